@@ -967,3 +967,91 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The sequencer's slot calls charge their stretches the same way: the
+// arguments pushed before the call, the CALL and ADD SP after it, before
+// the next call, store or the routine's end. Each case lists the clock's
+// steps from the call's start to the first slot call, between the slot
+// calls and from the last to the return.
+struct SlotStretchCase {
+    const char* what;
+    int routine;  // the index in the list below
+    uint8_t midi;
+    std::vector<uint16_t> args;  // FFFFh stands for the first voice record's address
+    std::vector<uint64_t> steps;
+    std::vector<std::pair<uint16_t, uint8_t>> voice_bytes = {};  // the first record's bytes set
+};
+
+TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    constexpr uint8_t STATE_RELEASED = 2, PHASE_RELEASE = 4;
+    const typename P::Rid routines[] = {P::Rid::seq_voice_set_frequency, P::Rid::seq_set_channel_volume,
+                            P::Rid::seq_control_change,      P::Rid::seq_pitch_bend,
+                            P::Rid::seq_apply_instrument,    P::Rid::seq_channel_notes_off,
+                            P::Rid::snd_pause,               P::Rid::seq_update_voices,
+                            P::Rid::seq_voice_note_off,      P::Rid::snd_resume};
+    const std::vector<SlotStretchCase> cases = {
+        // the last step: the call and ADD SP, then what runs on to the return
+        {"frequency", 0, 0, {1, 0x1234}, {13, 3}},
+        {"volume, MIDI", 1, 1, {2, 50}, {18, 5}},
+        {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 5}},
+        {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
+        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {24, 5}},
+        {"bend", 3, 0, {2, 0x4000}, {24, 3}},
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {23, 5}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
+        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 79}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 15}},
+        {"pause, MIDI", 6, 1, {}, {18, 6}},
+        {"voices' tick", 7, 0, {}, {16, 3}},
+        {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
+         {136, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 9, 6}},
+        {"resume, MIDI", 9, 1, {}, {17, 6}},
+        {"a note's last tick", 8, 0, {0xFFFF}, {25, 3}},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {40, 18, 8, 3},
+         {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {uint8_t(c.midi ? 0 : 1)});
+        const uint16_t K = uint16_t(P::ds::snd_channels + 76 * 2), V = P::ds::snd_voices;
+        m.poke(P::dgroup, uint16_t(K + CH_OUTPUT), {5});
+        m.poke(P::dgroup, uint16_t(K + CH_NUMBER), {2});
+        m.poke(P::dgroup, uint16_t(V + V_OWNER), {2});
+        m.poke(P::dgroup, uint16_t(V + V_STATE), {0});
+        m.poke(DATA, uint16_t(INSTR + I_MIDI_CHANNEL), {3});
+        m.poke(P::dgroup, uint16_t(V + V_INSTR), {uint8_t(INSTR), uint8_t(INSTR >> 8), uint8_t(DATA), uint8_t(DATA >> 8)});
+        for (const auto& [at, b] : c.voice_bytes) m.poke(P::dgroup, uint16_t(V + at), {b});
+        if (routines[c.routine] == P::Rid::snd_pause) m.fake(P::Rid::seq_set_channel_volume);
+        std::vector<uint16_t> a = c.args;
+        for (auto& w : a) w = w == 0xFFFF ? V : w;
+        const uint64_t start = cpu_cycles;
+        const bool returned = a.empty()       ? m.call(routines[c.routine], {}).returned
+                              : a.size() == 1 ? m.call(routines[c.routine], {a[0]}).returned
+                              : a.size() == 2 ? m.call(routines[c.routine], {a[0], a[1]}).returned
+                                              : m.call(routines[c.routine], {a[0], a[1], a[2]}).returned;
+        ASSERT_TRUE(returned);
+        const uint64_t end = cpu_cycles;
+        const auto& s = SlotClock::stamps();
+        std::vector<uint64_t> steps;
+        uint64_t at = start;
+        for (uint64_t t : s) steps.push_back(t - at), at = t;
+        steps.push_back(end - at);
+        std::string shown;
+        for (uint64_t t : steps) shown += std::to_string(t) + ",";
+        for (auto& l : drv.lines) shown += " " + l;
+        EXPECT_EQ(steps, c.steps) << shown;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
