@@ -179,8 +179,11 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
             uint8_t out = output_channel(R, I, c);
             R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
+            R.block(6);  // the volume read and pushed, the 0 and the MIDI channel pushed
             call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
+            R.block(8);  // the call, ADD SP, the instrument's two words, the record, the 0 and the MIDI channel pushed
             call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+            R.block(2);  // the call, ADD SP
         }
         return;
     }
@@ -235,7 +238,11 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     case 0xE8: {  // data for the driver: never more than the payload, no call for none
         const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
         const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
-        if (count > 0) call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
+        if (count > 0) {
+            R.block(3);  // the buffer's address and the count pushed
+            call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
+            R.block(2);  // the call, ADD SP
+        }
         return;
     }
     case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;

@@ -73,7 +73,11 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     if (!(R.ds_far(uint16_t(V + V_INSTR)) == I)) {
         R.block(4);
         R.set_ds_far(uint16_t(V + V_INSTR), I);
-        if (!midi) call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+        if (!midi) {
+            R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
+            call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+            R.block(2);  // the call, ADD SP
+        }
     }
     R.block(40);
     R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(c));
@@ -100,6 +104,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
         R.block(4);
         call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
+        R.block(2);  // the call, ADD SP
         if (midi == frequency_key_with_midi<P>) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
     }
     R.block(8);
@@ -154,8 +159,11 @@ void seq_alloc_voice() {
     uint32_t rel_age = 0, snd_age = 0;
     auto take = [&](uint16_t i, uint16_t dv) {
         uint16_t V = voice<P>(i);
+        R.block(2);  // the record and the voice pushed
         call_slot<P>(R, SLOT_NOTE_OFF, dv, V);
+        R.block(4);  // the call, ADD SP, the two pushed again
         call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
+        R.block(2);  // the call, ADD SP
     };
     auto consider = [&](uint16_t i, uint16_t V) {
         uint8_t state = R.ds_byte(uint16_t(V + V_STATE));

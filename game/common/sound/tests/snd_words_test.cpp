@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1050,6 +1051,93 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         std::string shown;
         for (uint64_t t : steps) shown += std::to_string(t) + ",";
         for (auto& l : drv.lines) shown += " " + l;
+        EXPECT_EQ(steps, c.steps) << shown;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The same stretches where a note starts (the instrument and the frequency
+// sent before the note), where a MIDI voice is taken over (its note ended
+// and the voice stopped) and where a channel's events reach the driver (an
+// instrument change on a MIDI driver, a data event). The clock's steps as
+// in the sequencer's table above.
+TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    struct Case {
+        const char* what;
+        std::function<bool(GameMachine<P>&)> run;
+        size_t calls;
+        std::vector<uint64_t> steps;
+    };
+    // Channel 2 on `events` at DATA:0100 with nothing to wait for, run one step.
+    auto channel_step = [](GameMachine<P>& m, const std::vector<uint8_t>& events) {
+        const uint16_t K = channel<P>(2);
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::seq_note_on);
+        m.fake(P::Rid::seq_lookup_instrument).action = [] { cpu_regs.AX = INSTR, cpu_regs.DX = DATA; };
+        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {events[i]});
+        m.set_ds_word(uint16_t(K + CH_POS), 0x0100);
+        m.set_ds_word(uint16_t(K + CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + CH_WAIT), 0);
+        return m.call(P::Rid::seq_run_channel, {uint16_t(2)}).returned;
+    };
+    const std::vector<Case> cases = {
+        {"a note started with a new instrument at a frequency",
+         [](GameMachine<P>& m) {
+             const uint16_t K = channel<P>(1);
+             m.set_ds_word(uint16_t(K + CH_INSTR), INSTR);
+             m.set_ds_word(uint16_t(K + CH_INSTR + 2), DATA);
+             m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+             m.poke(P::dgroup, P::ds::seq_event, {0x34, 0x12, 0, 0, 0xFF, 0x7F});
+             m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
+             return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
+         },
+         3, {24, 50, 14, 5}},
+        {"a MIDI voice taken over",
+         [](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             for (int i = 0; i < 16; i++) m.poke(P::dgroup, uint16_t(voice<P>(i) + V_STATE), {1});
+             m.poke(P::dgroup, uint16_t(voice<P>(3) + V_AGE), {5});
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
+         },
+         2, {177, 8, 5}},
+        {"an instrument change on a MIDI driver",
+         [&](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
+         },
+         2, {66, 12, 46}},
+        {"a data event",
+         [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
+         1, {73, 46}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(c.run(m));
+        const uint64_t end = cpu_cycles;
+        const auto& s = SlotClock::stamps();
+        std::vector<uint64_t> steps;
+        uint64_t at = start;
+        for (uint64_t t : s) steps.push_back(t - at), at = t;
+        steps.push_back(end - at);
+        std::string shown;
+        for (uint64_t t : steps) shown += std::to_string(t) + ",";
+        for (auto& l : drv.lines) shown += " " + l;
+        EXPECT_EQ(s.size(), c.calls) << shown;
         EXPECT_EQ(steps, c.steps) << shown;
     }
 }
