@@ -198,10 +198,24 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
         }
         return;
-    case 0xDE: R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op)); return;
-    case 0xDF: R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word); return;
-    case 0xE0: R.set_ds_byte(uint16_t(K + CH_LIMIT), op); return;
-    case 0xE1: R.set_ds_byte(uint16_t(K + CH_PRIORITY), op); return;
+    case 0xDE:  // the operand widened and pushed, the channel and CS pushed; after the call ADD SP and the jump out
+        R.block(5);
+        R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op));
+        R.block(3);
+        return;
+    case 0xDF:  // the value, the widened operand, the channel and CS pushed; the call, ADD SP, the jump out
+        R.block(6);
+        R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word);
+        R.block(3);
+        return;
+    case 0xE0:  // the operand read and stored, the jump out
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_LIMIT), op);
+        return;
+    case 0xE1:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_PRIORITY), op);
+        return;
     case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
         if (k >= LOOP_SLOTS) return;
@@ -222,8 +236,15 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         if (count == 0) R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
         return;
     }
-    case 0xE4: R.set_ds_byte(uint16_t(K + CH_VELOCITY), op); return;
-    case 0xE5: R.call_far(P::Rid::seq_pitch_bend, c, op_word); return;
+    case 0xE4:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_VELOCITY), op);
+        return;
+    case 0xE5:  // the value, the channel and CS pushed; the call, ADD SP, the jump out
+        R.block(3);
+        R.call_far(P::Rid::seq_pitch_bend, c, op_word);
+        R.block(3);
+        return;
     case 0xE6: {  // call; at full depth ignored, nothing written past the stack
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
         if (depth >= CALL_SLOTS) return;

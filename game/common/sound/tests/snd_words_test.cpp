@@ -1143,3 +1143,57 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A channel's control events run their arm's steps: the calls' pushes, the
+// call, ADD SP and the jump out, the stores' read, store and jump out. The
+// clock is read over one channel step: the event and the same bytes after it.
+TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000;  // the test's own place
+    const struct {
+        const char* what;
+        std::vector<uint8_t> event;
+        int callee;  // 0 none, 1 volume, 2 controller, 3 bend
+        uint16_t field;  // the channel's byte a store arm writes, or 0
+        uint64_t steps;  // the channel step
+    } cases[] = {
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 101},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 105},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 96},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 96},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 96},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        const uint16_t K = channel<P>(2);
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::seq_note_on);
+        int called = 0;
+        m.fake(P::Rid::seq_set_channel_volume).action = [&] { called = 1; };
+        m.fake(P::Rid::seq_control_change).action = [&] { called = 2; };
+        m.fake(P::Rid::seq_pitch_bend).action = [&] { called = 3; };
+        std::vector<uint8_t> events = c.event;
+        events.insert(events.end(), {0x10, 0x3C, 0x01});  // the same bytes after every event
+        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {events[i]});
+        m.set_ds_word(uint16_t(K + CH_POS), 0x0100);
+        m.set_ds_word(uint16_t(K + CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + CH_WAIT), 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {uint16_t(2)}).returned);
+        EXPECT_EQ(called, c.callee);
+        EXPECT_EQ(cpu_cycles - start, c.steps) << cpu_cycles - start;
+        if (c.field) {
+            EXPECT_EQ(m.byte(P::dgroup, uint16_t(K + c.field)), 3);
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
