@@ -172,6 +172,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
         return;
     case 0xDC: {  // instrument
+        R.block(4);  // the record, the widened operand and CS pushed
         R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
         Far I = dx_ax_far();
         R.set_ds_far(uint16_t(K + CH_INSTR), I);
@@ -266,8 +267,14 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         }
         return;
     }
-    case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;
-    case 0xEA: R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op); return;
+    case 0xE9:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_OUTPUT), op);
+        return;
+    case 0xEA:  // the operand read, the channel's index taken, the store, the jump out
+        R.block(4);
+        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op);
+        return;
     default: return;
     }
 }

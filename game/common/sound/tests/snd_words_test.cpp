@@ -1113,7 +1113,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {66, 12, 46}},
+         2, {70, 12, 46}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
          1, {73, 46}},
@@ -1166,6 +1166,8 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 96},
         {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 96},
         {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 108},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 96},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 97},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
