@@ -172,6 +172,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
         return;
     case 0xDC: {  // instrument
+        R.block(4);  // the record, the widened operand and CS pushed
         R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
         Far I = dx_ax_far();
         R.set_ds_far(uint16_t(K + CH_INSTR), I);
@@ -179,8 +180,11 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
             uint8_t out = output_channel(R, I, c);
             R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
+            R.block(6);  // the volume read and pushed, the 0 and the MIDI channel pushed
             call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
+            R.block(8);  // the call, ADD SP, the instrument's two words, the record, the 0 and the MIDI channel pushed
             call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+            R.block(2);  // the call, ADD SP
         }
         return;
     }
@@ -195,10 +199,24 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
         }
         return;
-    case 0xDE: R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op)); return;
-    case 0xDF: R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word); return;
-    case 0xE0: R.set_ds_byte(uint16_t(K + CH_LIMIT), op); return;
-    case 0xE1: R.set_ds_byte(uint16_t(K + CH_PRIORITY), op); return;
+    case 0xDE:  // the operand widened and pushed, the channel and CS pushed; after the call ADD SP and the jump out
+        R.block(5);
+        R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op));
+        R.block(3);
+        return;
+    case 0xDF:  // the value, the widened operand, the channel and CS pushed; the call, ADD SP, the jump out
+        R.block(6);
+        R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word);
+        R.block(3);
+        return;
+    case 0xE0:  // the operand read and stored, the jump out
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_LIMIT), op);
+        return;
+    case 0xE1:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_PRIORITY), op);
+        return;
     case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
         if (k >= LOOP_SLOTS) return;
@@ -219,8 +237,15 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         if (count == 0) R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
         return;
     }
-    case 0xE4: R.set_ds_byte(uint16_t(K + CH_VELOCITY), op); return;
-    case 0xE5: R.call_far(P::Rid::seq_pitch_bend, c, op_word); return;
+    case 0xE4:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_VELOCITY), op);
+        return;
+    case 0xE5:  // the value, the channel and CS pushed; the call, ADD SP, the jump out
+        R.block(3);
+        R.call_far(P::Rid::seq_pitch_bend, c, op_word);
+        R.block(3);
+        return;
     case 0xE6: {  // call; at full depth ignored, nothing written past the stack
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
         if (depth >= CALL_SLOTS) return;
@@ -235,11 +260,21 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     case 0xE8: {  // data for the driver: never more than the payload, no call for none
         const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
         const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
-        if (count > 0) call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
+        if (count > 0) {
+            R.block(3);  // the buffer's address and the count pushed
+            call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
+            R.block(2);  // the call, ADD SP
+        }
         return;
     }
-    case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;
-    case 0xEA: R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op); return;
+    case 0xE9:
+        R.block(3);
+        R.set_ds_byte(uint16_t(K + CH_OUTPUT), op);
+        return;
+    case 0xEA:  // the operand read, the channel's index taken, the store, the jump out
+        R.block(4);
+        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op);
+        return;
     default: return;
     }
 }

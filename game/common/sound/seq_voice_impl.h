@@ -73,7 +73,11 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     if (!(R.ds_far(uint16_t(V + V_INSTR)) == I)) {
         R.block(4);
         R.set_ds_far(uint16_t(V + V_INSTR), I);
-        if (!midi) call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+        if (!midi) {
+            R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
+            call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+            R.block(2);  // the call, ADD SP
+        }
     }
     R.block(40);
     R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(c));
@@ -100,6 +104,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
         R.block(4);
         call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
+        R.block(2);  // the call, ADD SP
         if (midi == frequency_key_with_midi<P>) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
     }
     R.block(8);
@@ -154,8 +159,11 @@ void seq_alloc_voice() {
     uint32_t rel_age = 0, snd_age = 0;
     auto take = [&](uint16_t i, uint16_t dv) {
         uint16_t V = voice<P>(i);
+        R.block(2);  // the record and the voice pushed
         call_slot<P>(R, SLOT_NOTE_OFF, dv, V);
+        R.block(4);  // the call, ADD SP, the two pushed again
         call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
+        R.block(2);  // the call, ADD SP
     };
     auto consider = [&](uint16_t i, uint16_t V) {
         uint8_t state = R.ds_byte(uint16_t(V + V_STATE));
@@ -237,6 +245,7 @@ void seq_voice_set_frequency() {
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
     call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
+    R.block(2);  // the call, ADD SP
     snd::seq_leave(R);
 }
 
@@ -270,6 +279,7 @@ void seq_voice_note_off() {
         Ip ret{R.entry};  // a program that places the call's return gives it its offset
         if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
         call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        R.block(2);  // the call, ADD SP
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
@@ -341,7 +351,9 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             uint16_t K = channel<P>(owner);
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
+            R.block(4);  // the record pushed, the voice read and pushed
             call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+            R.block(2);  // the call, ADD SP
             R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
         }
     }
@@ -447,11 +459,13 @@ void seq_update_voices() {
             R.block(6);
             call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                          R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.block(2);  // the call, ADD SP
         }
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+    R.block(2);  // the call, ADD SP
     snd::seq_leave(R);
 }
 
@@ -483,7 +497,9 @@ void seq_channel_notes_off() {
             uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
             R.block(4);
             if (out < 16) {
+                R.block(1);  // the channel pushed
                 call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
+                R.block(2);  // the call, ADD SP
                 for (uint16_t i = 0; i < MIDI_VOICES; i++) {
                     uint16_t V = voice<P>(i);
                     R.block(4);
@@ -499,7 +515,9 @@ void seq_channel_notes_off() {
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             R.block(6);
             if (f <= owner && owner <= l) {
+                R.block(1);  // the index pushed
                 call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
+                R.block(2);  // the call, ADD SP
                 clear(V);
             }
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
@@ -526,12 +544,18 @@ void seq_set_channel_volume() {
     uint16_t K = channel<P>(c);
     R.set_ds_byte(uint16_t(K + CH_VOLUME), uint8_t(vol));
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        R.block(6);  // the volume, the 0 and the MIDI channel pushed
         call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
+        R.block(2);  // the call, ADD SP
     } else {
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
             R.block(5);
-            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
+            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
+                R.block(3);  // the volume, the record and the index pushed
+                call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
+                R.block(2);  // the call, ADD SP
+            }
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
@@ -552,13 +576,20 @@ void seq_control_change() {
     uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
     if (ctl == SUSTAIN_PEDAL) R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value));
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
-    if (midi)
+    if (midi) {
+        R.block(7);  // the value, the controller, the 0 and the MIDI channel pushed
         call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), ctl, value);
+        R.block(2);  // the call, ADD SP
+    }
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
         bool mine = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
-        if (mine && !midi) call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
+        if (mine && !midi) {
+            R.block(4);  // the value, the controller, the record and the index pushed
+            call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
+            R.block(2);  // the call, ADD SP
+        }
         if (ctl == SUSTAIN_PEDAL && value == 0 && R.ds_byte(uint16_t(V + V_STATE)) == RELEASED && mine)
             R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
@@ -583,7 +614,9 @@ void seq_pitch_bend() {
     const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
     R.set_ds_word(uint16_t(K + CH_BEND), value);
+    R.block(5);  // the MIDI channel read and pushed, the value and the record pushed
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
+    R.block(2);  // the call, ADD SP
     snd::seq_leave(R);
 }
 
@@ -603,12 +636,18 @@ void seq_apply_instrument() {
     if (out >= 16) out = uint8_t((c & 0x0F) + 1);
     R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        R.block(6);  // the instrument's two words, the record, the 0 and the MIDI channel pushed
         call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+        R.block(2);  // the call, ADD SP
     } else {
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
             R.block(5);
-            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
+            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
+                R.block(5);  // the instrument's two words, the channel, the record and the index pushed
+                call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
+                R.block(2);  // the call, ADD SP
+            }
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }

@@ -17,7 +17,9 @@ template <class P>
 void send_master_volume(const auto& R, uint8_t v) {
     R.block(3);
     R.set_ds_byte(P::ds::snd_master_volume, v);
+    R.block(5);  // DS, the block's offset and the length pushed
     snd::call_slot<P>(R, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+    R.block(2);  // the call, ADD SP
 }
 
 template <class P>
@@ -537,14 +539,19 @@ void snd_pause() {
             R.block(6);
             call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                               R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.block(3);  // the call, ADD SP, the count's decrement
             R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
             if (i + 1 < ALL_VOICES) R.poll();  // back only while records are left
         }
+        R.block(2);  // the records' address pushed
         call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
+        R.block(2);  // the call, ADD SP
     } else {
         R.block(3);
         R.set_ds_byte(P::ds::snd_master_volume, 0);
+        R.block(5);  // DS, the block's offset and the length pushed
         call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+        R.block(2);  // the call, ADD SP
     }
     R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -962,6 +963,237 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
                 EXPECT_EQ(s[2] - s[1], 16u)
                     << "slot 22's call and ADD SP, the free's pushes, call and ADD SP, the volume, four pushes, slot 21's address";
             }
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The sequencer's slot calls charge their stretches the same way: the
+// arguments pushed before the call, the CALL and ADD SP after it, before
+// the next call, store or the routine's end. Each case lists the clock's
+// steps from the call's start to the first slot call, between the slot
+// calls and from the last to the return.
+struct SlotStretchCase {
+    const char* what;
+    int routine;  // the index in the list below
+    uint8_t midi;
+    std::vector<uint16_t> args;  // FFFFh stands for the first voice record's address
+    std::vector<uint64_t> steps;
+    std::vector<std::pair<uint16_t, uint8_t>> voice_bytes = {};  // the first record's bytes set
+};
+
+TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    constexpr uint8_t STATE_RELEASED = 2, PHASE_RELEASE = 4;
+    const typename P::Rid routines[] = {P::Rid::seq_voice_set_frequency, P::Rid::seq_set_channel_volume,
+                            P::Rid::seq_control_change,      P::Rid::seq_pitch_bend,
+                            P::Rid::seq_apply_instrument,    P::Rid::seq_channel_notes_off,
+                            P::Rid::snd_pause,               P::Rid::seq_update_voices,
+                            P::Rid::seq_voice_note_off,      P::Rid::snd_resume};
+    const std::vector<SlotStretchCase> cases = {
+        // the last step: the call and ADD SP, then what runs on to the return
+        {"frequency", 0, 0, {1, 0x1234}, {13, 3}},
+        {"volume, MIDI", 1, 1, {2, 50}, {18, 5}},
+        {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 5}},
+        {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
+        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {24, 5}},
+        {"bend", 3, 0, {2, 0x4000}, {24, 3}},
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {23, 5}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
+        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 79}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 15}},
+        {"pause, MIDI", 6, 1, {}, {18, 6}},
+        {"voices' tick", 7, 0, {}, {16, 3}},
+        {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
+         {136, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 9, 6}},
+        {"resume, MIDI", 9, 1, {}, {17, 6}},
+        {"a note's last tick", 8, 0, {0xFFFF}, {25, 3}},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {40, 18, 8, 3},
+         {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {uint8_t(c.midi ? 0 : 1)});
+        const uint16_t K = uint16_t(P::ds::snd_channels + 76 * 2), V = P::ds::snd_voices;
+        m.poke(P::dgroup, uint16_t(K + CH_OUTPUT), {5});
+        m.poke(P::dgroup, uint16_t(K + CH_NUMBER), {2});
+        m.poke(P::dgroup, uint16_t(V + V_OWNER), {2});
+        m.poke(P::dgroup, uint16_t(V + V_STATE), {0});
+        m.poke(DATA, uint16_t(INSTR + I_MIDI_CHANNEL), {3});
+        m.poke(P::dgroup, uint16_t(V + V_INSTR), {uint8_t(INSTR), uint8_t(INSTR >> 8), uint8_t(DATA), uint8_t(DATA >> 8)});
+        for (const auto& [at, b] : c.voice_bytes) m.poke(P::dgroup, uint16_t(V + at), {b});
+        if (routines[c.routine] == P::Rid::snd_pause) m.fake(P::Rid::seq_set_channel_volume);
+        std::vector<uint16_t> a = c.args;
+        for (auto& w : a) w = w == 0xFFFF ? V : w;
+        const uint64_t start = cpu_cycles;
+        const bool returned = a.empty()       ? m.call(routines[c.routine], {}).returned
+                              : a.size() == 1 ? m.call(routines[c.routine], {a[0]}).returned
+                              : a.size() == 2 ? m.call(routines[c.routine], {a[0], a[1]}).returned
+                                              : m.call(routines[c.routine], {a[0], a[1], a[2]}).returned;
+        ASSERT_TRUE(returned);
+        const uint64_t end = cpu_cycles;
+        const auto& s = SlotClock::stamps();
+        std::vector<uint64_t> steps;
+        uint64_t at = start;
+        for (uint64_t t : s) steps.push_back(t - at), at = t;
+        steps.push_back(end - at);
+        std::string shown;
+        for (uint64_t t : steps) shown += std::to_string(t) + ",";
+        for (auto& l : drv.lines) shown += " " + l;
+        EXPECT_EQ(steps, c.steps) << shown;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The same stretches where a note starts (the instrument and the frequency
+// sent before the note), where a MIDI voice is taken over (its note ended
+// and the voice stopped) and where a channel's events reach the driver (an
+// instrument change on a MIDI driver, a data event). The clock's steps as
+// in the sequencer's table above.
+TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    struct Case {
+        const char* what;
+        std::function<bool(GameMachine<P>&)> run;
+        size_t calls;
+        std::vector<uint64_t> steps;
+    };
+    // Channel 2 on `events` at DATA:0100 with nothing to wait for, run one step.
+    auto channel_step = [](GameMachine<P>& m, const std::vector<uint8_t>& events) {
+        const uint16_t K = channel<P>(2);
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::seq_note_on);
+        m.fake(P::Rid::seq_lookup_instrument).action = [] { cpu_regs.AX = INSTR, cpu_regs.DX = DATA; };
+        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {events[i]});
+        m.set_ds_word(uint16_t(K + CH_POS), 0x0100);
+        m.set_ds_word(uint16_t(K + CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + CH_WAIT), 0);
+        return m.call(P::Rid::seq_run_channel, {uint16_t(2)}).returned;
+    };
+    const std::vector<Case> cases = {
+        {"a note started with a new instrument at a frequency",
+         [](GameMachine<P>& m) {
+             const uint16_t K = channel<P>(1);
+             m.set_ds_word(uint16_t(K + CH_INSTR), INSTR);
+             m.set_ds_word(uint16_t(K + CH_INSTR + 2), DATA);
+             m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+             m.poke(P::dgroup, P::ds::seq_event, {0x34, 0x12, 0, 0, 0xFF, 0x7F});
+             m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
+             return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
+         },
+         3, {24, 50, 14, 5}},
+        {"a MIDI voice taken over",
+         [](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             for (int i = 0; i < 16; i++) m.poke(P::dgroup, uint16_t(voice<P>(i) + V_STATE), {1});
+             m.poke(P::dgroup, uint16_t(voice<P>(3) + V_AGE), {5});
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
+         },
+         2, {177, 8, 5}},
+        {"an instrument change on a MIDI driver",
+         [&](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
+         },
+         2, {70, 12, 46}},
+        {"a data event",
+         [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
+         1, {73, 46}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(c.run(m));
+        const uint64_t end = cpu_cycles;
+        const auto& s = SlotClock::stamps();
+        std::vector<uint64_t> steps;
+        uint64_t at = start;
+        for (uint64_t t : s) steps.push_back(t - at), at = t;
+        steps.push_back(end - at);
+        std::string shown;
+        for (uint64_t t : steps) shown += std::to_string(t) + ",";
+        for (auto& l : drv.lines) shown += " " + l;
+        EXPECT_EQ(s.size(), c.calls) << shown;
+        EXPECT_EQ(steps, c.steps) << shown;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A channel's control events run their arm's steps: the calls' pushes, the
+// call, ADD SP and the jump out, the stores' read, store and jump out. The
+// clock is read over one channel step: the event and the same bytes after it.
+TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t DATA = 0x5000;  // the test's own place
+    const struct {
+        const char* what;
+        std::vector<uint8_t> event;
+        int callee;  // 0 none, 1 volume, 2 controller, 3 bend
+        uint16_t field;  // the channel's byte a store arm writes, or 0
+        uint64_t steps;  // the channel step
+    } cases[] = {
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 101},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 105},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 96},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 96},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 96},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 108},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 96},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 97},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        const uint16_t K = channel<P>(2);
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::seq_note_on);
+        int called = 0;
+        m.fake(P::Rid::seq_set_channel_volume).action = [&] { called = 1; };
+        m.fake(P::Rid::seq_control_change).action = [&] { called = 2; };
+        m.fake(P::Rid::seq_pitch_bend).action = [&] { called = 3; };
+        std::vector<uint8_t> events = c.event;
+        events.insert(events.end(), {0x10, 0x3C, 0x01});  // the same bytes after every event
+        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {events[i]});
+        m.set_ds_word(uint16_t(K + CH_POS), 0x0100);
+        m.set_ds_word(uint16_t(K + CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + CH_WAIT), 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {uint16_t(2)}).returned);
+        EXPECT_EQ(called, c.callee);
+        EXPECT_EQ(cpu_cycles - start, c.steps) << cpu_cycles - start;
+        if (c.field) {
+            EXPECT_EQ(m.byte(P::dgroup, uint16_t(K + c.field)), 3);
         }
     }
 }
