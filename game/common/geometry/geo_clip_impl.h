@@ -518,16 +518,22 @@ struct Clipper {
     }
 
     // The bottom pass from the cut rows on: `n` rows below the window, the
-    // last row `last`, the direction in `dir`.
+    // last row `last`, the direction in `dir`. The index doubled and the jump
+    // through the table, then each direction's case and its jump on to the
+    // re-check.
     void bottom(uint16_t dir, int16_t n, int16_t last) {
         if constexpr (has_points<P>) cpu_regs.BX = dir, cpu_regs.CX = uint16_t(n), cpu_regs.DX = uint16_t(last);
         pass(Point::bottom);
+        R.block(2, place(Point::bottom));
         switch (dir) {
-        case 2: r.count = s16(r.count - n); break;
-        case 3: r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
-        case 4: r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
+        case 2: R.block(2), r.count = s16(r.count - n); break;
+        case 3: R.block(3), r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
+        case 4: R.block(3), r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
         case 5:
         case 6: {
+            // The count, the slope times count - 1 into the 16.16 start x,
+            // the rounding and the store.
+            R.block(10);
             r.count = s16(r.count - n);
             uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
             uint32_t x = dir == 5 ? r.x32() - step : r.x32() + step;
@@ -536,9 +542,13 @@ struct Clipper {
         }
         case 7:
         case 8: {
+            // The 32-bit difference and its sign test; after the divide its
+            // rounding, or the zero steps, then end x and the count.
+            R.block(4);
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
             if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
+            R.block(d >= 0 ? 9 : 6);
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;
@@ -676,7 +686,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
 // clipper's caller.
 template <class P>
 void resume(Here<P>& R, Point p) {
-    R.block(2);
+    if (p != Point::bottom) R.block(2);  // the bottom pass charges its own first stretch
     const uint16_t at = cpu_regs.SI;
     Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
     c.r = load(R, at);

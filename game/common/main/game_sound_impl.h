@@ -50,11 +50,13 @@ void game_play_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_play_sound};
     R.enter(0);
-    R.block(8);
+    // Each test a compare and a jump out, the words read one by one.
+    R.block(2);
     int16_t n = int16_t(R.arg(0));
-    uint16_t setting = R.ds_word(P::ds::sound_setting);
-    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
-                   R.ds_word(P::ds::replay_searching) == 0;
+    bool allowed = n != 12;
+    if (allowed) R.block(2), allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND;
+    if (allowed) R.block(2), allowed = R.ds_word(P::ds::show_effects_muted) == 0;
+    if (allowed) R.block(2), allowed = R.ds_word(P::ds::replay_searching) == 0;
     if (allowed && R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
         R.block(3);
         allowed = n != 5 && n != 6;

@@ -251,7 +251,9 @@ void m3d_div_q14() {
         const uint32_t d = uint32_t(int32_t(int16_t(b)));
         R.push_words(uint16_t(d >> 16), uint16_t(d));
         const uint32_t n = q14_dividend(R, a);
+        R.block(3);  // PUSH DX, PUSH AX, CALL
         R.call_far_callee_pops_over(2, P::Rid::rtl_ldiv, n);
+        R.block(2);  // POP BP, RETF
     }
     R.leave_ret_far();
 }
@@ -274,6 +276,7 @@ void m3d_div_q14_sat() {
         R.set_local_dword(-4, n);
         R.block(5);
         R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(-4), uint32_t(int32_t(int16_t(b))));
+        R.block(3);  // MOV SP,BP, POP BP, RETF
     }
     R.leave_ret_far();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
 #include "machine/cpu.h"
@@ -130,8 +131,8 @@ TEST(TandyClipPoints, TheFlowReportsEachPointItPasses) {
 }
 
 // The stretch the flow starts at a point it passes is charged at that
-// point's address: the outcode test, the horizontal path, the rejection and
-// the shared exit.
+// point's address: the outcode test, the bottom pass, the horizontal path,
+// the rejection and the shared exit.
 TEST(TandyClipPoints, TheStretchAtAPointStartsThere) {
     struct Case {
         Line line;
@@ -141,6 +142,7 @@ TEST(TandyClipPoints, TheStretchAtAPointStartsThere) {
         {{10, 20, 30, 60}, {0x01D1, 0x02FD}},
         {{-50, 20, -10, 60}, {0x01D1, 0x05BF}},
         {{10, 50, 40, 50}, {0x07C7, 0x02FD}},
+        {{100, 10, 100, 250}, {0x01D1, 0x03DA, 0x02FD}},
     };
     for (const Case& c : cases) {
         M m;
@@ -149,7 +151,7 @@ TEST(TandyClipPoints, TheStretchAtAPointStartsThere) {
         ASSERT_TRUE(clip(m, c.line).returned);
         std::vector<uint16_t> starts;
         for (uint16_t b : m.blocks)
-            if (b == 0x01D1 || b == 0x02FD || b == 0x05BF || b == 0x07C7) starts.push_back(b);
+            if (b == 0x01D1 || b == 0x02FD || b == 0x03DA || b == 0x05BF || b == 0x07C7) starts.push_back(b);
         EXPECT_EQ(starts, c.starts) << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2;
     }
 }
@@ -201,6 +203,28 @@ TEST(TandyClipPoints, EachPointFinishesTheClipAsTheClipper) {
         }
     }
     for (uint16_t at : points) EXPECT_GE(resumed[at], 3) << std::hex << at;
+}
+
+// A far call to the bottom pass charges the pass as the flow does: the jump
+// through the table once, then the case (direction 2's here), the re-check
+// and the exit.
+TEST(TandyClipPoints, AFarCallToTheBottomPassChargesThePassOnce) {
+    M m;
+    machine = &m;
+    window(m, 0, 320, 0, 200);
+    wanted = BOTTOM;
+    taken.reset();
+    cpu_trace_hook = take;
+    ASSERT_TRUE(clip(m, {100, 10, 100, 250}).returned);
+    ASSERT_TRUE(taken);
+    M again;
+    window(again, 0, 320, 0, 200);
+    const Snapshot snap = *taken;
+    resume_from = &snap;
+    resume_at = 0x03DA;
+    EntryCharge charge;
+    ASSERT_TRUE(again.run(resume_here, RoutineKind::FAR, {100, 10, 100, 250, REC}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 2, 10, 6}));
 }
 
 TEST(TandyClipPoints, TheBottomPassStopsOnADirectionItHasNoCaseFor) {

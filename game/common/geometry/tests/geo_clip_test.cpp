@@ -257,6 +257,41 @@ TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
     }
 }
 
+// The bottom pass charges its own stretches between the dispatch and the
+// x re-check: the index doubled with the jump through the table, then the
+// direction's case (for 7 and 8 the difference and its test before the
+// divide, its rounding and the stores after), each direction by a line that
+// ends below the window and nowhere else outside it.
+TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        uint8_t direction;
+        std::vector<uint64_t> pass;  // the bottom pass's blocks
+    };
+    const Case cases[] = {
+        {100, 10, 100, 250, 2, {2, 2}},    {200, 150, 100, 250, 3, {2, 3}}, {100, 150, 200, 250, 4, {2, 3}},
+        {150, 100, 100, 300, 5, {2, 10}},  {100, 100, 150, 300, 6, {2, 10}},
+        {300, 150, 100, 250, 7, {2, 4, 9}}, {20, 150, 220, 250, 8, {2, 4, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::geo_clip_line, {c.x1, c.y1, c.x2, c.y2, REC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(REC + line_rec::direction)), c.direction);
+        std::vector<uint64_t> want{8};  // the dispatch
+        want.insert(want.end(), c.pass.begin(), c.pass.end());
+        want.insert(want.end(), {10, 6});  // the re-check and the exit
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - std::ptrdiff_t(want.size()), all.end()), want);
+    }
+}
+
 // The line routine's ways out: a drawn line removes the drawer's word (ADD
 // SP,2, whose flags it returns with) and leaves by MOV SP,BP, POP BP and
 // RETF, a run of four; a line it does not draw takes the last three.

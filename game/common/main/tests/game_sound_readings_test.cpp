@@ -39,6 +39,32 @@ TYPED_TEST(GameSoundReadings, SwingsAreKeptOutWhilePhaseStillIsSet) {
     }
 }
 
+// The first tests run in order, n = 12 first, and each that fails returns
+// before the next word is read: with every later test failing too, a request
+// that gets one test further runs one more compare and jump.
+TYPED_TEST(GameSoundReadings, TheFirstTestsReturnEachBeforeTheNextRead) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, setting, muted, searching;
+    };
+    const Case cases[] = {{12, 6, 1, 1}, {0, 6, 1, 1}, {0, 1, 1, 1}, {0, 1, 0, 1}};
+    uint64_t last = 0;
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, c.setting);
+        m.set_ds_word(P::ds::show_effects_muted, c.muted);
+        m.set_ds_word(P::ds::replay_searching, c.searching);
+        Fake& finished = m.fake(P::Rid::game_sound_finished);
+        Fake& play = m.fake(P::Rid::snd_play_effect);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, uint16_t(0)}).returned);
+        EXPECT_EQ(finished.count() + play.count(), 0u);
+        const uint64_t spent = cpu_cycles - before;
+        EXPECT_GT(spent, last) << "n " << c.n << " setting " << c.setting << " muted " << c.muted;
+        last = spent;
+    }
+}
+
 // The sound setting is read again for the bank switch, after the ask whether
 // the last effect has finished: a setting that became 3 meanwhile loads no bank.
 TYPED_TEST(GameSoundReadings, TheBankTestReadsTheSettingAfterTheFinishedAsk) {

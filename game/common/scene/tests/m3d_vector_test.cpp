@@ -244,6 +244,27 @@ TYPED_TEST(M3dVector, TheDividendsShiftPollsEachRoundButTheLast) {
         }
 }
 
+// The stretches on either side of the library's divide run instructions and
+// charge them: the dividend's pushes and the CALL after the shift's last
+// round, and the return after the divide. The divide is a fake that charges
+// nothing.
+TYPED_TEST(M3dVector, TheStretchesAroundTheDivideAreCharged) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::m3d_div_q14, P::Rid::m3d_div_q14_sat}) {
+        SCOPED_TRACE(id == P::Rid::m3d_div_q14 ? "plain" : "saturating");
+        GameMachine<P> m;
+        Fake& div = m.fake(P::Rid::rtl_ldiv);
+        div.pops = 8;
+        uint64_t at_divide = 0;
+        PollTrail trail(m.traces);
+        div.action = [&at_divide] { at_divide = cpu_cycles; };
+        ASSERT_TRUE(m.call(id, {uint16_t(-3), uint16_t(7)}).returned);
+        ASSERT_EQ(trail.polls.size(), 13u);
+        EXPECT_GT(at_divide - trail.polls.back().cycles, 4u) << "the last round alone";
+        EXPECT_GT(cpu_cycles, at_divide);
+    }
+}
+
 // The plain quotient pushes its divisor before it shifts the dividend: each
 // of the shift's polls finds the divisor, sign-extended, on the stack under
 // the frame. The saturating one shifts first, with its two local words
