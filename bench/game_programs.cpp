@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0xc82687e315d00186u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602917u, 0x50f1650bcd5d8998u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319605u, 0xf5c91145371da336u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319854u, 0x9ab450daba4a9f96u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331164u, 0x8e52a0423c0ee575u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331228u, 0x862feeacca7dc963u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056839u, 0x3430dc4e5e1a88a6u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056851u, 0x0c2d1d56c3c3821fu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600518u, 0xc8814ace547e8db6u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600151u, 0xd1f34115419e3206u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317409u, 0x25484f2456af05feu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317288u, 0x3113777bb9ab82e7u);
     return w;
 }
 

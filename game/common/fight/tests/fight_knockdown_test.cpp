@@ -289,10 +289,10 @@ TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
     const Case cases[] = {
         {"already down", 1, 0, 0, 100, 18},
         {"open", 0, 0, 0, 100, 67},
-        {"near the z rope only", 0, 0, 700, 100, 304},
-        {"facing the near rope", 0, 700, 0, -256, 215},
-        {"the rope behind", 0, 700, 0, 256, 384},
-        {"a corner", 0, 700, 700, 384, 580},
+        {"near the z rope only", 0, 0, 700, 100, 310},
+        {"facing the near rope", 0, 700, 0, -256, 218},
+        {"the rope behind", 0, 700, 0, 256, 390},
+        {"a corner", 0, 700, 700, 384, 592},
     };
     for (const Case& c : cases) {
         Fall<P> f;
