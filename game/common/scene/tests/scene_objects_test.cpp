@@ -73,6 +73,17 @@ struct Masks {
     }
 };
 
+// The player's head object with the model's vertices and one face, its
+// faces at the model's table; its record's offset.
+template <class P>
+uint16_t one_face_head(GameMachine<P>& m) {
+    const uint16_t rec = P::ds::player_head_object;
+    m.set_ds_word(uint16_t(rec + 0), VERTICES);
+    m.set_ds_word(uint16_t(rec + 2), 1);
+    m.set_ds_word(uint16_t(rec + 0x0E), FACES);
+    return rec;
+}
+
 template <class P>
 std::array<int16_t, 3> vertex(GameMachine<P>& m, uint16_t rec, int v) {
     uint16_t at = uint16_t(rec + 0x72C + 6 * v);
@@ -172,10 +183,7 @@ TYPED_TEST(SceneObjects, TheTrianglesPointLoopPollsAfterEachPoint) {
     GameMachine<P> m;
     model(m);
     Masks<P> masks(m);
-    const uint16_t rec = P::ds::player_head_object;
-    m.set_ds_word(uint16_t(rec + 0), VERTICES);
-    m.set_ds_word(uint16_t(rec + 2), 1);
-    m.set_ds_word(uint16_t(rec + 0x0E), FACES);
+    const uint16_t rec = one_face_head(m);
     for (int v = 0; v < VERTICES; v++) m.poke_word(P::dgroup, uint16_t(rec + 0x72C + 6 * v), uint16_t(vx(1, v)));
     const uint16_t tri = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2 - 18);  // the frame's triangle
     for (int i = 0; i < 3; i++) m.poke_word(P::dgroup, uint16_t(tri + 6 * i), UNWRITTEN);
@@ -204,10 +212,7 @@ TYPED_TEST(SceneObjects, TheUpdateChargesTheMaskCallAndEachFaceStep) {
     GameMachine<P> m;
     model(m);
     Masks<P> masks(m);
-    const uint16_t rec = P::ds::player_head_object;
-    m.set_ds_word(uint16_t(rec + 0), VERTICES);
-    m.set_ds_word(uint16_t(rec + 2), 1);
-    m.set_ds_word(uint16_t(rec + 0x0E), FACES);
+    const uint16_t rec = one_face_head(m);
     EntryCharge charge;
     std::vector<uint64_t> at_call;
     const auto record = masks.fake.action;

@@ -896,6 +896,17 @@ struct SlotClock {
         stamps().clear();
         cpu_outside_call_hook = on_call;
     }
+    // The instructions from `start` to each slot call and from the last to
+    // `end`; `shown` gets them and the driver's lines, for a failure's message.
+    static std::vector<uint64_t> steps(uint64_t start, uint64_t end, const DriverLog& drv, std::string& shown) {
+        std::vector<uint64_t> out;
+        uint64_t at = start;
+        for (uint64_t t : stamps()) out.push_back(t - at), at = t;
+        out.push_back(end - at);
+        for (uint64_t t : out) shown += std::to_string(t) + ",";
+        for (const auto& l : drv.lines) shown += " " + l;
+        return out;
+    }
 };
 
 // Every slot call charges the stretch around it: the slot's address (4),
@@ -1043,14 +1054,8 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
                                               : m.call(routines[c.routine], {a[0], a[1], a[2]}).returned;
         ASSERT_TRUE(returned);
         const uint64_t end = cpu_cycles;
-        const auto& s = SlotClock::stamps();
-        std::vector<uint64_t> steps;
-        uint64_t at = start;
-        for (uint64_t t : s) steps.push_back(t - at), at = t;
-        steps.push_back(end - at);
         std::string shown;
-        for (uint64_t t : steps) shown += std::to_string(t) + ",";
-        for (auto& l : drv.lines) shown += " " + l;
+        const std::vector<uint64_t> steps = SlotClock::steps(start, end, drv, shown);
         EXPECT_EQ(steps, c.steps) << shown;
     }
 }
@@ -1130,13 +1135,8 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
         ASSERT_TRUE(c.run(m));
         const uint64_t end = cpu_cycles;
         const auto& s = SlotClock::stamps();
-        std::vector<uint64_t> steps;
-        uint64_t at = start;
-        for (uint64_t t : s) steps.push_back(t - at), at = t;
-        steps.push_back(end - at);
         std::string shown;
-        for (uint64_t t : steps) shown += std::to_string(t) + ",";
-        for (auto& l : drv.lines) shown += " " + l;
+        const std::vector<uint64_t> steps = SlotClock::steps(start, end, drv, shown);
         EXPECT_EQ(s.size(), c.calls) << shown;
         EXPECT_EQ(steps, c.steps) << shown;
     }
