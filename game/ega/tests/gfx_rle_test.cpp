@@ -483,6 +483,20 @@ Bitmap clipped_bitmap() {
     return b;
 }
 
+// The ground the clipped drawer draws on: the pick tables, the screen's
+// ground or the surface `s` painted and selected, and the window 16-80 by
+// 10-40.
+void clip_ground(Bench& b, const Surface& s, bool screen) {
+    put_pick_tables(b);
+    if (screen) {
+        b.paint_ground(0);
+    } else {
+        paint_surface(b, s);
+        select_surface(b, s);
+    }
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+}
+
 TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     const Window win{2, 10, 10, 40};
     struct Case {
@@ -492,14 +506,7 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     for (bool screen : {true, false}) {
         const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
         Bench b;
-        put_pick_tables(b);
-        if (screen) {
-            b.paint_ground(0);
-        } else {
-            paint_surface(b, s);
-            select_surface(b, s);
-        }
-        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+        ASSERT_NO_FATAL_FAILURE(clip_ground(b, s, screen));
         Picture want = screen ? ground_picture() : surface_ground(s);
         Bitmap bm = clipped_bitmap();
         for (const Case& c : cases) {
@@ -543,14 +550,7 @@ TEST(EgaRleClipped, TheClipsTestsCompareBeforeTheOverflow) {
         for (const Case& c : cases) {
             const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
             Bench b;
-            put_pick_tables(b);
-            if (screen) {
-                b.paint_ground(0);
-            } else {
-                paint_surface(b, s);
-                select_surface(b, s);
-            }
-            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+            ASSERT_NO_FATAL_FAILURE(clip_ground(b, s, screen));
             const Bitmap bm{c.w, c.h, 0, 0, c.x, c.y, {0x0F, 0x00, 0x00, 0x00}, {{0x7F, 0xA5, 0x00}}};
             put_bitmap(b.m, bm);
             ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << c.what;
