@@ -16,6 +16,7 @@
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/scene/tests/vector_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -577,14 +578,7 @@ TYPED_TEST(M3dFigures, EveryStretchBetweenItsCallsIsCharged) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::head_tracking, c.tracking);
         std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
-        for (Rid id : callees)
-            if (id != c.routine)
-                m.fake(id).action = [&at, &c, id] {
-                    at.push_back(cpu_cycles);
-                    if (id == Rid::m3d_vec_sub || id == Rid::m3d_vec_add) cpu_regs.AX = 0x6300;
-                    if (id == Rid::m3d_vec_length) cpu_regs.AX = c.length;
-                    if (id == Rid::m3d_div_q14) cpu_regs.AX = 0x2000;
-                };
+        stamp_vector_callees(m, callees, c.routine, at, c.length);
         at.push_back(cpu_cycles);
         ASSERT_TRUE(m.call(c.routine, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}).returned);
         at.push_back(cpu_cycles);

@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/common/scene/tests/vector_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -306,14 +307,7 @@ TYPED_TEST(M3dView, EveryStretchBetweenItsCallsIsCharged) {
         GameMachine<P> m;
         for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
         std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
-        for (Rid id : callees)
-            if (id != c.routine)
-                m.fake(id).action = [&at, &c, id] {
-                    at.push_back(cpu_cycles);
-                    if (id == Rid::m3d_vec_sub || id == Rid::m3d_vec_add) cpu_regs.AX = 0x6300;
-                    if (id == Rid::m3d_vec_length) cpu_regs.AX = c.length;
-                    if (id == Rid::m3d_div_q14) cpu_regs.AX = 0x2000;
-                };
+        stamp_vector_callees(m, callees, c.routine, at, c.length);
         uint16_t a[4] = {};
         std::copy(c.args.begin(), c.args.end(), a);
         at.push_back(cpu_cycles);
