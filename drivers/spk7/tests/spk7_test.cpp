@@ -293,21 +293,7 @@ public:
 uint16_t g_isr_at = 0;
 void enter_spk_isr() { EXPECT_TRUE(drv_spk7_entry(g_isr_at)); }
 TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
-    for (uint16_t at : {0x070C, 0x07B2}) {
-        SCOPED_TRACE(at);
-        uint64_t cost[2];
-        for (int k = 0; k < 2; k++) {
-            SampleMachine m;
-            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            driver_test::prime_pass_end<Spk7>(m, REC, uint8_t(k == 0 ? 0 : 2));
-            g_isr_at = at;
-            const uint64_t before = cpu_cycles;
-            ASSERT_TRUE(m.run(enter_spk_isr, RoutineKind::ISR, {}).returned);
-            cost[k] = cpu_cycles - before;
-            EXPECT_EQ(m.byte(DRV_SEG, Spk7::cs::repeat_count), k == 0 ? 0 : 1);
-        }
-        EXPECT_EQ(cost[1] - cost[0], 2u);
-    }
+    driver_test::expect_pass_end_charges_decrement<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
 }
 
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {

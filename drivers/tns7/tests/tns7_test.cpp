@@ -574,21 +574,7 @@ void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
 // With passes left to play, a pass's end costs the count's decrement and the
 // jump on it more than an endless sound's, which tests the count only.
 TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
-    for (uint16_t at : {0x0A66, 0x0AE4}) {
-        SCOPED_TRACE(at);
-        uint64_t cost[2];
-        for (int k = 0; k < 2; k++) {
-            SampleMachine m;
-            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            driver_test::prime_pass_end<Tns7>(m, REC, uint8_t(k == 0 ? 0 : 2));
-            isr_at = at;
-            const uint64_t before = cpu_cycles;
-            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
-            cost[k] = cpu_cycles - before;
-            EXPECT_EQ(m.drv(Tns7::cs::repeat_count), k == 0 ? 0 : 1);
-        }
-        EXPECT_EQ(cost[1] - cost[0], 2u);
-    }
+    driver_test::expect_pass_end_charges_decrement<Tns7, SampleMachine>(REC, {0x0A66, 0x0AE4}, enter_isr, isr_at);
 }
 
 TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
