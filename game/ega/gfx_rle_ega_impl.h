@@ -210,7 +210,9 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
 // The codes of one pass from DS:SI to its 00h; a run's load of its byte
 // (LODSB) is one instruction more. The AND body's row-wrap walk off the
 // screen runs its runs through 43D8: CL = AL, CH = 0 and the load, three
-// instructions there.
+// instructions there; its literal strings start with NEG AL, MOV CL,AL and
+// MOV CH,0, and each run and string ends with a short JMP back to the
+// control byte (the 46 bytes from 43D8 to 4406 hold the two loops so).
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
@@ -231,8 +233,10 @@ void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
             run(R, dest, kind, wrap);
         } else {
             cpu_regs.CX = uint16_t(256 - c);
+            if (run_entry) R.block(3);  // NEG AL; MOV CL,AL; MOV CH,0
             literal(R, dest, kind, wrap);
         }
+        if (run_entry) R.block(1);  // the JMP back to the control byte
         R.poll();
     }
 }
@@ -784,7 +788,8 @@ void gfx_and_rle_bitmap_run_ega() {
     cpu_regs.CX = lo(cpu_regs.AX);
     if (absent_plane_stop(R, true)) return;  // a run writes at least one byte
     run(R, Dest::PLANE, AND_KIND<P>, true);
-    R.poll();  // back to the control byte
+    R.block(1);  // the JMP back to the control byte
+    R.poll();
     planes(R, AND_KIND<P>, Stage::CODES, true);
 }
 
@@ -796,7 +801,8 @@ void gfx_and_rle_literal_run_ega() {
     // then the codes after it may.
     if (absent_plane_stop(R, cpu_regs.CX != 1 || writes_past(0))) return;
     literal(R, Dest::PLANE, AND_KIND<P>, true, true);
-    R.poll();  // back to the control byte
+    R.block(1);  // the JMP back to the control byte
+    R.poll();
     planes(R, AND_KIND<P>, Stage::CODES, true);
 }
 

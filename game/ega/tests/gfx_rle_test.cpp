@@ -1214,6 +1214,37 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesTheRunEntrysInstructions) {
     }
 }
 
+// Each run and string of the AND body's row-wrap walk off the screen costs
+// every instruction it runs: the control byte's load and tests (3), a
+// run's CL = AL, CH = 0 and load at 43D8 or a string's NEG AL, MOV CL,AL
+// and MOV CH,0, the one byte (5 repeated, 6 literal), and the JMP back to
+// the control byte. One more one-byte code in a pass, no row end.
+TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        uint64_t cost;
+    };
+    const Case cases[] = {{"run", 0x01, 3 + 3 + 5 + 1}, {"literal string", 0xFF, 3 + 3 + 6 + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t cost[2] = {};
+        for (int more = 0; more < 2; more++) {
+            Bench b;
+            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+            std::vector<uint8_t> stream{c.code, 0x0F};
+            if (more) stream.insert(stream.end(), {c.code, 0xF0});
+            stream.push_back(0x00);
+            put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+            cost[more] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.cost);
+    }
+}
+
 // 446C goes on in the row-wrap screen path whatever [BP-12] holds: with a
 // skip of 0 the row counter still counts the pass's bytes down from the
 // width (DX at each poll: the run's back edge, the codes loop's, the jump
