@@ -618,7 +618,10 @@ void clipped_body(Here<P>& R) {
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
-    R.block(12);
+    // The set-up's eight stores, the fewest instructions they take: two
+    // LEA and MOV pairs, the width's load and store, the count's store,
+    // x's load, MOV CL,3, SAR and store, DI and DX cleared, the height.
+    R.block(14);
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
@@ -632,67 +635,108 @@ void clipped_body(Here<P>& R) {
     const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
     auto done = [&] { close(R); };
 
-    // Rows.
-    R.block(8);
+    // Rows: y's load, its compare with ymin and the JL; then by arm (each
+    // way out to the exit a jump more), and the stores of BP-8 and BP-22.
+    R.block(3);
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
     if (y >= ymin) {
+        R.block(3);  // ADD AX,CX; SUB AX,ymax; JLE
         rows = h;
         if (int16_t(y + h) > ymax) {
+            R.block(3);  // the flag's MOV; SUB CX,AX; JG
             trimmed = true;
-            if (sub_jle(rows, uint16_t(y + h - ymax))) return done();
+            if (sub_jle(rows, uint16_t(y + h - ymax))) {
+                R.block(1);  // the jump to the exit
+                return done();
+            }
         }
     } else {
+        // The flag's MOV; ADD AX,CX; SUB AX,ymin; JG
+        R.block(4);
         trimmed = true;
         uint16_t vis = uint16_t(y + h);
-        if (sub_jle(vis, uint16_t(ymin))) return done();
+        if (sub_jle(vis, uint16_t(ymin))) {
+            R.block(1);  // the jump to the exit
+            return done();
+        }
+        // The visible rows kept, the hidden ones times the width (MUL),
+        // the skip and the count in DX and CX, ymin into BP-4, and
+        // ymin + visible - ymax with its JLE.
+        R.block(11);
         const int16_t visible = int16_t(vis);
         top_cut = uint16_t(uint32_t(uint16_t(h - visible)) * w);  // the product's low word
         rows = uint16_t(visible);
         y = ymin;
         if (int16_t(ymin + rows) > ymax) {
-            if (sub_jle(rows, uint16_t(ymin + rows - ymax))) return done();
+            R.block(2);  // SUB CX,AX; JG
+            if (sub_jle(rows, uint16_t(ymin + rows - ymax))) {
+                R.block(1);  // the jump to the exit
+                return done();
+            }
         }
     }
+    R.block(2);
     R.set_local(HEIGHT, rows);
     R.set_local(Y, uint16_t(y));
     R.set_local(TOP_CUT, top_cut);
 
-    // Byte columns.
-    R.block(8);
+    // Byte columns: the hidden count's clearing, c's load, its compare
+    // with xmin and the JL; then by arm, and BP-12 from the stride.
+    R.block(4);
     const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
     uint16_t visible_width = w, row_cut = 0;
     if (c >= cmin) {
+        R.block(3);  // ADD AX,[BP-6]; SUB AX,xmax; JLE
         if (int16_t(c + w) > cmax) {
+            R.block(4);  // the flag's MOV; the hidden count's store; SUB [BP-6],AX; JG
             trimmed = true;
-            if (sub_jle(visible_width, uint16_t(c + w - cmax))) return done();
+            if (sub_jle(visible_width, uint16_t(c + w - cmax))) {
+                R.block(1);  // the jump to the exit
+                return done();
+            }
             row_cut = uint16_t(c + w - cmax);
         }
     } else {
+        R.block(4);  // the flag's MOV; ADD AX,[BP-6]; SUB AX,xmin; JG
         trimmed = true;
         uint16_t vis = uint16_t(c + w);
-        if (sub_jle(vis, uint16_t(cmin))) return done();
+        if (sub_jle(vis, uint16_t(cmin))) {
+            R.block(1);  // the jump to the exit
+            return done();
+        }
+        // The hidden left part added to BP-22, the window's width and the
+        // compare and JLE; the smaller kept; the hidden count, the drawn
+        // width and the first column stored.
+        R.block(13);
         int16_t visible = int16_t(vis);
         top_cut = uint16_t(top_cut + (w - visible));
         R.set_local(TOP_CUT, top_cut);
-        if (visible > int16_t(cmax - cmin)) visible = int16_t(cmax - cmin);
+        if (visible > int16_t(cmax - cmin)) {
+            R.block(1);
+            visible = int16_t(cmax - cmin);
+        }
         row_cut = uint16_t(w - visible);
         visible_width = uint16_t(visible);
         c = cmin;
     }
+    R.block(3);
     R.set_local(WIDTH, visible_width);
     R.set_local(ROW_CUT, row_cut);
     R.set_local(COLUMN, uint16_t(c));
     R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - visible_width));
     if (!trimmed) {
-        // Nothing to trim: on at the resume point, which returns from this
-        // frame to this routine's caller.
-        R.block(1);
+        // Nothing to trim (OR DI,DI; JNZ; JMP): on at the resume point,
+        // which returns from this frame to this routine's caller.
+        R.block(3);
         const Far resume = Here<P>::far_to(P::Rid::gfx_draw_rle_bitmap_resume_ega);
         cpu_far_call(resume.seg, resume.off);
         return;
     }
 
-    R.block(6);
+    // OR DI,DI and JNZ; the first row's word through the row table plus
+    // the column into BP-14; the context's first plane against A000h and
+    // the jump.
+    R.block(10);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     cpu_regs.SI = R.local(STREAM);
     if (on_screen(R)) {

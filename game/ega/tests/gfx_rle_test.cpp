@@ -563,6 +563,35 @@ TEST(EgaRleClipped, TheClipsTestsCompareBeforeTheOverflow) {
     }
 }
 
+// The clip's arms charge what each runs: past y's and c's compares, the
+// far edge's test and the cut (3 + 3 rows, 3 + 4 columns) against the near
+// edge's flag, sums and tests and the cut's work (4 + 11 rows with the
+// product, 4 + 13 columns). A bitmap whose first pass names no plane, so
+// that nothing but the set-up and the exit runs on the screen.
+TEST(EgaRleClipped, EachClipArmChargesItsInstructions) {
+    struct Case {
+        const char* what;
+        int16_t near_x, near_y, far_x, far_y;
+        uint64_t more;
+    };
+    const Case cases[] = {{"above against below", 32, 8, 32, 38, (4 + 11) - (3 + 3)},
+                          {"left against right", 8, 20, 72, 20, (4 + 13) - (3 + 4)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t cost[2] = {};
+        for (int near = 0; near < 2; near++) {
+            Bench b;
+            ASSERT_NO_FATAL_FAILURE(clip_ground(b, Surface{128, 64, {0x5000, 0, 0, 0}}, true));
+            put_bitmap(b.m, Bitmap{2, 4, 0, 0, near ? c.near_x : c.far_x, near ? c.near_y : c.far_y,
+                                   {0x00, 0x00, 0x00, 0x00}, {{0x00}}});
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            cost[near] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.more);
+    }
+}
+
 // The set-up puts the byte column holding pixel x (x >> 3, rounded down)
 // into BP-2 before any clipping: a bitmap wholly above the window leaves it
 // there, from each of the three entries.
