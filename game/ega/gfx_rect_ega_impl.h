@@ -398,6 +398,10 @@ void wide_planes(Here<P>& R) {
             cpu_regs.DI = R.local(START);
             cpu_regs.BX = R.arg(HEIGHT);
             const bool set = (R.byte_at(cpu_regs.SS, colour_at) & 1) != 0;
+            // The arm's own: MOV AL,0FFh (the OR loop, then the JMP past the
+            // AND loop), or NOT DX and MOV AL,0 (the AND loop, then NOT DX
+            // again): the 82 bytes up to 4EE3 hold the two loops so.
+            R.block(set ? 1 : 2);
             if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
             set_lo(cpu_regs.AX, set ? 0xFF : 0x00);
             for (;;) {
@@ -414,6 +418,7 @@ void wide_planes(Here<P>& R) {
                 if (s16(cpu_regs.BX) <= 0) break;
                 R.poll();
             }
+            R.block(1);
             if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
         }
         R.block(4);

@@ -115,6 +115,25 @@ TEST(EgaFillRect, OffScreenRowsChargeFiveOrEightAndTheMiddleBytes) {
     }
 }
 
+// A present plane of the wide shape off the screen charges, past its
+// segment's test and loads (5) and its rows (8 and the middle bytes
+// each), its arm's own: MOV AL,0FFh and the JMP past the AND loop for a
+// colour bit of 1; NOT DX, MOV AL,0 and NOT DX again for 0. Plane 2
+// present against absent, from x = 11 over byte columns 1 to 3.
+TEST(EgaFillRect, AWidePlanesColourArmChargesItsInstructions) {
+    auto cost = [](const Surface& s, int16_t colour, int16_t h) {
+        Bench b;
+        select_surface(b, s);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(11), int16_t(4), int16_t(16), h, colour}).returned);
+        return cpu_cycles - before;
+    };
+    for (int16_t h : {int16_t(1), int16_t(3)}) {
+        EXPECT_EQ(cost(TALL, 0x05, h) - cost(TALL_NO_2, 0x05, h), 5 + 1 + uint64_t(h) * (8 + 1) + 1) << "bit 1, " << h;
+        EXPECT_EQ(cost(TALL, 0x01, h) - cost(TALL_NO_2, 0x01, h), 5 + 2 + uint64_t(h) * (8 + 1) + 1) << "bit 0, " << h;
+    }
+}
+
 TEST(EgaFillRect, EmptyRectanglesTouchNothing) {
     Bench b;
     b.paint_ground(0);
