@@ -469,6 +469,7 @@ void fill_body(Here<P>& R) {
             R.block(4);
             const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
             if (seg != 0) {
+                R.block(3);  // ES, DI and the row count loaded
                 cpu_regs.ES = seg;
                 cpu_regs.DI = R.local(START);
                 cpu_regs.CX = R.arg(HEIGHT);

@@ -134,6 +134,20 @@ TEST(EgaFillRect, AWidePlanesColourArmChargesItsInstructions) {
     }
 }
 
+// A present plane of the one-column shape off the screen loads ES, DI and
+// the row count before its rows (4 each): plane 2 present against absent,
+// x = 11, width 2.
+TEST(EgaFillRect, AOneColumnPlaneChargesItsLoads) {
+    auto cost = [](const Surface& s, int16_t h) {
+        Bench b;
+        select_surface(b, s);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(11), int16_t(4), int16_t(2), h, int16_t(0x05)}).returned);
+        return cpu_cycles - before;
+    };
+    for (int16_t h : {int16_t(1), int16_t(3)}) EXPECT_EQ(cost(TALL, h) - cost(TALL_NO_2, h), 3 + 4 * uint64_t(h)) << h;
+}
+
 TEST(EgaFillRect, EmptyRectanglesTouchNothing) {
     Bench b;
     b.paint_ground(0);
