@@ -227,6 +227,7 @@ void planes(Here<P>& R, Op op) {
         if (wide && op != Op::XOR) colour = R.byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE));
         const bool bit = (colour & 1) != 0;
         if (seg != 0 && !(op == Op::XOR && !bit)) {
+            R.block(3);  // ES, DI and the row count loaded
             cpu_regs.ES = seg;
             cpu_regs.DI = R.local(START);
             uint16_t rows = R.arg(HEIGHT);

@@ -398,6 +398,30 @@ TEST(EgaCombineRect, ClippedEntriesDrawNothingForSizesFarBelowZero) {
     }
 }
 
+// A present plane of the AND, OR and XOR rectangles off the screen loads
+// ES, DI and the row count before its rows (5 each in one byte column):
+// plane 2 present against absent, x = 11, width 2, a colour whose bit 2
+// has each rectangle walk the plane.
+TEST(EgaCombineRect, APresentPlaneOffTheScreenChargesItsLoads) {
+    struct Entry {
+        const char* name;
+        Rid id;
+        int16_t colour;
+    };
+    for (Entry e : {Entry{"and", Rid::gfx_and_colour_rect_ega, 0x01}, Entry{"or", Rid::gfx_or_colour_rect_ega, 0x05},
+                    Entry{"xor", Rid::gfx_xor_rect_ega, 0x05}}) {
+        auto cost = [&e](const Surface& s, int16_t h) {
+            Bench b;
+            select_surface(b, s);
+            const uint64_t before = cpu_cycles;
+            EXPECT_TRUE(b.m.call(e.id, {int16_t(11), int16_t(4), int16_t(2), h, e.colour}).returned);
+            return cpu_cycles - before;
+        };
+        for (int16_t h : {int16_t(1), int16_t(3)})
+            EXPECT_EQ(cost(TALL, h) - cost(TALL_NO_2, h), 3 + 5 * uint64_t(h)) << e.name << " " << h;
+    }
+}
+
 TEST(EgaCombineRect, XorTwiceRestores) {
     Bench b;
     b.paint_ground(0);
