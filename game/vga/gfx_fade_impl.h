@@ -71,8 +71,11 @@ void gfx_begin_palette_fade() {  // 2AD7:008A
         R.set_ds_word(P::ds::fade_steps_left, steps);
         for (uint16_t i = 0; i < COMPONENTS; i++) {
             R.block(20, Ip{0x00B5});
-            const uint8_t from = R.ds_byte(uint16_t(start + i)), to = R.ds_byte(uint16_t(final_colour + i));
+            // Each colour byte read and stored in turn: the start's, then
+            // the final one's.
+            const uint8_t from = R.ds_byte(uint16_t(start + i));
             R.set_ds_byte(uint16_t(P::ds::fade_current + i), from);
+            const uint8_t to = R.ds_byte(uint16_t(final_colour + i));
             R.set_ds_byte(uint16_t(P::ds::fade_final + i), to);
             const int16_t diff = int16_t(int8_t(to) - int8_t(from));
             cpu_regs.AX = uint16_t(diff);

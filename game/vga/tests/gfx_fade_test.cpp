@@ -40,6 +40,22 @@ struct Dac {
 
 void put_rgb(M& m, uint16_t at, Rgb c) { m.poke(DS, at, {c[0], c[1], c[2]}); }
 
+// Each colour byte is read and stored before the next is read: the
+// start's into the current colour, then the final one's. A final colour
+// given at the current colour's own table reads the start just stored.
+TEST(GfxFade, TheStartByteIsStoredBeforeTheFinalByteIsRead) {
+    constexpr uint16_t CURRENT = 0x910A, FINAL = 0x9106;
+    M m;
+    put_rgb(m, CURRENT, {1, 2, 3});
+    put_rgb(m, 0x2000, {10, 20, 30});
+    m.set_ds_word(SEEK, 0);
+    ASSERT_TRUE(m.call(Rid::gfx_begin_palette_fade, {5, 4, 7, 0x2000, CURRENT}).returned);
+    for (uint16_t i = 0; i < 3; i++) {
+        EXPECT_EQ(m.byte(DS, uint16_t(CURRENT + i)), 10 * (i + 1)) << i;
+        EXPECT_EQ(m.byte(DS, uint16_t(FINAL + i)), 10 * (i + 1)) << i;
+    }
+}
+
 TEST(GfxFade, EveryStepWritesTheColoursInTheDac) {
     struct Case {
         Rgb start;
