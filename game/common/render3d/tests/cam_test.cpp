@@ -77,6 +77,38 @@ TYPED_TEST(CameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
     EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_pitch)), 349);  // eased now: -700 + 25 = -675, brought back once
 }
 
+// The aiming charges its call's push and CALL, each test, each angle's
+// ease by how far it goes, and POP BP and RETF on every way out.
+TYPED_TEST(CameraEasing, EachWayChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t snap;
+        int16_t heading_goal, pitch_goal;
+        uint64_t instructions;
+        const char* what;
+    };
+    // The entry and call (5), the snap's test (3); the heading's and the
+    // pitch's tests (3 each), an ease's gap (14) and step (18), the end (2).
+    const Case cases[] = {
+        {1, 100, 40, 5 + 3 + 10, "snapped"},
+        {0, 0, 40, 5 + 3 + 3 + 3 + 2, "both on their goals"},
+        {0, 3, 40, 5 + 3 + 3 + 14 + 3 + 2, "the heading within 5"},
+        {0, 100, 40, 5 + 3 + 3 + 14 + 18 + 3 + 2, "the heading eased"},
+        {0, 100, 140, 5 + 3 + 3 + 32 + 3 + 32 + 2, "both eased"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::scene_prerender_background);
+        m.set_ds_word(P::ds::cam_snap, c.snap);
+        m.set_ds_word(P::ds::cam_heading, 0);
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_apply_view, {c.heading_goal, c.pitch_goal}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions) << c.what;
+    }
+}
+
 // Leaving a tracking camera writes it back; the other cameras start from their records.
 TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
     using P = TypeParam;
