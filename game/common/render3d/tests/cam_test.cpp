@@ -1101,6 +1101,60 @@ TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The zoom's and the clamp's stretches as their bytes hold them, from each
+// call to the next: the zoom's 300 bytes the grid's test, the target's
+// cases (each arctangent's pushes and CALL, ADD SP and the difference's
+// store after it), both normalisations and magnitudes, and each compare
+// reached; the clamp's each product's pushes and CALL and the ADD SP after it.
+TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        uint16_t arg;
+        Steps steps;
+        const char* way;
+    };
+    constexpr uint16_t V = 0x6000;  // the test's own vector
+    const Case cases[] = {
+        {Rid::cam_auto_zoom, {{P::ds::bout_grid_mode, 1}}, 0, {4 + 2}, "the grid"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 1, 2}, "out by the heading"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_elevation, 200}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 4 + 1, 2}, "out by the pitch"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 90}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 4 + 4 + 2}, "neither"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}}, 0, {4 + 4 + 7 + 20 + 4 + 4 + 4 + 4 + 1, 2}, "in"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 1}}, 0, {4 + 4 + 3, 4 + 3, 4 + 1 + 20 + 16 + 1, 2},
+         "in, on the opponent's joint"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 2}}, 0, {4 + 4 + 3, 4 + 3, 4 + 20 + 16 + 1, 2},
+         "in, on the player's joint"},
+        // Three clamps (6 each), the excesses (12), the first product's
+        // pushes (3); ADD SP and the second's (5); the larger, the floor and
+        // the placement's pushes (4 + 4 + 2); POP CX, POP BP, RETF.
+        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {18 + 12 + 3, 5, 4 + 4 + 2, 3}, "lifted"},
+        {Rid::cam_clamp_position, {}, V, {18 + 12 + 4 + 2, 3}, "inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::cam_zoom_out, Rid::cam_zoom_in, Rid::geo_atan2, Rid::geo_fixmul, Rid::cam_place_eye})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::projection_scale, 100);
+        m.set_ds_word(P::ds::projection_scale_vertical, 80);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
 TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     using P = TypeParam;
     constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
