@@ -341,6 +341,78 @@ TYPED_TEST(CameraProjection, EyeViewFlagsReadAtTheirTests) {
     }
 }
 
+// The tables charge each eye-view test where it stands and POP BP and RETF
+// after the post's numerator; each numerator is its push, CALL, ADD SP and
+// two stores (6), the constant's MOV and PUSH one more (5).
+TYPED_TEST(CameraProjection, TheTablesChargeTheirTestsAndWayOut) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    const struct {
+        uint16_t head, toe, body;
+        Steps steps;  // from the entry to each numerator's call, the last to the return
+    } cases[] = {
+        // The entry and the head's test (4), the fixed numerator's pushes
+        // (3); its stores (2), the toe's and the body's tests (3 + 3), the post's (3); the end.
+        {0, 0, 1, {4 + 3, 2 + 3 + 3 + 3, 2 + 2}},
+        // The player's eye test (2) before its numerator (4); the
+        // opponent's (2); the toe's and the body's tests and the post.
+        {2, 0, 1, {4 + 2 + 4, 2 + 2 + 4, 2 + 3 + 3 + 3, 2 + 2}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(Rid::geo_scale_by_focal_x).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::head_detail, c.head);
+        m.set_ds_word(P::ds::draw3d_toe_discs, c.toe);
+        m.set_ds_word(P::ds::draw3d_body_detail, c.body);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.head << " " << c.body;
+    }
+}
+
+// The zoom reads each half angle at the compare that names it: the
+// vertical one not at all where the heading's gap already zooms out, and
+// each again for the zoom-in compares.
+TYPED_TEST(CameraTracking, TheZoomReadsEachHalfAngleAtItsCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    enum : uint16_t { HH = d::projection_scale, HV = d::projection_scale_vertical };
+    const struct {
+        int16_t dh, dv;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {200, 0, {HH}},               // out by the heading
+        {0, 200, {HH, HV}},           // out by the pitch
+        {90, 0, {HH, HV, HH}},        // neither: the heading not within the zoom-in margin
+        {0, 0, {HH, HV, HH, HV}},     // in
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::cam_zoom_out);
+        m.fake(Rid::cam_zoom_in);
+        m.set_ds_word(HH, 100);
+        m.set_ds_word(HV, 80);
+        m.set_ds_word(d::cam_target, 3);
+        m.set_ds_word(d::player_head_bearing, uint16_t(c.dh));
+        m.set_ds_word(d::player_head_elevation, uint16_t(c.dv));
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(m.call(Rid::cam_auto_zoom).returned); });
+        cpu_regs.DS = P::dgroup;
+        std::vector<uint16_t> got, want;
+        for (uint16_t off : reads)
+            for (uint16_t w : {uint16_t(HH), uint16_t(HV)})
+                if (off == w || off == uint16_t(w + 1)) got.push_back(off);
+        for (uint16_t w : c.words) want.insert(want.end(), {w, uint16_t(w + 1)});
+        EXPECT_EQ(got, want) << c.dh << " " << c.dv;
+    }
+}
+
 TYPED_TEST(CameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
     using P = TypeParam;
     using Rid = typename P::Rid;
