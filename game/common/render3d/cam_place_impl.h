@@ -187,12 +187,15 @@ void cam_eye_view() {
     auto midpoint = [&] {
         R.block(4);
         R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
+        R.block(1);  // ADD SP,4
         copy_vec(R, m, cpu_regs.AX);
     };
     auto turn = [&] {
-        R.block(3);
+        R.block(6);  // the heading loaded, negated and pushed; the matrix's address pushed; the far call
         R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+        R.block(1);  // ADD SP,4
     };
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,36
     if constexpr (eye_matrix_first<P>()) {
         turn();
         midpoint();
@@ -200,13 +203,13 @@ void cam_eye_view() {
         midpoint();
         turn();
     }
-    R.block(3);
+    R.block(7);  // the three addresses made and pushed; the far call
     R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
-    R.block(3);
+    R.block(5);  // ADD SP,6; the turned point's address and the figure pushed; the call
     R.call_far(P::Rid::m3d_vec_add, p, r);
-    R.block(2);
+    R.block(3);  // ADD SP,4; PUSH AX; the call
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
-    R.block(8);
+    R.block(9);  // POP CX; the aim point's three words; its address pushed and the call
     R.set_ds_word(l, R.ds_word(q));
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
@@ -254,16 +257,19 @@ void cam_capture_follow_offset() {
     R.enter(6);
     const uint16_t v = R.local_addr(-6);
     uint16_t k, a;
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
     if (!target_frame(R, k, a)) {
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     copy_vec(R, v, k);
-    R.block(3);
+    R.block(5);  // the vector's address and the camera's pushed; the call
     R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, v);
+    R.block(1);  // ADD SP,4
     copy_vec(R, v, cpu_regs.AX);
-    R.block(3);
+    R.block(6);  // the angle loaded, negated and pushed; the vector's address pushed; the far call
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
+    R.block(1);  // ADD SP,4
     copy_vec(R, P::ds::cam_follow_offset, v);
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

@@ -1227,6 +1227,57 @@ TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
     }
 }
 
+// The eye view's and the capture's frames, each call's pushes and CALL and
+// the ADD SP after it, from each call to the next (the callees stood in for).
+TYPED_TEST(CameraTracking, TheEyeViewAndTheCaptureChargeEachCallsWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    struct Case {
+        Rid routine;
+        uint16_t target;
+        std::vector<uint16_t> args;
+        Steps steps;
+        const char* way;
+    };
+    // The eye view: the frame (3) and the first call's way (the midpoint's 4
+    // or the turn's 6); ADD SP, the midpoint's copy (1 + 6) or ADD SP (1)
+    // and the other's way; the product's pushes (7); ADD SP,6 and the sum's
+    // (5); ADD SP,4 and the placement's (3); POP CX, the aim point and its
+    // call (9); POP CX, MOV SP,BP, POP BP, RETF.
+    constexpr bool matrix_first = [] {
+        if constexpr (requires { P::cam_eye_matrix_first; }) return bool(P::cam_eye_matrix_first);
+        else return false;
+    }();
+    const Steps eye = matrix_first ? Steps{3 + 6, 1 + 4, 1 + 6 + 7, 5, 3, 9, 4}
+                                            : Steps{3 + 4, 1 + 6 + 6, 1 + 7, 5, 3, 9, 4};
+    const Case cases[] = {
+        {Rid::cam_eye_view, 0, {P::ds::player_figure, P::ds::opponent_figure}, eye, "eye view"},
+        // The frame (3), the target's dispatch (4, 2 in its case), the
+        // subject's copy (6) and the difference's pushes (5); ADD SP, the
+        // copy and the turn's (1 + 6 + 6); ADD SP, the offset's copy, the end.
+        {Rid::cam_capture_follow_offset, 3, {}, {3 + 4 + 2 + 6 + 5, 1 + 6 + 6, 1 + 6 + 3}, "the midpoint"},
+        {Rid::cam_capture_follow_offset, 0, {}, {3 + 4 + 3}, "no target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::m3d_vec_midpoint, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul_vec, Rid::m3d_vec_add,
+                       Rid::cam_place_eye, Rid::cam_aim_at_target, Rid::m3d_vec_sub, Rid::m3d_rotate_y_neg})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::cam_target, c.target);
+        uint16_t a[2] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1]}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
 TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     using P = TypeParam;
     constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
