@@ -88,15 +88,23 @@ void surf_collect_dirty_rects() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t rects = R.arg(0), flags = R.arg(1);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; objects_redraw read through
+    // the doubled parity word and kept; the index's clear; the jump to the test.
+    R.block(9);
     const bool redraw = R.ds_word(per_buffer(R, P::ds::objects_redraw)) != 0;
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        R.block(6);
-        if (R.ds_word(uint16_t(flags + 2 * i)) != 0 &&
-            (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0 || redraw)) {
-            R.block(3);
-            R.call_far(P::Rid::surf_update_list_add, uint16_t(rects + RECT * i));
+        R.block(7);  // the count's test and its jump; the flag's address, test and jump
+        if (R.ds_word(uint16_t(flags + 2 * i)) != 0) {
+            R.block(3);  // the static mark's test and its jump
+            const bool moving = R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0;
+            if (!moving) R.block(2);  // the kept objects_redraw's test and its jump
+            if (moving || redraw) {
+                R.block(7);  // the Rect's address made and pushed; PUSH CS and the near call
+                R.call_far(P::Rid::surf_update_list_add, uint16_t(rects + RECT * i));
+                R.block(1);  // ADD SP,2
+            }
         }
+        R.block(1);  // the index's step
         R.poll();
     }
     R.block(2);  // the count's last test and its jump

@@ -23,7 +23,9 @@ uint16_t flip(Here<P>& R, uint16_t at) {
 }
 
 // The words that outline the copied and the started rectangles on the
-// screen, where the program's redraw has them.
+// screen, where the program's redraw has them (each test a CMP and a jump).
+template <class P>
+constexpr bool has_outlines = requires { P::ds::outline_updates; };
 template <class P>
 bool outline_updates(Here<P>& R) {
     if constexpr (requires { P::ds::outline_updates; }) return R.ds_word(P::ds::outline_updates) != 0;
@@ -115,36 +117,45 @@ void surf_restore_object_backgrounds() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t colour = R.arg(0);
-    R.block(2);
+    R.block(6);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; PUSH CS and the near call
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(2);
+    R.block(4);  // MOV AX with the view's Rect; PUSH AX; PUSH CS and the near call
     R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
-    R.block(6);
+    R.block(7);  // ADD SP,2; the parity word doubled; the two tests and their jumps
     if (R.ds_word(per_buffer(R, P::ds::full_redraw)) == 0 && R.ds_word(P::ds::object_count) != 0) {
+        R.block(2);  // PUSH CS and the near call
         R.call_far(P::Rid::surf_reset_update_list);
-        R.block(3);
+        R.block(4);  // both words pushed; PUSH CS and the near call
         R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::old_object_rects),
                    R.ds_word(P::ds::old_object_flags));
+        R.block(4);  // ADD SP,4; the entry and the index set; the jump to the test
         uint16_t e = P::ds::update_list;
         for (uint16_t k = 0; int16_t(k) < int16_t(R.ds_word(P::ds::update_count)); k++) {
-            R.block(5);
+            R.block(6);  // the test and its jump; the colour and the entry pushed; the far call
             R.call_far(P::Rid::surf_restore_rect, e, colour);
+            R.block(3);  // ADD SP,4; the entry and the index stepped
             e = uint16_t(e + RECT);
             R.poll();
         }
-    } else if (R.ds_word(P::ds::view_surface_present) != 0) {
-        surf_edges::clip_window_to_surface(R);
-        R.block(6);
-        // The bitmap's pointer read as it is pushed: segment word, then offset.
-        const Far c = R.ds_far(P::ds::view_buffer);
-        const uint16_t seg = R.word_at(c.seg, uint16_t(c.off + 2));
-        R.call_far(P::Rid::gfx_draw_bitmap, Far{R.word_at(c.seg, c.off), seg});
+        R.block(3);  // the count's last test and its jump; the jump to the last clip
     } else {
-        surf_edges::clip_window_to_surface(R);
-        R.block(2);
-        R.call_far(P::Rid::gfx_clear_clip_window, colour);
+        R.block(2);  // the test of view_surface_present and its jump
+        if (R.ds_word(P::ds::view_surface_present) != 0) {
+            surf_edges::clip_window_to_surface(R);
+            R.block(6);
+            // The bitmap's pointer read as it is pushed: segment word, then offset.
+            const Far c = R.ds_far(P::ds::view_buffer);
+            const uint16_t seg = R.word_at(c.seg, uint16_t(c.off + 2));
+            R.call_far(P::Rid::gfx_draw_bitmap, Far{R.word_at(c.seg, c.off), seg});
+            R.block(2);  // ADD SP,4; the jump to the last clip
+        } else {
+            surf_edges::clip_window_to_surface(R);
+            R.block(2);
+            R.call_far(P::Rid::gfx_clear_clip_window, colour);
+            R.block(1);  // ADD SP,2
+        }
     }
-    R.block(2);
+    R.block(4);  // MOV AX with the view's Rect; PUSH AX; PUSH CS and the near call
     R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
     R.block(5);  // ADD SP,2; POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
@@ -162,28 +173,43 @@ void surf_redraw_objects() {
     constexpr int INDEX = -96, KEYS = -192, COUNTER = -194, LIST_PTR = -196, INDEX_PTR = -198;
     R.enter(198);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(3);
+    // PUSH BP; MOV BP,SP; SUB SP,198; PUSH SI; PUSH DI; the list pointer's
+    // and dirty_union_valid's stores; PUSH CS and the near call.
+    R.block(9);
     R.set_local(LIST_PTR, P::ds::update_list);  // the list's first entry, before any entry is taken
     R.set_ds_word(P::ds::dirty_union_valid, 0);
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);
-    if (outline_updates(R)) R.call_far(P::Rid::surf_draw_object_box, P::ds::dirty_union, uint16_t(15));
-    R.block(3);
+    if constexpr (has_outlines<P>) R.block(2);  // the test of outline_updates and its jump
+    if (outline_updates(R)) {
+        R.block(6);  // MOV AX,15; PUSH AX; MOV AX with dirty_union; PUSH AX; PUSH CS and the near call
+        R.call_far(P::Rid::surf_draw_object_box, P::ds::dirty_union, uint16_t(15));
+        R.block(1);  // ADD SP,4
+    }
+    R.block(4);  // both words pushed; PUSH CS and the near call
     R.call_far(P::Rid::surf_align_rect_list, R.ds_word(P::ds::cur_object_rects), R.ds_word(P::ds::cur_object_flags));
-    R.block(3);
+    R.block(3);  // ADD SP,4; the test of flip_present and its jump
     if (R.ds_word(P::ds::flip_present) != 0) {
+        R.block(1);  // the far call
         R.call_far(P::Rid::mod_show_backbuffer);
         R.block(10);
         R.set_ds_word(per_buffer(R, P::ds::full_redraw), 0);
         R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
-        if (flip(R, P::ds::buffer_parity) != 0) flip(R, P::ds::rect_set_toggle);
+        if (flip(R, P::ds::buffer_parity) != 0) {
+            R.block(5);  // rect_set_toggle's test, the value and its store
+            flip(R, P::ds::rect_set_toggle);
+        }
+        R.block(1);  // the jump to the outlines' test
     } else {
         R.block(6);
         if (R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0 || R.ds_word(P::ds::object_count) == 0) {
+            R.block(4);  // MOV AX with the view's Rect; PUSH AX; PUSH CS and the near call
             R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::view_rect);
+            R.block(2);  // ADD SP,2; the jump to the flags' clear
         } else {
+            R.block(4);  // both words pushed; PUSH CS and the near call
             R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::cur_object_rects),
                        R.ds_word(P::ds::cur_object_flags));
+            R.block(3);  // ADD SP,4; the counter's clear; the jump to the test
             for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
                  R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
                 R.block(10);
@@ -192,9 +218,11 @@ void surf_redraw_objects() {
                 R.set_local(KEYS + 2 * i, uint16_t(-R.ds_word(uint16_t(P::ds::update_list + RECT * i + Y0))));
                 R.poll();
             }
-            R.block(4);
+            // The count's last test and its jump; both arrays' addresses and
+            // the count pushed (LEA and PUSH each); the far call.
+            R.block(9);
             R.call_far(P::Rid::mod_shell_sort, R.ds_word(P::ds::update_count), R.local_addr(KEYS), R.local_addr(INDEX));
-            R.block(8);
+            R.block(9);  // ADD SP,6; the union's four stores; the index pointer's set; the counter's clear and jump
             R.set_ds_word(uint16_t(P::ds::dirty_union + Y0), 9999);
             R.set_ds_word(uint16_t(P::ds::dirty_union + X0), 9999);
             R.set_ds_word(uint16_t(P::ds::dirty_union + Y1), 0);
@@ -205,20 +233,25 @@ void surf_redraw_objects() {
                 R.block(8);
                 R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
                 R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
-                R.block(4);
+                R.block(7);  // ADD SP,2; MOV AX with dirty_union; PUSH AX; the entry; PUSH AX; PUSH CS and the near call
                 R.call_far(P::Rid::surf_rect_union, P::ds::dirty_union, R.local(LIST_PTR), P::ds::dirty_union);
-                R.block(3);
-                if (outline_updates(R))
+                R.block(1);  // ADD SP,6
+                if constexpr (has_outlines<P>) R.block(2);  // the test of outline_updates and its jump
+                if (outline_updates(R)) {
+                    R.block(6);  // the counter plus 1 pushed; the entry pushed; PUSH CS and the near call
                     R.call_far(P::Rid::surf_draw_object_box, R.local(LIST_PTR), uint16_t(R.local(COUNTER) + 1));
+                    R.block(1);  // ADD SP,4
+                }
+                R.block(2);  // the index pointer's and the counter's steps
                 R.set_local(INDEX_PTR, uint16_t(R.local(INDEX_PTR) + 2));
                 R.poll();
             }
-            R.block(4);
+            R.block(6);  // the count's last test and its jump; align_target's store; PUSH CS and the near call
             R.set_ds_word(P::ds::align_target, P::ds::dirty_union);
             R.call_far(P::Rid::surf_align_rect);
-            R.block(2);
+            R.block(4);  // MOV AX with dirty_union; PUSH AX; PUSH CS and the near call
             R.call_far(P::Rid::surf_clamp_rect_to_view, P::ds::dirty_union);
-            R.block(1);
+            R.block(2);  // ADD SP,2; the valid word's store
             R.set_ds_word(P::ds::dirty_union_valid, 1);
         }
         R.block(8);
@@ -226,17 +259,23 @@ void surf_redraw_objects() {
         R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
         flip(R, P::ds::rect_set_toggle);
     }
-    R.block(3);
+    if constexpr (has_outlines<P>) R.block(2);  // the test of outline_objects and its jump
     if (outline_objects(R)) {
+        R.block(2);  // the index's clear and the jump to the test
         for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
             R.block(6);
-            if (R.ds_word(uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * i)) != 0)
+            if (R.ds_word(uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * i)) != 0) {
+                R.block(8);  // i + 1 pushed; the Rect's address made and pushed; PUSH CS and the near call
                 R.call_far(P::Rid::surf_draw_object_box, uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * i),
                            uint16_t(i + 1));
+                R.block(1);  // ADD SP,4
+            }
+            R.block(1);  // the index's step
             R.poll();
         }
+        R.block(2);  // the count's last test and its jump
     }
-    R.block(1);
+    R.block(2);  // PUSH CS and the near call
     R.call_far(P::Rid::surf_swap_object_rects);
     R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);

@@ -119,42 +119,56 @@ void cam_auto_zoom() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_auto_zoom};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; the grid word's test and its jump
     if (R.ds_word(P::ds::bout_grid_mode) != 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
     uint16_t dh, dv;
     R.block(4);
+    // After each arctangent: ADD SP,4, the head's word loaded, the angle
+    // taken from it and the difference kept.
+    auto difference = [&](uint16_t head, uint16_t angle) {
+        R.block(4);
+        return uint16_t(R.ds_word(head) - angle);
+    };
     switch (R.ds_word(P::ds::cam_target)) {
     case 3:
+        R.block(7);  // the two differences loaded, taken and kept; the jump to the tests
         dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - R.ds_word(P::ds::opponent_head_bearing));
         dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - R.ds_word(P::ds::opponent_head_elevation));
         break;
     case 1: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_opponent_view_joints + 30);
-        const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
-        dh = uint16_t(R.ds_word(P::ds::opponent_head_bearing) - h);
-        const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
-        dv = uint16_t(R.ds_word(P::ds::opponent_head_elevation) - v);
+        dh = difference(P::ds::opponent_head_bearing, atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4))));
+        dv = difference(P::ds::opponent_head_elevation,
+                        atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4))));
+        R.block(1);  // the jump to the tests
         break;
     }
     default: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_player_view_joints + 30);
-        const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
-        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - h);
-        const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
-        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - v);
+        dh = difference(P::ds::player_head_bearing, atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4))));
+        dv = difference(P::ds::player_head_elevation,
+                        atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4))));
         break;
     }
     }
-    R.block(12);
+    // Each difference's two compares and its correction, and its magnitude.
+    R.block(20);
     const int16_t h = wrapped_abs(dh), v = wrapped_abs(dv);
-    const int16_t half = s16(R.ds_word(P::ds::projection_scale)), half_v = s16(R.ds_word(P::ds::projection_scale_vertical));
-    if (h > int16_t(half - 5) || v > int16_t(half_v - 5)) {
+    // Each test loads its half angle, takes the margin, compares and jumps;
+    // a half angle is read only when its test is reached.
+    auto test = [&](uint16_t half, int16_t margin) {
+        R.block(4);
+        return int16_t(s16(R.ds_word(half)) - margin);
+    };
+    bool out = h > test(P::ds::projection_scale, 5);
+    if (!out) out = v > test(P::ds::projection_scale_vertical, 5);
+    if (out) {
         R.block(1);  // CALL
         R.call_far(P::Rid::cam_zoom_out);
-    } else if (h < int16_t(half - 25) && v < int16_t(half_v - 20)) {
+    } else if (h < test(P::ds::projection_scale, 25) && v < test(P::ds::projection_scale_vertical, 20)) {
         R.block(1);  // CALL
         R.call_far(P::Rid::cam_zoom_in);
     }
@@ -173,12 +187,15 @@ void cam_eye_view() {
     auto midpoint = [&] {
         R.block(4);
         R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
+        R.block(1);  // ADD SP,4
         copy_vec(R, m, cpu_regs.AX);
     };
     auto turn = [&] {
-        R.block(3);
+        R.block(6);  // the heading loaded, negated and pushed; the matrix's address pushed; the far call
         R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+        R.block(1);  // ADD SP,4
     };
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,36
     if constexpr (eye_matrix_first<P>()) {
         turn();
         midpoint();
@@ -186,13 +203,13 @@ void cam_eye_view() {
         midpoint();
         turn();
     }
-    R.block(3);
+    R.block(7);  // the three addresses made and pushed; the far call
     R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
-    R.block(3);
+    R.block(5);  // ADD SP,6; the turned point's address and the figure pushed; the call
     R.call_far(P::Rid::m3d_vec_add, p, r);
-    R.block(2);
+    R.block(3);  // ADD SP,4; PUSH AX; the call
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
-    R.block(8);
+    R.block(9);  // POP CX; the aim point's three words; its address pushed and the call
     R.set_ds_word(l, R.ds_word(q));
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
@@ -240,16 +257,19 @@ void cam_capture_follow_offset() {
     R.enter(6);
     const uint16_t v = R.local_addr(-6);
     uint16_t k, a;
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
     if (!target_frame(R, k, a)) {
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     copy_vec(R, v, k);
-    R.block(3);
+    R.block(5);  // the vector's address and the camera's pushed; the call
     R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, v);
+    R.block(1);  // ADD SP,4
     copy_vec(R, v, cpu_regs.AX);
-    R.block(3);
+    R.block(6);  // the angle loaded, negated and pushed; the vector's address pushed; the far call
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
+    R.block(1);  // ADD SP,4
     copy_vec(R, P::ds::cam_follow_offset, v);
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -445,8 +465,10 @@ void cam_clamp_position() {
     int16_t lift = 0;
     if (ex > 0 || ez > 0) {
         const uint16_t slope = R.ds_word(P::ds::cam_min_height_slope);
+        R.block(3);  // the slope and ex pushed; the far call
         fixmul(R, uint16_t(ex), slope);
         const int16_t lx = s16(cpu_regs.AX);
+        R.block(5);  // ADD SP,4; the product kept; the slope and ez pushed; the far call
         fixmul(R, uint16_t(ez), slope);
         const int16_t lz = s16(cpu_regs.AX);
         R.block(4);

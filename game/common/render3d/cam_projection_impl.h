@@ -43,6 +43,7 @@ void cam_projection_tables() {
     const auto from_player = [&] { return R.ds_word(P::ds::view_from_player) != 0; };
     const auto from_opponent = [&] { return R.ds_word(P::ds::view_from_opponent) != 0; };
     if (R.ds_word(P::ds::head_detail) == 2) {
+        R.block(2);  // the player's eye-view test and its jump
         if (!from_player()) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
         if (!from_opponent()) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
@@ -86,6 +87,7 @@ void cam_projection_tables() {
         if (!from_opponent()) numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
     }
     numerator_of(R, P::ds::draw3d_post_width_scale, 60);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -36,16 +36,21 @@ constexpr bool marks_switches() {
 
 // One eased angle: the gap normalised once into -512..512, nothing within 5
 // units, else a quarter (a half while following) of it. True when moved.
+// The gap's difference, its two compares and correction, its magnitude and
+// the test against 5 are about 14 instructions; the divisor's choice, CWD
+// and IDIV, the add, the result's compares and correction, its store and
+// the two flags' stores about 18 more: the 330 bytes of the routine hold
+// two of these bodies.
 template <class P>
 bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
-    R.block(10);
+    R.block(14);
     int16_t d = int16_t(goal - R.ds_word(at));
     if (d > 512)
         d = int16_t(d - 1024);
     else if (d < -512)
         d = int16_t(d + 1024);
     if ((d < 0 ? -d : d) <= 5) return false;
-    R.block(10);
+    R.block(18);
     d = int16_t(d / (R.ds_word(P::ds::cam_follow) == 0 ? 4 : 2));
     int16_t v = int16_t(R.ds_word(at) + d);
     if (v > 512)
@@ -64,12 +69,14 @@ template <class P>
 void cam_apply_view() {
     Here<P> R{P::Rid::cam_apply_view};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; the 0 loaded and pushed; the far call
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     const uint16_t h = R.arg(0), p = R.arg(1);
-    R.block(3);
+    R.block(3);  // the argument's removal; the test of cam_snap and its jump
     if (R.ds_word(P::ds::cam_snap) != 0) {
-        R.block(8);
+        // Both angles loaded and stored, the three flags' stores, the jump
+        // to the exit, POP BP and RETF.
+        R.block(10);
         R.set_ds_word(P::ds::cam_heading, h);
         R.set_ds_word(P::ds::cam_pitch, p);
         R.set_ds_word(P::ds::cam_snap, 0);
@@ -81,6 +88,7 @@ void cam_apply_view() {
     if (h != R.ds_word(P::ds::cam_heading)) cam_view_detail::ease(R, P::ds::cam_heading, h);
     R.block(3);
     if (p != R.ds_word(P::ds::cam_pitch)) cam_view_detail::ease(R, P::ds::cam_pitch, p);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -81,18 +81,25 @@ void draw3d_ring_platform() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_ring_platform};
     R.enter(0);
-    const uint16_t top = R.ds_word(P::ds::draw3d_ring_top_colour), side = R.ds_word(P::ds::draw3d_ring_side_colour);
+    // Each call pushes its colour words from memory, the outline (the last
+    // argument) first: the solid face's reads come after the far-side test,
+    // and the outline alone reads only the side colour.
+    auto face = [&](uint16_t f, uint16_t fill_at, uint16_t outline_at) {
+        const uint16_t outline = R.ds_word(outline_at);
+        const uint16_t fill = R.ds_word(fill_at);
+        R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, f,
+                   uint16_t(4), fill, outline);
+    };
     R.block(4);
     if (R.arg(0) != 0) {
         R.block(11);  // the six words as pushes, the constants by MOV; CALL
-        R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
-                   P::ds::draw3d_ring_top_face, uint16_t(4), top, side);
+        face(P::ds::draw3d_ring_top_face, P::ds::draw3d_ring_top_colour, P::ds::draw3d_ring_side_colour);
         R.block(1);  // ADD SP,12
         for (uint16_t s = 0; s < 4; s++) {
             if (far_side(R, s) == 0) {
                 R.block(7);
-                R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
-                           uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), uint16_t(4), side, top);
+                face(uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), P::ds::draw3d_ring_side_colour,
+                     P::ds::draw3d_ring_top_colour);
                 R.block(1);  // ADD SP,12
             }
             R.poll();
@@ -102,7 +109,8 @@ void draw3d_ring_platform() {
             R.block(4);
             R.set_ds_word(P::ds::draw3d_dirty_object, 0);
             const uint16_t edge = uint16_t(P::ds::draw3d_ring_outline_edges + 4 * e);
-            part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), side);
+            const uint16_t colour = R.ds_word(P::ds::draw3d_ring_side_colour);
+            part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), colour);
             R.poll();
         }
     }

@@ -156,22 +156,38 @@ template <class P>
 void draw3d_select_draw_items() {
     Here<P> R{P::Rid::draw3d_select_draw_items};
     R.enter(0);
-    R.block(6);
-    const bool vp = R.ds_word(P::ds::view_from_player) != 0, vo = R.ds_word(P::ds::view_from_opponent) != 0;
+    // Each row's words are read at its test, in the table's order: the
+    // opponent's eye word only once the player's is 0. Each test is a CMP
+    // and its jump.
+    R.block(4);  // PUSH BP; MOV BP,SP; the player's eye test
     uint16_t list, count;
     int16_t pb, ob;
-    if (vp && R.ds_word(P::ds::player_status) != 0) {
-        list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
-    } else if (vp) {
-        list = P::ds::draw3d_items_player_eye, count = 10, pb = -1, ob = 0;
-    } else if (vo && R.ds_word(P::ds::opponent_status) == 0) {
-        list = P::ds::draw3d_items_opponent_eye, count = 10, pb = 0, ob = -1;
-    } else if (vo || R.ds_word(P::ds::opponent_figure_off) != 0) {
-        list = P::ds::draw3d_items_player, count = 6, pb = 0, ob = -1;
-    } else if (R.ds_word(P::ds::player_figure_off) != 0) {
-        list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
+    if (R.ds_word(P::ds::view_from_player) != 0) {
+        R.block(2);
+        if (R.ds_word(P::ds::player_status) != 0)
+            list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
+        else
+            list = P::ds::draw3d_items_player_eye, count = 10, pb = -1, ob = 0;
     } else {
-        list = P::ds::draw3d_items_both, count = 12, pb = 0, ob = 6;
+        R.block(2);
+        if (R.ds_word(P::ds::view_from_opponent) != 0) {
+            R.block(2);
+            if (R.ds_word(P::ds::opponent_status) == 0)
+                list = P::ds::draw3d_items_opponent_eye, count = 10, pb = 0, ob = -1;
+            else
+                list = P::ds::draw3d_items_player, count = 6, pb = 0, ob = -1;
+        } else {
+            R.block(2);
+            if (R.ds_word(P::ds::opponent_figure_off) != 0) {
+                list = P::ds::draw3d_items_player, count = 6, pb = 0, ob = -1;
+            } else {
+                R.block(2);
+                if (R.ds_word(P::ds::player_figure_off) != 0)
+                    list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
+                else
+                    list = P::ds::draw3d_items_both, count = 12, pb = 0, ob = 6;
+            }
+        }
     }
     R.block(8);
     R.set_ds_word(P::ds::draw3d_item_count, count);

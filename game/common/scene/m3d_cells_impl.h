@@ -26,22 +26,23 @@ inline uint32_t wide(uint16_t v) { return uint32_t(int32_t(int16_t(v))); }
 
 template <class P>
 uint32_t lmul(Here<P>& R, uint32_t a, uint32_t b) {
-    R.block(2);
+    R.block(5);  // the two longs' four words pushed; the far call
     R.call_far_callee_pops(P::Rid::rtl_lmul, a, b);
     return dx_ax();
 }
 
 template <class P>
 uint32_t ldiv(Here<P>& R, uint32_t a, uint32_t b) {
-    R.block(2);
+    R.block(5);  // the two longs' four words pushed; the far call
     R.call_far_callee_pops(P::Rid::rtl_ldiv, a, b);
     return dx_ax();
 }
 
 template <class P>
 uint16_t call1(Here<P>& R, typename P::Rid id, uint16_t a) {
-    R.block(2);
+    R.block(2);  // the word pushed; the far call
     R.call_far(id, a);
+    R.block(1);  // ADD SP,2
     return cpu_regs.AX;
 }
 
@@ -92,7 +93,7 @@ void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
     y = wide(call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 2))));
     const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
     const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
-    R.block(2);
+    R.block(3);  // both magnitudes pushed; the far call
     vector_length(R, ax, az);
     h = cpu_regs.AX;
 }
@@ -328,10 +329,13 @@ void m3d_bounds32() {
     R.block(3);
     const int16_t dy = int16_t(R.ds_word(uint16_t(d + 2)));
     if (dy < 0 && steep) {
+        R.block(3);  // MOV AX,30; POP BP; RETF
         cpu_regs.AX = 30;
         return R.leave_ret_far();
     }
+    R.block(2);  // the second test of d.y and its jump
     if (dy > 0 && steep) {
+        R.block(3);  // MOV AX,31; POP BP; RETF
         cpu_regs.AX = 31;
         return R.leave_ret_far();
     }
@@ -353,6 +357,7 @@ void m3d_bounds32() {
         R.poll();
     }
     const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
+    R.block(3);  // the base added to the sector; POP BP; RETF
     cpu_regs.AX = uint16_t(base + sector);
     R.leave_ret_far();
 }

@@ -23,11 +23,15 @@ constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is proje
 template <class P>
 void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t)) {
     R.enter(0);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; each difference the two pointers loaded, the word
+    // read and the other subtracted (x pushed), PUSH AX and the far call:
+    // what the 40 to 44 bytes of each angle routine hold.
+    R.block(13);
     const uint16_t p = R.arg(0), q = R.arg(1);
     const uint16_t dx = x(R, p, q);
     cpu_regs.AX = y(R, p, q);
     arctangent(R, cpu_regs.AX, dx);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 

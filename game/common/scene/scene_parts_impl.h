@@ -42,15 +42,19 @@ void sort_faces(Here<P>& R, const Head& h) {
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(order + 2 * k));
         if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
+            R.block(4);  // the face's address made and pushed; the view's points pushed; PUSH CS and the call
             R.call_far(P::Rid::scene_part_vertex, h.view_points,
                        uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i));
-            R.block(2);
+            R.block(3);  // ADD SP,4; the key's store
             R.set_ds_word(uint16_t(keys + 2 * k), cpu_regs.AX);
         }
         R.poll();
     }
-    R.block(2);
+    // The count's last test and its jump; both arrays' addresses and the
+    // count pushed; the far call.
+    R.block(7);
     R.call_far(P::Rid::mod_shell_sort, R.ds_word(uint16_t(obj + o::face_count)), keys, order);
+    R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -23,18 +23,25 @@ void scene_set_scale() {
     using namespace scene_preview_detail;
     Here<P> R{P::Rid::scene_set_scale};
     R.enter(0);
-    R.block(8);
+    // PUSH BP; MOV BP,SP; the record's address (side times 102); the three
+    // stores; the side's test and its jump.
+    R.block(13);
     const uint16_t side = R.arg(0), width = R.arg(2);
     const uint16_t profile = uint16_t(P::ds::profiles + PROFILE * side);
     R.set_ds_word(uint16_t(profile + HEIGHT), R.arg(1));
     R.set_ds_word(uint16_t(profile + WIDTH), width);
     R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));
     const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+    // Each column is its own run of ten products: f2 and the base pushed,
+    // the far call, ADD SP,4 and the store.
     for (int i = 0; i < 10; i++) {
-        R.block(3);
+        R.block(4);
         fixmul(R, DIMENSION_BASES[i], width);
+        R.block(2);
         R.set_ds_word(to[i], cpu_regs.AX);
     }
+    if (side == 0) R.block(1);  // the first column's jump past the second
+    R.block(2);                 // POP BP; RETF
     R.leave_ret_far();
 }
 

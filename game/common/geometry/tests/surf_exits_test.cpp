@@ -101,7 +101,7 @@ TYPED_TEST(SurfExits, EachRoutineChargesTheStretchAfterItsLastCall) {
          [](M& m) { return m.call(R::surf_dirty_add_box, {0, 50, 50, 0}); }, 7},
         {"dirty Rects collected", {R::surf_update_list_add}, [&](M& m) { objects(m, 1); },
          [](M& m) { return m.call(R::surf_collect_dirty_rects, {P::ds::object_rects_0a, P::ds::object_flags_0a}); },
-         6},
+         1 + 1 + 2 + 4},  // ADD SP,2; the index's step; the last test; the epilogue
         {"backgrounds restored", {R::surf_select_back_buffer, R::surf_clip_to_rect, R::gfx_clear_clip_window},
          [](M& m) {
              m.set_ds_word(P::ds::full_redraw, 1), m.set_ds_word(P::ds::buffer_parity, 0);

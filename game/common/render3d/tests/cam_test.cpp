@@ -77,6 +77,38 @@ TYPED_TEST(CameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
     EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_pitch)), 349);  // eased now: -700 + 25 = -675, brought back once
 }
 
+// The aiming charges its call's push and CALL, each test, each angle's
+// ease by how far it goes, and POP BP and RETF on every way out.
+TYPED_TEST(CameraEasing, EachWayChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t snap;
+        int16_t heading_goal, pitch_goal;
+        uint64_t instructions;
+        const char* what;
+    };
+    // The entry and call (5), the snap's test (3); the heading's and the
+    // pitch's tests (3 each), an ease's gap (14) and step (18), the end (2).
+    const Case cases[] = {
+        {1, 100, 40, 5 + 3 + 10, "snapped"},
+        {0, 0, 40, 5 + 3 + 3 + 3 + 2, "both on their goals"},
+        {0, 3, 40, 5 + 3 + 3 + 14 + 3 + 2, "the heading within 5"},
+        {0, 100, 40, 5 + 3 + 3 + 14 + 18 + 3 + 2, "the heading eased"},
+        {0, 100, 140, 5 + 3 + 3 + 32 + 3 + 32 + 2, "both eased"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::scene_prerender_background);
+        m.set_ds_word(P::ds::cam_snap, c.snap);
+        m.set_ds_word(P::ds::cam_heading, 0);
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_apply_view, {c.heading_goal, c.pitch_goal}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions) << c.what;
+    }
+}
+
 // Leaving a tracking camera writes it back; the other cameras start from their records.
 TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
     using P = TypeParam;
@@ -306,6 +338,78 @@ TYPED_TEST(CameraProjection, EyeViewFlagsReadAtTheirTests) {
                 if (off == w || off == uint16_t(w + 1)) got.push_back(off);
         for (uint16_t w : c.words) want.insert(want.end(), {w, uint16_t(w + 1)});
         EXPECT_EQ(got, want) << c.head << " " << c.body;
+    }
+}
+
+// The tables charge each eye-view test where it stands and POP BP and RETF
+// after the post's numerator; each numerator is its push, CALL, ADD SP and
+// two stores (6), the constant's MOV and PUSH one more (5).
+TYPED_TEST(CameraProjection, TheTablesChargeTheirTestsAndWayOut) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    const struct {
+        uint16_t head, toe, body;
+        Steps steps;  // from the entry to each numerator's call, the last to the return
+    } cases[] = {
+        // The entry and the head's test (4), the fixed numerator's pushes
+        // (3); its stores (2), the toe's and the body's tests (3 + 3), the post's (3); the end.
+        {0, 0, 1, {4 + 3, 2 + 3 + 3 + 3, 2 + 2}},
+        // The player's eye test (2) before its numerator (4); the
+        // opponent's (2); the toe's and the body's tests and the post.
+        {2, 0, 1, {4 + 2 + 4, 2 + 2 + 4, 2 + 3 + 3 + 3, 2 + 2}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(Rid::geo_scale_by_focal_x).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::head_detail, c.head);
+        m.set_ds_word(P::ds::draw3d_toe_discs, c.toe);
+        m.set_ds_word(P::ds::draw3d_body_detail, c.body);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.head << " " << c.body;
+    }
+}
+
+// The zoom reads each half angle at the compare that names it: the
+// vertical one not at all where the heading's gap already zooms out, and
+// each again for the zoom-in compares.
+TYPED_TEST(CameraTracking, TheZoomReadsEachHalfAngleAtItsCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    enum : uint16_t { HH = d::projection_scale, HV = d::projection_scale_vertical };
+    const struct {
+        int16_t dh, dv;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {200, 0, {HH}},               // out by the heading
+        {0, 200, {HH, HV}},           // out by the pitch
+        {90, 0, {HH, HV, HH}},        // neither: the heading not within the zoom-in margin
+        {0, 0, {HH, HV, HH, HV}},     // in
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::cam_zoom_out);
+        m.fake(Rid::cam_zoom_in);
+        m.set_ds_word(HH, 100);
+        m.set_ds_word(HV, 80);
+        m.set_ds_word(d::cam_target, 3);
+        m.set_ds_word(d::player_head_bearing, uint16_t(c.dh));
+        m.set_ds_word(d::player_head_elevation, uint16_t(c.dv));
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(m.call(Rid::cam_auto_zoom).returned); });
+        cpu_regs.DS = P::dgroup;
+        std::vector<uint16_t> got, want;
+        for (uint16_t off : reads)
+            for (uint16_t w : {uint16_t(HH), uint16_t(HV)})
+                if (off == w || off == uint16_t(w + 1)) got.push_back(off);
+        for (uint16_t w : c.words) want.insert(want.end(), {w, uint16_t(w + 1)});
+        EXPECT_EQ(got, want) << c.dh << " " << c.dv;
     }
 }
 
@@ -1066,6 +1170,111 @@ TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
         at.push_back(cpu_cycles);
         ASSERT_EQ(at.size(), c.calls + 2);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+// The zoom's and the clamp's stretches as their bytes hold them, from each
+// call to the next: the zoom's 300 bytes the grid's test, the target's
+// cases (each arctangent's pushes and CALL, ADD SP and the difference's
+// store after it), both normalisations and magnitudes, and each compare
+// reached; the clamp's each product's pushes and CALL and the ADD SP after it.
+TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        uint16_t arg;
+        Steps steps;
+        const char* way;
+    };
+    constexpr uint16_t V = 0x6000;  // the test's own vector
+    const Case cases[] = {
+        {Rid::cam_auto_zoom, {{P::ds::bout_grid_mode, 1}}, 0, {4 + 2}, "the grid"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 1, 2}, "out by the heading"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_elevation, 200}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 4 + 1, 2}, "out by the pitch"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 90}}, 0,
+         {4 + 4 + 7 + 20 + 4 + 4 + 4 + 2}, "neither"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}}, 0, {4 + 4 + 7 + 20 + 4 + 4 + 4 + 4 + 1, 2}, "in"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 1}}, 0, {4 + 4 + 3, 4 + 3, 4 + 1 + 20 + 16 + 1, 2},
+         "in, on the opponent's joint"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 2}}, 0, {4 + 4 + 3, 4 + 3, 4 + 20 + 16 + 1, 2},
+         "in, on the player's joint"},
+        // Three clamps (6 each), the excesses (12), the first product's
+        // pushes (3); ADD SP and the second's (5); the larger, the floor and
+        // the placement's pushes (4 + 4 + 2); POP CX, POP BP, RETF.
+        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {18 + 12 + 3, 5, 4 + 4 + 2, 3}, "lifted"},
+        {Rid::cam_clamp_position, {}, V, {18 + 12 + 4 + 2, 3}, "inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::cam_zoom_out, Rid::cam_zoom_in, Rid::geo_atan2, Rid::geo_fixmul, Rid::cam_place_eye})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::projection_scale, 100);
+        m.set_ds_word(P::ds::projection_scale_vertical, 80);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+// The eye view's and the capture's frames, each call's pushes and CALL and
+// the ADD SP after it, from each call to the next (the callees stood in for).
+TYPED_TEST(CameraTracking, TheEyeViewAndTheCaptureChargeEachCallsWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    struct Case {
+        Rid routine;
+        uint16_t target;
+        std::vector<uint16_t> args;
+        Steps steps;
+        const char* way;
+    };
+    // The eye view: the frame (3) and the first call's way (the midpoint's 4
+    // or the turn's 6); ADD SP, the midpoint's copy (1 + 6) or ADD SP (1)
+    // and the other's way; the product's pushes (7); ADD SP,6 and the sum's
+    // (5); ADD SP,4 and the placement's (3); POP CX, the aim point and its
+    // call (9); POP CX, MOV SP,BP, POP BP, RETF.
+    constexpr bool matrix_first = [] {
+        if constexpr (requires { P::cam_eye_matrix_first; }) return bool(P::cam_eye_matrix_first);
+        else return false;
+    }();
+    const Steps eye = matrix_first ? Steps{3 + 6, 1 + 4, 1 + 6 + 7, 5, 3, 9, 4}
+                                            : Steps{3 + 4, 1 + 6 + 6, 1 + 7, 5, 3, 9, 4};
+    const Case cases[] = {
+        {Rid::cam_eye_view, 0, {P::ds::player_figure, P::ds::opponent_figure}, eye, "eye view"},
+        // The frame (3), the target's dispatch (4, 2 in its case), the
+        // subject's copy (6) and the difference's pushes (5); ADD SP, the
+        // copy and the turn's (1 + 6 + 6); ADD SP, the offset's copy, the end.
+        {Rid::cam_capture_follow_offset, 3, {}, {3 + 4 + 2 + 6 + 5, 1 + 6 + 6, 1 + 6 + 3}, "the midpoint"},
+        {Rid::cam_capture_follow_offset, 0, {}, {3 + 4 + 3}, "no target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::m3d_vec_midpoint, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul_vec, Rid::m3d_vec_add,
+                       Rid::cam_place_eye, Rid::cam_aim_at_target, Rid::m3d_vec_sub, Rid::m3d_rotate_y_neg})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::cam_target, c.target);
+        uint16_t a[2] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1]}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps);
     }
 }
 

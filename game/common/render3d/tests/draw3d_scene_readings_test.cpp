@@ -1,14 +1,17 @@
 // One composed frame: the grid's count draws its digits in the frame's
 // colour on the panel's, and the frame's seven change words, the camera's
 // move among them, are cleared after it. The count's text is built in the
-// composition's own frame.
+// composition's own frame. The draw items' choice reads each row's words
+// at its test, in the table's order.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -112,6 +115,48 @@ TYPED_TEST(Draw3dSceneReadings, TheDrawListsFrameHolds36BytesAndTheTwoSavedRegis
     EXPECT_EQ(at.SP, uint16_t(at.BP - 36 - 4 - 6 - 4));
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 38)), 0x5151);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 40)), 0xD1D1);
+}
+
+// The eye words and the status and figure words are read at their rows'
+// tests, one after the other, and no further once a row matches; each test
+// reached is charged its compare and jump.
+TYPED_TEST(Draw3dSceneReadings, TheDrawItemsChoiceReadsEachRowAtItsTest) {
+    using P = TypeParam;
+    using d = typename P::ds;
+    enum : uint16_t { VP = d::view_from_player, VO = d::view_from_opponent, PS = d::player_status,
+                      OS = d::opponent_status, OO = d::opponent_figure_off, PO = d::player_figure_off };
+    const struct {
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        std::vector<uint16_t> reads;
+        uint16_t count;
+        uint64_t before_call;  // the instructions up to the view set-up's call
+    } cases[] = {
+        {{{VP, 1}, {PS, 1}}, {VP, PS}, 6, 4 + 2 + 8 + 1},
+        {{{VP, 1}}, {VP, PS}, 10, 4 + 2 + 8 + 1},
+        {{{VO, 1}}, {VP, VO, OS}, 10, 4 + 2 + 2 + 8 + 1},
+        {{{VO, 1}, {OS, 1}}, {VP, VO, OS}, 6, 4 + 2 + 2 + 8 + 1},
+        {{{OO, 1}}, {VP, VO, OO}, 6, 4 + 2 + 2 + 8 + 1},
+        {{{PO, 1}}, {VP, VO, OO, PO}, 6, 4 + 2 + 2 + 2 + 8 + 1},
+        {{}, {VP, VO, OO, PO}, 12, 4 + 2 + 2 + 2 + 8 + 1},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        uint64_t at = 0;
+        m.fake(P::Rid::draw3d_set_view_params).action = [&at] { at = cpu_cycles; };
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        const uint64_t start = cpu_cycles;
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(m.call(P::Rid::draw3d_select_draw_items).returned); });
+        cpu_regs.DS = P::dgroup;
+        std::vector<uint16_t> got, want;
+        for (uint16_t off : reads)
+            for (uint16_t w : {uint16_t(VP), uint16_t(VO), uint16_t(PS), uint16_t(OS), uint16_t(OO), uint16_t(PO)})
+                if (off == w || off == uint16_t(w + 1)) got.push_back(off);
+        for (uint16_t w : c.reads) want.insert(want.end(), {w, uint16_t(w + 1)});
+        EXPECT_EQ(got, want) << c.count;
+        EXPECT_EQ(at - start, c.before_call) << c.count;
+        EXPECT_EQ(cpu_cycles - at, 2u) << "POP BP; RETF";
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

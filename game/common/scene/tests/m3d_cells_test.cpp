@@ -288,31 +288,36 @@ TYPED_TEST(M3dCells, TheReductionCallsTheLibrary) {
 template <class P>
 struct Calls {
     std::vector<std::string> log;
-    uint16_t atan_ax = 0;  // AX at the arctangent's call
+    std::vector<uint64_t> at;  // the cycles charged when each call was made
+    uint16_t atan_ax = 0;      // AX at the arctangent's call
     static std::string word(uint16_t w) { return std::to_string(int16_t(w)); }
     explicit Calls(GameMachine<P>& m) {
         Fake& mul = m.fake(P::Rid::rtl_lmul);
         mul.pops = 8;
         mul.action = [this, &mul] {
             const auto& a = mul.calls.back().args;
+            at.push_back(cpu_cycles);
             log.push_back("mul " + word(a[0]) + " " + word(a[2]));
             set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
         };
         Fake& abs = m.fake(P::Rid::m3d_abs);
         abs.action = [this, &abs] {
             const uint16_t v = abs.calls.back().args[0];
+            at.push_back(cpu_cycles);
             log.push_back("abs " + word(v));
             cpu_regs.AX = int16_t(v) < 0 ? uint16_t(0u - v) : v;
         };
         Fake& len = m.fake(P::Rid::geo_vector_length);
         len.action = [this, &len] {
             const auto& a = len.calls.back().args;
+            at.push_back(cpu_cycles);
             log.push_back("len " + word(a[0]) + " " + word(a[1]));
             cpu_regs.AX = 50;
         };
         Fake& atan = m.fake(P::Rid::geo_atan2);
         atan.action = [this, &atan] {
             const auto& a = atan.calls.back().args;
+            at.push_back(cpu_cycles);
             log.push_back("atan " + word(a[0]) + " " + word(a[1]));
             atan_ax = atan.calls.back().regs.AX;
             cpu_regs.AX = 0;
@@ -366,6 +371,49 @@ TYPED_TEST(M3dCells, SteepnessCallsInOrder) {
         std::vector<std::string> want = terms;
         want.insert(want.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(calls.log, want) << P::addr[size_t(c.id)].name;
+    }
+}
+
+// The cell charges each stretch between its calls: every magnitude's push,
+// CALL and ADD SP, the length's two pushes, each product's four, and each
+// way out: MOV AX with 30 or 31, or the base's add, then POP BP and RETF.
+TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
+    using P = TypeParam;
+    using Steps = std::vector<uint64_t>;
+    const struct {
+        bool equal_tilts;
+        Vec d;
+        uint16_t cell;
+        Steps steps;  // from each call to the next, the last to the return
+        const char* what;
+    } cases[] = {
+        // abs, abs (1 + 2), abs (1 + 2), the length (1 + 3); after it the
+        // tilt compare (6) and the tests (3), then the way out.
+        {true, {0, -60, 0}, 30, {3, 3, 4, 6 + 3 + 3}, "down"},
+        {true, {0, 60, 0}, 31, {3, 3, 4, 6 + 3 + 2 + 3}, "up"},
+        // The tests (3 + 2), the arctangent's set-up (6); after it 8, the
+        // ten shift steps (3 each) and the way out (3).
+        {true, {3, -5, 4}, 15, {3, 3, 4, 6 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
+        // The products: after the length 6 and the first's pushes (5), the
+        // second's (5), then the tests.
+        {false, {0, -60, 1}, 30, {3, 3, 4, 6 + 5, 5, 3 + 3}, "down by the products"},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        Calls<P> calls(m);
+        m.set_ds_dword(P::ds::cell_tilt_cos_upper, c.equal_tilts ? 300 : 100);  // the length is 50 throughout
+        m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
+        put(m, VEC, c.d);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::m3d_bounds32, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.cell) << c.what;
+        calls.at.push_back(cpu_cycles);
+        ASSERT_GE(calls.at.size(), 2u);
+        Steps steps;
+        for (size_t i = 1; i < calls.at.size(); i++) steps.push_back(calls.at[i] - calls.at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.what;
+        EXPECT_GT(calls.at[0], start);
     }
 }
 

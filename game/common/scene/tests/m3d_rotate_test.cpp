@@ -223,6 +223,23 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
     }
 }
 
+// Each angle routine charges its frame, both differences, the pushes and
+// the CALL before the arctangent, and ADD SP, POP BP and RETF after it.
+TYPED_TEST(M3dRotate, AnglesChargeTheirDifferencesAndWayOut) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::m3d_angle_yz, P::Rid::m3d_angle_xy, P::Rid::m3d_heading_xz}) {
+        GameMachine<P> m;
+        uint64_t at = 0;
+        m.fake(P::Rid::geo_atan2).action = [&at] { at = cpu_cycles; };
+        put(m, PTS, {10, 20, 30});
+        put(m, PTS + 6, {13, 25, 37});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {PTS, PTS + 6}).returned);
+        EXPECT_EQ(at - start, 13u) << P::addr[size_t(id)].name;
+        EXPECT_EQ(cpu_cycles - at, 3u) << P::addr[size_t(id)].name;
+    }
+}
+
 // The arctangent answers (0, 0) with AX as it came: each angle routine has
 // its first difference there, so points that coincide in its plane give 0.
 TYPED_TEST(M3dRotate, PointsCoincidingInThePlaneGiveAngleZero) {

@@ -128,6 +128,39 @@ TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     }
 }
 
+// The transforms charge each seen face's call (its pushes and CALL, ADD SP
+// and the key's store), the sort's pushes and CALL after the count's last
+// test, and ADD SP, POP BP, RETF after it.
+TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
+    using P = TypeParam;
+    using Steps = std::vector<uint64_t>;
+    const uint16_t obj = P::ds::player_head_object;
+    const struct {
+        uint16_t count;
+        uint8_t seen;
+        Steps steps;
+    } cases[] = {
+        {0, 0, {4 + 7, 3}},
+        {1, 1, {4 + 6 + 4, 3 + 7, 3}},
+        {1, 0, {4 + 6 + 7, 3}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (auto id : {P::Rid::mod_shell_sort, P::Rid::scene_part_vertex})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(uint16_t(obj + 2), c.count);
+        m.set_ds_word(uint16_t(obj + 0x588), 0);
+        m.poke(P::dgroup, uint16_t(obj + 0x470), {c.seen});
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(P::Rid::scene_part_transform_a, {}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.count << " " << int(c.seen);
+    }
+}
+
 // The key loop counts the face count down to zero: a count of 8000h or more
 // is no negative number but that many passes (here over faces not seen,
 // which keep their keys), each a poll point; 0 makes none.

@@ -46,6 +46,28 @@ TYPED_TEST(ScenePreview, ScalesAndTheDimensionsOfOneSide) {
     }
 }
 
+// The scale charges its record's stores and the side's test, each
+// product's pushes and CALL and its ADD SP and store after, and the way
+// out (the first column's jump past the second among it).
+TYPED_TEST(ScenePreview, TheScaleChargesEachProductsWay) {
+    using P = TypeParam;
+    using Steps = std::vector<uint64_t>;
+    for (uint16_t side : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(P::Rid::geo_fixmul).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_scale, {side, 0x1111, 0x4000, 0x3333}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        Steps want{13 + 4};
+        for (int i = 1; i < 10; i++) want.push_back(2 + 4);
+        want.push_back(side == 0 ? 2 + 1 + 2 : 2 + 2);
+        EXPECT_EQ(steps, want) << side;
+    }
+}
+
 TYPED_TEST(ScenePreview, ParameterWordsFromTheTable) {
     using P = TypeParam;
     struct Case {
