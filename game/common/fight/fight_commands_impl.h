@@ -206,10 +206,13 @@ void ctl_advance_cursor() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_advance_cursor};
     R.enter(0);
-    R.block(5);
     uint16_t at = uint16_t(cursor<P>(R.arg(0)) + CUR_BUDGET);
     uint16_t budget = uint16_t(R.ds_word(at) - R.arg(1));
     R.set_ds_word(at, budget);
+    // PUSH BP, MOV BP,SP, the cursor (MOV BX, MOV CL,3, SHL), the budget's
+    // MOV, SUB, MOV, OR and JGE; then MOV AX,1 and JMP, or XOR AX,AX; POP
+    // BP, RETF.
+    R.block(int16_t(budget) < 0 ? 14 : 13);
     cpu_regs.AX = int16_t(budget) < 0 ? 1 : 0;
     R.leave_ret_far();
 }

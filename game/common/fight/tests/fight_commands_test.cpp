@@ -127,8 +127,14 @@ TYPED_TEST(FightCommands, TheBudgetGoesNegativeOnlyPastItsTicks) {
     using P = TypeParam;
     GameMachine<P> m;
     streams(m, 2000);
+    // 14 instructions when the budget goes negative (MOV AX,1 and JMP), 13
+    // when it does not (XOR AX,AX).
+    uint64_t before = cpu_cycles;
     EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 100}).regs.AX, 0);
+    EXPECT_EQ(cpu_cycles - before, 13u);
+    before = cpu_cycles;
     EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 1}).regs.AX, 1);
+    EXPECT_EQ(cpu_cycles - before, 14u);
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 6), 0xFFFF);
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8 + 6), 100);  // the other boxer's is its own
 }
