@@ -94,11 +94,15 @@ template <class P>
 void fight_boxer_flip_flag() {
     Here<P> R{P::Rid::fight_boxer_flip_flag};
     R.enter(0);
-    R.block(8);
     uint16_t record = R.arg(0);
     uint16_t at = uint16_t(record + fight::rec::mirrored);
-    R.set_ds_word(at, R.ds_word(at) == 0 ? 1 : 0);
+    const bool was = R.ds_word(at) != 0;
     bool player = record == P::ds::player_boxer;
+    // PUSH BP, MOV BP,SP, MOV BX; the flag's CMP and JNZ, MOV AX,1 and JMP
+    // or XOR AX,AX, its store; the record's CMP and JNZ, the pair's two
+    // loads and two stores (the player's JMP over the opponent's); POP BP, RETF.
+    R.block(3 + (was ? 4 : 5) + (player ? 7 : 6) + 2);
+    R.set_ds_word(at, was ? 0 : 1);
     uint16_t a = player ? P::ds::player_figure_words : P::ds::opponent_figure_words;
     uint16_t b = player ? P::ds::player_figure_words_b : P::ds::opponent_figure_words_b;
     uint16_t wa = R.ds_word(a);

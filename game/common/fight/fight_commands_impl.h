@@ -44,14 +44,19 @@ template <class P>
 void ctl_set_computer() {
     Here<P> R{P::Rid::ctl_set_computer};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, MOV BX, SHL BX,1, MOV AX, the store
     R.set_ds_word(uint16_t(P::ds::computer_flags + 2 * R.arg(0)), R.arg(1));
-    bool none = (R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0) ||
-                R.ds_word(P::ds::replay_flag) != 0;
-    R.block(4);
+    // Each flag's CMP and jump as far as the first that is 0, then the
+    // replay flag's; MOV 1 and JMP, or MOV 0.
+    const bool c0 = R.ds_word(P::ds::computer_flags) != 0;
+    const bool c1 = c0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    const bool none = c1 || R.ds_word(P::ds::replay_flag) != 0;
+    R.block((c0 ? 4u : 2u) + (c1 ? 0u : 2u) + (none ? 2u : 1u));
     R.set_ds_word(P::ds::no_human_flag, none ? 1 : 0);
-    // 0 when both boxers are computer-driven, whatever the replay.
+    // 0 when both boxers are computer-driven, whatever the replay: the
+    // flags' compares again, MOV 0 and JMP, or MOV 1; POP BP, RETF.
     bool both = R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    R.block((both ? 6u : c0 ? 5u : 3u) + 2u);
     R.set_ds_word(P::ds::human_control, both ? 0 : 1);
     R.leave_ret_far();
 }

@@ -137,6 +137,19 @@ TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     EXPECT_EQ(get(m, B::opponent, 0x72), 0);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x1111);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
+
+    // Each way through the flip's 74 bytes: the flag's set (MOV AX,1 and
+    // JMP) or clear (XOR), the player's swap with its JMP over the opponent's.
+    struct Case {
+        uint16_t record, flag;
+        uint64_t charged;
+    } cases[] = {{B::player, 0, 17}, {B::player, 1, 16}, {B::opponent, 0, 16}, {B::opponent, 1, 15}};
+    for (const Case& c : cases) {
+        m.set_ds_word(uint16_t(c.record + 0x72), c.flag);
+        const uint64_t before = cpu_cycles;
+        m.call(P::Rid::fight_boxer_flip_flag, {c.record});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.record << " " << c.flag;
+    }
 }
 
 constexpr uint16_t ENTRY = 0x6000;  // an AnimationEntry (the test's own place)

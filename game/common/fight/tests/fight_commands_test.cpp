@@ -178,6 +178,25 @@ TYPED_TEST(FightCommands, SettersKeepTheirRules) {
     EXPECT_EQ(m.ds_word(P::ds::demo_flag), 7);
 }
 
+// The computer flags' setter charges the compares its way runs: each flag
+// tested as far as the first that is 0, then the replay flag, each store's
+// MOV (and JMP), for both words it sets.
+TYPED_TEST(FightCommands, TheComputerFlagsSetterChargesTheComparesOfItsWay) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t index, flag, other, replay;
+        uint64_t charged;
+    } cases[] = {{0, 0, 0, 0, 16}, {0, 1, 0, 0, 20}, {0, 1, 1, 0, 20}, {0, 0, 1, 0, 16}, {0, 0, 0, 1, 17}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(uint16_t(P::ds::computer_flags + 2), c.other);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        const uint64_t before = cpu_cycles;
+        m.call(P::Rid::ctl_set_computer, {c.index, c.flag});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.flag << " " << c.other << " " << c.replay;
+    }
+}
+
 template <class P>
 struct Poll {
     using B = Boxers<P>;
