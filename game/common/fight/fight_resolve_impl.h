@@ -479,59 +479,79 @@ void fight_boxer_hit_reaction() {
     Here<P> R{P::Rid::fight_boxer_hit_reaction};
     R.enter(4);
     R.push_regs(Reg::SI);
+    // The answer's MOV AX (or XOR) and the JMP to the shared exit: POP SI,
+    // MOV SP,BP, POP BP, RETF.
     auto answer = [&](uint16_t ax) {
-        R.block(2);
+        R.block(6);
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(8);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, MOV SI, the entry and its flags
+    // into BX, AX and their locals; the phase word's CMP and JNZ.
+    R.block(11);
     const uint16_t rec = R.arg(0);
     const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
     const uint16_t flags = R.ds_word(uint16_t(m + mv::flags));
     R.set_local(-2, m);
     R.set_local(-4, flags);
     const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
-    // The computer flag is read where an entry's flag asks about it.
-    auto computer = [&] { return R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0; };
-    if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
-    R.block(2);
+    // The computer flag is read where an entry's flag asks about it: the
+    // index (CMP SI, JNZ, MOV AX, JMP or not, SHL), MOV BX, CMP, JNZ.
+    auto computer = [&] {
+        R.block(7);
+        return R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    };
+    if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) {
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
+    }
+    R.block(2);  // each flag's TEST and JZ
     if (flags & mv::COMPUTER) {
-        R.block(2);
         if (!computer()) return answer(1);
+        R.block(2);
         if (R.ds_word(P::ds::phase_still) != 0) return answer(1);
     }
     R.block(2);
     if (flags & mv::HELD) {
-        R.block(3);
-        if (!computer()) return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        if (!computer()) {
+            R.block(3);  // MOV AL, TEST AL,10h, JZ
+            return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        }
+        R.block(2);
         if (int16_t(R.ds_word(P::ds::boxer_distance)) < 420) return answer(1);
     }
     const uint16_t steps = uint16_t(rec + r::move_steps);
-    const int16_t param = int16_t(R.ds_word(uint16_t(m + mv::param)));
     R.block(2);
     if (flags & mv::COUNT) {
-        R.block(3);
+        R.block(5);  // INC, MOV AX, MOV BX, CMP AX,[BX+6], JL
         R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
-        return answer(int16_t(R.ds_word(steps)) >= param ? 1 : 0);
+        return answer(int16_t(R.ds_word(steps)) >= int16_t(R.ds_word(uint16_t(m + mv::param))) ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::TIME) {
-        R.block(6);
+        // The clock less the start (two MOVs, SUB, SBB), the count
+        // sign-extended (MOV BX, MOV, CWD), the high words' CMP and jumps,
+        // the low words' CMP and jump.
+        R.block(12);
         const int32_t d = int32_t(R.ds_dword(P::ds::control_time) - R.ds_dword(uint16_t(rec + r::move_start_time)));
-        return answer(d >= int32_t(param) ? 1 : 0);
+        return answer(d >= int32_t(int16_t(R.ds_word(uint16_t(m + mv::param)))) ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::REACH) {
+        R.block(5);  // MOV BX, PUSH the point, LEA, PUSH, CALL
         R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.block(3);  // ADD SP, CMP AX,100, JGE
         return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::FACE) {
+        R.block(5);
         R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.block(3);  // ADD SP, CMP AX,[SI+4], JNZ
         return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
     }
-    R.block(3);
+    R.block(4);  // INC, MOV AX, OR AX,AX, JLE
     R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
     answer(int16_t(R.ds_word(steps)) > 0 ? 1 : 0);
 }

@@ -667,6 +667,47 @@ TYPED_TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
 
 // The computer flag is read only by an entry that asks about it (flags
 // 1000h or 0800h), and only after the punch phase has been moved on.
+// Each way through the test charges its instructions: the frame and the
+// entry's loads, the phase word's store, every flag's TEST and JZ up to the
+// one that decides, the computer flag's index, the calls' pushes and ADD
+// SP, and the answer's MOV with the jump to the exit and its four
+// instructions. The count word is read only by the two flags that use it.
+TYPED_TEST(FightBoxerHitReaction, EachWayChargesItsTestsAndTheExitAndReadsTheCountOnlyWhereUsed) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;
+    struct Case {
+        const char* name;
+        uint16_t flags, computer;
+        uint64_t charged;
+        bool reads_count;
+    };
+    const Case cases[] = {
+        {"no flags", 0x0000, 0, 12 + 12 + 4 + 6, false},
+        {"count", 0x0001, 0, 12 + 6 + 5 + 6, true},
+        {"time", 0x0004, 0, 12 + 8 + 12 + 6, true},
+        {"reach", 0x0008, 0, 12 + 10 + 5 + 3 + 6, false},
+        {"face", 0x0002, 0, 12 + 12 + 5 + 3 + 6, false},
+        {"computer's own, not a computer", 0x1000, 0, 12 + 2 + 7 + 6, false},
+        {"held by a human", 0x0800, 0, 12 + 4 + 7 + 3 + 6, false},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::m3d_distance);
+        m.fake(P::Rid::m3d_heading_xz);
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 2, c.flags);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(PLAYER + 0x74, 1);
+        const uint64_t before = cpu_cycles;
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER}).returned) << c.name;
+        });
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(MOVE + 6)) != 0, c.reads_count) << c.name;
+    }
+}
+
 TYPED_TEST(FightBoxerHitReaction, ReadsTheComputerFlagOnlyWhereTheEntryAsks) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
