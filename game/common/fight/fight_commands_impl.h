@@ -82,25 +82,29 @@ template <class P>
 void ctl_record_command() {
     Here<P> R{P::Rid::ctl_record_command};
     R.enter(0);
-    R.block(3);
     uint16_t i = R.arg(0) == 0 ? 0 : 1;
+    // PUSH BP, MOV BP,SP; the index (CMP, JZ, then XOR, or MOV AX,1 and
+    // JMP); the command's MOV DL; the recording flag's CMP and JNZ.
+    R.block(2 + (i ? 4 : 3) + 1 + 2);
     uint8_t c = lo(R.arg(1));
     if (R.ds_word(P::ds::recording_flag) == 0) {
-        R.block(2);
+        R.block(4);  // the byte's store, JMP, POP BP, RETF
         R.set_ds_byte(uint16_t(P::ds::live_commands + i), c);
         return R.leave_ret_far();
     }
     uint16_t count_at = uint16_t(P::ds::stream_counts + 2 * i);
-    R.block(3);
+    R.block(5);  // MOV BX,AX, SHL, MOV AX, CMP with the capacity, JAE
     if (R.ds_word(count_at) < R.ds_word(P::ds::stream_capacity)) {
-        R.block(6);
+        // INC the count, the end's place (MOV BX, SHL, SHL), LES, the byte's
+        // store, INC the end, POP BP, RETF.
+        R.block(9);
         R.set_ds_word(count_at, uint16_t(R.ds_word(count_at) + 1));
         uint16_t end_at = uint16_t(P::ds::stream_ends + 4 * i);
         Far end = R.ds_far(end_at);
         R.set_byte_at(end.seg, end.off, c);
         R.set_ds_word(end_at, uint16_t(end.off + 1));
     } else {
-        R.block(1);
+        R.block(3);  // MOV 0, POP BP, RETF
         R.set_ds_word(P::ds::recording_flag, 0);
     }
     R.leave_ret_far();

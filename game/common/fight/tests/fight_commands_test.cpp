@@ -78,6 +78,29 @@ TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsFo
     EXPECT_EQ(m.byte(BUF, 0x1000), 0x04);
 }
 
+// Each way through the recorder charges its instructions: the index by
+// side, the flag's test, the live byte's store, or the count's compare and
+// the append or the recording's end, and the exit.
+TYPED_TEST(FightCommands, EachWayThroughTheRecorderChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t index, recording, capacity;
+        uint64_t charged;
+    } cases[] = {
+        {"live, boxer 0", 0, 0, 2000, 12}, {"live, boxer 1", 5, 0, 2000, 13}, {"appended, boxer 0", 0, 1, 2000, 22},
+        {"appended, boxer 1", 1, 1, 2000, 23}, {"a full stream", 0, 1, 0, 16},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        streams(m, c.capacity);
+        m.set_ds_word(P::ds::recording_flag, c.recording);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {c.index, 7}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 TYPED_TEST(FightCommands, AFullStreamEndsTheRecordingAndLosesTheCommandThatFoundItFull) {
     using P = TypeParam;
     GameMachine<P> m;
