@@ -70,16 +70,19 @@ void ctl_alloc_snapshot_buffer() {
 template <class P>
 void ctl_free_snapshots() {
     Here<P> R{P::Rid::ctl_free_snapshots};
+    // The flag's CMP and JZ; each block's two words pushed and its CALL,
+    // the ADD SP after it; the flag's MOV 0 and RETF: 62 bytes.
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) != 0) {
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
-        R.block(2);
+        R.block(4);
         R.call_far(P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
-        R.block(2);
+        R.block(4);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
+        R.block(1);
     }
-    R.block(1);
+    R.block(2);
     R.set_ds_word(P::ds::snapshots_allocated, 0);
     R.ret_far();
 }

@@ -94,11 +94,15 @@ template <class P>
 void fight_boxer_flip_flag() {
     Here<P> R{P::Rid::fight_boxer_flip_flag};
     R.enter(0);
-    R.block(8);
     uint16_t record = R.arg(0);
     uint16_t at = uint16_t(record + fight::rec::mirrored);
-    R.set_ds_word(at, R.ds_word(at) == 0 ? 1 : 0);
+    const bool was = R.ds_word(at) != 0;
     bool player = record == P::ds::player_boxer;
+    // PUSH BP, MOV BP,SP, MOV BX; the flag's CMP and JNZ, MOV AX,1 and JMP
+    // or XOR AX,AX, its store; the record's CMP and JNZ, the pair's two
+    // loads and two stores (the player's JMP over the opponent's); POP BP, RETF.
+    R.block(3 + (was ? 4 : 5) + (player ? 7 : 6) + 2);
+    R.set_ds_word(at, was ? 0 : 1);
     uint16_t a = player ? P::ds::player_figure_words : P::ds::opponent_figure_words;
     uint16_t b = player ? P::ds::player_figure_words_b : P::ds::opponent_figure_words_b;
     uint16_t wa = R.ds_word(a);
@@ -248,17 +252,29 @@ void fight_charge_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_charge_punch};
     R.enter(6);  // three local words: the side, the cost, the outcome factor
-    R.block(6);
     uint16_t record = R.arg(0), punch = R.arg(1), outcome = R.arg(2);
     uint16_t i = side_of<P>(record);
-    uint16_t cost = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 ? 0x1600 : 0x1000;
+    const bool computer = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    // PUSH BP, MOV BP,SP, SUB SP,6; the side (CMP, JNZ, its MOV, MOV to
+    // [BP-2]); the base factor (MOV BX, SHL, CMP, JZ, MOV, and JMP after
+    // the computer's); the distance's CMP and JL.
+    R.block(3 + 4 + (computer ? 6 : 5) + 2);
+    uint16_t cost = computer ? 0x1600 : 0x1000;
     int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
-    if (dist >= 750) cost = uint16_t(cost >> 2);
+    if (dist >= 750) {
+        R.block(2);  // MOV CL,2, SHR
+        cost = uint16_t(cost >> 2);
+    }
+    R.block(4);  // MOV BX, PUSH the factor word, PUSH the cost, CALL
     cost = fixmul(R, cost, R.ds_word(uint16_t(punch + 4)));
-    R.block(4);
+    // ADD SP, the cost's store; the outcome's CMP and JNZ, for 2 the
+    // distance's CMP and JG; the factor's MOV (and JMP); the replay's CMP, JNZ.
     uint16_t factor = (outcome == 2 && dist <= 750) ? 0x5000 : 0x3000;
+    R.block(2 + 2 + (outcome == 2 ? 2 : 0) + (factor == 0x5000 ? 2 : 1) + 2);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        R.block(6);
+        // The record (MOV AX, MOV DX,116, IMUL, MOV BX,AX), two INCs, the
+        // outcome's CMP and JNZ, and for a landed punch two more INCs.
+        R.block(6 + 2 + (outcome == 1 ? 2 : 0));
         uint16_t stats = uint16_t(P::ds::player_stats + 116 * i);
         auto bump = [&](uint16_t off) {
             uint16_t at = uint16_t(stats + off);
@@ -267,11 +283,15 @@ void fight_charge_punch() {
         bump(0x00), bump(0x06);
         if (outcome == 1) bump(0x02), bump(0x08);
     }
+    R.block(3);  // PUSH the factor, PUSH the cost, CALL
     cost = fixmul(R, cost, factor);
+    R.block(8);  // ADD SP, the store; MOV BX, MOV AX,6000h, SUB, PUSH, PUSH, CALL
     cost = fixmul(R, cost, uint16_t(0x6000 - R.ds_word(uint16_t(record + rec::health))));
-    R.block(6);
     uint16_t at = uint16_t(record + rec::stamina);
     uint16_t left = uint16_t(R.ds_word(at) - cost);
+    // ADD SP, the store, MOV BX, MOV AX, SUB, JNS (and the MOV 0), the
+    // endurance's SUB, MOV SP,BP, POP BP, RETF.
+    R.block(6 + (s16(left) < 0 ? 1 : 0) + 1 + 3);
     R.set_ds_word(at, s16(left) < 0 ? 0 : left);
     at = uint16_t(record + rec::endurance);
     R.set_ds_word(at, uint16_t(R.ds_word(at) - 10));

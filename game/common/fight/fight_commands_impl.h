@@ -44,14 +44,19 @@ template <class P>
 void ctl_set_computer() {
     Here<P> R{P::Rid::ctl_set_computer};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, MOV BX, SHL BX,1, MOV AX, the store
     R.set_ds_word(uint16_t(P::ds::computer_flags + 2 * R.arg(0)), R.arg(1));
-    bool none = (R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0) ||
-                R.ds_word(P::ds::replay_flag) != 0;
-    R.block(4);
+    // Each flag's CMP and jump as far as the first that is 0, then the
+    // replay flag's; MOV 1 and JMP, or MOV 0.
+    const bool c0 = R.ds_word(P::ds::computer_flags) != 0;
+    const bool c1 = c0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    const bool none = c1 || R.ds_word(P::ds::replay_flag) != 0;
+    R.block((c0 ? 4u : 2u) + (c1 ? 0u : 2u) + (none ? 2u : 1u));
     R.set_ds_word(P::ds::no_human_flag, none ? 1 : 0);
-    // 0 when both boxers are computer-driven, whatever the replay.
+    // 0 when both boxers are computer-driven, whatever the replay: the
+    // flags' compares again, MOV 0 and JMP, or MOV 1; POP BP, RETF.
     bool both = R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    R.block((both ? 6u : c0 ? 5u : 3u) + 2u);
     R.set_ds_word(P::ds::human_control, both ? 0 : 1);
     R.leave_ret_far();
 }
@@ -77,25 +82,29 @@ template <class P>
 void ctl_record_command() {
     Here<P> R{P::Rid::ctl_record_command};
     R.enter(0);
-    R.block(3);
     uint16_t i = R.arg(0) == 0 ? 0 : 1;
+    // PUSH BP, MOV BP,SP; the index (CMP, JZ, then XOR, or MOV AX,1 and
+    // JMP); the command's MOV DL; the recording flag's CMP and JNZ.
+    R.block(2 + (i ? 4 : 3) + 1 + 2);
     uint8_t c = lo(R.arg(1));
     if (R.ds_word(P::ds::recording_flag) == 0) {
-        R.block(2);
+        R.block(4);  // the byte's store, JMP, POP BP, RETF
         R.set_ds_byte(uint16_t(P::ds::live_commands + i), c);
         return R.leave_ret_far();
     }
     uint16_t count_at = uint16_t(P::ds::stream_counts + 2 * i);
-    R.block(3);
+    R.block(5);  // MOV BX,AX, SHL, MOV AX, CMP with the capacity, JAE
     if (R.ds_word(count_at) < R.ds_word(P::ds::stream_capacity)) {
-        R.block(6);
+        // INC the count, the end's place (MOV BX, SHL, SHL), LES, the byte's
+        // store, INC the end, POP BP, RETF.
+        R.block(9);
         R.set_ds_word(count_at, uint16_t(R.ds_word(count_at) + 1));
         uint16_t end_at = uint16_t(P::ds::stream_ends + 4 * i);
         Far end = R.ds_far(end_at);
         R.set_byte_at(end.seg, end.off, c);
         R.set_ds_word(end_at, uint16_t(end.off + 1));
     } else {
-        R.block(1);
+        R.block(3);  // MOV 0, POP BP, RETF
         R.set_ds_word(P::ds::recording_flag, 0);
     }
     R.leave_ret_far();
@@ -206,10 +215,13 @@ void ctl_advance_cursor() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_advance_cursor};
     R.enter(0);
-    R.block(5);
     uint16_t at = uint16_t(cursor<P>(R.arg(0)) + CUR_BUDGET);
     uint16_t budget = uint16_t(R.ds_word(at) - R.arg(1));
     R.set_ds_word(at, budget);
+    // PUSH BP, MOV BP,SP, the cursor (MOV BX, MOV CL,3, SHL), the budget's
+    // MOV, SUB, MOV, OR and JGE; then MOV AX,1 and JMP, or XOR AX,AX; POP
+    // BP, RETF.
+    R.block(int16_t(budget) < 0 ? 14 : 13);
     cpu_regs.AX = int16_t(budget) < 0 ? 1 : 0;
     R.leave_ret_far();
 }

@@ -120,18 +120,25 @@ void fight_load_resource() {
     Here<P> R{P::Rid::fight_load_resource};
     R.enter(NAME_BUFFER);
     const uint16_t buffer = R.local_addr(-int(NAME_BUFFER));
+    // The name copied (PUSH the name, LEA, PUSH, CALL), the suffix joined
+    // (ADD SP, MOV AX and PUSH, LEA, PUSH, CALL), the loader called (ADD SP,
+    // LEA, PUSH, CALL).
     auto named = [&](uint16_t suffix, typename P::Rid loader) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
-        R.block(2);
+        R.block(6);
         R.call_far(P::Rid::rtl_strcat, buffer, suffix);
-        R.block(2);
+        R.block(4);
         R.call_far(loader, buffer);
     };
+    R.block(3);  // PUSH BP, MOV BP,SP, SUB SP
     named(P::ds::packed_suffix, P::Rid::res_load_packed_req);
-    R.block(3);
-    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) named(P::ds::raw_suffix, P::Rid::res_load_raw3);
-    R.block(1);
+    R.block(4);  // POP CX, and DX:AX tested (MOV CX,AX, OR CX,DX, JNZ)
+    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+        named(P::ds::raw_suffix, P::Rid::res_load_raw3);
+        R.block(1);  // POP CX
+    }
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

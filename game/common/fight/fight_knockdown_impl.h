@@ -353,7 +353,10 @@ template <class P>
 void fight_score_blow() {
     Here<P> R{P::Rid::fight_score_blow};
     R.enter(0);
-    R.block(10);
+    // PUSH BP, MOV BP,SP; the quarter (MOV AX, MOV BX,4, CWD, IDIV BX) back
+    // into the argument; the two sums (ADD, MOV BX, SHL, ADD); the clock's
+    // two words loaded and stored; the CALL.
+    R.block(16);
     const uint16_t q = uint16_t(int16_t(R.arg(0)) / 4);
     R.set_arg(0, q);
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) + q));
@@ -361,7 +364,7 @@ void fight_score_blow() {
     R.set_ds_word(entry, uint16_t(R.ds_word(entry) + q));
     R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
     R.call_far(P::Rid::fight_ring_bounds);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -371,22 +374,27 @@ template <class P>
 void fight_round_clock() {
     Here<P> R{P::Rid::fight_round_clock};
     R.push_regs(Reg::SI);
-    R.block(8);
+    R.block(5);  // PUSH SI, INC, SUB, CMP, JL
     uint16_t index = uint16_t(R.ds_word(P::ds::blow_window_index) + 1);
     R.set_ds_word(P::ds::blow_window_index, index);
     R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
     if (int16_t(index) >= 10) {
+        R.block(1);
         index = 0;
         R.set_ds_word(P::ds::blow_window_index, index);
     }
+    // MOV SI, SHL SI,1, MOV AX, SUB, MOV 0; the count's CMP, JZ.
+    R.block(7);
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - R.ds_word(entry)));
     R.set_ds_word(entry, 0);
-    R.block(2);
-    if (R.ds_word(P::ds::countdown_active) != 0) R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
+    if (R.ds_word(P::ds::countdown_active) != 0) {
+        R.block(4);  // the clock's two words loaded and stored
+        R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
+    }
     R.block(1);
     R.call_far(P::Rid::fight_ring_bounds);
-    R.block(1);
+    R.block(2);  // POP SI, RETF
     R.pop_regs(Reg::SI);
     R.ret_far();
 }
@@ -397,27 +405,38 @@ template <class P>
 void fight_ring_bounds() {
     Here<P> R{P::Rid::fight_ring_bounds};
     R.enter(4);
-    auto product = [&](uint16_t a, uint16_t b) {
-        R.block(3);
+    // A product: `pushes` instructions load and push its words and CALL it;
+    // ADD SP and its store at [BP-4] follow.
+    auto product = [&](unsigned pushes, uint16_t a, uint16_t b) {
+        R.block(pushes);
         fixmul(R, a, b);
+        R.block(2);
         R.set_local(-4, cpu_regs.AX);
         return cpu_regs.AX;
     };
-    R.block(6);
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP,4, MOV [BP-2],400
     uint16_t level = 400;
     R.set_local(-2, level);
+    // MOV AX, CMP, JLE; the opponent's copy loaded when it is the smaller.
+    R.block(3);
     const uint16_t h0 = R.ds_word(P::ds::player_health), h1 = R.ds_word(uint16_t(P::ds::player_health + 2));
+    if (int16_t(h0) > int16_t(h1)) R.block(1);
     const uint16_t h = int16_t(h0) <= int16_t(h1) ? h0 : h1;
-    level = uint16_t(level + product(uint16_t(0x4000 - h), 0x700));
+    // 700h as MOV and PUSH, 4000h - h (MOV, SUB) pushed, CALL; then the
+    // level's ADD. The window's and the time's alike.
+    level = uint16_t(level + product(6, uint16_t(0x4000 - h), 0x700));
+    R.block(1);
     R.set_local(-2, level);
-    level = uint16_t(level + product(R.ds_word(P::ds::blow_window_sum), 0x0B00));
+    level = uint16_t(level + product(4, R.ds_word(P::ds::blow_window_sum), 0x0B00));
+    R.block(1);
     R.set_local(-2, level);
-    level = uint16_t(level - product(uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::last_blow_time)), 0x600));
+    level = uint16_t(level - product(6, uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::last_blow_time)), 0x600));
+    R.block(1);
     R.set_local(-2, level);
-    const uint16_t excitement = product(level, 0x40);
-    R.block(2);
+    const uint16_t excitement = product(4, level, 0x40);
+    R.block(3);  // MOV the level's word, PUSH AX, CALL
     R.set_ds_word(P::ds::excitement_level, excitement);
     R.call_far(P::Rid::game_load_and_play_effect, excitement);
-    R.block(1);
+    R.block(4);  // POP CX, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -300,16 +300,20 @@ void fight_start_round() {
     namespace st = fight::stats;
     Here<P> R{P::Rid::fight_start_round};
     R.enter(0);
-    R.block(2);
+    // PUSH BP, MOV BP,SP, INC the round, MOV AX,2, PUSH AX, CALL.
+    R.block(6);
     R.set_ds_word(P::ds::round_counter, uint16_t(R.ds_word(P::ds::round_counter) + 1));
     R.call_far(P::Rid::fight_set_phase, uint16_t(2));
+    R.block(2);  // POP CX, the index's XOR
     for (uint16_t i = 0; i < 2; i++) {
-        R.block(6);
+        // The record (MOV AX, MOV DX,116, IMUL DX, MOV BX,AX), the five
+        // stores, INC, CMP, JL.
+        R.block(12);
         const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * i);
         for (uint16_t f : {st::thrown_round, st::landed_round, st::knockdowns_round, st::result_a, st::warnings_round})
             R.set_ds_word(uint16_t(s + f), 0);
         R.poll();
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -103,9 +103,18 @@ template <class P>
 void ctl_set_replay_end() {
     Here<P> R{P::Rid::ctl_set_replay_end};
     R.enter(0);
-    R.block(5);
-    uint32_t t = R.arg_dword(0);
-    if (fight::s32(t) < fight::s32(R.ds_dword(P::ds::record_span))) R.set_ds_dword(P::ds::record_end, t);
+    // PUSH BP, MOV BP,SP, the span's two words into AX and DX, the high
+    // words' CMP with JL (the span below: no store) and JG (the span above:
+    // store), the low words' CMP with JBE; the time's two words loaded and
+    // stored; POP BP, RETF.
+    const uint32_t t = R.arg_dword(0), span = R.ds_dword(P::ds::record_span);
+    const int16_t hi_span = int16_t(span >> 16), hi_t = int16_t(t >> 16);
+    R.block(hi_span < hi_t ? 6 : hi_span > hi_t ? 7 : 9);
+    if (fight::s32(t) < fight::s32(span)) {
+        R.block(4);
+        R.set_ds_dword(P::ds::record_end, t);
+    }
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -113,11 +122,20 @@ void ctl_set_replay_end() {
 template <class P>
 void ctl_check_replay_end() {
     Here<P> R{P::Rid::ctl_check_replay_end};
-    R.block(4);
-    if (R.ds_word(P::ds::replay_flag) != 0 &&
-        fight::s32(R.ds_dword(P::ds::control_time)) >= fight::s32(R.ds_dword(P::ds::recorded_length)))
-        return R.ret_far();
+    // The replay flag's CMP and JZ; in a replay the clock's high word (MOV,
+    // CMP) with JL to the release and JG to the RETF, then the low words'
+    // MOV, CMP and JAE to the RETF.
     R.block(2);
+    if (R.ds_word(P::ds::replay_flag) != 0) {
+        const uint32_t now = R.ds_dword(P::ds::control_time), end = R.ds_dword(P::ds::recorded_length);
+        const int16_t hi_now = int16_t(now >> 16), hi_end = int16_t(end >> 16);
+        R.block(hi_now < hi_end ? 3 : hi_now > hi_end ? 4 : 7);
+        if (fight::s32(now) >= fight::s32(end)) {
+            R.block(1);  // RETF
+            return R.ret_far();
+        }
+    }
+    R.block(3);  // the two stores, RETF
     R.set_ds_word(P::ds::clock_hold, 0);
     R.set_ds_word(P::ds::replay_searching, 0);
     R.ret_far();

@@ -40,6 +40,20 @@ void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
     R.call_far(P::Rid::fight_charge_punch, rec, entry, kind);
 }
 
+// A product of the resolution: `pushes` instructions load and push its two
+// words and CALL it; ADD SP,4 and the store of AX follow.
+template <class P>
+uint16_t product(Here<P>& R, unsigned pushes, uint16_t a, uint16_t b, Ip ret) {
+    R.block(pushes);
+    const uint16_t v = fixmul(R, a, b, ret);
+    R.block(2);
+    return v;
+}
+template <class P>
+uint16_t product(Here<P>& R, unsigned pushes, uint16_t a, uint16_t b) {
+    return product(R, pushes, a, b, Ip{R.entry});
+}
+
 }  // namespace fight_resolve_detail
 
 // Runs the timers of the record's five state slots down; a slot whose timer
@@ -221,10 +235,10 @@ void fight_resolve_punch() {
     Here<P> R{P::Rid::fight_resolve_punch};
     R.enter(RESOLVE_LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
-    // The answer's MOV (after a booking its ADD SP) and the jump to the
-    // shared exit: POP SI, POP DI, MOV SP,BP, POP BP, RETF.
-    auto answer = [&](uint16_t ax) {
-        R.block(7);
+    // The answer's MOV and the jump to the shared exit (POP SI, POP DI,
+    // MOV SP,BP, POP BP, RETF): 7; after a booking its ADD SP comes first.
+    auto answer = [&](uint16_t ax, unsigned n = 7) {
+        R.block(n);
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
@@ -233,15 +247,22 @@ void fight_resolve_punch() {
     // compares with their jumps.
     R.block(9);
     if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::countdown_active) != 0) return answer(0);
-    R.block(8);
+    // The target's choice (MOV SI, CMP, JNZ, MOV DI, JMP), P and s into
+    // their locals (MOV BX, MOV, MOV BX, MOV AL, CBW, MOV) and the spoiled
+    // test; the contact frame is read only when the punch is not spoiled.
+    R.block(13);
     const uint16_t rec = R.arg(0), slot = R.arg(1);
     const uint16_t target = rec == P::ds::player_boxer ? P::ds::opponent_boxer : P::ds::player_boxer;
     const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
     const int16_t s = int8_t(R.ds_byte(uint16_t(slot + fight::slot::frame_index)));
-    const int16_t contact = int16_t(R.ds_word(uint16_t(entry + pe::contact_frame)));
-    if (R.ds_word(uint16_t(rec + r::punch_spoiled)) != 0 || int16_t(contact + 6) < s) {
+    bool expired = R.ds_word(uint16_t(rec + r::punch_spoiled)) != 0;
+    if (!expired) {
+        R.block(5);  // MOV BX, MOV AX,[BX+0Ch], ADD AX,6, CMP, JGE
+        expired = int16_t(uint16_t(R.ds_word(uint16_t(entry + pe::contact_frame)) + 6)) < s;
+    }
+    if (expired) {
         book(R, rec, entry, BOOK_EXPIRED);
-        return answer(2);
+        return answer(2, 8);
     }
 
     // The aimed point on the target and the fist, relative to each boxer.
@@ -250,8 +271,8 @@ void fight_resolve_punch() {
     const int16_t reach = 100;
     int16_t allowance = 0;
     pose_point(R, target, aim, T_LOCAL);
-    R.block(2);  // CMP the aim with the body point, JNZ
-    if (aim == BODY_POINT) {
+    R.block(3);  // MOV BX, CMP the aim with the body point, JNZ
+    if (R.ds_word(uint16_t(entry + pe::aim)) == BODY_POINT) {
         R.block(2);  // the allowance's MOV, JMP
         allowance = 100;
     } else {
@@ -260,132 +281,193 @@ void fight_resolve_punch() {
         R.set_local(T_LOCAL + 2, uint16_t(R.local(T_LOCAL + 2) - 50));
     }
     pose_point(R, rec, R.ds_word(uint16_t(entry + pe::fist)), F_LOCAL);
-    R.block(8);
+    // The fist's lift (MOV, ADD), the gap (MOV, ADD, ADD, SUB, MOV) and its
+    // sign's test; a negative gap compares the closest approach too.
+    R.block(9);
     R.set_local(F_LOCAL + 2, uint16_t(R.local(F_LOCAL + 2) + R.ds_word(uint16_t(rec + r::fist_height))));
     const int16_t gap = int16_t(uint16_t(R.local(T_LOCAL + 4) + R.local(F_LOCAL + 4) + allowance -
                                          R.ds_word(P::ds::boxer_distance)));
     const uint16_t closest = uint16_t(rec + r::closest_approach);
-    if (gap < 0 && int16_t(R.ds_word(closest)) >= reach) return answer(0);
+    if (gap < 0) {
+        R.block(2);
+        if (int16_t(R.ds_word(closest)) >= reach) return answer(0);
+    }
     R.block(2);
-    if (entry != P::ds::punch_kind8) R.set_local(T_LOCAL + 2, R.local(F_LOCAL + 2));
+    if (entry != P::ds::punch_kind8) {
+        R.block(2);
+        R.set_local(T_LOCAL + 2, R.local(F_LOCAL + 2));
+    }
 
-    // Both points into the ring, and how far the fist passes the target.
-    R.block(3);
+    // Both points into the ring, and how far the fist passes the target:
+    // each turn's heading and point pushed and CALLed, ADD SP and the two
+    // sums after it (MOV, ADD each).
+    R.block(4);
     R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(F_LOCAL), R.ds_word(uint16_t(rec + r::heading)));
-    R.block(6);
+    R.block(9);
     R.set_local(F_LOCAL, uint16_t(R.local(F_LOCAL) + R.ds_word(uint16_t(rec + r::pos_x))));
     R.set_local(F_LOCAL + 4, uint16_t(R.local(F_LOCAL + 4) + R.ds_word(uint16_t(rec + r::pos_z))));
     R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(T_LOCAL), R.ds_word(uint16_t(target + r::heading)));
-    R.block(6);
+    R.block(10);  // the sums, then LEA, PUSH, LEA, PUSH, CALL
     R.set_local(T_LOCAL, uint16_t(R.local(T_LOCAL) + R.ds_word(uint16_t(target + r::pos_x))));
     R.set_local(T_LOCAL + 4, uint16_t(R.local(T_LOCAL + 4) + R.ds_word(uint16_t(target + r::pos_z))));
     R.call_far(P::Rid::m3d_distance, R.local_addr(F_LOCAL), R.local_addr(T_LOCAL));
-    R.block(4);
+    R.block(5);  // ADD SP, SUB, MOV, CMP, JL
     const int16_t miss = int16_t(uint16_t(cpu_regs.AX - uint16_t(gap)));
     if (int16_t(R.ds_word(closest)) >= miss) {
         R.set_ds_word(closest, uint16_t(miss));
-        return answer(0);
+        return answer(0, 8);  // the store first
     }
     R.block(2);
     if (miss >= reach) {
-        // A clean miss tires the target by the damage word, whatever the stack holds there.
-        const uint16_t loss = fixmul(R, 0x700, R.local(DAMAGE_LOCAL), MISS_PRODUCT);
+        // A clean miss tires the target by the damage word, whatever the
+        // stack holds there: the JMP to its code, PUSH, MOV AX, PUSH, CALL.
         R.block(5);
+        const uint16_t loss = fixmul(R, 0x700, R.local(DAMAGE_LOCAL), MISS_PRODUCT);
+        R.block(4);  // ADD SP, SUB, JNS, MOV 0
         const uint16_t stamina = uint16_t(R.ds_word(uint16_t(target + r::stamina)) - loss);
         R.set_ds_word(uint16_t(target + r::stamina), (stamina & 0x8000) ? 0 : stamina);
         book(R, rec, entry, BOOK_MISSED);
-        return answer(2);
+        return answer(2, 8);
     }
 
-    // The punch connects.
-    R.block(4);
+    // The punch connects: h kept (MOV, MOV), the armed flag cleared, and
+    // each product of the damage stored into its word as it is formed.
+    R.block(3);
     uint16_t h = R.ds_word(uint16_t(target + r::motion_amount));
     R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
-    uint16_t d = fixmul(R, 0x2200, R.ds_word(uint16_t(entry + pe::power)));
+    uint16_t d = product(R, 5, 0x2200, R.ds_word(uint16_t(entry + pe::power)));  // MOV BX, PUSH, MOV AX, PUSH, CALL
     R.set_local(DAMAGE_LOCAL, d);
-    d = fixmul(R, d, R.ds_word(uint16_t(rec + r::stamina)));
+    d = product(R, 3, d, R.ds_word(uint16_t(rec + r::stamina)));
     R.set_local(DAMAGE_LOCAL, d);
-    R.block(2);
-    d = fixmul(R, d, R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::damage)));
+    d = product(R, 4, d, R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::damage)));
     R.set_local(DAMAGE_LOCAL, d);
-    R.block(4);
-    const int16_t t = int16_t(uint16_t(contact - s));
-    if (t > 16 || t < -42) d = 0;
-    else if (t > 0) d = fixmul(R, d, uint16_t(0x4000 - (uint16_t(t) << 10)));
-    else if (t < 0) d = fixmul(R, d, uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
-    R.set_local(DAMAGE_LOCAL, d);
+    // The timing t (MOV BX, MOV, SUB, MOV) and its first compare.
     R.block(6);
+    const int16_t t = int16_t(uint16_t(R.ds_word(uint16_t(entry + pe::contact_frame)) - s));
+    if (t > 16) {
+        R.block(2);  // MOV [BP-12h],0, JMP
+        d = 0;
+    } else if (t > 0) {
+        // CMP, JLE; MOV AX, MOV CL,10, SHL, MOV DX,4000h, SUB, PUSH, PUSH, CALL
+        d = product(R, 10, d, uint16_t(0x4000 - (uint16_t(t) << 10)));
+        R.block(1);  // JMP
+    } else if (t == 0) {
+        R.block(4);  // CMP, JLE, CMP, JZ
+    } else if (t < -42) {
+        R.block(6);  // the compares, MOV [BP-12h],0, JMP
+        d = 0;
+    } else {
+        // the compares; MOV AX,180h, IMUL, ADD AX,4000h, PUSH, PUSH, CALL
+        d = product(R, 12, d, uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
+    }
+    R.set_local(DAMAGE_LOCAL, d);
+    // The strength: MOV BX, MOV AX,4000h, SUB, OR, JGE, NEG, MOV DX,4000h,
+    // SUB, PUSH, PUSH, CALL (no NEG when 4000h - k is not negative).
     const int16_t off_full = int16_t(uint16_t(0x4000 - R.ds_word(uint16_t(slot + fight::slot::strength))));
     const uint16_t f = uint16_t(0x4000 - uint16_t(off_full < 0 ? -off_full : off_full));
-    d = fixmul(R, d, f);
+    d = product(R, off_full < 0 ? 11 : 10, d, f);
     R.set_local(DAMAGE_LOCAL, d);
 
     // The target's block threshold grows with its motion.
-    R.block(3);
+    R.block(3);  // MOV [B0],1800h, CMP, JZ
     uint16_t b0 = 0x1800;
-    if (R.ds_word(uint16_t(target + r::motion_on)) != 0) b0 = fixmul(R, 0x1800, 0x5000);
-    R.block(5);
-    if ((int16_t(h) < 0) != (aim == HEAD_SIDE_POINT)) h = uint16_t(int16_t(h) / 2);
-    const uint16_t mag = uint16_t(int16_t(h) < 0 ? -h : h);
-    const uint16_t b = fixmul(R, b0, uint16_t(mag + 0x2000));
-    R.block(2);
-    if (int16_t(d) <= int16_t(b)) {
-        R.call_far(P::Rid::game_play_sound, uint16_t(1), uint16_t(1));
-        book(R, rec, entry, BOOK_MISSED);
-        return answer(1);
+    if (R.ds_word(uint16_t(target + r::motion_on)) != 0) b0 = product(R, 5, 0x1800, 0x5000);
+    // h's sign against the aim (re-read from the entry): the two compares
+    // with their flags' moves and their compare; the halving CWD, SUB, SAR, MOV.
+    R.block(10);
+    if ((int16_t(h) < 0) != (R.ds_word(uint16_t(entry + pe::aim)) == HEAD_SIDE_POINT)) {
+        R.block(4);
+        h = uint16_t(int16_t(h) / 2);
     }
-    R.block(4);
+    // |h| (MOV, OR, JGE, NEG), ADD 2000h, PUSH, PUSH B0, CALL.
+    const uint16_t mag = uint16_t(int16_t(h) < 0 ? -h : h);
+    const uint16_t b = product(R, int16_t(h) < 0 ? 8 : 7, b0, uint16_t(mag + 0x2000));
+    R.block(3);  // MOV AX,[BP-12h], CMP, JG
+    if (int16_t(d) <= int16_t(b)) {
+        R.block(4);  // MOV AX,1, PUSH AX, PUSH AX, CALL
+        R.call_far(P::Rid::game_play_sound, uint16_t(1), uint16_t(1));
+        R.block(1);  // ADD SP
+        book(R, rec, entry, BOOK_MISSED);
+        return answer(1, 8);
+    }
+    R.block(5);  // the excess (MOV, SUB, MOV) and the target's armed test
     const uint16_t x = uint16_t(d - b);
     if (R.ds_word(uint16_t(target + r::punch_armed)) != 0) {
-        R.block(3);
+        R.block(6);  // MOV, CWD, SUB, SAR, MOV, MOV [DI+2Ch],1
         R.set_local(THRESHOLD_LOCAL, uint16_t(int16_t(b) / 2));
         R.set_ds_word(uint16_t(target + r::punch_spoiled), 1);
     }
+    R.block(4);  // MOV AX,2200h, PUSH AX, PUSH the excess, CALL
     const uint16_t loss = fixmul(R, x, 0x2200, HEALTH_PRODUCT);
     R.block(4);
     const uint16_t health = uint16_t(R.ds_word(uint16_t(target + r::health)) - loss);
     R.set_ds_word(uint16_t(target + r::health), health);
     R.call_far(P::Rid::fight_score_blow, x);
     const uint16_t side = rec == P::ds::player_boxer ? 1 : 0;
-    R.block(3);
+    // The side pushed to the fades: CMP SI, JNZ, MOV AX,1, JMP, or XOR AX,AX.
+    const unsigned side_steps = side ? 4 : 3;
+    R.block(3);  // POP CX, CMP, JG
     if (int16_t(R.ds_word(uint16_t(target + r::health))) <= 0) {
-        const uint16_t level = int16_t(x) > 0x1000 ? 63 : fixmul(R, x, 252);
-        R.block(3);
+        R.block(2);  // CMP the excess with 1000h, JLE
+        uint16_t level = 63;
+        if (int16_t(x) > 0x1000) R.block(2);  // MOV, JMP
+        else level = product(R, 4, x, 252);
+        R.block(4 + side_steps);  // PUSH the level, MOV AX,16, PUSH, the side, PUSH, CALL
         R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(16), level);
-        R.block(2);
+        R.block(3);  // ADD SP, CMP, JNZ
         if (R.ds_word(uint16_t(target + r::status)) == 0) {
+            R.block(2);  // PUSH DI, CALL
             R.call_far(P::Rid::fight_knockdown, target);
-            R.block(1);
+            R.block(3);  // POP CX, PUSH SI, CALL
             R.call_far(P::Rid::fight_apply_hit, rec);
-            R.block(1);
+            R.block(6);  // POP CX, MOV AX,1, PUSH AX, MOV AX,3, PUSH AX, CALL
             R.call_far(P::Rid::game_play_sound, uint16_t(3), uint16_t(1));
+            R.block(1);  // ADD SP
         }
         book(R, rec, entry, BOOK_LANDED);
-        return answer(1);
+        return answer(1, 8);
     }
 
-    // A hit reaction on the target, heavy above 4000h.
-    R.block(6);
+    // A hit reaction on the target, heavy above 4000h: q (MOV, SHL, MOV,
+    // CMP, JG, then OR, JGE) and its cap.
+    R.block(5);
     uint16_t q = uint16_t(x << 1);
-    if (int16_t(q) > 0x4500 || int16_t(q) < 0) q = 0x4500;
+    if (int16_t(q) > 0x4500) {
+        R.block(1);
+        q = 0x4500;
+    } else {
+        R.block(2);
+        if (int16_t(q) < 0) {
+            R.block(1);
+            q = 0x4500;
+        }
+    }
     const bool heavy = int16_t(q) > 0x4000;
     uint16_t anim, sound;
-    if (aim == BODY_POINT) {
+    // The aim re-read and compared, the weight's compare, the animation's
+    // and the sound's stores with their jumps.
+    R.block(8);
+    if (R.ds_word(uint16_t(entry + pe::aim)) == BODY_POINT) {
         anim = heavy ? P::ds::hit_body_heavy_anim : P::ds::hit_body_anim;
         sound = 3;
     } else {
         anim = heavy ? P::ds::hit_heavy_anim : P::ds::hit_anim;
         sound = 2;
     }
+    // XOR AX,AX, PUSH; the strength's CMP, JLE, MOV (and JMP), PUSH; -1 and
+    // 9 as MOV and PUSH each; PUSH the animation, PUSH DI, CALL.
+    R.block(heavy ? 14 : 13);
     R.call_far(P::Rid::fight_boxer_set_state, target, anim, SLOT_REACTION, int16_t(-1),
                uint16_t(heavy ? 0x4000 : q), uint16_t(0));
-    R.block(2);
+    R.block(5);  // ADD SP, MOV AX,1, PUSH AX, PUSH the sound, CALL
     R.call_far(P::Rid::game_play_sound, sound, uint16_t(1));
-    R.block(1);
+    R.block(5);  // ADD SP, MOV AX,2, PUSH AX, PUSH DI, CALL
     R.call_far(P::Rid::fight_set_boxer_global, target, uint16_t(2));
-    R.block(2);
+    R.block(7 + side_steps);  // ADD SP, 63 and 4 as MOV and PUSH each, the side, PUSH, CALL
     R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(4), uint16_t(63));
+    R.block(1);  // ADD SP
     book(R, rec, entry, BOOK_LANDED);
+    // ADD SP, MOV AX,1, and on into the exit.
     answer(1);
 }
 
@@ -397,59 +479,79 @@ void fight_boxer_hit_reaction() {
     Here<P> R{P::Rid::fight_boxer_hit_reaction};
     R.enter(4);
     R.push_regs(Reg::SI);
+    // The answer's MOV AX (or XOR) and the JMP to the shared exit: POP SI,
+    // MOV SP,BP, POP BP, RETF.
     auto answer = [&](uint16_t ax) {
-        R.block(2);
+        R.block(6);
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(8);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, MOV SI, the entry and its flags
+    // into BX, AX and their locals; the phase word's CMP and JNZ.
+    R.block(11);
     const uint16_t rec = R.arg(0);
     const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
     const uint16_t flags = R.ds_word(uint16_t(m + mv::flags));
     R.set_local(-2, m);
     R.set_local(-4, flags);
     const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
-    // The computer flag is read where an entry's flag asks about it.
-    auto computer = [&] { return R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0; };
-    if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
-    R.block(2);
+    // The computer flag is read where an entry's flag asks about it: the
+    // index (CMP SI, JNZ, MOV AX, JMP or not, SHL), MOV BX, CMP, JNZ.
+    auto computer = [&] {
+        R.block(7);
+        return R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    };
+    if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) {
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
+    }
+    R.block(2);  // each flag's TEST and JZ
     if (flags & mv::COMPUTER) {
-        R.block(2);
         if (!computer()) return answer(1);
+        R.block(2);
         if (R.ds_word(P::ds::phase_still) != 0) return answer(1);
     }
     R.block(2);
     if (flags & mv::HELD) {
-        R.block(3);
-        if (!computer()) return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        if (!computer()) {
+            R.block(3);  // MOV AL, TEST AL,10h, JZ
+            return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        }
+        R.block(2);
         if (int16_t(R.ds_word(P::ds::boxer_distance)) < 420) return answer(1);
     }
     const uint16_t steps = uint16_t(rec + r::move_steps);
-    const int16_t param = int16_t(R.ds_word(uint16_t(m + mv::param)));
     R.block(2);
     if (flags & mv::COUNT) {
-        R.block(3);
+        R.block(5);  // INC, MOV AX, MOV BX, CMP AX,[BX+6], JL
         R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
-        return answer(int16_t(R.ds_word(steps)) >= param ? 1 : 0);
+        return answer(int16_t(R.ds_word(steps)) >= int16_t(R.ds_word(uint16_t(m + mv::param))) ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::TIME) {
-        R.block(6);
+        // The clock less the start (two MOVs, SUB, SBB), the count
+        // sign-extended (MOV BX, MOV, CWD), the high words' CMP and jumps,
+        // the low words' CMP and jump.
+        R.block(12);
         const int32_t d = int32_t(R.ds_dword(P::ds::control_time) - R.ds_dword(uint16_t(rec + r::move_start_time)));
-        return answer(d >= int32_t(param) ? 1 : 0);
+        return answer(d >= int32_t(int16_t(R.ds_word(uint16_t(m + mv::param)))) ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::REACH) {
+        R.block(5);  // MOV BX, PUSH the point, LEA, PUSH, CALL
         R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.block(3);  // ADD SP, CMP AX,100, JGE
         return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::FACE) {
+        R.block(5);
         R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.block(3);  // ADD SP, CMP AX,[SI+4], JNZ
         return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
     }
-    R.block(3);
+    R.block(4);  // INC, MOV AX, OR AX,AX, JLE
     R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
     answer(int16_t(R.ds_word(steps)) > 0 ? 1 : 0);
 }

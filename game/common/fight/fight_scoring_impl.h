@@ -225,36 +225,52 @@ void fight_end_round() {
     Here<P> R{P::Rid::fight_end_round};
     R.enter(2);  // the boxer index at [BP-2], SI saved below
     R.push_regs(Reg::SI);
-    auto done = [&R] {
-        R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
+    // POP SI, MOV SP,BP, POP BP, RETF; the loop's ways out jump there.
+    auto done = [&R](unsigned jump) {
+        R.block(4 + jump);
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(2);
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the halt's store, CALL.
+    R.block(6);
     R.set_ds_word(P::ds::action_halted, 1);
     R.call_far(P::Rid::fight_stop_countdown);
+    R.block(2);  // the index's MOV 0 and the JMP to the loop's test
     for (R.set_local(-2, 0); s16(R.local(-2)) < 2; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
-        R.block(4);
+        // The record (MOV AX, MOV DX,116, IMUL, ADD, MOV SI) and the
+        // knockdowns' CMP and JL.
+        R.block(7);
         uint16_t s = stats<P>(R.local(-2));
         if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
+            R.block(2);  // the store, CALL
             R.set_ds_word(uint16_t(s + STOPPED), 1);
             R.call_far(P::Rid::fight_halt_action);
-            return done();
+            return done(1);
         }
+        R.block(2);  // CMP, JZ
         if (R.ds_word(uint16_t(s + COUNTED_OUT)) != 0) {
+            R.block(1);
             R.call_far(P::Rid::fight_halt_action);
-            return done();
+            return done(1);
         }
+        R.block(3);  // INC, CMP, JL
         R.poll();
     }
     R.block(2);
-    if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(1);
+        R.call_far(P::Rid::fight_score_round);
+    }
     R.block(3);
     if (R.ds_word(P::ds::round_counter) == R.ds_word(P::ds::rounds_per_bout)) {
+        R.block(3);  // the store, CMP, JNZ
         R.set_ds_word(P::ds::halt_word, 1);
-        if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
+        if (R.ds_word(P::ds::replay_flag) == 0) {
+            R.block(1);
+            R.call_far(P::Rid::fight_check_decision);
+        }
     }
-    done();
+    done(0);
 }
 
 template <class P>

@@ -198,39 +198,56 @@ void fight_boxer_state_check() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
-        R.block(1);
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(5);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, MOV SI, MOV DI, the count's CMP
+    // and JZ; the free byte's CMP and JNZ.
+    R.block(8);
     const uint16_t rec = R.arg(0), slot = R.arg(1);
     const uint16_t used = R.ds_word(uint16_t(rec + r::slots_in_use));
-    if (used == 0 || R.ds_byte(uint16_t(slot + fight::slot::free)) != 0) return done();
-    R.block(5);
+    if (used == 0) return done();
+    R.block(2);
+    if (R.ds_byte(uint16_t(slot + fight::slot::free)) != 0) return done();
+    R.block(4);  // MOV byte 1, DEC, MOV AL, CBW
     R.set_ds_byte(uint16_t(slot + fight::slot::free), 1);
     R.set_ds_word(uint16_t(rec + r::slots_in_use), uint16_t(used - 1));
     const int8_t kind = int8_t(R.ds_byte(uint16_t(slot + fight::slot::kind)));
+    // The kinds compared in turn (CMP, JZ each) up to the slot's; a kind
+    // none of them is runs all five and jumps to the exit.
+    unsigned compares = 5;
+    const int8_t order[] = {SLOT_ARM, SLOT_CONTACT, SLOT_MISSED, SLOT_LAYER, SLOT_REACTION};
+    for (unsigned k = 0; k < 5; k++)
+        if (order[k] == kind) {
+            compares = k + 1;
+            break;
+        }
+    R.block(2 * compares + (compares == 5 && kind != SLOT_REACTION ? 1 : 0));
     // The kind whose end action the slot takes.
     const int8_t ends_as = kind == SLOT_MISSED && missed_ends_as_punch<P> ? int8_t(SLOT_ARM) : kind;
     switch (ends_as) {
     case SLOT_ARM:
-        R.block(2);
+        R.block(3);  // MOV 0, PUSH SI, CALL
         R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        R.block(2);  // POP CX, JMP
         break;
     case SLOT_CONTACT:
-        R.block(1);
+        R.block(2);  // MOV 0, JMP
         R.set_ds_word(uint16_t(rec + r::contact_word), 0);
         break;
     case SLOT_MISSED:
     case SLOT_LAYER:
-        R.block(2);
+        R.block(3);
         R.set_ds_word(uint16_t(rec + r::layer_slot), 0);
         R.call_far(P::Rid::fight_boxer_move_step, rec);
+        R.block(2);
         break;
     case SLOT_REACTION:
-        R.block(1);
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        R.block(1);  // POP CX, and on into the exit
         break;
     default:
         break;

@@ -137,6 +137,19 @@ TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     EXPECT_EQ(get(m, B::opponent, 0x72), 0);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x1111);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
+
+    // Each way through the flip's 74 bytes: the flag's set (MOV AX,1 and
+    // JMP) or clear (XOR), the player's swap with its JMP over the opponent's.
+    struct Case {
+        uint16_t record, flag;
+        uint64_t charged;
+    } cases[] = {{B::player, 0, 17}, {B::player, 1, 16}, {B::opponent, 0, 16}, {B::opponent, 1, 15}};
+    for (const Case& c : cases) {
+        m.set_ds_word(uint16_t(c.record + 0x72), c.flag);
+        const uint64_t before = cpu_cycles;
+        m.call(P::Rid::fight_boxer_flip_flag, {c.record});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.record << " " << c.flag;
+    }
 }
 
 constexpr uint16_t ENTRY = 0x6000;  // an AnimationEntry (the test's own place)
@@ -304,11 +317,17 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
         uint16_t computer, health, outcome;
         int distance;
         uint16_t cost;
+        // The routine's own instructions (210 bytes) on its way: the frame
+        // and side, the base factor and distance, each product's pushes,
+        // CALL, ADD SP and store, the factor's and the replay's tests, the
+        // counters, the stamina and endurance, the exit.
+        uint64_t charged;
     } cases[] = {
-        {0, 0x4000, 1, 500, 0x600}, {0, 0x4000, 2, 500, 0xA00}, {0, 0x4000, 2, 749, 0xA00},
-        {0, 0x4000, 2, 750, 0x280}, {0, 0x4000, 2, 751, 0x180}, {0, 0x4000, 3, 500, 0x600},
-        {0, 0x0000, 1, 500, 0x1200}, {1, 0x4000, 1, 500, 0x840},
+        {0, 0x4000, 1, 500, 0x600, 56},  {0, 0x4000, 2, 500, 0xA00, 57}, {0, 0x4000, 2, 749, 0xA00, 57},
+        {0, 0x4000, 2, 750, 0x280, 59},  {0, 0x4000, 2, 751, 0x180, 58}, {0, 0x4000, 3, 500, 0x600, 54},
+        {0, 0x0000, 1, 500, 0x1200, 56}, {1, 0x4000, 1, 500, 0x840, 57},
     };
+    constexpr uint64_t PRODUCTS = 3 * 12;  // the three products' own steps, in line
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::punch_table + 16 * 2 + 4, 0x4000);
@@ -317,8 +336,10 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
         set(m, B::player, 0x10, c.health);
         set(m, B::player, 0x0E, 0x3000);
         set(m, B::player, 0x12, 5);
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::fight_charge_punch, {B::player, PUNCH, c.outcome});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before - PRODUCTS, c.charged) << c.outcome << " " << c.distance;
         EXPECT_EQ(get(m, B::player, 0x0E), 0x3000 - c.cost) << c.computer << " " << c.health << " " << c.distance;
         EXPECT_EQ(r.regs.AX, c.cost) << "AX = the cost taken";
         EXPECT_EQ(get(m, B::player, 0x12), uint16_t(-5));

@@ -78,6 +78,29 @@ TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsFo
     EXPECT_EQ(m.byte(BUF, 0x1000), 0x04);
 }
 
+// Each way through the recorder charges its instructions: the index by
+// side, the flag's test, the live byte's store, or the count's compare and
+// the append or the recording's end, and the exit.
+TYPED_TEST(FightCommands, EachWayThroughTheRecorderChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t index, recording, capacity;
+        uint64_t charged;
+    } cases[] = {
+        {"live, boxer 0", 0, 0, 2000, 12}, {"live, boxer 1", 5, 0, 2000, 13}, {"appended, boxer 0", 0, 1, 2000, 22},
+        {"appended, boxer 1", 1, 1, 2000, 23}, {"a full stream", 0, 1, 0, 16},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        streams(m, c.capacity);
+        m.set_ds_word(P::ds::recording_flag, c.recording);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {c.index, 7}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 TYPED_TEST(FightCommands, AFullStreamEndsTheRecordingAndLosesTheCommandThatFoundItFull) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -127,8 +150,14 @@ TYPED_TEST(FightCommands, TheBudgetGoesNegativeOnlyPastItsTicks) {
     using P = TypeParam;
     GameMachine<P> m;
     streams(m, 2000);
+    // 14 instructions when the budget goes negative (MOV AX,1 and JMP), 13
+    // when it does not (XOR AX,AX).
+    uint64_t before = cpu_cycles;
     EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 100}).regs.AX, 0);
+    EXPECT_EQ(cpu_cycles - before, 13u);
+    before = cpu_cycles;
     EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 1}).regs.AX, 1);
+    EXPECT_EQ(cpu_cycles - before, 14u);
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 6), 0xFFFF);
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8 + 6), 100);  // the other boxer's is its own
 }
@@ -170,6 +199,25 @@ TYPED_TEST(FightCommands, SettersKeepTheirRules) {
 
     m.call(P::Rid::ctl_set_demo, {7});
     EXPECT_EQ(m.ds_word(P::ds::demo_flag), 7);
+}
+
+// The computer flags' setter charges the compares its way runs: each flag
+// tested as far as the first that is 0, then the replay flag, each store's
+// MOV (and JMP), for both words it sets.
+TYPED_TEST(FightCommands, TheComputerFlagsSetterChargesTheComparesOfItsWay) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t index, flag, other, replay;
+        uint64_t charged;
+    } cases[] = {{0, 0, 0, 0, 16}, {0, 1, 0, 0, 20}, {0, 1, 1, 0, 20}, {0, 0, 1, 0, 16}, {0, 0, 0, 1, 17}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(uint16_t(P::ds::computer_flags + 2), c.other);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        const uint64_t before = cpu_cycles;
+        m.call(P::Rid::ctl_set_computer, {c.index, c.flag});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.flag << " " << c.other << " " << c.replay;
+    }
 }
 
 template <class P>

@@ -57,6 +57,11 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
         m.poke_text(P::dgroup, P::ds::packed_suffix, ".PK");
         m.poke_text(P::dgroup, P::ds::raw_suffix, ".RAW");
         std::vector<std::string> names;
+        // The string routines as stand-ins that charge nothing: (dst, src).
+        auto arg = [](int k) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * k)); };
+        auto put = [&](uint16_t at, const std::string& t) { m.poke_text(P::dgroup, at, t.c_str()); };
+        m.fake(P::Rid::rtl_strcpy).action = [&] { put(arg(0), ds_text(m, arg(1))); };
+        m.fake(P::Rid::rtl_strcat).action = [&] { put(arg(0), ds_text(m, arg(0)) + ds_text(m, arg(1))); };
         watch(m, log, P::Rid::res_load_packed_req, "w", [&] {
             names.push_back(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
             cpu_regs.AX = packed ? 0x10 : 0;
@@ -67,8 +72,12 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
             cpu_regs.AX = 0x20;
             cpu_regs.DX = 0x5000;
         });
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::fight_load_resource, {P::ds::punch_anims_name});
         ASSERT_TRUE(r.returned);
+        // The frame, each name's copy, join and load with their pushes and
+        // ADD SPs, the result's test, the exit.
+        EXPECT_EQ(cpu_cycles - before, packed ? 24u : 39u);
         const std::vector<std::string> tried =
             packed ? std::vector<std::string>{"PUNCH.PK"} : std::vector<std::string>{"PUNCH.PK", "PUNCH.RAW"};
         EXPECT_EQ(names, tried);
@@ -322,9 +331,18 @@ TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     watch(m, log, P::Rid::timer_remove_callback, "f");
     log.lines.clear();
     ASSERT_TRUE(m.call(P::Rid::ctl_shutdown).returned);
+    uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
     EXPECT_EQ(log.names(), (std::vector<std::string>{"timer_remove_callback", "mem_free", "mem_free", "mem_free"}));
     EXPECT_EQ(m.ds_word(P::ds::snapshots_allocated), 0);
+    // The 62 bytes of the release: the flag's test, three frees of two
+    // pushes, CALL and ADD SP each, the flag's store and RETF; with nothing
+    // allocated, the test and the store.
+    EXPECT_EQ(cpu_cycles - before, 4u);
+    m.set_ds_word(P::ds::snapshots_allocated, 1);
+    before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
+    EXPECT_EQ(cpu_cycles - before, 16u);
 }
 
 // The one-time set-up's frame: 32 bytes of locals between BP and the saved

@@ -550,4 +550,39 @@ TYPED_TEST(FightBlowWindow, TheWeakerBoxerIsTheSmallerHealthAsASignedWord) {
     }
 }
 
+// The three window routines fill their bytes with straight code (score 50
+// bytes, round clock 72, ring bounds 124): every instruction of the way
+// taken is charged, each product's pushes, CALL, ADD SP and stores among
+// them. The products and the level routine are faked (they charge nothing).
+TYPED_TEST(FightBlowWindow, EachRoutineChargesEveryInstructionOfItsWay) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        typename P::Rid routine;
+        uint16_t index, countdown, health0, health1;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"a blow: quarter, sums, clock, call, exit", P::Rid::fight_score_blow, 4, 0, 0x4000, 0x4000, 18},
+        {"an interval", P::Rid::fight_round_clock, 4, 0, 0x4000, 0x4000, 15},
+        {"an interval that wraps", P::Rid::fight_round_clock, 9, 0, 0x4000, 0x4000, 16},
+        {"an interval during a count", P::Rid::fight_round_clock, 4, 1, 0x4000, 0x4000, 19},
+        {"an interval that wraps during a count", P::Rid::fight_round_clock, 9, 1, 0x4000, 0x4000, 20},
+        {"the level, the player weaker or level", P::Rid::fight_ring_bounds, 0, 0, 0x3000, 0x3000, 45},
+        {"the level, the opponent weaker", P::Rid::fight_ring_bounds, 0, 0, 0x3000, 0x2000, 46},
+    };
+    for (const Case& c : cases) {
+        Window<P> w;
+        w.m.fake(P::Rid::geo_fixmul);
+        if (c.routine != P::Rid::fight_ring_bounds) w.m.fake(P::Rid::fight_ring_bounds);
+        w.m.set_ds_word(P::ds::blow_window_index, c.index);
+        w.m.set_ds_word(P::ds::countdown_active, c.countdown);
+        w.m.set_ds_word(P::ds::player_health, c.health0);
+        w.m.set_ds_word(P::ds::opponent_health, c.health1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(w.m.call(c.routine, {400}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -289,7 +289,11 @@ TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
     for (int i = 0; i < 2; i++)
         for (int w = 0; w < 116; w += 2) m.set_ds_word(uint16_t(P::ds::player_stats + 116 * i + w), 9);
     m.set_ds_word(P::ds::round_counter, 0x7FFF);
+    const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
+    // 78 bytes: the count and the phase's call (6), POP CX and the index (2),
+    // each boxer's record, five stores and the loop's test (12), POP BP, RETF.
+    EXPECT_EQ(cpu_cycles - before, 6u + 2u + 2u * 12u + 2u);
     EXPECT_EQ(seen_round, 0x8000);
     EXPECT_EQ(log.lines, std::vector<std::string>{"fight_set_phase(2)"});
     for (int i = 0; i < 2; i++) {

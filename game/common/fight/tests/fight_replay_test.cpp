@@ -153,20 +153,48 @@ TYPED_TEST(FightReplay, TheTicksAreTakenWithInterruptsOff) {
 
 TYPED_TEST(FightReplay, TheHoldIsReleasedExceptAtTheEndOfAReplay) {
     using P = TypeParam;
+    // The instructions of each way through the 42 bytes: the flag's test,
+    // the high words' compare with its two jumps, the low words', the two
+    // stores of a release, the RETF.
     struct Case {
         uint16_t replay;
         uint32_t clock;
         bool released;
-    } cases[] = {{1, 50000, false}, {1, 49999, true}, {0, 50000, true}, {0, 60000, true}, {1, 60000, false}};
+        uint64_t charged;
+    } cases[] = {{1, 50000, false, 10}, {1, 49999, true, 12}, {0, 50000, true, 5},  {0, 60000, true, 5},
+                 {1, 60000, false, 10}, {1, 0x20000, false, 7}, {1, 0xFFFF0000, true, 8}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::replay_flag, c.replay);
         m.set_ds_dword(P::ds::recorded_length, 50000);
         m.set_ds_dword(P::ds::control_time, c.clock);
         m.set_ds_word(P::ds::clock_hold, 1), m.set_ds_word(P::ds::replay_searching, 1);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::ctl_check_replay_end).returned);
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.replay << " " << c.clock;
         EXPECT_EQ(m.ds_word(P::ds::clock_hold), c.released ? 0 : 1) << c.replay << " " << c.clock;
         EXPECT_EQ(m.ds_word(P::ds::replay_searching), c.released ? 0 : 1);
+    }
+}
+
+// The end is lowered only to a time below the span (signed 32-bit), and each
+// way through the 38 bytes charges its instructions: the span's loads, the
+// high words' compare and jumps, the low words', the time's four moves.
+TYPED_TEST(FightReplay, TheReplayEndIsLoweredBelowTheSpanOnly) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t time;
+        bool stored;
+        uint64_t charged;
+    } cases[] = {{49999, true, 15}, {50000, false, 11}, {0x20000, false, 8}, {0xFFFFFFFF, true, 13}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::record_span, 50000);
+        m.set_ds_dword(P::ds::record_end, 50000);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_end, {int(c.time & 0xFFFF), int(c.time >> 16)}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.time;
+        EXPECT_EQ(m.ds_dword(P::ds::record_end), c.stored ? c.time : 50000u) << c.time;
     }
 }
 

@@ -45,13 +45,14 @@ template <class P>
 struct Products {
     struct Call {
         uint16_t ret, a, b;
+        uint64_t at;  // the instruction count on entry
     };
     std::vector<Call> calls;
     explicit Products(GameMachine<P>& m) {
         Fake& f = m.fake(P::Rid::geo_fixmul);
         f.action = [this, &f] {
             const auto& a = f.calls.back().args;
-            calls.push_back({cpu_read_word(cpu_regs.SS, cpu_regs.SP), a[0], a[1]});
+            calls.push_back({cpu_read_word(cpu_regs.SS, cpu_regs.SP), a[0], a[1], cpu_cycles});
             cpu_regs.AX = cpu_regs.DX = q14(a[0], a[1]);
         };
     }
@@ -157,7 +158,16 @@ TYPED_TEST(FightResolvePunch, ExpiresAtContactPlus7OrWhenSpoiled) {
     for (const Case& c : {Case{14, 0, 2}, Case{13, 0, 0}, Case{8, 1, 2}}) {
         Punch<P> p(-10, c.frame);  // the fist still short: undecided unless expired
         p.m.set_ds_word(PLAYER + 0x2C, c.spoiled);
-        EXPECT_EQ(p.run(), c.answer) << c.frame;
+        uint16_t answer = 0;
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] { answer = p.run(); });
+        EXPECT_EQ(answer, c.answer) << c.frame;
+        // A spoiled punch expires before the contact frame is read.
+        const auto first = [&](uint16_t off) { return std::find(reads.begin(), reads.end(), off) - reads.begin(); };
+        if (c.spoiled) {
+            EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(ENTRY + 0x0C)), 0) << c.frame;
+        } else {
+            EXPECT_LT(first(PLAYER + 0x2C), first(uint16_t(ENTRY + 0x0C))) << c.frame;
+        }
         EXPECT_EQ(p.log.lines, c.answer ? std::vector<std::string>{"fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",2)"}
                                         : std::vector<std::string>{})
             << c.frame;
@@ -218,12 +228,13 @@ TYPED_TEST(FightResolvePunch, EveryAnswerChargesTheEntryTheBookingAndTheExit) {
         int frame;
         uint16_t still, approach;
         bool booked;
+        uint64_t last;  // the answer's block: 8 with a booking's ADD SP or the approach's store
     };
     const Case cases[] = {
-        {"still", 20, 7, 1, 9999, false},
-        {"expired", -10, 14, 0, 9999, true},
-        {"closing in", 0, 7, 0, 9999, false},
-        {"a clean miss", 0, 7, 0, 50, true},
+        {"still", 20, 7, 1, 9999, false, 7},
+        {"expired", -10, 14, 0, 9999, true, 8},
+        {"closing in", 0, 7, 0, 9999, false, 8},
+        {"a clean miss", 0, 7, 0, 50, true, 8},
     };
     for (const Case& c : cases) {
         Punch<P> p(c.fist_z, c.frame);
@@ -234,7 +245,7 @@ TYPED_TEST(FightResolvePunch, EveryAnswerChargesTheEntryTheBookingAndTheExit) {
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), 2u) << c.name;
         EXPECT_EQ(charges.front(), 9u) << c.name;
-        EXPECT_EQ(charges.back(), 7u) << c.name;
+        EXPECT_EQ(charges.back(), c.last) << c.name;
         EXPECT_EQ(p.log.lines.size(), c.booked ? 1u : 0u) << c.name;
         if (c.booked) {
             EXPECT_EQ(charges[charges.size() - 2], 5u) << c.name << ": the booking's call";
@@ -338,6 +349,70 @@ TYPED_TEST(FightResolvePunch, TheBodyPointIsAimedWithAForwardAllowance) {
     EXPECT_EQ(p.log.count("game_play_sound(3,1)"), 1u);
 }
 
+// From the first product of the damage to the return, every stretch of a
+// connecting punch charges its pushes and CALL, the ADD SP after it and the
+// stores and tests between: each gap is between two calls (products and
+// the watched callees, which charge nothing themselves), the last from the
+// last call to the return.
+TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    struct Case {
+        const char* name;
+        int contact;
+        uint16_t health, motion_on;
+        int16_t motion;
+        std::vector<uint64_t> gaps;
+    };
+    // The damage's products: 2200h x power, stamina, style (gaps 5, 6), the
+    // timing's (t > 0: 18 then 13; t < 0: 20 then 12; t = 0 none, 22 to the
+    // strength's), the threshold's (22, or 10 and 24 for a target in motion
+    // whose negative speed is halved), the health's (14); then the blow's
+    // score (4) and the reaction: the animation (3+5+2+8+13), the sound (5),
+    // the head frame (5), the flash (11), the booking (6) and the answer (7).
+    const std::vector<uint64_t> reaction = {4, 31, 5, 5, 11, 6, 7};
+    auto with = [&](std::vector<uint64_t> head) {
+        head.insert(head.end(), reaction.begin(), reaction.end());
+        return head;
+    };
+    const Case cases[] = {
+        {"on the contact frame", 7, 0x4000, 0, 0, with({5, 6, 22, 22, 14})},
+        {"late by two", 9, 0x4000, 0, 0, with({5, 6, 18, 13, 22, 14})},
+        {"early by two", 5, 0x4000, 0, 0, with({5, 6, 20, 12, 22, 14})},
+        {"target in motion", 7, 0x4000, 1, -0x0800, with({5, 6, 22, 10, 24, 14})},
+        // the knockdown: the score (4), the flash at level 63 (3+2+2+8), the
+        // fall (3+2), the hit (3), the sound (6), the booking (1+5), the answer (8)
+        {"knockdown at exactly 0", 7, 2992, 0, 0, {5, 6, 22, 22, 14, 4, 15, 5, 3, 6, 6, 8}},
+    };
+    for (const Case& c : cases) {
+        Punch<P> p(20, 7, c.contact);  // gap 20, miss distance 60 after an approach of 50
+        p.m.set_ds_word(PLAYER + 0x2E, 50);
+        p.m.set_ds_word(OPPONENT + 0x10, c.health);
+        p.m.set_ds_word(OPPONENT + 0x40, c.motion_on);
+        p.m.set_ds_word(OPPONENT + 0x48, uint16_t(c.motion));
+        std::vector<uint64_t> at;
+        auto stamp = [&] { at.push_back(cpu_cycles); };
+        watch(p.m, p.log, P::Rid::fight_charge_punch, "wwn", stamp);
+        watch(p.m, p.log, P::Rid::fight_score_blow, "w", stamp);
+        watch(p.m, p.log, P::Rid::fight_knockdown, "w", stamp);
+        watch(p.m, p.log, P::Rid::fight_apply_hit, "w", stamp);
+        watch(p.m, p.log, P::Rid::fight_boxer_set_state, "wwnwww", stamp);
+        watch(p.m, p.log, P::Rid::fight_set_boxer_global, "wn", stamp);
+        watch(p.m, p.log, P::Rid::gfx_start_colour_fade, "nnn", stamp);
+        watch(p.m, p.log, P::Rid::game_play_sound, "nn", stamp);
+        EXPECT_EQ(p.run(), 1) << c.name;
+        std::vector<uint64_t> points;
+        for (const auto& call : p.products.calls) points.push_back(call.at);
+        points.insert(points.end(), at.begin(), at.end());
+        std::sort(points.begin(), points.end());
+        points.push_back(cpu_cycles);
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < points.size(); i++) gaps.push_back(points[i] - points[i - 1]);
+        EXPECT_EQ(gaps, c.gaps) << c.name;
+    }
+}
+
 // Between the two pose steps the first point is copied into its local, the
 // aim is tested (the body point takes its allowance, any other point its
 // lift and forward shift) and the fist's point and record are pushed.
@@ -348,7 +423,7 @@ TYPED_TEST(FightResolvePunch, TheStretchBetweenThePoseStepsIsCharged) {
     struct Case {
         uint16_t aim;
         uint64_t gap;
-    } cases[] = {{22, 8 + 2 + 2 + 3}, {5, 8 + 2 + 4 + 3}};
+    } cases[] = {{22, 8 + 3 + 2 + 3}, {5, 8 + 3 + 4 + 3}};
     for (const Case& c : cases) {
         Punch<P> p(0, 7);
         p.m.set_ds_word(ENTRY + 0x02, c.aim);
@@ -592,6 +667,47 @@ TYPED_TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
 
 // The computer flag is read only by an entry that asks about it (flags
 // 1000h or 0800h), and only after the punch phase has been moved on.
+// Each way through the test charges its instructions: the frame and the
+// entry's loads, the phase word's store, every flag's TEST and JZ up to the
+// one that decides, the computer flag's index, the calls' pushes and ADD
+// SP, and the answer's MOV with the jump to the exit and its four
+// instructions. The count word is read only by the two flags that use it.
+TYPED_TEST(FightBoxerHitReaction, EachWayChargesItsTestsAndTheExitAndReadsTheCountOnlyWhereUsed) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;
+    struct Case {
+        const char* name;
+        uint16_t flags, computer;
+        uint64_t charged;
+        bool reads_count;
+    };
+    const Case cases[] = {
+        {"no flags", 0x0000, 0, 12 + 12 + 4 + 6, false},
+        {"count", 0x0001, 0, 12 + 6 + 5 + 6, true},
+        {"time", 0x0004, 0, 12 + 8 + 12 + 6, true},
+        {"reach", 0x0008, 0, 12 + 10 + 5 + 3 + 6, false},
+        {"face", 0x0002, 0, 12 + 12 + 5 + 3 + 6, false},
+        {"computer's own, not a computer", 0x1000, 0, 12 + 2 + 7 + 6, false},
+        {"held by a human", 0x0800, 0, 12 + 4 + 7 + 3 + 6, false},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::m3d_distance);
+        m.fake(P::Rid::m3d_heading_xz);
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 2, c.flags);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(PLAYER + 0x74, 1);
+        const uint64_t before = cpu_cycles;
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER}).returned) << c.name;
+        });
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(MOVE + 6)) != 0, c.reads_count) << c.name;
+    }
+}
+
 TYPED_TEST(FightBoxerHitReaction, ReadsTheComputerFlagOnlyWhereTheEntryAsks) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;

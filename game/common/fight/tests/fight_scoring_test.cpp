@@ -284,6 +284,39 @@ TYPED_TEST(FightScoring, EndingARound) {
     }
 }
 
+// Each way through the round's end (120 bytes) charges its instructions:
+// the frame and the halt's call, the loop's record, tests and jump back per
+// boxer, the score's and the decision's tests and calls, the exit (after a
+// JMP from inside the loop). The callees are stand-ins that charge nothing.
+TYPED_TEST(FightScoring, EachWayOutOfTheRoundsEndChargesItsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;
+    struct Case {
+        const char* name;
+        uint16_t round, replay, knockdowns0, counted1;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"a round of three", 2, 0, 0, 0, 6 + 2 + 2 * 12 + 3 + 3 + 4},
+        {"the last round", 3, 0, 0, 0, 6 + 2 + 2 * 12 + 3 + 3 + 4 + 4},
+        {"the last round replayed", 3, 1, 0, 0, 6 + 2 + 2 * 12 + 2 + 3 + 3 + 4},
+        {"the player's third knockdown", 2, 0, 3, 0, 6 + 2 + 7 + 2 + 5},
+        {"the opponent counted out", 2, 0, 0, 1, 6 + 2 + 12 + 7 + 2 + 1 + 5},
+    };
+    for (const Case& c : cases) {
+        Round<P> r;
+        r.m.fake(P::Rid::fight_stop_countdown);
+        r.m.fake(P::Rid::fight_halt_action);
+        r.m.set_ds_word(P::ds::round_counter, c.round);
+        r.m.set_ds_word(P::ds::replay_flag, c.replay);
+        r.m.set_ds_word(S0 + 0x0A, c.knockdowns0);
+        r.m.set_ds_word(S1 + 0x72, c.counted1);
+        const uint64_t before = cpu_cycles;
+        r.end();
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 // The decision and the round's end build BP frames with their locals (the
 // judge index and both counts; the boxer index) and keep SI below them:
 // the caller's BP and SI lie in the stack where the frames put them, the

@@ -202,18 +202,19 @@ TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
         int8_t kind;
         std::vector<std::string> calls;
         uint16_t armed, contact, layer;
+        uint64_t charged;  // the entry's 14, the kinds' compares, the end action, the exit's 4
     };
     // A missed punch's slot ends as a punch in the EGA and CGA programs, as
     // a layered move in the others.
     constexpr bool missed_as_punch = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
-    const Case missed = missed_as_punch ? Case{4, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0}
-                                        : Case{4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0};
-    const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0},
-                          {3, {}, 1, 0, SLOT0},
+    const Case missed = missed_as_punch ? Case{4, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 6 + 5 + 4}
+                                        : Case{4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 6 + 5 + 4};
+    const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 2 + 5 + 4},
+                          {3, {}, 1, 0, SLOT0, 14 + 4 + 2 + 4},
                           missed,
-                          {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0},
-                          {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0},
-                          {6, {}, 1, 1, SLOT0}};
+                          {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 8 + 5 + 4},
+                          {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0, 14 + 10 + 3 + 4},
+                          {6, {}, 1, 1, SLOT0, 14 + 10 + 1 + 4}};
     for (const Case& c : cases) {
         Seq<P> s;
         watch(s.m, s.log, P::Rid::fight_boxer_move_step, "w");
@@ -222,7 +223,9 @@ TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
         s.m.set_ds_word(PLAYER + 0x20, 1);
         s.m.set_ds_word(PLAYER + 0x6A, SLOT0);
         s.m.poke(P::dgroup, SLOT0 + 0x0E, {uint8_t(c.kind)});
+        uint64_t before = cpu_cycles;
         ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.charged) << int(c.kind);
         EXPECT_EQ(s.log.lines, c.calls) << int(c.kind);
         EXPECT_EQ(s.m.byte(P::dgroup, SLOT0 + 0x12), 1);
         EXPECT_EQ(s.m.ds_word(PLAYER + 0x8A), 1);
@@ -230,7 +233,9 @@ TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
         EXPECT_EQ(s.m.ds_word(PLAYER + 0x20), c.contact);
         EXPECT_EQ(s.m.ds_word(PLAYER + 0x6A), c.layer);
         s.log.lines.clear();
+        before = cpu_cycles;
         ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned);  // already free
+        EXPECT_EQ(cpu_cycles - before, 10u + 4u);
         EXPECT_TRUE(s.log.lines.empty());
         EXPECT_EQ(s.m.ds_word(PLAYER + 0x8A), 1);
     }
