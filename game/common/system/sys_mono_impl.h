@@ -34,6 +34,11 @@ void output(Here<P>& R) {
         // say: a skipped code, and a backspace at 0, leave it unwritten.
         const auto cursor = [&R] { return R.ds_word(P::ds::mono_cursor); };
         const auto set_cursor = [&R](uint16_t v) { R.set_ds_word(P::ds::mono_cursor, v); };
+        // The codes are tested in turn, a compare and a jump each (20h and
+        // up, 0Ah, 08h, 0Ch, 09h): a code's arm comes after the tests ahead
+        // of it and its own; a code none takes jumps back after all five.
+        const int tests = c >= 0x20 ? 1 : c == 0x0A ? 2 : c == 0x08 ? 3 : c == 0x0C ? 4 : 5;
+        R.block(2 * tests);
         if (c >= 0x20) {
             R.block(4);
             if (int16_t(cursor()) >= int16_t(SCREEN_END)) {
@@ -64,6 +69,8 @@ void output(Here<P>& R) {
         } else if (c == 0x09) {
             R.block(2);
             set_cursor(uint16_t((cursor() + 16) & 0xFFF0));
+        } else {
+            R.block(1);  // the JMP back
         }
         R.poll();
     }

@@ -190,6 +190,30 @@ TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
     }
 }
 
+// The writer tests each byte in turn (20h and up, 0Ah, 08h, 0Ch, 09h), a
+// compare and a jump each: a code pays the tests up to its own, a code no
+// test takes all five and the jump back, on top of the byte's read.
+TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
+    using P = TypeParam;
+    const auto cost = [](const char* text) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_clear);
+        m.fake(P::Rid::sys_mono_scroll);
+        m.set_ds_word(P::ds::mono_cursor, 0x0010);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, text);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t none = cost("");
+    const struct {
+        const char* text;
+        uint64_t more;
+    } cases[] = {{"A", 3 + 2 + 4}, {"\n", 3 + 4 + 4 + 3}, {"\b", 3 + 6 + 2},
+                 {"\f", 3 + 8 + 2}, {"\t", 3 + 10 + 2}, {"\r", 3 + 10 + 1}, {"\x01", 3 + 10 + 1}};
+    for (const auto& c : cases) EXPECT_EQ(cost(c.text) - none, c.more) << int(c.text[0]);
+}
+
 // Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
 // the prints at the mark then set the follow flag and the cursor (3) and end
 // their part with the value's load and the jump to the shared body (2).
