@@ -217,6 +217,9 @@ TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
 // Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
 // the prints at the mark then set the follow flag and the cursor (3) and end
 // their part with the value's load and the jump to the shared body (2).
+// The prints at a place compute the cursor, clear the flag and load the
+// value (9) in the 34 bytes before the shared body. The two-digit body's
+// steps before its call are 11, the character's 3.
 // After the writer's call: the five pops, POP BP and RETF, 7.
 TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
     using P = TypeParam;
@@ -226,10 +229,10 @@ TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
         std::vector<uint64_t> first;
     };
     const Case cases[] = {
-        {P::Rid::sys_mono_print_number, {0x12}, {7, 3, 2}},
-        {P::Rid::sys_mono_print_value, {'x'}, {7, 3, 2}},
-        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, {7}},
-        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, {7}},
+        {P::Rid::sys_mono_print_number, {0x12}, {7, 3, 2, 11}},
+        {P::Rid::sys_mono_print_value, {'x'}, {7, 3, 2, 3}},
+        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, {7, 9, 11}},
+        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, {7, 9, 3}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
