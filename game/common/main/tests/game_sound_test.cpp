@@ -544,6 +544,22 @@ TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
         EXPECT_EQ(callees, c.callees) << c.setting;
         EXPECT_EQ(gaps, c.gaps) << c.setting;
     }
+    // A bank switch (sound 11 loads bank 1 every time): the buffer's two
+    // words and the name for the load, the four words for the link.
+    GameMachine<P> m;
+    Fight f;
+    f.bank = 2;
+    fight_data(m, f);
+    EffectFakes<P> e(m, true);
+    order.clear(), entered.clear();
+    ASSERT_TRUE(m.call(P::Rid::game_play_sound, {11, 1}).returned);
+    const auto at = [](const char* name) {
+        return size_t(std::find(order.begin(), order.end(), name) - order.begin());
+    };
+    const size_t prompt = at("front_load_file_or_prompt"), load = at("sys_load_file_into"), link = at("snd_link_samples");
+    ASSERT_TRUE(prompt < load && load < link && link < order.size());
+    EXPECT_EQ(entered[load] - entered[prompt], 5u);
+    EXPECT_EQ(entered[link] - entered[load], 6u);
 }
 
 // Every stretch of a routine between two time points runs instructions (the
