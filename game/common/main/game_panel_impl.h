@@ -163,6 +163,7 @@ void game_draw_distance_gauge() {
     if (right < RIGHT_LIMIT) right = RIGHT_LIMIT;
     R.block(4);
     if (left == old_left && right == old_right && !reset) {
+        R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
 
@@ -193,7 +194,7 @@ void game_draw_distance_gauge() {
         R.call_far(P::Rid::gfx_fill_rect, R.ds_word(P::ds::gauge_bar_x), RAIL_Y, R.ds_word(P::ds::gauge_bar_width),
                    RAIL_HEIGHT, uint16_t(0));
     }
-    R.block(3);
+    R.block(4);  // the two stores; POP BP; RETF
     R.set_ds_word(P::ds::gauge_left, uint16_t(left));
     R.set_ds_word(P::ds::gauge_right, uint16_t(right));
     R.leave_ret_far();

@@ -17,8 +17,10 @@ constexpr int16_t ANNOUNCEMENT = 99;
 
 // The disk that holds a file of the given disk-number table, for the disk set.
 template <class P>
+// The disk word pushed from its table (MOV BX, SHL, PUSH [table+BX]),
+// then the name pushed and the CALL.
 uint16_t disk_of(Here<P>& R, uint16_t table) {
-    R.block(3);
+    R.block(3 + 2);
     return R.ds_word(uint16_t(table + 2 * R.ds_word(P::ds::disk_set_index)));
 }
 
@@ -31,9 +33,9 @@ void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
     if (is_null(R.ds_far(P::ds::effect_buffer))) return;
     if (resync) R.call_far(P::Rid::ctl_request_resync);
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
-    R.block(2);
+    R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
-    R.block(2);
+    R.block(6);  // ADD SP,6; the two far pointers' four words pushed; CALL
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
     R.block(2);
     R.set_ds_word(P::ds::sample_bank, bank);
@@ -113,26 +115,30 @@ void game_load_song() {
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
         R.block(3);  // ADD SP,4; the name pushed; CALL
         R.call_far(P::Rid::res_load_packed, name);
-        R.block(4);
+        // ADD SP,2; the block kept (two MOVs); the count (MOV, PUSH), the
+        // buffer's segment and the block's pushed; CALL.
+        R.block(8);
         Far block = dx_ax_far();
         R.call_far(P::Rid::mem_copy_paragraphs, block.seg, R.ds_far(P::ds::song_buffer).seg,
                    SONG_BUFFER_PARAGRAPHS);
-        R.block(2);
+        R.block(4);  // ADD SP,6; the block's two words pushed; CALL
         R.call_far(P::Rid::mem_free, block);
     } else {
         R.block(3);
         uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * n));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
-        R.block(2);
+        R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
         R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::song_buffer));
     }
-    R.block(4);
+    // ADD SP; the name (MOV, PUSH) and the two far pointers' words pushed;
+    // CALL.
+    R.block(8);
     R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::song_buffer), R.ds_far(P::ds::song_instruments),
                P::ds::song_entry_name);
-    R.block(2);
+    R.block(6);  // ADD SP,10; the two stores; the pointer's two words pushed; CALL
     R.set_ds_far(P::ds::song_entry, dx_ax_far());
     R.call_far(P::Rid::snd_start_music, R.ds_far(P::ds::song_entry));
-    R.block(2);
+    R.block(3);  // ADD SP,4; the song (MOV AX,[BP+6]) stored
     R.set_ds_word(P::ds::current_song, n);
     R.leave_ret_far();
 }
@@ -259,7 +265,7 @@ void game_load_and_play_effect() {
         if (!is_null(R.ds_far(P::ds::effect_buffer))) {
             R.call_far(P::Rid::ctl_request_resync);
             R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
-            R.block(2);
+            R.block(6);  // ADD SP,4; the buffer's two words and the name (MOV, PUSH) pushed; CALL
             R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
             R.block(2);  // ADD SP,6; CALL
             R.call_far(P::Rid::ctl_check_replay_end);

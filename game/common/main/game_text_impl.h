@@ -47,14 +47,19 @@ void game_print_outlined() {
     const uint16_t state_seg = R.ds_word(P::ds::text_state_seg), state_off = R.ds_word(P::ds::text_state_off);
     uint16_t first_colour = R.word_at(state_seg, state_off);
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
-    for (const auto& d : OUTLINE) {  // eight calls in a row, not a loop
-        R.block(5);
+    // Eight calls in a row, not a loop (the routine's 228 bytes): each is
+    // the last call's ADD SP, the row and the column pushed (a LEA first
+    // for a shifted one), the text pushed and the CALL.
+    for (const auto& d : OUTLINE) {
+        R.block(5 + (d[0] != 0) + (d[1] != 0));
         R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + d[0]), int16_t(y + d[1]));
     }
-    R.block(4);
+    // ADD SP; the colour put back through the far pointer (LES BX, the
+    // kept word, the store); the shifted row and column, the text, CALL.
+    R.block(10);
     R.set_word_at(R.ds_word(P::ds::text_state_seg), R.ds_word(P::ds::text_state_off), first_colour);
     R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
-    R.block(2);
+    R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();
 }
 

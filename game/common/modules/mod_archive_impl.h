@@ -391,13 +391,15 @@ void mod_load_rle_archive_opt() {  // 0:0 for a missing file
 template <class P>
 void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
+    // Each call's pushes and CALL, and the ADD SP and the stores and tests
+    // after it: PUSH BP; MOV BP,SP; SUB SP,10 and the name's PUSH and CALL.
     R.enter(10);
-    R.block(3);
+    R.block(5);
     uint16_t name = R.arg(0);
     R.call_far(P::Rid::mem_find_block, name);
-    R.block(2);
+    R.block(3);  // ADD SP,2; PUSH AX; CALL
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
-    R.block(3);
+    R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
@@ -405,8 +407,9 @@ void mod_load_rle_archive_file() {
         R.leave_ret_far();
         return;
     }
+    R.block(3);  // the mode and the name pushed; CALL
     R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
-    R.block(3);
+    R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
@@ -414,19 +417,20 @@ void mod_load_rle_archive_file() {
         R.leave_ret_far();
         return;
     }
+    R.block(3);  // the block's two words pushed; CALL
     R.call_far(P::Rid::mem_block_size, Far{R.local(-4), R.local(-2)});
-    R.block(2);
+    R.block(5);  // ADD SP,4; MOV [BP-10],AX; PUSH AX; the name pushed; CALL
     R.set_local(-10, cpu_regs.AX);
     R.call_far(P::Rid::mem_alloc, name, R.local(-10));
-    R.block(2);
+    R.block(8);  // ADD SP,4; the two stores; the four words pushed; CALL
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
     R.call_far(P::Rid::mod_rle_archive_packer, Far{R.local(-4), R.local(-2)}, Far{R.local(-8), R.local(-6)});
-    R.block(2);
+    R.block(4);  // ADD SP,8; the two words pushed; CALL
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(2);
+    R.block(4);  // ADD SP,4; the two words pushed; CALL
     R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
     load_notes::loaded<P>(dx_ax_far(), name);
-    R.block(3);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

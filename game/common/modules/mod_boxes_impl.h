@@ -42,13 +42,17 @@ void read_key(Here<P>& R) {
 }
 
 // The steps every box runs in order; the pause box's Y ends the game inside.
+// A constant argument is pushed by MOV AX,imm and PUSH AX (this machine
+// has no push of an immediate): each call below charges its pushes, its
+// CALL and the ADD SP after the call before it.
 template <class P>
 void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.block(3);
     R.set_ds_word(P::ds::timer_paused, 1);
     if (b.sound_paused) R.call_far(P::Rid::snd_pause);
-    R.block(3);
-    if constexpr (requires { P::box_plane_mask; })  // the planes to keep, where the buffer asks
+    constexpr bool MASKED = requires { P::box_plane_mask; };
+    R.block(2 * (MASKED ? 3 : 2) + 1);
+    if constexpr (MASKED)  // the planes to keep, where the buffer asks
         R.call_far(P::Rid::surf_create_buffer, b.w, b.h, uint16_t(P::box_plane_mask));
     else
         R.call_far(P::Rid::surf_create_buffer, b.w, b.h);
@@ -63,22 +67,22 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::surf_select_text_state, P::cs::box_text_state);
     R.block(2);
     R.call_far(P::Rid::surf_select_context, surface);
-    R.block(4);
+    R.block(1 + 2 * 6 + 1);
     R.call_far(P::Rid::gfx_grab_screen_rect, b.x, b.y, uint16_t(0), uint16_t(0), b.w, b.h);
     R.block(2);  // ADD SP,0Ch; CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);
+    R.block(2 * 4 + 1);
     R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);
-    R.block(4);
+    R.block(1 + 2 * 5 + 1);
     R.call_far(P::Rid::gfx_fill_rect, b.x, b.y, b.w, b.h, PANEL);
     if (b.framed) {
-        R.block(4);
+        R.block(1 + 2 * 5 + 1);
         R.call_far(P::Rid::mod_draw_frame, b.fx1, b.fy1, b.fx2, b.fy2, P::box_frame_colour);
     }
-    R.block(3);
+    R.block(1 + 2 * 2 + 1);
     R.call_far(P::Rid::gfx_set_text_colors, P::box_ink, P::box_paper);
     for (int i = 0; i < b.line_count; i++) {
-        R.block(3);
+        R.block(1 + 2 * 2 + 1);
         R.call_far(P::Rid::mod_draw_text_centred, b.lines[i].text, b.lines[i].y);
     }
     R.block(2);

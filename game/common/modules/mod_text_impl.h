@@ -9,23 +9,28 @@
 namespace mod_text_detail {
 
 // The four edges of an outline: top and bottom bars of w pixels, then the
-// two sides of h rows starting at row `side_y`.
+// two sides of h rows starting at row `side_y`. Each bar pushes its five
+// words (the constant 1 by MOV and PUSH) and calls; the ADD SP after it
+// comes with the next step.
+constexpr uint32_t BAR = 7;
 template <class P>
 void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w, int16_t h,
              int16_t side_y, uint16_t colour) {
     R.block(4);
     if (w > 0) {
-        R.block(3);
+        R.block(BAR);
         R.call_far(fill, x1, y1, w, int16_t(1), colour);
-        R.block(3);
+        R.block(1 + BAR);
         R.call_far(fill, x1, y2, w, int16_t(1), colour);
+        R.block(1);
     }
     R.block(2);
     if (h > 0) {
-        R.block(3);
+        R.block(BAR);
         R.call_far(fill, x1, side_y, int16_t(1), h, colour);
-        R.block(3);
+        R.block(1 + BAR);
         R.call_far(fill, x2, side_y, int16_t(1), h, colour);
+        R.block(1);
     }
 }
 
@@ -39,7 +44,10 @@ void mod_draw_text_centred() {
     R.enter(0);
     R.block(3);
     R.call_far(P::Rid::surf_text_width, R.arg(0));
-    R.block(8);
+    // ADD SP; the context's segment into ES; the clip range's two words
+    // read and the width taken off; the halving (CWD, SUB, SAR); the low
+    // bound added and 1; the row, the x and the text pushed; CALL.
+    R.block(14);
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
     int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));

@@ -28,8 +28,11 @@ bool kept(Here<P>& R, uint16_t name) {
     return !null(dx_ax_far());
 }
 
+// The name's end and the extension buffer pushed (a register's PUSH; LEA
+// and PUSH), the CALL.
 template <class P>
 bool copy_extension(Here<P>& R, uint16_t ext, uint16_t p) {
+    R.block(4);
     R.call_far(P::Rid::rtl_strcpy, ext, p);
     R.block(2);
     return false;
@@ -52,27 +55,35 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
     }
     R.block(2);
     if (R.ds_byte(p) == '.') {
+        R.block(3);  // LEA, PUSH, CALL
         if (kept(R, buffer)) return true;
         return copy_extension(R, ext, p);
     }
+    // Each pass: the list's word for k, its first byte tested; the text and
+    // the name's end pushed and the CALL; after the tries, the step to the
+    // next k and the jump back.
     for (uint16_t k = 0;; k++) {
         R.block(5);
         const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
         if (R.ds_byte(text) == 0) break;
+        R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
         R.block(3);  // ADD SP,4; the buffer pushed; CALL
         if (kept(R, buffer)) return true;
+        R.block(2);
         R.poll();
     }
     for (uint16_t k = 0;; k++) {
         R.block(5);
         const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
         if (R.ds_byte(text) == 0) break;
+        R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
         R.block(3);  // ADD SP,4; the buffer pushed; CALL
         R.call_far(P::Rid::res_find_first_file, buffer);
-        R.block(2);
+        R.block(3);  // ADD SP,2; OR AX,AX; the jump out
         if (cpu_regs.AX != 0) break;
+        R.block(2);
         R.poll();
     }
     return copy_extension(R, ext, p);

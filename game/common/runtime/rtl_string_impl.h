@@ -209,13 +209,16 @@ void rtl_ltoa() {
 template <class P>
 void rtl_toupper() {
     Here<P> R{P::Rid::rtl_toupper};
+    // PUSH BP, MOV BP,SP, MOV AX,[BP+6]; CMP and a jump for each bound;
+    // SUB AX,20h for a letter; POP BP, RETF: its 24 bytes by path.
     R.enter(0);
-    R.block(5);
     int16_t c = int16_t(R.arg(0));
+    R.block(c < 'a' ? 5 : 7);
     if (c >= 'a' && c <= 'z') {
         R.block(1);
         c = int16_t(c - 0x20);
     }
     cpu_regs.AX = uint16_t(c);
+    R.block(2);
     R.leave_ret_far();
 }

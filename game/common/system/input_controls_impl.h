@@ -40,14 +40,20 @@ uint8_t fixed_keys(const auto& R, const KeyBits (&keys)[10]) {
     return bits;
 }
 
-// The bits of the held keys of one player's list, entries first to last.
+// The bits of the held keys of one player's list, entries first to last:
+// ten tests in a row, no loop in the game's code (the routine's 284 bytes
+// hold twenty of them). Each is MOV BL,[entry]; CMP byte [BX+KeyTable],0;
+// JZ; then the OR where the key is held.
 template <class P>
 uint8_t list_keys(const auto& R, uint16_t list, int entries) {
     uint8_t bits = 0;
     for (int i = 0; i < entries; i++) {
-        R.block(4);
-        if (key_held<P>(R.ds_byte(uint16_t(list + i)))) bits = uint8_t(bits | LIST_BITS[i]);
-        R.poll();
+        R.block(3);
+        set_lo(cpu_regs.BX, R.ds_byte(uint16_t(list + i)));
+        if (key_held<P>(lo(cpu_regs.BX))) {
+            R.block(1);
+            bits = uint8_t(bits | LIST_BITS[i]);
+        }
     }
     return bits;
 }
@@ -96,7 +102,7 @@ void input_read_controls() {
     R.block(2);
     R.push(cpu_regs.AX);
     R.call_far(P::Rid::input_joystick_read);
-    R.block(2);
+    R.block(3);  // POP BX; OR AX,BX; RETF
     cpu_regs.BX = R.pop();
     cpu_regs.AX = uint16_t(cpu_regs.AX | cpu_regs.BX);
     R.ret_far();
@@ -130,7 +136,7 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
         const uint8_t port = R.in8(cpu_regs.DX);
         set_lo(cpu_regs.AX, uint8_t((port & 0x30) ^ 0x30));
     }
-    R.block(1);
+    R.block(2);  // OR AX,CX; RETF
     cpu_regs.AX = uint16_t(cpu_regs.AX | cpu_regs.CX);
     R.ret_far();
 }

@@ -80,15 +80,18 @@ void raw_entry(Here<P>& R, int flag) {
 }
 
 // The failure step: 0:0 with a zero flag, else the game's stop with the name.
+// The flag's compare and jump; the stop then sets DS from SS and pushes the
+// name and the message (MOV AX,SS; MOV DS,AX; PUSH [BP+6]; MOV AX,imm; PUSH
+// AX; CALL), the 0:0 way sets DS, clears DX:AX and jumps to the way out.
 template <class P>
 void packed_failed(Here<P>& R) {
-    R.block(3);
+    R.block(2);
     if (R.local(P_FLAG) != 0) {
-        R.block(3);
+        R.block(6);
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(back(R, &ResLoadReturns::packed_stop), P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(NAME));
     }
-    R.block(2);
+    R.block(5);
     cpu_regs.DS = P::dgroup;
     cpu_regs.AX = cpu_regs.DX = 0;
 }
@@ -110,8 +113,10 @@ void packed_body(Here<P>& R) {
     }
     R.block(5);
     R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    // The 22 bytes to the next call's return: ADD SP,4; OR AX,AX; the jump
+    // to the failure; ADD AX,10h; MOV [BP-6],AX; PUSH AX; PUSH [BP+6]; CALL.
+    R.block(3);
     if (cpu_regs.AX == 0) {
-        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -123,22 +128,26 @@ void packed_body(Here<P>& R) {
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
         return;
     }
-    R.block(6);
+    R.block(5);
     R.set_local(BLOCK_PARAS, uint16_t(cpu_regs.AX + SLACK));
     R.call_far(back(R, &ResLoadReturns::packed_alloc), P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
-    R.block(4);
+    // 20 bytes: ADD SP,4; MOV [BP-2],AX; MOV [BP-4],DX; PUSH [BP-0Ch];
+    // PUSH [BP+6]; CALL.
+    R.block(6);
     R.set_local(BLOCK_OFF, cpu_regs.AX);
     R.set_local(BLOCK_SEG, cpu_regs.DX);
     R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    // 30 bytes: ADD SP,4; OR AX,AX; the jump to the failure; then the load
+    // segment (MOV, SUB, ADD) and the four pushes and the CALL.
+    R.block(3);
     if (cpu_regs.AX == 0) {
-        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
     // A file longer than its block would land below it: a damaged file,
     // not read.
     if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
-    R.block(6);
+    R.block(8);
     uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
     R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
                R.local(P_FLAG));
@@ -165,7 +174,11 @@ void packed_body(Here<P>& R) {
         R.push_words(R.local(BLOCK_PARAS), R.local(BLOCK_SEG), R.local(BLOCK_OFF), cpu_regs.DS);
         cpu_regs.SP = uint16_t(cpu_regs.SP + 8);
         uint8_t method = R.ds_byte(cpu_regs.SI);
+        // The byte less 1, as a signed byte, below 0 or at least 2 (MOV,
+        // DEC, the jump; CMP, the jump): the four words dropped (ADD SP,8)
+        // and the JMP to the failure.
         if (method != 1 && method != 2) {
+            R.block(int8_t(method - 1) < 0 ? 3 + 2 : 5 + 2);
             R.poll();
             return packed_failed(R);
         }
@@ -189,16 +202,23 @@ void packed_body(Here<P>& R) {
         // or than a run-length pass wrote, is a damaged file.
         const uint32_t claimed = dx_ax();
         if (claimed > uint32_t(R.local(BLOCK_PARAS)) * 16 || claimed > res_room::rle_written) return packed_failed(R);
-        R.block(10);
+        // The result's paragraphs (the shift by 4 with DX and the rounding),
+        // the destination kept at [BP-0Ah], the three pushes and the CALL:
+        // 46 bytes.
+        R.block(17);
         uint16_t paras = paragraphs_of(dx_ax());
         R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));
         R.call_far(back(R, &ResLoadReturns::packed_move), P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
-        R.block(2);
+        // The ten bytes up to the decoder table: ADD SP,6; MOV DS,[BP-0Ah];
+        // XOR SI,SI; the JMP back.
+        R.block(4);
         cpu_regs.DS = R.local(MOVED_SEG);
         cpu_regs.SI = 0;
         R.poll();
     }
-    R.block(4);
+    // 18 bytes from the stop's return: MOV AX,[BP-6]; SUB AX,10h; PUSH AX;
+    // PUSH [BP-4]; PUSH [BP-2]; CALL.
+    R.block(6);
     R.call_far(back(R, &ResLoadReturns::packed_shrink), P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
     load_notes::loaded<P>(Far{R.local(BLOCK_OFF), R.local(BLOCK_SEG)}, R.arg(NAME));
     R.block(3);

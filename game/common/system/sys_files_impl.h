@@ -129,10 +129,12 @@ void packed_paragraphs_body(Here<P>& R) {
 }
 
 // Appends the found name (13 bytes of the transfer area) after the directory
-// part and answers with the result path.
+// part and answers with the result path. Its 20 bytes run into the shared
+// return: ES from DS (through AX), SI, DI from the name slot, CX, CLD, REP
+// MOVSB, AX.
 template <class P>
 void find_tail(Here<P>& R) {
-    R.block(6);
+    R.block(8);
     cpu_regs.DF = 0;
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.SI = P::ds::find_dta_name;

@@ -34,6 +34,11 @@ void output(Here<P>& R) {
         // say: a skipped code, and a backspace at 0, leave it unwritten.
         const auto cursor = [&R] { return R.ds_word(P::ds::mono_cursor); };
         const auto set_cursor = [&R](uint16_t v) { R.set_ds_word(P::ds::mono_cursor, v); };
+        // The codes are tested in turn, a compare and a jump each (20h and
+        // up, 0Ah, 08h, 0Ch, 09h): a code's arm comes after the tests ahead
+        // of it and its own; a code none takes jumps back after all five.
+        const int tests = c >= 0x20 ? 1 : c == 0x0A ? 2 : c == 0x08 ? 3 : c == 0x0C ? 4 : 5;
+        R.block(2 * tests);
         if (c >= 0x20) {
             R.block(4);
             if (int16_t(cursor()) >= int16_t(SCREEN_END)) {
@@ -64,6 +69,8 @@ void output(Here<P>& R) {
         } else if (c == 0x09) {
             R.block(2);
             set_cursor(uint16_t((cursor() + 16) & 0xFFF0));
+        } else {
+            R.block(1);  // the JMP back
         }
         R.poll();
     }
@@ -79,10 +86,13 @@ void output(Here<P>& R) {
 }
 
 // The buffer: two digits for v's nibbles, or one character. Where the
-// program says so, the low nibble's digit is stored first.
+// program says so, the low nibble's digit is stored first. Each digit is
+// MOV BX,AX; its shift (MOV CL,4; SHR BX,CL) for the high one; AND BX,0Fh;
+// the table's byte into DL and DL stored; then the zero stored: the shared
+// body's bytes ahead of its call.
 template <class P>
 void put_digits(Here<P>& R, uint8_t v) {
-    R.block(6);
+    R.block(11);
     const auto high = [&] { R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4)))); };
     const auto low = [&] {
         R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
@@ -109,9 +119,13 @@ void at_mark(Here<P>& R) {
     R.set_ds_word(P::ds::mono_cursor, R.ds_word(P::ds::mono_mark));
 }
 
+// The row's low byte times 160 by a byte MUL (the row into AL, 160 into
+// CL), the column doubled and added, the cursor stored, the follow flag
+// cleared and the value loaded for the shared body: the bytes between the
+// saves and the body.
 template <class P>
 void at_place(Here<P>& R, uint16_t x, uint16_t y) {
-    R.block(6);
+    R.block(9);
     R.set_ds_word(P::ds::mono_cursor, uint16_t(lo(y) * ROW_BYTES + 2 * x));
     R.set_ds_byte(P::ds::mono_follow, 0);
 }

@@ -62,9 +62,11 @@ void load_body(Here<P>& R) {
     const bool opened = !cpu_regs.CF;
     bool failed = !opened;
     if (opened) {
-        R.block(2);
+        R.block(2);  // JC; MOV [BP-2],AX
         R.set_local(L_HANDLE, cpu_regs.AX);
         failed = passes_its_block(R, cpu_regs.AX);
+    } else {
+        R.block(1);  // the JC taken
     }
     if (!failed) {
         for (;;) {
@@ -75,6 +77,7 @@ void load_body(Here<P>& R) {
             cpu_regs.DX = R.local(L_OFF);
             cpu_regs.DS = R.local(L_SEG);
             R.intr(0x21);
+            R.block(1);  // the JC after the read
             if (cpu_regs.CF) {
                 failed = true;
                 break;
@@ -123,8 +126,9 @@ void save_body(Here<P>& R, uint16_t flag) {
     R.intr(0x21);
     bool created = !cpu_regs.CF;
     bool failed = !created;
+    if (!created) R.block(1);  // the JC taken
     if (created) {
-        R.block(2);
+        R.block(2);  // JC; MOV [BP-2],AX
         R.set_local(S_HANDLE, cpu_regs.AX);
         for (;;) {
             R.block(3);
@@ -149,6 +153,7 @@ void save_body(Here<P>& R, uint16_t flag) {
             cpu_regs.DX = R.arg(BUF_OFF);
             cpu_regs.DS = R.arg(BUF_SEG);
             R.intr(0x21);
+            R.block(1);  // the JC after the write
             if (cpu_regs.CF) {
                 failed = true;
                 break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -212,6 +213,33 @@ TYPED_TEST(GamePanel, AGaugeWithoutMovementDrawsNothing) {
     ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {0}).returned);
     EXPECT_EQ(screen.count() + fill.count() + marker.count(), 0u);
     EXPECT_TRUE(m.writes().empty());
+}
+
+// Both ways out charge their instructions: the unchanged gauge its POP BP
+// and RETF after the compares, a moved one its two stores before them.
+TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t old_left;
+        uint64_t last;
+    };
+    for (const Case& c : {Case{136, 2}, Case{100, 4}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, 0);
+        m.set_ds_word(P::ds::gauge_left, c.old_left);
+        m.set_ds_word(P::ds::gauge_right, 160);
+        m.fake(P::Rid::surf_select_screen);
+        m.fake(P::Rid::gfx_fill_rect);
+        m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {0}).returned);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back(), c.last) << c.old_left;
+        if (c.old_left == 136) {
+            EXPECT_EQ(charges, (std::vector<uint64_t>{8, 12, 4, 4, 2}));
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // interface, loaders and fight services are recording fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -505,6 +506,60 @@ TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) 
             EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0042);
         }
     }
+}
+
+// The song's load stretch by stretch, from one callee's entry to the next:
+// each call's pushes (a constant by MOV and PUSH, a far pointer's two
+// words) and CALL, with the ADD SP after the call before it and the
+// result's stores.
+TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t setting;
+        std::vector<std::string> callees;
+        std::vector<uint64_t> gaps;
+    };
+    const Case cases[] = {
+        {1,
+         {"front_load_file_or_prompt", "res_load_packed", "mem_copy_paragraphs", "mem_free", "snd_find_sequence",
+          "snd_start_music"},
+         {3, 8, 4, 8, 6}},
+        {0, {"front_load_file_or_prompt", "sys_load_file_into", "snd_find_sequence", "snd_start_music"}, {5, 8, 6}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        song_data(m, c.setting, 0xFFFF, 0);
+        SongFakes<P> f(m);
+        order.clear(), entered.clear();
+        ASSERT_TRUE(m.call(P::Rid::game_load_song, {2}).returned);
+        std::vector<uint64_t> gaps;
+        std::vector<std::string> callees;
+        uint64_t last = 0;
+        for (size_t i = 0; i < order.size(); i++) {
+            if (std::find(c.callees.begin(), c.callees.end(), order[i]) == c.callees.end()) continue;
+            if (!callees.empty()) gaps.push_back(entered[i] - last);
+            callees.push_back(order[i]);
+            last = entered[i];
+        }
+        EXPECT_EQ(callees, c.callees) << c.setting;
+        EXPECT_EQ(gaps, c.gaps) << c.setting;
+    }
+    // A bank switch (sound 11 loads bank 1 every time): the buffer's two
+    // words and the name for the load, the four words for the link.
+    GameMachine<P> m;
+    Fight f;
+    f.bank = 2;
+    fight_data(m, f);
+    EffectFakes<P> e(m, true);
+    order.clear(), entered.clear();
+    ASSERT_TRUE(m.call(P::Rid::game_play_sound, {11, 1}).returned);
+    const auto at = [](const char* name) {
+        return size_t(std::find(order.begin(), order.end(), name) - order.begin());
+    };
+    const size_t prompt = at("front_load_file_or_prompt"), load = at("sys_load_file_into"), link = at("snd_link_samples");
+    ASSERT_TRUE(prompt < load && load < link && link < order.size());
+    EXPECT_EQ(entered[load] - entered[prompt], 5u);
+    EXPECT_EQ(entered[link] - entered[load], 6u);
 }
 
 // Every stretch of a routine between two time points runs instructions (the

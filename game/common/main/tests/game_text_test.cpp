@@ -157,6 +157,23 @@ TYPED_TEST(GameText, CenteredChargesTheStretchFromTheColoursToTheWidth) {
     EXPECT_EQ(entered[1] - entered[0], 3u);
 }
 
+// The outline's nine drawings are calls in a row: from one drawing's entry
+// to the next, the ADD SP after it, the row and the column pushed (with a
+// LEA where it is shifted), the text and the CALL; before the last, the
+// colour put back; after it, ADD SP, POP BP and RETF.
+TYPED_TEST(GameText, OutlinedChargesEachCallsPushesAndItsWayOut) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m);
+    std::vector<uint64_t> at;
+    gfx.draw.action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 50, 20}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> gaps;
+    for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(gaps, (std::vector<uint64_t>{6, 7, 7, 6, 6, 6, 7, 10, 3}));
+}
+
 TYPED_TEST(GameText, CenteredLineLandsOnePixelRightOfTheMeasuredOne) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -238,6 +238,39 @@ TYPED_TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
     EXPECT_EQ(cpu_regs.AX, 0);
 }
 
+// The loader's stretches from one callee's entry to the next: after each
+// call its ADD SP, the result's stores and test, then the next call's pushes
+// and CALL; a kept block leaves by MOV SP,BP, POP BP, RETF.
+TYPED_TEST(ModArchive, RleLoaderChargesEachCallsPushesAndTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t kept : {uint16_t(0), uint16_t(0x6800)}) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        const std::pair<Rid, std::function<void()>> callees[] = {
+            {Rid::mem_find_block, [] { cpu_regs.AX = 0x2003; }},
+            {Rid::mem_prepare_load, [kept] { cpu_regs.AX = 0, cpu_regs.DX = kept; }},
+            {Rid::mod_rle_archive_source, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; }},
+            {Rid::mem_block_size, [] { cpu_regs.AX = 0x40; }},
+            {Rid::mem_alloc, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; }},
+            {Rid::mod_rle_archive_packer, [] {}},
+            {Rid::mem_free, [] {}},
+            {Rid::mem_move_down, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; }},
+        };
+        for (const auto& [id, answer] : callees) {
+            auto then = answer;
+            m.fake(id).action = [&at, then] { at.push_back(cpu_cycles), then(); };
+        }
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::mod_load_rle_archive_file, {0x2000, 1}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> gaps = {at[0] - before};
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, kept ? (std::vector<uint64_t>{5, 3, 5 + 3}) : (std::vector<uint64_t>{5, 3, 5 + 3, 5 + 3, 5, 8, 4, 4, 4}))
+            << kept;
+    }
+}
+
 // The loader's ten-byte frame as each callee finds it: the look-up's result
 // at [BP-8]/[BP-6] (kept there when it is a hit), the loaded block at
 // [BP-4]/[BP-2], its paragraphs at [BP-10], then the new block at [BP-8]/[BP-6].

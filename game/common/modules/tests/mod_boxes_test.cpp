@@ -154,6 +154,40 @@ TYPED_TEST(ModBoxes, EveryStretchBetweenTwoCallsIsCharged) {
     }
 }
 
+// The drawing calls push their constants by MOV and PUSH: from one callee's
+// entry to the next, the ADD SP after the call before, two instructions a
+// word pushed and the CALL.
+TYPED_TEST(ModBoxes, EachDrawingCallChargesItsConstantsPushes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    entered.clear(), entered_names.clear();
+    for (Rid id : {Rid::snd_pause, Rid::snd_resume, Rid::surf_create_buffer, Rid::surf_save_contexts,
+                   Rid::surf_restore_contexts, Rid::surf_store_text_state, Rid::surf_load_text_state,
+                   Rid::surf_select_text_state, Rid::surf_select_context, Rid::surf_select_screen,
+                   Rid::gfx_grab_screen_rect, Rid::gfx_set_clip_window, Rid::gfx_fill_rect, Rid::mod_draw_frame,
+                   Rid::gfx_set_text_colors, Rid::mod_draw_text_centred, Rid::gfx_draw_bitmap_fast_at,
+                   Rid::res_release, Rid::mod_toupper, Rid::timer_wait_isr_ticks, Rid::input_bios_key_ready}) {
+        const std::string name = nm<P>(id);
+        m.fake(id).action = [name, id] {
+            entered.push_back(cpu_cycles), entered_names.push_back(name);
+            if (id == Rid::input_bios_key_ready) cpu_regs.AX = 'n';
+            if (id == Rid::surf_create_buffer) cpu_regs.AX = Boxes<P>::SURFACE, cpu_regs.DX = Boxes<P>::surface_seg();
+        };
+    }
+    ASSERT_TRUE(m.call(Rid::mod_message_box, {P::ds::box_key_text, 5, 0}).returned);
+    const auto gap_to = [](const std::string& name) -> uint64_t {
+        for (size_t i = 1; i < entered_names.size(); i++)
+            if (entered_names[i] == name) return entered[i] - entered[i - 1];
+        return 0;
+    };
+    EXPECT_EQ(gap_to(nm<P>(Rid::gfx_grab_screen_rect)), 1u + 12 + 1);
+    EXPECT_EQ(gap_to(nm<P>(Rid::gfx_set_clip_window)), 8u + 1);
+    EXPECT_EQ(gap_to(nm<P>(Rid::gfx_fill_rect)), 1u + 10 + 1);
+    EXPECT_EQ(gap_to(nm<P>(Rid::gfx_set_text_colors)), 1u + 4 + 1);
+    EXPECT_EQ(gap_to(nm<P>(Rid::mod_draw_text_centred)), 1u + 4 + 1);
+}
+
 TYPED_TEST(ModBoxes, EachBoxChargesItsWayOut) {
     using P = TypeParam;
     using Rid = typename P::Rid;

@@ -37,8 +37,9 @@ TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
         EntryCharge charge;
         CallResult r = m.call(P::Rid::mod_load_rle_archive_file, {0x2000, 0});
         ASSERT_TRUE(r.returned);
-        // The calls' stretches, then the frame's end.
-        const std::vector<uint64_t> blocks[] = {{3, 2, 3, 3}, {3, 2, 3, 3, 3}, {3, 2, 3, 3, 2, 2, 2, 2, 3}};
+        // The calls' stretches, then the frame's end (after the last call
+        // with its ADD SP).
+        const std::vector<uint64_t> blocks[] = {{5, 3, 5, 3}, {5, 3, 5, 3, 5, 3}, {5, 3, 5, 3, 5, 3, 5, 8, 4, 4, 4}};
         EXPECT_EQ(charge.charges(), blocks[way]);
         EXPECT_EQ(r.regs.DX, way == KEPT ? 0x4000 : way == PACKED ? 0x5000 : 0);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
@@ -87,6 +88,35 @@ TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
         EXPECT_EQ(first_difference(got, want), -1) << f.x1 << "," << f.y1 << " - " << f.x2 << "," << f.y2;
         if (f.x1 == 2 && f.y1 == 1) save_png(got, "mod_draw_frame");
     }
+}
+
+// Each bar's five pushes (the constant 1 by MOV and PUSH) and its CALL are
+// charged, and the ADD SP after it with the next step: from one fill's
+// entry to the next, and from the last to the return (POP BP, RETF). The
+// centred text charges its 46 bytes between the width and the drawing.
+TYPED_TEST(ModText, TheFramesBarsAndTheCentredTextChargeTheirPushes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (Rid frame : {Rid::mod_draw_frame, Rid::mod_draw_frame2}) {
+        M m;
+        std::vector<uint64_t> at;
+        m.fake(frame == Rid::mod_draw_frame ? Rid::gfx_fill_rect_clipped : Rid::gfx_xor_rect_clipped).action = [&at] {
+            at.push_back(cpu_cycles);
+        };
+        ASSERT_TRUE(m.call(frame, {2, 1, 12, 6, 5}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, (std::vector<uint64_t>{1 + 7, 1 + 2 + 7, 1 + 7, 1 + 2}));
+    }
+    M m;
+    std::vector<uint64_t> at;
+    m.fake(Rid::surf_text_width).action = [&at] { at.push_back(cpu_cycles), cpu_regs.AX = 10; };
+    m.fake(Rid::gfx_draw_text_alt).action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(Rid::mod_draw_text_centred, {0x1234, 77}).returned);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[1] - at[0], 14u);
 }
 
 TYPED_TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {

@@ -76,4 +76,58 @@ TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
     }
 }
 
+// The same look-ups stretch by stretch: the cycles from one callee's entry
+// to the next. The name's copy, its scan for a dot (five passes of three)
+// and the test after it; each try's list word and test, the text and the
+// name's end pushed and the CALL; the buffer's push and CALL; after a miss
+// the step to the next try and the jump back. A name with its own dot
+// pushes the buffer for the kept blocks, and its extension for the copy.
+TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> gaps;
+    };
+    const Case cases[] = {
+        {"FACE", {15 + 2 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 8, 3, 3 + 2 + 8, 3}},
+        {"FACE.BBB", {15 + 2 + 3, 3 + 4}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, NAME, c.name);
+        const char* ext[] = {".AAA", ".BBB", ""};
+        for (uint16_t i = 0; i < 3; i++) {
+            m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), ext[i]);
+            m.set_ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), uint16_t(TEXTS + 8 * i));
+        }
+        entries.clear(), callees.clear();
+        const auto fake = [&m](Rid id, std::function<void()> then) {
+            Fake& f = m.fake(id);
+            std::string name = P::addr[size_t(id)].name;
+            f.action = [name, then] {
+                entries.push_back(cpu_cycles), callees.push_back(name);
+                then();
+            };
+        };
+        fake(Rid::rtl_strcpy, [&m] {
+            const uint16_t from = arg(1);
+            if (from != NAME && (from < TEXTS || from >= TEXTS + 24)) cpu_exit_program(0);  // the extension's copy
+            m.poke_text(P::dgroup, arg(0), m.text(P::dgroup, arg(1)).c_str());
+            cpu_regs.AX = arg(0);
+        });
+        fake(Rid::mem_prepare_load, [] { cpu_regs.AX = cpu_regs.DX = 0; });
+        fake(Rid::res_find_first_file, [&m] {
+            if (m.text(P::dgroup, arg(0)) == "FACE.BBB") cpu_exit_program(0);
+            cpu_regs.AX = 0;
+        });
+        const CallResult r = m.call(loader<P>(), {NAME, uint16_t(0)});
+        ASSERT_TRUE(r.exited) << c.name;
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < entries.size(); i++) gaps.push_back(entries[i] - entries[i - 1]);
+        EXPECT_EQ(gaps, c.gaps) << c.name;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

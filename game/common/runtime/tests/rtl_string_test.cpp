@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -106,6 +107,24 @@ TYPED_TEST(RtlString, ToupperChangesOnlyLowerCaseLetters) {
         CallResult r = m.call(P::Rid::rtl_toupper, {c.in});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.in;
+    }
+}
+
+// toupper's 24 bytes by path: the frame and the load, a compare and jump
+// for each bound it reaches, the SUB for a letter, and POP BP, RETF.
+TYPED_TEST(RtlString, ToupperChargesEachPathAndItsWayOut) {
+    using P = TypeParam;
+    const struct {
+        uint16_t in;
+        uint64_t instructions;
+    } cases[] = {{'`', 3 + 2 + 2}, {0xFFE1, 3 + 2 + 2}, {'a', 3 + 4 + 1 + 2}, {'z', 3 + 4 + 1 + 2}, {'{', 3 + 4 + 2}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::rtl_toupper, {c.in}).returned);
+        uint64_t sum = 0;
+        for (uint64_t n : charge.charges()) sum += n;
+        EXPECT_EQ(sum, c.instructions) << std::hex << c.in;
     }
 }
 

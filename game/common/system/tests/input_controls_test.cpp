@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -91,6 +92,39 @@ TYPED_TEST(InputControls, ReadControlsJoinsBothListsAndTheSticks) {
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(joy.count(), 1u);
     }
+}
+
+// The routine's 284 bytes hold twenty key tests in a row, not a loop:
+// XOR AX,AX; XOR BX,BX; then MOV BL, CMP, JZ for each entry and the OR
+// where its key is held, no poll; PUSH AX and the CALL; POP BX, OR AX,BX,
+// RETF. The buttons' word ends OR AX,CX; RETF.
+TYPED_TEST(InputControls, TheControlWordsTestsRunStraightAndTheirWaysOutAreCharged) {
+    using P = TypeParam;
+    using Charges = std::vector<uint64_t>;
+    GameMachine<P> m;
+    write_key_lists(m);
+    hold(m, {0x11, 0x4B});  // the first list's entry 3, the second's entry 9
+    m.fake(P::Rid::input_joystick_read).action = [] { cpu_regs.AX = 0; };
+    Charges want = {2};
+    for (int i = 0; i < 20; i++) {
+        want.push_back(3);
+        if (i == 3 || i == 19) want.push_back(1);
+    }
+    want.insert(want.end(), {2, 3});
+    {
+        PollTrail trail(m.traces);
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::input_read_controls);
+        EXPECT_EQ(r.regs.AX, 0x0801);
+        EXPECT_EQ(r.regs.BX, 0x0801) << "the key part";
+        EXPECT_EQ(charge.charges(), want);
+        EXPECT_TRUE(trail.polls.empty());
+    }
+    m.poke(P::dgroup, P::ds::joy_enabled, {0});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::input_joystick_buttons).returned);
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 2u);
 }
 
 TYPED_TEST(InputControls, ReadControlsWithoutSticksReadsNoPort) {

@@ -621,6 +621,53 @@ TYPED_TEST(ResLoad, ThePackedLoadersFirstStretchIsChargedByItsBytes) {
     EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
 }
 
+// The rest of the packed loader's body by its bytes (the Tandy program's
+// return offsets; the stretches are as long in the others): each call's ADD
+// SP and test, then the next call's steps and pushes; a pass's pushes, the
+// method's test and the decoder's call; after it the count, then the move
+// and the ten bytes of the jump back; the shrink's 18 bytes and the way
+// out. A refused method charges its tests, the drop and the jump; the
+// failure its flag test and the 0:0 way out.
+TYPED_TEST(ResLoad, ThePackedLoadersLaterStretchesAreChargedByTheirBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Charges = std::vector<uint64_t>;
+    constexpr uint16_t BLOCK = 0x6000, AT = BLOCK + 0x30 - 1, MOVED = BLOCK + 0x30 - 0x10;
+    const Charges head = {7, 2, 3, 5, 3, 5, 6, 3, 8, 6, 3, 4};
+    struct Case {
+        uint8_t second;  // the second stream's method byte
+        Charges tail;
+    };
+    const Case cases[] = {
+        {1, {8, 3, 17, 4, 4, 8, 3, 6, 3, 5}},
+        {0, {8, 3, 17, 4, 4, 3 + 2, 2, 5, 5}},
+        {3, {8, 3, 17, 4, 4, 5 + 2, 2, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.second));
+        M m;
+        setup(m);
+        m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0); };
+        m.fake(P::Rid::res_packed_paragraphs).action = [] { set_dx_ax(0x20); };
+        m.fake(P::Rid::mem_alloc).action = [] { set_dx_ax(uint32_t(BLOCK) << 16); };
+        m.fake(P::Rid::sys_file_paragraphs).action = [] { cpu_regs.AX = 1; };
+        m.fake(P::Rid::sys_load_file_at).action = [] { set_dx_ax(uint32_t(AT) << 16); };
+        m.fake(P::Rid::res_unpack_rle).action = [] { set_dx_ax(0x100); };
+        m.fake(P::Rid::mem_move_paragraphs);
+        m.fake(P::Rid::mem_shrink);
+        const uint8_t file[] = {0x82, 0, 0, 0, 1};
+        std::copy(std::begin(file), std::end(file), cpu_memory + RoutineMachine::lin(AT, 0));
+        cpu_memory[RoutineMachine::lin(MOVED, 0)] = c.second;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
+        ASSERT_TRUE(r.returned);
+        Charges want = head;
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(charge.charges(), want);
+        EXPECT_EQ(r.regs.DX, c.second == 1 ? BLOCK : 0);
+    }
+}
+
 // An archive: count, 4-byte names, dword offsets, then the data area.
 Bytes archive(const std::vector<Bytes>& names, const std::vector<uint32_t>& offsets) {
     Bytes a = {'A', 'R', 'C', 0, uint8_t(names.size()), uint8_t(names.size() >> 8)};

@@ -284,6 +284,12 @@ TYPED_TEST(SysFiles, TheFindRoutinesLeaveThroughTheirFiveInstructionReturn) {
         uint16_t at = GameMachine<P>::far_to(c.id).off;
         if constexpr (requires { P::cs::find_tail_return; }) at = P::cs::find_tail_return;
         EXPECT_EQ(charge.offsets().back(), at) << c.found;
+        // The copy's 20 bytes before the return: eight steps and the REP.
+        const std::vector<uint64_t> charges = charge.charges();
+        if (c.found) {
+            ASSERT_GE(charges.size(), 2u);
+            EXPECT_EQ(charges[charges.size() - 2], 8u);
+        }
     }
 }
 

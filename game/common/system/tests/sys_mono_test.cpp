@@ -190,9 +190,36 @@ TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
     }
 }
 
+// The writer tests each byte in turn (20h and up, 0Ah, 08h, 0Ch, 09h), a
+// compare and a jump each: a code pays the tests up to its own, a code no
+// test takes all five and the jump back, on top of the byte's read.
+TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
+    using P = TypeParam;
+    const auto cost = [](const char* text) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_clear);
+        m.fake(P::Rid::sys_mono_scroll);
+        m.set_ds_word(P::ds::mono_cursor, 0x0010);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, text);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t none = cost("");
+    const struct {
+        const char* text;
+        uint64_t more;
+    } cases[] = {{"A", 3 + 2 + 4}, {"\n", 3 + 4 + 4 + 3}, {"\b", 3 + 6 + 2},
+                 {"\f", 3 + 8 + 2}, {"\t", 3 + 10 + 2}, {"\r", 3 + 10 + 1}, {"\x01", 3 + 10 + 1}};
+    for (const auto& c : cases) EXPECT_EQ(cost(c.text) - none, c.more) << int(c.text[0]);
+}
+
 // Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
 // the prints at the mark then set the follow flag and the cursor (3) and end
 // their part with the value's load and the jump to the shared body (2).
+// The prints at a place compute the cursor, clear the flag and load the
+// value (9) in the 34 bytes before the shared body. The two-digit body's
+// steps before its call are 11, the character's 3.
 // After the writer's call: the five pops, POP BP and RETF, 7.
 TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
     using P = TypeParam;
@@ -202,10 +229,10 @@ TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
         std::vector<uint64_t> first;
     };
     const Case cases[] = {
-        {P::Rid::sys_mono_print_number, {0x12}, {7, 3, 2}},
-        {P::Rid::sys_mono_print_value, {'x'}, {7, 3, 2}},
-        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, {7}},
-        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, {7}},
+        {P::Rid::sys_mono_print_number, {0x12}, {7, 3, 2, 11}},
+        {P::Rid::sys_mono_print_value, {'x'}, {7, 3, 2, 3}},
+        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, {7, 9, 11}},
+        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, {7, 9, 3}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

@@ -256,4 +256,48 @@ TYPED_TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
     EXPECT_EQ(r.regs.AX, 0xC000);
 }
 
+// The JC after each DOS call is charged on both its ways: the time from
+// one read or write to the next (a pass), from the last to the close, and
+// from a failed open or create to the return.
+TYPED_TEST(SysWholeFile, EachDosCallsCarryTestIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        bool save;
+        FailingDos dos;
+        std::vector<uint64_t> gaps;  // cycles from each DOS call to the next, then to the return
+    };
+    const Case cases[] = {
+        // Open, two full reads, a short one, the close.
+        {false, {}, {2 + 6, 1 + 3 + 6, 1 + 3 + 6, 1 + 3 + 3, 3 + 4}},
+        {false, {false, true, 0xFFFF, false, {}}, {2 + 6, 1 + 3, 2 + 2 + 4}},
+        // Create, two writes of 4000h bytes, the close.
+        {true, {}, {2 + 3 + 6 + 6, 1 + 2 + 2 + 3 + 6 + 6, 1 + 2 + 2 + 3 + 3, 2 + 6}},
+        {true, {true, false, 0xFFFF, false, {}}, {1 + 2 + 2 + 1 + 6}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        FailingDos d = c.dos;
+        int reads = 0;
+        std::vector<uint64_t> at;
+        m.on_int(0x21, [&] {
+            at.push_back(cpu_cycles);
+            uint8_t ah = hi(cpu_regs.AX);
+            cpu_regs.CF = 0;
+            if (ah == 0x3C && d.create_fails) cpu_regs.CF = 1, cpu_regs.AX = 5;
+            else if (ah == 0x3C || ah == 0x3D) cpu_regs.AX = 7;
+            else if (ah == 0x3F && d.read_fails) cpu_regs.CF = 1, cpu_regs.AX = 6;
+            else if (ah == 0x3F) cpu_regs.AX = ++reads < 3 ? 0x4000 : 0x20;
+            else if (ah == 0x40) cpu_regs.AX = cpu_regs.CX;
+        });
+        m.poke_text(P::dgroup, NAME, "DATA.BIN");
+        CallResult r = c.save ? m.call(P::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, 0x8000, 0})
+                              : m.call(P::Rid::sys_load_file_at2, {NAME, BUF_OFF, BUF_SEG});
+        ASSERT_TRUE(r.returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, c.gaps) << c.save << " " << c.dos.create_fails << c.dos.read_fails;
+    }
+}
+
 }  // namespace
