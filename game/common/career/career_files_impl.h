@@ -228,6 +228,7 @@ void career_rewrite_file() {
     if (i < ENTRIES) {
         for (int16_t j = 8; j >= int16_t(i); j--) {
             move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
+            R.block(3);  // DEC, the compare with the place found, the jump back
             R.poll();
         }
         move_entry(R, at(t, uint16_t(ENTRY * i)), p);
@@ -248,10 +249,12 @@ void career_rewrite_file() {
                 move_entry(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
                 break;
             }
+            R.block(3);  // INC, the compare with ten, the jump back
             R.poll();
         }
     }
     save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    R.block(4);  // ADD SP, the table's two words pushed, the call
     R.call_far(P::Rid::mem_free, t);
     R.block(2);
     cpu_regs.AX = uint16_t(result);
@@ -299,6 +302,7 @@ void career_name_in_use() {
     bool found = false;
     // Copies the record's name into the local text and compares it with the name.
     auto matches = [&](Far record) {
+        R.block(7);  // the record's address and the text pushed, the call
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
         R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
@@ -312,12 +316,14 @@ void career_name_in_use() {
     int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
     for (int16_t k = 0; k < count; k++) {
         if (matches(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)))) found = true;
+        R.block(3);  // INC, the compare with the count, the jump back
         R.poll();
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
     if (!found && !is_null(roster)) {
         for (uint16_t i = 0; i < ROSTER; i++) {
             if (matches(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)))) found = true;
+            R.block(3);  // INC, the compare with fifty, the jump back
             R.poll();
         }
     }
@@ -364,7 +370,10 @@ void career_pose_menu_boxer() {
     Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(2);
-    if (is_null(b)) return R.leave_ret_far();
+    if (is_null(b)) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     int8_t count = int8_t(R.byte_at(b.seg, b.off));
     if (count != 0) {
         R.block(4);
