@@ -204,6 +204,7 @@ void career_show_career_boxer() {
         pack_room::damaged_stop(R, P::ds::career_data_name);
         return R.leave_ret_far();
     }
+    R.block(6);  // the entry's two words and the side pushed, the call
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
     R.block(2);
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
