@@ -307,18 +307,30 @@ void ui_get_widget_value() {
     uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     uint16_t v = 0;
-    // The state bytes meet at one zero-extension, a poll point.
+    // The state bytes meet at one zero-extension, a poll point: each case
+    // reads its byte and jumps there (MOV AH,0 follows).
     auto state = [&](uint16_t at) {
+        R.block(2);
         uint8_t b = R.ds_byte(uint16_t(data + at));
         R.poll(ui_point<P>(R, &UiPoints::value_zero_extension));
+        R.block(1);
         return uint16_t(b);
     };
-    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
-    case KIND_SLIDER: v = R.ds_word(uint16_t(data + SL_VALUE)); break;
+    // The kind is compared with 3, 8, 9 and 10 in turn, a CMP and a jump
+    // each, until one matches; the slider's word is read and jumps to the
+    // end, any other kind takes 0.
+    const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    const uint32_t compares = kind == KIND_SLIDER ? 1 : kind == KIND_CHECK ? 2 : kind == KIND_SELECT3 ? 3 : 4;
+    R.block(2 * compares);
+    switch (kind) {
+    case KIND_SLIDER:
+        R.block(2);
+        v = R.ds_word(uint16_t(data + SL_VALUE));
+        break;
     case KIND_CHECK: v = state(CHECK_STATE); break;
     case KIND_SELECT3: v = state(SELECT3_STATE); break;
     case KIND_SELECT4: v = state(SELECT4_STATE); break;
-    default: break;
+    default: R.block(1); break;
     }
     R.block(2);
     cpu_regs.AX = v;

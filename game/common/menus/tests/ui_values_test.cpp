@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/char_classes.h"
@@ -228,6 +229,23 @@ TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
     CallResult r = w.m.call(P::Rid::ui_get_widget_value, {1});
     EXPECT_EQ(r.regs.AX, 0xFFF6);
     EXPECT_EQ(100000 - cpu_countdown, 0) << "a slider's word passes no poll point";
+}
+
+// Reading a value charges its way by kind: the frame, the record's and its
+// data's addresses (6), a CMP and a jump for each of the kinds 3, 8, 9 and
+// 10 compared until one matches, the case's read and its jump (2; a state
+// byte's MOV AH,0 after it, 1), or 0 for any other kind (1), POP BP and RETF
+// (2): at least 12 for a slider, 15, 17 and 19 for the selectors, 17 for
+// the rest.
+TYPED_TEST(UiValues, AValuesReadChargesItsKindsCompares) {
+    using P = TypeParam;
+    const std::pair<uint8_t, uint64_t> cases[] = {{3, 12}, {8, 15}, {9, 17}, {10, 19}, {2, 17}, {6, 17}};
+    for (const auto& [kind, least] : cases) {
+        Widgets<P> w({kind});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(P::Rid::ui_get_widget_value, {1}).returned);
+        EXPECT_GE(cpu_cycles - start, least) << int(kind);
+    }
 }
 
 TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
