@@ -73,12 +73,13 @@ void edit_byte(const auto& R, uint8_t c) {
 template <class P, class F>
 void set_data_word(Here<P>& R, uint16_t field, F then) {
     R.enter(0);
-    R.block(6);
+    R.block(9);  // the frame, the record's address (number x 14 on the table), its data word
     uint16_t data = data_of<P>(R, R.arg(0));
+    R.block(2);  // the value read and stored
     uint16_t v = R.arg(1);
     R.set_ds_word(uint16_t(data + field), v);
     then(data, int16_t(v));
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -343,7 +344,10 @@ void ui_set_widget_min() {
     Here<P> R{P::Rid::ui_set_widget_min};
     set_data_word(R, SL_MIN, [&](uint16_t data, int16_t v) {
         R.block(3);
-        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) < v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) < v) {
+            R.block(1);
+            R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        }
     });
 }
 
@@ -353,7 +357,10 @@ void ui_set_widget_max() {
     Here<P> R{P::Rid::ui_set_widget_max};
     set_data_word(R, SL_MAX, [&](uint16_t data, int16_t v) {
         R.block(3);
-        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) > v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) > v) {
+            R.block(1);
+            R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        }
     });
 }
 

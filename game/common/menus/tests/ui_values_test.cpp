@@ -248,6 +248,30 @@ TYPED_TEST(UiValues, AValuesReadChargesItsKindsCompares) {
     }
 }
 
+// A slider setter's way: the frame, the record's address and its data word
+// (9), the value read and stored (2), for the range's ends the value's
+// compare and jump (3) and its store when it moves (1), POP BP and RETF
+// (2). The bytes from one setter's entry to the next (66 for the ends, 50
+// for the limits) hold no fewer.
+TYPED_TEST(UiValues, TheSettersChargeTheirWholeWay) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t v;
+        uint64_t least;
+    };
+    const Case cases[] = {{P::Rid::ui_set_widget_min, 0, 16},  {P::Rid::ui_set_widget_min, 50, 17},
+                          {P::Rid::ui_set_widget_max, 50, 16}, {P::Rid::ui_set_widget_max, 0, 17},
+                          {P::Rid::ui_set_widget_data_word6, 5, 13}, {P::Rid::ui_set_widget_data_word8, 5, 13}};
+    for (const Case& c : cases) {
+        Widgets<P> w({3});
+        w.m.set_ds_word(Widgets<P>::data(1) + 10, 20);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(c.id, {1, c.v}).returned);
+        EXPECT_GE(cpu_cycles - start, c.least) << P::addr[size_t(c.id)].name << " " << c.v;
+    }
+}
+
 TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
     using P = TypeParam;
     Widgets<P> w({3});
