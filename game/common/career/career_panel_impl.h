@@ -160,14 +160,17 @@ void career_draw_gain_bars() {
     Here<P> R{P::Rid::career_draw_gain_bars};
     R.enter(0);
     for (uint16_t row = 0; row < 4; row++) {
-        R.block(10);
+        // The rating read and halved, 255 less it times the amount, shifted
+        // by 10, the gain's store, the field's width, five words pushed (the
+        // row's a MOV and a PUSH) and the call.
+        R.block(22);
         uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
         uint16_t base = uint16_t(attribute / 2);
         uint16_t gain = uint16_t(uint16_t((255 - attribute) * R.ds_byte(uint16_t(P::ds::attribute_amounts + row))) >> 10);
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));
-        R.block(3);
+        R.block(4);  // ADD SP, the row's step, compare and jump back
         R.poll();
     }
     R.block(3);

@@ -195,4 +195,24 @@ TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
     }
 }
 
+// Each gain bar runs the rating's read and half, the product and its shift
+// by 10, the gain's store, the field's width and five words pushed with the
+// call (22), then ADD SP and the row's step (4): twenty-two or more before
+// the first bar, twenty-six between bars. The routine's 392 bytes hold that.
+TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Panel<P> p(m);
+    profile(m, 0, 70, 90, 0);
+    m.fake(P::Rid::career_draw_stat_bar);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_gain_bars).returned);
+    const auto& st = call_clock::state();
+    ASSERT_EQ(st.at.size(), 4u);
+    EXPECT_GE(st.at[0] - start, 22u);
+    for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
+}
+
 }  // namespace
