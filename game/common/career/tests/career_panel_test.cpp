@@ -215,4 +215,22 @@ TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
 }
 
+// A stat bar is one straight run of 96 bytes: the frame, the half and the
+// row's y, five words pushed and the call (18 or more), ADD SP and the
+// second fill's five words and call (14), ADD SP, POP BP and RETF (3).
+TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_fill_rect);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_stat_bar, {90, 2, 0, 0x21, 128}).returned);
+    const auto& st = call_clock::state();
+    ASSERT_EQ(st.at.size(), 2u);
+    EXPECT_GE(st.at[0] - start, 18u);
+    EXPECT_GE(st.at[1] - st.at[0], 14u);
+    EXPECT_GE(cpu_cycles - st.at[1], 3u);
+}
+
 }  // namespace
