@@ -270,6 +270,7 @@ void career_load_file_checked() {
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
     Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
+    R.block(2);  // the pointer's two words stored
     R.set_ds_far(P::ds::roster_buffer, b);
     if (!is_null(b) && !roster_playable<P>(b)) {
         pack_room::damaged_stop(R, R.ds_word(P::ds::roster_name));
@@ -277,13 +278,15 @@ void career_load_file_checked() {
     }
     R.block(2);
     if (is_null(b)) {
+        R.block(3);  // the notice's text (MOV and PUSH), the call
         R.call_far(P::Rid::career_notice_dialog, P::ds::roster_notice);
-        R.block(1);
+        R.block(3);  // ADD SP, MOV AX,1, the jump to the end
         cpu_regs.AX = 1;
     } else {
         R.block(1);
         cpu_regs.AX = 0;
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

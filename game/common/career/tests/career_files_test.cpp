@@ -783,4 +783,35 @@ TYPED_TEST(CareerFiles, TheLoopsPassesAndTheFreesPushesAreCharged) {
     }
 }
 
+// The roster's load after its file: ADD SP, the pointer's two stores, its
+// test and jump (5); loaded, XOR AX,AX (1); else the notice's text pushed
+// and the call (3), then ADD SP, MOV AX,1 and the jump to the end (3); POP
+// BP and RETF (2) on either way.
+TYPED_TEST(CareerFiles, TheRostersLoadChargesBothWaysToItsEnd) {
+    using P = TypeParam;
+    constexpr uint16_t ROSTER = 0x5800;
+    for (bool loads : {true, false}) {
+        SCOPED_TRACE(loads ? "loaded" : "the notice");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const Bytes roster = playable_roster();
+        for (size_t i = 0; i < roster.size(); i++) cpu_memory[RoutineMachine::lin(ROSTER, 0) + i] = roster[i];
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [loads] { cpu_regs.DX = loads ? ROSTER : 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::career_notice_dialog);
+        call_clock::CallClock<P> clock(before);
+        CallResult r = m.call(P::Rid::career_load_file_checked);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, loads ? 0u : 1u);
+        const auto& st = call_clock::state();
+        ASSERT_EQ(st.at.size(), loads ? 2u : 3u);
+        if (loads) {
+            EXPECT_GE(cpu_cycles - st.at[1], 8u);
+        } else {
+            EXPECT_GE(st.at[2] - st.at[1], 7u) << "to the notice";
+            EXPECT_GE(cpu_cycles - st.at[2], 5u) << "from the notice";
+        }
+    }
+}
+
 }  // namespace
