@@ -116,6 +116,7 @@ void career_load_data_file() {
     // A count above the file's ten entries counts as ten.
     if (!is_null(b) && R.byte_at(b.seg, b.off) > ENTRIES) R.set_byte_at(b.seg, b.off, uint8_t(ENTRIES));
     if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
+        R.block(3);  // the block's two words pushed, the call
         R.call_far(P::Rid::mem_free, b);
         R.block(2);
         b = Far{0, 0};
@@ -129,6 +130,7 @@ void career_load_data_file() {
         R.block(2);
         R.set_byte_at(b.seg, b.off, 0);
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -152,6 +154,7 @@ void career_save_data_file() {
         R.block(2);
         R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

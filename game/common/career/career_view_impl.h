@@ -155,7 +155,10 @@ void career_show_roster_boxer() {
     R.set_ds_word(sel_at, uint16_t(sel));
     Far roster = R.ds_far(P::ds::roster_buffer);
     // Without a roster nothing is weighed, posed or shown.
-    if (is_null(roster)) return R.leave_ret_far();
+    if (is_null(roster)) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     if (side == 1) roster_weights(R, roster);
     R.block(5);
     sel = int16_t(R.ds_word(sel_at));

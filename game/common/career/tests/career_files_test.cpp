@@ -814,4 +814,41 @@ TYPED_TEST(CareerFiles, TheRostersLoadChargesBothWaysToItsEnd) {
     }
 }
 
+// The data file's load and release charge their arms and ends: a file of no
+// entries is freed after the load's ADD SP, the pointer's two stores, the
+// count's read and compares and the block pushed with the call (9 or more);
+// a new file's count is stored and the frame left (4 after the block's
+// allocation); the release's free is followed by the pointer's two stores,
+// POP BP and RETF (4).
+TYPED_TEST(CareerFiles, TheDataFilesArmsAndEndsAreCharged) {
+    using P = TypeParam;
+    enum Run { EMPTY, CREATE, RELEASE };
+    for (const Run run : {EMPTY, CREATE, RELEASE}) {
+        SCOPED_TRACE(int(run));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 0;  // no entries
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [run] { cpu_regs.DX = run == EMPTY ? HELD : 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_free);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE((run == RELEASE ? m.call(P::Rid::career_save_data_file, {0, 1})
+                                    : m.call(P::Rid::career_load_data_file, {uint16_t(run == CREATE)}))
+                        .returned);
+        const auto& st = call_clock::state();
+        ASSERT_FALSE(st.lines.empty());
+        const std::string last = st.lines.back();
+        if (run == EMPTY) {
+            ASSERT_GE(st.lines.size(), 2u);
+            ASSERT_EQ(last, "mem_free");
+            EXPECT_GE(st.at.back() - st.at[st.at.size() - 2], 9u);
+        } else {
+            ASSERT_EQ(last, run == CREATE ? "mem_alloc" : "mem_free");
+            EXPECT_GE(cpu_cycles - st.at.back(), 4u);
+        }
+    }
+}
+
 }  // namespace

@@ -569,4 +569,18 @@ TYPED_TEST(CareerView, ACareerBoxersWayToThePoseIsChargedWhole) {
     }
 }
 
+// Without a roster a roster boxer's view keeps the selection in range and
+// leaves: the frame, the selection's read, clamp and store, POP BP and RETF,
+// seven or more.
+TYPED_TEST(CareerView, ARosterBoxerWithoutARosterChargesItsWayOut) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, 0);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {0}).returned);
+    EXPECT_TRUE(v.log.lines.empty());
+    EXPECT_GE(cpu_cycles - start, 7u);
+}
+
 }  // namespace
