@@ -243,6 +243,7 @@ void ui_text_entry_key() {
     if (R.ds_word(P::ds::ui_fire_held) != 0) button = 0;
     R.block(3);
     if (key == 0 && button == 0 && R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.leave_restoring(Reg::DI, Reg::SI);
         return R.ret_far();
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/char_classes.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -350,6 +351,21 @@ V redraw(const std::string& text) {
     return {"gfx_set_text_colors(15,0)", "text(" + text + ",40,20)",
             "gfx_fill_rect(" + std::to_string(40 + t) + ",20,12,8,0)",
             "gfx_fill_rect(" + std::to_string(40 + t) + ",26,4,2,12)"};
+}
+
+// A text entry's call with nothing to take leaves after the hook's key:
+// its store (1), the mouse's test (2), key and button tested (2), the held
+// flag's (2), the entry's (2), POP DI, POP SI, POP BP and RETF (4).
+TYPED_TEST(UiValues, AnEntryCallWithNothingToTakeChargesItsWayOut) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::ui_text_entry, 1), m.set_ds_word(P::ds::mouse_present, 0);
+    m.fake(P::Rid::input_call_poll_hook).action = [] { cpu_regs.AX = 0; };
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(m.call(P::Rid::ui_text_entry_key, {0}).returned);
+    ASSERT_EQ(clock.calls(), 1u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 13u);
 }
 
 TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
