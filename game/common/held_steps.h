@@ -33,10 +33,13 @@ void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag, Ip
     args_removed_flags();
     R.leave_ret_far();
 }
-// The same where the return offset is not known: the stub's entry stands in.
+// The same where no text names the return offset: the stub's bytes put it,
+// 13 bytes past the entry, 14 after MOV AX,1 (PUSH CS and a near CALL; the
+// stub without the flag fills the 18 bytes up to the next entry that way
+// only).
 template <class P>
 void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
-    module_stub<P>(self, worker, flag, Ip{P::addr[size_t(self)].off});
+    module_stub<P>(self, worker, flag, Ip{uint16_t(P::addr[size_t(self)].off + (flag ? 14 : 13))});
 }
 
 // ADD SP,0Ch; POP DI; POP SI; POP BP; RETF: the common exit of a routine

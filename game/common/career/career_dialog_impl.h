@@ -372,12 +372,14 @@ void career_delete_entry() {
     R.block(4);
     Far file = R.ds_far(P::ds::career_buffer);
     if (file.off == 0 && file.seg == 0) {
+        R.block(2);  // POP BP, RETF
         R.leave_ret_far();
         return;
     }
     R.block(3);
     int8_t count = int8_t(R.byte_at(file.seg, file.off));
     if (count <= 1) {
+        R.block(2);  // POP BP, RETF
         R.leave_ret_far();
         return;
     }

@@ -22,6 +22,7 @@ void add_word(Here<P>& R, Far rec, uint16_t field, uint16_t n = 1) {
 // The purse over n through the library's signed long divide.
 template <class P>
 int32_t purse_share(Here<P>& R, int32_t purse, int32_t n) {
+    R.block(7);  // n's two words (each MOV and PUSH), the purse's two pushed, the call
     R.call_far_callee_pops(P::Rid::rtl_ldiv, purse, n);
     return int32_t(dx_ax());
 }
@@ -109,7 +110,9 @@ void career_screen_sequence() {
             R.block(1);
             R.call_far(P::Rid::scene_load_all_models);
             set_models(R);
+            R.block(1);  // ADD SP
         }
+        R.block(1);  // the jump back
         R.poll();
     }
     R.block(12);

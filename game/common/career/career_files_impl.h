@@ -116,6 +116,7 @@ void career_load_data_file() {
     // A count above the file's ten entries counts as ten.
     if (!is_null(b) && R.byte_at(b.seg, b.off) > ENTRIES) R.set_byte_at(b.seg, b.off, uint8_t(ENTRIES));
     if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
+        R.block(3);  // the block's two words pushed, the call
         R.call_far(P::Rid::mem_free, b);
         R.block(2);
         b = Far{0, 0};
@@ -129,6 +130,7 @@ void career_load_data_file() {
         R.block(2);
         R.set_byte_at(b.seg, b.off, 0);
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -152,6 +154,7 @@ void career_save_data_file() {
         R.block(2);
         R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -228,6 +231,7 @@ void career_rewrite_file() {
     if (i < ENTRIES) {
         for (int16_t j = 8; j >= int16_t(i); j--) {
             move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
+            R.block(3);  // DEC, the compare with the place found, the jump back
             R.poll();
         }
         move_entry(R, at(t, uint16_t(ENTRY * i)), p);
@@ -248,10 +252,12 @@ void career_rewrite_file() {
                 move_entry(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
                 break;
             }
+            R.block(3);  // INC, the compare with ten, the jump back
             R.poll();
         }
     }
     save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    R.block(4);  // ADD SP, the table's two words pushed, the call
     R.call_far(P::Rid::mem_free, t);
     R.block(2);
     cpu_regs.AX = uint16_t(result);
@@ -267,6 +273,7 @@ void career_load_file_checked() {
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
     Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
+    R.block(2);  // the pointer's two words stored
     R.set_ds_far(P::ds::roster_buffer, b);
     if (!is_null(b) && !roster_playable<P>(b)) {
         pack_room::damaged_stop(R, R.ds_word(P::ds::roster_name));
@@ -274,13 +281,15 @@ void career_load_file_checked() {
     }
     R.block(2);
     if (is_null(b)) {
+        R.block(3);  // the notice's text (MOV and PUSH), the call
         R.call_far(P::Rid::career_notice_dialog, P::ds::roster_notice);
-        R.block(1);
+        R.block(3);  // ADD SP, MOV AX,1, the jump to the end
         cpu_regs.AX = 1;
     } else {
         R.block(1);
         cpu_regs.AX = 0;
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -299,6 +308,7 @@ void career_name_in_use() {
     bool found = false;
     // Copies the record's name into the local text and compares it with the name.
     auto matches = [&](Far record) {
+        R.block(7);  // the record's address and the text pushed, the call
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
         R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
@@ -312,12 +322,14 @@ void career_name_in_use() {
     int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
     for (int16_t k = 0; k < count; k++) {
         if (matches(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)))) found = true;
+        R.block(3);  // INC, the compare with the count, the jump back
         R.poll();
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
     if (!found && !is_null(roster)) {
         for (uint16_t i = 0; i < ROSTER; i++) {
             if (matches(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)))) found = true;
+            R.block(3);  // INC, the compare with fifty, the jump back
             R.poll();
         }
     }
@@ -364,7 +376,10 @@ void career_pose_menu_boxer() {
     Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(2);
-    if (is_null(b)) return R.leave_ret_far();
+    if (is_null(b)) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     int8_t count = int8_t(R.byte_at(b.seg, b.off));
     if (count != 0) {
         R.block(4);

@@ -46,11 +46,16 @@ void career_draw_stat_bar() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_stat_bar};
     R.enter(0);
-    R.block(8);
+    // The frame, the half (a signed halving) and the row's y (a product and
+    // an add), then five words pushed (the height a MOV and a PUSH, x + 26
+    // a MOV, an ADD and a PUSH) and the call.
+    R.block(18);
     int16_t half = int16_t(int16_t(R.arg(0)) / 2);
     int16_t y = int16_t(int16_t(R.arg(1)) * ROW_H + BAR_Y), x = int16_t(R.arg(2));
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, R.arg(3));
-    R.block(4);
+    // ADD SP; 0 and the height (MOV and PUSH each), the field less the half,
+    // y, x + half + 26 pushed; the call.
+    R.block(14);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + half + BAR_X), y, int16_t(R.arg(4) - half), BAR_H, uint16_t(0));
     R.block(3);
     R.leave_ret_far();
@@ -80,14 +85,16 @@ void career_format_weight() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_format_weight};
     R.enter(0);
-    R.block(4);
+    R.block(4);  // the frame, the units' compare and jump
     uint16_t pounds = R.arg(0), buffer = R.arg(1);
     bool metric = R.ds_word(P::ds::option_weight_units) == 1;
+    if (metric) R.block(6);  // MOV, MOV, IMUL, MOV, CWD, IDIV
     uint16_t value = metric ? uint16_t(int16_t(pounds * 10) / 22) : pounds;
+    R.block(5);  // the radix (MOV and PUSH), the buffer and the value pushed, the call
     R.call_far(P::Rid::rtl_itoa, value, buffer, RADIX);
-    R.block(2);
+    R.block(5);  // ADD SP, the unit (MOV and PUSH), the buffer pushed, the call
     R.call_far(P::Rid::rtl_strcat, buffer, metric ? P::ds::metric_weight_unit : P::ds::pound_unit);
-    R.block(3);
+    R.block(metric ? 4 : 3);  // ADD SP, the kilograms' arm's jump to the end, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -158,14 +165,17 @@ void career_draw_gain_bars() {
     Here<P> R{P::Rid::career_draw_gain_bars};
     R.enter(0);
     for (uint16_t row = 0; row < 4; row++) {
-        R.block(10);
+        // The rating read and halved, 255 less it times the amount, shifted
+        // by 10, the gain's store, the field's width, five words pushed (the
+        // row's a MOV and a PUSH) and the call.
+        R.block(22);
         uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
         uint16_t base = uint16_t(attribute / 2);
         uint16_t gain = uint16_t(uint16_t((255 - attribute) * R.ds_byte(uint16_t(P::ds::attribute_amounts + row))) >> 10);
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));
-        R.block(3);
+        R.block(4);  // ADD SP, the row's step, compare and jump back
         R.poll();
     }
     R.block(3);

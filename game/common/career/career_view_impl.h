@@ -155,7 +155,10 @@ void career_show_roster_boxer() {
     R.set_ds_word(sel_at, uint16_t(sel));
     Far roster = R.ds_far(P::ds::roster_buffer);
     // Without a roster nothing is weighed, posed or shown.
-    if (is_null(roster)) return R.leave_ret_far();
+    if (is_null(roster)) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     if (side == 1) roster_weights(R, roster);
     R.block(5);
     sel = int16_t(R.ds_word(sel_at));
@@ -204,6 +207,7 @@ void career_show_career_boxer() {
         pack_room::damaged_stop(R, P::ds::career_data_name);
         return R.leave_ret_far();
     }
+    R.block(6);  // the entry's two words and the side pushed, the call
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
     R.block(2);
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));

@@ -74,6 +74,7 @@ void front_load_picture() {
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(4);
     if (n > SLOT_COUNT - 1) {
+        R.block(3);  // POP SI, POP BP, RETF
         R.leave_restoring(Reg::SI);
         return R.ret_far();
     }

@@ -114,7 +114,7 @@ void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buff
     if (b.descriptor == 0) return;
     const auto corner = uint16_t(x - head(bmp, BMP_HOT_X));
     const auto top = int16_t(uint16_t(y - head(bmp, BMP_HOT_Y)));
-    const uint32_t rows = glyph_room::rows_of(head(bmp, BMP_HEIGHT)), table_rows = head(bitmap, BMP_HEIGHT);
+    const uint32_t rows = glyph_room::rows_above_one(head(bmp, BMP_HEIGHT)), table_rows = head(bitmap, BMP_HEIGHT);
     if (top < 0 || top + rows > table_rows) return;
     constexpr uint8_t shift = surf_edges::width_shift<P>();
     const auto column = uint16_t(int16_t(corner) >> shift);

@@ -445,16 +445,26 @@ template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_take_choice};
-    R.block(2);
+    R.block(3);  // 0 in AX, the state's compare and jump
     cpu_regs.AX = 0;
-    if (R.ds_word(P::ds::ui_choice_state) == 2) return R.ret_far();
-    R.block(2);
-    if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
-        R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
+    if (R.ds_word(P::ds::ui_choice_state) == 2) {
+        R.block(1);  // RETF
         return R.ret_far();
     }
-    R.block(5);
-    if (R.ds_word(P::ds::ui_choice_state) == 1) R.set_ds_word(P::ds::ui_choice_state, 2);
+    R.block(3);  // the screen, its ready word's compare and jump
+    if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
+        R.block(1);  // the jump to the shared return
+        R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
+        R.block(1);  // RETF
+        return R.ret_far();
+    }
+    // The state's compare and jump, the screen's taken word set, the choice
+    // read, RETF.
+    R.block(6);
+    if (R.ds_word(P::ds::ui_choice_state) == 1) {
+        R.block(1);
+        R.set_ds_word(P::ds::ui_choice_state, 2);
+    }
     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 1);
     cpu_regs.AX = R.ds_word(P::ds::ui_choice);
     R.ret_far();

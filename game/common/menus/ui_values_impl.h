@@ -73,12 +73,13 @@ void edit_byte(const auto& R, uint8_t c) {
 template <class P, class F>
 void set_data_word(Here<P>& R, uint16_t field, F then) {
     R.enter(0);
-    R.block(6);
+    R.block(9);  // the frame, the record's address (number x 14 on the table), its data word
     uint16_t data = data_of<P>(R, R.arg(0));
+    R.block(2);  // the value read and stored
     uint16_t v = R.arg(1);
     R.set_ds_word(uint16_t(data + field), v);
     then(data, int16_t(v));
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -242,6 +243,7 @@ void ui_text_entry_key() {
     if (R.ds_word(P::ds::ui_fire_held) != 0) button = 0;
     R.block(3);
     if (key == 0 && button == 0 && R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.leave_restoring(Reg::DI, Reg::SI);
         return R.ret_far();
     }
@@ -307,18 +309,30 @@ void ui_get_widget_value() {
     uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     uint16_t v = 0;
-    // The state bytes meet at one zero-extension, a poll point.
+    // The state bytes meet at one zero-extension, a poll point: each case
+    // reads its byte and jumps there (MOV AH,0 follows).
     auto state = [&](uint16_t at) {
+        R.block(2);
         uint8_t b = R.ds_byte(uint16_t(data + at));
         R.poll(ui_point<P>(R, &UiPoints::value_zero_extension));
+        R.block(1);
         return uint16_t(b);
     };
-    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
-    case KIND_SLIDER: v = R.ds_word(uint16_t(data + SL_VALUE)); break;
+    // The kind is compared with 3, 8, 9 and 10 in turn, a CMP and a jump
+    // each, until one matches; the slider's word is read and jumps to the
+    // end, any other kind takes 0.
+    const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    const uint32_t compares = kind == KIND_SLIDER ? 1 : kind == KIND_CHECK ? 2 : kind == KIND_SELECT3 ? 3 : 4;
+    R.block(2 * compares);
+    switch (kind) {
+    case KIND_SLIDER:
+        R.block(2);
+        v = R.ds_word(uint16_t(data + SL_VALUE));
+        break;
     case KIND_CHECK: v = state(CHECK_STATE); break;
     case KIND_SELECT3: v = state(SELECT3_STATE); break;
     case KIND_SELECT4: v = state(SELECT4_STATE); break;
-    default: break;
+    default: R.block(1); break;
     }
     R.block(2);
     cpu_regs.AX = v;
@@ -331,7 +345,10 @@ void ui_set_widget_min() {
     Here<P> R{P::Rid::ui_set_widget_min};
     set_data_word(R, SL_MIN, [&](uint16_t data, int16_t v) {
         R.block(3);
-        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) < v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) < v) {
+            R.block(1);
+            R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        }
     });
 }
 
@@ -341,7 +358,10 @@ void ui_set_widget_max() {
     Here<P> R{P::Rid::ui_set_widget_max};
     set_data_word(R, SL_MAX, [&](uint16_t data, int16_t v) {
         R.block(3);
-        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) > v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) > v) {
+            R.block(1);
+            R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+        }
     });
 }
 

@@ -355,6 +355,21 @@ std::vector<uint8_t> career_firsts(GameMachine<P>& m, int entries) {
     return v;
 }
 
+// The deletion's early ways out: the frame, the buffer's test and jump (6
+// with POP BP and RETF) without a file; the count's read, compare and jump
+// after it (9) for a single entry.
+TYPED_TEST(CareerDialog, DeletingsEarlyWaysOutChargeTheirEnd) {
+    using P = TypeParam;
+    for (const bool held : {false, true}) {
+        GameMachine<P> m;
+        write_career(m, 1, 4);
+        if (!held) m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
+        EXPECT_GE(cpu_cycles - start, held ? 9u : 6u) << held;
+    }
+}
+
 TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
     using P = TypeParam;
     struct Case {

@@ -256,6 +256,39 @@ TYPED_TEST(CareerFight, EveryStretchIsCharged) {
     }
 }
 
+// A loss or a draw shares the purse through the long divide: n's two words
+// (each a MOV and a PUSH, there is no push of a constant), the purse's two
+// words pushed and the call run between the outcome's count and the
+// divide's entry, seven instructions or more.
+TYPED_TEST(CareerFight, ThePurseSharesPushesAndCallAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t winner, field;  // the count the outcome raises last before the divide
+    };
+    const Case cases[] = {{"a loss", 1, 140}, {"a draw", 5, 142}};
+    static uint64_t counted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Record r;
+        Bout<P> b(0, r);
+        b.m.set_ds_word(P::ds::opponent_number, 10), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_dword(P::ds::career_purse, 1000);
+        b.m.set_ds_word(P::ds::bout_winner, c.winner), b.m.set_ds_word(P::ds::bout_result, 2);
+        uint64_t divide = 0;
+        WATCH_SHARED(b.m, b.log, P::Rid, rtl_ldiv, "dd", [&divide] {
+            divide = cpu_cycles;
+            set_dx_ax(100);
+        }).pops = 8;
+        counted = 0;
+        WriteWatch w(RoutineMachine::lin(HELD, uint16_t(2 + 208 + c.field)), [](uint32_t, uint16_t) { counted = cpu_cycles; });
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        ASSERT_NE(counted, 0u);
+        ASSERT_NE(divide, 0u);
+        EXPECT_GE(divide - counted, 7u);
+    }
+}
+
 constexpr uint16_t PROFILE = 136, MODEL = 27;
 
 template <class P>
@@ -469,6 +502,22 @@ TYPED_TEST(CareerSequence, EachControlsCallOnLeavingIsCharged) {
     };
     EXPECT_GE(spent(5, 5) - spent(1, 5), 6u) << "side 0's call";
     EXPECT_GE(spent(1, 2) - spent(1, 5), 6u) << "side 1's call";
+}
+
+// After a bout the sequence's loop goes back to the boxer choice: ADD SP
+// after the boxer file's call, the jump back, the 0 pushed (MOV and PUSH)
+// and the call, five instructions or more.
+TYPED_TEST(CareerSequence, TheJumpBackAfterABoutIsCharged) {
+    using P = TypeParam;
+    Sequence<P> s({1, 0}, {1}, {1});
+    s.m.set_ds_word(P::ds::opponent_number, 1);
+    ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+    ASSERT_EQ(s.at.size(), s.log.lines.size());
+    size_t i = s.log.lines.size();
+    while (i > 1 && s.log.lines[i - 1] != "career_select_boxers_screen(0)") i--;
+    ASSERT_GT(i, 1u) << "the choice after the bout";
+    ASSERT_EQ(s.log.lines[i - 2], "front_load_boxer_file(0)");
+    EXPECT_GE(s.at[i - 1] - s.at[i - 2], 5u);
 }
 
 }  // namespace

@@ -686,4 +686,169 @@ TYPED_TEST(CareerFiles, TheNameChecksNoticeAndFreesChargeTheirArms) {
     EXPECT_GE(spent(true, false, true) - spent(true, false, false), 4u) << "the roster's free";
 }
 
+// The records table's loops and the name check's each charge their step,
+// compare and jump back between passes, and the frees their pushes: the
+// table's nine moves down for a boxer at the top (each entry's 104 words,
+// two or more for the step), the compare loop from one strcmp to the next
+// pass's first decode (the result's test and jump 2, the step, compare and
+// jump back 3, the pushes and call 4), the table's free after a save that
+// failed (the save's way out 2, the table pushed and the call 3); the name
+// check's passes through the career entries and the roster (the result's
+// test 2, the step 3, the record's address, the text pushed and the call
+// 5); the menu pose's way out without a file (the load's stores and test
+// 4, POP BP and RETF 2).
+TYPED_TEST(CareerFiles, TheLoopsPassesAndTheFreesPushesAreCharged) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x6000, ROSTER = 0x5800;
+    static uint64_t moved;
+    const std::string decode = P::addr[size_t(P::Rid::ui_decode_record_text)].name;
+    auto stretch = [](const std::vector<uint64_t>& at, size_t i) { return at[i] - at[i - 1]; };
+    {
+        SCOPED_TRACE("the records table");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
+        const Bytes file = data_file({entry("A", 1), entry("Z", 20000, 3)}, 2);
+        for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::career_selection, 1);
+        const Bytes table = join(table_entries());
+        for (size_t i = 0; i < table.size(); i++) cpu_memory[RoutineMachine::lin(TABLE, 0) + i] = table[i];
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        moved = 0;
+        WriteWatch w(RoutineMachine::lin(TABLE, 9 * ENTRY), [](uint32_t, uint16_t) {
+            if (moved == 0) moved = cpu_cycles;
+        });
+        ASSERT_TRUE(m.call(P::Rid::career_rewrite_file).returned);
+        const auto& st = call_clock::state();
+        size_t first = 0;
+        while (first < st.lines.size() && st.lines[first] != decode) first++;
+        ASSERT_LT(first, st.lines.size());
+        ASSERT_NE(moved, 0u);
+        EXPECT_GE(st.at[first] - moved, 9 * 104 - 1 + 104 + 9 * 2 + 4u) << "the moves down";
+        size_t passes = 0;
+        for (size_t i = 1; i < st.lines.size(); i++)
+            if (st.lines[i - 1] == "rtl_strcmp" && st.lines[i] == decode) {
+                EXPECT_GE(stretch(st.at, i), 9u) << "the compare loop's pass " << passes;
+                passes++;
+            }
+        EXPECT_EQ(passes, 8u);
+        ASSERT_GE(st.lines.size(), 2u);
+        ASSERT_EQ(st.lines.back(), "mem_free");
+        ASSERT_EQ(st.lines[st.lines.size() - 2], "sys_save_file2");
+        EXPECT_GE(stretch(st.at, st.lines.size() - 1), 5u) << "the table's free";
+    }
+    {
+        SCOPED_TRACE("the name check");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 3;  // three entries
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
+        m.fake(P::Rid::career_load_file_checked);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
+        const auto& st = call_clock::state();
+        size_t passes = 0;
+        for (size_t i = 1; i < st.lines.size(); i++)
+            if (st.lines[i - 1] == "rtl_strcmp" && st.lines[i] == decode) {
+                EXPECT_GE(stretch(st.at, i), 10u) << "pass " << passes;
+                passes++;
+            }
+        EXPECT_EQ(passes, 3u + 50u - 1u) << "the career's entries and the roster's boxers";
+    }
+    {
+        SCOPED_TRACE("the menu pose without a file");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(m.call(P::Rid::career_pose_menu_boxer, {0}).returned);
+        const auto& st = call_clock::state();
+        ASSERT_FALSE(st.lines.empty());
+        ASSERT_EQ(st.lines.back(), "res_load_raw2");
+        EXPECT_GE(cpu_cycles - st.at.back(), 6u);
+    }
+}
+
+// The roster's load after its file: ADD SP, the pointer's two stores, its
+// test and jump (5); loaded, XOR AX,AX (1); else the notice's text pushed
+// and the call (3), then ADD SP, MOV AX,1 and the jump to the end (3); POP
+// BP and RETF (2) on either way.
+TYPED_TEST(CareerFiles, TheRostersLoadChargesBothWaysToItsEnd) {
+    using P = TypeParam;
+    constexpr uint16_t ROSTER = 0x5800;
+    for (bool loads : {true, false}) {
+        SCOPED_TRACE(loads ? "loaded" : "the notice");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const Bytes roster = playable_roster();
+        for (size_t i = 0; i < roster.size(); i++) cpu_memory[RoutineMachine::lin(ROSTER, 0) + i] = roster[i];
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [loads] { cpu_regs.DX = loads ? ROSTER : 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::career_notice_dialog);
+        call_clock::CallClock<P> clock(before);
+        CallResult r = m.call(P::Rid::career_load_file_checked);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, loads ? 0u : 1u);
+        const auto& st = call_clock::state();
+        ASSERT_EQ(st.at.size(), loads ? 2u : 3u);
+        if (loads) {
+            EXPECT_GE(cpu_cycles - st.at[1], 8u);
+        } else {
+            EXPECT_GE(st.at[2] - st.at[1], 7u) << "to the notice";
+            EXPECT_GE(cpu_cycles - st.at[2], 5u) << "from the notice";
+        }
+    }
+}
+
+// The data file's load and release charge their arms and ends: a file of no
+// entries is freed after the load's ADD SP, the pointer's two stores, the
+// count's read and compares and the block pushed with the call (9 or more);
+// a new file's count is stored and the frame left (4 after the block's
+// allocation); the release's free is followed by the pointer's two stores,
+// POP BP and RETF (4).
+TYPED_TEST(CareerFiles, TheDataFilesArmsAndEndsAreCharged) {
+    using P = TypeParam;
+    enum Run { EMPTY, CREATE, RELEASE };
+    for (const Run run : {EMPTY, CREATE, RELEASE}) {
+        SCOPED_TRACE(int(run));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 0;  // no entries
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [run] { cpu_regs.DX = run == EMPTY ? HELD : 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_free);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE((run == RELEASE ? m.call(P::Rid::career_save_data_file, {0, 1})
+                                    : m.call(P::Rid::career_load_data_file, {uint16_t(run == CREATE)}))
+                        .returned);
+        const auto& st = call_clock::state();
+        ASSERT_FALSE(st.lines.empty());
+        const std::string last = st.lines.back();
+        if (run == EMPTY) {
+            ASSERT_GE(st.lines.size(), 2u);
+            ASSERT_EQ(last, "mem_free");
+            EXPECT_GE(st.at.back() - st.at[st.at.size() - 2], 9u);
+        } else {
+            ASSERT_EQ(last, run == CREATE ? "mem_alloc" : "mem_free");
+            EXPECT_GE(cpu_cycles - st.at.back(), 4u);
+        }
+    }
+}
+
 }  // namespace

@@ -170,4 +170,67 @@ TYPED_TEST(CareerPanel, BarsOnlyChargesItsWayOut) {
     EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 8u) << call_clock::state().lines.back();
 }
 
+// The weight's text in either unit: the frame and the units' compare (4),
+// for kilograms the product and the division (6), the radix, the buffer and
+// the value pushed and the far call (5); ADD SP, the unit and the buffer
+// pushed and the call (5); ADD SP, the kilograms' jump past the pounds' arm,
+// POP BP and RETF (3, or 4). Its 88 bytes hold these two arms.
+TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
+    using P = TypeParam;
+    for (uint16_t units : {0, 1}) {
+        SCOPED_TRACE(units);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::option_weight_units, units);
+        m.fake(P::Rid::rtl_itoa);
+        m.fake(P::Rid::rtl_strcat);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_format_weight, {150, 0x4300}).returned);
+        const auto& st = call_clock::state();
+        ASSERT_EQ(st.at.size(), 2u);
+        EXPECT_GE(st.at[0] - start, units ? 15u : 9u) << "to the number's call";
+        EXPECT_GE(st.at[1] - st.at[0], 5u) << "to the unit's call";
+        EXPECT_GE(cpu_cycles - st.at[1], units ? 4u : 3u) << "to the return";
+    }
+}
+
+// Each gain bar runs the rating's read and half, the product and its shift
+// by 10, the gain's store, the field's width and five words pushed with the
+// call (22), then ADD SP and the row's step (4): twenty-two or more before
+// the first bar, twenty-six between bars. The routine's 392 bytes hold that.
+TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Panel<P> p(m);
+    profile(m, 0, 70, 90, 0);
+    m.fake(P::Rid::career_draw_stat_bar);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_gain_bars).returned);
+    const auto& st = call_clock::state();
+    ASSERT_EQ(st.at.size(), 4u);
+    EXPECT_GE(st.at[0] - start, 22u);
+    for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
+}
+
+// A stat bar is one straight run of 96 bytes: the frame, the half and the
+// row's y, five words pushed and the call (18 or more), ADD SP and the
+// second fill's five words and call (14), ADD SP, POP BP and RETF (3).
+TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_fill_rect);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_stat_bar, {90, 2, 0, 0x21, 128}).returned);
+    const auto& st = call_clock::state();
+    ASSERT_EQ(st.at.size(), 2u);
+    EXPECT_GE(st.at[0] - start, 18u);
+    EXPECT_GE(st.at[1] - st.at[0], 14u);
+    EXPECT_GE(cpu_cycles - st.at[1], 3u);
+}
+
 }  // namespace

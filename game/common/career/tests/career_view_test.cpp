@@ -540,4 +540,47 @@ TYPED_TEST(CareerView, TheOneBoxerViewsPanelArmChargesItsPushesAndCall) {
     EXPECT_GE(b.at[i] - b.at[i - 1], 9u);
 }
 
+// A career boxer's way to the pose runs the frame (2), the count's read (2),
+// the selection's read, clamp and store (6), the no-entries tests (3), the
+// entry's address (4), its two words and the side pushed and the call (4):
+// twenty-one instructions or more before the pose's entry.
+TYPED_TEST(CareerView, ACareerBoxersWayToThePoseIsChargedWhole) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Views<P> v(m);
+    m.fake(P::Rid::career_set_preview_pose);
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+    m.poke(CAREER, 0, {2, 0});
+    for (uint16_t k = 0; k < 2; k++) {
+        put_profile(m, CAREER, uint16_t(2 + 208 * k), uint8_t(0x40 + k), 70, 80, 1, 0);
+        playable_speed(m, CAREER, uint16_t(2 + 208 * k));
+    }
+    call_clock::CallClock<P> clock(before);
+    for (uint16_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        clock.reset();
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {side, 0}).returned);
+        const auto& st = call_clock::state();
+        ASSERT_FALSE(st.lines.empty());
+        ASSERT_EQ(st.lines.front(), "career_set_preview_pose");
+        EXPECT_GE(st.at.front() - start, 21u);
+    }
+}
+
+// Without a roster a roster boxer's view keeps the selection in range and
+// leaves: the frame, the selection's read, clamp and store, POP BP and RETF,
+// seven or more.
+TYPED_TEST(CareerView, ARosterBoxerWithoutARosterChargesItsWayOut) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, 0);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {0}).returned);
+    EXPECT_TRUE(v.log.lines.empty());
+    EXPECT_GE(cpu_cycles - start, 7u);
+}
+
 }  // namespace

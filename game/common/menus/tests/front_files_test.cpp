@@ -227,6 +227,18 @@ TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotOnlyPassesTheDiskGate) {
     }
 }
 
+// Past slot 23 the way out after the disk gate runs ADD SP, the slot's
+// compare and jump, POP SI, POP BP and RETF: six or more.
+TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotChargesItsWayOut) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Slots<P> s;
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {24}).returned);
+    ASSERT_EQ(clock.calls(), 1u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 6u);
+}
+
 TYPED_TEST(FrontFiles, SlotThirteenDependsOnFreeMemory) {
     using P = TypeParam;
     struct Case {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -517,6 +518,25 @@ TYPED_TEST(UiDraw, AKnobThatWouldLeaveTheBuffersBlockStopsTheRun) {
         std::snprintf(want, sizeof want, " took knob column %u of the slider's buffer, which has %u\n",
                       unsigned(uint16_t(c.x - 4)), unsigned(knob::BUFW));
         EXPECT_NE(said.find(want), std::string::npos) << said;
+    }
+}
+
+// The hot-spot entries close their row loops with DEC and JG: a knob of
+// height 8000h lays one row, and its check takes it as one. Far outside the
+// range that row leaves the buffer's block: the run stops there; at the
+// range's middle it is laid.
+TYPED_TEST(UiDraw, AKnobOf8000hRowsIsCheckedAsTheOneRowItLays) {
+    using P = TypeParam;
+    for (const auto& [value, stops] : {std::pair{int16_t(0), false}, std::pair{int16_t(2000), true}}) {
+        SCOPED_TRACE(value);
+        knob::Slider<P> s(value);
+        s.buffer_in_block();
+        for (uint16_t at : {knob::MASK, knob::IMAGE}) s.m.poke_word(knob::SEG, uint16_t(at + 2), 0x8000);
+        testing::internal::CaptureStderr();
+        CallResult r = s.draw();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.stopped, stops) << said;
+        EXPECT_EQ(s.log.lines.empty(), stops);
     }
 }
 

@@ -617,4 +617,25 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
     }
 }
 
+// Taking the choice charges each way out: a choice already taken (0 in AX,
+// the state's compare and jump, RETF: 4), none ready (the screen read, its
+// ready word's compare and jump, the jump to the shared return, RETF: 8),
+// one ready (the state's compare and jump, its store when it was 1, the
+// screen read and its taken word set, the choice read, RETF: 12 or 13).
+TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t state, ready;
+        uint64_t least;
+    };
+    for (const Case c : {Case{2, 1, 4}, Case{0, 0, 8}, Case{0, 1, 12}, Case{1, 1, 13}}) {
+        Ui<P> ui;
+        ui.m.set_ds_word(P::ds::ui_choice_state, c.state);
+        ui.m.set_ds_word(uint16_t(SCREEN + 6), c.ready);
+        const uint64_t start = cpu_cycles;
+        ui.take();
+        EXPECT_GE(cpu_cycles - start, c.least) << c.state << " " << c.ready;
+    }
+}
+
 }  // namespace

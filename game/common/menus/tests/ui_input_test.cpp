@@ -114,6 +114,27 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
     }
 }
 
+// Each pass of the stir runs the count's read, decrement and test (3), 100
+// pushed as MOV and PUSH and the call (3), ADD SP and the jump back (2):
+// eight instructions or more from one draw to the next.
+TYPED_TEST(UiInput, EachStirPassIsChargedWhole) {
+    using P = TypeParam;
+    Stir<P> s;
+    s.equal_reads(3);
+    std::vector<uint64_t> at;
+    Fake& r = s.m.fake(P::Rid::ui_random_below);
+    r.action = [&at, &r] {
+        r.calls.clear();
+        at.push_back(cpu_cycles);
+    };
+    ASSERT_TRUE(s.m.call(P::Rid::calibrate_timing).returned);
+    ASSERT_EQ(at.size(), 3u + 255u);
+    for (size_t i = 1; i < at.size(); i++) {
+        if (i == 3) continue;  // the second stir's set-up lies between
+        EXPECT_GE(at[i] - at[i - 1], 8u) << "pass " << i;
+    }
+}
+
 TYPED_TEST(UiInput, MenuKeysMatchWholeWords) {
     using P = TypeParam;
     struct Case {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/char_classes.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -230,6 +232,47 @@ TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
     EXPECT_EQ(100000 - cpu_countdown, 0) << "a slider's word passes no poll point";
 }
 
+// Reading a value charges its way by kind: the frame, the record's and its
+// data's addresses (6), a CMP and a jump for each of the kinds 3, 8, 9 and
+// 10 compared until one matches, the case's read and its jump (2; a state
+// byte's MOV AH,0 after it, 1), or 0 for any other kind (1), POP BP and RETF
+// (2): at least 12 for a slider, 15, 17 and 19 for the selectors, 17 for
+// the rest.
+TYPED_TEST(UiValues, AValuesReadChargesItsKindsCompares) {
+    using P = TypeParam;
+    const std::pair<uint8_t, uint64_t> cases[] = {{3, 12}, {8, 15}, {9, 17}, {10, 19}, {2, 17}, {6, 17}};
+    for (const auto& [kind, least] : cases) {
+        Widgets<P> w({kind});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(P::Rid::ui_get_widget_value, {1}).returned);
+        EXPECT_GE(cpu_cycles - start, least) << int(kind);
+    }
+}
+
+// A slider setter's way: the frame, the record's address and its data word
+// (9), the value read and stored (2), for the range's ends the value's
+// compare and jump (3) and its store when it moves (1), POP BP and RETF
+// (2). The bytes from one setter's entry to the next (66 for the ends, 50
+// for the limits) hold no fewer.
+TYPED_TEST(UiValues, TheSettersChargeTheirWholeWay) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t v;
+        uint64_t least;
+    };
+    const Case cases[] = {{P::Rid::ui_set_widget_min, 0, 16},  {P::Rid::ui_set_widget_min, 50, 17},
+                          {P::Rid::ui_set_widget_max, 50, 16}, {P::Rid::ui_set_widget_max, 0, 17},
+                          {P::Rid::ui_set_widget_data_word6, 5, 13}, {P::Rid::ui_set_widget_data_word8, 5, 13}};
+    for (const Case& c : cases) {
+        Widgets<P> w({3});
+        w.m.set_ds_word(Widgets<P>::data(1) + 10, 20);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(c.id, {1, c.v}).returned);
+        EXPECT_GE(cpu_cycles - start, c.least) << P::addr[size_t(c.id)].name << " " << c.v;
+    }
+}
+
 TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
     using P = TypeParam;
     Widgets<P> w({3});
@@ -308,6 +351,21 @@ V redraw(const std::string& text) {
     return {"gfx_set_text_colors(15,0)", "text(" + text + ",40,20)",
             "gfx_fill_rect(" + std::to_string(40 + t) + ",20,12,8,0)",
             "gfx_fill_rect(" + std::to_string(40 + t) + ",26,4,2,12)"};
+}
+
+// A text entry's call with nothing to take leaves after the hook's key:
+// its store (1), the mouse's test (2), key and button tested (2), the held
+// flag's (2), the entry's (2), POP DI, POP SI, POP BP and RETF (4).
+TYPED_TEST(UiValues, AnEntryCallWithNothingToTakeChargesItsWayOut) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::ui_text_entry, 1), m.set_ds_word(P::ds::mouse_present, 0);
+    m.fake(P::Rid::input_call_poll_hook).action = [] { cpu_regs.AX = 0; };
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(m.call(P::Rid::ui_text_entry_key, {0}).returned);
+    ASSERT_EQ(clock.calls(), 1u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 13u);
 }
 
 TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {

@@ -125,7 +125,7 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
 // The loaders' entries (name) hand the name on with their mode, set in AX
 // before it is pushed, and return the loader's DX:AX with the flags of the
 // ADD SP,4 that removes the two words. The call's return offset, the ADD's,
-// is the entry where it is not known (stub_return). Seven instructions up
+// is where the stub's bytes put it (stub_return). Seven instructions up
 // to the call, three from its return offset on.
 TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsOfTheCleanUp) {
     using P = TypeParam;

@@ -127,7 +127,7 @@ CallResult load_required(GameMachine<P>& m, const char* name) {
 // A module's entry stub charges its own instructions: seven up to the far
 // call (the frame's two, the flag and its push, the name's push, CS's and
 // the call), three from the return offset on (ADD SP,4, POP BP, RETF),
-// which, where its bytes are not known, stands at the entry (stub_return).
+// where the stub's bytes put it (stub_return).
 TYPED_TEST(ModLoadArchive, TheEntryStubsChargeTheirInstructions) {
     using P = TypeParam;
     auto check = [](typename P::Rid stub, typename P::Rid worker) {

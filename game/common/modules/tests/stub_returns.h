@@ -1,7 +1,5 @@
-// Where a module entry stub's call to its worker returns: the Tandy and the
-// CGA programs' stubs have their own return offsets (13 bytes past the
-// entry, 14 after MOV AX,1), elsewhere the stub's entry stands in for the
-// one not known.
+// Where a module entry stub's call to its worker returns: 13 bytes past the
+// entry, 14 after MOV AX,1, each program's stubs at their own offsets.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +7,12 @@
 #include <type_traits>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "game/cga/program.h"
+#include "game/ega/program.h"
 #include "game/tandy/program.h"
+#include "game/vga/program.h"
 
 template <class P>
 uint16_t stub_return(typename P::Rid stub) {
@@ -32,5 +34,27 @@ uint16_t stub_return(typename P::Rid stub) {
                                 std::pair{Rid::mod_table_loader_off, uint16_t(0x0099)}})
             if (id == stub) return back;
     }
+    if constexpr (std::is_same_v<P, Tandy>) {
+        if (stub == Tandy::Rid::mod_load_rle_archive) return 0x0010;
+    }
+    if constexpr (std::is_same_v<P, Vga>) {
+        using Rid = Vga::Rid;
+        for (auto [id, back] : {std::pair{Rid::mod_load_archive, uint16_t(0x0018)},
+                                std::pair{Rid::mod_load_archive_opt, uint16_t(0x002B)},
+                                std::pair{Rid::mod_load_rle_archive, uint16_t(0x0012)},
+                                std::pair{Rid::mod_load_rle_archive_opt, uint16_t(0x0025)}})
+            if (id == stub) return back;
+    }
+    if constexpr (std::is_same_v<P, Ega>) {
+        using Rid = Ega::Rid;
+        for (auto [id, back] : {std::pair{Rid::gfx_enter_shape_module, uint16_t(0x0014)},
+                                std::pair{Rid::gfx_picture_module_a_first, uint16_t(0x0027)},
+                                std::pair{Rid::mod_load_rle_archive, uint16_t(0x0018)},
+                                std::pair{Rid::mod_load_rle_archive_opt, uint16_t(0x002B)},
+                                std::pair{Rid::gfx_picture_module_c_second, uint16_t(0x0080)},
+                                std::pair{Rid::mod_load_archive_opt, uint16_t(0x0093)}})
+            if (id == stub) return back;
+    }
+    ADD_FAILURE() << "no return offset known for " << P::addr[size_t(stub)].name;
     return P::addr[size_t(stub)].off;
 }
