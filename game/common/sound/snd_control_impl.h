@@ -24,7 +24,9 @@ void send_master_volume(const auto& R, uint8_t v) {
 
 template <class P>
 void wait_ticks(const Here<P>& R, int32_t ticks) {
+    R.block(5);  // the count read and widened (or its two constant words), both pushed, the far call
     R.call_far(P::Rid::timer_set_deadline, uint32_t(ticks));
+    R.block(2);  // ADD SP, the far call
     R.call_far(P::Rid::timer_wait_deadline);
 }
 
@@ -191,6 +193,7 @@ void snd_set_music_channels_volume() {
         for (;;) {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
+            R.block(5);  // ADD SP, the counter's INC, the count read, the compare and jump
             if (++c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
             R.poll();
         }
@@ -227,8 +230,10 @@ void snd_fade_out_music() {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
             R.call_far(P::Rid::snd_set_music_channels_volume, uint16_t(v));
+            R.block(2);  // ADD SP, the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
+            R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             if (v > 0) R.poll();  // tested after the step: back only while volume is left
         }
@@ -238,15 +243,20 @@ void snd_fade_out_music() {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
             send_master_volume<P>(R, uint8_t(v));
+            R.block(1);  // the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
+            R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             if (v > 0) R.poll();  // tested after the step, as above
         } while (v > 0);
     }
+    R.block(2);  // PUSH CS and the call
     R.call_far(P::Rid::snd_stop_music);
+    R.block(3);  // the driver's kind read, tested, the jump
     if (midi) {
         wait_ticks(R, FADE_PAUSE_TICKS);
+        R.block(1);  // ADD SP
         send_master_volume<P>(R, MASTER_VOLUME);
     }
     done(R);
@@ -474,6 +484,7 @@ void snd_effects_enable() {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
+            R.block(4);  // ADD SP, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
@@ -497,6 +508,7 @@ void snd_effects_disable() {
             R.block(5);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            R.block(4);  // ADD SP, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
@@ -529,7 +541,9 @@ void snd_pause() {
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
                 R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+                R.block(1);  // ADD SP
             }
+            R.block(3);  // the counter's INC, its compare and jump
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
@@ -578,8 +592,12 @@ void snd_resume() {
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
+            {
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
+                R.block(1);  // ADD SP
+            }
+            R.block(3);  // the counter's INC, its compare and jump
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
