@@ -4,7 +4,8 @@
 // pushes the position and the record for each decode and copies the next
 // delta into the wait; a stream's end pushes the stream reset's six words
 // and the callback's one; the decoder pushes the position for the word of
-// E5h.
+// E5h; the voice passes push each voice's record for its duration tick and
+// count on after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,6 +123,43 @@ TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0], 22u) << "the frame, the delta, the code, the dispatch and the pushes";
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::seq_event + snd::E_VALUE)), 0x1234);
+}
+
+TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCountAfterIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_voice_note_off);
+    call_clock::CallClock<P> clock(before);
+    // Two sounding voices of music channel 3.
+    m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+    for (uint16_t i = 0; i < 2; i++) {
+        const uint16_t V = snd::voice<P>(i);
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    }
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_update_music_voices).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 16, 8})) << "the music voices' pass";
+    // One sounding voice of effect channel 16 in the voice tick: the
+    // owner's test, the pushes and the call, then the argument removed and
+    // the instrument kept before the envelope. The driver's slots stamp too.
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_OWNER), {16});
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), 0x9000);
+    cpu_outside_call_hook = [](uint16_t, uint16_t) {
+        call_clock::state().at.push_back(cpu_cycles);
+        call_clock::state().lines.push_back("driver slot");
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);  // RETF
+    };
+    clock.reset();
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 4u) << "the duration tick, slot 13, slot 16";
+    EXPECT_EQ(d[0], 15u) << "the entry to the duration tick's call";
+    EXPECT_EQ(d[1], 27u) << "the duration tick's call to slot 13's";
 }
 
 }  // namespace JABWELL_TEST_ID
