@@ -274,15 +274,23 @@ void tns_set_instrument_at_7db() {
 }
 
 // A frequency in sixteenths of a hertz: the PIT's count for voices 0 and 5,
-// the chip's 10-bit divisor for voices 1 to 4.
+// the chip's 10-bit divisor for voices 1 to 4. The 97 bytes to the next
+// slot hold, by path: PUSH BP; MOV BP,SP; the voice read, its test for 0
+// and the jump (five); for a voice above 0 its compare with 4 and the
+// jump (two); the default divisor, the frequency's compare with the
+// threshold and the jump (three); the dividend's two words and the DIV,
+// the PIT's way with its jump over the chip's (four, three); the record
+// read, the two stores, POP BP and RETF (five).
 template <class D>
 void tns_set_frequency() {
     namespace v = tns_voice_detail::voice;
     DrvHere<D> R{D::Rid::drv_slot_set_frequency};
-    R.block(6);
+    R.block(5);
     R.enter(0);
     uint16_t voice = R.arg(0), f = R.arg(2);
     uint16_t d;
+    if (voice != 0) R.block(2);
+    R.block(3);
     if (voice == 0 || voice > 4) {
         d = 0;
         if (f > 0x124) {
@@ -295,7 +303,7 @@ void tns_set_frequency() {
     } else {
         d = 0x3FF;
         if (f > 0x6D6) {
-            R.block(4);
+            R.block(3);
             cpu_regs.DX = 0x001B;
             cpu_regs.AX = 0x5030;
             R.div16(f);

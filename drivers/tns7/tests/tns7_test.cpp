@@ -480,6 +480,25 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
 // the controller is another; the set-instrument 12 (the channel's byte
 // through BX, MOV AH,0, PUSH AX; MOV AX,7; PUSH AX; two PUSHes; PUSH CS;
 // CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call.
+// The frequency slot charges each way's instructions: the voice's tests,
+// the threshold's compare, the division where the frequency is above it,
+// the two stores and the exit.
+TEST(Tns7Voices, TheFrequencyChargesEachWaysInstructions) {
+    struct Case {
+        uint16_t voice, f;
+        uint64_t charged;
+    } cases[] = {{0, 292, 13}, {0, 7040, 17}, {2, 1750, 15}, {2, 7040, 18}, {5, 292, 15}, {5, 7040, 19}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(12, {c.voice, VOICE, c.f}).returned);
+        uint64_t n = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x07E0) n += charge.charges()[i];
+        EXPECT_EQ(n, c.charged) << "voice " << c.voice << ", " << c.f;
+    }
+}
+
 TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
     auto own = [](const EntryCharge& c, uint16_t at) {
         uint64_t n = 0;
