@@ -126,12 +126,20 @@ void tns_chip_attenuation() {
 }
 
 // The key's divisor and the velocity's level; voice 0 with a sound plays it.
+// The 208 bytes up to the play call's return point hold, by path: the
+// frame, SI kept, the record and the key read, the key stored, its compare
+// with FFh and the jump (eight); the table chosen by the voice's compares
+// and the key's word read from it (seven for voice 0, nine for 1 to 3,
+// twelve for 4 with its AND, ten for 5), stored twice; the instrument's
+// velocity test, the velocity shifted to its level's index and the level
+// stored (twelve); the voice's compare with 0 and the jump (two); the
+// sound's test; the play call's repeat count, rate and sample pushed.
 template <class D>
 void tns_note_on() {
     namespace v = tns_voice_detail::voice;
     namespace ins = tns_voice_detail::instrument;
     DrvHere<D> R{D::Rid::drv_slot_note_on};
-    R.block(5);
+    R.block(8);
     R.enter(0);
     R.push_regs(Reg::SI);
     uint16_t voice = R.arg(0), rec = R.arg(1);
@@ -139,12 +147,12 @@ void tns_note_on() {
     Far inst = R.arg_far(5);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     if (key != 0xFF) {
-        R.block(5);
+        R.block(voice == 0 ? 9 : voice <= 3 ? 11 : voice == 4 ? 14 : 12);
         uint16_t count = tns_voice_detail::note_count(R, voice, key);
         R.set_ds_word(uint16_t(rec + v::base), count);
         R.set_ds_word(uint16_t(rec + v::current), count);
     }
-    R.block(8);
+    R.block(12);
     uint8_t velocity = R.byte_at(inst.seg, uint16_t(inst.off + ins::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
     R.set_cs_byte(uint16_t(D::cs::velocity_volume + voice),
                   R.cs_byte(uint16_t(D::cs::velocity_levels + (velocity >> 3))));
@@ -154,10 +162,13 @@ void tns_note_on() {
         cpu_regs.BP = R.pop();
         R.ret_far();
     };
-    if (voice != 0) return done();
-    R.block(3);
+    if (voice != 0) {
+        R.block(2);  // the voice's compare with 0 and the jump
+        return done();
+    }
+    R.block(2 + 3);
     if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) return done();
-    R.block(14);
+    R.block(20);
     uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == tns_voice_detail::FORMAT_ENDLESS ? 0 : 1;
     uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     R.set_ds_word(uint16_t(rec + v::base), rate);

@@ -473,13 +473,30 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
     }
 }
 
-// The two far-style callers charge what their bytes up to the return point
-// hold: the control change 11 (PUSH BP; MOV BP,SP; MOV AL,[BP+10];
-// CMP AL,7; JNZ; MOV AL,[BP+12]; PUSH AX, the word whose low byte is the
-// value; two PUSHes; PUSH CS; CALL: 24 bytes from 076Bh to 0783h), 5 when
-// the controller is another; the set-instrument 12 (the channel's byte
-// through BX, MOV AH,0, PUSH AX; MOV AX,7; PUSH AX; two PUSHes; PUSH CS;
-// CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call.
+// Note on charges each way's instructions up to the play call: the key's
+// table by the voice, none for key FFh, the velocity's level, the voice's
+// test, and for voice 0 the sound's test and the call's pushes.
+TEST(Tns7Voices, TheNoteOnChargesEachWaysInstructions) {
+    struct Case {
+        uint16_t voice;
+        uint8_t key, sound;
+        uint64_t charged;
+    } cases[] = {{2, 60, 0, 36}, {2, 0xFF, 0, 25}, {4, 13, 0, 39}, {5, 10, 0, 37}, {0, 3, 0, 37}, {0, 3, 1, 54}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, INST + 10, {c.sound});
+        m.poke_word(DATA_SEG, INST + 6, REC);
+        m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        m.set_sound(REC, 0, {0x11, 0x22});
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(3, {c.voice, VOICE, 0, c.key, 64, Far{INST, DATA_SEG}}).returned);
+        uint64_t n = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0669) n += charge.charges()[i];
+        EXPECT_EQ(n, c.charged) << "voice " << c.voice << ", key " << int(c.key);
+    }
+}
+
 // The frequency slot charges each way's instructions: the voice's tests,
 // the threshold's compare, the division where the frequency is above it,
 // the two stores and the exit.
@@ -499,6 +516,13 @@ TEST(Tns7Voices, TheFrequencyChargesEachWaysInstructions) {
     }
 }
 
+// The two far-style callers charge what their bytes up to the return point
+// hold: the control change 11 (PUSH BP; MOV BP,SP; MOV AL,[BP+10];
+// CMP AL,7; JNZ; MOV AL,[BP+12]; PUSH AX, the word whose low byte is the
+// value; two PUSHes; PUSH CS; CALL: 24 bytes from 076Bh to 0783h), 5 when
+// the controller is another; the set-instrument 12 (the channel's byte
+// through BX, MOV AH,0, PUSH AX; MOV AX,7; PUSH AX; two PUSHes; PUSH CS;
+// CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call.
 TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
     auto own = [](const EntryCharge& c, uint16_t at) {
         uint64_t n = 0;
