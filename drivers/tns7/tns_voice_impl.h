@@ -398,10 +398,15 @@ void tns_voice_update() {
     };
     uint8_t level = level_of(uint8_t(R.cs_byte(uint16_t(D::cs::voice_volume + voice)) << 4 |
                                      R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
+    R.block(2);  // the second modulation's target compared with 3, the jump
     if (ins_byte(ins::mod2_to) == 3) {
         R.block(6);
         level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(rec + v::mod2 + 1))));
     }
+    // The source by the voice: its compare with 0 and the jump, then for
+    // the others its compare with 4 and the jump, and for voice 5 the
+    // volume's test.
+    R.block(voice == 0 ? 2 : voice <= 4 ? 4 : 6);
     if (voice == 0) {
         R.block(8);
         R.out8(0xC6, uint8_t(d));

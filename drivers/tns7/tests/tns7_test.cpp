@@ -413,6 +413,33 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     EXPECT_TRUE(m.outs.empty());
 }
 
+// The update charges the tests that choose its ways: the second
+// modulation's target compared with 3 on every way, and the source chosen
+// by the voice (voice 0 one compare, the chip's voices two, the speaker two
+// and its volume's test). Its blocks up to the first port, in order.
+TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
+    struct Case {
+        uint16_t voice;
+        uint8_t volume;
+        std::vector<uint64_t> blocks;
+    } cases[] = {{0, 15, {5, 10, 6, 8, 10, 2, 2, 8}},
+                 {2, 15, {5, 10, 6, 8, 10, 2, 4, 2}},
+                 {5, 15, {5, 10, 6, 8, 10, 2, 6, 8}},
+                 {5, 0, {5, 10, 6, 8, 10, 2, 6, 4}}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DRV_SEG, uint16_t(Tns7::cs::voice_volume + c.voice), {c.volume});
+        m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+        EntryCharge charge;
+        ASSERT_TRUE(m.update(c.voice).returned);
+        std::vector<uint64_t> own;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0841 && own.size() < c.blocks.size()) own.push_back(charge.charges()[i]);
+        EXPECT_EQ(own, c.blocks) << "voice " << c.voice << ", volume " << int(c.volume);
+    }
+}
+
 void note_slot_runs(uint16_t ip) {
     if ((ip >= 0x0669 && ip < 0x0744) || (ip >= 0x076B && ip < 0x0793) || (ip >= 0x07C1 && ip < 0x07F0))
         g_runs.push_back(ip);
