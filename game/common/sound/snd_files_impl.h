@@ -70,17 +70,25 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     uint16_t name = R.arg(0);
     Far dest = R.arg_far(1);
     Far r{0, 0};
-    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) {
-        R.call_far(P::Rid::snd_load_data_file, name, alt_ext, P::ds::snd_driver_letters, dest);
+    // Each load: the destination's two words pushed, the driver letters'
+    // and the extension's offsets each MOV and PUSH, the name pushed, the
+    // far call; after it ADD SP and the result's two words kept.
+    auto load = [&](uint16_t e) {
+        R.block(7);
+        R.call_far(P::Rid::snd_load_data_file, name, e, P::ds::snd_driver_letters, dest);
+        R.block(3);
         r = dx_ax_far();
-    }
+    };
+    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) load(alt_ext);
     R.block(3);
-    if (is_null(r)) {
-        R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
-        r = dx_ax_far();
+    if (is_null(r)) load(ext);
+    R.block(5);  // the result's test, the need's word compared, the jumps
+    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) {
+        R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
+        R.call_far(P::Rid::sys_fatal_error, msg, name);
+        R.block(1);  // ADD SP
     }
-    R.block(3);
-    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
+    R.block(5);  // the result's two words into DX:AX, MOV SP,BP; POP BP; RETF
     snd::set_far_result(r);
     R.leave_ret_far();
 }
