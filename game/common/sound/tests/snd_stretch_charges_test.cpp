@@ -2,7 +2,7 @@
 // at every call a stand-in answers: the stream set's two reads of the
 // channel entry and what each result takes, a data loader's two loads,
 // the stop when the files are required and its end, the data file's six
-// tries, and the driver load's calls.
+// tries, the driver load's calls, and the name compare's folds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +112,31 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_EQ(e.size(), 4u) << "the unload, the reset, the callback's entry";
     EXPECT_EQ(e[0], 8u + 4 + 2) << "the frame, the driver's test, PUSH CS and the call";
     EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
+}
+
+TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::mod_toupper).action = [] {
+        const uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        cpu_regs.AX = uint16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    };
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(P::dgroup, 0x0300, "ab");
+    m.poke_text(P::dgroup, 0x0310, "AB");
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0300, P::dgroup}, Far{0x0310, P::dgroup}, 2});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    // Two passes of two folds: the pushes before each, the kept result
+    // between, and from the second fold on the compare, the pass's steps,
+    // the next pass's tests.
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_EQ(d[1], 5u);
+    EXPECT_EQ(d[2], 3u + 4 + 8 + 3);
+    EXPECT_EQ(d[3], 5u);
 }
 
 }  // namespace JABWELL_TEST_ID
