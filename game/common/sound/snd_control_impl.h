@@ -328,6 +328,7 @@ void snd_start_effect() {
     uint8_t priority = uint8_t(R.arg(3));
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
+        R.block(2);  // POP SI; POP DI
         R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
@@ -336,15 +337,20 @@ void snd_start_effect() {
         result(0xFFFF);
     };
     if (R.ds_byte(P::ds::snd_effects_on) == 0) return result(0xFFFF);
-    if (is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
+    if (is_null(h)) return refused();
+    R.block(3);  // the header's byte +5 compared with 1, the jump
+    if (R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
     uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
     uint16_t volume = 0;
+    R.block(4);  // the effects' volume read, widened, tested, the jump
     if (e != 0) {
+        R.block(7);  // the volume shifted by 7, DX cleared, the DIV, the DEC
         cpu_regs.DX = 0;
         cpu_regs.AX = uint16_t(R.arg(4) << 7);
         R.div16(e);
         volume = uint16_t(cpu_regs.AX - 1);
     }
+    R.block(3);  // the volume's store, the channel compared with -1, the jump
     R.set_arg(4, volume);
     if (ch == 0xFFFF) {
         ch = free_effect_channel<P>(R);
@@ -358,17 +364,29 @@ void snd_start_effect() {
             }
             R.block(4);
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
-                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
+                R.block(2);  // the reservation's byte tested, the jump
+                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0) {
+                    R.block(1);
                     R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
+                }
+                R.block(3);  // the channel pushed, PUSH CS and the call
                 R.call_far(effect_return(R, &SndEffectReturns::start_stop), P::Rid::snd_stop_effect_channel, ch);
+                R.block(1);  // ADD SP
             }
         }
+        R.block(1);  // the channel's store
         R.set_arg(2, ch);
     }
+    R.block(2);  // the channel compared with -1, the jump
     if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
+    // The track count read and turned into the entry offset 8 + 4n; the
+    // priority widened and pushed, the volume, the offset, the header's two
+    // words and the channel twice pushed, PUSH CS and the call; ADD SP.
+    R.block(6 + 9);
     R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch, ch, h,
                uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    R.block(2);  // ADD SP, the channel into AX
     result(ch);
 }
 

@@ -1,13 +1,15 @@
 // The sound controls' stretches between their calls: the fade's waits push
 // their count and clean up after it, each volume pass removes the
 // argument and counts on after its call, and the fade steps down and stops
-// the music with charged steps, seen from the clock stamped at every call a
-// stand-in or the driver answers.
+// the music with charged steps, and an effect's start charges its tests, its
+// volume and the stream call's pushes, seen from the clock stamped at every
+// call a stand-in or the driver answers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 
@@ -103,6 +105,39 @@ TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
         ASSERT_GE(d.size(), 3u);
         EXPECT_EQ(d[1], c.between);
     }
+}
+
+TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCallsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_set_channel_stream);
+    m.fake(P::Rid::snd_stop_effect_channel);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x5000, 0x0000, {0, 0, 0, 0, 0, 1, 2});  // an effect header: +5 = 1, two tracks
+    m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+    m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+    // A channel given: the tests, the volume's scaling, the stream call.
+    uint64_t start = cpu_cycles;
+    CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, 0x5000}, 18, 64, 100});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 18);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{44, 6}));
+    // Every effect channel busy at the same priority: channel 22 taken
+    // over, its stop's pushes and ADD SP, then the stream call.
+    for (uint16_t c = 16; c <= 23; c++) {
+        const uint16_t K = snd::channel<P>(c);
+        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), 0x5000);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_PRIORITY), {64});
+    }
+    clock.reset();
+    start = cpu_cycles;
+    r = m.call(P::Rid::snd_start_effect, {Far{0, 0x5000}, 0xFFFF, 64, 100});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 22);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1], 19u) << "the stop's ADD SP, the channel's store and test, the stream call's run";
 }
 
 }  // namespace JABWELL_TEST_ID
