@@ -54,7 +54,9 @@ inline uint16_t last_backslash(const auto& R, uint16_t s) {
 template <class P>
 uint16_t backslash_of(const Here<P>& R, uint16_t s) {
     if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        R.block(4);  // the backslash's code MOV and PUSH, the text pushed, the far call
         R.call_far(P::Rid::rtl_strrchr, s, uint16_t(BACKSLASH));
+        R.block(1);  // ADD SP
         return cpu_regs.AX;
     } else {
         return last_backslash(R, s);

@@ -2,7 +2,8 @@
 // at every call a stand-in answers: the stream set's two reads of the
 // channel entry and what each result takes, a data loader's two loads,
 // the stop when the files are required and its end, the data file's six
-// tries, the driver load's calls, and the name compare's folds.
+// tries, the driver load's calls, the name compare's folds, and the file
+// name's backslash searches where the run-time library makes them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -137,6 +138,29 @@ TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassIt
     EXPECT_EQ(d[1], 5u);
     EXPECT_EQ(d[2], 3u + 4 + 8 + 3);
     EXPECT_EQ(d[3], 5u);
+}
+
+TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
+    using P = TypeParam;
+    if constexpr (!requires { P::Rid::rtl_strrchr; }) {
+        GTEST_SKIP() << "this program searches in line";
+    } else {
+        GameMachine<P> m;
+        const auto before = call_clock::CallClock<P>::table();
+        m.fake(P::Rid::rtl_strrchr).action = [] { cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        m.poke_text(P::dgroup, 0x0300, "");
+        m.poke_text(P::dgroup, 0x0310, "");
+        m.poke_text(P::dgroup, 0x0320, "A");
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {0x0320, 0x0300, 0x0310}).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
+        // The entry and the name's copy, then the directory search's pushes;
+        // its ADD SP, the cut, the prefix's copy, the base name's pushes.
+        EXPECT_EQ(d[0], 20u);
+        EXPECT_EQ(d[1], 8u);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
