@@ -517,6 +517,7 @@ void seq_channel_notes_off() {
                     if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
                 }
             }
+            R.block(3);  // the channel's INC, its compare with the last, the jump
             if (c < int16_t(l)) R.poll();  // tested after the channel
         }
     } else {
@@ -530,6 +531,7 @@ void seq_channel_notes_off() {
                 R.block(2);  // the call, ADD SP
                 clear(V);
             }
+            R.block(4);  // the index's INC, the count read, the compare and jump
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
