@@ -304,7 +304,8 @@ void drv_slot_channel_volume() {
 }
 
 // Voice, voice record, frequency word: the pitch word of that frequency in
-// both pitch fields, for a note on with key 255.
+// both pitch fields, for a note on with key 255. The entry, PUSH BP;
+// MOV BP,SP and the voice's test and jump (four); the exit POP BP; RETF.
 template <class D>
 void drv_slot_set_frequency() {
     using namespace fm_instrument_detail;
@@ -312,16 +313,34 @@ void drv_slot_set_frequency() {
     R.block(4);
     R.enter(0);
     if (!drv_sample_voice(R, R.arg(0))) {
-        R.block(4);
+        R.block(3);  // x: the word into DX, AX cleared; n: CX cleared
         uint32_t x = uint32_t(R.arg(2)) << 16;
         uint8_t n = 0;
-        while (x > 0x0185DCB0u) {
-            R.block(4);
+        // The 32-bit compare with 0185DCB0h by way: the high words' CMP and
+        // JB below it, and JA above it; on equal high words the low words'
+        // CMP and JBE too.
+        auto above = [&] {
+            const uint16_t hi = uint16_t(x >> 16);
+            if (hi < 0x0185) {
+                R.block(2);
+                return false;
+            }
+            if (hi > 0x0185) {
+                R.block(3);
+                return true;
+            }
+            R.block(5);
+            return uint16_t(x) > 0xDCB0;
+        };
+        while (above()) {
+            R.block(4);  // SHR DX,1; RCR AX,1; INC CX; the jump back
             x >>= 1;
             n = uint8_t(n + 1);
             R.poll();
         }
-        R.block(6);
+        // MOV BX,50000; DIV BX; n shifted twice and ORed into AH; the
+        // record read and both stores.
+        R.block(8);
         cpu_regs.DX = uint16_t(x >> 16);
         cpu_regs.AX = uint16_t(x);
         R.div16(50000);

@@ -126,12 +126,20 @@ void tns_chip_attenuation() {
 }
 
 // The key's divisor and the velocity's level; voice 0 with a sound plays it.
+// The 208 bytes up to the play call's return point hold, by path: the
+// frame, SI kept, the record and the key read, the key stored, its compare
+// with FFh and the jump (eight); the table chosen by the voice's compares
+// and the key's word read from it (seven for voice 0, nine for 1 to 3,
+// twelve for 4 with its AND, ten for 5), stored twice; the instrument's
+// velocity test, the velocity shifted to its level's index and the level
+// stored (twelve); the voice's compare with 0 and the jump (two); the
+// sound's test; the play call's repeat count, rate and sample pushed.
 template <class D>
 void tns_note_on() {
     namespace v = tns_voice_detail::voice;
     namespace ins = tns_voice_detail::instrument;
     DrvHere<D> R{D::Rid::drv_slot_note_on};
-    R.block(5);
+    R.block(8);
     R.enter(0);
     R.push_regs(Reg::SI);
     uint16_t voice = R.arg(0), rec = R.arg(1);
@@ -139,12 +147,12 @@ void tns_note_on() {
     Far inst = R.arg_far(5);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     if (key != 0xFF) {
-        R.block(5);
+        R.block(voice == 0 ? 9 : voice <= 3 ? 11 : voice == 4 ? 14 : 12);
         uint16_t count = tns_voice_detail::note_count(R, voice, key);
         R.set_ds_word(uint16_t(rec + v::base), count);
         R.set_ds_word(uint16_t(rec + v::current), count);
     }
-    R.block(8);
+    R.block(12);
     uint8_t velocity = R.byte_at(inst.seg, uint16_t(inst.off + ins::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
     R.set_cs_byte(uint16_t(D::cs::velocity_volume + voice),
                   R.cs_byte(uint16_t(D::cs::velocity_levels + (velocity >> 3))));
@@ -154,10 +162,13 @@ void tns_note_on() {
         cpu_regs.BP = R.pop();
         R.ret_far();
     };
-    if (voice != 0) return done();
-    R.block(3);
+    if (voice != 0) {
+        R.block(2);  // the voice's compare with 0 and the jump
+        return done();
+    }
+    R.block(2 + 3);
     if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) return done();
-    R.block(14);
+    R.block(20);
     uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == tns_voice_detail::FORMAT_ENDLESS ? 0 : 1;
     uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     R.set_ds_word(uint16_t(rec + v::base), rate);
@@ -274,15 +285,23 @@ void tns_set_instrument_at_7db() {
 }
 
 // A frequency in sixteenths of a hertz: the PIT's count for voices 0 and 5,
-// the chip's 10-bit divisor for voices 1 to 4.
+// the chip's 10-bit divisor for voices 1 to 4. The 97 bytes to the next
+// slot hold, by path: PUSH BP; MOV BP,SP; the voice read, its test for 0
+// and the jump (five); for a voice above 0 its compare with 4 and the
+// jump (two); the default divisor, the frequency's compare with the
+// threshold and the jump (three); the dividend's two words and the DIV,
+// the PIT's way with its jump over the chip's (four, three); the record
+// read, the two stores, POP BP and RETF (five).
 template <class D>
 void tns_set_frequency() {
     namespace v = tns_voice_detail::voice;
     DrvHere<D> R{D::Rid::drv_slot_set_frequency};
-    R.block(6);
+    R.block(5);
     R.enter(0);
     uint16_t voice = R.arg(0), f = R.arg(2);
     uint16_t d;
+    if (voice != 0) R.block(2);
+    R.block(3);
     if (voice == 0 || voice > 4) {
         d = 0;
         if (f > 0x124) {
@@ -295,7 +314,7 @@ void tns_set_frequency() {
     } else {
         d = 0x3FF;
         if (f > 0x6D6) {
-            R.block(4);
+            R.block(3);
             cpu_regs.DX = 0x001B;
             cpu_regs.AX = 0x5030;
             R.div16(f);
@@ -379,10 +398,15 @@ void tns_voice_update() {
     };
     uint8_t level = level_of(uint8_t(R.cs_byte(uint16_t(D::cs::voice_volume + voice)) << 4 |
                                      R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
+    R.block(2);  // the second modulation's target compared with 3, the jump
     if (ins_byte(ins::mod2_to) == 3) {
         R.block(6);
         level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(rec + v::mod2 + 1))));
     }
+    // The source by the voice: its compare with 0 and the jump, then for
+    // the others its compare with 4 and the jump, and for voice 5 the
+    // volume's test.
+    R.block(voice == 0 ? 2 : voice <= 4 ? 4 : 6);
     if (voice == 0) {
         R.block(8);
         R.out8(0xC6, uint8_t(d));

@@ -14,6 +14,7 @@
 #include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/fm_notes_off_runs.h"
 #include "drivers/common/tests/fm_sample_rate_runs.h"
+#include "drivers/common/tests/fm_set_frequency_runs.h"
 #include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
@@ -268,6 +269,12 @@ TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
 
 TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
+}
+
+// The set frequency slot charges each way's tests and steps; an FM voice
+// is tested against the second sample voice, 10, too.
+TEST(Dsp7Slots, SetFrequencyChargesEachWaysTestsAndSteps) {
+    fm_set_frequency_test::expect_set_frequency_costs<Dsp7, Dsp7Machine>(2);
 }
 
 // Each of the sample status's ways charges its read of an idle word: voice

@@ -11,6 +11,7 @@
 #include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/fm_notes_off_runs.h"
 #include "drivers/common/tests/fm_sample_rate_runs.h"
+#include "drivers/common/tests/fm_set_frequency_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/kit/testing/block_stamps.h"
 
@@ -175,6 +176,11 @@ TEST(Fma7Voice, NotesOffChargesEachWaysRuns) {
 
 TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
+}
+
+// The set frequency slot charges each way's tests and steps.
+TEST(Fma7Voice, SetFrequencyChargesEachWaysTestsAndSteps) {
+    fm_set_frequency_test::expect_set_frequency_costs<Fma7, VoiceMachine>(0);
 }
 
 // The sample status's runs, its 19 bytes at 042Ah: the frame, the voice and

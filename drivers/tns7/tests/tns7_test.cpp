@@ -413,6 +413,33 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     EXPECT_TRUE(m.outs.empty());
 }
 
+// The update charges the tests that choose its ways: the second
+// modulation's target compared with 3 on every way, and the source chosen
+// by the voice (voice 0 one compare, the chip's voices two, the speaker two
+// and its volume's test). Its blocks up to the first port, in order.
+TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
+    struct Case {
+        uint16_t voice;
+        uint8_t volume;
+        std::vector<uint64_t> blocks;
+    } cases[] = {{0, 15, {5, 10, 6, 8, 10, 2, 2, 8}},
+                 {2, 15, {5, 10, 6, 8, 10, 2, 4, 2}},
+                 {5, 15, {5, 10, 6, 8, 10, 2, 6, 8}},
+                 {5, 0, {5, 10, 6, 8, 10, 2, 6, 4}}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DRV_SEG, uint16_t(Tns7::cs::voice_volume + c.voice), {c.volume});
+        m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+        EntryCharge charge;
+        ASSERT_TRUE(m.update(c.voice).returned);
+        std::vector<uint64_t> own;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0841 && own.size() < c.blocks.size()) own.push_back(charge.charges()[i]);
+        EXPECT_EQ(own, c.blocks) << "voice " << c.voice << ", volume " << int(c.volume);
+    }
+}
+
 void note_slot_runs(uint16_t ip) {
     if ((ip >= 0x0669 && ip < 0x0744) || (ip >= 0x076B && ip < 0x0793) || (ip >= 0x07C1 && ip < 0x07F0))
         g_runs.push_back(ip);
@@ -470,6 +497,49 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
         cpu_insn_hook = g_hook_before;
         ASSERT_TRUE(returned) << c.name;
         EXPECT_EQ(g_runs, c.runs) << c.name;
+    }
+}
+
+// Note on charges each way's instructions up to the play call: the key's
+// table by the voice, none for key FFh, the velocity's level, the voice's
+// test, and for voice 0 the sound's test and the call's pushes.
+TEST(Tns7Voices, TheNoteOnChargesEachWaysInstructions) {
+    struct Case {
+        uint16_t voice;
+        uint8_t key, sound;
+        uint64_t charged;
+    } cases[] = {{2, 60, 0, 36}, {2, 0xFF, 0, 25}, {4, 13, 0, 39}, {5, 10, 0, 37}, {0, 3, 0, 37}, {0, 3, 1, 54}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, INST + 10, {c.sound});
+        m.poke_word(DATA_SEG, INST + 6, REC);
+        m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        m.set_sound(REC, 0, {0x11, 0x22});
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(3, {c.voice, VOICE, 0, c.key, 64, Far{INST, DATA_SEG}}).returned);
+        uint64_t n = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0669) n += charge.charges()[i];
+        EXPECT_EQ(n, c.charged) << "voice " << c.voice << ", key " << int(c.key);
+    }
+}
+
+// The frequency slot charges each way's instructions: the voice's tests,
+// the threshold's compare, the division where the frequency is above it,
+// the two stores and the exit.
+TEST(Tns7Voices, TheFrequencyChargesEachWaysInstructions) {
+    struct Case {
+        uint16_t voice, f;
+        uint64_t charged;
+    } cases[] = {{0, 292, 13}, {0, 7040, 17}, {2, 1750, 15}, {2, 7040, 18}, {5, 292, 15}, {5, 7040, 19}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(12, {c.voice, VOICE, c.f}).returned);
+        uint64_t n = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x07E0) n += charge.charges()[i];
+        EXPECT_EQ(n, c.charged) << "voice " << c.voice << ", " << c.f;
     }
 }
 

@@ -62,23 +62,33 @@ void seq_music_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_music_tick};
     snd::seq_enter<P>(R, 2);
-    R.block(6);
+    R.block(5);  // the rest of the frame, the ADD of 128 and the jump to the step test
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
-    auto step_due = [&] { return R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step); };
+    // Each test reads and compares and jumps (three instructions).
+    auto step_due = [&] {
+        R.block(3);
+        return R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step);
+    };
+    auto channel_due = [&](uint8_t c) {
+        R.block(3);
+        return c < R.ds_byte(P::ds::snd_music_channel_count);
+    };
     if (step_due())
         for (;;) {
-            R.block(4);
+            R.block(2);  // PUSH CS and the call
             R.call_far(P::Rid::seq_update_music_voices);
+            R.block(4);  // the step read and subtracted, the counter cleared, the jump to its test
             R.set_ds_word(P::ds::seq_tempo_accum,
                           uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
             R.set_local_byte(TICK_COUNTER, 0);
             uint8_t c = 0;
-            if (c < R.ds_byte(P::ds::snd_music_channel_count))
+            if (channel_due(c))
                 for (;;) {
-                    R.block(3);
+                    R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
                     R.call_far(P::Rid::seq_run_channel, uint16_t(c));
+                    R.block(2);  // the argument removed, the counter's INC
                     R.set_local_byte(TICK_COUNTER, ++c);
-                    if (c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
+                    if (!channel_due(c)) break;
                     R.poll();
                 }
             if (!step_due()) break;
@@ -99,8 +109,9 @@ void seq_effects_tick() {
     R.block(5);
     R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
     for (uint16_t c = snd::FIRST_EFFECT;;) {
-        R.block(3);
+        R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
         R.call_far(P::Rid::seq_run_channel, c);
+        R.block(4);  // the argument removed, the counter's INC, its compare and jump
         R.set_local_byte(TICK_COUNTER, uint8_t(++c));
         if (c > snd::LAST_EFFECT) break;
         R.poll();
@@ -128,10 +139,17 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     Far cb = R.ds_far(uint16_t(K + CH_END_CB));
     clear_position(R, uint16_t(K + CH_POS));
     R.call_far(P::Rid::seq_channel_notes_off, c, c);
+    // ADD SP; the priority, the entry offset and the two words of 0:0 each
+    // MOV and PUSH, the volume read, widened and pushed, the channel twice
+    // and the far call.
+    R.block(15);
     R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
     R.block(3);
-    if (!is_null(cb)) R.call_ptr(cb, c);
+    if (is_null(cb)) return;
+    R.block(2);  // the channel pushed, the far call through the kept pointer
+    R.call_ptr(cb, c);
+    R.block(1);  // the word removed
 }
 
 // The payload length of the data event (E8h) of `len` bytes that ends at
@@ -302,6 +320,7 @@ void seq_run_channel() {
         for (;;) {
             R.block(6);
             if (R.ds_dword(uint16_t(K + CH_WAIT)) != 0 || is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
+            R.block(6);  // the position's two words and the record's offset pushed, PUSH CS and the call
             R.call_far(P::Rid::seq_decode_event, ev, R.ds_far(uint16_t(K + CH_POS)));
             Far pos = R.ds_far(uint16_t(K + CH_POS));
             R.set_ds_word(uint16_t(K + CH_POS), uint16_t(pos.off + R.ds_byte(uint16_t(ev + E_LEN))));
@@ -320,6 +339,7 @@ void seq_run_channel() {
             Far next = R.ds_far(uint16_t(K + CH_POS));
             if (!is_null(next)) {
                 R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, next);
+                R.block(5);  // ADD SP; the delta's two words read and stored in the wait
                 R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(P::ds::seq_next_event + E_DELTA));
             }
             R.poll();
@@ -432,6 +452,7 @@ void seq_decode_event() {
             advance_position(R, 2);
             break;
         case 0xE5:
+            R.block(3);  // the position's two words pushed, the far call
             R.call_far(P::Rid::snd_read_far_word, decode_position(R));
             R.block(3);
             R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);

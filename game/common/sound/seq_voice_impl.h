@@ -299,8 +299,12 @@ void seq_update_music_voices() {
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
-        if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT)
+        if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT) {
+            R.block(3);  // the record pushed, PUSH CS and the call
             R.call_far(ret, P::Rid::seq_voice_note_off, V);
+            R.block(1);  // the argument removed
+        }
+        R.block(4);  // the index's INC, the count read, the compare and jump
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice: back only while one follows
     }
     R.block(2);
@@ -450,7 +454,13 @@ void seq_update_voices() {
         R.block(4);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
             // The effect voice's duration step, then its instrument taken.
-            if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
+            R.block(2);  // the owner's compare and jump
+            if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) {
+                R.block(3);  // the record pushed, PUSH CS and the call
+                R.call_far(P::Rid::seq_voice_note_off, V);
+                R.block(1);  // the argument removed
+            }
+            R.block(4);  // the instrument's two words read and kept in the frame
             Far I = R.ds_far(uint16_t(V + V_INSTR));
             R.set_local_far(INSTRUMENT, I);
             run_envelope<P>(R, V, I);
@@ -507,6 +517,7 @@ void seq_channel_notes_off() {
                     if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
                 }
             }
+            R.block(3);  // the channel's INC, its compare with the last, the jump
             if (c < int16_t(l)) R.poll();  // tested after the channel
         }
     } else {
@@ -520,6 +531,7 @@ void seq_channel_notes_off() {
                 R.block(2);  // the call, ADD SP
                 clear(V);
             }
+            R.block(4);  // the index's INC, the count read, the compare and jump
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }

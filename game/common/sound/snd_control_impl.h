@@ -24,7 +24,9 @@ void send_master_volume(const auto& R, uint8_t v) {
 
 template <class P>
 void wait_ticks(const Here<P>& R, int32_t ticks) {
+    R.block(5);  // the count read and widened (or its two constant words), both pushed, the far call
     R.call_far(P::Rid::timer_set_deadline, uint32_t(ticks));
+    R.block(2);  // ADD SP, the far call
     R.call_far(P::Rid::timer_wait_deadline);
 }
 
@@ -191,6 +193,7 @@ void snd_set_music_channels_volume() {
         for (;;) {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
+            R.block(5);  // ADD SP, the counter's INC, the count read, the compare and jump
             if (++c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
             R.poll();
         }
@@ -227,8 +230,10 @@ void snd_fade_out_music() {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
             R.call_far(P::Rid::snd_set_music_channels_volume, uint16_t(v));
+            R.block(2);  // ADD SP, the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
+            R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             if (v > 0) R.poll();  // tested after the step: back only while volume is left
         }
@@ -238,15 +243,20 @@ void snd_fade_out_music() {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
             send_master_volume<P>(R, uint8_t(v));
+            R.block(1);  // the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
+            R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             if (v > 0) R.poll();  // tested after the step, as above
         } while (v > 0);
     }
+    R.block(2);  // PUSH CS and the call
     R.call_far(P::Rid::snd_stop_music);
+    R.block(3);  // the driver's kind read, tested, the jump
     if (midi) {
         wait_ticks(R, FADE_PAUSE_TICKS);
+        R.block(1);  // ADD SP
         send_master_volume<P>(R, MASTER_VOLUME);
     }
     done(R);
@@ -318,6 +328,7 @@ void snd_start_effect() {
     uint8_t priority = uint8_t(R.arg(3));
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
+        R.block(2);  // POP SI; POP DI
         R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
@@ -326,15 +337,20 @@ void snd_start_effect() {
         result(0xFFFF);
     };
     if (R.ds_byte(P::ds::snd_effects_on) == 0) return result(0xFFFF);
-    if (is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
+    if (is_null(h)) return refused();
+    R.block(3);  // the header's byte +5 compared with 1, the jump
+    if (R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
     uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
     uint16_t volume = 0;
+    R.block(4);  // the effects' volume read, widened, tested, the jump
     if (e != 0) {
+        R.block(7);  // the volume shifted by 7, DX cleared, the DIV, the DEC
         cpu_regs.DX = 0;
         cpu_regs.AX = uint16_t(R.arg(4) << 7);
         R.div16(e);
         volume = uint16_t(cpu_regs.AX - 1);
     }
+    R.block(3);  // the volume's store, the channel compared with -1, the jump
     R.set_arg(4, volume);
     if (ch == 0xFFFF) {
         ch = free_effect_channel<P>(R);
@@ -348,17 +364,29 @@ void snd_start_effect() {
             }
             R.block(4);
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
-                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
+                R.block(2);  // the reservation's byte tested, the jump
+                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0) {
+                    R.block(1);
                     R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
+                }
+                R.block(3);  // the channel pushed, PUSH CS and the call
                 R.call_far(effect_return(R, &SndEffectReturns::start_stop), P::Rid::snd_stop_effect_channel, ch);
+                R.block(1);  // ADD SP
             }
         }
+        R.block(1);  // the channel's store
         R.set_arg(2, ch);
     }
+    R.block(2);  // the channel compared with -1, the jump
     if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
+    // The track count read and turned into the entry offset 8 + 4n; the
+    // priority widened and pushed, the volume, the offset, the header's two
+    // words and the channel twice pushed, PUSH CS and the call; ADD SP.
+    R.block(6 + 9);
     R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch, ch, h,
                uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    R.block(2);  // ADD SP, the channel into AX
     result(ch);
 }
 
@@ -474,6 +502,7 @@ void snd_effects_enable() {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
+            R.block(4);  // ADD SP, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
@@ -497,6 +526,7 @@ void snd_effects_disable() {
             R.block(5);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            R.block(4);  // ADD SP, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
@@ -529,7 +559,9 @@ void snd_pause() {
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
                 R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+                R.block(1);  // ADD SP
             }
+            R.block(3);  // the counter's INC, its compare and jump
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
@@ -578,8 +610,12 @@ void snd_resume() {
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
+            {
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
+                R.block(1);  // ADD SP
+            }
+            R.block(3);  // the counter's INC, its compare and jump
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }

@@ -133,8 +133,14 @@ void snd_set_channel_stream() {
             R.block(12);
             const uint16_t entry = uint16_t(off + R.arg(4));
             R.call_far(start_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            // ADD SP; the offset raised by 4, both words stored; the entry's
+            // address formed again and pushed with its segment; PUSH CS and the call.
+            R.block(10);
             R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.call_far(position_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            // ADD SP; the offset raised by 4, both words stored; the entry
+            // word's ADD; the table's offset formed and both its words stored.
+            R.block(10);
             R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
             R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});

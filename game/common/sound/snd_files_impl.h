@@ -54,7 +54,9 @@ inline uint16_t last_backslash(const auto& R, uint16_t s) {
 template <class P>
 uint16_t backslash_of(const Here<P>& R, uint16_t s) {
     if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        R.block(4);  // the backslash's code MOV and PUSH, the text pushed, the far call
         R.call_far(P::Rid::rtl_strrchr, s, uint16_t(BACKSLASH));
+        R.block(1);  // ADD SP
         return cpu_regs.AX;
     } else {
         return last_backslash(R, s);
@@ -70,17 +72,25 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     uint16_t name = R.arg(0);
     Far dest = R.arg_far(1);
     Far r{0, 0};
-    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) {
-        R.call_far(P::Rid::snd_load_data_file, name, alt_ext, P::ds::snd_driver_letters, dest);
+    // Each load: the destination's two words pushed, the driver letters'
+    // and the extension's offsets each MOV and PUSH, the name pushed, the
+    // far call; after it ADD SP and the result's two words kept.
+    auto load = [&](uint16_t e) {
+        R.block(7);
+        R.call_far(P::Rid::snd_load_data_file, name, e, P::ds::snd_driver_letters, dest);
+        R.block(3);
         r = dx_ax_far();
-    }
+    };
+    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) load(alt_ext);
     R.block(3);
-    if (is_null(r)) {
-        R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
-        r = dx_ax_far();
+    if (is_null(r)) load(ext);
+    R.block(5);  // the result's test, the need's word compared, the jumps
+    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) {
+        R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
+        R.call_far(P::Rid::sys_fatal_error, msg, name);
+        R.block(1);  // ADD SP
     }
-    R.block(3);
-    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
+    R.block(5);  // the result's two words into DX:AX, MOV SP,BP; POP BP; RETF
     snd::set_far_result(r);
     R.leave_ret_far();
 }
@@ -166,14 +176,24 @@ void snd_load_data_file() {
     uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
     Far dest = R.arg_far(3);
     uint16_t packed = R.local_addr(-4);
+    // Each try: the name built (the prefix, the extension or the local
+    // one's address, and the name pushed, PUSH CS and the call), ADD SP,
+    // the load's words pushed and its far call, then ADD SP and the result
+    // tested.
     auto unpacked = [&](uint16_t pre) {
+        R.block(6);
         R.call_far(P::Rid::snd_build_file_name, name, ext, pre);
+        R.block(5);  // ADD SP, the destination's two words and the name pushed, the far call
         R.call_far(P::Rid::snd_load_raw_data, cpu_regs.AX, dest);
+        R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
     };
     auto packed_try = [&](uint16_t pre) {
+        R.block(6);
         R.call_far(P::Rid::snd_build_file_name, name, packed, pre);
+        R.block(3);  // ADD SP, the name pushed, the far call
         R.call_far(P::Rid::res_load_packed_req, cpu_regs.AX);
+        R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
     };
     Far r = unpacked(prefix);
@@ -190,7 +210,9 @@ void snd_load_data_file() {
     if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
     if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
     if (is_null(r)) {
+        R.block(4);  // the destination's two words and the name pushed, the far call
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
+        R.block(1);  // ADD SP
         r = dx_ax_far();
     }
     R.block(2);
@@ -262,10 +284,14 @@ void snd_load_driver() {
     if (R.arg(2) == START_WORD_ALT_FILES) R.set_ds_byte(P::ds::snd_alt_files, 1);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);
     R.block(4);
-    if (is_null(drv) || drv == P::cs::null_driver)
+    if (is_null(drv) || drv == P::cs::null_driver) {
+        R.block(5);  // the handler's segment and offset each MOV and PUSH, the far call
         R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::snd_unload_driver));
-    else
+        R.block(2);  // ADD SP, the jump over the unload
+    } else {
+        R.block(2);  // PUSH CS and the call
         R.call_far(P::Rid::snd_unload_driver);
+    }
     R.block(4);
     R.set_ds_far(P::ds::snd_driver_ptr, P::cs::null_driver);
     R.set_ds_byte(P::ds::snd_music_volume, FULL_VOLUME);
@@ -299,13 +325,18 @@ void snd_load_driver() {
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
         R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
+        R.block(4);  // ADD SP, the name kept in the frame and pushed, the far call
         R.set_local(BUILT, built);
         R.call_far(P::Rid::res_load_raw2, built);
         R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
         R.block(3);
         if (is_null(dx_ax_far())) {
-            if (R.ds_word(P::ds::snd_files_required) != 0)
+            R.block(2);  // the need's word compared, the jump
+            if (R.ds_word(P::ds::snd_files_required) != 0) {
+                R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
                 R.call_far(P::Rid::sys_fatal_error, P::ds::snd_driver_error_msg, built);
+                R.block(1);  // ADD SP
+            }
             return result(RESULT_FAILED);
         }
         call_slot<P>(R, SLOT_INIT);
@@ -321,8 +352,11 @@ void snd_load_driver() {
         R.set_ds_byte(P::ds::snd_midi_driver, 1);
         R.set_ds_byte(P::ds::snd_alt_files, 0);
     }
+    R.block(2);  // PUSH CS and the call
     R.call_far(P::Rid::snd_reset_voices);
+    R.block(5);  // the callback's segment and offset each MOV and PUSH, the far call
     R.call_far(P::Rid::timer_add_callback, R.far_to(P::Rid::seq_timer_tick));
+    R.block(1);  // ADD SP
     R.block(3);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);

@@ -215,14 +215,18 @@ void snd_far_strncmp() {
                 break;
             }
         } else {
+            R.block(3);  // the second byte widened and pushed, the far call
             R.call_far(P::Rid::mod_toupper, uint16_t(c2));
+            R.block(5);  // ADD SP, the result kept, the first byte widened and pushed, the far call
             R.set_local(FOLDED, cpu_regs.AX);
             R.call_far(P::Rid::mod_toupper, uint16_t(c1));
+            R.block(3);  // ADD SP, the compare with the kept word, the jump
             if (cpu_regs.AX != R.local(FOLDED)) {
                 result = 0;
                 break;
             }
         }
+        R.block(4);  // both offsets' INC, the count's DEC and its jump
         s1.off = uint16_t(s1.off + 1);
         s2.off = uint16_t(s2.off + 1);
         k = uint16_t(k - 1);

@@ -1016,15 +1016,15 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"bend", 3, 0, {2, 0x4000}, {24, 3}},
         {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {23, 5}},
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
-        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 79}},
-        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 15}},
+        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 82}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 19}},
         {"pause, MIDI", 6, 1, {}, {18, 6}},
         {"voices' tick", 7, 0, {}, {16, 3}},
         {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
-         {136, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 9, 6}},
+         {224, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 9, 6}},
         {"resume, MIDI", 9, 1, {}, {17, 6}},
         {"a note's last tick", 8, 0, {0xFFFF}, {25, 3}},
-        {"a released note ending, updated, then the tick", 7, 0, {}, {40, 18, 8, 3},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {46, 18, 8, 3},
          {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
     };
     for (const auto& c : cases) {
@@ -1118,10 +1118,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {70, 12, 46}},
+         2, {76, 12, 51}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {73, 46}},
+         1, {79, 51}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1160,14 +1160,14 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         uint16_t field;  // the channel's byte a store arm writes, or 0
         uint64_t steps;  // the channel step
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 101},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 105},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 96},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 96},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 96},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 108},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 96},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 97},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 112},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 116},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 107},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 107},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 107},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 122},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 107},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 108},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

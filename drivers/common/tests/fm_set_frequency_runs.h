@@ -1,0 +1,40 @@
+// drv_slot_set_frequency's cost, for the drivers that carry the FM engine:
+// the entry and the voice's test, x and n set up (three), each test of x
+// against 0185DCB0h by way (two below it in the high word, three above,
+// five on an equal high word), four a shift, eight for the division and
+// the stores, two for the exit; a sample voice only the entry, its test
+// and the exit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "drivers/common/fm_instrument.h"
+#include "drivers/common/tests/driver_machine.h"
+
+namespace fm_set_frequency_test {
+
+template <class D, class M>
+void expect_set_frequency_costs(uint64_t voice_test) {
+    constexpr uint16_t VOICE = 0x0100;
+    const struct {
+        uint16_t voice, w;
+        uint64_t cycles;
+    } cases[] = {
+        {1, 100, 4 + 3 + 2 + 8 + 2},              // below in the high word
+        {1, 389, 4 + 3 + 5 + 8 + 2},              // 01850000h: equal high word, not above
+        {1, 390, 4 + 3 + 3 + 4 + 2 + 8 + 2},      // one shift
+        {0, 390, 4 + 2},                          // the sample voice
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.voice << ", " << c.w);
+        M m;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(drv_slot_set_frequency<D>, RoutineKind::FAR, {c.voice, VOICE, c.w});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles + (c.voice != 0 ? voice_test : 0));
+    }
+}
+
+}  // namespace fm_set_frequency_test

@@ -1,0 +1,165 @@
+// The sequencer's stretches between its calls: what each charges, from the
+// clock stamped at every call a stand-in answers. The steps' loops push
+// their counter, call, remove the argument and count on; the interpreter
+// pushes the position and the record for each decode and copies the next
+// delta into the wait; a stream's end pushes the stream reset's six words
+// and the callback's one; the decoder pushes the position for the word of
+// E5h; the voice passes push each voice's record for its duration tick and
+// count on after it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/sound/snd_core.h"
+#include "game/common/tests/call_clock.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SeqStretchCharges, Vga, Ega, Cga, Tandy);
+
+constexpr uint16_t DATA = 0x5000;  // the test's own stream at DATA:0100
+
+// The clock's moves from the call to each stand-in's call and on to the return.
+std::vector<uint64_t> stretches(uint64_t start) {
+    std::vector<uint64_t> at = call_clock::state().at, d;
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
+TYPED_TEST(SeqStretchCharges, TheClockStepsChargeEachPassOnBothSidesOfItsCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_run_channel);
+    m.fake(P::Rid::seq_update_music_voices);
+    call_clock::CallClock<P> clock(before);
+    // One music step of two channels: the step test and the voices' call,
+    // the step's subtraction and the first channel test, a pass, the last
+    // pass with the two failing tests and the end.
+    m.set_ds_word(P::ds::seq_tempo_accum, 0);
+    m.set_ds_word(P::ds::seq_tempo_step, 128);
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {2});
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_music_tick).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 12, 10, 11})) << "the music step";
+    // The effect pass: eight channels, each pass its push and call and its
+    // count and compare after the call.
+    clock.reset();
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_effects_tick).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 9, 9, 9, 9, 9, 9, 9, 7})) << "the effect pass";
+}
+
+TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCopy) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    // The decoder's stand-in: a volume command of 3 bytes at the stream's
+    // position, then the next event's delta 5.
+    Fake& decode = m.fake(P::Rid::seq_decode_event);
+    decode.action = [] {
+        const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (rec == P::ds::seq_event) {
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_CODE), 0xDE);
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_LEN), 3);
+        } else {
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA), 5);
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA + 2), 0);
+        }
+    };
+    m.fake(P::Rid::seq_set_channel_volume);
+    call_clock::CallClock<P> clock(before);
+    const uint16_t K = snd::channel<P>(2);
+    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
+    // The tests and the pushes before the decode, the command, the look
+    // ahead's pushes, and after it the wait's copy, the loop's tests and the end.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 13, 7, 16}));
+    EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
+}
+
+TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_channel_notes_off);
+    m.fake(P::Rid::snd_set_channel_stream);
+    m.fake(P::Rid::seq_play_event_note);  // the end callback's stand-in
+    call_clock::CallClock<P> clock(before);
+    m.poke(DATA, 0x0100, {0x00, 0xDA});
+    const uint16_t K = snd::channel<P>(2);
+    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    const Far cb = GameMachine<P>::far_to(P::Rid::seq_play_event_note);
+    m.set_ds_word(uint16_t(K + snd::CH_END_CB), cb.off);
+    m.set_ds_word(uint16_t(K + snd::CH_END_CB + 2), cb.seg);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[1], 15u) << "the notes' call to the reset's";
+    EXPECT_EQ(d[2], 5u) << "the reset's call to the callback's";
+    EXPECT_EQ(d[3], 16u) << "the callback's call to the return";
+}
+
+TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 0x1234; };
+    call_clock::CallClock<P> clock(before);
+    m.poke(DATA, 0x0100, {0x00, 0xE5, 0x34, 0x12});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 22u) << "the frame, the delta, the code, the dispatch and the pushes";
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::seq_event + snd::E_VALUE)), 0x1234);
+}
+
+TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCountAfterIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_voice_note_off);
+    call_clock::CallClock<P> clock(before);
+    // Two sounding voices of music channel 3.
+    m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+    for (uint16_t i = 0; i < 2; i++) {
+        const uint16_t V = snd::voice<P>(i);
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    }
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_update_music_voices).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 16, 8})) << "the music voices' pass";
+    // One sounding voice of effect channel 16 in the voice tick: the
+    // owner's test, the pushes and the call, then the argument removed and
+    // the instrument kept before the envelope. The driver's slots stamp too.
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_OWNER), {16});
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), 0x9000);
+    cpu_outside_call_hook = [](uint16_t, uint16_t) {
+        call_clock::state().at.push_back(cpu_cycles);
+        call_clock::state().lines.push_back("driver slot");
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);  // RETF
+    };
+    clock.reset();
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 4u) << "the duration tick, slot 13, slot 16";
+    EXPECT_EQ(d[0], 15u) << "the entry to the duration tick's call";
+    EXPECT_EQ(d[1], 27u) << "the duration tick's call to slot 13's";
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,143 @@
+// The sound controls' stretches between their calls: the fade's waits push
+// their count and clean up after it, each volume pass removes the
+// argument and counts on after its call, and the fade steps down and stops
+// the music with charged steps, and an effect's start charges its tests, its
+// volume and the stream call's pushes, seen from the clock stamped at every
+// call a stand-in or the driver answers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/sound/snd_core.h"
+#include "game/common/tests/call_clock.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SndControlStretches, Vga, Ega, Cga, Tandy);
+
+constexpr uint16_t DRIVER = 0x9000;
+
+std::vector<uint64_t> stretches(uint64_t start) {
+    std::vector<uint64_t> at = call_clock::state().at, d;
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
+// A driver whose every slot call stamps the clock among the stand-ins'.
+void stamp_driver_calls() {
+    cpu_outside_call_hook = [](uint16_t, uint16_t) {
+        call_clock::state().at.push_back(cpu_cycles);
+        call_clock::state().lines.push_back("driver slot");
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);  // RETF
+    };
+}
+
+template <class P>
+struct Stands {
+    GameMachine<P> m;
+    typename call_clock::CallClock<P>::Table before = call_clock::CallClock<P>::table();
+    Stands() {
+        for (auto id : {P::Rid::snd_set_music_channels_volume, P::Rid::timer_set_deadline,
+                        P::Rid::timer_wait_deadline, P::Rid::snd_stop_music, P::Rid::seq_set_channel_volume})
+            m.fake(id);
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DRIVER);
+        stamp_driver_calls();
+    }
+};
+
+TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionRun) {
+    using P = TypeParam;
+    Stands<P> s;
+    call_clock::CallClock<P> clock(s.before);
+    // Two steps, volumes 4 and 2: each the step's pushes and call, the busy
+    // word cleared, the wait's two calls, the step down, and at the end the
+    // stop's call and the driver's kind tested.
+    s.m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+    s.m.poke(P::dgroup, P::ds::snd_music_volume, {4});
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{11, 7, 2, 10, 7, 2, 6, 5}));
+    // A MIDI driver: the master volume's sends (each with the slot's address
+    // taken), the pause and the last send.
+    s.m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+    clock.reset();
+    start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_GE(d.size(), 9u);
+    EXPECT_EQ(std::vector<uint64_t>(d.begin(), d.begin() + 4), (std::vector<uint64_t>{23, 8, 2, 22}));
+    EXPECT_EQ(std::vector<uint64_t>(d.end() - 5, d.end()), (std::vector<uint64_t>{6, 8, 2, 13, 4}));
+}
+
+TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
+    using P = TypeParam;
+    Stands<P> s;
+    s.m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+    // The real channel pass under the others' calls.
+    P::fn[size_t(P::Rid::snd_set_music_channels_volume)] = s.before[size_t(P::Rid::snd_set_music_channels_volume)];
+    call_clock::CallClock<P> clock(s.before);
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        uint8_t effects_on;
+        uint64_t between;  // the stretch from the first channel's call to the second's
+    };
+    const Case cases[] = {
+        {"the music channels", P::Rid::snd_set_music_channels_volume, 1, 8},
+        {"effects on", P::Rid::snd_effects_enable, 0, 7},
+        {"effects off", P::Rid::snd_effects_disable, 1, 9},
+        {"the pause", P::Rid::snd_pause, 0, 9},
+        {"the resume", P::Rid::snd_resume, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        s.m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+        s.m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        clock.reset();
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(c.id, {0x40}).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_GE(d.size(), 3u);
+        EXPECT_EQ(d[1], c.between);
+    }
+}
+
+TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCallsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_set_channel_stream);
+    m.fake(P::Rid::snd_stop_effect_channel);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x5000, 0x0000, {0, 0, 0, 0, 0, 1, 2});  // an effect header: +5 = 1, two tracks
+    m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+    m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+    // A channel given: the tests, the volume's scaling, the stream call.
+    uint64_t start = cpu_cycles;
+    CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, 0x5000}, 18, 64, 100});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 18);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{44, 6}));
+    // Every effect channel busy at the same priority: channel 22 taken
+    // over, its stop's pushes and ADD SP, then the stream call.
+    for (uint16_t c = 16; c <= 23; c++) {
+        const uint16_t K = snd::channel<P>(c);
+        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), 0x5000);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_PRIORITY), {64});
+    }
+    clock.reset();
+    start = cpu_cycles;
+    r = m.call(P::Rid::snd_start_effect, {Far{0, 0x5000}, 0xFFFF, 64, 100});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 22);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1], 19u) << "the stop's ADD SP, the channel's store and test, the stream call's run";
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,166 @@
+// The sound interface's stretches between its calls, from the clock stamped
+// at every call a stand-in answers: the stream set's two reads of the
+// channel entry and what each result takes, a data loader's two loads,
+// the stop when the files are required and its end, the data file's six
+// tries, the driver load's calls, the name compare's folds, and the file
+// name's backslash searches where the run-time library makes them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/sound/snd_core.h"
+#include "game/common/tests/call_clock.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SndStretchCharges, Vga, Ega, Cga, Tandy);
+
+std::vector<uint64_t> stretches(uint64_t start) {
+    std::vector<uint64_t> at = call_clock::state().at, d;
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
+TYPED_TEST(SndStretchCharges, TheStreamSetChargesWhatEachEntryReadsResultTakes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_read_far_ptr).action = [] { cpu_regs.AX = 0x0100, cpu_regs.DX = 0x5000; };
+    call_clock::CallClock<P> clock(before);
+    // Channel 3 alone, with a song header at 5000:0000.
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {3, 3, Far{0x0000, 0x5000}, 0x0010, 100, 32}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1], 10u) << "the first read's result stored, the second read's pushes";
+    EXPECT_EQ(d[2], 14u) << "the second read's result, the entry's step, the table, the end";
+}
+
+TYPED_TEST(SndStretchCharges, ALoaderChargesItsLoadsPushesTheStopAndItsEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_load_data_file).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(P::Rid::sys_fatal_error);
+    call_clock::CallClock<P> clock(before);
+    m.poke(P::dgroup, P::ds::snd_alt_files, {1});
+    m.set_ds_word(P::ds::snd_files_required, 1);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_load_song_archive_at, {0x0200, Far{0, 0x6000}}).returned);
+    // Both files missing: the alternative load, the other, the stop, the end.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 13, 12, 6}));
+}
+
+TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = P::ds::snd_name_buffer; };
+    for (auto id : {P::Rid::snd_load_raw_data, P::Rid::res_load_packed_req})
+        m.fake(id).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(P::dgroup, 0x0300, "AB");
+    m.set_ds_word(P::ds::snd_files_required, 0);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_load_data_file, {0x0200, 0x0300, 0x0310, Far{0, 0x6000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 14u) << "six tries of two calls each, then the plain name's load";
+    // Between a try's name and its load; between a load's test and the
+    // next try's name (the packed name's bytes before the first packed try).
+    for (size_t i : {1, 3, 5, 7, 9, 11}) EXPECT_GE(d[i], 3u) << "the stretch before call " << i + 1;
+    EXPECT_EQ(d[1], 5u);
+    EXPECT_EQ(d[2], 4u + 6 + 6);
+    EXPECT_EQ(d[3], 3u);
+    EXPECT_EQ(d[4], 4u + 6);
+    EXPECT_EQ(d[12], 4u + 4) << "the last try's test, the plain load's pushes";
+    EXPECT_EQ(d[13], 1u + 2) << "ADD SP, the result and the end";
+}
+
+TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = P::ds::snd_name_buffer; };
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(P::Rid::sys_fatal_error);
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(P::dgroup, 0x0200, "AB");
+    m.set_ds_word(P::ds::snd_files_required, 1);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {0x0200, 0, 0}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
+    EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
+    EXPECT_EQ(d[3], 3u + 2 + 4) << "the load's result tested, the need tested, the stop's pushes";
+    EXPECT_EQ(d[4], 1u + 4) << "ADD SP, the result and the end";
+    EXPECT_EQ(d[0], 8u + 4 + 5) << "the frame, the driver's test, the handler's pushes";
+    // No driver file, a driver loaded before: its unload, then the voices'
+    // reset and the timer callback's entry.
+    m.fake(P::Rid::snd_unload_driver);
+    m.fake(P::Rid::snd_reset_voices);
+    m.fake(P::Rid::timer_add_callback);
+    call_clock::CallClock<P> again(before);
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), 0x1234);
+    const uint64_t start2 = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {0, 0, 0}).returned);
+    const std::vector<uint64_t> e = stretches(start2);
+    ASSERT_EQ(e.size(), 4u) << "the unload, the reset, the callback's entry";
+    EXPECT_EQ(e[0], 8u + 4 + 2) << "the frame, the driver's test, PUSH CS and the call";
+    EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
+}
+
+TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::mod_toupper).action = [] {
+        const uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        cpu_regs.AX = uint16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    };
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(P::dgroup, 0x0300, "ab");
+    m.poke_text(P::dgroup, 0x0310, "AB");
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0300, P::dgroup}, Far{0x0310, P::dgroup}, 2});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    // Two passes of two folds: the pushes before each, the kept result
+    // between, and from the second fold on the compare, the pass's steps,
+    // the next pass's tests.
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_EQ(d[1], 5u);
+    EXPECT_EQ(d[2], 3u + 4 + 8 + 3);
+    EXPECT_EQ(d[3], 5u);
+}
+
+TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
+    using P = TypeParam;
+    if constexpr (!requires { P::Rid::rtl_strrchr; }) {
+        GTEST_SKIP() << "this program searches in line";
+    } else {
+        GameMachine<P> m;
+        const auto before = call_clock::CallClock<P>::table();
+        m.fake(P::Rid::rtl_strrchr).action = [] { cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        m.poke_text(P::dgroup, 0x0300, "");
+        m.poke_text(P::dgroup, 0x0310, "");
+        m.poke_text(P::dgroup, 0x0320, "A");
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {0x0320, 0x0300, 0x0310}).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
+        // The entry and the name's copy, then the directory search's pushes;
+        // its ADD SP, the cut, the prefix's copy, the base name's pushes.
+        EXPECT_EQ(d[0], 20u);
+        EXPECT_EQ(d[1], 8u);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
