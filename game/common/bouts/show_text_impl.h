@@ -123,15 +123,28 @@ void show_text_over_frame() {
         offset = int16_t(cpu_regs.AX);
         R.set_ds_byte(uint16_t(text + next), cut);
         next++;
+        // Each pass: the CALLs, the answers' tests, the delay's two word
+        // stores when fire hurries it, and the JMP back.
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::timer_deadline_passed);
             R.block(2);
             if (cpu_regs.AX != 0) break;
+            R.block(1);
             R.call_far(P::Rid::input_call_poll_hook);
+            R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
-            R.block(3);
-            if (cpu_regs.AX != 0 && no_skip == 0) delay = 0;
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                R.block(2);
+                if (no_skip == 0) {
+                    R.block(2);
+                    delay = 0;
+                }
+            }
+            R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
+            R.block(1);
             R.poll();
         }
         // The cut's end is read back from the text, where the wait's frames

@@ -114,6 +114,30 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
     EXPECT_EQ(m.ds_text(TEXT), "AB CD EFG");  // whole again
 }
 
+// The wait's passes with every callee in the log: each CALL and test, and
+// the JMP back to the deadline's test, is charged, hurried or not.
+TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
+    using P = TypeParam;
+    for (uint16_t fire : {0, 1}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        t.log.answers["ui_fire_pressed"] = {fire, fire, fire};
+        m.fake(P::Rid::timer_deadline_passed).action = [&t] {
+            cpu_regs.AX = t.clock.last == 0 || t.clock.tests++ >= t.clock.passes ? 1 : 0;
+            t.log.lines.push_back("timer_deadline_passed()");
+        };
+        m.fake(P::Rid::input_call_poll_hook).action = [&t] { t.log.lines.push_back("input_call_poll_hook()"); };
+        m.poke_text(P::dgroup, TEXT, "AB CD");
+        CallStretches stretches(t.log);
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, fire) << fire;
+        EXPECT_EQ(t.count("input_call_poll_hook"), 2u + (fire ? 0u : 2u)) << fire;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << fire;
+    }
+}
+
 TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
     using P = TypeParam;
     struct Case {
