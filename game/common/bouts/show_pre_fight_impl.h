@@ -104,8 +104,17 @@ bool slideshow(Here<P>& R) {
     for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 16; count_up(R, L_OUTER)) {
         R.block(4);
         set_counter(R, L_INNER, int16_t(R.ds_word(uint16_t(ds::intro_frame_order + 2 * counter(R, L_OUTER)))));
-        if (counter(R, L_INNER) == 3 && R.ds_word(ds::sound_setting) != 0)
-            R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        // Frame 3 with sound on: the two tests, MOV AX,1 / PUSH AX / XOR
+        // AX,AX / PUSH AX, the CALL and ADD SP,4.
+        R.block(2);
+        if (counter(R, L_INNER) == 3) {
+            R.block(2);
+            if (R.ds_word(ds::sound_setting) != 0) {
+                R.block(5);
+                R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+                R.block(1);
+            }
+        }
         draw(R, ds::intro_pictures_22, uint16_t(counter(R, L_INNER)));
         if (wait(R, 10)) return true;
         R.poll();
