@@ -57,7 +57,9 @@ void frames_until_deadline(Here<P>& R) {
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);  // the JMP back
         R.poll();
     }
 }
@@ -96,14 +98,21 @@ void bout_round_signal() {
         if (int16_t(R.local(STEP)) >= steps) break;
         R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
         const uint16_t t = R.local(PHASE);
+        R.block(8);  // the phase's three steps, the deadline's pushes and CALL
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
+        R.block(1);  // ADD SP,4
         if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
         R.block(2);
-        if (t == 1) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        if (t == 1) {
+            R.block(5);
+            R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+            R.block(1);  // ADD SP,4
+        }
         R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::timer_wait_deadline);
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(2);
