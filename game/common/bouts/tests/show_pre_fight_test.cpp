@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -312,7 +313,9 @@ TYPED_TEST(ShowPreFight, EveryStretchBetweenTheCallsIsCharged) {
         m.set_ds_word(P::ds::sound_setting, 2);
         m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(t.log);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << (skip ? "skipped" : "whole");
         ASSERT_EQ(t.at.size(), t.log.lines.size());
         std::vector<uint64_t> at = t.at;
         at.insert(at.begin(), start);
