@@ -90,15 +90,18 @@ void bout_draw_corner_pixels() {
     Here<P> R{P::Rid::bout_draw_corner_pixels};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
-    const uint16_t text = R.ds_word(P::ds::ui_text_colour), edge = R.ds_word(P::ds::bout_colour_panel_edge);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, x, y, text);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), text);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, edge);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), edge);
+    // Its 86 bytes: PUSH BP / MOV BP,SP; per pixel the colour word pushed
+    // from memory, each coordinate pushed (MOV AX / INC AX / PUSH AX where it
+    // is one more), the CALL and ADD SP,6; POP BP / RETF.
+    R.block(6);
+    R.call_far(P::Rid::gfx_put_pixel, x, y, R.ds_word(P::ds::ui_text_colour));
+    R.block(9);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), R.ds_word(P::ds::ui_text_colour));
+    R.block(7);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(7);
+    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(3);
     R.leave_ret_far();
 }
 

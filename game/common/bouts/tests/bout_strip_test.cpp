@@ -44,6 +44,29 @@ struct Strip {
     }
 };
 
+// A stud's 86 bytes hold one form: the prologue, per pixel the colour word
+// pushed from memory (read again at each pixel), the coordinates, the CALL
+// and ADD SP,6, then POP BP / RETF: 32 instructions, every stretch charged.
+TYPED_TEST(BoutStrip, AStudReadsItsColourAtEachPixelAndChargesItsBytes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Strip<P> s;
+    Fake& put = watch(s.m, s.log, Rid::gfx_put_pixel, "nnw");
+    put.action = [&s, &put] {
+        log_call(s.log, "gfx_put_pixel", "nnw", put.calls.back().args);
+        // Each pixel's call moves both colours on: a kept copy would not see it.
+        s.m.set_ds_word(P::ds::ui_text_colour, uint16_t(s.m.ds_word(P::ds::ui_text_colour) + 1));
+        s.m.set_ds_word(P::ds::bout_colour_panel_edge, uint16_t(s.m.ds_word(P::ds::bout_colour_panel_edge) + 1));
+    };
+    CallStretches stretches(s.log);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(s.m.call(Rid::bout_draw_corner_pixels, {uint16_t(3), uint16_t(163)}).returned);
+    EXPECT_EQ(cpu_cycles - before, 32u);
+    EXPECT_EQ(stretches.uncharged(), Lines{});
+    EXPECT_EQ(s.log.lines, (Lines{"gfx_put_pixel(3,163,0033)", "gfx_put_pixel(4,164,0034)",
+                                  "gfx_put_pixel(4,163,0024)", "gfx_put_pixel(3,164,0025)"}));
+}
+
 TYPED_TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
