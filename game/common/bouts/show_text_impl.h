@@ -164,15 +164,19 @@ void show_text_over_frame() {
 // show_text_over_frame.
 template <class P>
 void show_text_centered_timed() {
+    // Its 62 bytes: PUSH BP / MOV BP,SP / SUB SP,2, the text pushed and the
+    // width's CALL; ADD SP,2, NEG AX / ADD AX,320 / CWD / SUB AX,DX / SAR
+    // AX,1 and x to [BP-2]; MOV AX,1 / PUSH AX, five pushes from memory and
+    // the CALL; ADD SP,12 / MOV SP,BP / POP BP / RETF.
     Here<P> R{P::Rid::show_text_centered_timed};
-    R.enter(0);
-    R.block(2);
+    R.enter(2);
+    R.block(5);
     R.call_far(P::Rid::surf_text_width, R.arg(0));
-    R.block(6);
-    int16_t x = int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2);
-    R.call_far(P::Rid::show_text_over_frame, R.arg(0), x, R.arg(1), R.arg(2),
+    R.block(15);
+    R.set_local(-2, uint16_t(int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2)));
+    R.call_far(P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
                R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 

@@ -236,8 +236,10 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
         w.action = [&c] { cpu_regs.AX = c.width; };
         watch(m, log, P::Rid::show_text_over_frame, "wnnnwn");
         log.answers["show_text_over_frame"] = {1};
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::show_text_centered_timed, {TEXT, int16_t(175), uint16_t(0)});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, 24u);  // what its 62 bytes hold
         EXPECT_EQ(cpu_regs.AX, 1);
         EXPECT_EQ(log.lines, (std::vector<std::string>{"show_text_over_frame(1000," +
                                                        std::to_string(uint16_t(c.x)) + ",175,0,0042,1)"}));
