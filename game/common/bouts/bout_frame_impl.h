@@ -238,13 +238,17 @@ void bout_draw_view_border() {
 // The view's rectangle in colour 0 (the single view only).
 template <class P>
 void bout_clear_view_area() {
+    // Its 50 bytes: CMP / JNZ; XOR AX,AX / PUSH AX, each size as MOV AX,inset
+    // / SHL AX,1 / MOV DX,n / SUB DX,AX / PUSH DX, the two insets pushed from
+    // memory, the CALL and ADD SP,10; RETF.
     Here<P> R{P::Rid::bout_clear_view_area};
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
-        R.block(8);
+        R.block(15);
         int16_t ix = int16_t(R.ds_word(P::ds::bout_view_inset_x));
         int16_t iy = int16_t(R.ds_word(P::ds::bout_view_inset_y));
         R.call_far(P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
+        R.block(1);
     }
     R.block(1);
     R.ret_far();
