@@ -274,22 +274,24 @@ void show_post_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_post_message_line};
     R.enter(0);
-    R.block(1);
+    R.block(3);  // PUSH BP / MOV BP,SP / CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(1);
+    R.block(3);  // MOV AX,1 / PUSH AX / CALL
     R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
-    R.block(4);
+    // ADD SP,2; the side's colour chosen and pushed after the 0, the CALL.
+    R.block(8);
     uint16_t side = R.arg(0);
     uint16_t colour = R.ds_word(side == 0 ? P::ds::bout_colour_player : P::ds::bout_colour_opponent);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
-    R.block(2);
+    R.block(3);  // ADD SP,4 and the grid's test
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(6);
         R.call_far(P::Rid::game_print_outlined,
                    R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
+        R.block(1);  // ADD SP,6
     }
-    R.block(4);
+    R.block(6);  // the side's and the stamp's stores, POP BP / RETF
     R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();

@@ -370,6 +370,26 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 500);
 }
 
+// Posting with its callees stood in for: the prologue with the first CALL,
+// each call's pushes and ADD SP, the grid's test, and the two stores with
+// POP BP / RETF on the way out, in the single view and in the grid.
+TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
+    using P = TypeParam;
+    for (uint16_t grid : {0, 1}) {
+        GameMachine<P> m;
+        SharedCallLog log;
+        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        for (auto id : {P::Rid::surf_select_screen, P::Rid::show_expire_message_line, P::Rid::gfx_set_text_colors,
+                        P::Rid::game_print_outlined})
+            watch(m, log, id, "");
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
+        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 30u : 23u) << grid;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
+    }
+}
+
 TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
     using P = TypeParam;
     struct Case {
