@@ -75,6 +75,7 @@ void show_overlay_until_fire() {
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
     R.block(2);
     if (sprite >= 0) {
+        R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
         R.block(1);
         R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
@@ -97,17 +98,21 @@ void show_overlay_until_fire() {
             R.zero_ax();
             break;
         }
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(3);  // MOV AX,scan / PUSH AX / CALL
         R.call_far(P::Rid::input_key_down, SCAN_ESC);
-        R.block(2);
+        R.block(3);  // ADD SP,2 / OR AX,AX / JNZ
         if (cpu_regs.AX != 0) break;
+        R.block(3);
         R.call_far(P::Rid::input_key_down, SCAN_SPACE);
-        R.block(2);
+        R.block(3);
         if (cpu_regs.AX != 0) break;
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(2);

@@ -63,12 +63,21 @@ struct Window {
     explicit Window(GameMachine<P>& m) {
         watch(m, log, P::Rid::timer_set_deadline, "d");
         Fake& passed = m.fake(P::Rid::timer_deadline_passed);
-        passed.action = [this] { cpu_regs.AX = tests++ >= passes ? 1 : 0; };
+        passed.action = [this] {
+            cpu_regs.AX = tests++ >= passes ? 1 : 0;
+            log.lines.push_back("timer_deadline_passed()");
+        };
         watch(m, log, P::Rid::draw3d_screen_frame, "");
         Fake& fire = m.fake(P::Rid::ui_fire_pressed);
-        fire.action = [this, &fire] { cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0; };
+        fire.action = [this, &fire] {
+            cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0;
+            log.lines.push_back("ui_fire_pressed()");
+        };
         Fake& key = m.fake(P::Rid::input_key_down);
-        key.action = [this, &key] { cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0; };
+        key.action = [this, &key] {
+            cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0;
+            log.lines.push_back("input_key_down()");
+        };
         for (typename P::Rid id : {P::Rid::surf_select_back_buffer, P::Rid::surf_select_screen})
             watch(m, log, id, "");
         watch(m, log, P::Rid::show_draw_overlay_sprites, "n");
@@ -93,7 +102,7 @@ TYPED_TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeT
                                "timer_set_deadline(0)", "surf_select_back_buffer()", "show_draw_overlay_sprites(11)",
                                "surf_select_screen()", "surf_copy_back_buffer_rects(112,208,10,71)",
                                "surf_select_back_buffer()", "gfx_set_clip_window(112,208,10,71)",
-                               "gfx_draw_bitmap(6100:0008)"}));
+                               "gfx_draw_bitmap(6100:0008)", "timer_deadline_passed()"}));
 }
 
 TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
@@ -128,6 +137,23 @@ TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
         EXPECT_EQ(w.log.count("show_draw_overlay_sprites(65535)"), 0u);
         EXPECT_EQ(w.log.count("surf_select_screen()"), 0u);
     }
+}
+
+// A pass of the wait: the deadline's, the frame's and fire's CALLs, each key
+// test's MOV AX,scan / PUSH AX / CALL and ADD SP,2, the answers' OR and
+// jump, and the JMP back: 20, read as the cost of one more pass.
+TYPED_TEST(ShowOverlay, EachPassOfTheWaitChargesItsCallsPushesAndTests) {
+    using P = TypeParam;
+    uint64_t spent[2];
+    for (int passes : {2, 3}) {
+        GameMachine<P> m;
+        Window<P> w(m);
+        w.passes = passes;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_overlay_until_fire, {-1, 300}).returned);
+        spent[passes - 2] = cpu_cycles - before;
+    }
+    EXPECT_EQ(spent[1] - spent[0], 20u);
 }
 
 TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
