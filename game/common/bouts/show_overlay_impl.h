@@ -31,32 +31,36 @@ void show_reveal_screen() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_reveal_screen};
     R.enter(2);  // the step at [BP-2]
+    R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,2 / CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);
+    R.block(2);  // CMP / JZ
     if (R.ds_word(P::ds::alt_buffer_mode) != 0) {
+        R.block(3);  // XOR AX,AX / PUSH AX / CALL
         R.call_far(P::Rid::game_show_screen_until_fire, uint16_t(0));
-        R.block(2);
+        R.block(5);  // ADD SP,2 / XOR AX,AX / MOV SP,BP / POP BP / RETF
         R.zero_ax();
         R.leave_ret_far();
         return;
     }
+    R.block(2);  // MOV [BP-2],0 / JMP to the test
     for (R.set_local(-2, 0); s16(R.local(-2)) < 8; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
         R.block(6);
         R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
-        R.block(2);
+        R.block(6);  // ADD SP,6, the 5 ticks' two pushes and the CALL
         R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
-        R.block(2);
+        R.block(3);  // ADD SP,4 / OR AX,AX / JZ
         if (cpu_regs.AX != 0) {
             R.block(4);
             R.call_far(P::Rid::gfx_draw_bitmap_fast, context_bitmap(R, P::ds::current_offscreen_buffer));
-            R.block(2);
+            R.block(5);  // ADD SP,4 / MOV AX,1 / MOV SP,BP / POP BP / RETF
             cpu_regs.AX = 1;
             R.leave_ret_far();
             return;
         }
+        R.block(1);  // INC [BP-2]
         R.poll();
     }
-    R.block(2);
+    R.block(4);  // XOR AX,AX / MOV SP,BP / POP BP / RETF
     R.zero_ax();
     R.leave_ret_far();
 }

@@ -162,8 +162,9 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         std::deque<uint16_t> waits;
         uint16_t passes, ax;
         bool whole;
+        uint64_t cycles;  // the prologue's 8, 16 a pass, 15 and 9 for the pass fire ends, else 4 out
     };
-    const Case cases[] = {{{}, 8, 0, false}, {{0, 0, 1}, 3, 1, true}, {{1}, 1, 1, true}};
+    const Case cases[] = {{{}, 8, 0, false, 140}, {{0, 0, 1}, 3, 1, true, 64}, {{1}, 1, 1, true, 32}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         SharedCallLog log;
@@ -175,7 +176,11 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         log.answers["ui_wait_fire_or_timeout"] = c.waits;
         m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000020);  // the back buffer's context at 6000:0020
         m.poke_word(0x6000, 0x0020, 0x0000), m.poke_word(0x6000, 0x0022, 0x6200);
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.passes;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.passes;
         EXPECT_EQ(cpu_regs.AX, c.ax);
         std::vector<std::string> expected{"surf_select_screen()"};
         for (uint16_t s = 0; s < c.passes; s++) {
