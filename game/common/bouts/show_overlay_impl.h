@@ -130,7 +130,7 @@ template <class P>
 void show_scene_with_sprites() {
     Here<P> R{P::Rid::show_scene_with_sprites};
     R.enter(0);
-    R.block(1);
+    R.block(3);  // PUSH BP / MOV BP,SP / CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);
     R.call_far(P::Rid::ui_load_overlay_picture);
@@ -156,7 +156,7 @@ template <class P>
 void show_draw_round_caption() {
     Here<P> R{P::Rid::show_draw_round_caption};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP / MOV BP,SP, the far pointer's two pushes and the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * 10)));
     R.block(3);
     int16_t number = int16_t(R.arg(0));
@@ -181,8 +181,9 @@ void show_draw_overlay_sprites() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_draw_overlay_sprites};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP / MOV BP,SP and the pointer's test
     if (R.ds_dword(P::ds::overlay_sprite_file) == 0) {
+        R.block(2);  // POP BP / RETF
         R.leave_ret_far();
         return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
@@ -20,6 +21,34 @@ JABWELL_PROGRAMS(ShowOverlay, Vga, Tandy, Ega, Cga);
 template <class P>
 void fill_table(GameMachine<P>& m, uint16_t slot, uint16_t count, uint16_t seg) {
     for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
+}
+
+// The entries' first stretches begin with PUSH BP / MOV BP,SP: the scene's
+// CALL (3), the caption's two pushes of its far pointer and CALL (5); the
+// sprites' way out without a file is the pointer's test and POP BP / RETF.
+TYPED_TEST(ShowOverlay, TheEntriesChargeTheirPrologues) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::surf_select_back_buffer, P::Rid::ui_load_overlay_picture, P::Rid::draw3d_compose_scene})
+            m.fake(id);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::show_scene_with_sprites, {uint16_t(0)}).returned);
+        EXPECT_EQ(charge.cycles(), 3u);
+    }
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::gfx_draw_rle_bitmap);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::show_draw_round_caption, {uint16_t(3)}).returned);
+        EXPECT_EQ(charge.cycles(), 5u);
+    }
+    {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_draw_overlay_sprites, {uint16_t(5)}).returned);
+        EXPECT_EQ(cpu_cycles - before, 8u);
+    }
 }
 
 TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
