@@ -140,7 +140,12 @@ TYPED_TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Counter<P> k(c.value, c.shown);
+        const uint64_t before = cpu_cycles;
         k.run(c.force);
+        // Unchanged: the prologue and the two tests, then MOV SP,BP / POP BP / RETF.
+        if (c.drawn.empty()) {
+            EXPECT_EQ(cpu_cycles - before, 11u);
+        }
         EXPECT_EQ(k.drawn, c.drawn);
         EXPECT_EQ(k.m.ds_word(P::ds::bout_replay_speed_percent), c.value_after);
         EXPECT_EQ(k.m.ds_word(P::ds::bout_counter_shown), c.drawn.empty() ? c.shown : c.value_after);
@@ -345,7 +350,9 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
         SCOPED_TRACE(c.alt);
         Names<P> k(c.player_width, c.opponent_width);
         k.m.set_ds_word(P::ds::alt_colour_mode, c.alt);
+        CallStretches stretches(k.log);
         ASSERT_TRUE(k.m.call(Rid::bout_draw_two_texts).returned);
+        EXPECT_EQ(stretches.uncharged(), Lines{});
         Lines calls;
         for (const std::string& l : k.log.lines)
             if (l.rfind("gfx_draw_text(", 0) != 0) calls.push_back(l);
