@@ -171,6 +171,7 @@ void bout_camera_options_panel() {
             R.call_far(P::Rid::ui_end_screen);
             R.block(1);
             R.call_far(P::Rid::bout_camera_editor);
+            R.block(1);  // the JMP back to the set-up
             R.poll();
             R.block(1);
             R.call_far(P::Rid::bout_panel_options_row);
@@ -208,10 +209,17 @@ void bout_camera_options_panel() {
             R.block(1);
             R.call_far(P::Rid::bout_toggle_grid);
             break;
-        case O_FOLLOW: R.call_far(P::Rid::cam_set_follow_offset, not_word(R, P::ds::cam_follow)); break;
-        case O_CLOSE: R.set_local(RUNNING, 0); break;
+        case O_FOLLOW:
+            R.call_far(P::Rid::cam_set_follow_offset, not_word(R, P::ds::cam_follow));
+            R.block(1);  // ADD SP,2
+            break;
+        case O_CLOSE:
+            R.block(1);
+            R.set_local(RUNNING, 0);
+            break;
         default: break;
         }
+        R.block(1);  // the JMP back to the loop's test
         R.poll();
     }
     R.block(1);
@@ -255,7 +263,10 @@ void bout_camera_editor() {
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
     R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
-    while (R.local(E_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
+    R.block(1);  // JMP to the loop's test
+    for (;;) {  // entered at its test, after the body: the jump back is the poll
+        R.block(2);  // CMP [BP-2],0 / JNZ
+        if (R.local(E_RUNNING) == 0) break;
         R.poll();
         chosen_from_current(R);
         R.block(3);
@@ -285,17 +296,34 @@ void bout_camera_editor() {
         switch (R.local(E_CHOSEN)) {
         case E_NEXT: step_camera(R, true); break;
         case E_PREVIOUS: step_camera(R, false); break;
-        case E_STEER: R.call_far(P::Rid::cam_edit_loop); break;
+        case E_STEER:
+            R.block(1);
+            R.call_far(P::Rid::cam_edit_loop);
+            R.block(1);  // JMP to the test
+            break;
         case E_TARGET: {
             // The frame word stepped in place, then wrapped there.
             R.block(3);
             R.set_local(E_TARGET_CHOSEN, uint16_t(R.local(E_TARGET_CHOSEN) + 1));
-            if (int16_t(R.local(E_TARGET_CHOSEN)) > LAST_TARGET) R.set_local(E_TARGET_CHOSEN, 1);
+            if (int16_t(R.local(E_TARGET_CHOSEN)) > LAST_TARGET) {
+                R.block(1);
+                R.set_local(E_TARGET_CHOSEN, 1);
+            }
+            R.block(2);
             R.call_far(P::Rid::cam_set_follow_target, R.local(E_TARGET_CHOSEN));
+            R.block(2);  // ADD SP,2 and the JMP to the test
             break;
         }
-        case E_NARROWER: R.call_far(P::Rid::cam_zoom_in); break;
-        case E_WIDER: R.call_far(P::Rid::cam_zoom_out); break;
+        case E_NARROWER:
+            R.block(1);
+            R.call_far(P::Rid::cam_zoom_in);
+            R.block(1);
+            break;
+        case E_WIDER:
+            R.block(1);
+            R.call_far(P::Rid::cam_zoom_out);
+            R.block(1);
+            break;
         case E_SAVE:
             // A failed save is not reported: the file routine leaves no half-written file.
             R.block(1);
@@ -303,11 +331,19 @@ void bout_camera_editor() {
             R.block(3);
             R.call_far(P::Rid::career_question_dialog, P::ds::bout_ask_save_a);
             R.block(2);
-            if (cpu_regs.AX != 0) R.call_far(P::Rid::scene_save_file, P::ds::bout_scene_file_a);
+            if (cpu_regs.AX != 0) {
+                R.block(3);
+                R.call_far(P::Rid::scene_save_file, P::ds::bout_scene_file_a);
+                R.block(1);
+            }
             R.block(5);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, uint16_t(0));
+            R.block(2);  // ADD SP,4 and the JMP to the test
             break;
-        case E_CLOSE: R.set_local(E_RUNNING, 0); break;
+        case E_CLOSE:
+            R.block(2);
+            R.set_local(E_RUNNING, 0);
+            break;
         default: break;
         }
     }

@@ -57,7 +57,9 @@ void frames_until_deadline(Here<P>& R) {
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);  // the JMP back
         R.poll();
     }
 }
@@ -96,14 +98,21 @@ void bout_round_signal() {
         if (int16_t(R.local(STEP)) >= steps) break;
         R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
         const uint16_t t = R.local(PHASE);
+        R.block(8);  // the phase's three steps, the deadline's pushes and CALL
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
+        R.block(1);  // ADD SP,4
         if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
         R.block(2);
-        if (t == 1) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        if (t == 1) {
+            R.block(5);
+            R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+            R.block(1);  // ADD SP,4
+        }
         R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::timer_wait_deadline);
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(2);
@@ -229,13 +238,17 @@ void bout_draw_view_border() {
 // The view's rectangle in colour 0 (the single view only).
 template <class P>
 void bout_clear_view_area() {
+    // Its 50 bytes: CMP / JNZ; XOR AX,AX / PUSH AX, each size as MOV AX,inset
+    // / SHL AX,1 / MOV DX,n / SUB DX,AX / PUSH DX, the two insets pushed from
+    // memory, the CALL and ADD SP,10; RETF.
     Here<P> R{P::Rid::bout_clear_view_area};
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
-        R.block(8);
+        R.block(15);
         int16_t ix = int16_t(R.ds_word(P::ds::bout_view_inset_x));
         int16_t iy = int16_t(R.ds_word(P::ds::bout_view_inset_y));
         R.call_far(P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
+        R.block(1);
     }
     R.block(1);
     R.ret_far();

@@ -29,6 +29,7 @@ template <class P>
 void numbers(Here<P>& R, uint16_t full) {
     R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, full);
+    R.block(1);  // ADD SP,6
 }
 
 template <class P>
@@ -112,13 +113,16 @@ void rewind_while_held(Here<P>& R) {
     R.set_local(RP_LAST_STEP, R.local(RP_HOLD));
     R.set_local(RP_CAN, 1);
     while (take_choice(R) != 0) {
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         if (ticks_passed(R, R.local(RP_HOLD), HOLD_BEFORE_JUMPS)) {
             if (ticks_passed(R, R.local(RP_LAST_STEP), TICKS_BETWEEN_JUMPS)) {
+                R.block(7);  // the two dwords' pushes and the CALL
                 R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(RP_TARGET), uint32_t(JUMP));
                 R.block(4);
                 R.set_local_dword(RP_JUMP, dx_ax());
                 if (R.local_dword(RP_JUMP) == 0) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
+                R.block(6);  // the target less the jump, stored and pushed, and the CALL
                 R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
                 R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
                 R.block(2);
@@ -161,7 +165,10 @@ void bout_replay_panel() {
     R.set_local(RP_CAN, 1);
     // The outer loop is entered at its test, which follows the body: the
     // jump back into the body is its poll.
-    while (R.local(RP_RUNNING) != 0) {
+    R.block(1);  // JMP to the test
+    for (;;) {
+        R.block(2);  // CMP [BP-2],0 / JNZ
+        if (R.local(RP_RUNNING) == 0) break;
         R.poll();
         R.block(3);
         if (R.ds_word(P::ds::bout_replay_stopped) != 0) {
@@ -285,6 +292,7 @@ void bout_replay_panel() {
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_CLOSE:
+            R.block(1);
             R.set_local(RP_RUNNING, 0);
             break;
         default:
@@ -325,13 +333,16 @@ void bout_panel_camera_views() {
         R.block(2);
         if (R.local(CV_RUNNING) == 0) break;
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::bout_camera_keys);
             R.block(2);
             if (cpu_regs.AX != 0) {
                 R.block(4);
                 const int16_t camera = int16_t(R.ds_word(P::ds::current_camera));
                 const uint16_t w = camera < 16 ? V_CHOSEN : camera == 16 ? V_CAMERA_16 : V_CAMERA_17;
+                R.block(4);  // MOV AX,1 / PUSH AX / the widget's push / CALL
                 R.call_far(P::Rid::ui_press_widget, w, uint16_t(1));
+                R.block(1);  // ADD SP,4
             }
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
@@ -364,11 +375,23 @@ void bout_panel_camera_views() {
                 R.call_far(P::Rid::ui_load_overlay_picture);
             }
             break;
-        case V_CAMERA_17: R.call_far(P::Rid::cam_render_view, uint16_t(17)); break;
-        case V_CAMERA_16: R.call_far(P::Rid::cam_render_view, uint16_t(16)); break;
-        case V_CLOSE: R.set_local(CV_RUNNING, 0); break;
+        case V_CAMERA_17:
+            R.block(3);
+            R.call_far(P::Rid::cam_render_view, uint16_t(17));
+            R.block(1);  // ADD SP,2
+            break;
+        case V_CAMERA_16:
+            R.block(3);
+            R.call_far(P::Rid::cam_render_view, uint16_t(16));
+            R.block(1);  // ADD SP,2
+            break;
+        case V_CLOSE:
+            R.block(1);
+            R.set_local(CV_RUNNING, 0);
+            break;
         default: break;
         }
+        R.block(1);  // the JMP back to the loop's test
         R.poll();
     }
     R.block(1);
@@ -551,9 +574,14 @@ void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint1
     R.block(3);
     R.call_far(P::Rid::career_question_dialog, question);
     R.block(2);
-    if (cpu_regs.AX != 0) R.call_far(file_routine, name);
+    if (cpu_regs.AX != 0) {
+        R.block(3);
+        R.call_far(file_routine, name);
+        R.block(1);
+    }
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
+    R.block(1);  // ADD SP,4
 }
 
 template <class P>
@@ -587,6 +615,7 @@ void bout_panel_settings() {
     numbers(R, 1);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) == NO_SOUND) {
+        R.block(5);
         R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(0));
         R.block(5);
         R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(0));
@@ -595,7 +624,10 @@ void bout_panel_settings() {
         R.block(5);
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
     }
-    while (R.local(ST_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
+    R.block(1);  // JMP to the loop's test
+    for (;;) {  // entered at its test, after the body: the jump back is the poll
+        R.block(2);  // CMP [BP-4],0 / JNZ
+        if (R.local(ST_RUNNING) == 0) break;
         R.poll();
         R.block(3);
         const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
@@ -642,10 +674,14 @@ void bout_panel_settings() {
         case S_LOAD_B: ask_then(R, P::ds::bout_ask_load_b, P::Rid::scene_init, P::ds::bout_scene_file_b); break;
         case S_EFFECTS: switch_sound(R, S_EFFECTS, P::Rid::snd_effects_enable, P::Rid::snd_effects_disable); break;
         case S_MUSIC: switch_sound(R, S_MUSIC, P::Rid::snd_music_enable, P::Rid::snd_music_disable); break;
-        case S_CLOSE: R.set_local(ST_RUNNING, 0); break;
+        case S_CLOSE:
+            R.block(1);
+            R.set_local(ST_RUNNING, 0);
+            break;
         default: break;
         }
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.leave_ret_far();

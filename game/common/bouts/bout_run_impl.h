@@ -339,7 +339,10 @@ At in_fight_menu(Here<P>& R) {
     R.set_ds_word(P::ds::bout_replay_stopped, 1);
     R.call_far(P::Rid::cam_set_view_flag, uint16_t(0));
     R.block(2);
-    if (R.ds_word(P::ds::no_human_flag) == 0) R.call_far(P::Rid::fight_pause_off);
+    if (R.ds_word(P::ds::no_human_flag) == 0) {
+        R.block(1);
+        R.call_far(P::Rid::fight_pause_off);
+    }
     R.block(1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
@@ -354,7 +357,11 @@ At in_fight_menu(Here<P>& R) {
     R.call_far(P::Rid::ui_enable_widget, uint16_t(1), R.ds_word(P::ds::bout_final_shown));
     for (;;) {
         R.block(5);
-        if (ax_of(R, P::Rid::bout_camera_keys) != 0) R.call_far(P::Rid::ui_enable_widget, uint16_t(2), uint16_t(0));
+        if (ax_of(R, P::Rid::bout_camera_keys) != 0) {
+            R.block(5);  // XOR AX,AX / PUSH AX / MOV AX,2 / PUSH AX / CALL
+            R.call_far(P::Rid::ui_enable_widget, uint16_t(2), uint16_t(0));
+            R.block(1);  // ADD SP,4
+        }
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(3);
@@ -369,14 +376,18 @@ At in_fight_menu(Here<P>& R) {
         if (r == MENU_STOP) {
             R.block(2);
             if (R.ds_word(P::ds::bout_result) == STOPPED) {
+                R.block(2);
                 R.set_local(GOING_ON, 0);
                 R.call_far(P::Rid::ui_end_screen);
+                R.block(1);  // the JMP to the loop's head
                 return At::loop_head;
             }
         } else if (r == MENU_ESC) {
             R.block(2);
             if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+                R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
+                R.block(1);  // the JMP to the loop's head
                 return At::loop_head;
             }
             R.block(1);
@@ -387,6 +398,7 @@ At in_fight_menu(Here<P>& R) {
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_menu_screen, uint16_t(0));
             R.block(3);
             R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
+            R.block(2);  // ADD SP,2 and the JMP back
         }
         R.poll();
     }
@@ -473,6 +485,7 @@ void bout_run_fight() {
             if (ax_of(R, P::Rid::snd_music_finished) != 0) break;
             R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.block(2);  // ADD SP,2 and the JMP back
             R.poll();
         }
         if (sound(R) != SOUND_NO_SAMPLES)

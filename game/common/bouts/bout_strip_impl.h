@@ -29,11 +29,16 @@ void bout_draw_counter() {
     Here<P> R{P::Rid::bout_draw_counter};
     R.enter(COUNTER_TEXT);
     const uint16_t text = R.local_addr(-int(COUNTER_TEXT));
+    R.block(5);  // PUSH BP / MOV BP,SP / SUB SP,6 and the argument's test
+    if (R.arg(0) != 0) {
+        R.block(1);
+        R.set_ds_word(P::ds::bout_counter_shown, 0xFFFF);
+    }
     R.block(3);
-    if (R.arg(0) != 0) R.set_ds_word(P::ds::bout_counter_shown, 0xFFFF);
-    R.block(3);
-    if (R.ds_word(P::ds::bout_counter_shown) == R.ds_word(P::ds::bout_replay_speed_percent))
+    if (R.ds_word(P::ds::bout_counter_shown) == R.ds_word(P::ds::bout_replay_speed_percent)) {
+        R.block(3);  // MOV SP,BP / POP BP / RETF
         return R.leave_ret_far();
+    }
     R.block(3);
     if (int16_t(R.ds_word(P::ds::bout_replay_speed_percent)) < 1) R.set_ds_word(P::ds::bout_replay_speed_percent, 1);
     R.block(2);
@@ -54,7 +59,7 @@ void bout_draw_counter() {
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(2);
+    R.block(6);  // ADD SP,4, the shown figure's MOV / MOV, MOV SP,BP / POP BP / RETF
     R.set_ds_word(P::ds::bout_counter_shown, R.ds_word(P::ds::bout_replay_speed_percent));
     R.leave_ret_far();
 }
@@ -90,15 +95,18 @@ void bout_draw_corner_pixels() {
     Here<P> R{P::Rid::bout_draw_corner_pixels};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
-    const uint16_t text = R.ds_word(P::ds::ui_text_colour), edge = R.ds_word(P::ds::bout_colour_panel_edge);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, x, y, text);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), text);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, edge);
-    R.block(4);
-    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), edge);
+    // Its 86 bytes: PUSH BP / MOV BP,SP; per pixel the colour word pushed
+    // from memory, each coordinate pushed (MOV AX / INC AX / PUSH AX where it
+    // is one more), the CALL and ADD SP,6; POP BP / RETF.
+    R.block(6);
+    R.call_far(P::Rid::gfx_put_pixel, x, y, R.ds_word(P::ds::ui_text_colour));
+    R.block(9);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), R.ds_word(P::ds::ui_text_colour));
+    R.block(7);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(7);
+    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -207,6 +215,7 @@ void bout_draw_two_texts() {
     R.enter(NUMBER_TEXT + 4);
     const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
     const uint16_t colours[2] = {P::ds::bout_colour_player, P::ds::bout_colour_opponent};
+    R.block(3);  // PUSH BP / MOV BP,SP / SUB SP,n
     for (uint16_t side = 0; side < 2; ++side) {  // two stretches written out, not a loop
         const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
         R.block(4);
@@ -224,7 +233,9 @@ void bout_draw_two_texts() {
         R.call_far(P::Rid::rtl_itoa, uint16_t(R.ds_byte(uint16_t(profile + PROFILE_NUMBER))), text, uint16_t(10));
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text, text, NUMBER_X[side], AGE_Y);
+        R.block(1);  // ADD SP,6
     }
+    R.block(3);  // MOV SP,BP / POP BP / RETF
     R.leave_ret_far();
 }
 

@@ -18,18 +18,21 @@ template <class P>
 void show_line(Here<P>& R, uint16_t text, int16_t y = LINE_Y) {
     R.block(2);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
+    R.block(1);  // ADD SP
 }
 
 template <class P>
 void hold(Here<P>& R, int16_t sprite, int16_t ticks) {
     R.block(2);
     R.call_far(P::Rid::show_overlay_until_fire, sprite, ticks);
+    R.block(1);  // ADD SP
 }
 
 template <class P>
 void append(Here<P>& R, uint16_t line, uint16_t text) {
     R.block(2);
     R.call_far(P::Rid::rtl_strcat, line, text);
+    R.block(1);  // ADD SP
 }
 
 // The text a phrase word points to.
@@ -194,7 +197,9 @@ void show_announcements() {
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(3);
@@ -251,6 +256,7 @@ void show_announcements() {
         int16_t first = winner == 1 ? 12 : 1;
         for (int16_t s = first; s < first + 7; s++) {
             hold(R, s, 10);
+            R.block(3);  // INC, CMP and JL back
             R.poll();
         }
     }

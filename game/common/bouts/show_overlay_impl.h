@@ -31,32 +31,36 @@ void show_reveal_screen() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_reveal_screen};
     R.enter(2);  // the step at [BP-2]
+    R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,2 / CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);
+    R.block(2);  // CMP / JZ
     if (R.ds_word(P::ds::alt_buffer_mode) != 0) {
+        R.block(3);  // XOR AX,AX / PUSH AX / CALL
         R.call_far(P::Rid::game_show_screen_until_fire, uint16_t(0));
-        R.block(2);
+        R.block(5);  // ADD SP,2 / XOR AX,AX / MOV SP,BP / POP BP / RETF
         R.zero_ax();
         R.leave_ret_far();
         return;
     }
+    R.block(2);  // MOV [BP-2],0 / JMP to the test
     for (R.set_local(-2, 0); s16(R.local(-2)) < 8; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
         R.block(6);
         R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
-        R.block(2);
+        R.block(6);  // ADD SP,6, the 5 ticks' two pushes and the CALL
         R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
-        R.block(2);
+        R.block(3);  // ADD SP,4 / OR AX,AX / JZ
         if (cpu_regs.AX != 0) {
             R.block(4);
             R.call_far(P::Rid::gfx_draw_bitmap_fast, context_bitmap(R, P::ds::current_offscreen_buffer));
-            R.block(2);
+            R.block(5);  // ADD SP,4 / MOV AX,1 / MOV SP,BP / POP BP / RETF
             cpu_regs.AX = 1;
             R.leave_ret_far();
             return;
         }
+        R.block(1);  // INC [BP-2]
         R.poll();
     }
-    R.block(2);
+    R.block(4);  // XOR AX,AX / MOV SP,BP / POP BP / RETF
     R.zero_ax();
     R.leave_ret_far();
 }
@@ -75,6 +79,7 @@ void show_overlay_until_fire() {
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
     R.block(2);
     if (sprite >= 0) {
+        R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
         R.block(1);
         R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
@@ -97,17 +102,21 @@ void show_overlay_until_fire() {
             R.zero_ax();
             break;
         }
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(3);  // MOV AX,scan / PUSH AX / CALL
         R.call_far(P::Rid::input_key_down, SCAN_ESC);
-        R.block(2);
+        R.block(3);  // ADD SP,2 / OR AX,AX / JNZ
         if (cpu_regs.AX != 0) break;
+        R.block(3);
         R.call_far(P::Rid::input_key_down, SCAN_SPACE);
-        R.block(2);
+        R.block(3);
         if (cpu_regs.AX != 0) break;
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(2);
@@ -121,7 +130,7 @@ template <class P>
 void show_scene_with_sprites() {
     Here<P> R{P::Rid::show_scene_with_sprites};
     R.enter(0);
-    R.block(1);
+    R.block(3);  // PUSH BP / MOV BP,SP / CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);
     R.call_far(P::Rid::ui_load_overlay_picture);
@@ -147,7 +156,7 @@ template <class P>
 void show_draw_round_caption() {
     Here<P> R{P::Rid::show_draw_round_caption};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP / MOV BP,SP, the far pointer's two pushes and the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * 10)));
     R.block(3);
     int16_t number = int16_t(R.arg(0));
@@ -172,8 +181,9 @@ void show_draw_overlay_sprites() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_draw_overlay_sprites};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP / MOV BP,SP and the pointer's test
     if (R.ds_dword(P::ds::overlay_sprite_file) == 0) {
+        R.block(2);  // POP BP / RETF
         R.leave_ret_far();
         return;
     }

@@ -30,6 +30,21 @@ void count_up(Here<P>& R, int16_t at) {
     set_counter(R, at, int16_t(counter(R, at) + 1));
 }
 
+// A counted loop over a frame word from `first` while below `end`: the
+// word's set-up, the test at the top of each pass, the step and the JMP back
+// (the poll) after the body; true when the body stopped it.
+template <class P, class Body>
+bool counted(Here<P>& R, int16_t at, int16_t first, int16_t end, Body body) {
+    R.block(2);  // MOV [BP+at],first / JMP to the test
+    for (set_counter(R, at, first);; count_up(R, at)) {
+        R.block(2);  // CMP [BP+at],end / JGE out
+        if (counter(R, at) >= end) return false;
+        if (body()) return true;
+        R.block(1);  // INC [BP+at]
+        R.poll();
+    }
+}
+
 template <class P>
 bool wait(Here<P>& R, uint32_t ticks) {
     R.block(5);
@@ -75,12 +90,10 @@ bool three_cues(Here<P>& R, uint16_t first_cue, uint16_t table, bool clear_first
 // skipped it.
 template <class P>
 bool pictures(Here<P>& R, uint16_t table, int16_t first, int16_t end, uint32_t ticks) {
-    for (set_counter(R, L_INNER, first); counter(R, L_INNER) < end; count_up(R, L_INNER)) {
+    return counted(R, L_INNER, first, end, [&] {
         draw(R, table, uint16_t(counter(R, L_INNER)));
-        if (wait(R, ticks)) return true;
-        R.poll();
-    }
-    return false;
+        return wait(R, ticks);
+    });
 }
 
 // The slideshow from its song's start to the closing picture; true when fire
@@ -89,27 +102,30 @@ template <class P>
 bool slideshow(Here<P>& R) {
     using ds = typename P::ds;
     if (three_cues(R, 1, ds::intro_pictures_23, false) || wait(R, 15)) return true;
-    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 2; count_up(R, L_OUTER)) {
-        if (pictures(R, ds::intro_pictures_23, 3, 12, 10)) return true;
-        R.poll();
-    }
+    if (counted(R, L_OUTER, 0, 2, [&] { return pictures(R, ds::intro_pictures_23, 3, 12, 10); })) return true;
     if (three_cues(R, 4, ds::intro_pictures_21, true) || wait(R, 75)) return true;
     if (pictures(R, ds::intro_pictures_21, 3, 11, 17)) return true;
     if (three_cues(R, 7, ds::intro_pictures_20, true)) return true;
-    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 5; count_up(R, L_OUTER)) {
-        if (pictures(R, ds::intro_pictures_20, 2, 5, 15)) return true;
-        R.poll();
-    }
+    if (counted(R, L_OUTER, 0, 5, [&] { return pictures(R, ds::intro_pictures_20, 2, 5, 15); })) return true;
     if (three_cues(R, 10, ds::intro_pictures_22, true) || wait(R, 75)) return true;
-    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 16; count_up(R, L_OUTER)) {
+    if (counted(R, L_OUTER, 0, 16, [&] {
         R.block(4);
         set_counter(R, L_INNER, int16_t(R.ds_word(uint16_t(ds::intro_frame_order + 2 * counter(R, L_OUTER)))));
-        if (counter(R, L_INNER) == 3 && R.ds_word(ds::sound_setting) != 0)
-            R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        // Frame 3 with sound on: the two tests, MOV AX,1 / PUSH AX / XOR
+        // AX,AX / PUSH AX, the CALL and ADD SP,4.
+        R.block(2);
+        if (counter(R, L_INNER) == 3) {
+            R.block(2);
+            if (R.ds_word(ds::sound_setting) != 0) {
+                R.block(5);
+                R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+                R.block(1);
+            }
+        }
         draw(R, ds::intro_pictures_22, uint16_t(counter(R, L_INNER)));
-        if (wait(R, 10)) return true;
-        R.poll();
-    }
+        return wait(R, 10);
+    }))
+        return true;
     if (wait(R, 50)) return true;
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));

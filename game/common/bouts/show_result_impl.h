@@ -179,6 +179,7 @@ void replay_until_done(Here<P>& R) {
 template <class P>
 void fire_or_deadline_passes(Here<P>& R, IdleProbe& probe) {
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         if (cpu_regs.AX != 0) return;

@@ -123,15 +123,28 @@ void show_text_over_frame() {
         offset = int16_t(cpu_regs.AX);
         R.set_ds_byte(uint16_t(text + next), cut);
         next++;
+        // Each pass: the CALLs, the answers' tests, the delay's two word
+        // stores when fire hurries it, and the JMP back.
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::timer_deadline_passed);
             R.block(2);
             if (cpu_regs.AX != 0) break;
+            R.block(1);
             R.call_far(P::Rid::input_call_poll_hook);
+            R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
-            R.block(3);
-            if (cpu_regs.AX != 0 && no_skip == 0) delay = 0;
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                R.block(2);
+                if (no_skip == 0) {
+                    R.block(2);
+                    delay = 0;
+                }
+            }
+            R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
+            R.block(1);
             R.poll();
         }
         // The cut's end is read back from the text, where the wait's frames
@@ -151,15 +164,19 @@ void show_text_over_frame() {
 // show_text_over_frame.
 template <class P>
 void show_text_centered_timed() {
+    // Its 62 bytes: PUSH BP / MOV BP,SP / SUB SP,2, the text pushed and the
+    // width's CALL; ADD SP,2, NEG AX / ADD AX,320 / CWD / SUB AX,DX / SAR
+    // AX,1 and x to [BP-2]; MOV AX,1 / PUSH AX, five pushes from memory and
+    // the CALL; ADD SP,12 / MOV SP,BP / POP BP / RETF.
     Here<P> R{P::Rid::show_text_centered_timed};
-    R.enter(0);
-    R.block(2);
+    R.enter(2);
+    R.block(5);
     R.call_far(P::Rid::surf_text_width, R.arg(0));
-    R.block(6);
-    int16_t x = int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2);
-    R.call_far(P::Rid::show_text_over_frame, R.arg(0), x, R.arg(1), R.arg(2),
+    R.block(15);
+    R.set_local(-2, uint16_t(int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2)));
+    R.call_far(P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
                R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
@@ -257,22 +274,24 @@ void show_post_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_post_message_line};
     R.enter(0);
-    R.block(1);
+    R.block(3);  // PUSH BP / MOV BP,SP / CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(1);
+    R.block(3);  // MOV AX,1 / PUSH AX / CALL
     R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
-    R.block(4);
+    // ADD SP,2; the side's colour chosen and pushed after the 0, the CALL.
+    R.block(8);
     uint16_t side = R.arg(0);
     uint16_t colour = R.ds_word(side == 0 ? P::ds::bout_colour_player : P::ds::bout_colour_opponent);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
-    R.block(2);
+    R.block(3);  // ADD SP,4 and the grid's test
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(6);
         R.call_far(P::Rid::game_print_outlined,
                    R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
+        R.block(1);  // ADD SP,6
     }
-    R.block(4);
+    R.block(6);  // the side's and the stamp's stores, POP BP / RETF
     R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();

@@ -364,6 +364,25 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
     }
 }
 
+// The view's clearing on its own: its 50 bytes hold the test (2), the fill's
+// arguments and CALL (15), ADD SP and RETF, or the test and RETF in the grid.
+TYPED_TEST(BoutFrame, TheViewsClearingChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    for (uint16_t grid : {0, 1}) {
+        GameMachine<P> m;
+        SharedCallLog log;
+        m.set_ds_word(P::ds::bout_view_inset_x, 16);
+        m.set_ds_word(P::ds::bout_view_inset_y, 10);
+        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::bout_clear_view_area).returned);
+        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 19u : 3u) << grid;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
+    }
+}
+
 // The frames: the grid's second cell is the fight frame's one word, and
 // the camera keys' two words lie between BP and the calls they make.
 TYPED_TEST(BoutFrame, TheFrameStepAndTheCameraKeysBuildTheirLocals) {

@@ -44,6 +44,29 @@ struct Strip {
     }
 };
 
+// A stud's 86 bytes hold one form: the prologue, per pixel the colour word
+// pushed from memory (read again at each pixel), the coordinates, the CALL
+// and ADD SP,6, then POP BP / RETF: 32 instructions, every stretch charged.
+TYPED_TEST(BoutStrip, AStudReadsItsColourAtEachPixelAndChargesItsBytes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Strip<P> s;
+    Fake& put = watch(s.m, s.log, Rid::gfx_put_pixel, "nnw");
+    put.action = [&s, &put] {
+        log_call(s.log, "gfx_put_pixel", "nnw", put.calls.back().args);
+        // Each pixel's call moves both colours on: a kept copy would not see it.
+        s.m.set_ds_word(P::ds::ui_text_colour, uint16_t(s.m.ds_word(P::ds::ui_text_colour) + 1));
+        s.m.set_ds_word(P::ds::bout_colour_panel_edge, uint16_t(s.m.ds_word(P::ds::bout_colour_panel_edge) + 1));
+    };
+    CallStretches stretches(s.log);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(s.m.call(Rid::bout_draw_corner_pixels, {uint16_t(3), uint16_t(163)}).returned);
+    EXPECT_EQ(cpu_cycles - before, 32u);
+    EXPECT_EQ(stretches.uncharged(), Lines{});
+    EXPECT_EQ(s.log.lines, (Lines{"gfx_put_pixel(3,163,0033)", "gfx_put_pixel(4,164,0034)",
+                                  "gfx_put_pixel(4,163,0024)", "gfx_put_pixel(3,164,0025)"}));
+}
+
 TYPED_TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -117,7 +140,12 @@ TYPED_TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Counter<P> k(c.value, c.shown);
+        const uint64_t before = cpu_cycles;
         k.run(c.force);
+        // Unchanged: the prologue and the two tests, then MOV SP,BP / POP BP / RETF.
+        if (c.drawn.empty()) {
+            EXPECT_EQ(cpu_cycles - before, 11u);
+        }
         EXPECT_EQ(k.drawn, c.drawn);
         EXPECT_EQ(k.m.ds_word(P::ds::bout_replay_speed_percent), c.value_after);
         EXPECT_EQ(k.m.ds_word(P::ds::bout_counter_shown), c.drawn.empty() ? c.shown : c.value_after);
@@ -322,7 +350,9 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
         SCOPED_TRACE(c.alt);
         Names<P> k(c.player_width, c.opponent_width);
         k.m.set_ds_word(P::ds::alt_colour_mode, c.alt);
+        CallStretches stretches(k.log);
         ASSERT_TRUE(k.m.call(Rid::bout_draw_two_texts).returned);
+        EXPECT_EQ(stretches.uncharged(), Lines{});
         Lines calls;
         for (const std::string& l : k.log.lines)
             if (l.rfind("gfx_draw_text(", 0) != 0) calls.push_back(l);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
@@ -20,6 +21,34 @@ JABWELL_PROGRAMS(ShowOverlay, Vga, Tandy, Ega, Cga);
 template <class P>
 void fill_table(GameMachine<P>& m, uint16_t slot, uint16_t count, uint16_t seg) {
     for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
+}
+
+// The entries' first stretches begin with PUSH BP / MOV BP,SP: the scene's
+// CALL (3), the caption's two pushes of its far pointer and CALL (5); the
+// sprites' way out without a file is the pointer's test and POP BP / RETF.
+TYPED_TEST(ShowOverlay, TheEntriesChargeTheirPrologues) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::surf_select_back_buffer, P::Rid::ui_load_overlay_picture, P::Rid::draw3d_compose_scene})
+            m.fake(id);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::show_scene_with_sprites, {uint16_t(0)}).returned);
+        EXPECT_EQ(charge.cycles(), 3u);
+    }
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::gfx_draw_rle_bitmap);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::show_draw_round_caption, {uint16_t(3)}).returned);
+        EXPECT_EQ(charge.cycles(), 5u);
+    }
+    {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_draw_overlay_sprites, {uint16_t(5)}).returned);
+        EXPECT_EQ(cpu_cycles - before, 8u);
+    }
 }
 
 TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
@@ -63,12 +92,21 @@ struct Window {
     explicit Window(GameMachine<P>& m) {
         watch(m, log, P::Rid::timer_set_deadline, "d");
         Fake& passed = m.fake(P::Rid::timer_deadline_passed);
-        passed.action = [this] { cpu_regs.AX = tests++ >= passes ? 1 : 0; };
+        passed.action = [this] {
+            cpu_regs.AX = tests++ >= passes ? 1 : 0;
+            log.lines.push_back("timer_deadline_passed()");
+        };
         watch(m, log, P::Rid::draw3d_screen_frame, "");
         Fake& fire = m.fake(P::Rid::ui_fire_pressed);
-        fire.action = [this, &fire] { cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0; };
+        fire.action = [this, &fire] {
+            cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0;
+            log.lines.push_back("ui_fire_pressed()");
+        };
         Fake& key = m.fake(P::Rid::input_key_down);
-        key.action = [this, &key] { cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0; };
+        key.action = [this, &key] {
+            cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0;
+            log.lines.push_back("input_key_down()");
+        };
         for (typename P::Rid id : {P::Rid::surf_select_back_buffer, P::Rid::surf_select_screen})
             watch(m, log, id, "");
         watch(m, log, P::Rid::show_draw_overlay_sprites, "n");
@@ -93,7 +131,7 @@ TYPED_TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeT
                                "timer_set_deadline(0)", "surf_select_back_buffer()", "show_draw_overlay_sprites(11)",
                                "surf_select_screen()", "surf_copy_back_buffer_rects(112,208,10,71)",
                                "surf_select_back_buffer()", "gfx_set_clip_window(112,208,10,71)",
-                               "gfx_draw_bitmap(6100:0008)"}));
+                               "gfx_draw_bitmap(6100:0008)", "timer_deadline_passed()"}));
 }
 
 TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
@@ -130,14 +168,32 @@ TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
     }
 }
 
+// A pass of the wait: the deadline's, the frame's and fire's CALLs, each key
+// test's MOV AX,scan / PUSH AX / CALL and ADD SP,2, the answers' OR and
+// jump, and the JMP back: 20, read as the cost of one more pass.
+TYPED_TEST(ShowOverlay, EachPassOfTheWaitChargesItsCallsPushesAndTests) {
+    using P = TypeParam;
+    uint64_t spent[2];
+    for (int passes : {2, 3}) {
+        GameMachine<P> m;
+        Window<P> w(m);
+        w.passes = passes;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_overlay_until_fire, {-1, 300}).returned);
+        spent[passes - 2] = cpu_cycles - before;
+    }
+    EXPECT_EQ(spent[1] - spent[0], 20u);
+}
+
 TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
     using P = TypeParam;
     struct Case {
         std::deque<uint16_t> waits;
         uint16_t passes, ax;
         bool whole;
+        uint64_t cycles;  // the prologue's 8, 16 a pass, 15 and 9 for the pass fire ends, else 4 out
     };
-    const Case cases[] = {{{}, 8, 0, false}, {{0, 0, 1}, 3, 1, true}, {{1}, 1, 1, true}};
+    const Case cases[] = {{{}, 8, 0, false, 140}, {{0, 0, 1}, 3, 1, true, 64}, {{1}, 1, 1, true, 32}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         SharedCallLog log;
@@ -149,7 +205,11 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         log.answers["ui_wait_fire_or_timeout"] = c.waits;
         m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000020);  // the back buffer's context at 6000:0020
         m.poke_word(0x6000, 0x0020, 0x0000), m.poke_word(0x6000, 0x0022, 0x6200);
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.passes;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.passes;
         EXPECT_EQ(cpu_regs.AX, c.ax);
         std::vector<std::string> expected{"surf_select_screen()"};
         for (uint16_t s = 0; s < c.passes; s++) {

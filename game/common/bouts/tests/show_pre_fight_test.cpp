@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -254,6 +255,30 @@ TYPED_TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWit
 }
 
 
+// The frame that plays its sound runs the two tests, the pushes of (0, 1),
+// the CALL and the ADD SP after it on top of a plain frame's stretch from the
+// wait before it to its picture.
+TYPED_TEST(ShowPreFight, TheFramesSoundIsChargedWithItsTestsAndPushes) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
+    m.set_ds_word(P::ds::sound_setting, 2);
+    m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);  // the fifth frame sounds
+    ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+    ASSERT_EQ(t.at.size(), t.log.lines.size());
+    size_t j = 0;
+    while (j < t.log.lines.size() && t.log.lines[j] != "game_play_sound()") j++;
+    ASSERT_GE(j, 3u);
+    ASSERT_LT(j + 1, t.log.lines.size());
+    ASSERT_EQ(t.log.lines[j - 3], "ui_wait_fire_or_timeout()");
+    ASSERT_EQ(t.log.lines[j - 2], "ui_draw_picture()");
+    ASSERT_EQ(t.log.lines[j - 1], "ui_wait_fire_or_timeout()");
+    ASSERT_EQ(t.log.lines[j + 1], "ui_draw_picture()");
+    const uint64_t plain = t.at[j - 2] - t.at[j - 3], sounding = t.at[j + 1] - t.at[j - 1];
+    EXPECT_GE(sounding, plain + 8);
+}
+
 // The slideshow's loops are its picture runs (twice images 3 to 11, images 3
 // to 10, five times images 2 to 4, the sixteen frames of the order), each
 // pass a poll: 20 + 8 + 20 + 16. The cues and their pictures between them,
@@ -288,7 +313,9 @@ TYPED_TEST(ShowPreFight, EveryStretchBetweenTheCallsIsCharged) {
         m.set_ds_word(P::ds::sound_setting, 2);
         m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(t.log);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << (skip ? "skipped" : "whole");
         ASSERT_EQ(t.at.size(), t.log.lines.size());
         std::vector<uint64_t> at = t.at;
         at.insert(at.begin(), start);

@@ -114,6 +114,30 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
     EXPECT_EQ(m.ds_text(TEXT), "AB CD EFG");  // whole again
 }
 
+// The wait's passes with every callee in the log: each CALL and test, and
+// the JMP back to the deadline's test, is charged, hurried or not.
+TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
+    using P = TypeParam;
+    for (uint16_t fire : {0, 1}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        t.log.answers["ui_fire_pressed"] = {fire, fire, fire};
+        m.fake(P::Rid::timer_deadline_passed).action = [&t] {
+            cpu_regs.AX = t.clock.last == 0 || t.clock.tests++ >= t.clock.passes ? 1 : 0;
+            t.log.lines.push_back("timer_deadline_passed()");
+        };
+        m.fake(P::Rid::input_call_poll_hook).action = [&t] { t.log.lines.push_back("input_call_poll_hook()"); };
+        m.poke_text(P::dgroup, TEXT, "AB CD");
+        CallStretches stretches(t.log);
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, fire) << fire;
+        EXPECT_EQ(t.count("input_call_poll_hook"), 2u + (fire ? 0u : 2u)) << fire;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << fire;
+    }
+}
+
 TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
     using P = TypeParam;
     struct Case {
@@ -212,8 +236,10 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
         w.action = [&c] { cpu_regs.AX = c.width; };
         watch(m, log, P::Rid::show_text_over_frame, "wnnnwn");
         log.answers["show_text_over_frame"] = {1};
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::show_text_centered_timed, {TEXT, int16_t(175), uint16_t(0)});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, 24u);  // what its 62 bytes hold
         EXPECT_EQ(cpu_regs.AX, 1);
         EXPECT_EQ(log.lines, (std::vector<std::string>{"show_text_over_frame(1000," +
                                                        std::to_string(uint16_t(c.x)) + ",175,0,0042,1)"}));
@@ -342,6 +368,26 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
                                                         "game_print_outlined(2010,200,150)"}));
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 1);
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 500);
+}
+
+// Posting with its callees stood in for: the prologue with the first CALL,
+// each call's pushes and ADD SP, the grid's test, and the two stores with
+// POP BP / RETF on the way out, in the single view and in the grid.
+TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
+    using P = TypeParam;
+    for (uint16_t grid : {0, 1}) {
+        GameMachine<P> m;
+        SharedCallLog log;
+        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        for (auto id : {P::Rid::surf_select_screen, P::Rid::show_expire_message_line, P::Rid::gfx_set_text_colors,
+                        P::Rid::game_print_outlined})
+            watch(m, log, id, "");
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
+        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 30u : 23u) << grid;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
+    }
 }
 
 TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
