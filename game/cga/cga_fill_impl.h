@@ -151,8 +151,15 @@ void whole_rows(Here<P>& R, const Kind& k) {
     const uint16_t count = R.local(COUNT);
     R.set_local(HALF, uint16_t(count >> 1));
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row's instructions (the XOR's word loop apart): MOV DI,CS:[BX] and
+    // ADD DI,[BP-10h], the half count into CX but for a count of 1, the
+    // fill's REP STOSW and STOSB or the XOR's byte, XCHG AX,DX, ADD BX,2,
+    // DEC SI and JG. The fill's even loop fills its 20 bytes with these
+    // and the JMP to the exit; the XOR's its 25, its word loop's 7 among them.
+    const bool one = count == 1, odd = (count & 1) != 0;
+    const uint32_t per_row = k.is_xor ? (one || !odd ? 7 : 8) : (one ? 7 : odd ? 9 : 8);
     for (;;) {
-        R.block(6);
+        R.block(per_row);
         row_start(R);
         cpu_regs.CX = R.local(HALF);
         if (k.is_xor) {
