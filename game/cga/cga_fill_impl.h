@@ -197,8 +197,15 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row: its DI, the count, the exchange, BX, the height word's DEC and
+    // JG, eight; each edge byte its own (the pattern's load, the byte's
+    // merge and store, the pattern exchanged in place), the left one's INC
+    // DI. Case 14's rows run 55 bytes up to the exit, no place for the
+    // eight alone.
+    const uint32_t edge = k.is_xor ? 4 : 5;
+    const uint32_t per_row = 8 + (left ? edge + 1 : 0) + (right ? edge : 0);
     for (;;) {
-        R.block(8);
+        R.block(per_row);
         row_start(R);
         if (left) {
             edge_byte(R, k, LEFT_PAT, LEFT_KEEP);

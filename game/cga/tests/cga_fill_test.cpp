@@ -101,6 +101,30 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
         }
 }
 
+// Rows with edge bytes: each row charges its eight and its edge bytes'
+// merges (five each for the fill, four for the XOR, the left one's INC DI).
+TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
+    struct Case {
+        int16_t x, w;
+        uint64_t fill, xor_row;
+        const char* what;
+    };
+    const Case cases[] = {{8, 6, 13, 12, "a right edge"}, {9, 7, 14, 13, "a left edge"}, {9, 9, 19, 17, "both edges"}};
+    for (const Case& c : cases)
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                            .returned);
+            const std::vector<uint64_t> got = charge.charges();
+            const std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
+        }
+}
+
 TEST(CgaFill, ClippedFillsCutAtWholeBytesAndExactRows) {
     // Pixel bounds inside bytes, the surface's own edges, an empty and an inverted window.
     const Clip clips[] = {{5, 27, 2, 9}, {0, 36, 0, 14}, {8, 8, 2, 9}, {12, 4, 2, 9}, {4, 32, 6, 6}};
