@@ -84,6 +84,11 @@ inline void edge_byte(const Routine& R, const Kind& k, int pattern, int keep) {
     R.set_local(pattern, swap_bytes(pat));
 }
 
+// An edge byte's instructions in a row: the pattern's load, the byte's
+// merge (the fill's AND with the keep mask and OR, the XOR's one XOR) and
+// store, the pattern exchanged in place.
+inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 4 : 5; }
+
 // The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
 // word loops for an odd and an even byte count.
 constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_BOTH = 0x8D3A, XOR_WORDS_ODD = 0x8C13,
@@ -202,7 +207,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
     // merge and store, the pattern exchanged in place), the left one's INC
     // DI. Case 14's rows run 55 bytes up to the exit, no place for the
     // eight alone.
-    const uint32_t edge = k.is_xor ? 4 : 5;
+    const uint32_t edge = edge_instructions(k);
     const uint32_t per_row = 8 + (left ? edge + 1 : 0) + (right ? edge : 0);
     for (;;) {
         R.block(per_row);
@@ -237,8 +242,12 @@ void side_by_side(Here<P>& R, const Kind& k) {
     }
     cpu_regs.CX = R.arg(RH);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row: its DI (two), the two edge bytes as the edged rows merge them
+    // with INC DI between, ADD BX,2 and LOOP: the fill's 15 in the 44 bytes
+    // before its jump back to the exit, the XOR's 13 in its 39.
+    const uint32_t per_row = 5 + 2 * edge_instructions(k);
     for (;;) {
-        R.block(10);
+        R.block(per_row);
         row_start(R);
         edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

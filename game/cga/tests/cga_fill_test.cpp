@@ -102,14 +102,19 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
 }
 
 // Rows with edge bytes: each row charges its eight and its edge bytes'
-// merges (five each for the fill, four for the XOR, the left one's INC DI).
+// merges (five each for the fill, four for the XOR, the left one's INC DI);
+// two edge bytes side by side, no whole byte: the row's DI, the two
+// merges, INC DI, ADD BX and LOOP.
 TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     struct Case {
         int16_t x, w;
         uint64_t fill, xor_row;
         const char* what;
     };
-    const Case cases[] = {{8, 6, 13, 12, "a right edge"}, {9, 7, 14, 13, "a left edge"}, {9, 9, 19, 17, "both edges"}};
+    const Case cases[] = {{8, 6, 13, 12, "a right edge"},
+                          {9, 7, 14, 13, "a left edge"},
+                          {9, 9, 19, 17, "both edges"},
+                          {9, 5, 15, 13, "both edges side by side"}};
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
