@@ -402,6 +402,11 @@ constexpr uint32_t COMBINE_ORIGIN_ENTRY = 15, COMBINE_AT_ENTRY = 13, COMBINE_HEA
 // these eight and AX = header +8, on into 4EFA.
 constexpr uint32_t FAST_ANCHORED_ENTRY = 15, FAST_AT_ENTRY = 13, FAST_HEADER_ENTRY = 9;
 
+// The clipped copy's at and header entries, up to the body at 4CB1: the
+// frame's six (SUB SP,10h), MOV SI,[BP+6] and MOV DS,[BP+8]; then x and y
+// through AX (MOV, MOV each) and the at entry's jump, 30 and 27 bytes.
+constexpr uint32_t CLIPPED_AT_ENTRY = 13, CLIPPED_HEADER_ENTRY = 12;
+
 }  // namespace cga_blit_detail
 
 // ---- The clipped copy.
@@ -431,7 +436,7 @@ void gfx_draw_bitmap_at_cga() {  // 2ADC:4C78 (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_at_cga};
     frame(R, LOCALS);
-    R.block(4);
+    R.block(CLIPPED_AT_ENTRY);
     R.set_local(COLUMN, R.arg(ARG_X));
     R.set_local(TOP, R.arg(ARG_Y));
     clipped(R);
@@ -442,7 +447,7 @@ void gfx_draw_bitmap_cga() {  // 2ADC:4C96 (bitmap): at its header position
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_cga};
     frame(R, LOCALS);
-    R.block(4);
+    R.block(CLIPPED_HEADER_ENTRY);
     R.set_local(COLUMN, header(R, POS_X));
     R.set_local(TOP, header(R, POS_Y));
     clipped(R);

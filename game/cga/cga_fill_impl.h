@@ -84,6 +84,11 @@ inline void edge_byte(const Routine& R, const Kind& k, int pattern, int keep) {
     R.set_local(pattern, swap_bytes(pat));
 }
 
+// An edge byte's instructions in a row: the pattern's load, the byte's
+// merge (the fill's AND with the keep mask and OR, the XOR's one XOR) and
+// store, the pattern exchanged in place.
+inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 4 : 5; }
+
 // The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
 // word loops for an odd and an even byte count.
 constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_BOTH = 0x8D3A, XOR_WORDS_ODD = 0x8C13,
@@ -151,8 +156,15 @@ void whole_rows(Here<P>& R, const Kind& k) {
     const uint16_t count = R.local(COUNT);
     R.set_local(HALF, uint16_t(count >> 1));
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row's instructions (the XOR's word loop apart): MOV DI,CS:[BX] and
+    // ADD DI,[BP-10h], the half count into CX but for a count of 1, the
+    // fill's REP STOSW and STOSB or the XOR's byte, XCHG AX,DX, ADD BX,2,
+    // DEC SI and JG. The fill's even loop fills its 20 bytes with these
+    // and the JMP to the exit; the XOR's its 25, its word loop's 7 among them.
+    const bool one = count == 1, odd = (count & 1) != 0;
+    const uint32_t per_row = k.is_xor ? (one || !odd ? 7 : 8) : (one ? 7 : odd ? 9 : 8);
     for (;;) {
-        R.block(6);
+        R.block(per_row);
         row_start(R);
         cpu_regs.CX = R.local(HALF);
         if (k.is_xor) {
@@ -190,8 +202,15 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row: its DI, the count, the exchange, BX, the height word's DEC and
+    // JG, eight; each edge byte its own (the pattern's load, the byte's
+    // merge and store, the pattern exchanged in place), the left one's INC
+    // DI. Case 14's rows run 55 bytes up to the exit, no place for the
+    // eight alone.
+    const uint32_t edge = edge_instructions(k);
+    const uint32_t per_row = 8 + (left ? edge + 1 : 0) + (right ? edge : 0);
     for (;;) {
-        R.block(8);
+        R.block(per_row);
         row_start(R);
         if (left) {
             edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
@@ -223,8 +242,12 @@ void side_by_side(Here<P>& R, const Kind& k) {
     }
     cpu_regs.CX = R.arg(RH);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    // A row: its DI (two), the two edge bytes as the edged rows merge them
+    // with INC DI between, ADD BX,2 and LOOP: the fill's 15 in the 44 bytes
+    // before its jump back to the exit, the XOR's 13 in its 39.
+    const uint32_t per_row = 5 + 2 * edge_instructions(k);
     for (;;) {
-        R.block(10);
+        R.block(per_row);
         row_start(R);
         edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

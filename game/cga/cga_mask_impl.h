@@ -170,10 +170,17 @@ void body(Here<P>& R, const Kind& k) {
     }
 }
 
+// Each entry's instructions up to the body (3C97, 56BD): the frame's six
+// (PUSH BP, MOV BP,SP, the three pushes, SUB SP,10h), MOV SI,[BP+6] and
+// MOV DS,[BP+8]; then x and y through AX, less the anchor (MOV, SUB, MOV
+// each) or as given (MOV, MOV each), and a jump, or from the header (MOV,
+// MOV each) on into the body: the 36, 30 and 27 bytes of each entry.
+constexpr uint32_t ANCHORED_ENTRY = 15, AT_ENTRY = 13, HEADER_ENTRY = 12;
+
 template <class P>
 void anchored(Here<P>& R, const Kind& k) {
     blit_frame(R, k);
-    R.block(8);
+    R.block(ANCHORED_ENTRY);
     R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
     R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
     body(R, k);
@@ -181,7 +188,7 @@ void anchored(Here<P>& R, const Kind& k) {
 template <class P>
 void at(Here<P>& R, const Kind& k) {
     blit_frame(R, k);
-    R.block(4);
+    R.block(AT_ENTRY);
     R.set_local(COLUMN, R.arg(ARG_X));
     R.set_local(TOP, R.arg(ARG_Y));
     body(R, k);
@@ -189,7 +196,7 @@ void at(Here<P>& R, const Kind& k) {
 template <class P>
 void at_header(Here<P>& R, const Kind& k) {
     blit_frame(R, k);
-    R.block(4);
+    R.block(HEADER_ENTRY);
     R.set_local(COLUMN, header(R, POS_X));
     R.set_local(TOP, header(R, POS_Y));
     body(R, k);

@@ -280,6 +280,7 @@ void clipped(Here<P>& R) {
         R.block(5);
         const uint16_t over = uint16_t(y + height - y_max);
         if (int16_t(over) > 0) {
+            R.block(3);  // MOV DI,1; SUB CX,AX; JLE
             cut = true;
             rows = uint16_t(height - over);
             if (gfx_jle(height, over)) return leave(R, Ip{SETUP_EXIT});
@@ -293,6 +294,7 @@ void clipped(Here<P>& R) {
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
         if (int16_t(over) > 0) {
+            R.block(2);  // SUB CX,AX; JLE
             const uint16_t left = rows;
             rows = uint16_t(rows - over);
             if (gfx_jle(left, over)) return leave(R, Ip{SETUP_EXIT});
@@ -308,8 +310,10 @@ void clipped(Here<P>& R) {
         R.block(5);
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) > 0) {
+            R.block(2);  // SUB CX,AX; JLE
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return leave(R, Ip{SETUP_EXIT});
+            R.block(2);  // MOV DI,1; MOV DX,AX
             cut = true, stride = e;
         }
     } else {

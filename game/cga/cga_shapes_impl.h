@@ -348,6 +348,9 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
             R.block(8);
             bytes = uint32_t(int32_t(int16_t(uint16_t(w * h))) * 2);
         } else {
+            // The entry's pointer kept, h and w each read, widened (CWD) and
+            // pushed, the CALL.
+            R.block(10);
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(w), int32_t(h));
             R.block(8);
             bytes = uint32_t(int32_t(dx_ax()) >> 2);
@@ -357,6 +360,7 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
     }
     R.block(6);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(R.local_dword(-4) + HEADER), uint32_t(HEADER));
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

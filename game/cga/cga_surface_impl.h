@@ -28,9 +28,14 @@ template <class P>
 void gfx_set_mode_control_cga() {  // 2ADC:0180
     using namespace cga_surface_detail;
     Here<P> R{P::Rid::gfx_set_mode_control_cga};
+    // PUSH BP, MOV BP,SP, the argument's CMP with 0 and its JZ, AL's MOV
+    // (and the on path's JMP past the other), MOV DX,3D8h and the OUT; POP
+    // BP and RETF: the 21 bytes of these in the 22 up to the next routine.
     R.enter(0);
-    R.block(5);
-    R.out8(MODE_CONTROL, R.arg(0) != 0 ? PICTURE_ON : PICTURE_OFF);
+    const bool on = R.arg(0) != 0;
+    R.block(on ? 8 : 7);
+    R.out8(MODE_CONTROL, on ? PICTURE_ON : PICTURE_OFF);
+    R.block(2);
     R.leave_ret_far();
 }
 

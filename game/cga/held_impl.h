@@ -28,17 +28,31 @@ void cam_blend_slots_tail() {
     cpu_regs.AX = R.ds_word(P::ds::cam_blend_tail_dword);
     cpu_regs.ES = R.ds_word(uint16_t(P::ds::cam_blend_tail_dword + 2));
     cpu_regs.CF = 0;
+    // Each blend as the blend has it: the fraction, the second record's
+    // word and the first's pushed (each record address loaded into BX
+    // first) and the CALL, six; ADD SP,6 after it.
     auto lerp = [&](uint16_t off) {  // the record addresses and the fraction read back from the frame
-        R.block(4);
+        R.block(6);
         R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
                    R.local(-12));
         return cpu_regs.AX;
     };
-    R.set_local(-6, lerp(4));
+    const uint16_t z = lerp(4);
+    R.block(2);  // ADD SP,6; MOV [BP-6],AX
+    R.set_local(-6, z);
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::cam_setup_slot, R.local_addr(-10));
-    const uint16_t p = lerp(8), h = lerp(6);
+    R.block(1);  // POP CX
+    const uint16_t p = lerp(8);
+    R.block(2);  // ADD SP,6; PUSH AX
+    const uint16_t h = lerp(6);
+    R.block(3);  // ADD SP,6; PUSH AX; CALL
     R.call_far(P::Rid::cam_apply_view, h, p);
-    R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.block(1);  // ADD SP,4
+    const uint16_t a = lerp(0x0A);
+    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.call_far(P::Rid::cam_set_projection, a);
+    R.block(1);  // POP CX
     R.block(3);  // the blend's epilogue: MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

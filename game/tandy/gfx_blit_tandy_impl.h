@@ -137,6 +137,7 @@ void clipped_body(Here<P>& R, Op op) {
     R.block(5);
     const int16_t excess = int16_t(y + rows - ymax);
     if (excess > 0) {
+        R.block(2);  // SUB CX,AX; JLE
         rows = int16_t(rows - excess);
         if (rows <= 0) return clipped_exit(R, op, top_cut);
     }

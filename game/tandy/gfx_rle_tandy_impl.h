@@ -179,6 +179,11 @@ void decode(Here<P>& R, Op op) {
 
 // The clipped decoder's body from 2AEC:4E11: the window, then either the
 // unclipped body or the clipped decoding.
+// A cut at the bottom: the rows left to the window's end (MOV, SUB, the
+// store) and their test, the edge counted (INC) in the uncut top's; a cut
+// at the right: the bytes left (MOV, SUB, the store) and their test, the
+// edge counted, the gap (MOV, ADD, SUB, the store).
+constexpr uint32_t BOTTOM_CUT = 5, RIGHT_CUT = 9;
 template <class P>
 void clipped_body(Here<P>& R) {
     R.block(14);
@@ -196,6 +201,7 @@ void clipped_body(Here<P>& R) {
     uint16_t skip_first = 0;
     if (y >= y0) {
         if (int16_t(y + h - y1) > 0) {
+            R.block(BOTTOM_CUT);
             clipped++;
             rows = int16_t(y1 - y);
             if (rows <= 0) return leave_rle(R);
@@ -209,6 +215,7 @@ void clipped_body(Here<P>& R) {
         skip_first = uint16_t(uint32_t(uint16_t(y0 - y)) * uint16_t(n));  // the product's low word
         rows = visible;
         if (int16_t(y0 + rows - y1) > 0) {
+            R.block(BOTTOM_CUT);
             rows = int16_t(y1 - y0);
             if (rows <= 0) return leave_rle(R);
         }
@@ -217,6 +224,7 @@ void clipped_body(Here<P>& R) {
     int16_t first_col = c, visible = n, gap = 0;
     if (c >= x0) {
         if (int16_t(c + n - x1) > 0) {
+            R.block(RIGHT_CUT);
             visible = int16_t(x1 - c);
             if (visible <= 0) return leave_rle(R);
             clipped++;

@@ -116,7 +116,7 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.call_far(P::Rid::gfx_grab_bitmap_tandy, R.far_at(view.seg, view.off));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);
-    R.block(1);
+    R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -1,10 +1,11 @@
 // The CGA program's own cases of its camera switch: the pre-fight camera
 // keeps the camera and mode it replaced unless what it kept is camera 11
 // itself. The camera blend's inner entry, on the frame the blend leaves,
-// blends z and goes on as the blend does.
+// blends z and goes on as the blend does, charging what the blend charges.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -117,7 +118,12 @@ TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
         put_slots(whole);
         watch_blend(whole);
         blend_watch = {};
-        ASSERT_TRUE(whole.call(Rid::cam_blend_slots, {c.a, c.b, c.steps, c.step}).returned);
+        std::vector<uint64_t> whole_charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(whole.call(Rid::cam_blend_slots, {c.a, c.b, c.steps, c.step}).returned);
+            whole_charges = charge.charges();
+        }
         ASSERT_EQ(blend_watch.log.size(), 9u);
         const std::vector<std::string> want(blend_watch.log.begin() + 2, blend_watch.log.end());
         tail_frame = blend_watch.frame;
@@ -131,9 +137,17 @@ TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
         EntryCharge charge;
         const CallResult r = tail.run(enter_blend_tail, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned) << c.a << "," << c.b;
-        // After the view angle's call, the blend's epilogue: MOV SP,BP; POP BP; RETF.
-        ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u);
+        // Its two instructions (LES AX and CLC, where the blend's ADD SP,6
+        // ends the y blend) and from there on each stretch as the blend
+        // charges it, its epilogue last.
+        const std::vector<uint64_t> tail_charges = charge.charges();
+        ASSERT_GT(whole_charges.size(), tail_charges.size());
+        ASSERT_FALSE(tail_charges.empty());
+        EXPECT_EQ(tail_charges.front(), 2u);
+        EXPECT_EQ(tail_charges.back(), 3u);
+        const std::vector<uint64_t> want_charges(whole_charges.end() - std::ptrdiff_t(tail_charges.size()),
+                                                 whole_charges.end());
+        EXPECT_EQ(tail_charges, want_charges) << c.a << "," << c.b;
         ASSERT_EQ(blend_watch.log.size(), want.size());
         for (size_t i = 0; i < want.size(); i++) {
             std::string w = want[i];

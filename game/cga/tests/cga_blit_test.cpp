@@ -526,6 +526,36 @@ TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The clipped copy's entries charge their own instructions up to the body
+// at 4CB1: the anchored one its frame (six) and, behind it at 4C60, SI, x
+// and y less the anchor and its jump; the at entry the frame, DS and SI, x
+// and y and its jump in 30 bytes; the header entry the same with x and y
+// from the header and no jump in 27.
+TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
+    struct Case {
+        Rid rid;
+        std::vector<uint64_t> first;
+    };
+    const Case cases[] = {{Rid::gfx_draw_bitmap_anchored_cga, {6, 8}},
+                          {Rid::gfx_draw_bitmap_at_cga, {13}},
+                          {Rid::gfx_draw_bitmap_cga, {12}}};
+    const Bitmap b{3, 4, 5, 2, 61, 30};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.rid)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_bitmap(m, b);
+        EntryCharge charge;
+        const CallResult r = c.rid == Rid::gfx_draw_bitmap_cga
+                                 ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
+                                 : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(18), int16_t(12)});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint64_t> first = charge.charges();
+        first.resize(std::min(first.size(), c.first.size()));
+        EXPECT_EQ(first, c.first);
+    }
+}
+
 // The AND's and OR's entries charge their own instructions before the
 // body's row pointer at 3EE0 (58FC) and its ten from the width on: the
 // frame's six and DS and SI, then the origin entry's x and y less the

@@ -71,6 +71,65 @@ TEST(CgaFill, UnclippedFillsAndXorsAtEveryPhaseAndSize) {
                     }
 }
 
+// Whole-byte rows (x and the width at whole bytes): each row charges the
+// instructions its loop runs: the row's DI, the half count, the fill's
+// string stores or the XOR's byte, the exchange, BX, DEC SI and JG; the
+// XOR's word loop charges its own four a word.
+TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
+    struct Case {
+        int16_t w;
+        uint64_t fill, xor_row;
+    };
+    for (const Case& c : {Case{4, 7, 7}, Case{12, 9, 8}, Case{8, 8, 7}})
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR " : "fill ") + std::to_string(c.w));
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                               {int16_t(8), int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                            .returned);
+            const std::vector<uint64_t> got = charge.charges();
+            const uint64_t row = is_xor ? c.xor_row : c.fill;
+            // The set-up's 12, each row, the jump to the exit; the fill's REP
+            // STOSW adds its words (the half count) to the block after it.
+            const uint64_t words = uint64_t(c.w / 4 / 2);
+            const std::vector<uint64_t> want = is_xor && c.w > 4
+                                                   ? std::vector<uint64_t>{12, row, 4, row, 4, 1}
+                                                   : std::vector<uint64_t>{12, row, row + words, 1 + words};
+            EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
+        }
+}
+
+// Rows with edge bytes: each row charges its eight and its edge bytes'
+// merges (five each for the fill, four for the XOR, the left one's INC DI);
+// two edge bytes side by side, no whole byte: the row's DI, the two
+// merges, INC DI, ADD BX and LOOP.
+TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
+    struct Case {
+        int16_t x, w;
+        uint64_t fill, xor_row;
+        const char* what;
+    };
+    const Case cases[] = {{8, 6, 13, 12, "a right edge"},
+                          {9, 7, 14, 13, "a left edge"},
+                          {9, 9, 19, 17, "both edges"},
+                          {9, 5, 15, 13, "both edges side by side"}};
+    for (const Case& c : cases)
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                            .returned);
+            const std::vector<uint64_t> got = charge.charges();
+            const std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
+        }
+}
+
 TEST(CgaFill, ClippedFillsCutAtWholeBytesAndExactRows) {
     // Pixel bounds inside bytes, the surface's own edges, an empty and an inverted window.
     const Clip clips[] = {{5, 27, 2, 9}, {0, 36, 0, 14}, {8, 8, 2, 9}, {12, 4, 2, 9}, {4, 32, 6, 6}};

@@ -119,6 +119,36 @@ TEST(CgaMask, TheThreeEntriesOfEachOnTheScreen) {
     }
 }
 
+// Each entry charges its own instructions up to the body: the frame's six,
+// SI and DS from the bitmap pointer, then x and y less the anchor and a
+// jump (36 bytes), x and y as given and a jump (30), or x and y from the
+// header on into the body (27).
+TEST(CgaMask, TheEntriesChargeTheirOwnInstructions) {
+    const Bitmap b{3, 6, 5, 2, 100, 50};
+    for (bool is_or : {false, true}) {
+        struct Case {
+            Rid rid;
+            uint64_t first;
+        };
+        const Case cases[] = {
+            {is_or ? Rid::gfx_or_bitmap_clipped_anchored_cga : Rid::gfx_and_bitmap_clipped_anchored_cga, 15},
+            {is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga, 13},
+            {is_or ? Rid::gfx_or_bitmap_clipped_cga : Rid::gfx_and_bitmap_clipped_cga, 12}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Cga::addr[size_t(c.rid)].name);
+            M m;
+            prepare(m, SCREEN, whole(SCREEN));
+            write_bitmap(m, b);
+            EntryCharge charge;
+            const bool header_only = c.first == 12;
+            const CallResult r = header_only ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
+                                             : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(40), int16_t(20)});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(charge.cycles(), c.first);
+        }
+    }
+}
+
 // Both exits release the 16 bytes of locals with ADD SP,10h, then four POPs
 // and RETF: the flags at return are the ADD's, on every way out (drawn, or
 // wholly outside the window).

@@ -375,6 +375,39 @@ TEST(CgaShapes, TheParagraphsOfTheCopies) {
         }
 }
 
+// The stretches around the run-time library's calls are charged: the
+// 256-colour size's pushes of h and w and its CALL after the entry's
+// look-up, and after the division the frame's end and RETF.
+TEST(CgaShapes, TheParagraphsChargeTheStretchesAroundTheirCalls) {
+    for (bool sixteen : {true, false}) {
+        SCOPED_TRACE(sixteen ? "16 colours" : "256 colours");
+        M m;
+        write_table(m, {Shape{8, 2, 0, 0, 0, {}}});
+        uint64_t at_entry = 0, at_lmul = 0, at_ldiv = 0;
+        Fake& entry = install_entry(m);
+        const auto look_up = entry.action;
+        entry.action = [&at_entry, look_up] { at_entry = cpu_cycles, look_up(); };
+        m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
+        Fake& lmul = m.fake(Rid::rtl_lmul);
+        lmul.pops = 8;
+        lmul.action = [&at_lmul] { at_lmul = cpu_cycles, cpu_regs.AX = 16, cpu_regs.DX = 0; };
+        Fake& ldiv = m.fake(Rid::rtl_ldiv);
+        ldiv.pops = 8;
+        ldiv.action = [&at_ldiv] { at_ldiv = cpu_cycles, cpu_regs.AX = 4, cpu_regs.DX = 0; };
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                           {Far{0, SRC}})
+                        .returned);
+        ASSERT_NE(at_ldiv, 0u);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u) << "MOV SP,BP; POP BP; RETF after the division";
+        if (!sixteen) {
+            ASSERT_NE(at_lmul, 0u);
+            EXPECT_GE(at_lmul - at_entry, 10u) << "the pushes and CALL of the multiply";
+        }
+    }
+}
+
 // Counts whose 8n + 16 passes 7FFFh: the sum is 32 bits from its start, up
 // to the largest count below 8000h. Every entry is the same empty shape, so
 // each adds its 16 header bytes: (24n + 32) / 16 paragraphs.

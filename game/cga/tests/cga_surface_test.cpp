@@ -16,13 +16,24 @@ using namespace cga_test;
 
 uint16_t cell(const M& m, uint16_t field) { return m.word(code_seg(), uint16_t(Cga::cs::ctx_current + field)); }
 
+// The on path runs one JMP more than the off path; POP BP and RETF follow
+// the OUT on both.
 TEST(CgaMode, ModeControlTurnsThePictureOnOrOff) {
-    const std::pair<uint16_t, uint8_t> cases[] = {{1, 0x0E}, {0xFFFF, 0x0E}, {0, 0x07}};
-    for (auto [on, byte] : cases) {
+    struct Case {
+        uint16_t on;
+        uint8_t byte;
+        uint64_t instructions;
+    };
+    for (const Case& c : {Case{1, 0x0E, 10}, Case{0xFFFF, 0x0E, 10}, Case{0, 0x07, 9}}) {
         M m;
-        ASSERT_TRUE(m.call(Rid::gfx_set_mode_control_cga, {on}).returned);
+        EntryCharge charge;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_set_mode_control_cga, {c.on}).returned);
+        EXPECT_EQ(cpu_cycles - before - cpu_io_wait_out_byte, c.instructions) << c.on;
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 2u) << "POP BP and RETF after the OUT";
         ASSERT_EQ(m.outs.size(), 1u);
-        EXPECT_EQ(m.outs[0], (std::pair<uint16_t, uint8_t>{0x3D8, byte})) << on;
+        EXPECT_EQ(m.outs[0], (std::pair<uint16_t, uint8_t>{0x3D8, c.byte})) << c.on;
         EXPECT_TRUE(m.writes().empty());
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/cga/tests/cga_screen.h"
 
@@ -195,7 +196,12 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     logged(Rid::surf_create_view_buffer, "create view");
     Fake& grab = logged(Rid::gfx_copy_rect_to_bitmap_at_cga, "grab");
     logged(Rid::surf_restore_contexts, "restore");
-    ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 4u) << "the restore's argument removed, MOV SP,BP, POP BP, RETF";
+    }
     EXPECT_EQ(log, (std::vector<std::string>{"free view", "prompt", "load", "save", "back buffer", "find", "draw",
                                              "free file", "view layout", "create view", "grab", "restore"}));
     EXPECT_EQ(args(prompt, 0, 2), (std::vector<uint16_t>{0x9000, 7}));

@@ -333,6 +333,35 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
 // POP BP; RETF, the grab's POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF.
 // What the cycles show at the epilogue's start is its six and the last
 // row's two bytes before it (the string's repetitions or the bytes' charge).
+// A cut at the bottom lowers the rows by the excess and tests them: two
+// more between the bottom's test and the columns', after an uncut or a cut
+// top, in each clipped family.
+TEST(TandyBlit, TheBottomCutChargesItsSubtractionAndTest) {
+    struct Case {
+        int16_t y, window_end;
+        std::vector<uint64_t> want;  // from the body's join on
+        const char* what;
+    };
+    // Three rows; the window's rows from 2.
+    const Case cases[] = {{2, 5, {12, 5, 14}, "inside"},
+                          {3, 5, {12, 5, 2, 14}, "the bottom"},
+                          {1, 3, {12, 10, 5, 2, 14}, "the top and the bottom"}};
+    for (Rid rid : {Rid::gfx_draw_bitmap_at_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, Rid::gfx_or_bitmap_clipped_at_tandy})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(rid)].name) + ", " + c.what);
+            M m;
+            select(m, SMALL, Clip{0, 26, 2, c.window_end});
+            write_bitmap(m, 2, 6, c.y);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), c.y}).returned);
+            const std::vector<uint64_t> got = charge.charges();
+            // The at entry's own, and the copy's 4B60 stretch, before the join.
+            const size_t join = rid == Rid::gfx_draw_bitmap_at_tandy ? 2 : 1;
+            ASSERT_GT(got.size(), join + c.want.size());
+            EXPECT_EQ(std::vector<uint64_t>(got.begin() + long(join), got.begin() + long(join + c.want.size())), c.want);
+        }
+}
+
 TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
     const struct {
         Rid rid;

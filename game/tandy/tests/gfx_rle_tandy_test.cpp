@@ -298,6 +298,36 @@ TEST(TandyRle, TheClippedGroupsChargeTheirSetUpAndTheJumpBack) {
     EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xBB);
 }
 
+// A cut at the bottom or at the right charges its steps in the window's
+// tests: the blocks of the set-up, the rows' test, the columns' test and
+// the clipped decoding's set-up, the cut's own where it is.
+TEST(TandyRle, EachCutChargesItsSteps) {
+    struct Case {
+        int16_t x, y;
+        uint16_t h;
+        std::vector<uint64_t> want;  // the blocks after the entry's
+        const char* why;
+    };
+    // Four bytes a row; the window's byte columns 2 to 9, rows 2 to 8.
+    const Case cases[] = {{8, 3, 3, {14, 10, 1}, "nothing cut"},
+                          {8, 7, 3, {14, 5, 10, 10}, "the bottom"},
+                          {14, 3, 3, {14, 10, 9, 10}, "the right"},
+                          {8, 0, 3, {14, 8, 10, 10}, "the top"},
+                          {8, 0, 10, {14, 8, 5, 10, 10}, "the top and the bottom"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        tandy_card(m);
+        select(m, SMALL, Clip{4, 20, 2, 8});
+        write_bitmap(m, 4, c.h, c.x, c.y, encode(picture(4, c.h)));
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+        std::vector<uint64_t> got = charge.charges();
+        ASSERT_GT(got.size(), c.want.size());
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.begin() + 1 + long(c.want.size())), c.want);
+    }
+}
+
 // A picture the window leaves out whole returns before drawing, its frame's
 // [BP-6] already holding the bytes a row (n), as the set-up stores it first.
 TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {

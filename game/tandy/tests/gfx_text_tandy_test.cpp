@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,27 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(charge.cycles(), c.want);
         EXPECT_EQ(charge.charges().back(), 6u) << "the exit";
     }
+}
+
+// A character without a glyph runs its compares with 0Dh and 0Ah and the
+// jump back to the character step; a line break its two stores on top.
+TEST(TandyText, ACharacterWithoutAGlyphChargesItsTests) {
+    struct Case {
+        const char* text;
+        std::vector<uint64_t> want;  // the blocks from the set-up on
+    };
+    const Case cases[] = {{"", {10, 6, 6}}, {"Z", {10, 6, 4, 6, 6}}, {"\r", {10, 6, 4, 6, 6, 6}}};
+    for (bool opaque : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(opaque ? "opaque " : "transparent ") + std::to_string(std::strlen(c.text)));
+            Machine t(Font{true});
+            t.m.poke_text(Tandy::dgroup, TEXT, c.text);
+            EntryCharge charge;
+            ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 50, 60}).returned);
+            const std::vector<uint64_t> all = charge.charges();
+            ASSERT_FALSE(all.empty());
+            EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()), c.want);
+        }
 }
 
 TEST(TandyText, AGlyphHeightOfZeroDrawsOneRow) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -105,7 +106,12 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
             };
             f.push_back(&k);
         }
-        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), 4u) << "the restore's argument removed, MOV SP,BP, POP BP, RETF";
+        }
         std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
                                          "frame", "create view", "grab", "restore"};
         if (present) want.insert(want.begin(), "free view");
