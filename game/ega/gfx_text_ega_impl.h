@@ -30,12 +30,13 @@ inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (1
 
 // The frame and the font segment; x and y into the cursor when given. One
 // block, charged before the frame: PUSH BP; MOV BP,SP; SUB SP,n; PUSH DS,
-// SI, DI; the font segment through AX into DS; with a place, the cursor's
-// two stores through AX and the jump to the body (the entries at the
-// cursor run on into it).
+// SI, DI; with a place, the font segment through AX into DS, the cursor's
+// two stores through AX and the jump to the body. The entries at the
+// cursor load DS from memory in one MOV and run on into the body: their 13
+// bytes (528E to 529B, 735F to 736C) hold those seven instructions.
 template <class P>
 void open(Here<P>& R, uint16_t locals, bool place) {
-    R.block(6 + 2 + (place ? 4 + 1 : 0));
+    R.block(6 + (place ? 2 + 4 + 1 : 1));
     R.enter(locals);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
