@@ -279,19 +279,23 @@ void gfx_draw_rle_bitmap_remapped_ega() {
     body(R);
 }
 
+// The 46 bytes from B5F0 to B61E hold the frame, the map's offset and
+// segment loaded apart, CLD, BX and CX set (8 instructions), a pass of 12
+// (the byte's load, MOV AH,AL and four shifts, the AND, the two stores, the
+// steps of SI and BX and the count's loop) and the exit's three.
 template <class P>
 void gfx_set_dither_tables_ega() {
     Here<P> R{P::Rid::gfx_set_dither_tables_ega};
     R.enter(0);
     R.push_regs(Reg::SI);
-    R.block(7);
+    R.block(8);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = R.arg(1);
     cpu_regs.DF = 0;
     cpu_regs.BX = 0;
     cpu_regs.CX = 256;
     for (;;) {
-        R.block(9);
+        R.block(12);
         const uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
         cpu_regs.AX = uint16_t((b >> 4) << 8 | (b & 0x0F));
         R.set_ds_byte(uint16_t(P::ds::dither_table_high + cpu_regs.BX), hi(cpu_regs.AX));

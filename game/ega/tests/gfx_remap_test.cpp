@@ -279,8 +279,12 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
     {
         EntryCharge charge;
         r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
-        ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the LOOP";
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_EQ(got.size(), 1u + 256u + 1u);
+        // The routine's 46 bytes: the entry's eight, twelve a byte, the exit's three.
+        EXPECT_EQ(got[0], 8u) << "PUSH BP; MOV BP,SP; PUSH SI; SI and ES; CLD; BX; CX";
+        EXPECT_EQ(got[1], 12u) << "a byte's pass";
+        EXPECT_EQ(got.back(), 3u) << "POP SI; POP BP; RETF after the loop";
     }
     ASSERT_TRUE(r.returned);
     for (int v = 0; v < 256; v++) {
