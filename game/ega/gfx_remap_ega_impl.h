@@ -109,8 +109,11 @@ void next_row(Here<P>& R) {
 // The part of n pixels that fits the row: k, with the rest of the row and
 // the position after it, or what is left over for the next row. `within`
 // tells whether a part equal to the rest still counts as inside the row.
+// The compare with the rest and its jump, then either arm's stores (about
+// six instructions): 8 charged on both.
 template <class P>
 int split(Here<P>& R, uint16_t n, bool literal) {
+    R.block(8);
     const uint16_t rest = R.local(REST);
     const int p = R.local(POS) / 2;
     if (literal ? n <= rest : n < rest) {
@@ -195,14 +198,21 @@ void body(Here<P>& R) {
             for (;;) {
                 const int p = R.local(POS) / 2;
                 const int k = split(R, n, false);
+                // The handler's index from 2p, 10h more for two colours (the
+                // compare of BL with BH and its jump), and the jump through
+                // the table.
+                R.block(lo(cpu_regs.BX) != hi(cpu_regs.BX) ? 5 : 4);
                 run_part(R, k, p);
+                R.block(2);  // the rest tested
                 if (R.local(REST) != 0) break;
                 next_row(R);
                 cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
+                R.block(3);  // XCHG BL,BH; the left-over tested
                 n = R.local(LEFT_OVER);
                 if (n == 0) break;
                 R.poll();
             }
+            R.block(2);  // the stream position back, the jump to the loop's head
             cpu_regs.SI = R.local(STREAM);
         } else {
             uint16_t n = uint16_t(256 - b);
@@ -210,6 +220,7 @@ void body(Here<P>& R) {
                 int p = R.local(POS) / 2;
                 const int f = R.local(PHASE) / PHASE_BIT;
                 const int k = split(R, n, true);
+                R.block(3);  // the index 2p plus the phase's 10h, the jump through the table
                 // The unrolled steps: 9 a pixel, 10 at position 7, 11 when
                 // the loop then wraps to position 0 (a poll point).
                 for (int i = 0; i < k; i++) {
@@ -228,12 +239,15 @@ void body(Here<P>& R) {
                     }
                     if (wraps) R.poll();
                 }
+                R.block(2);  // the rest tested
                 if (R.local(REST) != 0) break;
                 next_row(R);
+                R.block(2);  // the left-over tested
                 n = R.local(LEFT_OVER);
                 if (n == 0) break;
                 R.poll();  // the string goes on in the next row
             }
+            R.block(1);  // the jump to the loop's head
         }
         R.poll(Ip{DECODE_LOOP});
     }
@@ -279,19 +293,23 @@ void gfx_draw_rle_bitmap_remapped_ega() {
     body(R);
 }
 
+// The 46 bytes from B5F0 to B61E hold the frame, the map's offset and
+// segment loaded apart, CLD, BX and CX set (8 instructions), a pass of 12
+// (the byte's load, MOV AH,AL and four shifts, the AND, the two stores, the
+// steps of SI and BX and the count's loop) and the exit's three.
 template <class P>
 void gfx_set_dither_tables_ega() {
     Here<P> R{P::Rid::gfx_set_dither_tables_ega};
     R.enter(0);
     R.push_regs(Reg::SI);
-    R.block(7);
+    R.block(8);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = R.arg(1);
     cpu_regs.DF = 0;
     cpu_regs.BX = 0;
     cpu_regs.CX = 256;
     for (;;) {
-        R.block(9);
+        R.block(12);
         const uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
         cpu_regs.AX = uint16_t((b >> 4) << 8 | (b & 0x0F));
         R.set_ds_byte(uint16_t(P::ds::dither_table_high + cpu_regs.BX), hi(cpu_regs.AX));

@@ -207,12 +207,12 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
     }
 }
 
-// The codes of one pass from DS:SI to its 00h; a run's load of its byte
-// (LODSB) is one instruction more. The AND body's row-wrap walk off the
-// screen runs its runs through 43D8: CL = AL, CH = 0 and the load, three
-// instructions there; its literal strings start with NEG AL, MOV CL,AL and
-// MOV CH,0, and each run and string ends with a short JMP back to the
-// control byte (the 46 bytes from 43D8 to 4406 hold the two loops so).
+// The codes of one pass from DS:SI to its 00h. A run starts with CL = AL,
+// CH = 0 and the load of its byte (LODSB), three instructions (the AND
+// body's row-wrap walk off the screen runs them at 43D8), a literal string
+// with NEG AL, MOV CL,AL and MOV CH,0; each run and string ends with a
+// short JMP back to the control byte (the 46 bytes from 43D8 to 4406 hold
+// the two loops so).
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
@@ -228,15 +228,15 @@ void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
                 R.block(3, Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_run_ega).off});
             } else {
                 cpu_regs.CX = c;
-                R.block(1);
+                R.block(3);  // MOV CL,AL; MOV CH,0; the byte's load
             }
             run(R, dest, kind, wrap);
         } else {
             cpu_regs.CX = uint16_t(256 - c);
-            if (run_entry) R.block(3);  // NEG AL; MOV CL,AL; MOV CH,0
+            R.block(3);  // NEG AL; MOV CL,AL; MOV CH,0
             literal(R, dest, kind, wrap);
         }
-        if (run_entry) R.block(1);  // the JMP back to the control byte
+        R.block(1);  // the JMP back to the control byte
         R.poll();
     }
 }

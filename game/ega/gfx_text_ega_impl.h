@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/glyph_room.h"
 #include "game/ega/gfx_text_ega.h"
@@ -29,12 +30,13 @@ inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (1
 
 // The frame and the font segment; x and y into the cursor when given. One
 // block, charged before the frame: PUSH BP; MOV BP,SP; SUB SP,n; PUSH DS,
-// SI, DI; the font segment through AX into DS; with a place, the cursor's
-// two stores through AX and the jump to the body (the entries at the
-// cursor run on into it).
+// SI, DI; with a place, the font segment through AX into DS, the cursor's
+// two stores through AX and the jump to the body. The entries at the
+// cursor load DS from memory in one MOV and run on into the body: their 13
+// bytes (528E to 529B, 735F to 736C) hold those seven instructions.
 template <class P>
 void open(Here<P>& R, uint16_t locals, bool place) {
-    R.block(6 + 2 + (place ? 4 + 1 : 0));
+    R.block(6 + (place ? 2 + 4 + 1 : 1));
     R.enter(locals);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
@@ -77,7 +79,7 @@ bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
         if (const uint16_t seg = ctx(R, plane_segment(p)); seg != 0) planes[count++] = seg;
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     return glyph_room::rows_inside(R, std::span<const uint16_t>(planes, count), cpu_regs.DS,
-                                   glyph_room::rows_of(font(HEIGHT)), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
+                                   glyph_room::rows_above_one(font(HEIGHT)), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
                                    [&](uint16_t k) { return uint16_t(dest + k * stride); });
 }
 
@@ -137,7 +139,8 @@ void walk(Here<P>& R, Draw draw) {
 
 // The rows of a glyph: `row_fn` draws one row from the data pointer at the
 // destination; the destination then steps by the row step. The rows left
-// are counted in the frame (`framed`) or in DX.
+// are counted in the frame (`framed`) or in DX, closed by DEC and JG: a
+// height of 0 or less, 8000h among them, draws one row.
 template <class P, class Row>
 void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
     uint16_t left = g.h;
@@ -148,9 +151,9 @@ void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
         R.block(3);
         row_fn();
         cpu_regs.DI = uint16_t(cpu_regs.DI + g.step);
-        left = uint16_t(left - 1);
+        const bool more = dec_jg(left);
         if (framed) R.set_local(ROWS_LEFT, left);
-        if (s16(left) <= 0) return;
+        if (!more) return;
         R.poll();
     }
 }

@@ -172,7 +172,7 @@ void gfx_rle_pack_archive_ega() {
     Here<P> R{P::Rid::gfx_rle_pack_archive_ega};
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(8);  // the frame, SI and DI saved; the source's two pushes and the CALL of the count
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, measure_entry<P>);
     auto stop = [&] {

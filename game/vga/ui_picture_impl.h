@@ -112,6 +112,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.block(2);
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
+    R.block(3);  // LEA AX, the save block's PUSH and the CALL
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);

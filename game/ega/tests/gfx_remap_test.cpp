@@ -156,6 +156,39 @@ TEST(EgaRemap, LiteralPixelChargesAndPolls) {
     }
 }
 
+// A code's own stretch, whatever its pixels: the same pixels as one code
+// or as two cost the second code's load and tests (3), the split at the
+// rest (8), the handler's choice (4 for a run of one colour, 3 for a
+// literal string) and the tests after it (2), then a run's set-up (8) and
+// stream position back with the jump (2), or a string's jump (1). Two
+// whole one-colour bytes and two literal pixels, inside one row.
+TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> one, two;
+        uint64_t cost;
+    };
+    const Case cases[] = {
+        {"run", {0x10, 0x11}, {0x08, 0x11, 0x08, 0x11}, 3 + 8 + 8 + 4 + 2 + 2},
+        {"literal string", {0xFE, 0x21, 0x43}, {0xFF, 0x21, 0xFF, 0x43}, 3 + 8 + 3 + 2 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t cost[2] = {};
+        for (int split = 0; split < 2; split++) {
+            Bench b;
+            put_tables(b.m);
+            Bitmap bm{64, 0, 0, 0, 0, split ? c.two : c.one};
+            bm.codes.push_back(0x00);
+            put_bitmap(b.m, bm);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 10}).returned);
+            cost[split] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.cost);
+    }
+}
+
 // Each code ends with the jump back to the decoding loop's head (8325h):
 // a passed-over run, a dithered run and a literal string, each too short
 // for a poll of its own.
@@ -279,8 +312,12 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
     {
         EntryCharge charge;
         r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
-        ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the LOOP";
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_EQ(got.size(), 1u + 256u + 1u);
+        // The routine's 46 bytes: the entry's eight, twelve a byte, the exit's three.
+        EXPECT_EQ(got[0], 8u) << "PUSH BP; MOV BP,SP; PUSH SI; SI and ES; CLD; BX; CX";
+        EXPECT_EQ(got[1], 12u) << "a byte's pass";
+        EXPECT_EQ(got.back(), 3u) << "POP SI; POP BP; RETF after the loop";
     }
     ASSERT_TRUE(r.returned);
     for (int v = 0; v < 256; v++) {

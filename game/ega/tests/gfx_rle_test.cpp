@@ -1159,9 +1159,9 @@ void note_block(uint16_t ip) {
 
 // 43D8's three instructions (CL = AL, CH = 0, the byte's load) are its
 // first block; in the codes loop of a walk without the row wrap (the
-// bitmap as wide as the surface) a run's load of its byte is counted too,
-// so that off the screen a one-byte run costs what a one-byte literal
-// string does (5 and the load against 6).
+// bitmap as wide as the surface) a run's set-up and load of its byte are
+// counted too, so that off the screen a one-byte run costs a one-byte
+// literal string's cost less its NEG AL (5 and the load against 6).
 TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
     const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
     {
@@ -1192,7 +1192,7 @@ TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
         ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
         cost[literal] = cpu_cycles - before;
     }
-    EXPECT_EQ(cost[0], cost[1]) << "a one-byte run against a one-byte literal string";
+    EXPECT_EQ(cost[1] - cost[0], 1u) << "a one-byte literal string against a one-byte run";
 }
 
 // Every block's place and cycle count; where the walk passes 43D8, the
@@ -1272,6 +1272,45 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
         }
         EXPECT_EQ(cost[1] - cost[0], c.cost);
     }
+}
+
+// Every body, on the screen and off it: two bytes as one run (or string)
+// against the same two as two codes of one. The second code costs what
+// its own stretch runs: the control byte's load and tests (3), a run's
+// CL = AL, CH = 0 and load or a string's NEG AL, MOV CL,AL and MOV CH,0
+// (3), and the JMP back to the control byte. No row end.
+TEST(EgaRleCombine, EveryBodyChargesEachCodesSetUpAndJumpBack) {
+    constexpr uint64_t CODE = 3 + 3 + 1;
+    struct Case {
+        Rid id;
+        bool screen;
+    };
+    const Case cases[] = {{Rid::gfx_draw_rle_bitmap_at_ega, true}, {Rid::gfx_draw_rle_bitmap_at_ega, false},
+                          {Rid::gfx_or_rle_bitmap_at_ega, true},   {Rid::gfx_or_rle_bitmap_at_ega, false},
+                          {Rid::gfx_and_rle_bitmap_at_ega, true},  {Rid::gfx_and_rle_bitmap_at_ega, false}};
+    for (const Case& c : cases)
+        for (bool string : {false, true}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (c.screen ? " screen" : " off screen") +
+                         (string ? " string" : " run"));
+            uint64_t cost[2] = {};
+            for (int split = 0; split < 2; split++) {
+                Bench b;
+                put_pick_tables(b);
+                put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+                put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+                if (c.screen) b.paint_ground(0);
+                else select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+                std::vector<uint8_t> stream;
+                if (string) stream = split ? std::vector<uint8_t>{0xFF, 0x0F, 0xFF, 0xF0} : std::vector<uint8_t>{0xFE, 0x0F, 0xF0};
+                else stream = split ? std::vector<uint8_t>{0x01, 0x0F, 0x01, 0x0F} : std::vector<uint8_t>{0x02, 0x0F};
+                stream.push_back(0x00);
+                put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+                const uint64_t before = cpu_cycles;
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+                cost[split] = cpu_cycles - before;
+            }
+            EXPECT_EQ(cost[1] - cost[0], CODE);
+        }
 }
 
 // 446C goes on in the row-wrap screen path whatever [BP-12] holds: with a

@@ -32,6 +32,8 @@ struct EgaRows {
     static constexpr bool STRIDED = true;
     static constexpr uint8_t INK = 0x9, PAPER = 0x6;
     static constexpr uint16_t WIDTHS[] = {8};
+    // The row loop closes by DEC and JG.
+    static bool jg_rows(const glyph_table::Shape&) { return true; }
     static CallResult create(GameMachine<Ega>& m) {
         return m.call(Ega::Rid::surf_create_buffer, {1280, glyph_table::BUFFER_ROWS, 0x0F});
     }

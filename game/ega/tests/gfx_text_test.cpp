@@ -433,19 +433,20 @@ TEST(EgaText, WorkingWordsInTheFrame) {
 namespace JABWELL_TEST_ID {
 
 // Each entry's own code is its first block: the frame (PUSH BP; MOV BP,SP;
-// SUB SP,n; PUSH DS, SI, DI), the font segment through AX into DS, the
-// cursor's two stores through AX where the entry takes a place, and the
-// jump to the body where the entry does not run on into it; the
-// one-character entry first puts its code in the buffer and the buffer's
-// address in the string slot.
+// SUB SP,n; PUSH DS, SI, DI), then where the entry takes a place the font
+// segment through AX into DS, the cursor's two stores through AX and the
+// jump to the body; the entries at the cursor load DS in one MOV and run on
+// into the body (their 13 bytes hold no more). The one-character entry
+// first puts its code in the buffer and the buffer's address in the string
+// slot.
 TEST(EgaText, EachEntryChargesItsOwnCode) {
     const Font f = fixed_font();
     struct Case {
         Rid id;
         uint64_t cycles;
     };
-    for (const Case& c : {Case{Rid::gfx_draw_text_ega, 13}, Case{Rid::gfx_draw_text_at_cursor_ega, 8},
-                          Case{Rid::gfx_draw_text_alt_ega, 13}, Case{Rid::gfx_draw_text_alt_at_cursor_ega, 8},
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, 13}, Case{Rid::gfx_draw_text_at_cursor_ega, 7},
+                          Case{Rid::gfx_draw_text_alt_ega, 13}, Case{Rid::gfx_draw_text_alt_at_cursor_ega, 7},
                           Case{Rid::gfx_draw_char_alt_ega, 16}}) {
         Bench b;
         b.paint_ground(0);

@@ -143,7 +143,7 @@ TEST(EgaRlePack, HeadOffsetsAndSize) {
 
 // Each way out charges its own instructions: the counter's result and
 // return after its last pass, the packer's ADD SP and epilogue after its
-// last call.
+// last call; and the packer's entry its own.
 TEST(EgaRlePack, TheExitsAreCharged) {
     {
         M m;
@@ -159,7 +159,11 @@ TEST(EgaRlePack, TheExitsAreCharged) {
     uint64_t shrunk_at = 0;
     Fake& shrink = m.fake(Rid::mem_shrink);
     shrink.action = [&shrunk_at] { shrunk_at = cpu_cycles; };
+    EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    // The entry up to the count's call: PUSH BP, MOV BP,SP, SUB SP, PUSH SI,
+    // PUSH DI, the source's two words pushed and the CALL.
+    EXPECT_EQ(charge.cycles(), 8u) << "the entry";
     ASSERT_EQ(shrink.count(), 1u);
     EXPECT_GE(cpu_cycles - shrunk_at, 4u) << "ADD SP, POP DI, POP SI and the epilogue";
 }

@@ -115,6 +115,9 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         stamp(at, {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]});
         ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
         expect_charged(at, cpu_cycles, 4);
+        // After the load: ADD SP,2, the two stores of DX:AX, then LEA, PUSH
+        // and the CALL of the context save.
+        EXPECT_EQ(at[2] - at[1], 5u) << "from the load to the context save";
         std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
                                          "frame", "create view", "grab", "restore"};
         if (present) want.insert(want.begin(), "free view");

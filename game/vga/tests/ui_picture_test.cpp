@@ -95,6 +95,9 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
         stamp(at, {&prompt, &load, &save, &back, &find, &draw, &free, &frame, &create, &capture, &restore});
         ASSERT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
         expect_charged(at, cpu_cycles, 4);
+        // After the load: ADD SP,2, the two stores of DX:AX, then LEA, PUSH
+        // and the CALL of the context save.
+        EXPECT_EQ(at[2] - at[1], 5u) << "from the load to the context save";
         V want{"surf_free_view_buffer()"};
         if (!present) want.clear();
         for (const char* l : {"front_load_file_or_prompt(6A20,5)", "res_load_raw3(6A20)", "surf_save_contexts()",
