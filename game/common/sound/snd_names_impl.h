@@ -24,7 +24,9 @@ inline void name_to_local(const auto& R, Far from, int local) {
 // The far address of entry k's data: the data area plus the low word of its offset.
 template <class P>
 Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
+    R.block(7);  // the index times four on the table's offset, both words pushed, PUSH CS and the call
     R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(offsets.off + 4 * k), offsets.seg});
+    R.block(3);  // ADD SP, the data's offset added, its segment
     return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
 }
 
@@ -88,7 +90,9 @@ template <class P>
 void store_far(const Here<P>& R, Far to, Far value, int local) {
     R.set_local(local, value.off);
     R.set_local(local + 2, value.seg);
+    R.block(9);  // both words stored, SS and the local's address pushed, the target's two words, PUSH CS and the call
     R.call_far(P::Rid::snd_copy_far_ptr, to, Far{R.local_addr(local), cpu_regs.SS});
+    R.block(1);  // ADD SP
 }
 
 // The entries of a song's archive, and the step that looks a name at p up
@@ -98,7 +102,9 @@ struct SongEntries {
     Far names, offsets, data;
     template <class P>
     void operator()(const Here<P>& R, Far p) const {
+        R.block(8);  // the length's MOV and PUSH, SS and the buffer's address, the name's two words, the call
         R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.block(9);  // ADD SP; the table's two words, the buffer's address, the count, the step's MOV and PUSH, the call
         R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
         R.block(3);
         if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);

@@ -3,7 +3,8 @@
 // channel entry and what each result takes, a data loader's two loads,
 // the stop when the files are required and its end, the data file's six
 // tries, the driver load's calls, the name compare's folds, and the file
-// name's backslash searches where the run-time library makes them.
+// name's backslash searches where the run-time library makes them, and a
+// song's track names relocated.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -161,6 +162,29 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         EXPECT_EQ(d[0], 20u);
         EXPECT_EQ(d[1], 8u);
     }
+}
+
+TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndCleanUp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::snd_read_far_ptr).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(P::Rid::snd_far_strncmp).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::snd_far_copy);
+    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0; };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    // One entry, the header, at 6000:000E: no instruments, one track record.
+    m.poke(0x6000, 0x0014, {0, 1, 'T', 'R', 'K', '1', 0});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
+    EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
+    EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
+    EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
+    EXPECT_GE(d[7], 1u + 2) << "the store's ADD SP, the end";
 }
 
 }  // namespace JABWELL_TEST_ID
