@@ -346,9 +346,11 @@ void snd_prepare_song() {
     R.block(6);
     Far file = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
+    R.block(5);  // ADD SP, the song's two words kept, their test
     Far e = dx_ax_far();
     Far h{0, 0};
     if (!is_null(e)) {
+        R.block(5);  // the header's name and the song pushed, the call
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
         h = dx_ax_far();
         R.block(4);
@@ -360,7 +362,9 @@ void snd_prepare_song() {
         if (unprepared && !in_file) {
             noted_damaged_stop(R, file, fb);
         } else if (unprepared) {
+            R.block(6);  // the bank and the song pushed, PUSH CS and the call
             R.call_far(P::Rid::snd_link_instruments, e, bank);
+            R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
             R.call_far(P::Rid::snd_relocate_song, e);
             R.block(2);
             R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
@@ -400,13 +404,16 @@ void snd_link_instruments() {
             for (uint16_t b = 0; b < NAME_LEN; b++)
                 R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
+            R.block(1);  // ADD SP
             store_far(R, slot, dx_ax_far(), -10);
+            R.block(3);  // the count's step and its test against the table's
             if (k + 1 < c1) R.poll();  // tested after the name: back only while one follows
         }
         const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
                                             P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
                                             P::ds::snd_drum_instr_7};
         for (uint16_t d = 0; d < DRUM_COUNT; d++) {
+            R.block(5);  // the drum's name and the bank pushed, the call
             R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
             R.block(3);
             R.set_ds_far(drums[d], dx_ax_far());

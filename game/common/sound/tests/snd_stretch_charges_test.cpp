@@ -3,8 +3,8 @@
 // channel entry and what each result takes, a data loader's two loads,
 // the stop when the files are required and its end, the data file's six
 // tries, the driver load's calls, the name compare's folds, and the file
-// name's backslash searches where the run-time library makes them, and a
-// song's track names relocated.
+// name's backslash searches where the run-time library makes them, a
+// song's preparation, its instruments' links and its track names relocated.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -185,6 +185,48 @@ TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndClean
     EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
     EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
     EXPECT_GE(d[7], 1u + 2) << "the store's ADD SP, the end";
+}
+
+TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int found = 0;
+    // The song at 6000:0000, its header at 6000:0100, not prepared yet.
+    m.fake(P::Rid::snd_find_named_entry).action = [&found] {
+        cpu_regs.AX = found++ == 0 ? 0x0000 : 0x0100, cpu_regs.DX = 0x6000;
+    };
+    for (auto id : {P::Rid::snd_link_instruments, P::Rid::snd_relocate_song, P::Rid::snd_copy_far_ptr}) m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0, 0x6000}, Far{0, 0x7000}, 0x0300}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 6u) << "the song, its header, the links, the relocation, the mark";
+    EXPECT_EQ(d[1], 5u + 5) << "the song kept and tested, the header lookup's pushes";
+    EXPECT_EQ(d[2], 4u + 6) << "the header tested, the links' pushes";
+    EXPECT_EQ(d[3], 5u) << "ADD SP, the relocation's pushes";
+    EXPECT_EQ(d[4], 2u + 6 + 9) << "the flag, the mark's address, the store's pushes";
+}
+
+TYPED_TEST(SndStretchCharges, TheInstrumentLinksChargeEachLookupsPushesAndTheLoopsStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int found = 0;
+    // The header at 6000:0100 with one instrument name; every bank lookup finds 7000:0010.
+    m.fake(P::Rid::snd_find_named_entry).action = [&found] {
+        cpu_regs.AX = found++ == 0 ? 0x0100 : 0x0010, cpu_regs.DX = found == 1 ? 0x6000 : 0x7000;
+    };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x6000, 0x0106, {1, 'P', 'I', 'A', 'N'});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0, 0x6000}, Far{0, 0x7000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 11u) << "the header, the name, its store, seven drums";
+    EXPECT_EQ(d[2], 1u + 9) << "ADD SP, the store's words, pushes and call";
+    EXPECT_EQ(d[3], 1u + 3 + 5) << "ADD SP, the loop's step and test, the first drum's pushes";
+    for (size_t i = 4; i < 10; i++) EXPECT_EQ(d[i], 3u + 5) << "a drum's result, the next one's pushes, stretch " << i;
 }
 
 }  // namespace JABWELL_TEST_ID
