@@ -261,6 +261,7 @@ void snd_find_name_index() {
     for (int16_t i = 0; i < count; i++) {
         name_to_local(R, table, -6);
         table.off = uint16_t(table.off + NAME_LEN);
+        R.block(10);  // the length, both names' words and the mode pushed, PUSH CS and the call
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
                    NAME_LEN);
         R.block(4);
@@ -268,9 +269,11 @@ void snd_find_name_index() {
             result = uint16_t(i);
             break;
         }
+        R.block(4);  // the step added to the table's offset, the count's INC, compare and jump
         table.off = uint16_t(table.off + step);
         if (i + 1 < count) R.poll();  // the count is tested after the pass
     }
+    R.block(4);  // the result into AX, MOV SP,BP; POP BP; RETF
     cpu_regs.AX = result;
     R.leave_ret_far();
 }
@@ -297,7 +300,10 @@ void snd_find_named_entry() {
         R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
         R.block(6);
         result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
+    } else {
+        R.block(2);  // both result words cleared
     }
+    R.block(2);  // POP BP; RETF
     snd::set_far_result(result);
     R.leave_ret_far();
 }
@@ -326,6 +332,7 @@ void snd_far_copy() {
             if (cpu_regs.CX != 1) R.poll();  // the count is tested after the byte: back only while one remains
         }
     }
+    R.block(5);  // POP DS, DI, SI and BP; RETF
     R.leave_restoring(Reg::DS, Reg::DI, Reg::SI);
     R.ret_far();
 }

@@ -4,7 +4,8 @@
 // the stop when the files are required and its end, the data file's six
 // tries, the driver load's calls, the name compare's folds, and the file
 // name's backslash searches where the run-time library makes them, a
-// song's preparation, its instruments' links and its track names relocated.
+// song's preparation, its instruments' links and its track names relocated,
+// and the name lookups and the far copy under them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -227,6 +228,48 @@ TYPED_TEST(SndStretchCharges, TheInstrumentLinksChargeEachLookupsPushesAndTheLoo
     EXPECT_EQ(d[2], 1u + 9) << "ADD SP, the store's words, pushes and call";
     EXPECT_EQ(d[3], 1u + 3 + 5) << "ADD SP, the loop's step and test, the first drum's pushes";
     for (size_t i = 4; i < 10; i++) EXPECT_EQ(d[i], 3u + 5) << "a drum's result, the next one's pushes, stretch " << i;
+}
+
+TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTheirExits) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int compared = 0;
+    m.fake(P::Rid::snd_far_strncmp).action = [&compared] { cpu_regs.AX = compared++ == 1 ? 1 : 0; };
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(0x6000, 0x0000, "ABCDEFGH");
+    m.poke_text(P::dgroup, 0x0300, "EFGH");
+    // The second of two names matches.
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_find_name_index, {0, 2, 0x0300, Far{0, 0x6000}}).returned);
+    std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0], 7u + 8 + 10) << "the frame, the first name's copy, the compare's pushes";
+    EXPECT_EQ(d[1], 4u + 4 + 8 + 10) << "the result tested, the pass's step, the next name";
+    EXPECT_EQ(d[2], 4u + 4) << "the result tested, AX and the epilogue";
+
+    // An archive without the name: the index's -1 tested, 0:0 and the epilogue.
+    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0xFFFF; };
+    call_clock::CallClock<P> again(before);
+    m.poke(0x6000, 0x0100, {0, 0, 0, 0, 1, 0});
+    start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::snd_find_named_entry, {Far{0x0100, 0x6000}, 0x0300});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX | r.regs.DX, 0);
+    d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1], 4u + 2 + 2);
+}
+
+TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
+    using P = TypeParam;
+    for (uint16_t n : {uint16_t(0), uint16_t(2)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, 0x6000}, Far{0x0100, 0x6000}, n}).returned);
+        EXPECT_EQ(cpu_cycles - start, 6u + 4 * n + 5) << "the frame and the count's test, each byte, the POPs and RETF";
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
