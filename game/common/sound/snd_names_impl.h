@@ -155,9 +155,11 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
         uint8_t b = 0;
         if (!at_note) {
             walk_label_end(R);
+            R.block(3);  // the position against the end, the jump out
             if (q >= end) break;
             R.block(6);
             while (at(0) & 0x80) {
+                R.block(3);  // INC, the next byte's test, the jump back
                 q += 1;
                 R.poll();
             }
@@ -168,24 +170,30 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
             walk_label_note(R);
             if (at_note) b = at(0);
             at_note = false;
+            R.block(b >= 0x80 ? 5 : 4);  // the code's test, the key's (and the status's) step, the length's test
             if (b >= 0x80) q += 1;
             q += 1;
             while (at(0) & 0x80) {
+                R.block(3);  // INC, the next byte's test, the jump back
                 q += 1;
                 R.poll();
             }
+            R.block(2);  // the length's last byte stepped over, the jump to the loop's end
             q += 1;
         } else {
+            R.block(4);  // the code's base taken off, the table's index, its jump
             switch (b) {
-            case 0xD9: case 0xDA: case 0xDB: case 0xE3: q += 1; break;
-            case 0xDF: case 0xE5: q += 3; break;
-            case 0xE7: case 0xE8: q += 2u + at(1); break;
+            case 0xD9: case 0xDA: case 0xDB: case 0xE3: R.block(2); q += 1; break;
+            case 0xDF: case 0xE5: R.block(2); q += 3; break;
+            case 0xE7: case 0xE8: R.block(5); q += 2u + at(1); break;  // the length read, widened and added
             case 0xE6:  // a name cut off by the entry's end is left alone
+                R.block(4);  // the step to the name, its room tested
                 q += 2;
                 if (q + 4 <= names_end) relocate(R, Far{uint16_t(q), seg});
+                R.block(2);
                 q += 4;
                 break;
-            default: q += 2; break;
+            default: R.block(2); q += 2; break;
             }
         }
         R.poll();

@@ -4,7 +4,8 @@
 // the stop when the files are required and its end, the data file's six
 // tries, the driver load's calls, the name compare's folds, and the file
 // name's backslash searches where the run-time library makes them, a
-// song's preparation, its instruments' links and its track names relocated,
+// song's preparation, its instruments' links, its track names relocated and
+// its streams walked,
 // and the name lookups and the far copy under them.
 #include <gtest/gtest.h>
 
@@ -270,6 +271,31 @@ TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
         ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, 0x6000}, Far{0x0100, 0x6000}, n}).returned);
         EXPECT_EQ(cpu_cycles - start, 6u + 4 * n + 5) << "the frame and the count's test, each byte, the POPs and RETF";
     }
+}
+
+TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int read = 0, compared = 0;
+    // Two entries at 6000:0016: a stream of 17 bytes, then a header with no records.
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 2; };
+    m.fake(P::Rid::snd_read_far_ptr).action = [&read] { cpu_regs.AX = read++ == 0 ? 0 : 17, cpu_regs.DX = 0; };
+    m.fake(P::Rid::snd_far_strncmp).action = [&compared] { cpu_regs.AX = compared++ == 0 ? 0 : 1; };
+    call_clock::CallClock<P> clock(before);
+    m.poke_word(0x6000, 0x000E, 0);
+    m.poke_word(0x6000, 0x0012, 17);
+    m.poke_word(0x6000, 0x0016, 17);  // the stream's size, where a program reads it
+    // A note with a two-byte length, DCh, E7h with one byte, D9h.
+    m.poke(0x6000, 0x001A, {0x00, 0x3C, 0x81, 0x00, 0x00, 0xDC, 0x05, 0x00, 0xE7, 0x01, 0x55, 0x00, 0xD9});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 6u) << "count, entry, name test, entry, name test";
+    // The name's test; four events, each the end's test and the first
+    // loop; the note's steps, one length byte; the arms through the
+    // table; the last end test; the next entry's read.
+    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 7);
 }
 
 }  // namespace JABWELL_TEST_ID
