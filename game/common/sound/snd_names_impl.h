@@ -476,6 +476,7 @@ void snd_relocate_song() {
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
         R.block(4);
         if (cpu_regs.AX != 0) {
+            R.block(10);  // the step past the entry's first bytes, both counts read and stepped over
             p.off = uint16_t(p.off + 2);
             uint8_t c1 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 4 * c1 + 1);
@@ -487,6 +488,7 @@ void snd_relocate_song() {
             }
             for (uint16_t j = 0; j < c2; j++) {
                 relocate(R, p);
+                R.block(4);  // the record's step, the count's INC, compare and jump
                 p.off = uint16_t(p.off + TRACK_RECORD);
                 if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
             }
@@ -496,6 +498,7 @@ void snd_relocate_song() {
         } else {
             walk_stream(R, p.seg, p.off, end, extent, relocate, false);
         }
+        R.block(3);  // the index's INC, compare and jump
         if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
     R.block(2);
@@ -528,6 +531,7 @@ void snd_link_samples() {
                 R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
                 R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
+                R.block(5);  // ADD SP, the sample's two words kept, their test
                 Far s = dx_ax_far();
                 if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
                     noted_damaged_stop(R, bank, b);
@@ -535,10 +539,12 @@ void snd_link_samples() {
                 }
                 if (!is_null(s)) {
                     store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
+                    R.block(2);  // the record's segment, the flag's store
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
                 }
             }
             // The count, read again, is tested after the entry: back only while one follows.
+            R.block(5);  // the index's INC, the bank's address, the count, the compare and jump
             if (i + 1 < R.byte_at(bank.seg, uint16_t(bank.off + 4))) R.poll();
         }
     }

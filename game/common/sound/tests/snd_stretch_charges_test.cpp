@@ -5,7 +5,7 @@
 // tries, the driver load's calls, the name compare's folds, and the file
 // name's backslash searches where the run-time library makes them, a
 // song's preparation, its instruments' links, its track names relocated and
-// its streams walked,
+// its streams walked, a bank's samples linked,
 // and the name lookups and the far copy under them.
 #include <gtest/gtest.h>
 
@@ -183,10 +183,11 @@ TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndClean
     ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
+    EXPECT_EQ(d[3], 4u + 10 + 8) << "the name's test, the counts read, the copy's pushes and call";
     EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
     EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
     EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
-    EXPECT_GE(d[7], 1u + 2) << "the store's ADD SP, the end";
+    EXPECT_EQ(d[7], 1u + 4 + 3 + 2) << "the store's ADD SP, the record's step, the entry's, the end";
 }
 
 TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
@@ -294,8 +295,28 @@ TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte
     ASSERT_EQ(d.size(), 6u) << "count, entry, name test, entry, name test";
     // The name's test; four events, each the end's test and the first
     // loop; the note's steps, one length byte; the arms through the
-    // table; the last end test; the next entry's read.
-    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 7);
+    // table; the last end test; the entry's step; the next entry's read.
+    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 7);
+}
+
+TYPED_TEST(SndStretchCharges, ASamplesLinkChargesTheResultsTestTheFlagAndTheCountsTest) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    // A bank at 6000:0000 of one sample instrument at 6000:0040, unlinked; the sample found.
+    m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = 0x0040, cpu_regs.DX = 0x6000; };
+    m.fake(P::Rid::res_find_entry_opt).action = [] { cpu_regs.AX = 0x0100, cpu_regs.DX = 0x7000; };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x6000, 0x0004, {1, 0, 'S', 'M', 'P', '1'});
+    m.poke(0x6000, 0x0045, {3, 'W', 'A', 'V', '1', 0});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, 0x6000}, Far{0, 0x7000}}).returned);
+    EXPECT_EQ(m.byte(0x6000, 0x004A), 0xFF);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 4u) << "the instrument, the sample, the store";
+    EXPECT_EQ(d[2], 5u + 9) << "the sample kept and tested, the store's words, pushes and call";
+    EXPECT_EQ(d[3], 1u + 2 + 5 + 2) << "ADD SP, the flag, the count's test, the end";
 }
 
 }  // namespace JABWELL_TEST_ID
