@@ -141,13 +141,18 @@ constexpr uint16_t UPDATE_START = 0x05FD;
 // send's return point, or the start for a place not known) and closed by
 // a CALL or a jump. A send's run is its byte's load and CALL after what
 // the run holds from its return point: one instruction there, none at
-// 0648h, whose five bytes up to 064Dh hold only MOV AL and the CALL.
+// 0648h, whose five bytes up to 064Dh hold only MOV AL and the CALL, nor
+// at 06D5h. The eleven bytes from 06D5h to the next slot's stub hold the
+// pitch bend's 00h (MOV AL and the CALL), then the value's load and a jump
+// into the controller message's last send, whose CALL the exit follows:
+// the second value's last byte, either message, is followed by POP BP and
+// RETF alone.
 template <class D>
 struct UpdateRuns {
     const DrvHere<D>& R;
     uint16_t at;
     uint32_t n = 0;
-    static uint32_t lead(uint16_t ret) { return ret == 0x0648 ? 0 : 1; }
+    static uint32_t lead(uint16_t ret) { return ret == 0x0648 || ret == 0x06D5 ? 0 : 1; }
     void add(uint32_t k) { n += k; }
     void jump() {
         if (n) R.block(n, Ip{at});
@@ -172,7 +177,7 @@ struct UpdateRuns {
 // made), the rest of that message follows with no new look at `to`.
 template <class D>
 void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
-                const uint16_t (&rets)[6], int from_mod, int from_pitch) {
+                const uint16_t (&rets)[6], int from_mod, int from_pitch, bool exit_follows) {
     const DrvHere<D>& R = run.R;
     const uint8_t v = uint8_t(R.arg(0));
     // The message's two first bytes from `from` on, then the value's low
@@ -192,6 +197,7 @@ void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field,
         else if (kind == TO_PITCH) message(uint8_t(0xE0 | v), 0x00, rets + 3, 0);
         else return;
     }
+    if (exit_follows) run.n = 0;  // no jump: the exit follows the last CALL
     run.jump();
 }
 
@@ -248,11 +254,11 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;
-        modulation(run, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp);
+        modulation(run, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp, false);
     }
     int fm = from == U::at_6b3 ? 1 : from == U::at_6bc ? 2 : 0;
     int fp = from == U::at_6d5 ? 1 : 0;
-    modulation(run, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp);
+    modulation(run, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp, true);
     run.add(2);  // POP BP; RETF
     run.jump();
     cpu_regs.BP = R.pop();

@@ -361,7 +361,10 @@ TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
 // The voice update's runs, each reported where it starts and charged once
 // there, entered or passed alike: a return point's run goes on through the
 // next send's CALL (three instructions, but two from 0648h, whose five
-// bytes to 064Dh hold MOV AL and the CALL); the places no text gives (the
+// bytes to 064Dh hold MOV AL and the CALL, and from 06D5h, whose eleven
+// bytes to the next slot hold the 00h's MOV AL and CALL, the value's load
+// and a jump to the controller's last CALL); the second value's last byte
+// is followed by POP BP and RETF alone; the places no text gives (the
 // later return points, the jumps' targets) stand at the start, 05FDh.
 // mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
 TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
@@ -371,7 +374,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
     // The first value a controller message, the second a pitch bend.
     const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06D5, 2}, {S, 3}, {S, 2}};
     const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
     struct Case {
         const char* what;
@@ -383,7 +386,8 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
         {"at 628h", 0x0628, joined(joined({{0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
         {"at 648h", 0x0648, joined(note_on, joined(first, second))},
         {"at 66Fh", 0x066F, joined({{0x066F, 3}, {0x0678, 3}, {S, 1}}, second)},
-        {"at 6D5h", 0x06D5, {{0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}}},
+        {"at 6B3h", 0x06B3, {{0x06B3, 3}, {0x06BC, 3}, {S, 2}}},
+        {"at 6D5h", 0x06D5, {{0x06D5, 2}, {S, 3}, {S, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

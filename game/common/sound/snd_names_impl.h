@@ -24,7 +24,9 @@ inline void name_to_local(const auto& R, Far from, int local) {
 // The far address of entry k's data: the data area plus the low word of its offset.
 template <class P>
 Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
+    R.block(7);  // the index times four on the table's offset, both words pushed, PUSH CS and the call
     R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(offsets.off + 4 * k), offsets.seg});
+    R.block(3);  // ADD SP, the data's offset added, its segment
     return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
 }
 
@@ -88,7 +90,9 @@ template <class P>
 void store_far(const Here<P>& R, Far to, Far value, int local) {
     R.set_local(local, value.off);
     R.set_local(local + 2, value.seg);
+    R.block(9);  // both words stored, SS and the local's address pushed, the target's two words, PUSH CS and the call
     R.call_far(P::Rid::snd_copy_far_ptr, to, Far{R.local_addr(local), cpu_regs.SS});
+    R.block(1);  // ADD SP
 }
 
 // The entries of a song's archive, and the step that looks a name at p up
@@ -98,7 +102,9 @@ struct SongEntries {
     Far names, offsets, data;
     template <class P>
     void operator()(const Here<P>& R, Far p) const {
+        R.block(8);  // the length's MOV and PUSH, SS and the buffer's address, the name's two words, the call
         R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.block(9);  // ADD SP; the table's two words, the buffer's address, the count, the step's MOV and PUSH, the call
         R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
         R.block(3);
         if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
@@ -149,9 +155,11 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
         uint8_t b = 0;
         if (!at_note) {
             walk_label_end(R);
+            R.block(3);  // the position against the end, the jump out
             if (q >= end) break;
             R.block(6);
             while (at(0) & 0x80) {
+                R.block(3);  // INC, the next byte's test, the jump back
                 q += 1;
                 R.poll();
             }
@@ -162,24 +170,30 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
             walk_label_note(R);
             if (at_note) b = at(0);
             at_note = false;
+            R.block(b >= 0x80 ? 5 : 4);  // the code's test, the key's (and the status's) step, the length's test
             if (b >= 0x80) q += 1;
             q += 1;
             while (at(0) & 0x80) {
+                R.block(3);  // INC, the next byte's test, the jump back
                 q += 1;
                 R.poll();
             }
+            R.block(2);  // the length's last byte stepped over, the jump to the loop's end
             q += 1;
         } else {
+            R.block(4);  // the code's base taken off, the table's index, its jump
             switch (b) {
-            case 0xD9: case 0xDA: case 0xDB: case 0xE3: q += 1; break;
-            case 0xDF: case 0xE5: q += 3; break;
-            case 0xE7: case 0xE8: q += 2u + at(1); break;
+            case 0xD9: case 0xDA: case 0xDB: case 0xE3: R.block(2); q += 1; break;
+            case 0xDF: case 0xE5: R.block(2); q += 3; break;
+            case 0xE7: case 0xE8: R.block(5); q += 2u + at(1); break;  // the length read, widened and added
             case 0xE6:  // a name cut off by the entry's end is left alone
+                R.block(4);  // the step to the name, its room tested
                 q += 2;
                 if (q + 4 <= names_end) relocate(R, Far{uint16_t(q), seg});
+                R.block(2);
                 q += 4;
                 break;
-            default: q += 2; break;
+            default: R.block(2); q += 2; break;
             }
         }
         R.poll();
@@ -255,6 +269,7 @@ void snd_find_name_index() {
     for (int16_t i = 0; i < count; i++) {
         name_to_local(R, table, -6);
         table.off = uint16_t(table.off + NAME_LEN);
+        R.block(10);  // the length, both names' words and the mode pushed, PUSH CS and the call
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
                    NAME_LEN);
         R.block(4);
@@ -262,9 +277,11 @@ void snd_find_name_index() {
             result = uint16_t(i);
             break;
         }
+        R.block(4);  // the step added to the table's offset, the count's INC, compare and jump
         table.off = uint16_t(table.off + step);
         if (i + 1 < count) R.poll();  // the count is tested after the pass
     }
+    R.block(4);  // the result into AX, MOV SP,BP; POP BP; RETF
     cpu_regs.AX = result;
     R.leave_ret_far();
 }
@@ -291,7 +308,10 @@ void snd_find_named_entry() {
         R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
         R.block(6);
         result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
+    } else {
+        R.block(2);  // both result words cleared
     }
+    R.block(2);  // POP BP; RETF
     snd::set_far_result(result);
     R.leave_ret_far();
 }
@@ -320,6 +340,7 @@ void snd_far_copy() {
             if (cpu_regs.CX != 1) R.poll();  // the count is tested after the byte: back only while one remains
         }
     }
+    R.block(5);  // POP DS, DI, SI and BP; RETF
     R.leave_restoring(Reg::DS, Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -340,9 +361,11 @@ void snd_prepare_song() {
     R.block(6);
     Far file = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
+    R.block(5);  // ADD SP, the song's two words kept, their test
     Far e = dx_ax_far();
     Far h{0, 0};
     if (!is_null(e)) {
+        R.block(5);  // the header's name and the song pushed, the call
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
         h = dx_ax_far();
         R.block(4);
@@ -354,7 +377,9 @@ void snd_prepare_song() {
         if (unprepared && !in_file) {
             noted_damaged_stop(R, file, fb);
         } else if (unprepared) {
+            R.block(6);  // the bank and the song pushed, PUSH CS and the call
             R.call_far(P::Rid::snd_link_instruments, e, bank);
+            R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
             R.call_far(P::Rid::snd_relocate_song, e);
             R.block(2);
             R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
@@ -394,13 +419,16 @@ void snd_link_instruments() {
             for (uint16_t b = 0; b < NAME_LEN; b++)
                 R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
+            R.block(1);  // ADD SP
             store_far(R, slot, dx_ax_far(), -10);
+            R.block(3);  // the count's step and its test against the table's
             if (k + 1 < c1) R.poll();  // tested after the name: back only while one follows
         }
         const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
                                             P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
                                             P::ds::snd_drum_instr_7};
         for (uint16_t d = 0; d < DRUM_COUNT; d++) {
+            R.block(5);  // the drum's name and the bank pushed, the call
             R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
             R.block(3);
             R.set_ds_far(drums[d], dx_ax_far());
@@ -448,6 +476,7 @@ void snd_relocate_song() {
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
         R.block(4);
         if (cpu_regs.AX != 0) {
+            R.block(10);  // the step past the entry's first bytes, both counts read and stepped over
             p.off = uint16_t(p.off + 2);
             uint8_t c1 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 4 * c1 + 1);
@@ -459,6 +488,7 @@ void snd_relocate_song() {
             }
             for (uint16_t j = 0; j < c2; j++) {
                 relocate(R, p);
+                R.block(4);  // the record's step, the count's INC, compare and jump
                 p.off = uint16_t(p.off + TRACK_RECORD);
                 if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
             }
@@ -468,6 +498,7 @@ void snd_relocate_song() {
         } else {
             walk_stream(R, p.seg, p.off, end, extent, relocate, false);
         }
+        R.block(3);  // the index's INC, compare and jump
         if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
     R.block(2);
@@ -500,6 +531,7 @@ void snd_link_samples() {
                 R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
                 R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
+                R.block(5);  // ADD SP, the sample's two words kept, their test
                 Far s = dx_ax_far();
                 if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
                     noted_damaged_stop(R, bank, b);
@@ -507,10 +539,12 @@ void snd_link_samples() {
                 }
                 if (!is_null(s)) {
                     store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
+                    R.block(2);  // the record's segment, the flag's store
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
                 }
             }
             // The count, read again, is tested after the entry: back only while one follows.
+            R.block(5);  // the index's INC, the bank's address, the count, the compare and jump
             if (i + 1 < R.byte_at(bank.seg, uint16_t(bank.off + 4))) R.poll();
         }
     }

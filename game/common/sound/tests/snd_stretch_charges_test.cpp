@@ -3,7 +3,10 @@
 // channel entry and what each result takes, a data loader's two loads,
 // the stop when the files are required and its end, the data file's six
 // tries, the driver load's calls, the name compare's folds, and the file
-// name's backslash searches where the run-time library makes them.
+// name's backslash searches where the run-time library makes them, a
+// song's preparation, its instruments' links, its track names relocated and
+// its streams walked, a bank's samples linked,
+// and the name lookups and the far copy under them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -161,6 +164,159 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         EXPECT_EQ(d[0], 20u);
         EXPECT_EQ(d[1], 8u);
     }
+}
+
+TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndCleanUp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::snd_read_far_ptr).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(P::Rid::snd_far_strncmp).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::snd_far_copy);
+    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0; };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    // One entry, the header, at 6000:000E: no instruments, one track record.
+    m.poke(0x6000, 0x0014, {0, 1, 'T', 'R', 'K', '1', 0});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
+    EXPECT_EQ(d[3], 4u + 10 + 8) << "the name's test, the counts read, the copy's pushes and call";
+    EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
+    EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
+    EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
+    EXPECT_EQ(d[7], 1u + 4 + 3 + 2) << "the store's ADD SP, the record's step, the entry's, the end";
+}
+
+TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int found = 0;
+    // The song at 6000:0000, its header at 6000:0100, not prepared yet.
+    m.fake(P::Rid::snd_find_named_entry).action = [&found] {
+        cpu_regs.AX = found++ == 0 ? 0x0000 : 0x0100, cpu_regs.DX = 0x6000;
+    };
+    for (auto id : {P::Rid::snd_link_instruments, P::Rid::snd_relocate_song, P::Rid::snd_copy_far_ptr}) m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0, 0x6000}, Far{0, 0x7000}, 0x0300}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 6u) << "the song, its header, the links, the relocation, the mark";
+    EXPECT_EQ(d[1], 5u + 5) << "the song kept and tested, the header lookup's pushes";
+    EXPECT_EQ(d[2], 4u + 6) << "the header tested, the links' pushes";
+    EXPECT_EQ(d[3], 5u) << "ADD SP, the relocation's pushes";
+    EXPECT_EQ(d[4], 2u + 6 + 9) << "the flag, the mark's address, the store's pushes";
+}
+
+TYPED_TEST(SndStretchCharges, TheInstrumentLinksChargeEachLookupsPushesAndTheLoopsStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int found = 0;
+    // The header at 6000:0100 with one instrument name; every bank lookup finds 7000:0010.
+    m.fake(P::Rid::snd_find_named_entry).action = [&found] {
+        cpu_regs.AX = found++ == 0 ? 0x0100 : 0x0010, cpu_regs.DX = found == 1 ? 0x6000 : 0x7000;
+    };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x6000, 0x0106, {1, 'P', 'I', 'A', 'N'});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0, 0x6000}, Far{0, 0x7000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 11u) << "the header, the name, its store, seven drums";
+    EXPECT_EQ(d[2], 1u + 9) << "ADD SP, the store's words, pushes and call";
+    EXPECT_EQ(d[3], 1u + 3 + 5) << "ADD SP, the loop's step and test, the first drum's pushes";
+    for (size_t i = 4; i < 10; i++) EXPECT_EQ(d[i], 3u + 5) << "a drum's result, the next one's pushes, stretch " << i;
+}
+
+TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTheirExits) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int compared = 0;
+    m.fake(P::Rid::snd_far_strncmp).action = [&compared] { cpu_regs.AX = compared++ == 1 ? 1 : 0; };
+    call_clock::CallClock<P> clock(before);
+    m.poke_text(0x6000, 0x0000, "ABCDEFGH");
+    m.poke_text(P::dgroup, 0x0300, "EFGH");
+    // The second of two names matches.
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_find_name_index, {0, 2, 0x0300, Far{0, 0x6000}}).returned);
+    std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0], 7u + 8 + 10) << "the frame, the first name's copy, the compare's pushes";
+    EXPECT_EQ(d[1], 4u + 4 + 8 + 10) << "the result tested, the pass's step, the next name";
+    EXPECT_EQ(d[2], 4u + 4) << "the result tested, AX and the epilogue";
+
+    // An archive without the name: the index's -1 tested, 0:0 and the epilogue.
+    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0xFFFF; };
+    call_clock::CallClock<P> again(before);
+    m.poke(0x6000, 0x0100, {0, 0, 0, 0, 1, 0});
+    start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::snd_find_named_entry, {Far{0x0100, 0x6000}, 0x0300});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX | r.regs.DX, 0);
+    d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1], 4u + 2 + 2);
+}
+
+TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
+    using P = TypeParam;
+    for (uint16_t n : {uint16_t(0), uint16_t(2)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, 0x6000}, Far{0x0100, 0x6000}, n}).returned);
+        EXPECT_EQ(cpu_cycles - start, 6u + 4 * n + 5) << "the frame and the count's test, each byte, the POPs and RETF";
+    }
+}
+
+TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    int read = 0, compared = 0;
+    // Two entries at 6000:0016: a stream of 17 bytes, then a header with no records.
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 2; };
+    m.fake(P::Rid::snd_read_far_ptr).action = [&read] { cpu_regs.AX = read++ == 0 ? 0 : 17, cpu_regs.DX = 0; };
+    m.fake(P::Rid::snd_far_strncmp).action = [&compared] { cpu_regs.AX = compared++ == 0 ? 0 : 1; };
+    call_clock::CallClock<P> clock(before);
+    m.poke_word(0x6000, 0x000E, 0);
+    m.poke_word(0x6000, 0x0012, 17);
+    m.poke_word(0x6000, 0x0016, 17);  // the stream's size, where a program reads it
+    // A note with a two-byte length, DCh, E7h with one byte, D9h.
+    m.poke(0x6000, 0x001A, {0x00, 0x3C, 0x81, 0x00, 0x00, 0xDC, 0x05, 0x00, 0xE7, 0x01, 0x55, 0x00, 0xD9});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 6u) << "count, entry, name test, entry, name test";
+    // The name's test; four events, each the end's test and the first
+    // loop; the note's steps, one length byte; the arms through the
+    // table; the last end test; the entry's step; the next entry's read.
+    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 7);
+}
+
+TYPED_TEST(SndStretchCharges, ASamplesLinkChargesTheResultsTestTheFlagAndTheCountsTest) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    // A bank at 6000:0000 of one sample instrument at 6000:0040, unlinked; the sample found.
+    m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = 0x0040, cpu_regs.DX = 0x6000; };
+    m.fake(P::Rid::res_find_entry_opt).action = [] { cpu_regs.AX = 0x0100, cpu_regs.DX = 0x7000; };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    call_clock::CallClock<P> clock(before);
+    m.poke(0x6000, 0x0004, {1, 0, 'S', 'M', 'P', '1'});
+    m.poke(0x6000, 0x0045, {3, 'W', 'A', 'V', '1', 0});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, 0x6000}, Far{0, 0x7000}}).returned);
+    EXPECT_EQ(m.byte(0x6000, 0x004A), 0xFF);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 4u) << "the instrument, the sample, the store";
+    EXPECT_EQ(d[2], 5u + 9) << "the sample kept and tested, the store's words, pushes and call";
+    EXPECT_EQ(d[3], 1u + 2 + 5 + 2) << "ADD SP, the flag, the count's test, the end";
 }
 
 }  // namespace JABWELL_TEST_ID
