@@ -142,26 +142,62 @@ void fight_start_action() {
         R.block(3);
         R.leave_ret_far();
     };
-    R.block(4);
+    // A refusal's JMP to the shared way out.
+    auto refuse = [&R, &out] {
+        R.block(1);
+        out();
+    };
+    // The frame, the record into BX, the move's CMP and jump; the posture's
+    // and the distance's likewise.
+    R.block(6);
     uint16_t record = R.arg(0);
-    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return out();
-    if (R.ds_word(uint16_t(record + rec::posture)) != 1) return out();
+    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return refuse();
     R.block(2);
-    if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return out();
-    R.block(4);
+    if (R.ds_word(uint16_t(record + rec::posture)) != 1) return refuse();
+    R.block(2);
+    if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return refuse();
+    // The other record's choice into [BP-4]; the set's flag at [BP-2]: the
+    // other's status tested first, then the code's sign, and a JMP over the
+    // set's store when both pass.
     uint16_t code = R.arg(1);
-    bool alternative = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0 || s16(code) < 0;
+    const bool down = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0;
+    bool alternative = down || s16(code) < 0;
+    R.block(5 + (down ? 4 : alternative ? 6 : 7));
+    // The flag's test over the code's MOV, OR, JGE, NEG and store; the
+    // hold's 1 at [BP-6]; the bound's CMP and JA.
+    R.block(2 + (alternative ? 4 + (s16(code) < 0 ? 1 : 0) : 0) + 1 + 2);
     if (alternative) code = abs16(code);
     // An unsigned test: -32768 negates to itself and is refused with the rest.
     if (code > 8) return out();
+    // The set's test, the jump through the case table (the alternative's
+    // code AND 3 first), and each case's MOV and PUSH of the count and the
+    // table, the record's PUSH, the CALL, the ADD SP and the JMP on.
     auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
+    R.block(alternative ? 2 + 5 + 6 : 2 + 3 + 6);
     R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
-    R.block(3);
+    R.block(2);
+    const bool hold = alternative || (code != 6 && code != 7);
     if (!alternative && code == 6) {
+        // The health's MOV BX, CMP and JGE, the high byte's ADD, and the
+        // hold's 0.
         uint16_t at = uint16_t(record + rec::health);
-        if (s16(R.ds_word(at)) < 0x1000) R.set_ds_word(at, uint16_t(R.ds_word(at) + 0x100));
+        R.block(3);
+        if (s16(R.ds_word(at)) < 0x1000) {
+            R.block(1);
+            R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 1));
+        }
+        R.block(1);
+    } else if (!hold) {
+        R.block(1);  // the hold's 0
     }
-    if (alternative || (code != 6 && code != 7)) R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
+    // The hold's CMP and JNZ; MOV AX,4, PUSH AX, the record's PUSH and the
+    // CALL, then ADD SP.
+    R.block(2);
+    if (hold) {
+        R.block(4);
+        R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
+        R.block(1);
+    }
     out();
 }
 

@@ -61,15 +61,24 @@ void fight_boxer_load_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_load_frame};
     R.enter(4);  // two local words
-    R.block(12);
+    // The frame, the entry's word at [BP-2], the far pointer's six moves,
+    // each signed byte's five (MOV BX, MOV AL, CBW, MOV BX, MOV) and the
+    // zero's two.
+    R.block(24);
     uint16_t record = R.arg(0);
     uint16_t e = R.ds_word(uint16_t(record + rec::anim_entry));
     R.set_ds_far(uint16_t(record + rec::frame), R.ds_far(e));
     R.set_ds_word(uint16_t(record + rec::frame_count), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 4))))));
     R.set_ds_word(uint16_t(record + rec::anim_kind), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 5))))));
     R.set_ds_word(uint16_t(record + rec::frame_index), 0);
+    // Each flag bit is a TEST and a JZ over a MOV AX and a JMP: five when
+    // the bit is set, four when clear; the count is kept at [BP-4] and the
+    // size multiplied into it, stored, and the frame left (six).
     uint8_t flags = R.ds_byte(uint16_t(e + 7));
+    R.block((flags & 2) ? 6 : 5);
     uint16_t n = (flags & 2) ? 24 : 23;
+    R.block((flags & 1) ? 5 : 4);
+    R.block(6);
     cpu_regs.AX = uint16_t(n * ((flags & 1) ? 3 : 6));  // the stride is the result too
     R.set_ds_word(uint16_t(record + rec::frame_stride), cpu_regs.AX);
     R.leave_ret_far();

@@ -101,27 +101,59 @@ void fight_boxer_move() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_move};
     R.enter(6);  // three local words: the speed, the step and the moving mark
-    R.block(6);
+    // The frame, the three locals' loads and stores; each size test is MOV,
+    // OR and JGE, NEG for a negative word, then CMP and a jump; a quarter is
+    // MOV, MOV CX,4, CWD, IDIV and the store.
+    const auto size_test = [](int16_t w) -> uint32_t { return w < 0 ? 6 : 5; };
+    constexpr uint32_t QUARTER = 5;
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
     int16_t v = get(rec::motion_amount), a = get(rec::move_speed_a);
+    R.block(9 + size_test(v));
     uint16_t active = 1;
     int16_t size = s16(abs16(uint16_t(v)));
-    if (size > 0x1000) a = int16_t(a / 4);
-    switch (get(rec::motion_dir)) {
+    if (size > 0x1000) {
+        R.block(QUARTER);
+        a = int16_t(a / 4);
+    }
+    // The request through BX and AX, then CMP and JZ for 1 to 4 in turn; a
+    // ramp is MOV, ADD or SUB into the step and a JMP to the clamp.
+    const uint16_t dir = uint16_t(get(rec::motion_dir));
+    R.block(dir >= 1 && dir <= 4 ? 2 + 2 * dir + 3 : 2 + 8 + 1);
+    switch (dir) {
     case 1: case 2: v = int16_t(v + a); break;
     case 3: case 4: v = int16_t(v - a); break;
-    default:
-        R.block(6);
+    default: {
+        // The braking value's load and store and its size test; below
+        // 1000h its quarter and a JMP, else the hold's CMP and jump and, when
+        // clear, the start request's; a taken one loads the acceleration.
+        R.block(3 + size_test(v));
         active = 0;
         a = get(rec::move_speed_b);
-        if (size < 0x1000) a = int16_t(a / 4);
-        else if (get(rec::hold) != 0 || get(rec::sequence_pending) != 0) a = get(rec::move_speed_a);
+        if (size < 0x1000) {
+            R.block(QUARTER + 1);
+            a = int16_t(a / 4);
+        } else if (get(rec::hold) != 0) {
+            R.block(3 + 2);
+            a = get(rec::move_speed_a);
+        } else if (get(rec::sequence_pending) != 0) {
+            R.block(5 + 2);
+            a = get(rec::move_speed_a);
+        } else {
+            R.block(5);
+        }
+        // The size against the speed; CMP and JLE on the sign, MOV, SUB or
+        // ADD and a JMP, or the zero's store; then the mark's.
+        R.block(size_test(v) + (size >= a ? 5 : 1) + 1);
         if (size >= a) v = v > 0 ? int16_t(v - a) : int16_t(v + a);
         else v = 0;
         break;
     }
-    R.block(5);
+    }
+    // The clamp's CMP and JLE, then MOV and JMP above 2000h, or CMP and JGE
+    // and below E000h the MOV; the two stores through BX and the frame's
+    // end.
+    R.block((v < -0x2000 ? 5 : 4) + 5 + 3);
     if (v > 0x2000) v = 0x2000;
     if (v < -0x2000) v = -0x2000;
     R.set_ds_word(uint16_t(record + rec::motion_on), active);

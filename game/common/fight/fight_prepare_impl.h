@@ -129,13 +129,23 @@ void fight_preview_boxer_setup() {
     Here<P> R{P::Rid::fight_preview_boxer_setup};
     R.enter(6);  // three local words, SI saved below them
     R.push_regs(Reg::SI);
-    R.block(6);
+    // The frame, the record's product into SI, the profile word's product
+    // and store, the mirror word's, and the flag's MOV, CMP and JZ.
+    R.block(22);
     uint16_t i = R.arg(0), v = R.arg(1);
     uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
     R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
     R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
-    if (R.ds_word(uint16_t(record + rec::mirrored)) != v) R.call_far(P::Rid::fight_boxer_flip_flag, record);
-    R.block(8);
+    if (R.ds_word(uint16_t(record + rec::mirrored)) != v) {
+        R.block(2);  // PUSH SI, CALL
+        R.call_far(P::Rid::fight_boxer_flip_flag, record);
+        R.block(1);  // ADD SP
+    }
+    // Each choice is CMP and JZ over a MOV and a JMP, then the store to its
+    // local: five when the word is non-zero, four when 0. Then the two
+    // entries' stores, the profile's copies and the full words (nine), and
+    // the step's MOV, PUSH, PUSH and CALL.
+    R.block((i != 0 ? 5 : 4) + (v != 0 ? 5 : 4) + 4 + 9 + 4);
     uint16_t walk = i == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent;
     uint16_t anim = v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a;
     R.set_ds_word(walk, anim);
@@ -146,6 +156,7 @@ void fight_preview_boxer_setup() {
     R.set_ds_word(uint16_t(record + rec::stamina), ONE);
     R.set_ds_word(uint16_t(record + rec::health), ONE);
     R.set_ds_word(uint16_t(record + rec::step), fixmul(R, R.ds_word(uint16_t(record + rec::base_step)), 40));
+    R.block(6);  // ADD SP, the store, POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

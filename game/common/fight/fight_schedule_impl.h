@@ -422,7 +422,9 @@ template <class P>
 void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
     R.enter(4);  // dx at [BP-2], dz at [BP-4]
-    R.block(8);
+    // The frame, each difference's MOV, SUB and store, and the length's two
+    // pushes and CALL.
+    R.block(12);
     // The words are read as the differences take them: the player's x, the
     // opponent's x, the opponent's z, the player's z.
     const uint16_t px = R.ds_word(P::ds::player_position);
@@ -436,14 +438,20 @@ void fight_measure_distance() {
     // at the heading's: boxers on one point are 0 apart, heading 0.
     cpu_regs.AX = dz;
     vector_length(R, dx, dz);
-    R.block(2);
+    // ADD SP and the store, then the heading's pushes and CALL.
+    R.block(5);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
     arctangent(R, dx, dz);
-    R.block(8);
     // The heading is stored as the arctangent gives it and brought into range
-    // in place; the opponent's is the player's word less 512, likewise.
+    // in place; the opponent's is the player's word less 512, likewise. Each
+    // wrap is CMP and JLE, then SUB and JMP above +512, or CMP and JGE and
+    // below -512 the ADD.
+    const auto wrap = [](uint16_t v) -> uint32_t { return int16_t(v) < -0x200 ? 5 : 4; };
+    R.block(2 + wrap(cpu_regs.AX));  // ADD SP and the store
     const uint16_t player = uint16_t(P::ds::player_boxer + fight::rec::heading);
     fight_schedule_detail::store_then_wrap(R, player, cpu_regs.AX);
-    fight_schedule_detail::store_then_wrap(R, uint16_t(P::ds::opponent_boxer + fight::rec::heading), uint16_t(R.ds_word(player) - 0x200));
+    const uint16_t opponent = uint16_t(R.ds_word(player) - 0x200);
+    R.block(3 + wrap(opponent) + 3);  // MOV, SUB and the store; the frame's end
+    fight_schedule_detail::store_then_wrap(R, uint16_t(P::ds::opponent_boxer + fight::rec::heading), opponent);
     R.leave_ret_far();
 }

@@ -87,6 +87,57 @@ TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
     EXPECT_EQ(get(m, B::player, 0x6C), 1);
 }
 
+// Each way through the 384 bytes charges its tests, the case's pushes, CALL
+// and ADD SP, the hold's call, and the shared way out; the callees are
+// stand-ins.
+TYPED_TEST(FightActions, EachWayThroughAnActionChargesItsSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* what;
+        uint16_t distance, posture, move, other_status, health;
+        int code;
+        uint64_t charged;
+    } cases[] = {
+        {"a move runs", 500, 1, 1, 0, 0x4000, 0, 10},
+        {"not upright", 500, 2, 0, 0, 0x4000, 0, 12},
+        {"too close", 419, 1, 0, 0, 0x4000, 0, 14},
+        {"above 8", 500, 1, 0, 0, 0x4000, 9, 30},
+        {"below -8", 500, 1, 0, 0, 0x4000, -9, 34},
+        {"normal 1", 500, 1, 0, 0, 0x4000, 1, 50},
+        {"negative 3", 500, 1, 0, 0, 0x4000, -3, 56},
+        {"other down, 5", 500, 1, 0, 1, 0x4000, 5, 53},
+        {"6, health low", 500, 1, 0, 0, 0x0FFF, 6, 50},
+        {"6, health full", 500, 1, 0, 0, 0x1000, 6, 49},
+        {"7", 500, 1, 0, 0, 0x4000, 7, 46},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m, c.distance);
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        m.fake(P::Rid::fight_set_boxer_global);
+        set(m, B::player, 0x16, c.posture), set(m, B::player, 0x5C, c.move), set(m, B::player, 0x10, c.health);
+        set(m, B::opponent, 0x0C, c.other_status);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, uint16_t(c.code)}).returned) << c.what;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.what;
+    }
+}
+
+// Action 6 raises the health's high byte alone: its low byte is not written.
+TYPED_TEST(FightActions, ActionSixAddsToTheHealthsHighByte) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    ready(m);
+    set(m, B::player, 0x10, 0x0FFF);
+    const std::vector<uint16_t> seen = words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(B::player + 0x10)),
+                                                            cpu_linear(P::dgroup, uint16_t(B::player + 0x10)),
+                                                            [&] { m.call(P::Rid::fight_start_action, {B::player, 6}); });
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(get(m, B::player, 0x10), 0x10FF);
+}
+
 TYPED_TEST(FightActions, ActionSixRestoresSomeHealthOnlyWhenLow) {
     using P = TypeParam;
     using B = Boxers<P>;

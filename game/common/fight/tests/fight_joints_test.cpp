@@ -28,16 +28,21 @@ void entry(GameMachine<P>& m, uint16_t at, uint16_t off, uint8_t frames, uint8_t
 TYPED_TEST(FightJoints, LoadingAnEntryMakesItsFirstFrameCurrent) {
     using P = TypeParam;
     using B = Boxers<P>;
+    // Each flag bit's test takes a MOV and a JMP when set, a MOV when clear,
+    // over the 116 bytes' 39 to 41 instructions.
     struct Case {
         uint8_t flags;
         uint16_t size;
-    } cases[] = {{0x03, 72}, {0x00, 138}, {0x01, 69}, {0x02, 144}};
+        uint64_t charged;
+    } cases[] = {{0x03, 72, 41}, {0x00, 138, 39}, {0x01, 69, 40}, {0x02, 144, 40}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         entry(m, ENTRY, 0x0120, 10, c.flags);
         set(m, B::player, 0x4A, ENTRY);
         set(m, B::player, 0x56, 9);
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::fight_boxer_load_frame, {B::player});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << int(c.flags);
         EXPECT_EQ(r.regs.AX, c.size) << int(c.flags);  // the stride is the result too
         EXPECT_EQ(m.ds_far(B::player + 0x4C), (Far{0x0120, FRAMES}));
         EXPECT_EQ(get(m, B::player, 0x52), 10);

@@ -37,24 +37,52 @@ TYPED_TEST(FightMoves, AHeldCommandRampsUpToTheLimit) {
     EXPECT_EQ(ramp<P>(0x1001, 2, 1), (std::vector<uint16_t>{0x1201}));
 }
 
-TYPED_TEST(FightMoves, WithoutACommandTheMotionBrakes) {
+// A command's way: the request's compares up to its own (two for each
+// code before it), the quarter above 1000h, and the clamp's third compare
+// and store below E000h.
+TYPED_TEST(FightMoves, ACommandChargesItsComparesTheQuarterAndTheClamp) {
     using P = TypeParam;
     using B = Boxers<P>;
     struct Case {
+        uint16_t v, command, want;
+        uint64_t charged;
+    } cases[] = {{0x0000, 1, 0x0800, 33}, {0x1001, 2, 0x1201, 40}, {0x0000, 4, 0xF800, 39},
+                 {0xE600, 3, 0xE400, 43}, {0xE100, 4, 0xE000, 46}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        set(m, B::player, 0x48, c.v), set(m, B::player, 0x42, 0x800), set(m, B::player, 0x44, 0x40),
+            set(m, B::player, 0x46, c.command);
+        const uint64_t before = cpu_cycles;
+        m.call(P::Rid::fight_boxer_move, {B::player});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << std::hex << c.v << " " << c.command;
+        EXPECT_EQ(get(m, B::player, 0x48), c.want) << std::hex << c.v << " " << c.command;
+    }
+}
+
+TYPED_TEST(FightMoves, WithoutACommandTheMotionBrakes) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    // charged: the instructions of the way through the 296 bytes: each size
+    // test's NEG for a negative word, each quarter's IDIV, the hold's and
+    // the start request's tests as far as they go.
+    struct Case {
         uint16_t v, punch, seq, want;
+        uint64_t charged;
     } cases[] = {
-        {0x0000, 0, 0, 0x0000},  // stays 0
-        {0x000F, 0, 0, 0x0000},  // smaller than a quarter of the braking: 0
-        {0x0FFF, 0, 0, 0x0FEF},  // below 1000h: a quarter (10h)
-        {0x1000, 0, 0, 0x1000 - 0x40},  // exactly 1000h: the whole braking value
-        {0x1000, 1, 0, 0x0800},  // a punch requested: the acceleration brakes
-        {0xE800, 0, 1, 0xF000},  // a sequence, negative side
+        {0x0000, 0, 0, 0x0000, 58},  // stays 0
+        {0x000F, 0, 0, 0x0000, 58},  // smaller than a quarter of the braking: 0
+        {0x0FFF, 0, 0, 0x0FEF, 62},  // below 1000h: a quarter (10h)
+        {0x1000, 0, 0, 0x1000 - 0x40, 61},  // exactly 1000h: the whole braking value
+        {0x1000, 1, 0, 0x0800, 61},  // a punch requested: the acceleration brakes
+        {0xE800, 0, 1, 0xF000, 71},  // a sequence, negative side
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         set(m, B::player, 0x48, c.v), set(m, B::player, 0x42, 0x800), set(m, B::player, 0x44, 0x40);
         set(m, B::player, 0x26, c.punch), set(m, B::player, 0x6C, c.seq), set(m, B::player, 0x40, 1);
+        const uint64_t before = cpu_cycles;
         m.call(P::Rid::fight_boxer_move, {B::player});
+        EXPECT_EQ(cpu_cycles - before, c.charged) << std::hex << c.v;
         EXPECT_EQ(get(m, B::player, 0x48), c.want) << std::hex << c.v;
         EXPECT_EQ(get(m, B::player, 0x40), 0);
     }

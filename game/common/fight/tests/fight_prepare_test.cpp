@@ -77,13 +77,19 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
 TYPED_TEST(FightPrepare, ThePreviewBoxer) {
     using P = TypeParam;
     using B = Boxers<P>;
+    // charged: the instructions of the 160 bytes' way, over the product's
+    // own (the flip is a stand-in): each choice takes a JMP when its word
+    // is non-zero, a flip its PUSH, CALL and ADD SP.
     struct Case {
         uint16_t i, mirrored_before, v;
         bool flips;
         uint16_t walk, anim;
-    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b},
-                 {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b},
-                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a}};
+        uint64_t charged;
+    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b, 57},
+                 {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b, 54},
+                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a, 57},
+                 {1, 0, 0, false, P::ds::walk_back_opponent, P::ds::walk_animation_a, 54},
+                 {0, 0, 0, false, P::ds::walk_back_player, P::ds::walk_animation_a, 53}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         link_profiles(m);
@@ -93,7 +99,12 @@ TYPED_TEST(FightPrepare, ThePreviewBoxer) {
         m.set_ds_word(uint16_t(base + 0x14), 0x2A00);
         set(m, record, 0x72, c.mirrored_before);
         m.set_ds_word(uint16_t(c.walk + 16), 0x7777);
+        uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::geo_fixmul, {0x3000, 40}).returned);
+        const uint64_t product = cpu_cycles - before;
+        before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {c.i, c.v}).returned);
+        EXPECT_EQ(cpu_cycles - before - product, c.charged) << c.i << " " << c.v;
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 0x2A + 102 * c.i)), c.v);
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::player_head_mirrored + 2 * c.i)), c.v);
         EXPECT_EQ(flip.count(), c.flips ? 1u : 0u);

@@ -635,6 +635,35 @@ TYPED_TEST(FightMeasureDistance, BoxersOnOnePointAreZeroApartWhateverAxHeld) {
     EXPECT_EQ(m.ds_word(P::ds::player_boxer + 4), 0);
 }
 
+// Every stretch of the measure's 128 bytes is charged: 25 instructions of
+// frame, differences, pushes, calls and stores, and each wrap's compares (4,
+// or 5 where the heading falls below -512 and the high byte's ADD runs), on
+// top of what the length and the arctangent charge themselves.
+TYPED_TEST(FightMeasureDistance, ChargesEachStretchAndEachWrapsWay) {
+    using P = TypeParam;
+    struct Case {
+        int16_t ox, oz;
+        uint64_t charged;
+    } cases[] = {{300, 400, 34}, {-300, 400, 33}, {300, -400, 34}, {0, 500, 33}};
+    bool both = false;
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), uint16_t(c.ox));
+        m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), uint16_t(c.oz));
+        const uint16_t dx = uint16_t(-c.ox), dz = uint16_t(c.oz);
+        uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::geo_vector_length, {dx, dz}).returned);
+        ASSERT_TRUE(m.call(P::Rid::geo_atan2, {dx, dz}).returned);
+        const uint64_t callees = cpu_cycles - before;
+        before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+        EXPECT_EQ(cpu_cycles - before - callees, c.charged) << c.ox << "," << c.oz;
+        both |= c.charged == 34;
+    }
+    EXPECT_TRUE(both);
+}
+
 // The two differences are the frame's two words: dx at [BP-2], dz at [BP-4].
 TYPED_TEST(FightMeasureDistance, TheDifferencesLieInTheFrame) {
     using P = TypeParam;
