@@ -234,32 +234,40 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipp
     using Rid = typename P::Rid;
     constexpr int RESULT = -2, EDGE = -4;  // the result so far; the strip's right edge
     Here<P> R{Rid::game_show_screen_until_fire};
+    // The 128 bytes up to the sound routine at 0EFA hold these steps with
+    // the set-result code ahead of the loop: the fire test jumps back to it.
     R.enter(4);
-    R.block(3);
+    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP,4, MOV [BP-2],0, CALL
     R.set_local(RESULT, 0);
     R.call_far(Rid::surf_select_screen);
-    R.block(2);
+    R.block(2);  // CMP [BP+6],0, JE
     if (R.arg(0) == 0) {
-        for (R.set_local(EDGE, STRIP); int16_t(R.local(EDGE)) <= int16_t(SCREEN_W);
-             R.set_local(EDGE, uint16_t(R.local(EDGE) + STRIP))) {
-            R.block(8);
+        R.block(1);  // MOV [BP-4],8
+        for (R.set_local(EDGE, STRIP);;) {
+            // MOV AX,5, PUSH AX, MOV AX,200, PUSH AX, SUB AX,AX, PUSH AX,
+            // PUSH [BP-4], MOV AX,[BP-4], SUB AX,8, PUSH AX, CALL
+            R.block(11);
             const uint16_t x = R.local(EDGE);
             R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
-            R.block(2);
+            R.block(3);  // ADD SP,10, OR AX,AX, JNE back to the result's MOV
             if (cpu_regs.AX != 0) {
-                R.poll();  // a backward jump to the code that sets the result
-                R.block(1);
+                R.poll();
+                R.block(2);  // MOV [BP-2],1, JMP
                 R.set_local(RESULT, 1);
                 break;
             }
+            R.block(3);  // ADD [BP-4],8, CMP [BP-4],320, JLE
+            R.set_local(EDGE, uint16_t(R.local(EDGE) + STRIP));
+            if (int16_t(R.local(EDGE)) > int16_t(SCREEN_W)) break;
             R.poll();
         }
     } else {
-        R.block(1);
+        R.block(2);  // MOV [BP-2],1, JMP
         R.set_local(RESULT, 1);  // the wipe was skipped
     }
-    R.block(6);
+    R.block(9);  // four constants by MOV and PUSH (SUB AX,AX for 0), CALL
     R.call_far(Rid::surf_copy_back_buffer_rects, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);
+    R.block(1);  // ADD SP,8
     for (;;) {  // the button must be let go
         R.block(1);
         R.call_far(Rid::ui_fire_pressed);

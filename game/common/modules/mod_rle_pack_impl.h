@@ -220,6 +220,7 @@ void mod_rle_pack_archive() {
         uint32_t q = uint32_t(int32_t(total) >> 4);
         R.set_local_dword(TOTAL, q + 1);
     } else {
+        R.block(5);  // MOV AX,4, PUSH AX, LEA AX,[total], PUSH AX, CALL
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);

@@ -160,18 +160,19 @@ void rtl_uldiv() {
 }
 
 // (i): AX = |i| of a signed word; -32768 stays -32768. The caller removes
-// the argument.
+// the argument. PUSH BP, MOV BP,SP, MOV AX,[BP+6], OR AX,AX, JNS; NEG AX;
+// POP BP, RETF.
 template <class P>
 void rtl_abs() {
     Here<P> R{P::Rid::rtl_abs};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     cpu_regs.AX = R.arg(0);
     if (int16_t(cpu_regs.AX) < 0) {
         R.block(1);
         cpu_regs.AX = uint16_t(0 - cpu_regs.AX);
     }
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -181,13 +182,13 @@ template <class P>
 void rtl_labs() {
     Here<P> R{P::Rid::rtl_labs};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, MOV AX,[BP+6], MOV DX,[BP+8], OR DX,DX, JNS
     uint32_t v = R.arg_dword(0);
     if (int32_t(v) < 0) {
-        R.block(3);
+        R.block(3);  // NEG DX, NEG AX, SBB DX,0
         v = 0u - v;
     }
     set_dx_ax(v);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -49,6 +49,7 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
     } else {
         R.block(2);  // the second comparison
         if (int16_t(r) <= int16_t(field(AX_MAX))) {
+            R.block(3);  // the run's reset: two MOVs of constants, the JMP to the classification
             set(AX_COUNTDOWN, RUN_LENGTH);
             set(AX_RUN, RUN_RESET);
         } else {
@@ -87,9 +88,12 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
 inline void or_into(const auto& R, uint16_t at, uint8_t bits) {
     R.set_ds_byte(at, uint8_t(R.ds_byte(at) | bits));
 }
-// An axis's direction bit ORed in; nothing is written where it set none.
+// An axis's direction bit ORed in (one OR); nothing is written where it set none.
 inline void set_direction(const auto& R, uint16_t at, const Axis& a) {
-    if (uint8_t bit = axis_update(R, a)) or_into(R, at, bit);
+    if (uint8_t bit = axis_update(R, a)) {
+        R.block(1);
+        or_into(R, at, bit);
+    }
 }
 
 // An axis's position from its last count: -31 at the minimum, about +33 at
@@ -176,14 +180,18 @@ void input_joystick_read() {
         R.block(4);
         set_direction(R, P::ds::joy_state_a, AXIS_AX<P>);  // X, then Y
         set_direction(R, P::ds::joy_state_a, AXIS_AY<P>);
+        R.block(1);  // IN AL,DX
         uint8_t port = R.in8(GAME_PORT);
+        R.block(4);  // AND AL,[image], AND AL,30h, XOR AL,30h, OR [state],AL
         or_into(R, P::ds::joy_state_a, uint8_t((port & R.ds_byte(P::ds::joy_port_image) & 0x30) ^ 0x30));
     }
     if (sticks & 0x02) {
         R.block(4);
         set_direction(R, P::ds::joy_state_b, AXIS_BX<P>);  // X, then Y
         set_direction(R, P::ds::joy_state_b, AXIS_BY<P>);
+        R.block(1);  // IN AL,DX
         uint8_t port = R.in8(GAME_PORT);
+        R.block(6);  // AND, AND, XOR as stick A's, two SHR AL,1, OR [state],AL
         or_into(R, P::ds::joy_state_b,
                 uint8_t(((port & R.ds_byte(P::ds::joy_port_image) & 0xC0) ^ 0xC0) >> 2));
     }

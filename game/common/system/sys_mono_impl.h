@@ -42,6 +42,7 @@ void output(Here<P>& R) {
         if (c >= 0x20) {
             R.block(4);
             if (int16_t(cursor()) >= int16_t(SCREEN_END)) {
+                R.block(2);  // CALL, then MOV [cursor],0F00h
                 R.call_far(P::Rid::sys_mono_scroll);
                 set_cursor(LAST_ROW);
             }
@@ -50,6 +51,7 @@ void output(Here<P>& R) {
         } else if (c == 0x0A) {
             R.block(4);
             if (int16_t(cursor()) > int16_t(LAST_ROW)) {
+                R.block(2);  // CALL, then MOV [cursor],0F00h
                 R.call_far(P::Rid::sys_mono_scroll);
                 set_cursor(LAST_ROW);
             } else {

@@ -70,6 +70,44 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFram
     EXPECT_EQ(below_frame, 4) << "a frame of two words";
 }
 
+// The wipe's stretches between its calls, each with its pushes (a constant
+// is MOV and PUSH), its ADD SP and its tests: the entry up to the screen's
+// selection 5; the mode test and the edge's MOV ahead of the first strip;
+// the strip's ADD SP, OR and JNE, then the edge's ADD, CMP and JLE; the
+// set-result MOV and JMP on fire or a non-zero mode; the whole copy's eight
+// pushes and its ADD SP.
+TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireChargesEachStretchBetweenItsCalls) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t mode;
+        std::deque<uint16_t> strip_fire;
+        std::vector<uint64_t> between;  // cycles from one call to the next
+    };
+    const Case cases[] = {
+        {"fire at the second strip", 0, {0, 1}, {5, 2 + 1 + 11, 3 + 3 + 11, 3 + 2 + 9, 1 + 1, 2 + 1, 4}},
+        {"a skipped wipe", 1, {}, {5, 2 + 2 + 9, 1 + 1, 2 + 1, 4}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        log.answers["game_reveal_strip"] = c.strip_fire;
+        std::vector<uint64_t> at;
+        auto stamp = [&] { at.push_back(cpu_cycles); };
+        WATCH_SHARED(m, log, P::Rid, surf_select_screen, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, game_reveal_strip, "nnnnn", stamp);
+        WATCH_SHARED(m, log, P::Rid, surf_copy_back_buffer_rects, "nnnn", stamp);
+        WATCH_SHARED(m, log, P::Rid, ui_fire_pressed, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, input_flush_bios_keys, "", stamp);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::game_show_screen_until_fire, {c.mode}).returned) << c.why;
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> between;
+        for (size_t i = 0; i < at.size(); i++) between.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(between, c.between) << c.why;
+    }
+}
+
 // The sequence's first 16 bytes, up to its second step: PUSH BP, MOV BP,SP,
 // SUB SP,4, the skip word's MOV and the far call of the key flush.
 TYPED_TEST(TitleSequenceReadings, TheSequenceChargesItsEntryUpToTheFirstCall) {

@@ -237,9 +237,11 @@ TYPED_TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
         cpu_countdown = 1000;
         CallResult r = m.call(Rid::game_show_screen_until_fire, {c.instant});
         EXPECT_TRUE(r.returned) << c.why;
-        // Each pass of the strips and of the wait for the button's release
-        // reaches a poll point.
-        int passes = int(c.strips) + int(c.held.empty() ? 0 : c.held.size() - 1);
+        // Each jump back polls: to the next strip, to the result's MOV after
+        // fire, and in the wait for the button's release. A complete wipe's
+        // last strip falls through its JLE.
+        const bool complete = c.strips == 40 && c.ax == 0;
+        int passes = int(c.strips) - (complete ? 1 : 0) + int(c.held.empty() ? 0 : c.held.size() - 1);
         EXPECT_GE(1000 - cpu_countdown, passes) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         ASSERT_EQ(strip.count(), c.strips) << c.why;

@@ -12,6 +12,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/write_watch.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -208,6 +209,23 @@ TYPED_TEST(ModRlePack, TheWayOutAfterTheShrinkIsCharged) {
     m.fake(P::Rid::mem_shrink).action = [&at_shrink] { at_shrink = cpu_cycles; };
     ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     EXPECT_EQ(cpu_cycles - at_shrink, 6u);
+}
+
+// An exact size is shifted by the library: the call's MOV AX,4, PUSH AX,
+// LEA AX, PUSH AX and CALL are the block ahead of it.
+TYPED_TEST(ModRlePack, TheLibraryShiftChargesItsPushesAndCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m, {Entry{"!ABC", 2, 1, {1, 2}}});  // 32 bytes
+    m.fake(P::Rid::mem_shrink);
+    EntryCharge charge;
+    std::vector<uint64_t> before_shift;
+    Fake& shift = m.fake(P::Rid::rtl_lshr_assign);
+    shift.pops = 4;  // the library routine removes its pointer and count
+    shift.action = [&] { before_shift = charge.charges(); };
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_FALSE(before_shift.empty());
+    EXPECT_EQ(before_shift.back(), 5u);
 }
 
 TYPED_TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {

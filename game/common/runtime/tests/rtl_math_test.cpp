@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
@@ -17,6 +18,8 @@ JABWELL_PROGRAMS(RtlMath, Vga, Ega);
 JABWELL_PROGRAMS(RtlLongMath, Vga, Ega, Cga, Tandy);
 // The long abs, in the programs whose table has it.
 JABWELL_PROGRAMS(RtlLabs, Ega);
+// The word abs, likewise.
+JABWELL_PROGRAMS(RtlAbs, Cga);
 
 constexpr uint16_t ALL_POPPED = RoutineMachine::STACK_TOP;
 constexpr uint16_t VALUE = 0x3000;  // the test's own place: the in-place forms' long
@@ -254,6 +257,37 @@ TYPED_TEST(RtlLabs, LongAbsKeepsTheArgumentForTheCaller) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.out) << std::hex << c.value;
         EXPECT_EQ(r.regs.SP, ALL_POPPED - 4) << "a plain RETF";
+    }
+}
+
+// Its frame, both words' loads and the sign test (6), the negation by NEG,
+// NEG and SBB where negative (3), then POP BP and RETF (2).
+TYPED_TEST(RtlLabs, LongAbsChargesItsStepsByPath) {
+    using P = TypeParam;
+    for (const auto& [value, cycles] : {std::pair<uint32_t, uint64_t>{5, 8}, {uint32_t(-5), 11}}) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::rtl_labs, {lo_word(value), hi_word(value)}).returned);
+        EXPECT_EQ(cpu_cycles - before, cycles) << std::hex << value;
+    }
+}
+
+// AX = |i|; PUSH BP, MOV BP,SP, MOV AX,[BP+6], OR AX,AX, JNS, a NEG where
+// negative, POP BP, RETF; -32768 stays.
+TYPED_TEST(RtlAbs, WordAbsChargesItsStepsByPath) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t value, ax;
+        uint64_t cycles;
+    };
+    for (const Case c : {Case{5, 5, 7}, Case{0xFFFB, 5, 8}, Case{0x8000, 0x8000, 8}, Case{0, 0, 7}}) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(P::Rid::rtl_abs, {c.value});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax) << std::hex << c.value;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << std::hex << c.value;
+        EXPECT_EQ(r.regs.SP, ALL_POPPED - 2) << "a plain RETF";
     }
 }
 

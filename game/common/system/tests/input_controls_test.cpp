@@ -468,6 +468,46 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
     }
 }
 
+// From the read that times the last axis to the end, each step charged:
+// the two bit tests that store a count (5 each); the stick's test (4); per
+// axis its compares, the run's reset (3) and the classification, and an OR
+// where it set a bit; the button read's IN, then AND, AND, XOR and OR (the
+// second stick also shifts twice); the result's 4.
+TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t sticks;
+        int count;
+        std::vector<uint64_t> gaps;  // cycles between the last reads, then to the return
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 100, {10 + 4 + 15 + 15 + 1, 8}, "inside the thresholds: no bit"},
+        {1, 60, {10 + 4 + 14 + 14 + 1, 8}, "below the low threshold: each axis ORs its bit"},
+        {3, 100, {4 + 4 + 15 + 15 + 1, 10}, "the second stick after the first's buttons"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        first_stick(m, 40, 200, 80, 160);
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
+        second_stick_records(m);
+        std::vector<uint64_t> at;
+        script = ScriptedPort{c.count, 0xFF, 0xFF, 0};
+        m.on_in(0x201, [&at]() -> uint8_t {
+            at.push_back(cpu_cycles);
+            int k = script.reads++ - 1;
+            if (k < 0) return script.image;
+            return k >= script.fall ? uint8_t(script.after & 0xFC) : uint8_t(0xFF);
+        });
+        ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned) << c.why;
+        at.push_back(cpu_cycles);
+        const size_t n = c.gaps.size();
+        std::vector<uint64_t> gaps;
+        for (size_t i = at.size() - n; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, c.gaps) << c.why;
+    }
+}
+
 // The timer's callback reads the sticks too, and may do so at the STI that
 // ends the timing loop: the interrupted read then ORs its bits into the
 // bytes the nested read left, and takes the buttons' first reading from the

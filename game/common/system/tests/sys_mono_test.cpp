@@ -214,6 +214,31 @@ TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
     for (const auto& c : cases) EXPECT_EQ(cost(c.text) - none, c.more) << int(c.text[0]);
 }
 
+// A scroll from a printable byte or a line feed adds its CALL and the
+// cursor's MOV to 0F00h; the line feed then skips its division's 3.
+TYPED_TEST(Mono, AScrollChargesItsCallAndTheCursorsMove) {
+    using P = TypeParam;
+    const auto cost = [](const char* text, uint16_t at) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_scroll);
+        m.set_ds_word(P::ds::mono_cursor, at);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, text);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+        EXPECT_EQ(m.ds_word(P::ds::mono_cursor), *text == 'A' ? 0x0F02 : 0x0F00) << int(*text);
+        return cpu_cycles - before;
+    };
+    const uint64_t none = [] {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::mono_buffer, "");
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+        return cpu_cycles - before;
+    }();
+    EXPECT_EQ(cost("A", 4000) - none, 3u + 2 + 4 + 2);
+    EXPECT_EQ(cost("\n", 0x0F02) - none, 3u + 4 + 4 + 2);
+}
+
 // Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
 // the prints at the mark then set the follow flag and the cursor (3) and end
 // their part with the value's load and the jump to the shared body (2).
