@@ -353,4 +353,61 @@ TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
     clock.expect_every_stretch_charged(start);
 }
 
+// The driver routines' straight runs, each call to rtl_int86 with its
+// pushes, CALL and ADD SP included, and each frame and way out: the
+// instructions charged between the calls, and their sum against the
+// bytes from the routine's entry to the next one.
+TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        std::vector<uint16_t> args;
+        uint16_t status;               // AX out of the driver
+        std::vector<uint64_t> charged;  // per run: entry..call, call..call, ..return
+        uint16_t bytes;                 // entry to the next entry
+    };
+    const std::vector<Case> cases = {
+        {R::mouse_set_ratio, {16, 16}, 0, {13, 3}, 0x0170 - 0x0148},
+        {R::mouse_reset, {320, 200}, 0xFFFF, {10, 8, 23, 6, 6}, 0x01FA - 0x0170},
+        {R::mouse_reset, {320, 200}, 0, {10, 8, 11}, 0x01FA - 0x0170},
+        {R::ui_mouse_set_range, {0, 0, 319, 199}, 0, {16, 12, 3}, 0x024E - 0x01FA},
+        {R::mouse_read, {}, 0, {9, 12}, 0x02CA - 0x024E},
+        {R::mouse_set_position, {60, 40}, 0, {19, 3}, 0x02FE - 0x02CA},
+        {R::mouse_get_state, {STATE, STATE + 2, STATE + 4}, 0, {9, 14}, 0x0338 - 0x02FE},
+        {R::mouse_set_x_range, {10, 300}, 0, {16, 3}, 0x0368 - 0x0338},
+        {R::mouse_set_y_range, {5, 150}, 0, {13, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << P::addr[size_t(c.id)].name << " status " << c.status);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const uint16_t status = c.status;
+        m.fake(R::rtl_int86).action = [&m, status] { m.set_ds_word(P::ds::mouse_regs, status); };
+        if (c.id == R::mouse_reset) m.fake(R::ui_mouse_set_range), m.fake(R::mouse_set_ratio);
+        call_clock::CallClock<P> clock(before);
+        const std::vector<uint16_t>& a = c.args;
+        const uint64_t start = cpu_cycles;
+        CallResult r = a.empty()       ? m.call(c.id)
+                       : a.size() == 2 ? m.call(c.id, {a[0], a[1]})
+                       : a.size() == 3 ? m.call(c.id, {a[0], a[1], a[2]})
+                                       : m.call(c.id, {a[0], a[1], a[2], a[3]});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(runs, c.charged);
+        if (c.bytes != 0 && c.charged.size() == runs.size()) {
+            uint64_t total = 0;
+            for (uint64_t n : runs) total += n;
+            if (status != 0 || c.id != R::mouse_reset) {
+                EXPECT_GE(total * 6, c.bytes) << "more bytes than instructions can hold";
+                EXPECT_LE(total, c.bytes);
+            }
+        }
+    }
+}
+
 }  // namespace
