@@ -78,9 +78,9 @@ void mouse_init() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_init};
     R.enter(0);
-    R.block(3);
+    R.block(8);  // the frame, 200 and 320 pushed (MOV AX and PUSH each), PUSH CS and the CALL
     R.call_far(P::Rid::mouse_reset, uint16_t(320), uint16_t(200));
-    R.block(2);
+    R.block(3);  // ADD SP,4 and the status's test
     if (cpu_regs.AX != 0) {
         R.block(12);
         Far image = R.ds_far(P::ds::mouse_image);
@@ -88,7 +88,7 @@ void mouse_init() {
         auto width = uint16_t(R.word_at(image.seg, image.off) * scale + scale);
         uint16_t height = R.word_at(image.seg, uint16_t(image.off + 2));
         R.call_far(P::Rid::surf_create_buffer, width, height, SAVE_UNDER_ARG);
-        R.block(4);
+        R.block(7);  // ADD SP, the pointer's two words, 1 to AX and its two stores, the jump past the other arm
         R.set_ds_far(P::ds::mouse_save_under, dx_ax_far());
         R.set_ds_word(P::ds::mouse_present, 1);
         R.set_ds_word(P::ds::mouse_mode, 1);
@@ -96,7 +96,7 @@ void mouse_init() {
         R.block(1);
         R.set_ds_word(P::ds::mouse_present, 0);
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

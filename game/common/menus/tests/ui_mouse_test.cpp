@@ -410,4 +410,36 @@ TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
     }
 }
 
+// The start-up's runs over its 80 bytes: the frame and the reset's call,
+// the status's test with the save-under's pushes, and each arm's stores
+// with the way out.
+TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t status;
+        std::vector<uint64_t> charged;  // entry..reset, ..buffer (or return), ..return
+    };
+    const std::vector<Case> cases = {{0xFFFF, {8, 3 + 12, 7 + 2}}, {0, {8, 3 + 1 + 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const uint16_t status = c.status;
+        m.fake(P::Rid::mouse_reset).action = [status] { cpu_regs.AX = status; };
+        m.fake(P::Rid::surf_create_buffer);
+        set_far(m, P::ds::mouse_image, Far{STATE, P::dgroup});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mouse_init).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        EXPECT_LE(total, 0x005Cu - 0x000Cu);
+    }
+}
+
 }  // namespace
