@@ -105,16 +105,18 @@ void ui_mouse_hide() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_hide};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     if (pointer_live(R)) {
         R.block(3);
         uint16_t old = R.ds_word(P::ds::mouse_hide_count);
         R.set_ds_word(P::ds::mouse_hide_count, uint16_t(old + 1));
         if (old == 0) {  // drawn until now: the saved pixels go back
-            R.block(3);
+            R.block(4);  // LES BX, the bitmap's two words pushed, the CALL
             R.call_far(P::Rid::gfx_draw_bitmap, save_under<P>(R));
+            R.block(1);  // ADD SP,4
         }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -123,6 +125,7 @@ void ui_mouse_show() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_show};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     if (pointer_live(R)) {
         R.block(3);
         auto count = uint16_t(R.ds_word(P::ds::mouse_hide_count) - 1);
@@ -148,7 +151,7 @@ void ui_mouse_show() {
             R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
         }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -442,4 +442,49 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
     }
 }
 
+// Hiding and showing over their 46 and 138 bytes: the frame, the two
+// tests, the count, each drawing call with its ADD SP, and the way out.
+TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        uint16_t mode, count;
+        std::vector<uint64_t> charged;  // entry..first call .. return
+        uint16_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {R::ui_mouse_hide, 1, 0, {2 + 4 + 3 + 4, 1 + 2}, 0x008A - 0x005C},
+        {R::ui_mouse_hide, 1, 1, {2 + 4 + 3 + 2}, 0},
+        {R::ui_mouse_hide, 0, 0, {2 + 4 + 2}, 0},
+        {R::ui_mouse_show, 1, 1, {2 + 4 + 3, 6 + 4, 5, 5, 4 + 2}, 0x0114 - 0x008A},
+        {R::ui_mouse_show, 0, 1, {2 + 4 + 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " mode " << c.mode << " count " << c.count);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        for (auto id : {R::mouse_read, R::gfx_draw_bitmap, R::gfx_draw_bitmap_variant_a, R::gfx_and_bitmap_clipped_at,
+                        R::gfx_or_bitmap_clipped_at})
+            m.fake(id);
+        m.set_ds_word(P::ds::mouse_present, 1), m.set_ds_word(P::ds::mouse_mode, c.mode);
+        m.set_ds_word(P::ds::mouse_hide_count, c.count);
+        m.set_ds_word(P::ds::pixel_scale_x, 1);
+        set_far(m, P::ds::mouse_save_under, Far{STATE, P::dgroup});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        if (c.bytes != 0) {
+            EXPECT_GE(total * 4, c.bytes) << "the whole way through, under a quarter of the bytes";
+        }
+    }
+}
+
 }  // namespace
