@@ -18,11 +18,27 @@ constexpr uint16_t FACTOR_1 = 48, FACTOR_2 = 50, FACTOR_3 = 54;
 constexpr uint16_t BLOCK_START = 34;
 
 // One step of the frame byte k (A or B) towards d = 0; true when it moved.
+// Each sign test is a compare and a jump, the bound's test the same, and
+// a move the byte's step, d's and the changed flag's store.
 template <class P>
 bool step(Here<P>& R, int k, int16_t& d) {
     bool moved = false;
-    if (d < 0 && R.local_byte(-4 + k) > 0) R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) - 1)), d++, moved = true;
-    if (d > 0 && R.local_byte(-4 + k) < 255) R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) + 1)), d--, moved = true;
+    R.block(2);
+    if (d < 0) {
+        R.block(2);
+        if (R.local_byte(-4 + k) > 0) {
+            R.block(3);
+            R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) - 1)), d++, moved = true;
+        }
+    }
+    R.block(2);
+    if (d > 0) {
+        R.block(2);
+        if (R.local_byte(-4 + k) < 255) {
+            R.block(3);
+            R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) + 1)), d--, moved = true;
+        }
+    }
     return moved;
 }
 
@@ -35,15 +51,19 @@ void career_balance_attributes() {
     using namespace career_balance_detail;
     Here<P> R{P::Rid::career_balance_attributes};
     R.enter(4);
-    R.block(6);
     uint16_t side = R.arg(0), order = R.arg(1), source = R.arg(2);
+    // The frame, the source's test, and the four copies through AL (the
+    // profile's after its offset, side times 136).
+    R.block(source == 0 ? 18 : 13);
     uint16_t at[4];
     for (int i = 0; i < 4; i++)
         at[i] = source == 0 ? uint16_t(P::ds::side_profile + PROFILE_BYTES * side + WORK_FIELDS[i])
                             : uint16_t(P::ds::attribute_amounts + i);
     // The work copy lives in the frame: the order table indexes it.
     for (int i = 0; i < 4; i++) R.set_local_byte(-4 + i, R.ds_byte(at[i]));
-    R.block(8);
+    // The entry's place (order times 3), its three pointers into the copy,
+    // and the difference from the level's triple.
+    R.block(29);
     uint16_t entry = uint16_t(P::ds::balance_order + 3 * order);
     // F, A and B are pointers into the work copy: every step reads and
     // writes the byte itself, so an entry that names one byte twice moves
@@ -51,18 +71,23 @@ void career_balance_attributes() {
     int f = R.ds_byte(entry), a = R.ds_byte(uint16_t(entry + 1)), b = R.ds_byte(uint16_t(entry + 2));
     int16_t d = int16_t(3 * R.local_byte(-4 + 3) - R.local_byte(-4 + f) -
                         (R.local_byte(-4 + a) + R.local_byte(-4 + b)));
-    while (d != 0) {
-        R.block(10);
+    for (;;) {
+        R.block(2);  // d's test
+        if (d == 0) break;
+        R.block(1);  // changed := 0
         bool changed = step(R, a, d);
         changed = step(R, b, d) || changed;
+        R.block(2);  // changed's test
         if (!changed) {
-            R.block(2);
+            R.block(3);  // F += the low byte of d, and the jump out
             R.set_local_byte(-4 + f, uint8_t(R.local_byte(-4 + f) + uint8_t(d)));
             break;
         }
         R.poll();
     }
-    R.block(6);
+    // The source's test, the three copies back (the profile's after its
+    // offset again) and MOV SP,BP; POP BP; RETF.
+    R.block(source == 0 ? 15 : 11);
     for (int i = 0; i < 3; i++) R.set_ds_byte(at[i], R.local_byte(-4 + i));
     R.leave_ret_far();
 }

@@ -71,9 +71,9 @@ struct Dialog {
 template <class P>
 int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     const Frame& f = DIALOG;
-    R.block(3);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,48h; the contexts' address pushed and the CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(f.contexts));
-    R.block(1);
+    R.block(2);  // its ADD SP and the next CALL
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, text, f);
     R.block(10);
@@ -84,12 +84,12 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.set_ds_word(uint16_t(frame + 8), uint16_t(b.x + b.w));
     R.set_ds_word(uint16_t(frame + 10), uint16_t(DIALOG_Y + DIALOG_H));
     open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y);
-    R.block(3);
+    R.block(6);  // the print's ADD SP, the screen and the focus pushed as constants, the CALL
     R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
     int16_t result;
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
-        R.block(1);
+        R.block(2);  // ADD SP (the jump back on later passes) and the CALL
         R.call_far(P::Rid::ui_event_loop);
         R.block(1);
         R.call_far(P::Rid::ui_take_choice);
@@ -100,8 +100,9 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
             result = choice;
             break;
         }
+        R.block(3);  // MOV AX,1; PUSH AX; CALL
         R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
+        R.block(3);  // ADD SP, the answer's test and jump
         if (cpu_regs.AX != 0) {
             result = d.on_esc;
             if (result != 0) R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(result));
@@ -110,8 +111,9 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(f.save));
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(f.contexts));

@@ -135,15 +135,16 @@ template <class P>
 void ui_wait_fire_or_timeout() {
     Here<P> R{P::Rid::ui_wait_fire_or_timeout};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // the frame, the result cleared, both words pushed and the CALL
     R.call_far(P::Rid::timer_set_deadline, R.arg_dword(0));
     uint16_t result = 0;
     IdleProbe probe;  // the passes that find neither
     for (;;) {
-        R.block(1);
+        R.block(2);  // ADD SP (the jump back on later passes) and the CALL
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(2);  // PUSH CS and the near CALL
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         result = cpu_regs.AX;
@@ -151,6 +152,7 @@ void ui_wait_fire_or_timeout() {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(3);  // the result to AX, POP BP, RETF on either way out
     cpu_regs.AX = result;
     R.leave_ret_far();
 }

@@ -26,20 +26,26 @@ inline uint16_t shr(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v >> 
 
 // One driver call through int86 with the module's register record for
 // both directions: the function number is stored first, then CX and DX
-// where the call takes them.
+// where the call takes them. The call's own instructions are charged
+// here: the record's address pushed twice and the interrupt number
+// (MOV AX,rec; PUSH AX; PUSH AX; MOV AX,n; PUSH AX), the CALL, and the
+// ADD SP,6 after it. The stores are one instruction each (the function
+// number an immediate, CX and DX a MOV AX,[BP+n] and its store).
 template <class P>
 void int86(Here<P>& R, uint8_t n) {
+    R.block(6);
     R.call_far(P::Rid::rtl_int86, uint16_t(n), P::ds::mouse_regs, P::ds::mouse_regs);
+    R.block(1);
 }
 template <class P>
 void driver(Here<P>& R, uint8_t n, uint16_t ax) {
-    R.block(3);
+    R.block(1);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), ax);
     int86(R, n);
 }
 template <class P>
 void driver_cx_dx(Here<P>& R, uint16_t ax, uint16_t cx, uint16_t dx) {
-    R.block(7);
+    R.block(5);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), ax);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), cx);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), dx);
@@ -72,9 +78,9 @@ void mouse_init() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_init};
     R.enter(0);
-    R.block(3);
+    R.block(8);  // the frame, 200 and 320 pushed (MOV AX and PUSH each), PUSH CS and the CALL
     R.call_far(P::Rid::mouse_reset, uint16_t(320), uint16_t(200));
-    R.block(2);
+    R.block(3);  // ADD SP,4 and the status's test
     if (cpu_regs.AX != 0) {
         R.block(12);
         Far image = R.ds_far(P::ds::mouse_image);
@@ -82,7 +88,7 @@ void mouse_init() {
         auto width = uint16_t(R.word_at(image.seg, image.off) * scale + scale);
         uint16_t height = R.word_at(image.seg, uint16_t(image.off + 2));
         R.call_far(P::Rid::surf_create_buffer, width, height, SAVE_UNDER_ARG);
-        R.block(4);
+        R.block(7);  // ADD SP, the pointer's two words, 1 to AX and its two stores, the jump past the other arm
         R.set_ds_far(P::ds::mouse_save_under, dx_ax_far());
         R.set_ds_word(P::ds::mouse_present, 1);
         R.set_ds_word(P::ds::mouse_mode, 1);
@@ -90,7 +96,7 @@ void mouse_init() {
         R.block(1);
         R.set_ds_word(P::ds::mouse_present, 0);
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -99,16 +105,18 @@ void ui_mouse_hide() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_hide};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     if (pointer_live(R)) {
         R.block(3);
         uint16_t old = R.ds_word(P::ds::mouse_hide_count);
         R.set_ds_word(P::ds::mouse_hide_count, uint16_t(old + 1));
         if (old == 0) {  // drawn until now: the saved pixels go back
-            R.block(3);
+            R.block(4);  // LES BX, the bitmap's two words pushed, the CALL
             R.call_far(P::Rid::gfx_draw_bitmap, save_under<P>(R));
+            R.block(1);  // ADD SP,4
         }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -117,6 +125,7 @@ void ui_mouse_show() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_show};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     if (pointer_live(R)) {
         R.block(3);
         auto count = uint16_t(R.ds_word(P::ds::mouse_hide_count) - 1);
@@ -142,7 +151,7 @@ void ui_mouse_show() {
             R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
         }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -179,8 +188,9 @@ void mouse_set_ratio() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_ratio};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     driver_cx_dx(R, FN_RATIO, R.arg(0), R.arg(1));
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -189,24 +199,29 @@ void mouse_reset() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_reset};
     R.enter(2);
+    R.block(3);                             // PUSH BP; MOV BP,SP; SUB SP,2
     driver(R, INT_SYSTEM, POINTING_RESET);  // the answer is not read
     driver(R, INT_MOUSE, FN_RESET);
-    R.block(4);
+    R.block(6);  // the status to [BP-2], the buttons, and the status's test
     uint16_t status = out<P>(R, REG_AX);
     R.set_local(-2, status);
     R.set_ds_word(P::ds::mouse_buttons, out<P>(R, REG_BX));
     if (status != 0) {
-        R.block(4);
+        // The shift chosen (CMP, JNZ, MOV AX,1 / XOR AX,AX, JMP, the store),
+        // the four words pushed (each less one, two zeros), PUSH CS and
+        // the call.
+        R.block(16);
         uint16_t width = R.arg(0), height = R.arg(1);
         R.set_ds_word(P::ds::mouse_x_shift, width == 320 ? 1 : 0);
         R.call_far(P::Rid::ui_mouse_set_range, uint16_t(0), uint16_t(0), uint16_t(width - 1), uint16_t(height - 1));
-        // 16 mickeys to 8 pixels both ways.
-        R.block(2);
+        // 16 mickeys to 8 pixels both ways: ADD SP,8, the 16 pushed
+        // twice, PUSH CS and the call.
+        R.block(6);
         R.call_far(P::Rid::mouse_set_ratio, RATIO, RATIO);
-        R.block(1);
+        R.block(2);  // ADD SP,4 and the flag's store
         R.set_ds_word(P::ds::mouse_in_use, 0xFFFF);
     }
-    R.block(1);
+    R.block(4);  // MOV AX,[BP-2]; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-2);
     R.leave_ret_far();
 }
@@ -216,11 +231,11 @@ void ui_mouse_set_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_set_range};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // the frame, the count to CL and the two shifts
     uint8_t n = shift<P>(R);
     driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(2), n));
     driver_cx_dx(R, FN_Y_RANGE, R.arg(1), R.arg(3));
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -229,8 +244,9 @@ void mouse_read() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_read};
     R.enter(0);
+    R.block(2);
     driver(R, INT_MOUSE, FN_READ);
-    R.block(8);
+    R.block(11);  // three copies (the x one shifted), AX, and the way out
     R.set_ds_word(P::ds::mouse_buttons, out<P>(R, REG_BX));
     R.set_ds_word(P::ds::mouse_x, shr(out<P>(R, REG_CX), shift<P>(R)));
     R.set_ds_word(P::ds::mouse_y, out<P>(R, REG_DX));
@@ -243,11 +259,11 @@ void mouse_set_position() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_position};
     R.enter(0);
-    R.block(4);
+    R.block(8);  // the frame, x and y stored, the count to CL and the shift
     R.set_ds_word(P::ds::mouse_x, R.arg(0));
     R.set_ds_word(P::ds::mouse_y, R.arg(1));
     driver_cx_dx(R, FN_SET_POSITION, shl(R.arg(0), shift<P>(R)), R.arg(1));
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -256,8 +272,9 @@ void mouse_get_state() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_get_state};
     R.enter(0);
+    R.block(2);
     driver(R, INT_MOUSE, FN_READ);
-    R.block(8);
+    R.block(13);  // three stores through [BP+n] (the x one shifted) and the way out
     R.set_ds_word(R.arg(0), out<P>(R, REG_BX));
     R.set_ds_word(R.arg(1), shr(out<P>(R, REG_CX), shift<P>(R)));
     R.set_ds_word(R.arg(2), out<P>(R, REG_DX));
@@ -269,10 +286,10 @@ void mouse_set_x_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_x_range};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // the frame, the count to CL and the two shifts
     uint8_t n = shift<P>(R);
     driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(1), n));
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -281,7 +298,8 @@ void mouse_set_y_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_y_range};
     R.enter(0);
+    R.block(2);
     driver_cx_dx(R, FN_Y_RANGE, R.arg(0), R.arg(1));
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }

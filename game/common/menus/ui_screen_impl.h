@@ -36,16 +36,18 @@ void bind_pictures(Here<P>& R, int n) {
 constexpr int LOADED = -4;
 constexpr uint16_t LOAD_LOCALS = 4;
 
+// Each call's ADD SP, the stores and the next call's pushes and CALL are
+// charged together; the far call to the binder is PUSH CS and a near CALL.
 template <class P>
 void load_archive(Here<P>& R, uint16_t name) {
     R.block(3);
     R.call_far(P::Rid::gfx_enter_picture_module, name);
     R.set_local_far(LOADED, dx_ax_far());
-    R.block(5);
+    R.block(8);
     R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::mem_free, R.local_far(LOADED));
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::ui_bind_screen_resources);
 }
 
@@ -78,16 +80,16 @@ void ui_open_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_open_screen};
     R.enter(LOAD_LOCALS);
-    R.block(4);
+    R.block(6);  // the frame and the buffer's test
     Far buffer = R.ds_far(P::ds::ui_archive);
     if (buffer.off == 0 && buffer.seg == 0) {
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::mem_alloc, P::ds::ui_block_name, UI_BUFFER_PARAGRAPHS);
-        R.block(2);
+        R.block(3);
         R.set_ds_far(P::ds::ui_archive, dx_ax_far());
     }
     load_archive(R, P::ds::ui_archive_name);
-    R.block(1);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -96,8 +98,9 @@ void ui_reopen_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_reopen_screen};
     R.enter(LOAD_LOCALS);
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,4
     load_archive(R, P::ds::ui_archive_name_alt);
-    R.block(1);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -79,6 +79,37 @@ TYPED_TEST(CareerBalance, WorksOnTheCareerAmountsWhenAsked) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 30), 7) << "the profile is not touched";
 }
 
+// The charge by path over the routine's 366 bytes: the frame, the copies
+// in and out of either source, the pointers and the difference, and each
+// pass's tests and moves (a byte at its bound charges its tests only).
+TYPED_TEST(CareerBalance, EachPathAndPassIsChargedWhole) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t source;
+        uint8_t f, a, b, level;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {0, 60, 60, 60, 60, 64},             // no pass
+        {1, 60, 60, 60, 60, 55},             // no pass, on the career amounts
+        {0, 90, 60, 60, 60, 64 + 15 * 23},   // 15 passes, each moving A and B
+        {0, 200, 0, 0, 60, 64 + 1 + 6 + 6 + 2 + 3},  // A and B at 0: F takes the rest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " f " << int(c.f));
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::balance_order + 3, {1, 2, 0});
+        const uint16_t at = c.source == 0 ? uint16_t(P::ds::side_profile + 30) : uint16_t(P::ds::attribute_amounts);
+        if (c.source == 0)
+            m.poke(P::dgroup, at, {c.f, c.a, c.b, c.level});  // +30, +31, +32, +33
+        else
+            m.poke(P::dgroup, at, {c.b, c.f, c.a, c.level});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_balance_attributes, {0, 1, c.source}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
+}
+
 TYPED_TEST(CareerBalance, FactorsGoToTheProfileAndTheLiveBlock) {
     using P = TypeParam;
     struct Case {

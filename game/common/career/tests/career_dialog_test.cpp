@@ -85,6 +85,44 @@ TYPED_TEST(CareerDialog, BoxGeometryFollowsTheTextWidth) {
     }
 }
 
+// The dialog's runs between its calls: the frame with the first call,
+// each ADD SP with the next call's pushes, a refused choice's way through
+// the Esc key's test back to the loop, and the way out.
+TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
+    using P = TypeParam;
+    uint64_t key_down = 0;  // the Esc test's own charge, not faked
+    {
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_key_down, {1}).returned);
+        key_down = cpu_cycles - start;
+    }
+    struct Case {
+        std::vector<uint16_t> choices;
+        std::vector<uint64_t> charged;  // entry..save, ..select, ..width, ..print, ..begin, then the loop
+    };
+    const std::vector<Case> cases = {
+        {{1}, {6, 2, 4, 26, 3, 6, 2, 1, 5, 3, 5, 5}},
+        // 0 refused: store and test, the key's pushes, call and test, the jump back.
+        {{0, 1}, {6, 2, 4, 26, 3, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Dialogs<P> d(m, 200, c.choices);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(runs, c.charged);
+    }
+}
+
 TYPED_TEST(CareerDialog, NoticeRunsTheDialogStepsInOrder) {
     using P = TypeParam;
     GameMachine<P> m;

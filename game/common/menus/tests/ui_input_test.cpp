@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -213,6 +214,43 @@ TYPED_TEST(UiInput, WaitEndsOnFireOrDeadlineTestedFirst) {
         ASSERT_EQ(set.count(), 1u);
         EXPECT_EQ(set.arg(0, 0), 0x2345u);
         EXPECT_EQ(set.arg(0, 1), 0x0001u);
+    }
+}
+
+// The wait's runs between its calls over its 56 bytes: the set-up with
+// the deadline's call, each pass's tests and calls, and both ways out.
+TYPED_TEST(UiInput, TheWaitsRunsAndWaysOutAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        int fire_at;                    // fire test that finds fire, -1: the deadline ends it first
+        std::vector<uint64_t> charged;  // entry..deadline set, ..passed?, ..fire?, ..return
+    };
+    const std::vector<Case> cases = {
+        {-1, {6, 2, 2 + 3}},
+        {0, {6, 2, 2 + 2, 2 + 3}},
+        {1, {6, 2, 2 + 2, 2 + 2, 2 + 2, 2 + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fire_at);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        int fire_tests = 0;
+        m.fake(P::Rid::timer_set_deadline);
+        m.fake(P::Rid::timer_deadline_passed).action = [&] { cpu_regs.AX = c.fire_at < 0 ? 1 : 0; };
+        m.fake(P::Rid::ui_fire_pressed).action = [&] { cpu_regs.AX = fire_tests++ == c.fire_at ? 0x20 : 0; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ui_wait_fire_or_timeout, {5, 0}).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        if (c.fire_at == 0) {
+            EXPECT_GE(total * 4, 56u) << "a path through most of the bytes";
+        }
     }
 }
 

@@ -353,4 +353,138 @@ TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
     clock.expect_every_stretch_charged(start);
 }
 
+// The driver routines' straight runs, each call to rtl_int86 with its
+// pushes, CALL and ADD SP included, and each frame and way out: the
+// instructions charged between the calls, and their sum against the
+// bytes from the routine's entry to the next one.
+TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        std::vector<uint16_t> args;
+        uint16_t status;               // AX out of the driver
+        std::vector<uint64_t> charged;  // per run: entry..call, call..call, ..return
+        uint16_t bytes;                 // entry to the next entry
+    };
+    const std::vector<Case> cases = {
+        {R::mouse_set_ratio, {16, 16}, 0, {13, 3}, 0x0170 - 0x0148},
+        {R::mouse_reset, {320, 200}, 0xFFFF, {10, 8, 23, 6, 6}, 0x01FA - 0x0170},
+        {R::mouse_reset, {320, 200}, 0, {10, 8, 11}, 0x01FA - 0x0170},
+        {R::ui_mouse_set_range, {0, 0, 319, 199}, 0, {16, 12, 3}, 0x024E - 0x01FA},
+        {R::mouse_read, {}, 0, {9, 12}, 0x02CA - 0x024E},
+        {R::mouse_set_position, {60, 40}, 0, {19, 3}, 0x02FE - 0x02CA},
+        {R::mouse_get_state, {STATE, STATE + 2, STATE + 4}, 0, {9, 14}, 0x0338 - 0x02FE},
+        {R::mouse_set_x_range, {10, 300}, 0, {16, 3}, 0x0368 - 0x0338},
+        {R::mouse_set_y_range, {5, 150}, 0, {13, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << P::addr[size_t(c.id)].name << " status " << c.status);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const uint16_t status = c.status;
+        m.fake(R::rtl_int86).action = [&m, status] { m.set_ds_word(P::ds::mouse_regs, status); };
+        if (c.id == R::mouse_reset) m.fake(R::ui_mouse_set_range), m.fake(R::mouse_set_ratio);
+        call_clock::CallClock<P> clock(before);
+        const std::vector<uint16_t>& a = c.args;
+        const uint64_t start = cpu_cycles;
+        CallResult r = a.empty()       ? m.call(c.id)
+                       : a.size() == 2 ? m.call(c.id, {a[0], a[1]})
+                       : a.size() == 3 ? m.call(c.id, {a[0], a[1], a[2]})
+                                       : m.call(c.id, {a[0], a[1], a[2], a[3]});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(runs, c.charged);
+        if (c.bytes != 0 && c.charged.size() == runs.size()) {
+            uint64_t total = 0;
+            for (uint64_t n : runs) total += n;
+            if (status != 0 || c.id != R::mouse_reset) {
+                EXPECT_GE(total * 6, c.bytes) << "more bytes than instructions can hold";
+                EXPECT_LE(total, c.bytes);
+            }
+        }
+    }
+}
+
+// The start-up's runs over its 80 bytes: the frame and the reset's call,
+// the status's test with the save-under's pushes, and each arm's stores
+// with the way out.
+TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t status;
+        std::vector<uint64_t> charged;  // entry..reset, ..buffer (or return), ..return
+    };
+    const std::vector<Case> cases = {{0xFFFF, {8, 3 + 12, 7 + 2}}, {0, {8, 3 + 1 + 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const uint16_t status = c.status;
+        m.fake(P::Rid::mouse_reset).action = [status] { cpu_regs.AX = status; };
+        m.fake(P::Rid::surf_create_buffer);
+        set_far(m, P::ds::mouse_image, Far{STATE, P::dgroup});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mouse_init).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        EXPECT_LE(total, 0x005Cu - 0x000Cu);
+    }
+}
+
+// Hiding and showing over their 46 and 138 bytes: the frame, the two
+// tests, the count, each drawing call with its ADD SP, and the way out.
+TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        uint16_t mode, count;
+        std::vector<uint64_t> charged;  // entry..first call .. return
+        uint16_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {R::ui_mouse_hide, 1, 0, {2 + 4 + 3 + 4, 1 + 2}, 0x008A - 0x005C},
+        {R::ui_mouse_hide, 1, 1, {2 + 4 + 3 + 2}, 0},
+        {R::ui_mouse_hide, 0, 0, {2 + 4 + 2}, 0},
+        {R::ui_mouse_show, 1, 1, {2 + 4 + 3, 6 + 4, 5, 5, 4 + 2}, 0x0114 - 0x008A},
+        {R::ui_mouse_show, 0, 1, {2 + 4 + 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " mode " << c.mode << " count " << c.count);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        for (auto id : {R::mouse_read, R::gfx_draw_bitmap, R::gfx_draw_bitmap_variant_a, R::gfx_and_bitmap_clipped_at,
+                        R::gfx_or_bitmap_clipped_at})
+            m.fake(id);
+        m.set_ds_word(P::ds::mouse_present, 1), m.set_ds_word(P::ds::mouse_mode, c.mode);
+        m.set_ds_word(P::ds::mouse_hide_count, c.count);
+        m.set_ds_word(P::ds::pixel_scale_x, 1);
+        set_far(m, P::ds::mouse_save_under, Far{STATE, P::dgroup});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        if (c.bytes != 0) {
+            EXPECT_GE(total * 4, c.bytes) << "the whole way through, under a quarter of the bytes";
+        }
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -388,6 +389,42 @@ TYPED_TEST(UiScreen, OpenAllocatesOnceThenReopenSwitchesArchives) {
                                // reopen: the other archive
                                "gfx_enter_picture_module(" + other + ")", "mem_copy_paragraphs(7000,6000,06A4)",
                                "mem_free(7000:0000)", "ui_bind_screen_resources()"}));
+}
+
+// Opening and reopening: the frame, each call's ADD SP with the stores
+// and pushes after it, and the way out, against the bytes from the entry
+// to the next routine's.
+TYPED_TEST(UiScreen, OpeningChargesEachRunBetweenItsCalls) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        bool buffer_held;
+        std::vector<uint64_t> charged;  // entry..alloc/load .. bind..return
+        uint16_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {P::Rid::ui_open_screen, false, {11, 6, 8, 4, 3, 3}, 0x0062 - 0x0002},
+        {P::Rid::ui_open_screen, true, {9, 8, 4, 3, 3}, 0x0062 - 0x0002},
+        {P::Rid::ui_reopen_screen, true, {6, 8, 4, 3, 3}, 0x00A2 - 0x0062},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << (c.buffer_held ? " held" : " new"));
+        const auto before = call_clock::CallClock<P>::table();
+        Opening<P> o;
+        if (c.buffer_held) o.m.set_ds_word(P::ds::ui_archive + 2, 0x6000);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(o.m.call(c.id).returned);
+        std::vector<uint64_t> at = call_clock::state().at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> runs;
+        uint64_t total = 0;
+        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        EXPECT_EQ(runs, c.charged);
+        EXPECT_GE(total * 4, c.bytes) << "fewer instructions than a quarter of the bytes";
+        EXPECT_LE(total, c.bytes);
+    }
 }
 
 // Beginning: a screen at 2F00 with a frame at 5,6 .. 300,190.
