@@ -102,6 +102,38 @@ TEST(TandyCharges, ADitheredPicturesColouredRunIsOneRepeatedByteStore) {
         }
 }
 
+// Each part of a coloured run charges its own steps: a low nibble first
+// (read, AND, OR, store, DEC, JLE: six), the test for two pixels, the whole
+// bytes' set-up (five) with the repetitions, the test for an odd pixel and
+// its masked store (four). A skipped run that passes row ends costs five a
+// row passed and five to find its place in the row it ends in.
+TEST(TandyCharges, ADitheredPicturesRunsChargeTheirParts) {
+    auto run = [](uint8_t n, uint8_t colour, int16_t x) {
+        return cost([=](M& m) {
+            const uint16_t header[8] = {10, 4, 0, 0, uint16_t(x), 8, 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(AT + 2 * i), header[i]);
+            m.poke(SEG, uint16_t(AT + 16), {n, colour, 0x00});
+            return m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{AT, SEG}});
+        });
+    };
+    struct Case {
+        int16_t x;
+        uint8_t colour, from, to;
+        uint64_t more;
+        const char* what;
+    };
+    const Case cases[] = {
+        {10, 0x05, 1, 2, 5 + 1 - 4, "a byte, not a high nibble"},
+        {10, 0x05, 1, 3, 5 + 1, "a byte more"},
+        {11, 0x05, 1, 2, 2 + 2 + 4, "a low nibble, then a high one"},
+        {11, 0x05, 1, 4, 2 + 5 + 1 + 2 + 4, "a low nibble, a byte, a high nibble"},
+        {10, 0xFF, 5, 15, 5 + 5, "over one row end"},
+        {10, 0xFF, 15, 25, 5, "over a second"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.to, c.colour, c.x) - run(c.from, c.colour, c.x), c.more) << c.what;
+}
+
 TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
     // After the first byte (two pixels from an even x, one from an odd x) a
     // span of n pixels has rest = n - 2 or n - 1 left: rest SHR 1 whole
