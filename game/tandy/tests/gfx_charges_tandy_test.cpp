@@ -170,6 +170,42 @@ TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
         }
 }
 
+// A span's edge bytes charge their case: a lone pixel its two masks, its
+// write and the JMP to the row's end; a first byte alone its mask, write and
+// JMP; with more, INC DI, the whole bytes' count (and the repeated store's
+// AL and REP STOSB), the tail's TEST and JZ, and an odd tail's mask and
+// write. A write is four (read, keep, put in, write), three more for the
+// byte's pattern, four more for the dithered colour.
+TEST(TandyCharges, ASpansEdgeBytesChargeTheirCase) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    struct Routine {
+        Rid rid;
+        uint64_t put, whole_setup;
+    };
+    const Routine routines[] = {{Rid::gfx_fill_spans_tandy, 4, 5},
+                                {Rid::gfx_fill_spans_pattern_tandy, 7, 3},
+                                {Rid::gfx_fill_spans_dither_tandy, 11, 3}};
+    for (const Routine& r : routines) {
+        auto span = [&](int16_t x, int16_t n) {
+            return cost([&](M& m) {
+                m.set_ds_word(Tandy::ds::poly_pattern, 0x5AA5);
+                m.set_ds_word(TABLE1, uint16_t(x));
+                m.set_ds_word(TABLE2, uint16_t(x + n - 1));
+                return m.call(r.rid, {TABLE1, TABLE2, int16_t(20), int16_t(1), int16_t(0x6B)});
+            });
+        };
+        const std::string what = Tandy::addr[size_t(r.rid)].name;
+        // From x 10 (even): one pixel is the lone case, two the first byte alone.
+        EXPECT_EQ(int64_t(span(10, 1)) - int64_t(span(10, 2)), 1) << what;
+        // Three pixels: the first byte, no whole byte, an odd tail.
+        EXPECT_EQ(span(10, 3) - span(10, 2), r.whole_setup + 2 + 1 + r.put - 1) << what;
+        // Four: the first byte, one whole byte (a repetition, or a pass of
+        // the byte loop), no tail.
+        const int64_t whole = r.whole_setup == 5 ? 1 : 10;
+        EXPECT_EQ(int64_t(span(10, 4)) - int64_t(span(10, 3)), whole - int64_t(1 + r.put)) << what;
+    }
+}
+
 // The entries that take the pattern (and the second colour) as arguments
 // share the plain entries' frame (eight bytes: BP, the local word, SI, DI)
 // and body; the bytes between the two entries leave room for their stores
