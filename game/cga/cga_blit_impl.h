@@ -260,6 +260,13 @@ inline void combine(const Routine& R, const Combine& k, uint8_t v) {
 // row offset read through DS (3FA0h), or its spill byte (3F64h).
 enum class From { Row, RowThroughDs, Spill };
 
+// A shifted row's byte: AH = 0, LODSB, the rotation, OR AL,DH, MOV DH,AH,
+// the AND (OR) into ES:DI, INC DI and LOOP. The rotation is ROR AX,1 twice
+// for one pixel and four times for two (the AND's rows fill their 31 and 47
+// bytes from 3F45h and 3F70h with these); for three, ROL AX,1 twice and
+// XCHG AH,AL, which fits the 44 bytes from 3F9Fh where six RORs do not.
+constexpr uint32_t SHIFTED_BYTE[4] = {0, 9, 11, 10};
+
 // The shifted rows of shift p. The one-pixel AND rows report 3F64h as they
 // reach their spill byte, except in the host function of that entry.
 template <class P>
@@ -277,7 +284,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             // A width of 0 is outside the domain: no byte.
             while (cpu_regs.CX != 0) {
-                R.block(8);
+                R.block(SHIFTED_BYTE[p]);
                 // A string load: the body clears the direction flag, the
                 // spill and three-pixel row entries run with it as found.
                 R.lodsb();

@@ -144,8 +144,11 @@ void literals(Here<P>& R, uint16_t n) {
     }
 }
 
-// k pixels skipped from shift s.
+// k pixels skipped from shift s: q = s SHR 1 + k (MOV, SHR, ADD), the
+// shift from q AND 3 (MOV, AND, SHL, its store), DI + q SHR 2 (two SHRs and
+// the ADD).
 inline void skip(const Routine& R, uint16_t s, uint16_t k) {
+    R.block(10);
     const uint16_t q = uint16_t(s / 2 + k);
     R.set_local(SHIFT, uint16_t(2 * (q & 3)));
     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 2));
@@ -171,6 +174,9 @@ void transparent_run(Here<P>& R, uint16_t n) {
         v = uint16_t(sum);
         R.poll();
     }
+    // The value's store; DI from the row entry (BX, the table word, the
+    // column's ADD); the pixels to skip, width less the value.
+    R.block(6);
     R.set_local(FREE, v);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COLUMN));
     skip(R, R.local(FIRST_SHIFT), uint16_t(R.local(ROW_WIDTH) - v));

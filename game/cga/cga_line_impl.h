@@ -122,6 +122,9 @@ void shallow_passes(Here<P>& R, int dx) {
 // x moved by dx or by the x fraction's carry (dx 0 with a signed step).
 template <class P>
 void steep_passes(Here<P>& R, int dx, int frac) {
+    // MOV SI,[BP-0Ch]; SHL SI,1; ADD SI,CS:[row table]: the row's entry,
+    // as the shallow passes' head finds it (with BX as well) in its 13 bytes.
+    R.block(3);
     const uint16_t yi = R.local(YI);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * yi);
     for (;;) {

@@ -209,19 +209,34 @@ uint16_t coloured(const Routine& R, uint8_t b) {
 }
 
 // One glyph byte W at shift s with r = CX pixels left in the row; false
-// when the row ends with it.
+// when the row ends with it. Each shift's path charges its own steps: the
+// rest of W's colouring (AND, NOT, AND, OR), the split into bytes (DH from
+// W's low bits or top two, AX shifted a bit at a time: CX holds the count),
+// CMP CX and its JL before each partial byte, a store or an AND and OR
+// with INC DI for each whole one, SUB CX,8 and JG after the last, and for
+// a partial byte its merge: the mask's address from BX less CX, the mask,
+// AND, NOT, the AND and OR into the screen byte and the JMP to the row's end.
 template <class P>
 bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
+    constexpr uint32_t COLOUR = 4, TEST = 2, MERGE = 8, LAST = 2;
+    static constexpr uint32_t split[4] = {0, 6, 10, 7};
     const int16_t r = int16_t(cpu_regs.CX);
     const uint16_t base = P::cs::text_alt_masks;  // k left pixels: base - k
-    R.block(8);
+    uint32_t n = COLOUR + split[s & 3];
+    auto partial = [&](uint16_t mask, uint8_t v) {
+        R.block(n + TEST + MERGE);
+        merge_masked(R, mask, v);
+        return false;
+    };
     switch (s) {
     case 0: {
         const uint8_t h = hi(w), l = lo(w);
-        if (r < 4) return merge_masked(R, uint16_t(base - r), h), false;
+        if (r < 4) return partial(uint16_t(base - r), h);
+        n += TEST + 2;
         store(R, h);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 8) return merge_masked(R, uint16_t(base + 4 - r), l), false;
+        if (r < 8) return partial(uint16_t(base + 4 - r), l);
+        n += TEST + 2;
         store(R, l);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         break;
@@ -229,42 +244,53 @@ bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
     case 1: {
         const uint16_t v = uint16_t(w >> 2);
         const uint8_t third = uint8_t((w & 3) << 6);
-        if (r < 3) return merge_masked(R, uint16_t(base - 8 - r), hi(v)), false;
+        if (r < 3) return partial(uint16_t(base - 8 - r), hi(v));
+        n += TEST + 3;
         merge_kept(R, 0xC0, hi(v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 7) return merge_masked(R, uint16_t(base + 3 - r), lo(v)), false;
+        if (r < 7) return partial(uint16_t(base + 3 - r), lo(v));
+        n += TEST + 2;
         store(R, lo(v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 8) return false;
+        n += TEST;
+        if (r < 8) return R.block(n), false;  // the JL goes to the row's end
+        n += 2;
         merge_kept(R, 0x3F, third);
         break;
     }
     case 2: {
         const uint16_t v = uint16_t(w >> 4);
         const uint8_t third = uint8_t((w & 0x0F) << 4);
-        if (r < 2) return merge_masked(R, uint16_t(base - 5 - r), hi(v)), false;
+        if (r < 2) return partial(uint16_t(base - 5 - r), hi(v));
+        n += TEST + 3;
         merge_kept(R, 0xF0, hi(v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 6) return merge_masked(R, uint16_t(base + 2 - r), lo(v)), false;
+        if (r < 6) return partial(uint16_t(base + 2 - r), lo(v));
+        n += TEST + 2;
         store(R, lo(v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 8) return merge_masked(R, uint16_t(base + 6 - r), third), false;
+        if (r < 8) return partial(uint16_t(base + 6 - r), third);
+        n += TEST + 2;
         merge_kept(R, 0x0F, third);
         break;
     }
     default: {
         const uint8_t first = uint8_t(w >> 14);
         const uint16_t v = swap_bytes(uint16_t(w << 2));
+        n += 3;
         merge_kept(R, 0xFC, first);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 5) return merge_masked(R, uint16_t(base + 1 - r), lo(v)), false;
+        if (r < 5) return partial(uint16_t(base + 1 - r), lo(v));
+        n += TEST + 2;
         store(R, lo(v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (r < 8) return merge_masked(R, uint16_t(base + 5 - r), hi(v)), false;
+        if (r < 8) return partial(uint16_t(base + 5 - r), hi(v));
+        n += TEST + 2;
         merge_kept(R, 0x03, hi(v));
         break;
     }
     }
+    R.block(n + LAST);
     cpu_regs.CX = uint16_t(r - 8);
     return r - 8 > 0;
 }

@@ -27,6 +27,16 @@ constexpr uint16_t SCREEN = 0xB800;
 
 // Every row loop closes with DEC and JG (dec_jg.h).
 
+// A byte of an AND or OR row at an even start: LODSB, the AND (OR) into
+// ES:DI, INC DI, LOOP. The copy's rows are one REP MOVSB.
+constexpr uint32_t EVEN_BYTE = 4;
+// A byte at an odd start: AH = 0, LODSB, four RORs of AX by one (CX holds
+// the count, so no shift by CL): AL the byte's left pixel, AH its right one
+// moved up; OR AL,DH; MOV DH,AH; the store or combine; INC DI; LOOP. Only
+// this form leaves room in the 62 bytes from 2AEC:3DEA for the rest of the
+// clipped AND's row.
+constexpr uint32_t ODD_BYTE = 11;
+
 enum class Op { copy, and_, or_ };
 
 // A whole source byte into the destination byte.
@@ -84,7 +94,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             shifted(R, op, cpu_regs.DI, b);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            R.charge(6);
+            R.charge(ODD_BYTE);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
@@ -214,7 +224,7 @@ void clipped_body(Here<P>& R, Op op) {
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (op != Op::copy && k + 1 < bytes) R.poll();
             }
-            R.charge(bytes);
+            R.charge(op == Op::copy ? bytes : EVEN_BYTE * bytes);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
@@ -296,7 +306,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (k + 1 < n) R.poll();  // the byte loop's back edge
             }
-            R.charge(n);
+            R.charge(EVEN_BYTE * n);
         }
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg(cpu_regs.DX)) break;
@@ -339,7 +349,7 @@ void plain_from_column(Here<P>& R, Op op) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             if (k + 1 < n) R.poll();  // the byte loop's back edge
         }
-        R.charge(6u * n);
+        R.charge(uint64_t(ODD_BYTE) * n);
         tail(R, op, cpu_regs.DI);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, L_LEFT)) break;

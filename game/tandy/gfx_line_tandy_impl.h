@@ -32,7 +32,11 @@ inline void masked(const auto& R, uint16_t at, uint8_t m) {
 }
 
 // The plot of the loops: BX the byte column, AH the keep mask, AL the
-// masked colour from the x integer; then the byte at BX + DI.
+// masked colour from the x integer; then the byte at BX + DI. The first
+// part is eight instructions: BX = x, AND BX,1, the mask, MOV AH,AL, NOT
+// AH, AND AL with the colour, BX = x again and its SHR (21 bytes from
+// 2AEC:4473); the write is an AND and an OR into the byte.
+constexpr uint32_t PLOT = 8;
 template <class P>
 void plot_setup(const auto& R) {
     const uint16_t x = R.local(X_INT);
@@ -87,7 +91,9 @@ void horizontal_from_430c(Here<P>& R) {
 template <class P>
 void steep_from_write(Here<P>& R) {
     for (;;) {
-        R.block(4, Ip{0x4488});
+        // DI from CS:[SI], the write's AND and OR, ADD SI,2, x's step through
+        // AX (MOV, ADD, ADC) and LOOP: the 24 bytes from 4488h to the exit.
+        R.block(8, Ip{0x4488});
         cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_write(R);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -95,7 +101,7 @@ void steep_from_write(Here<P>& R) {
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{0x4473});
-        R.block(5, Ip{0x4473});
+        R.block(PLOT, Ip{0x4473});
         plot_setup<P>(R);
         R.pass_other(P::Rid::gfx_draw_line_loop_steep_tandy);
     }
@@ -112,21 +118,24 @@ void row_loop(Here<P>& R, uint16_t code) {
     cpu_regs.CX = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)));
     if (code == 6) {
-        R.block(5, Ip{0x4473});
+        R.block(PLOT, Ip{0x4473});
         plot_setup<P>(R);
         R.pass(P::Rid::gfx_draw_line_loop_steep_tandy);
         return steep_from_write(R);
     }
     if (code == 2) {
-        R.block(5);
+        R.block(PLOT);
         plot_setup<P>(R);
     }
+    // A row: DI, the write's AND and OR, ADD SI,2 and LOOP; x's INC or DEC
+    // (3, 4) or its step through AX (MOV, SUB, SBB) for 5.
+    const uint32_t row = code == 2 ? 5 : code == 5 ? 8 : 6;
     for (;;) {
         if (code != 2) {
-            R.block(5);
+            R.block(PLOT);
             plot_setup<P>(R);
         }
-        R.block(4);
+        R.block(row);
         cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_write(R);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -145,7 +154,10 @@ template <class P>
 void column_loop(Here<P>& R, int dx) {
     const Ip top = dx < 0 ? Ip{0x44A9} : Ip{0x44EC};
     for (;;) {
-        R.block(12, top);
+        // The row entry (MOV, SHL, the CS ADD), the plot and DI, the write's
+        // AND and OR, x's INC or DEC, y's step (MOV, ADD, ADC), LOOP: the
+        // bytes from 44ECh to 451Ah hold all before y's step.
+        R.block(3 + PLOT + 1 + 2 + 1 + 3 + 1, top);
         cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(Y_INT));
         cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_setup<P>(R);

@@ -71,6 +71,9 @@ void reveal_body(Here<P>& R) {
                     if (k + 1 < n) R.poll();
                 }
             }
+            // INC BX; the row pointer 24 on, the source by skip; the JMP
+            // back to the row pointer's test.
+            R.block(4);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             row = uint16_t(row + 24);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);

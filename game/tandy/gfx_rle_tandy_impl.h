@@ -405,14 +405,21 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     q = uint16_t(R.local(D_NIBBLE) / 2 + n);
                 } else {
                     // Rows passed over until the run ends inside one; the
-                    // loop's back edge is taken while it has not.
+                    // loop's back edge is taken while it has not. A pass:
+                    // the row entry's ADD, the phase's XOR, the width
+                    // through AX added to left, the JLE back.
                     for (;;) {
+                        R.block(5);
                         R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
                         R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
                         R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) + R.local(D_WIDTH)));
                         if (int16_t(R.local(D_LEFT)) > 0) break;
                         R.poll();
                     }
+                    // DI from the row entry (BX, the table word, col's
+                    // ADD); q from the first nibble and width less left,
+                    // beyond what the short way's q takes.
+                    R.block(5);
                     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
                     q = uint16_t(R.local(D_FIRST) / 2 + (R.local(D_WIDTH) - R.local(D_LEFT)));
                 }
@@ -430,17 +437,31 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
             for (;;) {
                 R.block(8);
                 auto [s, count] = part(n, true);
+                // From a low nibble: the byte read, AND, OR with DL, the
+                // store and INC DI, count's DEC and its JLE.
                 if (s == 2 && count > 0) {
+                    R.block(6);
                     low(lo(cpu_regs.DX));
                     count = int16_t(count - 1);
                 }
                 if (count > 0) {
-                    for (int16_t k = 0; k < count / 2; k++) {
-                        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(hi(cpu_regs.DX) | lo(cpu_regs.DX)));
-                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    // CMP and JL on two pixels; the whole bytes' CX (MOV,
+                    // SHR), AL = DH OR DL and the REP STOSB; TEST and JZ on
+                    // an odd pixel, its read, AND, OR and store.
+                    R.block(2);
+                    if (count >= 2) {
+                        R.block(5);
+                        for (int16_t k = 0; k < count / 2; k++) {
+                            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(hi(cpu_regs.DX) | lo(cpu_regs.DX)));
+                            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        }
+                        R.charge(uint16_t(count / 2));
                     }
-                    R.charge(uint16_t(count / 2));
-                    if (count & 1) high(hi(cpu_regs.DX));
+                    R.block(2);
+                    if (count & 1) {
+                        R.block(4);
+                        high(hi(cpu_regs.DX));
+                    }
                 }
                 if (R.local(D_LEFT) != 0) break;
                 next_row();

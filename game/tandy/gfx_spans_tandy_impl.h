@@ -59,6 +59,10 @@ struct Tables {
     bool in_place = false;    // the pointers and the count kept in the argument words
     uint16_t whole_pass = 0;  // a whole byte's pass of a byte loop (0: one repeated store)
     uint8_t lone_mask = 0;    // narrows the first mask for a lone pixel at an even x (0: the tail mask)
+    // An edge byte's write: read, keep, put in, write; the patterned and
+    // dithered ones take the byte's pattern first (BX from DI, AND 3, the
+    // mask's AND) and the dithered its colour from the two (AND, NOT, AND, OR).
+    uint32_t put = 4;
 };
 
 // The rows: `put(at, mask, whole)` writes one byte. The row count is tested
@@ -81,11 +85,20 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
             cpu_regs.DI = uint16_t(R.word_at(R.cs, rows) + (xl >> 1));
             const int16_t rest = int16_t(n - R.ds_byte(uint16_t(t.first_counts + p)));
             const uint8_t m = R.ds_byte(uint16_t(t.first_masks + p));
+            // Each case charges its masks, its write and its way out: a lone
+            // pixel's two masks and its JMP to the row's end; the first
+            // byte's mask and, with nothing after it, that JMP; else INC DI,
+            // the whole bytes' count (MOV, SHR; for the repeated store AL
+            // and REP STOSB too), the TEST and JZ of the tail and the tail's
+            // mask and write.
             if (rest < 0) {
+                R.block(2 + t.put + 1);
                 put(cpu_regs.DI, uint8_t(m & (t.lone_mask != 0 ? t.lone_mask : R.ds_byte(t.tail_mask))), false);
             } else {
+                R.block(1 + t.put + (rest == 0 ? 1 : 0));
                 put(cpu_regs.DI, m, false);
                 if (rest > 0) {
+                    R.block(t.whole_pass == 0 ? 5 : 3);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     const uint16_t whole = uint16_t(rest) >> 1;
                     // The byte loop's back edge polls; a repeated store does not.
@@ -96,7 +109,11 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
                         if (t.whole_pass != 0 && k + 1 < whole) R.poll();
                     }
                     if (t.whole_pass == 0) R.charge(whole);
-                    if (rest & 1) put(cpu_regs.DI, R.ds_byte(t.tail_mask), false);
+                    R.block(2);
+                    if (rest & 1) {
+                        R.block(1 + t.put);
+                        put(cpu_regs.DI, R.ds_byte(t.tail_mask), false);
+                    }
                 }
             }
         }
@@ -126,7 +143,7 @@ void pattern_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::pattern_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
-                   P::ds::pattern_row_masks, false, WHOLE_PASS};
+                   P::ds::pattern_row_masks, false, WHOLE_PASS, 0, 4 + 3};
     span_rows(R, t, [&](uint16_t at, uint8_t k, bool) {
         masked(R, at, uint8_t(k & R.ds_byte(uint16_t(P::ds::pattern_row_masks + (at & 3)))), c);
     });
@@ -138,7 +155,7 @@ void dither_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::dither_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR)), c2 = R.ds_byte(P::ds::poly_second_colour);
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
-                   P::ds::dither_row_masks, true, WHOLE_PASS, LEFT_PIXEL};
+                   P::ds::dither_row_masks, true, WHOLE_PASS, LEFT_PIXEL, 4 + 3 + 4};
     span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
         const uint8_t g = R.ds_byte(uint16_t(P::ds::dither_row_masks + (at & 3)));
         const uint8_t v = uint8_t((g & c2) | (~g & c));

@@ -657,6 +657,31 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
     }
 }
 
+// Each byte of a shifted AND or OR row runs its shift's rotation: two
+// RORs of AX for one pixel, four for two, two ROLs and an XCHG for three,
+// around AH = 0, LODSB, OR, MOV, the combine, INC DI and LOOP. Two more
+// bytes a row add two of these and nothing else.
+TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
+    struct Case {
+        int16_t x;
+        uint64_t per_byte;
+    };
+    const Case cases[] = {{8, 5}, {9, 9}, {10, 11}, {11, 10}};
+    for (Rid rid : {Rid::gfx_and_bitmap_at_cga, Rid::gfx_or_bitmap_at_cga})
+        for (const Case& c : cases) {
+            uint64_t total[2] = {};
+            for (int k = 0; k < 2; k++) {
+                M m;
+                prepare(m, SURFACE, whole(SURFACE));
+                write_bitmap(m, Bitmap{uint16_t(1 + 2 * k), 1, 0, 0, 0, 0});
+                EntryCharge charge;
+                ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+                for (uint64_t n : charge.charges()) total[k] += n;
+            }
+            EXPECT_EQ(total[1] - total[0], 2 * c.per_byte) << Cga::addr[size_t(rid)].name << " at x " << c.x;
+        }
+}
+
 // The shifted AND and OR rows report their spill byte's block at the
 // entry's own offset, except the one-pixel AND rows' at 3F64h; the exit's
 // offset (3FCBh, 593Fh) comes once, at the exit.

@@ -156,6 +156,28 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
     expect_picture(m, want, "width FFFFh");
 }
 
+// A transparent run charges its skip rule (ten) on either way, and on the
+// way over row ends each row passed (five) and the new row's DI and count
+// (six); the record's own read and test come before (four).
+TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
+    auto cost = [](std::vector<uint8_t> stream) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_tables(m);
+        const uint16_t words[] = {10, 4, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)})
+                        .returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t none = cost({0x00}), short_run = cost({3, 0xFF, 0x00});
+    EXPECT_EQ(short_run - none, 4u + 6u + 10u);
+    EXPECT_EQ(cost({13, 0xFF, 0x00}) - short_run, 5u + 6u) << "one row end";
+    EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 2 * 5u + 6u) << "two row ends";
+}
+
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));

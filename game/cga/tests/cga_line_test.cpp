@@ -110,6 +110,23 @@ TEST(CgaLine, TheExitChargesItsFiveInstructions) {
     }
 }
 
+// Between the entry's block (the frame, the record's words and the
+// computed jump) and the first pass, each stepping case finds its row's
+// table entry: three instructions for the steep and straight cases, four
+// for the shallow ones (BX = x too).
+TEST(CgaLine, EachSteppingCaseChargesItsRowEntry) {
+    for (uint16_t code = 2; code <= 8; code++) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_line(m, Line{0, 20, 0, 30, 0x4000, 1, 0x1B, code});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), 4u);
+        EXPECT_EQ(got[1], code >= 7 ? 4u : 3u) << code;
+    }
+}
+
 TEST(CgaLine, EveryCodeFollowsItsClosedForm) {
     const Line lines[] = {
         {0x4000, 10, 0xC000, 2, 0, 9, 0x66, 2},   // x rounds down, y unrounded

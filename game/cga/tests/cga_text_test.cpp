@@ -138,6 +138,48 @@ TEST(CgaText, TheExitChargesItsSixInstructions) {
     }
 }
 
+// The two-colour drawer's glyph bytes charge the path each shift takes:
+// the split of the coloured word, CMP and JL before each byte that may be
+// the last, a store (or AND and OR) and INC DI for each whole byte, SUB
+// and JG after the last, and eight for a merged partial byte. One row of
+// one glyph; everything else the call charges is the same in every case.
+TEST(CgaText, TwoColourBytesChargeTheirShiftsPath) {
+    struct Case {
+        int16_t x;
+        uint8_t width;
+        uint32_t bytes;  // glyph bytes drawn
+        uint64_t paths;  // what their paths charge, the byte's read (6) left out
+    };
+    const Case cases[] = {
+        {0, 3, 1, 14},       // merged into the first byte
+        {0, 5, 1, 18},       // stored, then merged
+        {0, 12, 2, 14 + 18}, // two whole bytes, then stored and merged
+        {1, 2, 1, 20},       // the first byte merged
+        {1, 7, 1, 21},       // kept and stored; the third byte's JL ends the row
+        {1, 8, 1, 25},       // all three bytes
+        {2, 1, 1, 24},
+        {2, 5, 1, 29},       // kept, then merged
+        {2, 8, 1, 29},       // kept, stored, kept
+        {3, 4, 1, 24},       // kept, then merged
+        {3, 7, 1, 28},       // kept, stored, merged
+        {3, 8, 1, 24},       // kept, stored, kept
+    };
+    int64_t rest = -1;
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{true, 0, 0, 1, {{'A', c.width, {0xA5, 0x5A}}}});
+        write_text(m, {'A'});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, c.x, int16_t(9)}).returned);
+        uint64_t total = 0;
+        for (uint64_t n : charge.charges()) total += n;
+        const int64_t here = int64_t(total) - int64_t(6 * c.bytes + c.paths);
+        if (rest < 0) rest = here;
+        EXPECT_EQ(here, rest) << "x " << c.x << " width " << int(c.width);
+    }
+}
+
 // The entries' own instructions before their body's first block: the
 // frame's six (PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, SI, DI) and DS from
 // the text state; the positioned entries' cursor words through AX and their

@@ -332,7 +332,8 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
 // clipped bodies' and the unclipped ones' ADD SP,n; POP DI; POP SI; POP DS;
 // POP BP; RETF, the grab's POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF.
 // What the cycles show at the epilogue's start is its six and the last
-// row's two bytes before it (the string's repetitions or the bytes' charge).
+// row's two bytes before it (the string's two repetitions, or the AND's
+// and OR's four instructions a byte).
 // A cut at the bottom lowers the rows by the excess and tests them: two
 // more between the bottom's test and the columns', after an uncut or a cut
 // top, in each clipped family.
@@ -362,13 +363,45 @@ TEST(TandyBlit, TheBottomCutChargesItsSubtractionAndTest) {
         }
 }
 
+// What one more source byte a row costs: at an even start one REP MOVSB
+// repetition for the copies, LODSB, the AND (OR), INC DI and LOOP for the
+// others; at an odd start the nibble shift's eleven (AH = 0, LODSB, four
+// RORs, OR, MOV, the store, INC DI, LOOP), clipped or not.
+TEST(TandyBlit, EachSourceByteChargesItsLoopsInstructions) {
+    struct Case {
+        Rid rid;
+        int16_t x;
+        uint64_t per_byte;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_bitmap_fast_at_tandy, 8, 1},    {Rid::gfx_draw_bitmap_fast_at_tandy, 9, 11},
+        {Rid::gfx_and_bitmap_at_tandy, 8, 4},          {Rid::gfx_and_bitmap_at_tandy, 9, 11},
+        {Rid::gfx_or_bitmap_at_tandy, 8, 4},           {Rid::gfx_or_bitmap_at_tandy, 9, 11},
+        {Rid::gfx_draw_bitmap_at_tandy, 8, 1},         {Rid::gfx_draw_bitmap_at_tandy, 9, 11},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, 8, 4},  {Rid::gfx_and_bitmap_clipped_at_tandy, 9, 11},
+        {Rid::gfx_or_bitmap_clipped_at_tandy, 8, 4},   {Rid::gfx_or_bitmap_clipped_at_tandy, 9, 11},
+    };
+    for (const Case& c : cases) {
+        uint64_t total[2] = {};
+        for (int k = 0; k < 2; k++) {
+            M m;
+            select(m, SMALL);
+            write_bitmap(m, uint16_t(1 + 2 * k), c.x, 2, 1);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+            total[k] = cpu_cycles - before;
+        }
+        EXPECT_EQ(total[1] - total[0], 2 * c.per_byte) << Tandy::addr[size_t(c.rid)].name << " at x " << c.x;
+    }
+}
+
 TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
     const struct {
         Rid rid;
-        bool grab;
-    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, false}, {Rid::gfx_and_bitmap_clipped_at_tandy, false},
-                 {Rid::gfx_or_bitmap_clipped_at_tandy, false}, {Rid::gfx_and_bitmap_at_tandy, false},
-                 {Rid::gfx_or_bitmap_at_tandy, false}, {Rid::gfx_draw_bitmap_variant_a_tandy, true}};
+        uint64_t bytes;  // the last row's two bytes
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, 2}, {Rid::gfx_and_bitmap_clipped_at_tandy, 8},
+                 {Rid::gfx_or_bitmap_clipped_at_tandy, 8}, {Rid::gfx_and_bitmap_at_tandy, 8},
+                 {Rid::gfx_or_bitmap_at_tandy, 8}, {Rid::gfx_draw_bitmap_variant_a_tandy, 2}};
     for (const auto& c : cases) {
         M m;
         paint_ground(SMALL);
@@ -377,7 +410,7 @@ TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)}).returned);
         ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 2u + 6u) << Tandy::addr[size_t(c.rid)].name;
+        EXPECT_EQ(charge.charges().back(), c.bytes + 6u) << Tandy::addr[size_t(c.rid)].name;
     }
 }
 

@@ -102,6 +102,38 @@ TEST(TandyCharges, ADitheredPicturesColouredRunIsOneRepeatedByteStore) {
         }
 }
 
+// Each part of a coloured run charges its own steps: a low nibble first
+// (read, AND, OR, store, DEC, JLE: six), the test for two pixels, the whole
+// bytes' set-up (five) with the repetitions, the test for an odd pixel and
+// its masked store (four). A skipped run that passes row ends costs five a
+// row passed and five to find its place in the row it ends in.
+TEST(TandyCharges, ADitheredPicturesRunsChargeTheirParts) {
+    auto run = [](uint8_t n, uint8_t colour, int16_t x) {
+        return cost([=](M& m) {
+            const uint16_t header[8] = {10, 4, 0, 0, uint16_t(x), 8, 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(AT + 2 * i), header[i]);
+            m.poke(SEG, uint16_t(AT + 16), {n, colour, 0x00});
+            return m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{AT, SEG}});
+        });
+    };
+    struct Case {
+        int16_t x;
+        uint8_t colour, from, to;
+        uint64_t more;
+        const char* what;
+    };
+    const Case cases[] = {
+        {10, 0x05, 1, 2, 5 + 1 - 4, "a byte, not a high nibble"},
+        {10, 0x05, 1, 3, 5 + 1, "a byte more"},
+        {11, 0x05, 1, 2, 2 + 2 + 4, "a low nibble, then a high one"},
+        {11, 0x05, 1, 4, 2 + 5 + 1 + 2 + 4, "a low nibble, a byte, a high nibble"},
+        {10, 0xFF, 5, 15, 5 + 5, "over one row end"},
+        {10, 0xFF, 15, 25, 5, "over a second"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.to, c.colour, c.x) - run(c.from, c.colour, c.x), c.more) << c.what;
+}
+
 TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
     // After the first byte (two pixels from an even x, one from an odd x) a
     // span of n pixels has rest = n - 2 or n - 1 left: rest SHR 1 whole
@@ -136,6 +168,42 @@ TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
                 EXPECT_EQ(spans(int16_t(n + 8)) - spans(n), 4u * one) << what;
             }
         }
+}
+
+// A span's edge bytes charge their case: a lone pixel its two masks, its
+// write and the JMP to the row's end; a first byte alone its mask, write and
+// JMP; with more, INC DI, the whole bytes' count (and the repeated store's
+// AL and REP STOSB), the tail's TEST and JZ, and an odd tail's mask and
+// write. A write is four (read, keep, put in, write), three more for the
+// byte's pattern, four more for the dithered colour.
+TEST(TandyCharges, ASpansEdgeBytesChargeTheirCase) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    struct Routine {
+        Rid rid;
+        uint64_t put, whole_setup;
+    };
+    const Routine routines[] = {{Rid::gfx_fill_spans_tandy, 4, 5},
+                                {Rid::gfx_fill_spans_pattern_tandy, 7, 3},
+                                {Rid::gfx_fill_spans_dither_tandy, 11, 3}};
+    for (const Routine& r : routines) {
+        auto span = [&](int16_t x, int16_t n) {
+            return cost([&](M& m) {
+                m.set_ds_word(Tandy::ds::poly_pattern, 0x5AA5);
+                m.set_ds_word(TABLE1, uint16_t(x));
+                m.set_ds_word(TABLE2, uint16_t(x + n - 1));
+                return m.call(r.rid, {TABLE1, TABLE2, int16_t(20), int16_t(1), int16_t(0x6B)});
+            });
+        };
+        const std::string what = Tandy::addr[size_t(r.rid)].name;
+        // From x 10 (even): one pixel is the lone case, two the first byte alone.
+        EXPECT_EQ(int64_t(span(10, 1)) - int64_t(span(10, 2)), 1) << what;
+        // Three pixels: the first byte, no whole byte, an odd tail.
+        EXPECT_EQ(span(10, 3) - span(10, 2), r.whole_setup + 2 + 1 + r.put - 1) << what;
+        // Four: the first byte, one whole byte (a repetition, or a pass of
+        // the byte loop), no tail.
+        const int64_t whole = r.whole_setup == 5 ? 1 : 10;
+        EXPECT_EQ(int64_t(span(10, 4)) - int64_t(span(10, 3)), whole - int64_t(1 + r.put)) << what;
+    }
 }
 
 // The entries that take the pattern (and the second colour) as arguments

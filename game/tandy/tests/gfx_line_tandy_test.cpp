@@ -108,6 +108,31 @@ TEST(TandyLine, EachDirectionDrawsItsClosedFormOnTheScreenAndOnABuffer) {
     }
 }
 
+// One more pixel costs its loop's pass: the plot's eight (x's mask and
+// byte column) where the loop works them out again, DI, the AND and OR
+// into the byte, the row pointer or row entry, the step of x or y, LOOP.
+TEST(TandyLine, EachLoopsPassChargesItsInstructions) {
+    struct Case {
+        uint8_t direction;
+        uint64_t pass;
+    };
+    const Case cases[] = {{2, 5}, {3, 8 + 6}, {4, 8 + 6}, {5, 8 + 8}, {6, 8 + 8}, {7, 19}, {8, 19}};
+    for (const Case& c : cases) {
+        uint64_t cost[2] = {};
+        for (uint16_t count : {uint16_t(1), uint16_t(2)}) {
+            M m;
+            tandy_card(m);
+            write_tables(m);
+            select(m, SMALL);
+            write_record(m, Line{c.direction, 10 << 16, 4 << 16, 0x4000, count});
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+            cost[count - 1] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.pass) << "direction " << int(c.direction);
+    }
+}
+
 TEST(TandyLine, TheRowTableIsReadThroughTheCodeSegment) {
     // The CS-prefixed ADD at 2AEC:4307 runs whole: DS:805C is not read.
     M m;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -106,6 +107,28 @@ TEST(TandyReveal, EachPassStartsWithItsRowOffsetAndRowPointerInTheFrame) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2)), n * 9);
     EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 6)), uint16_t(SMALL.row_table + 2 * y + 2 * 9));
+}
+
+// One more row costs its set-up (the pointer's test, the destination, BX's
+// AND and the mask: eight), its bytes (eight each) and its end: INC BX, the
+// row pointer and the source moved on, the JMP back to the test.
+TEST(TandyReveal, EachRowChargesItsSetUpBytesAndEnd) {
+    for (uint16_t n : {uint16_t(1), uint16_t(3)}) {
+        uint64_t total[2] = {};
+        for (uint16_t h : {uint16_t(1), uint16_t(2)}) {
+            M m;
+            tandy_card(m);
+            select(m, SMALL);
+            for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {PASS_ROWS[i]});
+            for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {MASKS[i]});
+            const uint16_t header[8] = {n, h, 0, 0, 0, 0, 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_at_tandy, {Far{BITMAP, BITMAP_SEG}, 0, 4, int16_t(2)}).returned);
+            total[h - 1] = cpu_cycles - before;
+        }
+        EXPECT_EQ(total[1] - total[0], 8u + 8u * n + 4u) << n;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
