@@ -18,6 +18,9 @@
 
 namespace JABWELL_TEST_ID {
 
+// The test's own places in the data segment, for the names and texts it writes.
+constexpr uint16_t NAME_AT = 0x0200, TEXT_A = 0x0300, TEXT_B = 0x0310, TEXT_C = 0x0320;
+
 JABWELL_PROGRAMS(SndStretchCharges, Vga, Ega, Cga, Tandy);
 
 std::vector<uint64_t> stretches(uint64_t start) {
@@ -53,7 +56,7 @@ TYPED_TEST(SndStretchCharges, ALoaderChargesItsLoadsPushesTheStopAndItsEnd) {
     m.poke(P::dgroup, P::ds::snd_alt_files, {1});
     m.set_ds_word(P::ds::snd_files_required, 1);
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::snd_load_song_archive_at, {0x0200, Far{0, 0x6000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_load_song_archive_at, {NAME_AT, Far{0, 0x6000}}).returned);
     // Both files missing: the alternative load, the other, the stop, the end.
     EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 13, 12, 6}));
 }
@@ -66,10 +69,10 @@ TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {
     for (auto id : {P::Rid::snd_load_raw_data, P::Rid::res_load_packed_req})
         m.fake(id).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
     call_clock::CallClock<P> clock(before);
-    m.poke_text(P::dgroup, 0x0300, "AB");
+    m.poke_text(P::dgroup, TEXT_A, "AB");
     m.set_ds_word(P::ds::snd_files_required, 0);
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::snd_load_data_file, {0x0200, 0x0300, 0x0310, Far{0, 0x6000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_load_data_file, {NAME_AT, TEXT_A, TEXT_B, Far{0, 0x6000}}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 14u) << "six tries of two calls each, then the plain name's load";
     // Between a try's name and its load; between a load's test and the
@@ -92,10 +95,10 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
     m.fake(P::Rid::sys_fatal_error);
     call_clock::CallClock<P> clock(before);
-    m.poke_text(P::dgroup, 0x0200, "AB");
+    m.poke_text(P::dgroup, NAME_AT, "AB");
     m.set_ds_word(P::ds::snd_files_required, 1);
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {0x0200, 0, 0}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
@@ -127,10 +130,10 @@ TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassIt
         cpu_regs.AX = uint16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
     };
     call_clock::CallClock<P> clock(before);
-    m.poke_text(P::dgroup, 0x0300, "ab");
-    m.poke_text(P::dgroup, 0x0310, "AB");
+    m.poke_text(P::dgroup, TEXT_A, "ab");
+    m.poke_text(P::dgroup, TEXT_B, "AB");
     const uint64_t start = cpu_cycles;
-    const CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0300, P::dgroup}, Far{0x0310, P::dgroup}, 2});
+    const CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{TEXT_A, P::dgroup}, Far{TEXT_B, P::dgroup}, 2});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1);
     // Two passes of two folds: the pushes before each, the kept result
@@ -152,11 +155,11 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         const auto before = call_clock::CallClock<P>::table();
         m.fake(P::Rid::rtl_strrchr).action = [] { cpu_regs.AX = 0; };
         call_clock::CallClock<P> clock(before);
-        m.poke_text(P::dgroup, 0x0300, "");
-        m.poke_text(P::dgroup, 0x0310, "");
-        m.poke_text(P::dgroup, 0x0320, "A");
+        m.poke_text(P::dgroup, TEXT_A, "");
+        m.poke_text(P::dgroup, TEXT_B, "");
+        m.poke_text(P::dgroup, TEXT_C, "A");
         const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {0x0320, 0x0300, 0x0310}).returned);
+        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
         // The entry and the name's copy, then the directory search's pushes;
@@ -202,7 +205,7 @@ TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
     for (auto id : {P::Rid::snd_link_instruments, P::Rid::snd_relocate_song, P::Rid::snd_copy_far_ptr}) m.fake(id);
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0, 0x6000}, Far{0, 0x7000}, 0x0300}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0, 0x6000}, Far{0, 0x7000}, TEXT_A}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 6u) << "the song, its header, the links, the relocation, the mark";
     EXPECT_EQ(d[1], 5u + 5) << "the song kept and tested, the header lookup's pushes";
@@ -240,10 +243,10 @@ TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTh
     m.fake(P::Rid::snd_far_strncmp).action = [&compared] { cpu_regs.AX = compared++ == 1 ? 1 : 0; };
     call_clock::CallClock<P> clock(before);
     m.poke_text(0x6000, 0x0000, "ABCDEFGH");
-    m.poke_text(P::dgroup, 0x0300, "EFGH");
+    m.poke_text(P::dgroup, TEXT_A, "EFGH");
     // The second of two names matches.
     uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::snd_find_name_index, {0, 2, 0x0300, Far{0, 0x6000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_find_name_index, {0, 2, TEXT_A, Far{0, 0x6000}}).returned);
     std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0], 7u + 8 + 10) << "the frame, the first name's copy, the compare's pushes";
@@ -255,7 +258,7 @@ TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTh
     call_clock::CallClock<P> again(before);
     m.poke(0x6000, 0x0100, {0, 0, 0, 0, 1, 0});
     start = cpu_cycles;
-    const CallResult r = m.call(P::Rid::snd_find_named_entry, {Far{0x0100, 0x6000}, 0x0300});
+    const CallResult r = m.call(P::Rid::snd_find_named_entry, {Far{0x0100, 0x6000}, TEXT_A});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX | r.regs.DX, 0);
     d = stretches(start);
