@@ -302,10 +302,14 @@ void show_post_message_line() {
 template <class P>
 void show_expire_message_line() {
     using namespace show_text_detail;
+    // Its 68 bytes (to 203A) hold one form: PUSH BP / MOV BP,SP and the
+    // force's CMP / JNZ; the age's five and a young message's POP BP / RETF;
+    // the grid's CMP / JNZ; the fill's colour PUSH [mem], four MOV AX,n /
+    // PUSH AX and the CALL, ADD SP,10; the side's store, POP BP / RETF.
     Here<P> R{P::Rid::show_expire_message_line};
     R.enter(0);
     // The stamp and the tick are read only when the call is not forced.
-    R.block(2);
+    R.block(4);
     if (R.arg(0) == 0) {
         // The age's MOV, ADD, SUB, its sign's test and jump.
         R.block(5);
@@ -318,9 +322,10 @@ void show_expire_message_line() {
     }
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
-        R.block(6);
+        R.block(10);
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
                    R.ds_word(P::ds::colour_panel));
+        R.block(1);  // ADD SP,10
     }
     R.block(3);  // the side's store, POP BP, RETF
     R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));

@@ -411,24 +411,28 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
 
 // The expiry's ways out: a message still young leaves after its age's
 // test by POP BP, RETF; a cleared or forced one after the side's store.
+// The prologue is in the first block, and the fill's pushes, CALL and ADD SP
+// are charged in the single view: its 68 bytes hold 27 instructions.
 TYPED_TEST(ShowText, TheExpiryChargesItsAgeTestAndEachWayOut) {
     using P = TypeParam;
     struct Case {
         const char* name;
-        uint16_t force, tick;
+        uint16_t force, tick, grid;
         std::vector<uint64_t> charges;
     };
     const Case cases[] = {
-        {"young", 0, 20, {2, 5, 2}},
-        {"old, in the grid", 0, 500, {2, 5, 2, 3}},
-        {"forced, in the grid", 1, 20, {2, 2, 3}},
+        {"young", 0, 20, 1, {4, 5, 2}},
+        {"old, in the grid", 0, 500, 1, {4, 5, 2, 3}},
+        {"forced, in the grid", 1, 20, 1, {4, 2, 3}},
+        {"old, in the single view", 0, 500, 0, {4, 5, 2, 10, 1, 3}},
+        {"forced, in the single view", 1, 20, 0, {4, 2, 10, 1, 3}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         MessageLine<P> line(m);
         m.set_ds_word(P::ds::bout_message_line_stamp, 10);
         m.set_ds_word(P::ds::tick_stamp, c.tick);
-        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {c.force}).returned) << c.name;
         EXPECT_EQ(charge.charges(), c.charges) << c.name;
