@@ -185,4 +185,35 @@ TYPED_TEST(InFightMenu, KeepsTheChoiceInItsFrame) {
     EXPECT_EQ(seen, (std::vector<uint16_t>{BP, 5}));
 }
 
+// The menu and the panels and screens it leads to set up their frames
+// first: PUSH BP / MOV BP,SP / SUB SP,n come before the first call's
+// pushes and CALL, all of it charged by the time that call is made.
+TYPED_TEST(InFightMenu, TheFramedEntriesChargeTheirPrologueBeforeTheFirstCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine, first;
+        uint64_t charged;  // the prologue's 3 and the first call's pushes and CALL
+        const char* why;
+    };
+    const Case cases[] = {
+        {Rid::bout_in_fight_menu, Rid::ui_take_choice, 3 + 1, "the CALL"},
+        {Rid::bout_final_panel, Rid::bout_statistics_panel, 3 + 3, "XOR AX,AX / PUSH AX / CALL"},
+        {Rid::bout_statistics_panel, Rid::ui_mouse_hide, 3 + 1, "the CALL"},
+        {Rid::show_pre_fight_sequence, Rid::ui_random_below, 3 + 3, "MOV AX,3 / PUSH AX / CALL"},
+        {Rid::show_announcements, Rid::ctl_request_resync, 3 + 1, "the CALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.budget = 200'000;
+        std::vector<uint64_t> at;
+        m.fake(c.first).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        (void)m.call(c.routine);  // only its start is looked at
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(at[0] - start, c.charged);
+    }
+}
+
 }  // namespace
