@@ -186,20 +186,25 @@ template <class P>
 void show_compose_text() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_compose_text};
+    // PUSH BP / MOV BP,SP / SUB SP,30; each call's pushes (the buffer as
+    // LEA AX,[BP-30] / PUSH AX, a constant as MOV AX,n / PUSH AX, a far
+    // pointer as two PUSH [mem]), its CALL and the ADD SP after it; MOV SP,BP
+    // / POP BP / RETF.
     R.enter(30);
-    R.block(3);
+    R.block(7);
     uint16_t buffer = R.local_addr(-30);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::bout_compose_suffix);
+    R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     upper_case(R, buffer);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
-    R.block(2);
+    R.block(8);
     R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 

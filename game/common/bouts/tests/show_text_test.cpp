@@ -272,6 +272,29 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
     EXPECT_EQ(log.lines[2], "surf_select_text_state(5000:0000)");
 }
 
+// Each stretch of the composition charges its call's pushes, the CALL and
+// the ADD SP after the call before it; the first the prologue too, the last
+// the exit. The strupr of an empty text tests its one byte.
+TYPED_TEST(ShowText, ComposingChargesEachCallsPushesAndTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_text_state, Rid::show_text_centered_timed})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    Fake& copy = m.fake(Rid::rtl_strcpy);
+    copy.action = [&] {
+        at.push_back(cpu_cycles);
+        m.poke(P::dgroup, copy.calls.back().args[0], {0});
+    };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::show_compose_text, {TEXT}).returned);
+    ASSERT_EQ(at.size(), 5u);
+    const std::vector<uint64_t> gaps = {at[0] - start, at[1] - at[0], at[2] - at[1],
+                                        at[3] - at[2], at[4] - at[3], cpu_cycles - at[4]};
+    EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 8, 4, 4}));
+}
+
 TYPED_TEST(ShowText, BillingLinesByFightKind) {
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::rtl_itoa, P::Rid::rtl_ldiv);
