@@ -291,8 +291,11 @@ At round_end(Here<P>& R) {
     }
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);
-    if (R.ds_word(P::ds::fight_phase) != END_PHASE)
+    if (R.ds_word(P::ds::fight_phase) != END_PHASE) {
+        R.block(5);  // MOV AX,1 / PUSH AX / MOV AX,4 / PUSH AX / CALL
         R.call_far(P::Rid::bout_timed_overlay, uint16_t(4), uint16_t(1));
+        R.block(1);  // ADD SP,4
+    }
     R.block(1);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
