@@ -259,16 +259,30 @@ template <class P>
 void show_print_boxer_name() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_print_boxer_name};
+    // PUSH BP / MOV BP,SP / SUB SP,30 and the argument's CMP / JZ; the
+    // other side's CMP / JNZ, MOV AX,1 or XOR AX,AX and the JMP past, or
+    // MOV AX,[winner]; MOV DX,136 / IMUL DX / ADD AX,profiles and the
+    // copy's pushes and CALL; each later call's pushes and CALL after the
+    // ADD SP of the one before; MOV SP,BP / POP BP / RETF.
     R.enter(30);
     R.block(5);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
-    uint16_t index = R.arg(0) != 0 ? (winner == 0 ? 1 : 0) : winner;
+    uint16_t index;
+    if (R.arg(0) != 0) {
+        R.block(4);
+        index = winner == 0 ? 1 : 0;
+    } else {
+        R.block(1);
+        index = winner;
+    }
+    R.block(7);
     uint16_t buffer = R.local_addr(-30);
     R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
+    R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     upper_case(R, buffer);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 

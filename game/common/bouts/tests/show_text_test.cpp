@@ -295,6 +295,36 @@ TYPED_TEST(ShowText, ComposingChargesEachCallsPushesAndTheFrame) {
     EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 8, 4, 4}));
 }
 
+// The name's stretches: the prologue and the index's tests by the way
+// taken, the product and the copy's pushes; then each call's pushes after
+// the ADD SP before it (the strupr of an empty name tests one byte); the
+// exit.
+TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t other, winner;
+        uint64_t to_copy;
+    };
+    for (const Case& c : {Case{0, 1, 3 + 2 + 1 + 7}, Case{1, 0, 3 + 2 + 4 + 7}, Case{1, 1, 3 + 2 + 4 + 7}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::bout_winner, c.winner);
+        std::vector<uint64_t> at;
+        Fake& copy = m.fake(Rid::rtl_strcpy);
+        copy.action = [&] {
+            at.push_back(cpu_cycles);
+            m.poke(P::dgroup, copy.calls.back().args[0], {0});
+        };
+        m.fake(Rid::game_print_measured).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::show_print_boxer_name, {c.other, int16_t(34)}).returned);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ((std::vector<uint64_t>{at[0] - start, at[1] - at[0], cpu_cycles - at[1]}),
+                  (std::vector<uint64_t>{c.to_copy, 4 + 3 + 5, 4}))
+            << c.other << " " << c.winner;
+    }
+}
+
 TYPED_TEST(ShowText, BillingLinesByFightKind) {
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::rtl_itoa, P::Rid::rtl_ldiv);
