@@ -85,7 +85,7 @@ void bout_round_signal() {
     R.enter(4);
     R.set_local(STEP, 0);
     R.set_local(PHASE, 0);
-    R.block(3);
+    R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,4, the two stores, CMP / JZ
     uint16_t show = R.arg(1);
     if (show != 0) draw_panel_picture(R, 3);
     R.block(2);

@@ -468,7 +468,7 @@ void bout_run_fight() {
     using namespace bout_run_detail;
     Here<P> R{P::Rid::bout_run_fight};
     R.enter(LOCALS);
-    R.block(4);
+    R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,n, the three stores, the CALL
     R.set_local(GOING_ON, 1);
     R.set_local(FIRST_PENDING, 1);
     R.set_local(RESULT_WORD, 1);
