@@ -125,7 +125,7 @@ void bout_final_panel() {
     Here<P> R{P::Rid::bout_final_panel};
     constexpr int FOCUS = -2, CHOSEN = -4;
     R.enter(4);
-    R.block(3);
+    R.block(6);  // PUSH BP / MOV BP,SP / SUB SP,4, the 0's XOR / PUSH and the CALL
     R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
     R.block(1);
     R.call_far(P::Rid::bout_draw_button_row);

@@ -85,7 +85,7 @@ void bout_round_signal() {
     R.enter(4);
     R.set_local(STEP, 0);
     R.set_local(PHASE, 0);
-    R.block(3);
+    R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,4, the two stores, CMP / JZ
     uint16_t show = R.arg(1);
     if (show != 0) draw_panel_picture(R, 3);
     R.block(2);
@@ -214,24 +214,28 @@ template <class P>
 void bout_draw_view_border() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_draw_view_border};
+    // Its 94 bytes (to the view's clearing at 316A): PUSH BP / MOV BP,SP /
+    // SUB SP,60; the block's LEA / PUSH and each CALL; the constants pushed
+    // as MOV AX,n / PUSH AX (0 as XOR AX,AX), the colour from memory; ADD SP
+    // after each call with arguments; MOV SP,BP / POP BP / RETF.
     R.enter(CONTEXT_BLOCK);
     uint16_t block = R.local_addr(-int(CONTEXT_BLOCK));
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::surf_save_contexts, block);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(3);
+    R.block(9);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
                R.ds_word(P::ds::colour_panel));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_clear_view_area);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::surf_restore_contexts, block);
-    R.block(2);
+    R.block(10);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::front_clip_full_screen);
-    R.block(1);
+    R.block(3);
     R.leave_ret_far();
 }
 

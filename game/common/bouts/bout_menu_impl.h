@@ -88,7 +88,7 @@ void bout_in_fight_menu() {
     constexpr int CHOSEN = -2;
     Here<P> R{P::Rid::bout_in_fight_menu};
     R.enter(2);
-    R.block(1);
+    R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,2 / CALL
     R.call_far(P::Rid::ui_take_choice);
     R.block(2);
     R.set_local(CHOSEN, cpu_regs.AX);

@@ -291,8 +291,11 @@ At round_end(Here<P>& R) {
     }
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);
-    if (R.ds_word(P::ds::fight_phase) != END_PHASE)
+    if (R.ds_word(P::ds::fight_phase) != END_PHASE) {
+        R.block(5);  // MOV AX,1 / PUSH AX / MOV AX,4 / PUSH AX / CALL
         R.call_far(P::Rid::bout_timed_overlay, uint16_t(4), uint16_t(1));
+        R.block(1);  // ADD SP,4
+    }
     R.block(1);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
@@ -465,7 +468,7 @@ void bout_run_fight() {
     using namespace bout_run_detail;
     Here<P> R{P::Rid::bout_run_fight};
     R.enter(LOCALS);
-    R.block(4);
+    R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,n, the three stores, the CALL
     R.set_local(GOING_ON, 1);
     R.set_local(FIRST_PENDING, 1);
     R.set_local(RESULT_WORD, 1);

@@ -97,7 +97,7 @@ void bout_statistics_panel() {
     Here<P> R{P::Rid::bout_statistics_panel};
     R.enter(FRAME);
     const uint16_t title = R.local_addr(TEXT), digits = R.local_addr(NUMBER);
-    R.block(1);
+    R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,n / CALL
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     R.set_local(PAUSED, R.ds_word(P::ds::fight_clock_released));

@@ -158,7 +158,7 @@ void show_announcements() {
     R.enter(LOCALS);
     uint16_t line = R.local_addr(LINE), round = R.local_addr(ROUND), opponent = R.local_addr(OPPONENT),
              pair = R.local_addr(PAIR);
-    R.block(2);
+    R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,98 / CALL
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));

@@ -267,7 +267,7 @@ void show_pre_fight_sequence() {
     using ds = typename P::ds;
     Here<P> R{P::Rid::show_pre_fight_sequence};
     R.enter(LOCALS);
-    R.block(3);
+    R.block(6);  // PUSH BP / MOV BP,SP / SUB SP,66 and MOV AX,3 / PUSH AX / CALL
     R.call_far(P::Rid::ui_random_below, uint16_t(3));
     R.block(2);
     R.set_ds_word(ds::overlay_number, cpu_regs.AX);

@@ -22,11 +22,27 @@ constexpr uint32_t FINAL_WAIT = 1000;           // ticks before a demonstration 
 constexpr uint16_t NAME_Y = 34, LINE_Y = 46, LAST_Y = 58, UPPER_Y = 40, LOWER_Y = 52;
 constexpr uint16_t WINNER = 0, LOSER = 1;       // selectors of show_print_phrase
 
+// MOV AX,n / PUSH AX / CALL, then ADD SP,2.
 template <class P>
 uint16_t random_upto(Here<P>& R, uint16_t n) {
+    R.block(3);
     R.call_far(P::Rid::ui_random_below, n);
     R.block(1);
     return cpu_regs.AX;
+}
+
+// A draw's test: CMP AX,k / Jcc.
+template <class P>
+bool drawn_above(Here<P>& R, uint16_t n, int16_t k) {
+    const int16_t r = int16_t(random_upto(R, n));
+    R.block(2);
+    return r > k;
+}
+template <class P>
+bool drawn_one(Here<P>& R) {
+    const uint16_t r = random_upto(R, 1);
+    R.block(2);
+    return r == 1;
 }
 
 // A name line: the winner's (WINNER) or the loser's (LOSER) name at row y.
@@ -63,13 +79,13 @@ void result_lines(Here<P>& R) {
     }
     R.block(2);
     if (kind == 2 && winner == 1) {
-        text_line(R, int16_t(random_upto(R, 100)) > 50 ? P::ds::show_top_lost_a : P::ds::show_top_lost_b, LINE_Y);
+        text_line(R, drawn_above(R, 100, 50) ? P::ds::show_top_lost_a : P::ds::show_top_lost_b, LINE_Y);
         return;
     }
     R.block(2);
     switch (R.ds_word(P::ds::bout_result)) {
     case 1:  // counted out
-        if (int16_t(random_upto(R, 100)) > 50) {
+        if (drawn_above(R, 100, 50)) {
             uint16_t r = random_upto(R, 5);
             name_line(R, WINNER, NAME_Y);
             phrase_line(R, P::ds::show_count_named_phrases, r, LINE_Y);
@@ -79,7 +95,7 @@ void result_lines(Here<P>& R) {
         }
         break;
     case 2:  // a decision not on all three cards
-        if (int16_t(random_upto(R, 100)) > 50) {
+        if (drawn_above(R, 100, 50)) {
             name_line(R, LOSER, NAME_Y);
             text_line(R, P::ds::show_split_loser, LINE_Y);
         } else {
@@ -104,11 +120,11 @@ void result_lines(Here<P>& R) {
         phrase_line(R, P::ds::show_stoppage_phrases, random_upto(R, 2), LAST_Y);
         break;
     case 7:  // stopped from the in-fight menu
-        if (random_upto(R, 1) == 1) {
+        if (drawn_one(R)) {
             name_line(R, WINNER, UPPER_Y);
             text_line(R, P::ds::show_stopped_winner, LOWER_Y);
         } else {
-            text_line(R, random_upto(R, 1) == 1 ? P::ds::show_stopped_a : P::ds::show_stopped_b, LINE_Y);
+            text_line(R, drawn_one(R) ? P::ds::show_stopped_a : P::ds::show_stopped_b, LINE_Y);
         }
         break;
     case 5:  // a draw
@@ -223,7 +239,7 @@ void show_phrase_text_screen() {
     Far view = dx_ax_far();
 
     R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, 0));
-    R.block(3);
+    R.block(1);
     uint16_t variant = uint16_t(random_upto(R, 5) + 1);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, variant));
     R.block(3);

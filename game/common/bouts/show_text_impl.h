@@ -186,20 +186,25 @@ template <class P>
 void show_compose_text() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_compose_text};
+    // PUSH BP / MOV BP,SP / SUB SP,30; each call's pushes (the buffer as
+    // LEA AX,[BP-30] / PUSH AX, a constant as MOV AX,n / PUSH AX, a far
+    // pointer as two PUSH [mem]), its CALL and the ADD SP after it; MOV SP,BP
+    // / POP BP / RETF.
     R.enter(30);
-    R.block(3);
+    R.block(7);
     uint16_t buffer = R.local_addr(-30);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::bout_compose_suffix);
+    R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     upper_case(R, buffer);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
-    R.block(2);
+    R.block(8);
     R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
@@ -254,16 +259,30 @@ template <class P>
 void show_print_boxer_name() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_print_boxer_name};
+    // PUSH BP / MOV BP,SP / SUB SP,30 and the argument's CMP / JZ; the
+    // other side's CMP / JNZ, MOV AX,1 or XOR AX,AX and the JMP past, or
+    // MOV AX,[winner]; MOV DX,136 / IMUL DX / ADD AX,profiles and the
+    // copy's pushes and CALL; each later call's pushes and CALL after the
+    // ADD SP of the one before; MOV SP,BP / POP BP / RETF.
     R.enter(30);
     R.block(5);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
-    uint16_t index = R.arg(0) != 0 ? (winner == 0 ? 1 : 0) : winner;
+    uint16_t index;
+    if (R.arg(0) != 0) {
+        R.block(4);
+        index = winner == 0 ? 1 : 0;
+    } else {
+        R.block(1);
+        index = winner;
+    }
+    R.block(7);
     uint16_t buffer = R.local_addr(-30);
     R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
+    R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     upper_case(R, buffer);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
@@ -302,10 +321,14 @@ void show_post_message_line() {
 template <class P>
 void show_expire_message_line() {
     using namespace show_text_detail;
+    // Its 68 bytes (to 203A) hold one form: PUSH BP / MOV BP,SP and the
+    // force's CMP / JNZ; the age's five and a young message's POP BP / RETF;
+    // the grid's CMP / JNZ; the fill's colour PUSH [mem], four MOV AX,n /
+    // PUSH AX and the CALL, ADD SP,10; the side's store, POP BP / RETF.
     Here<P> R{P::Rid::show_expire_message_line};
     R.enter(0);
     // The stamp and the tick are read only when the call is not forced.
-    R.block(2);
+    R.block(4);
     if (R.arg(0) == 0) {
         // The age's MOV, ADD, SUB, its sign's test and jump.
         R.block(5);
@@ -318,9 +341,10 @@ void show_expire_message_line() {
     }
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
-        R.block(6);
+        R.block(10);
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
                    R.ds_word(P::ds::colour_panel));
+        R.block(1);  // ADD SP,10
     }
     R.block(3);  // the side's store, POP BP, RETF
     R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));

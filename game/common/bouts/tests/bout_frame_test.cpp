@@ -352,7 +352,10 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
         watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
         watch(m, log, P::Rid::front_clip_full_screen, "");
         CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::bout_draw_view_border).returned);
+        // Its 94 bytes hold 37 instructions; the clearing charges its own.
+        EXPECT_EQ(cpu_cycles - before, 37u + (grid == 0 ? 19u : 3u)) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         std::vector<std::string> expected = {"surf_save_contexts()", "surf_select_back_buffer()",
                                              "gfx_fill_rect(0,0,320,160,0045)"};

@@ -185,4 +185,40 @@ TYPED_TEST(InFightMenu, KeepsTheChoiceInItsFrame) {
     EXPECT_EQ(seen, (std::vector<uint16_t>{BP, 5}));
 }
 
+// The bout's driver, its bell, the menu and the panels and screens they
+// lead to set up their frames first: PUSH BP / MOV BP,SP / SUB SP,n come before the first call's
+// pushes and CALL, all of it charged by the time that call is made.
+TYPED_TEST(InFightMenu, TheFramedEntriesChargeTheirPrologueBeforeTheFirstCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine, first;
+        uint64_t charged;  // the prologue's 3 and the first call's pushes and CALL
+        const char* why;
+        uint16_t count = 0, show = 0;  // the bell's arguments; the others take none
+    };
+    const Case cases[] = {
+        {Rid::bout_in_fight_menu, Rid::ui_take_choice, 3 + 1, "the CALL"},
+        {Rid::bout_final_panel, Rid::bout_statistics_panel, 3 + 3, "XOR AX,AX / PUSH AX / CALL"},
+        {Rid::bout_statistics_panel, Rid::ui_mouse_hide, 3 + 1, "the CALL"},
+        {Rid::show_pre_fight_sequence, Rid::ui_random_below, 3 + 3, "MOV AX,3 / PUSH AX / CALL"},
+        {Rid::show_announcements, Rid::ctl_request_resync, 3 + 1, "the CALL"},
+        {Rid::bout_run_fight, Rid::surf_create_back_buffer, 3 + 4, "three stores and the CALL"},
+        {Rid::bout_round_signal, Rid::timer_set_deadline, 3 + 4 + 2, "two stores, the picture's test, the deadline's",
+         4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.budget = 200'000;
+        std::vector<uint64_t> at;
+        m.fake(c.first).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        // only its start is looked at
+        (void)(c.routine == Rid::bout_round_signal ? m.call(c.routine, {c.count, c.show}) : m.call(c.routine));
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(at[0] - start, c.charged);
+    }
+}
+
 }  // namespace

@@ -384,7 +384,14 @@ TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
             kept = {b.m.ds_word(P::ds::bout_saved_view_size), b.m.ds_word(P::ds::bout_saved_camera),
                     b.m.ds_word(P::ds::bout_saved_view_buffer)};
         };
+        // The bell's call is followed by its ADD SP,4 and the next CALL.
+        uint64_t bell = 0, after_bell = 0;
+        b.hook["bout_round_signal"] = [&] { bell = cpu_cycles; };
+        b.hook["ctl_request_resync"] = [&] {
+            if (bell != 0 && after_bell == 0) after_bell = cpu_cycles - bell;
+        };
         b.run();
+        EXPECT_EQ(after_bell, 2u);
         EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, keeps_buffer_word<P> ? c.by_word : c.by_camera}));
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 1u) << "rung by the driver: the frame saw no time-out";
         EXPECT_EQ(b.m.ds_word(P::ds::bout_selected_camera), c.camera == 0 ? 10 : c.camera);

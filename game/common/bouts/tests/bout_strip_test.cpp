@@ -409,6 +409,8 @@ TYPED_TEST(BoutStrip, OptionsRowChargesEveryStretch) {
     ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
     ASSERT_EQ(at.size(), 5u);
     stretch_clock::expect_every_stretch_charged(start, at);
+    // Its 72 bytes hold no fewer than 12 instructions; the steps are 25.
+    EXPECT_EQ(cpu_cycles - start, 25u);
 }
 
 }  // namespace

@@ -461,6 +461,39 @@ TYPED_TEST(ShowResult, NoStretchBetweenTwoCallsIsFree) {
     }
 }
 
+// A draw is MOV AX,n / PUSH AX / CALL and ADD SP,2 after; a draw that is
+// tested adds its CMP and jump. From one draw's call to the next the lines
+// charge those six and nothing else.
+TYPED_TEST(ShowResult, EachDrawChargesItsPushCallAndTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t result;
+        std::deque<uint16_t> draws;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, {51, 5}, "counted out: above 50, then the named phrase's draw"},
+        {7, {0, 1}, "stopped from the menu: not 1, then the other draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::bout_result, c.result);
+        std::deque<uint16_t> draws = c.draws;
+        draws.push_front(0);  // the picture
+        s.log.answers["ui_random_below"] = draws;
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        std::vector<uint64_t> at;
+        for (size_t i = 0; i < s.log.lines.size(); i++)
+            if (s.log.lines[i].rfind("ui_random_below(", 0) == 0) at.push_back(s.at[i]);
+        ASSERT_EQ(at.size(), 4u);  // the picture's, the two lines', the run-out's
+        EXPECT_EQ(at[2] - at[1], 6u);
+    }
+}
+
 // Pictures for the pixel test: a raw bitmap (header, then rows) and a
 // run-length one (each row one literal run).
 template <class P>

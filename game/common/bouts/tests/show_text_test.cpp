@@ -272,6 +272,59 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
     EXPECT_EQ(log.lines[2], "surf_select_text_state(5000:0000)");
 }
 
+// Each stretch of the composition charges its call's pushes, the CALL and
+// the ADD SP after the call before it; the first the prologue too, the last
+// the exit. The strupr of an empty text tests its one byte.
+TYPED_TEST(ShowText, ComposingChargesEachCallsPushesAndTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_text_state, Rid::show_text_centered_timed})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    Fake& copy = m.fake(Rid::rtl_strcpy);
+    copy.action = [&] {
+        at.push_back(cpu_cycles);
+        m.poke(P::dgroup, copy.calls.back().args[0], {0});
+    };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::show_compose_text, {TEXT}).returned);
+    ASSERT_EQ(at.size(), 5u);
+    const std::vector<uint64_t> gaps = {at[0] - start, at[1] - at[0], at[2] - at[1],
+                                        at[3] - at[2], at[4] - at[3], cpu_cycles - at[4]};
+    EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 8, 4, 4}));
+}
+
+// The name's stretches: the prologue and the index's tests by the way
+// taken, the product and the copy's pushes; then each call's pushes after
+// the ADD SP before it (the strupr of an empty name tests one byte); the
+// exit.
+TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t other, winner;
+        uint64_t to_copy;
+    };
+    for (const Case& c : {Case{0, 1, 3 + 2 + 1 + 7}, Case{1, 0, 3 + 2 + 4 + 7}, Case{1, 1, 3 + 2 + 4 + 7}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::bout_winner, c.winner);
+        std::vector<uint64_t> at;
+        Fake& copy = m.fake(Rid::rtl_strcpy);
+        copy.action = [&] {
+            at.push_back(cpu_cycles);
+            m.poke(P::dgroup, copy.calls.back().args[0], {0});
+        };
+        m.fake(Rid::game_print_measured).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::show_print_boxer_name, {c.other, int16_t(34)}).returned);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ((std::vector<uint64_t>{at[0] - start, at[1] - at[0], cpu_cycles - at[1]}),
+                  (std::vector<uint64_t>{c.to_copy, 4 + 3 + 5, 4}))
+            << c.other << " " << c.winner;
+    }
+}
+
 TYPED_TEST(ShowText, BillingLinesByFightKind) {
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::rtl_itoa, P::Rid::rtl_ldiv);
@@ -411,24 +464,28 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
 
 // The expiry's ways out: a message still young leaves after its age's
 // test by POP BP, RETF; a cleared or forced one after the side's store.
+// The prologue is in the first block, and the fill's pushes, CALL and ADD SP
+// are charged in the single view: its 68 bytes hold 27 instructions.
 TYPED_TEST(ShowText, TheExpiryChargesItsAgeTestAndEachWayOut) {
     using P = TypeParam;
     struct Case {
         const char* name;
-        uint16_t force, tick;
+        uint16_t force, tick, grid;
         std::vector<uint64_t> charges;
     };
     const Case cases[] = {
-        {"young", 0, 20, {2, 5, 2}},
-        {"old, in the grid", 0, 500, {2, 5, 2, 3}},
-        {"forced, in the grid", 1, 20, {2, 2, 3}},
+        {"young", 0, 20, 1, {4, 5, 2}},
+        {"old, in the grid", 0, 500, 1, {4, 5, 2, 3}},
+        {"forced, in the grid", 1, 20, 1, {4, 2, 3}},
+        {"old, in the single view", 0, 500, 0, {4, 5, 2, 10, 1, 3}},
+        {"forced, in the single view", 1, 20, 0, {4, 2, 10, 1, 3}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         MessageLine<P> line(m);
         m.set_ds_word(P::ds::bout_message_line_stamp, 10);
         m.set_ds_word(P::ds::tick_stamp, c.tick);
-        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {c.force}).returned) << c.name;
         EXPECT_EQ(charge.charges(), c.charges) << c.name;
