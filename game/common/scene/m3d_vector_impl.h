@@ -243,6 +243,7 @@ void m3d_div_q14() {
     R.block(3);
     const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
+        R.block(4);  // the test's fall-through, MOV AX, POP BP, RETF
         cpu_regs.AX = ONE;
     } else {
         // The divisor is pushed before the dividend is shifted, and stays
@@ -269,7 +270,8 @@ void m3d_div_q14_sat() {
     R.block(3);
     const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
-        R.block(2);
+        // b's test, a's test and jump, MOV AX, then MOV SP,BP, POP BP, RETF.
+        R.block(8);
         cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
     } else {
         const uint32_t n = q14_dividend(R, a);

@@ -265,6 +265,33 @@ TYPED_TEST(M3dVector, TheStretchesAroundTheDivideAreCharged) {
     }
 }
 
+// A zero divisor divides nothing but still runs its tests, the limit's load
+// and the way out: the plain form PUSH BP, MOV BP,SP, b's test and jump,
+// MOV AX, POP BP, RETF; the saturating one its two-word frame, b's test and
+// jump, a's test and jump, MOV AX, MOV SP,BP, POP BP, RETF.
+TYPED_TEST(M3dVector, AZeroDivisorChargesItsTestsAndWayOut) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t a;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_div_q14, 5, 7},      {P::Rid::m3d_div_q14, uint16_t(-5), 7},
+        {P::Rid::m3d_div_q14_sat, 5, 11}, {P::Rid::m3d_div_q14_sat, 0, 11},
+        {P::Rid::m3d_div_q14_sat, uint16_t(-5), 11},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& div = m.fake(P::Rid::rtl_ldiv);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {c.a, 0}).returned);
+        EXPECT_EQ(div.count(), 0u);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << (c.id == P::Rid::m3d_div_q14 ? "plain " : "saturating ")
+                                                       << int16_t(c.a);
+    }
+}
+
 // The plain quotient pushes its divisor before it shifts the dividend: each
 // of the shift's polls finds the divisor, sign-extended, on the stack under
 // the frame. The saturating one shifts first, with its two local words
