@@ -21,15 +21,18 @@ uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
 }
 
 // a op b for x, y and z of two DS points into the record `out`; AX = out.
+// PUSH BP, MOV BP,SP; each word's two pointer loads, its load, ADD or SUB
+// and store, with `extra` more for the halving; MOV AX, POP BP, RETF.
 template <class P, class Op>
-void combine(Here<P>& R, uint16_t out, Op op) {
+void combine(Here<P>& R, uint16_t out, Op op, uint32_t extra = 0) {
     R.enter(0);
+    R.block(2);
     uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 6; c += 2) {
-        R.block(4);
+        R.block(5 + extra);
         R.set_ds_word(uint16_t(out + c), op(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
     }
-    R.block(2);
+    R.block(3);
     cpu_regs.AX = out;
     R.leave_ret_far();
 }
@@ -117,7 +120,7 @@ void m3d_far_vec_sub() {
 template <class P>
 void m3d_vec_midpoint() {
     Here<P> R{P::Rid::m3d_vec_midpoint};
-    m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum);
+    m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum, 3);
 }
 
 // x and y only: the drawing code hands it two-word screen points. DX is the
@@ -126,13 +129,14 @@ template <class P>
 void m3d_vec_midpoint2() {
     Here<P> R{P::Rid::m3d_vec_midpoint2};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 4; c += 2) {
-        R.block(6);
+        R.block(8);  // two pointer loads, the load, ADD, CWD, SUB, SAR, the store
         R.set_ds_word(uint16_t(P::ds::midpoint2_result + c),
                       m3d_vector_detail::half_sum(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
     }
-    R.block(2);
+    R.block(3);  // MOV AX, POP BP, RETF
     cpu_regs.AX = P::ds::midpoint2_result;
     R.leave_ret_far();
 }

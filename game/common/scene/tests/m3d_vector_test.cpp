@@ -70,6 +70,28 @@ TYPED_TEST(M3dVector, SumsDifferencesAndMidpointsWrapIntoTheirRecords) {
     EXPECT_EQ(comp(m, P::ds::vec_midpoint_result, 2), 1);
 }
 
+// Each word of a sum or a difference loads both pointers, the word, adds
+// or subtracts and stores (five instructions); a midpoint halves the sum
+// between (CWD, SUB, SAR: eight). Around them PUSH BP, MOV BP,SP and MOV AX,
+// POP BP, RETF.
+TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
+    using P = TypeParam;
+    const std::pair<typename P::Rid, uint64_t> cases[] = {
+        {P::Rid::m3d_vec_add, 2 + 3 * 5 + 3},
+        {P::Rid::m3d_vec_sub, 2 + 3 * 5 + 3},
+        {P::Rid::m3d_vec_midpoint, 2 + 3 * 8 + 3},
+        {P::Rid::m3d_vec_midpoint2, 2 + 2 * 8 + 3},
+    };
+    GameMachine<P> m;
+    put(m, A, 1, 2, 3);
+    put(m, B, 4, 5, 6);
+    for (const auto& [id, instructions] : cases) {
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {A, B}).returned);
+        EXPECT_EQ(cpu_cycles - before, instructions) << int(id);
+    }
+}
+
 TYPED_TEST(M3dVector, TheRecordHoldsOnlyTheLastResult) {
     using P = TypeParam;
     GameMachine<P> m;
