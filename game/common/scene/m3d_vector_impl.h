@@ -145,12 +145,12 @@ template <class P>
 void m3d_vec_length() {
     Here<P> R{P::Rid::m3d_vec_length};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,v; PUSH z; PUSH y; CALL
     uint16_t v = R.arg(0);
     uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)));
-    R.block(3);
+    R.block(5);  // ADD SP,4; PUSH AX; MOV BX,v; PUSH x; CALL
     m3d_vector_detail::length2(R, R.ds_word(v), inner);
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -159,7 +159,9 @@ void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
     R.enter(6);  // dx, dy and dz
     uint16_t p = R.arg(0), q = R.arg(1);
-    R.block(9);
+    // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads,
+    // its load, SUB and store.
+    R.block(18);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dy = uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2)));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
@@ -167,10 +169,11 @@ void m3d_distance() {
     // call and the inner length at the outer's, so a point's distance to
     // itself takes the angle 0 in both.
     cpu_regs.AX = dz;
+    R.block(3);  // PUSH AX; PUSH dy; CALL
     uint16_t inner = m3d_vector_detail::length2(R, dy, dz);
-    R.block(2);
+    R.block(4);  // ADD SP,4; PUSH AX; PUSH dx; CALL
     m3d_vector_detail::length2(R, dx, inner);
-    R.block(1);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -179,12 +182,14 @@ void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
     R.enter(0);
     uint16_t p = R.arg(0), q = R.arg(1);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; each difference's two pointer loads, its load and
+    // SUB; the two pushes and the CALL.
+    R.block(13);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
     cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
     m3d_vector_detail::length2(R, dx, dz);
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -193,10 +198,10 @@ template <class P>
 void m3d_lerp_q14() {
     Here<P> R{P::Rid::m3d_lerp_q14};
     R.enter(0);
-    R.block(3);
+    R.block(8);  // PUSH BP; MOV BP,SP; t loaded and pushed; b - a formed and pushed; CALL
     uint16_t a = R.arg(0);
     uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
-    R.block(2);
+    R.block(4);  // ADD SP,4; ADD AX,a; POP BP; RETF
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
 }

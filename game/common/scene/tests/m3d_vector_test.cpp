@@ -92,6 +92,37 @@ TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
     }
 }
 
+// The lengths and the lerp run their frames, the differences, each
+// call's pushes, CALL and ADD SP and the way out; the callees stand in and
+// charge nothing.
+TYPED_TEST(M3dVector, TheLengthsAndTheLerpChargeTheirStepsAroundTheirCalls) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_vec_length, {A}, 14},
+        {P::Rid::m3d_distance, {A, B}, 29},
+        {P::Rid::m3d_distance_xz, {A, B}, 16},
+        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, 12},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_vector_length);
+        m.fake(P::Rid::geo_fixmul);
+        put(m, A, 1, 2, 3);
+        put(m, B, 4, 6, 8);
+        const uint64_t before = cpu_cycles;
+        CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]})
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                            : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << int(c.id);
+    }
+}
+
 TYPED_TEST(M3dVector, TheRecordHoldsOnlyTheLastResult) {
     using P = TypeParam;
     GameMachine<P> m;
