@@ -30,6 +30,24 @@ constexpr int16_t ACCEL = 20, EASE = 10, LIMIT = 500, REACH = 200;
 inline int16_t ease(int16_t v) { return v > EASE ? int16_t(v - EASE) : v < -EASE ? int16_t(v + EASE) : int16_t(0); }
 inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_t(-LIMIT) : v; }
 
+// The instructions of rule E on a speed word: CMP and JLE, then SUB and JMP
+// above 10; CMP and JGE, then ADD and JMP below -10; MOV 0 between.
+inline uint32_t ease_cost(int16_t v) { return v > EASE ? 4 : v < -EASE ? 6 : 5; }
+// The limit's: CMP and JLE, MOV and JMP above 500; CMP and JGE, MOV below
+// -500; within, the four compares and jumps alone.
+inline uint32_t limit_cost(int16_t v) { return v > LIMIT ? 4 : v < -LIMIT ? 5 : 4; }
+// One speed's direction compares (CMP and Jcc each) down to the first that
+// holds, then its ADD or SUB and the JMP past the rest; none holding, every
+// compare and the easing.
+inline uint32_t driven_cost(std::initializer_list<uint16_t> ds, uint16_t d, int16_t v) {
+    uint32_t n = 0;
+    for (uint16_t t : ds) {
+        n += 2;
+        if (t == d) return n + 2;
+    }
+    return n + ease_cost(v);
+}
+
 }  // namespace cam_keys_detail
 
 // AX = 1 when Esc is down (nothing else acts then), else 0. The frame's one
@@ -92,7 +110,9 @@ void cam_edit_loop() {
     constexpr int16_t SAVED = -2, SPEED = -4, DIRECTION = -10, BUMPED = -54;
     const uint16_t step = R.local_addr(-16), mat = R.local_addr(-34), w = R.local_addr(-40), p = R.local_addr(-46),
                    q = R.local_addr(-52);
-    R.block(10);
+    // The frame, DI and SI; the follow word saved and cleared; the copy's
+    // three words; the three speeds cleared; the jump to the loop's test.
+    R.block(18);
     R.set_local(SAVED, R.ds_word(P::ds::cam_follow));
     R.set_ds_word(P::ds::cam_follow, 0);
     for (uint16_t c = 0; c < 6; c += 2)
@@ -115,10 +135,11 @@ void cam_edit_loop() {
         R.block(2);  // AND AX,0Fh; MOV [BP-10],AX
         R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
         const uint16_t d = R.local(DIRECTION);
-        R.block(20);
+        R.block(driven_cost({9, 5, 10, 6}, d, v(1)) + driven_cost({1, 2}, d, v(2)) + driven_cost({8, 4}, d, v(0)));
         set_v(1, d == 9 || d == 5 ? int16_t(v(1) + ACCEL) : d == 10 || d == 6 ? int16_t(v(1) - ACCEL) : ease(v(1)));
         set_v(2, d == 1 ? int16_t(v(2) + ACCEL) : d == 2 ? int16_t(v(2) - ACCEL) : ease(v(2)));
         set_v(0, d == 8 ? int16_t(v(0) - ACCEL) : d == 4 ? int16_t(v(0) + ACCEL) : ease(v(0)));
+        R.block(limit_cost(v(0)) + limit_cost(v(1)) + limit_cost(v(2)));
         for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
         R.block(6);
         for (int i = 0; i < 3; i++) R.set_ds_word(uint16_t(step + 2 * i), uint16_t(v(i)));
@@ -151,8 +172,15 @@ void cam_edit_loop() {
             R.block(2);  // ADD SP,6; OR [BP-54],AX
             R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
         }
-        R.block(4);
-        if (R.local(BUMPED) != 0 && v(2) > 0) set_v(2, 0);
+        // CMP [BP-54],0 and JZ; CMP vz,0 and JLE; MOV vz,0.
+        R.block(2);
+        if (R.local(BUMPED) != 0) {
+            R.block(2);
+            if (v(2) > 0) {
+                R.block(1);
+                set_v(2, 0);
+            }
+        }
         R.block(3);  // LEA; PUSH; CALL
         R.call_far(P::Rid::cam_clamp_position, p);
         R.block(3);  // POP CX; the store

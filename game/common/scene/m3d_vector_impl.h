@@ -21,15 +21,18 @@ uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
 }
 
 // a op b for x, y and z of two DS points into the record `out`; AX = out.
+// PUSH BP, MOV BP,SP; each word's two pointer loads, its load, ADD or SUB
+// and store, with `extra` more for the halving; MOV AX, POP BP, RETF.
 template <class P, class Op>
-void combine(Here<P>& R, uint16_t out, Op op) {
+void combine(Here<P>& R, uint16_t out, Op op, uint32_t extra = 0) {
     R.enter(0);
+    R.block(2);
     uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 6; c += 2) {
-        R.block(4);
+        R.block(5 + extra);
         R.set_ds_word(uint16_t(out + c), op(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
     }
-    R.block(2);
+    R.block(3);
     cpu_regs.AX = out;
     R.leave_ret_far();
 }
@@ -117,7 +120,7 @@ void m3d_far_vec_sub() {
 template <class P>
 void m3d_vec_midpoint() {
     Here<P> R{P::Rid::m3d_vec_midpoint};
-    m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum);
+    m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum, 3);
 }
 
 // x and y only: the drawing code hands it two-word screen points. DX is the
@@ -126,13 +129,14 @@ template <class P>
 void m3d_vec_midpoint2() {
     Here<P> R{P::Rid::m3d_vec_midpoint2};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 4; c += 2) {
-        R.block(6);
+        R.block(8);  // two pointer loads, the load, ADD, CWD, SUB, SAR, the store
         R.set_ds_word(uint16_t(P::ds::midpoint2_result + c),
                       m3d_vector_detail::half_sum(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
     }
-    R.block(2);
+    R.block(3);  // MOV AX, POP BP, RETF
     cpu_regs.AX = P::ds::midpoint2_result;
     R.leave_ret_far();
 }
@@ -141,12 +145,12 @@ template <class P>
 void m3d_vec_length() {
     Here<P> R{P::Rid::m3d_vec_length};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,v; PUSH z; PUSH y; CALL
     uint16_t v = R.arg(0);
     uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)));
-    R.block(3);
+    R.block(5);  // ADD SP,4; PUSH AX; MOV BX,v; PUSH x; CALL
     m3d_vector_detail::length2(R, R.ds_word(v), inner);
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -155,7 +159,9 @@ void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
     R.enter(6);  // dx, dy and dz
     uint16_t p = R.arg(0), q = R.arg(1);
-    R.block(9);
+    // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads,
+    // its load, SUB and store.
+    R.block(18);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dy = uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2)));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
@@ -163,10 +169,11 @@ void m3d_distance() {
     // call and the inner length at the outer's, so a point's distance to
     // itself takes the angle 0 in both.
     cpu_regs.AX = dz;
+    R.block(3);  // PUSH AX; PUSH dy; CALL
     uint16_t inner = m3d_vector_detail::length2(R, dy, dz);
-    R.block(2);
+    R.block(4);  // ADD SP,4; PUSH AX; PUSH dx; CALL
     m3d_vector_detail::length2(R, dx, inner);
-    R.block(1);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -175,12 +182,14 @@ void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
     R.enter(0);
     uint16_t p = R.arg(0), q = R.arg(1);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; each difference's two pointer loads, its load and
+    // SUB; the two pushes and the CALL.
+    R.block(13);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
     cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
     m3d_vector_detail::length2(R, dx, dz);
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -189,10 +198,10 @@ template <class P>
 void m3d_lerp_q14() {
     Here<P> R{P::Rid::m3d_lerp_q14};
     R.enter(0);
-    R.block(3);
+    R.block(8);  // PUSH BP; MOV BP,SP; t loaded and pushed; b - a formed and pushed; CALL
     uint16_t a = R.arg(0);
     uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
-    R.block(2);
+    R.block(4);  // ADD SP,4; ADD AX,a; POP BP; RETF
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
 }
@@ -243,6 +252,7 @@ void m3d_div_q14() {
     R.block(3);
     const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
+        R.block(4);  // the test's fall-through, MOV AX, POP BP, RETF
         cpu_regs.AX = ONE;
     } else {
         // The divisor is pushed before the dividend is shifted, and stays
@@ -269,7 +279,8 @@ void m3d_div_q14_sat() {
     R.block(3);
     const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
-        R.block(2);
+        // b's test, a's test and jump, MOV AX, then MOV SP,BP, POP BP, RETF.
+        R.block(8);
         cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
     } else {
         const uint32_t n = q14_dividend(R, a);

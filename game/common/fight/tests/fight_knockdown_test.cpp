@@ -277,7 +277,8 @@ TYPED_TEST(FightKnockdown, EveryWayOutEndsInTheFiveInstructionEpilogue) {
 // their jumps, every call's pushes and ADD SP), not a handful over its
 // bytes. The counts run from the call to the return and include the
 // sine's, the cosine's and the quotients' own; a corner fall runs the
-// longest chain of sign tests and the corner's copy.
+// longest chain of sign tests and the corner's copy. At a quarter turn a
+// sine or a cosine is 0 and its quotient takes the zero divisor's way.
 TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
     using P = TypeParam;
     struct Case {
@@ -290,8 +291,8 @@ TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
         {"already down", 1, 0, 0, 100, 18},
         {"open", 0, 0, 0, 100, 67},
         {"near the z rope only", 0, 0, 700, 100, 310},
-        {"facing the near rope", 0, 700, 0, -256, 218},
-        {"the rope behind", 0, 700, 0, 256, 390},
+        {"facing the near rope", 0, 700, 0, -256, 224},
+        {"the rope behind", 0, 700, 0, 256, 402},
         {"a corner", 0, 700, 700, 384, 592},
     };
     for (const Case& c : cases) {

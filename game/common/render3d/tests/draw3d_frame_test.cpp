@@ -700,6 +700,57 @@ TYPED_TEST(CameraKeys, FlightPollsBetweenTheTestAndThePass) {
     EXPECT_EQ(100000 - cpu_countdown, 3);
 }
 
+// Each pass charges the way its speeds take: a speed's direction compares
+// down to the one that holds and its step, or all of them and the easing;
+// then each limit's compares. The stretch runs from the direction read to
+// the transpose's call (AND and the store, the speeds, the step's three
+// words, the transpose's pushes and CALL). The entry runs the frame, the
+// follow word's save and clear, the step's copy, the speeds' clears and the
+// jump to the loop's test before the first choice is taken.
+TYPED_TEST(CameraKeys, FlightChargesEachSpeedsWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        std::vector<uint16_t> held;  // the direction bits of each pass
+        uint64_t last;               // the last pass's stretch
+    };
+    const Case cases[] = {
+        {"nothing held, at rest", {0}, 56},
+        {"up-left, the first height compare", {9}, 47},
+        {"down-right, the fourth", {6}, 53},
+        {"up, forward's first", {1}, 51},
+        {"down, forward's second", {2}, 53},
+        {"left, sideways' first", {8}, 51},
+        {"right, sideways' second", {4}, 53},
+        {"right released, easing from 20", {4, 0}, 55},
+        {"down released, easing from -20", {2, 0}, 57},
+        {"down held past the limit", std::vector<uint16_t>(26, 2), 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        FlightFakes<P> f(m, int(c.held.size()));
+        uint64_t entry = 0, first_take = 0, read = 0, last = 0;
+        size_t pass = 0;
+        auto take = f.take.action;
+        f.take.action = [&, take] {
+            if (first_take == 0) first_take = cpu_cycles;
+            take();
+        };
+        m.fake(Rid::ui_read_joystick_axis).action = [&] {
+            read = cpu_cycles;
+            cpu_regs.AX = c.held.at(pass++);
+        };
+        m.fake(Rid::geo_mat3_transpose).action = [&] { last = cpu_cycles - read; };
+        entry = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_edit_loop).returned);
+        ASSERT_EQ(pass, c.held.size());
+        EXPECT_EQ(first_take - entry, 19u) << "the entry and the CALL";
+        EXPECT_EQ(last, c.last);
+    }
+}
+
 // The flight keeps its state in 54 bytes of locals with DI and SI saved
 // below them: the saved follow word at BP-2, the speeds x, y, z at BP-4, -6,
 // -8, the direction at BP-10, the step vector at BP-16 (the portrait

@@ -70,6 +70,59 @@ TYPED_TEST(M3dVector, SumsDifferencesAndMidpointsWrapIntoTheirRecords) {
     EXPECT_EQ(comp(m, P::ds::vec_midpoint_result, 2), 1);
 }
 
+// Each word of a sum or a difference loads both pointers, the word, adds
+// or subtracts and stores (five instructions); a midpoint halves the sum
+// between (CWD, SUB, SAR: eight). Around them PUSH BP, MOV BP,SP and MOV AX,
+// POP BP, RETF.
+TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
+    using P = TypeParam;
+    const std::pair<typename P::Rid, uint64_t> cases[] = {
+        {P::Rid::m3d_vec_add, 2 + 3 * 5 + 3},
+        {P::Rid::m3d_vec_sub, 2 + 3 * 5 + 3},
+        {P::Rid::m3d_vec_midpoint, 2 + 3 * 8 + 3},
+        {P::Rid::m3d_vec_midpoint2, 2 + 2 * 8 + 3},
+    };
+    GameMachine<P> m;
+    put(m, A, 1, 2, 3);
+    put(m, B, 4, 5, 6);
+    for (const auto& [id, instructions] : cases) {
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {A, B}).returned);
+        EXPECT_EQ(cpu_cycles - before, instructions) << int(id);
+    }
+}
+
+// The lengths and the lerp run their frames, the differences, each
+// call's pushes, CALL and ADD SP and the way out; the callees stand in and
+// charge nothing.
+TYPED_TEST(M3dVector, TheLengthsAndTheLerpChargeTheirStepsAroundTheirCalls) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_vec_length, {A}, 14},
+        {P::Rid::m3d_distance, {A, B}, 29},
+        {P::Rid::m3d_distance_xz, {A, B}, 16},
+        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, 12},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_vector_length);
+        m.fake(P::Rid::geo_fixmul);
+        put(m, A, 1, 2, 3);
+        put(m, B, 4, 6, 8);
+        const uint64_t before = cpu_cycles;
+        CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]})
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                            : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << int(c.id);
+    }
+}
+
 TYPED_TEST(M3dVector, TheRecordHoldsOnlyTheLastResult) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -262,6 +315,33 @@ TYPED_TEST(M3dVector, TheStretchesAroundTheDivideAreCharged) {
         ASSERT_EQ(trail.polls.size(), 13u);
         EXPECT_GT(at_divide - trail.polls.back().cycles, 4u) << "the last round alone";
         EXPECT_GT(cpu_cycles, at_divide);
+    }
+}
+
+// A zero divisor divides nothing but still runs its tests, the limit's load
+// and the way out: the plain form PUSH BP, MOV BP,SP, b's test and jump,
+// MOV AX, POP BP, RETF; the saturating one its two-word frame, b's test and
+// jump, a's test and jump, MOV AX, MOV SP,BP, POP BP, RETF.
+TYPED_TEST(M3dVector, AZeroDivisorChargesItsTestsAndWayOut) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t a;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_div_q14, 5, 7},      {P::Rid::m3d_div_q14, uint16_t(-5), 7},
+        {P::Rid::m3d_div_q14_sat, 5, 11}, {P::Rid::m3d_div_q14_sat, 0, 11},
+        {P::Rid::m3d_div_q14_sat, uint16_t(-5), 11},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& div = m.fake(P::Rid::rtl_ldiv);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {c.a, 0}).returned);
+        EXPECT_EQ(div.count(), 0u);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << (c.id == P::Rid::m3d_div_q14 ? "plain " : "saturating ")
+                                                       << int16_t(c.a);
     }
 }
 
