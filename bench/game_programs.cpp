@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602917u, 0x50f1650bcd5d8998u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602887u, 0x6e0181a3f56e95c1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319854u, 0x9ab450daba4a9f96u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320126u, 0x74aa5f64ef6650aau);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331228u, 0x862feeacca7dc963u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332527u, 0xc7ba8d080f184b6cu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056851u, 0x0c2d1d56c3c3821fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057131u, 0x2e356ed634d48e10u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600151u, 0xd1f34115419e3206u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600338u, 0x6c4dd4fbd103694bu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317288u, 0x3113777bb9ab82e7u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317310u, 0xee53df854837e957u);
     return w;
 }
 

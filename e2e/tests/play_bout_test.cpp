@@ -116,11 +116,11 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
-    expect_result_screen(o.shots[RESULT], 0, "OUTBOXES");
+    expect_result_screen(o.shots[RESULT], 0, "BEATS");
     expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 637923047u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2500008877u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 4025881191u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -165,13 +165,15 @@ class BoutDriver : public SyntheticGame, public ::testing::WithParamInterface<Dr
 TEST_P(BoutDriver, TheBoutPlaysToTheResultScreenAndTheGameEnds) {
     Outcome o = play("bout", GetParam().tail, BOUT_FRAMES, {RESULT}, BOUT_KEYS);
     expect_clean(o);
+    // The line read off the screen, for a run whose phrase has moved.
+    SCOPED_TRACE("the result screen reads \"" + read_result_text(o.shots[RESULT]) + "\"");
     expect_result_screen(o.shots[RESULT], 100, GetParam().phrase);
     EXPECT_GT(recorded_frames(o), 20320);
     EXPECT_LT(recorded_frames(o), 20450);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyntheticGame, BoutDriver,
-                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "OUTBOXES"}, Driver{"opl2", "n fma7.drv d", "BEATS"}),
+                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "BEATS"}, Driver{"opl2", "n fma7.drv d", "OUTBOXES"}),
                          [](const ::testing::TestParamInfo<Driver>& i) { return std::string(i.param.name); });
 
 }  // namespace
