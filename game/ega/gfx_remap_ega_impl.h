@@ -156,7 +156,7 @@ void body(Here<P>& R) {
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     cpu_regs.DX = GC;
     for (;;) {
-        R.block(3);
+        R.block(3, Ip{DECODE_LOOP});
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;

@@ -54,7 +54,7 @@ uint8_t add_entry(Here<P>& R, uint16_t m, uint16_t handler) {
 template <class P>
 void setup(Here<P>& R) {
     const uint16_t bitmap = cpu_regs.SI;
-    R.block(8);
+    R.block(8, Ip{0x50A9});
     R.set_local(FIRST_ROW, uint16_t(2 * cpu_regs.AX + ctx(R, draw_ctx::row_table)));
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * h));

@@ -276,9 +276,10 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
     R.set_local(L_X, x), R.set_local(L_Y, y);
 }
 
-// The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF.
-inline void plain_exit(const auto& R) {
-    R.block(6);
+// The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF. The
+// OR's is at 5574; the copy's and the AND's places are not known.
+inline void plain_exit(const auto& R, Op op) {
+    R.block(6, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
     cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, PLAIN_LOCALS));  // its flags stay
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
@@ -315,7 +316,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (report) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
     }
-    plain_exit(R);
+    plain_exit(R, op);
 }
 
 // From the halving of x (AX): the byte column, then the rows by parity.
@@ -355,7 +356,7 @@ void plain_from_column(Here<P>& R, Op op) {
         if (!dec_jg_local(R, L_LEFT)) break;
         R.poll();
     }
-    plain_exit(R);
+    plain_exit(R, op);
 }
 
 // From the row table's pointer on (the corner at [BP-8], [BP-10]): the body
@@ -368,7 +369,7 @@ void plain_body(Here<P>& R, Op op) {
     // Rows that would leave the buffer's table: a damaged picture's file.
     if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                                 picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
-        return plain_exit(R);
+        return plain_exit(R, op);
     R.block(op == Op::and_ ? 8 : 10, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));

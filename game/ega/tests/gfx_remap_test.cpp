@@ -4,6 +4,7 @@
 // run leaves the screen alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -191,18 +192,25 @@ TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
 
 // Each code ends with the jump back to the decoding loop's head (8325h):
 // a passed-over run, a dithered run and a literal string, each too short
-// for a poll of its own.
+// for a poll of its own. Each code, the end's too, opens with a block
+// there: its load and test.
 TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
     for (const Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega}) {
         Bench b;
         put_tables(b.m);
         put_bitmap(b.m, Bitmap{64, 0, 0, 8, 10, {0x03, 0xFF, 0x01, 0x5A, 0xFF, 0x23, 0x00}});
         PollTrail trail(b.m.traces);
-        if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
-        else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10}).returned);
+        std::vector<uint16_t> offsets;
+        {
+            EntryCharge charge;
+            if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10}).returned);
+            offsets = charge.offsets();
+        }
         std::vector<uint16_t> got;
         for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
         EXPECT_EQ(got, (std::vector<uint16_t>{0x8325, 0x8325, 0x8325})) << Ega::addr[size_t(id)].name;
+        EXPECT_EQ(std::count(offsets.begin(), offsets.end(), uint16_t(0x8325)), 4) << Ega::addr[size_t(id)].name;
     }
 }
 
@@ -368,6 +376,9 @@ TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(charges[0], c.cycles);
         EXPECT_EQ(offsets[1], 0x82BF);
         EXPECT_EQ(charges[1], 34u) << "the body's set-up: its listed steps, 34 instructions";
+        ASSERT_GE(offsets.size(), 3u);
+        EXPECT_EQ(offsets[2], 0x8325) << "the decoding loop's head: the code's load and test";
+        EXPECT_EQ(charges[2], 3u);
     }
 }
 

@@ -405,7 +405,8 @@ namespace JABWELL_TEST_ID {
 // PUSH DS, SI, DI; SUB SP,2Ch), the bitmap's two loads, ES from the
 // context, x's load, three shifts and store, y's load, and for 5060 the
 // jump to 50A9: 16 and 15 instructions, the 38 and 35 bytes to the next
-// entry and to 50A9.
+// entry and to 50A9. The set-up both share follows at 50A9, its first
+// block (the rows' two stores) charged there.
 TEST(EgaReveal, EachEntryChargesItsOwnCode) {
     for (const auto& [id, cycles] : {std::pair{Rid::gfx_draw_bitmap_variant_c_at_ega, 16u},
                                      std::pair{Rid::gfx_draw_bitmap_variant_c_ega, 15u}}) {
@@ -422,9 +423,11 @@ TEST(EgaReveal, EachEntryChargesItsOwnCode) {
             ASSERT_TRUE(r.returned);
             charges = charge.charges(), offsets = charge.offsets();
         }
-        ASSERT_FALSE(charges.empty());
+        ASSERT_GE(charges.size(), 2u);
         EXPECT_EQ(offsets[0], Ega::addr[size_t(id)].off);
         EXPECT_EQ(charges[0], uint64_t(cycles)) << Ega::addr[size_t(id)].name;
+        EXPECT_EQ(offsets[1], 0x50A9) << Ega::addr[size_t(id)].name;
+        EXPECT_EQ(charges[1], 8u) << Ega::addr[size_t(id)].name;
     }
 }
 

@@ -377,3 +377,36 @@ TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The unclipped bodies' epilogue (ADD SP,8; POP DI, SI, DS, BP; RETF) is
+// the last block, at the OR's 5574; the copy's and the AND's places are
+// not known, the entry stands for them. Even and odd starts leave their
+// row loops into it alike.
+TEST(TandyBlitEntries, TheUnclippedBodiesEndAtTheirEpilogue) {
+    struct Case {
+        Rid rid;
+        bool placed;
+    };
+    const Case cases[] = {{Rid::gfx_or_bitmap_at_tandy, true},
+                          {Rid::gfx_or_bitmap_at_hotspot_tandy, true},
+                          {Rid::gfx_draw_bitmap_fast_at_tandy, false},
+                          {Rid::gfx_and_bitmap_at_tandy, false}};
+    for (const Case& c : cases)
+        for (int16_t x : {int16_t(6), int16_t(7)}) {
+            SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off << " at x " << std::dec << x);
+            M m;
+            prepare(m);
+            std::vector<uint16_t> at;
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned);
+                at = charge.offsets();
+            }
+            ASSERT_FALSE(at.empty());
+            EXPECT_EQ(at.back(), c.placed ? uint16_t(0x5574) : M::far_to(c.rid).off);
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
