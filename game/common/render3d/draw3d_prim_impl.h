@@ -24,11 +24,11 @@ bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
 // The point of front..back at the near depth, projected into `scr`.
 template <class P>
 void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t scr) {
-    R.block(4);
+    R.block(6);  // the depth, LEA and PUSH of M, back and front pushed; CALL
     R.call_far(P::Rid::geo_segment_at_depth, front, back, m, R.ds_word(P::ds::draw3d_near_depth));
-    R.block(3);
+    R.block(6);  // ADD SP,8; LEA and PUSH of the screen point and of M; CALL
     R.call_far(P::Rid::geo_project_point, m, scr);
-    R.block(1);  // ADD SP,4
+    R.block(2);  // ADD SP,4; the end's pointer set to the local point
 }
 
 // The edge i-j clipped at the near plane: a and b become the DS offsets of
@@ -58,7 +58,7 @@ bool clip_edge(Here<P>& R, uint16_t view, uint16_t screen, uint16_t i, uint16_t 
 
 template <class P>
 void dirty_box(Here<P>& R, uint16_t pt, uint16_t half) {
-    R.block(4);
+    R.block(5);  // the half, the y, the x and the object pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), R.ds_word(pt),
                R.ds_word(uint16_t(pt + 2)), half);
     R.block(1);  // ADD SP,8
@@ -66,7 +66,7 @@ void dirty_box(Here<P>& R, uint16_t pt, uint16_t half) {
 
 template <class P>
 void line(Here<P>& R, uint16_t a, uint16_t b, uint16_t colour) {
-    R.block(5);
+    R.block(6);  // the colour and the four coordinates pushed; CALL
     R.call_far(P::Rid::poly_draw_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
                colour);
     R.block(1);  // ADD SP,10
@@ -79,7 +79,12 @@ inline void leave(const auto& R, uint32_t n) {
     R.leave_ret_far();
 }
 
-inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
+// A width halved toward zero: MOV AX,w; CWD; SUB AX,DX; SAR AX,1.
+template <class P>
+uint16_t half(Here<P>& R, uint16_t w) {
+    R.block(4);
+    return uint16_t(int16_t(w) / 2);
+}
 
 }  // namespace draw3d_prim_detail
 
@@ -122,11 +127,12 @@ void draw3d_model_shape() {
         return leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     }
     const uint16_t colour = R.arg(4), w = R.arg(5);
-    dirty_box(R, a, half(w));
-    dirty_box(R, b, half(w));
+    const uint16_t h = half(R, w);
+    dirty_box(R, a, h);
+    dirty_box(R, b, h);
     R.block(3);
     if (s16(w) > 0) {
-        R.block(5);
+        R.block(7);  // the width, the colour and the four coordinates pushed; CALL
         R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
                    R.ds_word(uint16_t(b + 2)), colour, w);
         R.block(2);  // ADD SP,12; JMP
@@ -146,8 +152,8 @@ void draw3d_tapered_edge() {
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
         return leave(R, 3);
     const uint16_t colour = R.arg(4), w1 = R.arg(5), w2 = R.arg(6);
-    dirty_box(R, a, half(w1));
-    dirty_box(R, b, half(w2));
+    dirty_box(R, a, half(R, w1));
+    dirty_box(R, b, half(R, w2));
     R.block(4);
     if (s16(w1) <= 0 && s16(w2) <= 0) {
         line(R, a, b, colour);

@@ -2,6 +2,7 @@
 // widths handed on, the tapered quadrilateral's corners and the disc radius.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -122,6 +123,51 @@ TYPED_TEST(ModelEdges, ModelShapeKeepsSiAndDi) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.SI, 0x1111) << c.zi << " " << c.width;
         EXPECT_EQ(r.regs.DI, 0x2222) << c.zi << " " << c.width;
+    }
+}
+
+// The edges' stretches between their calls, to the instruction: each call's
+// pushes and CALL and the ADD SP after it, a clip point's LEAs, and each
+// width's halving (load, CWD, SUB, SAR) ahead of its dirty box; the shape
+// halves its one width once for both boxes. The callees stand in.
+TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::geo_segment_at_depth, Rid::geo_project_point, Rid::surf_dirty_add_box,
+                           Rid::poly_draw_line,       Rid::geo_clip_line,     Rid::surf_dirty_add_rect,
+                           Rid::gfx_draw_line,        Rid::mod_draw_rotated_quad};
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        std::vector<uint64_t> stretches;  // entry to the first call, call to call, the last call to the return
+        const char* way;
+    };
+    // Points 0 and 1 in front, 2 behind.
+    const Case cases[] = {
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, 0, 2, 9, 4}, {14, 6, 11, 6, 11, 7}, "band, second end clipped"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, 2, 1, 9, 0}, {14, 6, 11, 6, 10, 6}, "line, first end clipped"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {17, 10, 11, 4}, "tapered line"},
+        {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 2, 9}, {14, 6, 8, 13, 6, 4}, "part clipped and drawn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, {{1, 2, 50}, {30, 40, 60}, {5, 6, 5}});
+        std::vector<uint64_t> at;
+        for (Rid id : callees)
+            m.fake(id).action = [&at, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::geo_clip_line) cpu_regs.AX = 0;
+            };
+        uint16_t a[7] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
     }
 }
 
