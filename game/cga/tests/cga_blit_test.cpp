@@ -543,12 +543,9 @@ TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.rid)].name);
         M m;
-        prepare(m, SCREEN, whole(SCREEN));
-        write_bitmap(m, b);
+        screen_with_bitmap(m, b, source_byte);
         EntryCharge charge;
-        const CallResult r = c.rid == Rid::gfx_draw_bitmap_cga
-                                 ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
-                                 : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(18), int16_t(12)});
+        const CallResult r = call_bitmap_entry(m, c.rid, c.rid == Rid::gfx_draw_bitmap_cga, 18, 12);
         ASSERT_TRUE(r.returned);
         std::vector<uint64_t> first = charge.charges();
         first.resize(std::min(first.size(), c.first.size()));

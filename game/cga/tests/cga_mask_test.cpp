@@ -137,12 +137,9 @@ TEST(CgaMask, TheEntriesChargeTheirOwnInstructions) {
         for (const Case& c : cases) {
             SCOPED_TRACE(Cga::addr[size_t(c.rid)].name);
             M m;
-            prepare(m, SCREEN, whole(SCREEN));
-            write_bitmap(m, b);
+            screen_with_bitmap(m, b, source_byte);
             EntryCharge charge;
-            const bool header_only = c.first == 12;
-            const CallResult r = header_only ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
-                                             : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(40), int16_t(20)});
+            const CallResult r = call_bitmap_entry(m, c.rid, c.first == 12, 40, 20);
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(charge.cycles(), c.first);
         }

@@ -249,4 +249,16 @@ inline Image ground_with_bitmap(M& m, const Surface& s, const Bitmap& b, uint8_t
     return snapshot(m, s);
 }
 
+// The whole screen selected and `b` written, for a drawing entry's call.
+inline void screen_with_bitmap(M& m, const Bitmap& b, uint8_t (*byte)(int)) {
+    prepare(m, SCREEN, whole(SCREEN));
+    write_bitmap(m, b, byte);
+}
+
+// A drawing entry's call on the bitmap: the header's entry takes it alone,
+// the others x and y as well.
+inline CallResult call_bitmap_entry(M& m, Rid rid, bool header_only, int16_t x, int16_t y) {
+    return header_only ? m.call(rid, {Far{BITMAP, BITMAP_SEG}}) : m.call(rid, {Far{BITMAP, BITMAP_SEG}, x, y});
+}
+
 }  // namespace cga_test

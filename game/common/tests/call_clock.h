@@ -85,4 +85,14 @@ public:
     void reset() const { state().at.clear(), state().lines.clear(); }
 };
 
+// The clock's moves from the call, read as `start`, to each stand-in's call
+// and on to the return.
+inline std::vector<uint64_t> stretches(uint64_t start) {
+    std::vector<uint64_t> at = state().at, d;
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
 }  // namespace call_clock

@@ -894,6 +894,18 @@ TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
     }
 }
 
+// The cycles of the AND drawing at 0,2 of a bitmap two rows high, `w` bytes
+// a row, whose body is `stream`: on the screen, or on a surface of its own.
+void and_rle_cost(bool screen, uint16_t w, const std::vector<uint8_t>& stream, uint64_t& cost) {
+    Bench b;
+    put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+    if (!screen) select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+    put_bitmap(b.m, Bitmap{w, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+    cost = cpu_cycles - before;
+}
+
 // The AND body's byte charges: off the screen 5 a repeated byte and 6 a
 // literal one, on the screen 5 with the row wrap and 3 without; a row end
 // 2 more where the row wraps. One pass of one run or string of n bytes,
@@ -918,10 +930,6 @@ TEST(EgaRleCombine, AndBodyByteCharges) {
         SCOPED_TRACE(c.what);
         uint64_t cost[2] = {};
         for (int more = 0; more < 2; more++) {
-            Bench b;
-            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-            const Surface s{64, 24, {0x5000, 0, 0, 0}};
-            if (!c.screen) select_surface(b, s);
             const int n = c.n + more;
             std::vector<uint8_t> stream;
             if (c.literal) {
@@ -931,10 +939,7 @@ TEST(EgaRleCombine, AndBodyByteCharges) {
                 stream = {uint8_t(n), 0x0F};
             }
             stream.push_back(0x00);
-            put_bitmap(b.m, Bitmap{c.w, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
-            const uint64_t before = cpu_cycles;
-            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
-            cost[more] = cpu_cycles - before;
+            ASSERT_NO_FATAL_FAILURE(and_rle_cost(c.screen, c.w, stream, cost[more]));
         }
         EXPECT_EQ(cost[1] - cost[0], c.cost);
     }
@@ -1259,16 +1264,10 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
         SCOPED_TRACE(c.what);
         uint64_t cost[2] = {};
         for (int more = 0; more < 2; more++) {
-            Bench b;
-            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-            select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
             std::vector<uint8_t> stream{c.code, 0x0F};
             if (more) stream.insert(stream.end(), {c.code, 0xF0});
             stream.push_back(0x00);
-            put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
-            const uint64_t before = cpu_cycles;
-            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
-            cost[more] = cpu_cycles - before;
+            ASSERT_NO_FATAL_FAILURE(and_rle_cost(false, 4, stream, cost[more]));
         }
         EXPECT_EQ(cost[1] - cost[0], c.cost);
     }

@@ -336,15 +336,21 @@ TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     EXPECT_EQ(m.ds_word(P::ds::bout_view_size), 3);
 }
 
+// The view inset by 16 and 10, in the grid mode `grid`.
+template <class P>
+void inset_view(GameMachine<P>& m, uint16_t grid) {
+    m.set_ds_word(P::ds::bout_view_inset_x, 16);
+    m.set_ds_word(P::ds::bout_view_inset_y, 10);
+    m.set_ds_word(P::ds::bout_grid_mode, grid);
+}
+
 TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleView) {
     using P = TypeParam;
     for (uint16_t grid : {0, 1}) {
         GameMachine<P> m;
         SharedCallLog log;
         m.set_ds_word(P::ds::colour_panel, 0x0045);
-        m.set_ds_word(P::ds::bout_view_inset_x, 16);
-        m.set_ds_word(P::ds::bout_view_inset_y, 10);
-        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        inset_view(m, grid);
         watch(m, log, P::Rid::surf_save_contexts, "");
         watch(m, log, P::Rid::surf_restore_contexts, "");
         watch(m, log, P::Rid::surf_select_back_buffer, "");
@@ -374,9 +380,7 @@ TYPED_TEST(BoutFrame, TheViewsClearingChargesWhatItsBytesHold) {
     for (uint16_t grid : {0, 1}) {
         GameMachine<P> m;
         SharedCallLog log;
-        m.set_ds_word(P::ds::bout_view_inset_x, 16);
-        m.set_ds_word(P::ds::bout_view_inset_y, 10);
-        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        inset_view(m, grid);
         watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
         CallStretches stretches(log);
         const uint64_t before = cpu_cycles;

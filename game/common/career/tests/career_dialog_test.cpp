@@ -114,11 +114,7 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
         EXPECT_EQ(runs, c.charged);
     }
 }

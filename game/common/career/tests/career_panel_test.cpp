@@ -2,6 +2,7 @@
 // fields; the weight classes at their limits; the gain bars.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,18 +156,27 @@ TYPED_TEST(CareerPanel, EveryStretchIsCharged) {
     }
 }
 
+// The first boxer's panel with the bars' drawing faked and the clock on it.
+template <class P>
+struct ClockedBars {
+    const typename call_clock::CallClock<P>::Table before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Panel<P> p{m};
+    std::optional<call_clock::CallClock<P>> clock;
+    ClockedBars() {
+        profile(m, 0, 70, 90, 0);
+        m.fake(P::Rid::career_draw_stat_bar);
+        clock.emplace(before);
+    }
+};
+
 // Bars only, the panel leaves after its last bar: ADD SP and the loop's
 // step, the argument's test and jump, MOV SP,BP, POP BP and RETF.
 TYPED_TEST(CareerPanel, BarsOnlyChargesItsWayOut) {
     using P = TypeParam;
-    const auto before = call_clock::CallClock<P>::table();
-    GameMachine<P> m;
-    Panel<P> p(m);
-    profile(m, 0, 70, 90, 0);
-    m.fake(P::Rid::career_draw_stat_bar);
-    call_clock::CallClock<P> clock(before);
-    ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {0, 1}).returned);
-    ASSERT_GT(clock.calls(), 0u);
+    ClockedBars<P> b;
+    ASSERT_TRUE(b.m.call(P::Rid::career_draw_boxer_panel, {0, 1}).returned);
+    ASSERT_GT(b.clock->calls(), 0u);
     EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 8u) << call_clock::state().lines.back();
 }
 
@@ -201,14 +211,9 @@ TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
 // the first bar, twenty-six between bars. The routine's 392 bytes hold that.
 TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     using P = TypeParam;
-    const auto before = call_clock::CallClock<P>::table();
-    GameMachine<P> m;
-    Panel<P> p(m);
-    profile(m, 0, 70, 90, 0);
-    m.fake(P::Rid::career_draw_stat_bar);
-    call_clock::CallClock<P> clock(before);
+    ClockedBars<P> b;
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::career_draw_gain_bars).returned);
+    ASSERT_TRUE(b.m.call(P::Rid::career_draw_gain_bars).returned);
     const auto& st = call_clock::state();
     ASSERT_EQ(st.at.size(), 4u);
     EXPECT_GE(st.at[0] - start, 22u);

@@ -42,6 +42,17 @@ void playable_speed(GameMachine<P>& m, uint16_t seg, uint16_t off) {
     m.poke(seg, uint16_t(off + 48), {0x34, 0x53});
 }
 
+// The career at CAREER:0000 with two playable boxers, seeded 40h and 41h.
+template <class P>
+void two_career_boxers(GameMachine<P>& m) {
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+    m.poke(CAREER, 0, {2, 0});
+    for (uint16_t k = 0; k < 2; k++) {
+        put_profile(m, CAREER, uint16_t(2 + 208 * k), uint8_t(0x40 + k), 70, 80, 1, 0);
+        playable_speed(m, CAREER, uint16_t(2 + 208 * k));
+    }
+}
+
 template <class P>
 struct Views {
     SharedCallLog log;
@@ -511,12 +522,7 @@ TYPED_TEST(CareerView, SideRoutinesChargeEveryStretch) {
         m.fake(P::Rid::career_scan_table).action = [] { cpu_regs.AX = 0; };
         put_profile(m, SRC, 0, 0x20, 70, 80, 1, 0);
         for (uint16_t k = 0; k < 50; k++) put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, 1, 0);
-        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
-        m.poke(CAREER, 0, {2, 0});
-        for (uint16_t k = 0; k < 2; k++) {
-            put_profile(m, CAREER, uint16_t(2 + 208 * k), uint8_t(0x40 + k), 70, 80, 1, 0);
-            playable_speed(m, CAREER, uint16_t(2 + 208 * k));
-        }
+        two_career_boxers(m);
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(c.run(m).returned);
@@ -550,12 +556,7 @@ TYPED_TEST(CareerView, ACareerBoxersWayToThePoseIsChargedWhole) {
     GameMachine<P> m;
     Views<P> v(m);
     m.fake(P::Rid::career_set_preview_pose);
-    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
-    m.poke(CAREER, 0, {2, 0});
-    for (uint16_t k = 0; k < 2; k++) {
-        put_profile(m, CAREER, uint16_t(2 + 208 * k), uint8_t(0x40 + k), 70, 80, 1, 0);
-        playable_speed(m, CAREER, uint16_t(2 + 208 * k));
-    }
+    two_career_boxers(m);
     call_clock::CallClock<P> clock(before);
     for (uint16_t side : {0, 1}) {
         SCOPED_TRACE(side);

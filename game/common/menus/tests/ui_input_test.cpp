@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -241,12 +242,8 @@ TYPED_TEST(UiInput, TheWaitsRunsAndWaysOutAreCharged) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::ui_wait_fire_or_timeout, {5, 0}).returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        uint64_t total = 0;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const uint64_t total = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(runs, c.charged);
         if (c.fire_at == 0) {
             EXPECT_GE(total * 4, 56u) << "a path through most of the bytes";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -393,11 +394,7 @@ TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
                        : a.size() == 3 ? m.call(c.id, {a[0], a[1], a[2]})
                                        : m.call(c.id, {a[0], a[1], a[2], a[3]});
         ASSERT_TRUE(r.returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
         EXPECT_EQ(runs, c.charged);
         if (c.bytes != 0 && c.charged.size() == runs.size()) {
             uint64_t total = 0;
@@ -431,12 +428,8 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::mouse_init).returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        uint64_t total = 0;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const uint64_t total = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(runs, c.charged);
         EXPECT_LE(total, 0x005Cu - 0x000Cu);
     }
@@ -474,12 +467,8 @@ TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(c.id).returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        uint64_t total = 0;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const uint64_t total = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(runs, c.charged);
         if (c.bytes != 0) {
             EXPECT_GE(total * 4, c.bytes) << "the whole way through, under a quarter of the bytes";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -415,12 +416,8 @@ TYPED_TEST(UiScreen, OpeningChargesEachRunBetweenItsCalls) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(o.m.call(c.id).returned);
-        std::vector<uint64_t> at = call_clock::state().at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> runs;
-        uint64_t total = 0;
-        for (size_t i = 1; i < at.size(); i++) runs.push_back(at[i] - at[i - 1]), total += runs.back();
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const uint64_t total = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(runs, c.charged);
         EXPECT_GE(total * 4, c.bytes) << "fewer instructions than a quarter of the bytes";
         EXPECT_LE(total, c.bytes);

@@ -238,6 +238,24 @@ TYPED_TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
     EXPECT_EQ(cpu_regs.AX, 0);
 }
 
+// The RLE loader's callees and their answers: the look-up finds the name's
+// block, which is kept at `kept` (0 for none); the source, the new block and
+// the moved one come from 6000, 7000 and 6500.
+template <class P>
+std::vector<std::pair<typename P::Rid, std::function<void()>>> rle_loader_callees(uint16_t kept) {
+    using Rid = typename P::Rid;
+    return {
+        {Rid::mem_find_block, [] { cpu_regs.AX = 0x2003; }},
+        {Rid::mem_prepare_load, [kept] { cpu_regs.AX = 0, cpu_regs.DX = kept; }},
+        {Rid::mod_rle_archive_source, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; }},
+        {Rid::mem_block_size, [] { cpu_regs.AX = 0x40; }},
+        {Rid::mem_alloc, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; }},
+        {Rid::mod_rle_archive_packer, [] {}},
+        {Rid::mem_free, [] {}},
+        {Rid::mem_move_down, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; }},
+    };
+}
+
 // The loader's stretches from one callee's entry to the next: after each
 // call its ADD SP, the result's stores and test, then the next call's pushes
 // and CALL; a kept block leaves by MOV SP,BP, POP BP, RETF.
@@ -247,16 +265,7 @@ TYPED_TEST(ModArchive, RleLoaderChargesEachCallsPushesAndTests) {
     for (uint16_t kept : {uint16_t(0), uint16_t(0x6800)}) {
         GameMachine<P> m;
         std::vector<uint64_t> at;
-        const std::pair<Rid, std::function<void()>> callees[] = {
-            {Rid::mem_find_block, [] { cpu_regs.AX = 0x2003; }},
-            {Rid::mem_prepare_load, [kept] { cpu_regs.AX = 0, cpu_regs.DX = kept; }},
-            {Rid::mod_rle_archive_source, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; }},
-            {Rid::mem_block_size, [] { cpu_regs.AX = 0x40; }},
-            {Rid::mem_alloc, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; }},
-            {Rid::mod_rle_archive_packer, [] {}},
-            {Rid::mem_free, [] {}},
-            {Rid::mem_move_down, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; }},
-        };
+        const auto callees = rle_loader_callees<P>(kept);
         for (const auto& [id, answer] : callees) {
             auto then = answer;
             m.fake(id).action = [&at, then] { at.push_back(cpu_cycles), then(); };
@@ -289,16 +298,7 @@ TYPED_TEST(ModArchive, RleLoaderKeepsItsValuesInItsFrame) {
             m.poke(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - RoutineMachine::STACK_WINDOW + off), {0xA5});
         std::vector<Seen> seen;
         RegisterBlock last{};
-        const std::pair<Rid, std::function<void()>> callees[] = {
-            {Rid::mem_find_block, [] { cpu_regs.AX = 0x2003; }},
-            {Rid::mem_prepare_load, [kept] { cpu_regs.AX = 0, cpu_regs.DX = kept; }},
-            {Rid::mod_rle_archive_source, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; }},
-            {Rid::mem_block_size, [] { cpu_regs.AX = 0x40; }},
-            {Rid::mem_alloc, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; }},
-            {Rid::mod_rle_archive_packer, [] {}},
-            {Rid::mem_free, [] {}},
-            {Rid::mem_move_down, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; }},
-        };
+        const auto callees = rle_loader_callees<P>(kept);
         for (const auto& [id, answer] : callees) {
             Fake& f = m.fake(id);
             f.action = [&f, &m, &seen, &last, answer, id] {

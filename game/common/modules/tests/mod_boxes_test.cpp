@@ -127,26 +127,34 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
 std::vector<uint64_t> entered;
 std::vector<std::string> entered_names;
 
+// Fakes every callee of the boxes to charge nothing and note its entry in
+// `entered` and `entered_names`; keys answer 'n', the upper case 'N'.
+template <class P>
+void fake_callees(GameMachine<P>& m) {
+    using Rid = typename P::Rid;
+    entered.clear(), entered_names.clear();
+    for (Rid id : {Rid::snd_pause, Rid::snd_resume, Rid::surf_create_buffer, Rid::surf_save_contexts,
+                   Rid::surf_restore_contexts, Rid::surf_store_text_state, Rid::surf_load_text_state,
+                   Rid::surf_select_text_state, Rid::surf_select_context, Rid::surf_select_screen,
+                   Rid::gfx_grab_screen_rect, Rid::gfx_set_clip_window, Rid::gfx_fill_rect, Rid::mod_draw_frame,
+                   Rid::gfx_set_text_colors, Rid::mod_draw_text_centred, Rid::gfx_draw_bitmap_fast_at,
+                   Rid::res_release, Rid::mod_toupper, Rid::timer_wait_isr_ticks, Rid::input_bios_key_ready}) {
+        const std::string name = nm<P>(id);
+        m.fake(id).action = [name, id] {
+            entered.push_back(cpu_cycles), entered_names.push_back(name);
+            if (id == Rid::input_bios_key_ready) cpu_regs.AX = 'n';
+            if (id == Rid::mod_toupper) cpu_regs.AX = 'N';
+            if (id == Rid::surf_create_buffer) cpu_regs.AX = Boxes<P>::SURFACE, cpu_regs.DX = Boxes<P>::surface_seg();
+        };
+    }
+}
+
 TYPED_TEST(ModBoxes, EveryStretchBetweenTwoCallsIsCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     for (Rid box : {Rid::mod_message_box, Rid::mod_pause_box, Rid::mod_timed_message_box, Rid::mod_key_message_box}) {
         GameMachine<P> m;
-        entered.clear(), entered_names.clear();
-        for (Rid id : {Rid::snd_pause, Rid::snd_resume, Rid::surf_create_buffer, Rid::surf_save_contexts,
-                       Rid::surf_restore_contexts, Rid::surf_store_text_state, Rid::surf_load_text_state,
-                       Rid::surf_select_text_state, Rid::surf_select_context, Rid::surf_select_screen,
-                       Rid::gfx_grab_screen_rect, Rid::gfx_set_clip_window, Rid::gfx_fill_rect, Rid::mod_draw_frame,
-                       Rid::gfx_set_text_colors, Rid::mod_draw_text_centred, Rid::gfx_draw_bitmap_fast_at,
-                       Rid::res_release, Rid::mod_toupper, Rid::timer_wait_isr_ticks, Rid::input_bios_key_ready}) {
-            const std::string name = nm<P>(id);
-            m.fake(id).action = [name, id] {
-                entered.push_back(cpu_cycles), entered_names.push_back(name);
-                if (id == Rid::input_bios_key_ready) cpu_regs.AX = 'n';
-                if (id == Rid::mod_toupper) cpu_regs.AX = 'N';
-                if (id == Rid::surf_create_buffer) cpu_regs.AX = Boxes<P>::SURFACE, cpu_regs.DX = Boxes<P>::surface_seg();
-            };
-        }
+        fake_callees(m);
         ASSERT_TRUE(m.call(box, {P::ds::box_key_text, 5, 0}).returned) << nm<P>(box);
         ASSERT_GE(entered.size(), 10u);
         for (size_t i = 1; i < entered.size(); i++)
@@ -161,20 +169,7 @@ TYPED_TEST(ModBoxes, EachDrawingCallChargesItsConstantsPushes) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    entered.clear(), entered_names.clear();
-    for (Rid id : {Rid::snd_pause, Rid::snd_resume, Rid::surf_create_buffer, Rid::surf_save_contexts,
-                   Rid::surf_restore_contexts, Rid::surf_store_text_state, Rid::surf_load_text_state,
-                   Rid::surf_select_text_state, Rid::surf_select_context, Rid::surf_select_screen,
-                   Rid::gfx_grab_screen_rect, Rid::gfx_set_clip_window, Rid::gfx_fill_rect, Rid::mod_draw_frame,
-                   Rid::gfx_set_text_colors, Rid::mod_draw_text_centred, Rid::gfx_draw_bitmap_fast_at,
-                   Rid::res_release, Rid::mod_toupper, Rid::timer_wait_isr_ticks, Rid::input_bios_key_ready}) {
-        const std::string name = nm<P>(id);
-        m.fake(id).action = [name, id] {
-            entered.push_back(cpu_cycles), entered_names.push_back(name);
-            if (id == Rid::input_bios_key_ready) cpu_regs.AX = 'n';
-            if (id == Rid::surf_create_buffer) cpu_regs.AX = Boxes<P>::SURFACE, cpu_regs.DX = Boxes<P>::surface_seg();
-        };
-    }
+    fake_callees(m);
     ASSERT_TRUE(m.call(Rid::mod_message_box, {P::ds::box_key_text, 5, 0}).returned);
     const auto gap_to = [](const std::string& name) -> uint64_t {
         for (size_t i = 1; i < entered_names.size(); i++)

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -28,6 +29,30 @@ typename P::Rid loader() {
     else return P::Rid::gfx_load_shape_file_cga;
 }
 
+// The name at NAME and the extensions ".AAA", ".BBB" and "" listed, their
+// texts at TEXTS; no entries noted yet.
+template <class P>
+void lay_out(GameMachine<P>& m, const char* name) {
+    m.poke_text(P::dgroup, NAME, name);
+    const char* ext[] = {".AAA", ".BBB", ""};
+    for (uint16_t i = 0; i < 3; i++) {
+        m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), ext[i]);
+        m.set_ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), uint16_t(TEXTS + 8 * i));
+    }
+    entries.clear(), callees.clear();
+}
+
+// Fakes `id` to note its entry, then run `then`.
+template <class P>
+void fake_noting(GameMachine<P>& m, typename P::Rid id, std::function<void()> then) {
+    Fake& f = m.fake(id);
+    std::string name = P::addr[size_t(id)].name;
+    f.action = [name, then] {
+        entries.push_back(cpu_cycles), callees.push_back(name);
+        then();
+    };
+}
+
 TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -42,21 +67,8 @@ TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.poke_text(P::dgroup, NAME, "FACE");
-        const char* ext[] = {".AAA", ".BBB", ""};
-        for (uint16_t i = 0; i < 3; i++) {
-            m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), ext[i]);
-            m.set_ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), uint16_t(TEXTS + 8 * i));
-        }
-        entries.clear(), callees.clear();
-        const auto fake = [&m](Rid id, std::function<void()> then) {
-            Fake& f = m.fake(id);
-            std::string name = P::addr[size_t(id)].name;
-            f.action = [name, then] {
-                entries.push_back(cpu_cycles), callees.push_back(name);
-                then();
-            };
-        };
+        lay_out(m, "FACE");
+        const auto fake = [&m](Rid id, std::function<void()> then) { fake_noting(m, id, std::move(then)); };
         fake(Rid::rtl_strcpy, [&m] {
             m.poke_text(P::dgroup, arg(0), m.text(P::dgroup, arg(1)).c_str());
             cpu_regs.AX = arg(0);
@@ -96,21 +108,8 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.poke_text(P::dgroup, NAME, c.name);
-        const char* ext[] = {".AAA", ".BBB", ""};
-        for (uint16_t i = 0; i < 3; i++) {
-            m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), ext[i]);
-            m.set_ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), uint16_t(TEXTS + 8 * i));
-        }
-        entries.clear(), callees.clear();
-        const auto fake = [&m](Rid id, std::function<void()> then) {
-            Fake& f = m.fake(id);
-            std::string name = P::addr[size_t(id)].name;
-            f.action = [name, then] {
-                entries.push_back(cpu_cycles), callees.push_back(name);
-                then();
-            };
-        };
+        lay_out(m, c.name);
+        const auto fake = [&m](Rid id, std::function<void()> then) { fake_noting(m, id, std::move(then)); };
         fake(Rid::rtl_strcpy, [&m] {
             const uint16_t from = arg(1);
             if (from != NAME && (from < TEXTS || from >= TEXTS + 24)) cpu_exit_program(0);  // the extension's copy

@@ -21,14 +21,7 @@ JABWELL_PROGRAMS(SeqStretchCharges, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own stream at DATA:0100
 
-// The clock's moves from the call to each stand-in's call and on to the return.
-std::vector<uint64_t> stretches(uint64_t start) {
-    std::vector<uint64_t> at = call_clock::state().at, d;
-    at.insert(at.begin(), start);
-    at.push_back(cpu_cycles);
-    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-    return d;
-}
+using call_clock::stretches;
 
 TYPED_TEST(SeqStretchCharges, TheClockStepsChargeEachPassOnBothSidesOfItsCall) {
     using P = TypeParam;

@@ -19,13 +19,7 @@ JABWELL_PROGRAMS(SndControlStretches, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DRIVER = 0x9000;
 
-std::vector<uint64_t> stretches(uint64_t start) {
-    std::vector<uint64_t> at = call_clock::state().at, d;
-    at.insert(at.begin(), start);
-    at.push_back(cpu_cycles);
-    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-    return d;
-}
+using call_clock::stretches;
 
 // A driver whose every slot call stamps the clock among the stand-ins'.
 void stamp_driver_calls() {

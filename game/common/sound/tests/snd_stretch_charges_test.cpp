@@ -23,13 +23,7 @@ constexpr uint16_t NAME_AT = 0x0200, TEXT_A = 0x0300, TEXT_B = 0x0310, TEXT_C = 
 
 JABWELL_PROGRAMS(SndStretchCharges, Vga, Ega, Cga, Tandy);
 
-std::vector<uint64_t> stretches(uint64_t start) {
-    std::vector<uint64_t> at = call_clock::state().at, d;
-    at.insert(at.begin(), start);
-    at.push_back(cpu_cycles);
-    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-    return d;
-}
+using call_clock::stretches;
 
 TYPED_TEST(SndStretchCharges, TheStreamSetChargesWhatEachEntryReadsResultTakes) {
     using P = TypeParam;
