@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320126u, 0x74aa5f64ef6650aau);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320157u, 0x3640980392b20887u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057131u, 0x2e356ed634d48e10u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056871u, 0x6f9a95cfd0f53293u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317310u, 0xee53df854837e957u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317264u, 0xb701bad64054060fu);
     return w;
 }
 
