@@ -11,7 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
-#include "game/common/bouts/tests/call_stretches.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {

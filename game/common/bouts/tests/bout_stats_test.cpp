@@ -12,7 +12,7 @@
 #include "game/common/bouts/tests/bout_stats_reference.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
-#include "game/common/bouts/tests/call_stretches.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/tests/gfx_surface.h"

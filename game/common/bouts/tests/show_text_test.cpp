@@ -12,7 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
-#include "game/common/bouts/tests/call_stretches.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 

@@ -22,16 +22,16 @@ class CallStretches {
 public:
     explicit CallStretches(const CallLog& log) : before_(cpu_insn_hook) {
         State& s = state();
-        s = State{&log, log.lines.size(), before_, cpu_links.sb_irq_due, {}};
+        s = State{&log, log.lines.size(), before_, cpu_links.sb_irq_due, {}, cpu_cycles};
         next_due_ = cpu_links.sb_next_due;
         cpu_insn_hook = [](uint16_t ip) {
             State& st = state();
-            st.events.push_back({'B', st.log->lines.size()});
+            st.events.push_back({'B', st.log->lines.size(), cpu_cycles});
             if (st.before) st.before(ip);
         };
         cpu_links.sb_irq_due = [](uint64_t pit) {
             State& st = state();
-            st.events.push_back({'P', st.log->lines.size()});
+            st.events.push_back({'P', st.log->lines.size(), cpu_cycles});
             const bool due = st.due_before && st.due_before(pit);
             cpu_countdown = 1;
             return due;
@@ -73,10 +73,58 @@ public:
         return bad;
     }
 
+    // Read after the routine returned: each stretch charged less than the
+    // instructions it cannot do without. A stretch that ends at a call runs
+    // the CALL and pushes each word of the call's arguments (a far pointer
+    // is two, as the log shows it "SSSS:OOOO"); one that starts after a call
+    // with arguments runs the ADD SP (or POPs) that takes them off again.
+    // A stretch ending at a poll or the return runs at least its jump back
+    // or its RETF.
+    std::vector<std::string> short_of_calls() const {
+        const State& s = state();
+        std::vector<std::string> bad;
+        std::string last = "the entry";
+        unsigned last_words = 0;
+        uint64_t charged = 0, mark = s.cycles;
+        size_t seen = s.start;
+        auto point = [&](const std::string& name, unsigned words, bool call) {
+            const uint64_t need = (last_words ? 1 : 0) + (call ? 1 + words : 1);
+            if (charged < need)
+                bad.push_back("from " + last + " to " + name + ": " + std::to_string(charged) + " charged, " +
+                              std::to_string(need) + " needed");
+            last = name, last_words = call ? words : 0, charged = 0;
+        };
+        auto calls_to = [&](size_t n) {
+            for (; seen < n; seen++) {
+                const std::string& line = s.log->lines[seen];
+                if (line.rfind("-- ", 0) != 0) point(line, argument_words(line), true);
+            }
+        };
+        for (const Event& e : s.events) {
+            calls_to(e.lines);
+            if (e.kind == 'B') charged += e.cycles - mark;
+            else point("a poll", 0, false);
+            mark = e.cycles;
+        }
+        calls_to(s.log->lines.size());
+        point("the return", 0, false);
+        return bad;
+    }
+
 private:
+    // The argument words of a logged call "name(a,b,SSSS:OOOO)".
+    static unsigned argument_words(const std::string& line) {
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close <= open + 1) return 0;
+        unsigned words = 1;
+        for (size_t i = open + 1; i < close; i++) words += line[i] == ',' ? 1 : line[i] == ':' ? 1 : 0;
+        return words;
+    }
+
     struct Event {
         char kind;  // 'B' a block, 'P' a poll
         size_t lines;
+        uint64_t cycles;  // the machine's count when it came
     };
     struct State {
         const CallLog* log;
@@ -84,6 +132,7 @@ private:
         void (*before)(uint16_t);
         bool (*due_before)(uint64_t);
         std::vector<Event> events;
+        uint64_t cycles;  // the count at the start
     };
     static State& state() {
         static State s{};
