@@ -199,7 +199,7 @@ void sys_mono_scroll() {
     cpu_regs.CX = ROW_WORDS;
     cpu_regs.AX = 0;
     R.rep_stosw();
-    R.block(3);
+    R.block(4);  // POP DS; POP DI; POP SI; RETF
     cpu_regs.DS = R.pop();
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();

@@ -381,6 +381,30 @@ TYPED_TEST(Mono, ScrollCountsTheRowsToMoveAsAByte) {
     }
 }
 
+// The scroll's blocks: its set-up up to the REP MOVSW, then the count and
+// AX for the REP STOSW, then POP DS, POP DI, POP SI and RETF. Each REP adds
+// one cycle a word to the block after it: nothing moves from top row 24,
+// one row's 80 words from row 23, and the blank row is always 80.
+TYPED_TEST(Mono, ScrollChargesItsSetUpItsFillAndItsExit) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t top;
+        std::vector<uint64_t> charges;
+    };
+    for (const Case& c : {Case{24, {10, 3, 80 + 4}}, Case{23, {10, 80 + 3, 80 + 4}}}) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {c.top});
+        cpu_regs.ES = MONO;
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(P::Rid::sys_mono_scroll).returned) << int(c.top);
+            charges = charge.charges();
+        }
+        EXPECT_EQ(charges, c.charges) << "top " << int(c.top);
+    }
+}
+
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
 // their text scrolls or clears the screen; they save AX, BX, CX, DX and ES
 // in that order below BP, and no SI.
