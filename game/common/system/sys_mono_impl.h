@@ -167,7 +167,9 @@ template <class P>
 void sys_mono_clear() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_clear};
-    R.block(6);
+    // PUSH DI; MOV AX,B000h and MOV ES,AX; DI and AX zeroed; the count;
+    // CLD; the REP STOSW. Then POP DI and RETF: its 18 bytes.
+    R.block(8);
     R.push(cpu_regs.DI);
     cpu_regs.ES = SCREEN;
     cpu_regs.DI = 0;
@@ -175,6 +177,7 @@ void sys_mono_clear() {
     cpu_regs.CX = CELLS;
     cpu_regs.DF = 0;
     R.rep_stosw();
+    R.block(2);
     cpu_regs.DI = R.pop();
     R.ret_far();
 }

@@ -405,6 +405,29 @@ TYPED_TEST(Mono, ScrollChargesItsSetUpItsFillAndItsExit) {
     }
 }
 
+// The clear: PUSH DI, ES set through AX, DI and AX zeroed, the count,
+// CLD and the REP STOSW, then POP DI and RETF after the 2000 repetitions.
+TYPED_TEST(Mono, ClearChargesItsStepsAndKeepsDi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill_rows(m);
+    cpu_regs.DI = 0x2222;
+    std::vector<uint64_t> charges;
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(P::Rid::sys_mono_clear);
+        charges = charge.charges();
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(charges, (std::vector<uint64_t>{8, 2000 + 2}));
+    EXPECT_EQ(r.regs.DI, 0x2222);
+    EXPECT_EQ(r.regs.ES, MONO);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.regs.CX, 0);
+    for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
+}
+
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
 // their text scrolls or clears the screen; they save AX, BX, CX, DX and ES
 // in that order below BP, and no SI.
