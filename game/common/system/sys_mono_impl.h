@@ -248,11 +248,22 @@ void sys_mono_output() {  // the output loop of sys_mono_printf
 template <class P>
 void sys_mono_set_scroll_top() {
     Here<P> R{P::Rid::sys_mono_set_scroll_top};
+    // PUSH BP, MOV BP,SP, the row into AX, OR AX,AX and JGE; XOR AX,AX for
+    // a negative row; CMP AX,24 and JLE; MOV AX,24 for a row above it; AL
+    // stored, POP BP, RETF: its 26 bytes by path.
     R.enter(0);
-    R.block(6);
+    R.block(5);
     int16_t row = int16_t(R.arg(0));
-    if (row < 0) row = 0;
-    if (row > 24) row = 24;
+    if (row < 0) {
+        R.block(1);
+        row = 0;
+    }
+    R.block(2);
+    if (row > 24) {
+        R.block(1);
+        row = 24;
+    }
+    R.block(3);
     cpu_regs.AX = uint16_t(row);  // the row stored comes back in AX
     R.set_ds_byte(P::ds::mono_scroll_top, uint8_t(row));
     R.leave_ret_far();

@@ -464,14 +464,21 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
 
 TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
     using P = TypeParam;
+    // PUSH BP, MOV BP,SP, the row into AX, OR and JGE; the XOR for a
+    // negative row; CMP and JLE; the MOV of 24 for a row above it; AL
+    // stored, POP BP and RETF: 10 in range, 11 clamped.
     struct Case {
         int row;
         uint8_t stored;
+        uint64_t instructions;
     };
-    for (Case c : {Case{-3, 0}, Case{40, 24}, Case{7, 7}, Case{24, 24}, Case{0, 0}}) {
+    for (Case c : {Case{-3, 0, 11}, Case{-32768, 0, 11}, Case{40, 24, 11}, Case{25, 24, 11}, Case{7, 7, 10},
+                   Case{24, 24, 10}, Case{0, 0, 10}}) {
         GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::sys_mono_set_scroll_top, {c.row});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << c.row;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_scroll_top), c.stored) << c.row;
         EXPECT_EQ(r.regs.AX, c.stored) << c.row;
     }
