@@ -87,6 +87,17 @@ void output(Here<P>& R) {
     cpu_regs.SI = R.pop();
 }
 
+// Where the digits' or the character's body starts: the prints at the mark
+// jump there, the prints at a place fall in. The program's own offset where
+// its description gives one, else the running print's entry.
+template <class P>
+Ip body_at(const Here<P>& R, [[maybe_unused]] bool digits) {
+    if constexpr (requires { P::cs::mono_digits_body; })
+        return Ip{digits ? P::cs::mono_digits_body : P::cs::mono_char_body};
+    else
+        return Ip{R.entry};
+}
+
 // The buffer: two digits for v's nibbles, or one character. Where the
 // program says so, the low nibble's digit is stored first. Each digit is
 // MOV BX,AX; its shift (MOV CL,4; SHR BX,CL) for the high one; AND BX,0Fh;
@@ -94,7 +105,7 @@ void output(Here<P>& R) {
 // body's bytes ahead of its call.
 template <class P>
 void put_digits(Here<P>& R, uint8_t v) {
-    R.block(11);
+    R.block(11, body_at<P>(R, true));
     const auto high = [&] { R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4)))); };
     const auto low = [&] {
         R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
@@ -109,7 +120,7 @@ void put_digits(Here<P>& R, uint8_t v) {
 
 template <class P>
 void put_char(Here<P>& R, uint8_t c) {
-    R.block(3);
+    R.block(3, body_at<P>(R, false));
     R.set_ds_byte(P::ds::mono_buffer, c);
     R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), 0);
 }

@@ -428,6 +428,44 @@ TYPED_TEST(Mono, ClearChargesItsStepsAndKeepsDi) {
     for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
 }
 
+// Each print's shared body (the digits' or the character's) charges its
+// first block at the body's own place where the program names it, at the
+// print's entry elsewhere; the prints at the mark jump there, the prints at
+// a place fall in. The other blocks stand at the print's entry.
+TYPED_TEST(Mono, ThePrintBodiesChargeAtTheirOwnPlace) {
+    using P = TypeParam;
+    uint16_t digits = 0, chars = 0;
+    if constexpr (requires { P::cs::mono_digits_body; }) digits = P::cs::mono_digits_body, chars = P::cs::mono_char_body;
+    struct Case {
+        typename P::Rid id;
+        std::vector<int> args;
+        size_t body;  // the body's first block among the print's blocks
+        uint16_t place;
+    };
+    const Case cases[] = {
+        {P::Rid::sys_mono_print_number, {0x12}, 3, digits},
+        {P::Rid::sys_mono_print_value, {'x'}, 3, chars},
+        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, 2, digits},
+        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, 2, chars},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_putc);
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+            ASSERT_TRUE(r.returned) << int(c.id);
+            at = charge.offsets();
+        }
+        const uint16_t own = P::addr[size_t(c.id)].off;
+        const uint16_t body = c.place != 0 ? c.place : own;
+        ASSERT_GT(at.size(), c.body + 1) << int(c.id);
+        for (size_t i = 0; i < at.size(); i++)
+            EXPECT_EQ(at[i], i == c.body ? body : own) << int(c.id) << " block " << i;
+    }
+}
+
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
 // their text scrolls or clears the screen; they save AX, BX, CX, DX and ES
 // in that order below BP, and no SI.
