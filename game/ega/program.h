@@ -1480,6 +1480,11 @@ struct Ega {
         // frame, the argument load and the dividend), as in every program.
         static constexpr uint16_t timer_rate_division = 0x0DCF;
         static constexpr uint16_t timer_rate_chain_division = 0x0DF0;
+        // The debug console's two print bodies: the digits' and the
+        // character's, where the prints at the mark jump and the prints at a
+        // place fall in.
+        static constexpr uint16_t mono_digits_body = 0x3422;
+        static constexpr uint16_t mono_char_body = 0x348E;
 
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.

@@ -176,13 +176,21 @@ struct ScaleY {
 };
 template <class P>
 struct ScaleXyz {
+    // PUSH BP, MOV BP,SP, the x factor pushed, the joint into BX, its x
+    // pushed, the far call; after each product ADD SP,4, the joint into BX
+    // again and the store, then the next factor and coordinate pushed and
+    // the far call, or after z POP BP and RETF: 6, 6, 6 and 5, the seventy
+    // bytes to the next entry.
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
         const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
+        R.block(6);
         for (uint16_t c = 0; c < 3; c++) {
-            R.block(4);
-            uint16_t at = uint16_t(arg(0) + 2 * c);
-            R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+            const uint16_t at = uint16_t(arg(0) + 2 * c);
+            const uint16_t v = fixmul(R, R.ds_word(at), R.ds_word(factors[c]));
+            R.block(c < 2 ? 6 : 5);
+            cpu_regs.BX = arg(0);
+            R.set_ds_word(at, v);
         }
     }
 };

@@ -41,16 +41,27 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
     uint16_t n = R.ds_word(P::ds::block_count);
     for (uint16_t j = 0; j < n; j++) {
-        R.block(8);
+        R.block(8);  // the index doubled; the count, both far pointers pushed; CALL
         uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
         uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
         if (save)
             R.call_far(P::Rid::ctl_far_copy, at, ring.seg, from, uint16_t(cpu_regs.DS), size);
         else
             R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring.seg, size);
+        R.block(6);  // ADD SP,10; the size added to the slot's offset; the index stepped and tested
         at = uint16_t(at + size);
         R.poll();
     }
+}
+
+// The two command cursors' 16 bytes copied as one string move of eight
+// words: the slot's address, SI, DI, ES and CX set and the REP MOVSW, then
+// a repetition a word.
+template <class P>
+void copy_cursors(Here<P>& R, uint16_t to, uint16_t from) {
+    R.block(6);
+    R.charge(8);
+    for (uint16_t w = 0; w < 16; w += 2) R.set_ds_word(uint16_t(to + w), R.ds_word(uint16_t(from + w)));
 }
 
 }  // namespace fight_replay_detail
@@ -161,10 +172,7 @@ void ctl_snapshot_save() {
     R.block(12);
     R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_time));
     R.set_ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k), R.ds_dword(P::ds::slot_countdown));
-    for (uint16_t w = 0; w < 16; w += 2) {
-        R.set_ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w), R.ds_word(uint16_t(P::ds::command_cursors + w)));
-        R.poll();
-    }
+    copy_cursors(R, uint16_t(P::ds::slot_cursors + 16 * k), P::ds::command_cursors);
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
@@ -181,10 +189,7 @@ void ctl_snapshot_load() {
     R.block(12);
     R.set_ds_dword(P::ds::control_time, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k)));
-    for (uint16_t w = 0; w < 16; w += 2) {
-        R.set_ds_word(uint16_t(P::ds::command_cursors + w), R.ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w)));
-        R.poll();
-    }
+    copy_cursors(R, P::ds::command_cursors, uint16_t(P::ds::slot_cursors + 16 * k));
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -87,6 +87,17 @@ void output(Here<P>& R) {
     cpu_regs.SI = R.pop();
 }
 
+// Where the digits' or the character's body starts: the prints at the mark
+// jump there, the prints at a place fall in. The program's own offset where
+// its description gives one, else the running print's entry.
+template <class P>
+Ip body_at(const Here<P>& R, [[maybe_unused]] bool digits) {
+    if constexpr (requires { P::cs::mono_digits_body; })
+        return Ip{digits ? P::cs::mono_digits_body : P::cs::mono_char_body};
+    else
+        return Ip{R.entry};
+}
+
 // The buffer: two digits for v's nibbles, or one character. Where the
 // program says so, the low nibble's digit is stored first. Each digit is
 // MOV BX,AX; its shift (MOV CL,4; SHR BX,CL) for the high one; AND BX,0Fh;
@@ -94,7 +105,7 @@ void output(Here<P>& R) {
 // body's bytes ahead of its call.
 template <class P>
 void put_digits(Here<P>& R, uint8_t v) {
-    R.block(11);
+    R.block(11, body_at<P>(R, true));
     const auto high = [&] { R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4)))); };
     const auto low = [&] {
         R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
@@ -109,7 +120,7 @@ void put_digits(Here<P>& R, uint8_t v) {
 
 template <class P>
 void put_char(Here<P>& R, uint8_t c) {
-    R.block(3);
+    R.block(3, body_at<P>(R, false));
     R.set_ds_byte(P::ds::mono_buffer, c);
     R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), 0);
 }
@@ -167,7 +178,9 @@ template <class P>
 void sys_mono_clear() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_clear};
-    R.block(6);
+    // PUSH DI; MOV AX,B000h and MOV ES,AX; DI and AX zeroed; the count;
+    // CLD; the REP STOSW. Then POP DI and RETF: its 18 bytes.
+    R.block(8);
     R.push(cpu_regs.DI);
     cpu_regs.ES = SCREEN;
     cpu_regs.DI = 0;
@@ -175,6 +188,7 @@ void sys_mono_clear() {
     cpu_regs.CX = CELLS;
     cpu_regs.DF = 0;
     R.rep_stosw();
+    R.block(2);
     cpu_regs.DI = R.pop();
     R.ret_far();
 }
@@ -199,7 +213,7 @@ void sys_mono_scroll() {
     cpu_regs.CX = ROW_WORDS;
     cpu_regs.AX = 0;
     R.rep_stosw();
-    R.block(3);
+    R.block(4);  // POP DS; POP DI; POP SI; RETF
     cpu_regs.DS = R.pop();
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
@@ -245,11 +259,22 @@ void sys_mono_output() {  // the output loop of sys_mono_printf
 template <class P>
 void sys_mono_set_scroll_top() {
     Here<P> R{P::Rid::sys_mono_set_scroll_top};
+    // PUSH BP, MOV BP,SP, the row into AX, OR AX,AX and JGE; XOR AX,AX for
+    // a negative row; CMP AX,24 and JLE; MOV AX,24 for a row above it; AL
+    // stored, POP BP, RETF: its 26 bytes by path.
     R.enter(0);
-    R.block(6);
+    R.block(5);
     int16_t row = int16_t(R.arg(0));
-    if (row < 0) row = 0;
-    if (row > 24) row = 24;
+    if (row < 0) {
+        R.block(1);
+        row = 0;
+    }
+    R.block(2);
+    if (row > 24) {
+        R.block(1);
+        row = 24;
+    }
+    R.block(3);
     cpu_regs.AX = uint16_t(row);  // the row stored comes back in AX
     R.set_ds_byte(P::ds::mono_scroll_top, uint8_t(row));
     R.leave_ret_far();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -465,6 +466,37 @@ TYPED_TEST(FightReplay, SnapshotsStopPastTheTapeOrItsTables) {
             EXPECT_NE(said.find(want), std::string::npos) << said;
             EXPECT_EQ(m.writes(), ByteRanges{}) << c.k;
         }
+    }
+}
+
+// A snapshot's timing, with the block copies stood in for: each block's pass
+// charges its pushes, CALL, ADD SP and the offset's step and polls once at
+// its jump back; the cursors' 16 bytes go as one string move of eight words
+// with no poll inside, and arrive whole.
+TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) {
+        const bool save = id == P::Rid::ctl_snapshot_save;
+        GameMachine<P> m;
+        tape(m, 4);
+        ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {BLOCK + 0x10, 4}).returned);
+        const uint16_t slot = uint16_t(P::ds::slot_cursors + 16 * 3);
+        const uint16_t from = save ? uint16_t(P::ds::command_cursors) : slot;
+        const uint16_t to = save ? slot : uint16_t(P::ds::command_cursors);
+        for (uint16_t w = 0; w < 16; w += 2) m.set_ds_word(uint16_t(from + w), uint16_t(0x1100 + w));
+        std::vector<uint64_t> copies;
+        m.fake(P::Rid::ctl_far_copy).action = [&copies] { copies.push_back(cpu_cycles); };
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {3}).returned);
+        const uint64_t spent = cpu_cycles - before;
+        ASSERT_EQ(copies.size(), 2u);
+        EXPECT_EQ(copies[1] - copies[0], 8u + 6u) << save;  // one pass, from CALL to CALL
+        EXPECT_EQ(trail.polls.size(), 2u) << save;
+        // The entry, two passes, the clock and countdown, the string move
+        // with its eight repetitions, POP BP and RETF.
+        EXPECT_EQ(spent, 4u + 2 * 14u + 12u + 6u + 8u + 2u) << save;
+        for (uint16_t w = 0; w < 16; w += 2) EXPECT_EQ(m.ds_word(uint16_t(to + w)), 0x1100 + w) << save << " " << w;
     }
 }
 

@@ -152,4 +152,33 @@ TYPED_TEST(FightSetterCharges, TheJointYScalerChargesItsStretchesAroundTheProduc
     EXPECT_EQ(m.ds_word(JOINT + 2), 0x1000);
 }
 
+// The joint's x, y and z scaler: six up to its first far call of the
+// product, six between each two, five after the last; the products' own
+// blocks lie between them. BX is the joint again and AX the new z.
+TYPED_TEST(FightSetterCharges, TheJointXyzScalerChargesItsStretchesAroundTheProducts) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t JOINT = 0x7000;  // the test's own place
+    for (uint16_t c = 0; c < 3; c++) m.set_ds_word(uint16_t(JOINT + 2 * c), uint16_t(0x1000 * (c + 1)));
+    m.set_ds_word(P::ds::pose_scale_x, 0x2000);
+    m.set_ds_word(P::ds::pose_scale_y, 0x8000);
+    m.set_ds_word(P::ds::pose_scale_z, 0x6000);
+    cpu_regs.BX = 0x1234;
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::fight_scale_joint_xyz, {JOINT});
+    ASSERT_TRUE(r.returned);
+    const uint16_t own = P::addr[size_t(P::Rid::fight_scale_joint_xyz)].off;
+    const std::vector<uint16_t> at = charge.offsets();
+    const Charges all = charge.charges();
+    Charges mine;
+    for (size_t i = 0; i < at.size(); i++)
+        if (at[i] == own) mine.push_back(all[i]);
+    EXPECT_EQ(mine, (Charges{6, 6, 6, 5})) << "the frame and pushes, twice the store and the next pushes, the exit";
+    EXPECT_EQ(r.regs.BX, JOINT) << "the joint's MOV BX before each store";
+    EXPECT_EQ(r.regs.AX, 0x4800) << "the new z";
+    EXPECT_EQ(m.ds_word(JOINT), 0x0800);
+    EXPECT_EQ(m.ds_word(JOINT + 2), 0xC000);
+    EXPECT_EQ(m.ds_word(JOINT + 4), 0x4800);
+}
+
 }  // namespace JABWELL_TEST_ID

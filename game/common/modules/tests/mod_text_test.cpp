@@ -8,6 +8,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -164,6 +165,23 @@ TYPED_TEST(ModToUpper, LowersOnlyTheSmallLettersAndLeavesTheResultInTheArgument)
         ASSERT_TRUE(m.call(Rid::mod_toupper, {in}).returned);
         EXPECT_EQ(cpu_regs.AX, out) << "code " << in;
         EXPECT_EQ(m.word(cpu_regs.SS, RoutineMachine::STACK_TOP - 2), out) << "the argument's slot, code " << in;
+    }
+}
+
+// Its 24 bytes by path: the frame and the first compare and jump; the second
+// compare and jump for a code past 96; the SUB for a letter; the load of
+// the result, POP BP and RETF.
+TYPED_TEST(ModToUpper, ChargesEachPathToItsWayOut) {
+    using P = TypeParam;
+    const struct {
+        uint16_t in;
+        uint64_t instructions;
+    } cases[] = {{'`', 7}, {0xFFE1, 7}, {'a', 10}, {'z', 10}, {'{', 9}, {0x4900, 9}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mod_toupper, {c.in}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << std::hex << c.in;
     }
 }
 

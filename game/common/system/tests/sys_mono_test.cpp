@@ -381,6 +381,91 @@ TYPED_TEST(Mono, ScrollCountsTheRowsToMoveAsAByte) {
     }
 }
 
+// The scroll's blocks: its set-up up to the REP MOVSW, then the count and
+// AX for the REP STOSW, then POP DS, POP DI, POP SI and RETF. Each REP adds
+// one cycle a word to the block after it: nothing moves from top row 24,
+// one row's 80 words from row 23, and the blank row is always 80.
+TYPED_TEST(Mono, ScrollChargesItsSetUpItsFillAndItsExit) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t top;
+        std::vector<uint64_t> charges;
+    };
+    for (const Case& c : {Case{24, {10, 3, 80 + 4}}, Case{23, {10, 80 + 3, 80 + 4}}}) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {c.top});
+        cpu_regs.ES = MONO;
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(P::Rid::sys_mono_scroll).returned) << int(c.top);
+            charges = charge.charges();
+        }
+        EXPECT_EQ(charges, c.charges) << "top " << int(c.top);
+    }
+}
+
+// The clear: PUSH DI, ES set through AX, DI and AX zeroed, the count,
+// CLD and the REP STOSW, then POP DI and RETF after the 2000 repetitions.
+TYPED_TEST(Mono, ClearChargesItsStepsAndKeepsDi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill_rows(m);
+    cpu_regs.DI = 0x2222;
+    std::vector<uint64_t> charges;
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(P::Rid::sys_mono_clear);
+        charges = charge.charges();
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(charges, (std::vector<uint64_t>{8, 2000 + 2}));
+    EXPECT_EQ(r.regs.DI, 0x2222);
+    EXPECT_EQ(r.regs.ES, MONO);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.regs.CX, 0);
+    for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
+}
+
+// Each print's shared body (the digits' or the character's) charges its
+// first block at the body's own place where the program names it, at the
+// print's entry elsewhere; the prints at the mark jump there, the prints at
+// a place fall in. The other blocks stand at the print's entry.
+TYPED_TEST(Mono, ThePrintBodiesChargeAtTheirOwnPlace) {
+    using P = TypeParam;
+    uint16_t digits = 0, chars = 0;
+    if constexpr (requires { P::cs::mono_digits_body; }) digits = P::cs::mono_digits_body, chars = P::cs::mono_char_body;
+    struct Case {
+        typename P::Rid id;
+        std::vector<int> args;
+        size_t body;  // the body's first block among the print's blocks
+        uint16_t place;
+    };
+    const Case cases[] = {
+        {P::Rid::sys_mono_print_number, {0x12}, 3, digits},
+        {P::Rid::sys_mono_print_value, {'x'}, 3, chars},
+        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, 2, digits},
+        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, 2, chars},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_putc);
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+            ASSERT_TRUE(r.returned) << int(c.id);
+            at = charge.offsets();
+        }
+        const uint16_t own = P::addr[size_t(c.id)].off;
+        const uint16_t body = c.place != 0 ? c.place : own;
+        ASSERT_GT(at.size(), c.body + 1) << int(c.id);
+        for (size_t i = 0; i < at.size(); i++)
+            EXPECT_EQ(at[i], i == c.body ? body : own) << int(c.id) << " block " << i;
+    }
+}
+
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
 // their text scrolls or clears the screen; they save AX, BX, CX, DX and ES
 // in that order below BP, and no SI.
@@ -417,14 +502,21 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
 
 TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
     using P = TypeParam;
+    // PUSH BP, MOV BP,SP, the row into AX, OR and JGE; the XOR for a
+    // negative row; CMP and JLE; the MOV of 24 for a row above it; AL
+    // stored, POP BP and RETF: 10 in range, 11 clamped.
     struct Case {
         int row;
         uint8_t stored;
+        uint64_t instructions;
     };
-    for (Case c : {Case{-3, 0}, Case{40, 24}, Case{7, 7}, Case{24, 24}, Case{0, 0}}) {
+    for (Case c : {Case{-3, 0, 11}, Case{-32768, 0, 11}, Case{40, 24, 11}, Case{25, 24, 11}, Case{7, 7, 10},
+                   Case{24, 24, 10}, Case{0, 0, 10}}) {
         GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::sys_mono_set_scroll_top, {c.row});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << c.row;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_scroll_top), c.stored) << c.row;
         EXPECT_EQ(r.regs.AX, c.stored) << c.row;
     }
