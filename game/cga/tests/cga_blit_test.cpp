@@ -553,6 +553,28 @@ TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The clipped copy's clip charges from its own places: the rows at 4CB1,
+// a cut top at 4CD8, the columns from their frame stores at 4CF9, a cut
+// right at 4D2B, a cut left at 4D38.
+TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
+    const struct {
+        int16_t x, y;
+        std::vector<Place> places;
+    } cases[] = {
+        {8, -1, {{0x4CB1, 10}, {0x4CD8, 12}, {0x4CF9, 14}, {0x4D74, 8}}},
+        {-4, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D38, 14}, {0x4D74, 8}}},
+        {4 * 7, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D2B, 4}, {0x4D74, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        M m;
+        ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+        expect_places(charge, c.places);
+    }
+}
+
 // The AND's and OR's entries charge their own instructions before the
 // body's row pointer at 3EE0 (58FC) and its ten from the width on: the
 // frame's six and DS and SI, then the origin entry's x and y less the
