@@ -731,8 +731,9 @@ TEST(CgaBlit, TheShiftedRowsSpillBlocksAreNotTheExits) {
 // The unclipped AND's body reports its labels: the row pointer (3EE0h),
 // the width (3EEAh), the aligned or shifted path (3F07h, 3F2Ah) and each
 // row's head (3F0Dh; 3F45h, 3F70h, 3F9Fh by shift), where the rows' back
-// edges go; the one-pixel rows' spill byte is 3F64h. The OR's: the row
-// pointer (58FCh) and its paths (5923h, 5947h).
+// edges go, the shifted path's computed jump at 3F38h between; the
+// one-pixel rows' spill byte is 3F64h. The OR's: the row pointer (58FCh),
+// its paths (5923h, 5947h) and its computed jump (5955h).
 TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
     struct Case {
         int16_t x;
@@ -741,11 +742,12 @@ TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
     };
     const Case and_cases[] = {
         {8, {0x3EE0, 0x3EEA, 0x3F07, 0x3F0D, 0x3F0D, 0x3F0D}, {0x3F0D, 0x3F0D}},
-        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
-        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
-        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
+        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
+        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
+        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
     };
-    const Case or_cases[] = {{8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947}, {}}, {11, {0x58FC, 0x5947}, {}}};
+    const Case or_cases[] = {
+        {8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947, 0x5955}, {}}, {11, {0x58FC, 0x5947, 0x5955}, {}}};
     struct Body {
         Rid rid;
         uint16_t from, to, exit;  // the body's offsets, its exit among them
