@@ -334,9 +334,10 @@ void gfx_and_bitmap_shift1_stray_cga() {
     R.block(1);
     if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
         R.poll(Ip{0x3D9E});  // the JLE taken, a jump back
-        R.block(4, Ip{0x3D9E});  // PUSH SI; IN AL,DX; MOV DI,CS:[BX]; ADD DI,[BP-8]
+        R.block(2, Ip{0x3D9E});  // PUSH SI; IN AL,DX
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
+        R.block(2, Ip{AND.rows_at[1]});  // the row start: MOV DI,CS:[BX]; ADD DI,[BP-8]
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
     }
     shifted_rows(R, AND, 1, From::AfterDi);

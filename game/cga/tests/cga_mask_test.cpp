@@ -412,8 +412,8 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
 }
 
 // The one-pixel stray entry's own instructions: the JLE alone, then, where
-// it is taken, the four from 3D9E to the row's DI (PUSH SI, IN AL,DX, MOV
-// DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
+// it is taken, the two at 3D9E (PUSH SI, IN AL,DX) and the row start's two
+// at 3DA0 (MOV DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
 TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo) {
     uint64_t total[2] = {};
     for (uint8_t zf : {0, 1}) {
@@ -432,7 +432,8 @@ TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo
         ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
         total[zf] = cpu_cycles - before;
         EXPECT_EQ(charge.cycles(), 1u);
-        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 4u : 0u);
+        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 2u : 0u);
+        if (zf) expect_places(charge, {{0x3D9E, 2}, {0x3DA0, 2}, {0x3DA6, 4}});
     }
     // The same rows either way: the taken jump adds its four and the port read.
     EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);
