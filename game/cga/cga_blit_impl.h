@@ -202,7 +202,7 @@ void fast_body(Here<P>& R) {
     // A width of 0 at an unaligned x is outside the domain: no row.
     if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     for (;;) {
-        R.block(6);
+        R.block(6, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
         cpu_regs.CX = R.local(FAST_WIDTH);
         set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));

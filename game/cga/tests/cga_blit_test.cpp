@@ -417,7 +417,8 @@ void fast_stray_from_a_stand_in() {
 // The stray entry runs two instructions of its own (IMUL BL, and CMP AX,
 // whose last byte is the at entry's PUSH BP), then the at entry's twelve
 // from 4ECB: MOV BP,SP to its jump to the body. The body's shifted rows
-// jump back to their loop's start (4F66, 4F94, 4FC7), from every entry,
+// jump back to their loop's start (4F66, 4F94, 4FC7), where the computed
+// jump lands and each row's six are charged, from every entry,
 // and after the last row back to the epilogue at 4F43, which the aligned
 // rows run on into; the aligned rows' and the byte loops' back edges have
 // no known offset.
@@ -446,6 +447,11 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
                 if (from_stray) {
                     EXPECT_EQ(charge.cycles(), 2u);
                     EXPECT_EQ(charge.block_at(0x4ECB), 12u);
+                }
+                if (c.loop != 0) {
+                    const std::vector<uint16_t> at_rows = charge.offsets();
+                    EXPECT_EQ(std::count(at_rows.begin(), at_rows.end(), c.loop), 3) << "each row's start";
+                    EXPECT_EQ(charge.block_at(c.loop), 6u);
                 }
             }
             const uint16_t e = from_stray ? stray : at;
