@@ -24,14 +24,25 @@ inline uint16_t header(const Routine& R, uint16_t field) {
     return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
 }
 
+// Where a body's clip code lies: its start, the cut top's code, the column
+// clip's start (`columns_with_stores`: the frame stores of the rows found are
+// its first instructions, not the row clip's last), the cut right's and the
+// cut left's code; 0 where the body's texts name no place.
+struct ClipAt {
+    uint16_t body, top_cut, columns;
+    bool columns_with_stores;
+    uint16_t right_cut, left_cut;
+};
+
 // The clip of the clipped bodies; false when nothing is left. Leaves the frame's
 // locals set and DS:SI at the bitmap. The bodies' exit lies just after the
 // bottom test of an uncut top, which runs on into it; every later test that
 // finds nothing jumps back to it (`behind`), a poll point.
 template <class P>
-bool clip(const Routine& R, bool& behind) {
+bool clip(const Routine& R, bool& behind, const ClipAt& at) {
+    const auto place = [&R](uint16_t ip) { return Ip{ip != 0 ? ip : R.entry}; };
     behind = true;
-    R.block(10);
+    R.block(10, place(at.body));
     uint16_t y = R.local(TOP);
     const uint16_t width = header(R, WIDTH);
     uint16_t rows = header(R, HEIGHT);
@@ -39,7 +50,7 @@ bool clip(const Routine& R, bool& behind) {
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const bool top_cut = int16_t(y) < int16_t(y_min);
     if (top_cut) {
-        R.block(12);
+        R.block(12, place(at.top_cut));
         const uint16_t visible = uint16_t(y + rows - y_min);
         if (int16_t(visible) <= 0) return false;
         const uint16_t skipped = uint16_t(rows - visible);
@@ -57,8 +68,14 @@ bool clip(const Routine& R, bool& behind) {
             return false;
         }
     }
-    // The rows found go into the frame before the columns are clipped.
-    R.block(14);
+    // The rows found go into the frame before the columns are clipped: four
+    // stores, then the column clip's first ten instructions.
+    if (at.columns_with_stores) {
+        R.block(14, place(at.columns));
+    } else {
+        R.block(4);
+        R.block(10, place(at.columns));
+    }
     R.set_local(SOURCE, source);
     R.set_local(ROWS, rows);
     R.set_local(TOP, y);
@@ -68,7 +85,7 @@ bool clip(const Routine& R, bool& behind) {
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
     const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
     if (int16_t(column) < int16_t(x_min)) {
-        R.block(14);
+        R.block(14, place(at.left_cut));
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(visible) < 0) return false;
         source = uint16_t(source + width - visible);
@@ -86,7 +103,7 @@ bool clip(const Routine& R, bool& behind) {
         R.block(6);
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) >= 0) {
-            R.block(4);
+            R.block(4, place(at.right_cut));
             R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return false;

@@ -134,7 +134,7 @@ void clipped_rows(Here<P>& R) {
 template <class P>
 void clipped(Here<P>& R) {
     bool behind;
-    if (!clip<P>(R, behind)) return behind ? leave_clipped_from_behind(R) : leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    if (!clip<P>(R, behind, ClipAt{0x4CB1, 0x4CD8, 0x4CF9, true, 0x4D2B, 0x4D38})) return behind ? leave_clipped_from_behind(R) : leave(R, LOCALS, Ip{CLIPPED_EXIT});
     R.pass(P::Rid::gfx_draw_bitmap_rows_cga);
     clipped_rows(R);
 }
@@ -202,7 +202,7 @@ void fast_body(Here<P>& R) {
     // A width of 0 at an unaligned x is outside the domain: no row.
     if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     for (;;) {
-        R.block(6);
+        R.block(6, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
         cpu_regs.CX = R.local(FAST_WIDTH);
         set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));
@@ -235,16 +235,18 @@ constexpr int ROWS_LEFT = -0x0E;
 // in: the row pointer from y (3EE0h, 58FCh), the rest from the width on
 // (3EEAh), the aligned and shifted paths (3F07h, 5923h; 3F2Ah, 5947h), the
 // aligned rows' head (3F0Dh) and each shift's row head (3F45h, 3F70h,
-// 3F9Fh), where the rows' back edges go.
+// 3F9Fh), where the rows' back edges go; and the shifted path's computed
+// jump (3F38h, 5955h).
 struct Combine {
     bool is_or;
     uint16_t exit;
     bool exit_before_shifts;  // the shifted rows jump back to the exit
     uint16_t from_y, width, aligned, shifted, aligned_rows;
     uint16_t shifted_rows[4];  // by shift, 1 to 3
+    uint16_t jump;
 };
-constexpr Combine AND{false, 0x3FCB, false, 0x3EE0, 0x3EEA, 0x3F07, 0x3F2A, 0x3F0D, {0, 0x3F45, 0x3F70, 0x3F9F}},
-                  OR{true, 0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0, {0, 0, 0, 0}};
+constexpr Combine AND{false, 0x3FCB, false, 0x3EE0, 0x3EEA, 0x3F07, 0x3F2A, 0x3F0D, {0, 0x3F45, 0x3F70, 0x3F9F}, 0x3F38},
+                  OR{true, 0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0, {0, 0, 0, 0}, 0x5955};
 // A label of the body, or the entry's offset where it has none.
 template <class P>
 Ip label(const Here<P>& R, uint16_t at) {
@@ -353,10 +355,13 @@ void combine_body(Here<P>& R, const Combine& k) {
         if (!k.exit_before_shifts) R.block(1);
         return leave(R, FAST_LOCALS, Ip{k.exit});
     }
-    R.block(6, label(R, k.shifted));
+    // MOV AX,[SI+2], MOV [BP-0Eh],AX, ADD SI,10h, AND DI,3 and SHL DI,1:
+    // the 14 bytes to the computed jump.
+    R.block(5, label(R, k.shifted));
     R.set_local(ROWS_LEFT, header(R, HEIGHT));
     cpu_regs.SI = uint16_t(bitmap + PIXELS);
     cpu_regs.DI = uint16_t(2 * (x & 3));
+    R.block(1, Ip{k.jump});
     combine_shifted(R, k, x & 3, From::Row);
 }
 

@@ -201,7 +201,9 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     case 6: return steep_passes<P>(R, 0, 1);
     case 7:
     case 8:
-        R.block(4);
+        // The left-stepping case is its loop (457Dh on): its first pass's
+        // row entry and column are the loop head's.
+        R.block(4, Ip{code == 7 ? uint16_t(0x457D) : R.entry});
         cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
         cpu_regs.BX = R.local(X);
         return shallow_passes<P>(R, code == 7 ? -1 : 1);

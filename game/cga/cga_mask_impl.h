@@ -13,18 +13,51 @@ namespace cga_mask_detail {
 using namespace cga_bitmap;
 
 // What tells the AND body from the OR body: the exit, the computed jump on
-// the shift, for each shift the row start its row loop jumps back to and the
-// row step (0 where none is known), and what a shifted row's start and its
-// step charge: the AND's start is MOV DI,CS:[BX] and ADD DI,[BP-8], its step
-// ADD SI,[BP-0Eh], ADD BX,2, DEC [BP-10h] and the jump back.
+// the shift, the clip's places, for each shift its row code (the jump's
+// target; the aligned code's at [0]), the row start its row loop jumps back
+// to, the row past its DI, the spill byte's test and its store, the row step
+// and the JMP to the exit at the row code's end (0 where none is known), and
+// what a shifted row code's load of DL, a row's start and its step charge:
+// the AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its
+// step ADD SI,[BP-0Eh], ADD BX,2, DEC [BP-10h] and the jump back.
 struct Kind {
     bool is_or;
     uint16_t exit, jump;
-    uint16_t rows_at[4], steps_at[4];
-    uint8_t row_di, row_step;
+    cga_bitmap::ClipAt clip;
+    uint16_t code_at[4], rows_at[4], after_di_at[4], spill_test_at[4], spill_at[4], steps_at[4], out_at[4];
+    uint8_t edges_load, row_di, row_step;
 };
-constexpr Kind AND{false, 0x3CB6, 0x3D6C, {0, 0x3DA0, 0x3DEA, 0x3E39}, {0, 0, 0x3E29, 0}, 2, 4},
-    OR{true, 0x56DC, 0x5792, {0, 0, 0, 0}, {0, 0, 0, 0}, 4, 5};
+constexpr Kind AND{false,
+                   0x3CB6,
+                   0x3D6C,
+                   {0x3C97, 0, 0x3CDF, false, 0, 0},
+                   {0x3D79, 0x3D9D, 0x3DE7, 0x3E36},
+                   {0, 0x3DA0, 0x3DEA, 0x3E39},
+                   {0, 0x3DA6, 0, 0},
+                   {0, 0, 0x3E1E, 0},
+                   {0, 0, 0x3E23, 0},
+                   {0, 0, 0x3E29, 0},
+                   {0, 0, 0, 0x3E7C},
+                   1,
+                   2,
+                   4},
+    OR{true,
+       0x56DC,
+       0x5792,
+       {0x56BD, 0, 0, false, 0, 0},
+       {0x579F, 0x57C3, 0x580A, 0x5856},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       2,
+       4,
+       5};
+
+// A place of the body, or the entry's offset where the body's texts name none.
+inline Ip place(const Routine& R, uint16_t ip) { return Ip{ip != 0 ? ip : R.entry}; }
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
@@ -48,8 +81,8 @@ inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) 
 }
 
 // From the row code, past the reach of a conditional jump: a JMP.
-inline void rows_exit(const Routine& R, const Kind& k) {
-    R.block(1);
+inline void rows_exit(const Routine& R, const Kind& k, int p) {
+    R.block(1, place(R, k.out_at[p]));
     blit_exit(R, k);
 }
 
@@ -61,9 +94,9 @@ inline void apply(const Routine& R, const Kind& k, uint8_t v) {
 
 template <class P>
 void aligned_rows(Here<P>& R, const Kind& k) {
-    R.block(4);
+    R.block(4, place(R, k.code_at[0]));
     cpu_regs.DX = R.local(ROWS);
-    if (R.local(COUNT) == 0) return rows_exit(R, k);
+    if (R.local(COUNT) == 0) return rows_exit(R, k, 0);
     for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -84,7 +117,7 @@ void aligned_rows(Here<P>& R, const Kind& k) {
         if (int16_t(rows) <= 1) break;
         R.poll();
     }
-    rows_exit(R, k);
+    rows_exit(R, k, 0);
 }
 
 // Where a shifted row loop starts: a row's beginning, just after its DI,
@@ -97,12 +130,11 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     static constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
     for (;;) {
         if (from == From::Row) {
-            if (k.rows_at[p] != 0) R.block(k.row_di, Ip{k.rows_at[p]});
-            else R.block(k.row_di);
+            R.block(k.row_di, place(R, k.rows_at[p]));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         }
         if (from == From::Row || from == From::AfterDi) {
-            R.block(4);
+            R.block(4, place(R, k.after_di_at[p]));
             cpu_regs.CX = R.local(COUNT);
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             bool bytes = true, spill_untested = false;
@@ -123,27 +155,33 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
                 if (cpu_regs.CX != 0) R.poll();
             }
-            R.block(3);
-            if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE))
-                apply(R, k, k.is_or ? hi(cpu_regs.DX) : uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+            if (k.is_or) {
+                R.block(3);
+                if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE)) apply(R, k, hi(cpu_regs.DX));
+            } else {
+                // TEST DL,1 and JZ; then OR DH with the mask and the AND.
+                R.block(2, place(R, k.spill_test_at[p]));
+                if (lo(cpu_regs.DX) & SPILL_INSIDE) {
+                    R.block(2, place(R, k.spill_at[p]));
+                    apply(R, k, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+                }
+            }
         } else if (from == From::SpillNoTest) {
             R.block(2, Ip{0x3E23});  // OR DH,0Fh; AND ES:[DI],DH
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
             apply(R, k, hi(cpu_regs.DX));
         }
-        if (k.steps_at[p] != 0) R.block(k.row_step, Ip{k.steps_at[p]});
-        else R.block(k.row_step);
+        R.block(k.row_step, place(R, k.steps_at[p]));
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         // DEC on the rows word and JG, as the aligned rows.
         const uint16_t rows = R.local(ROWS);
         R.set_local(ROWS, uint16_t(rows - 1));
         if (int16_t(rows) <= 1) break;
-        if (k.rows_at[p] != 0) R.poll(Ip{k.rows_at[p]});
-        else R.poll();
+        R.poll(place(R, k.rows_at[p]));
         from = From::Row;
     }
-    rows_exit(R, k);
+    rows_exit(R, k, p);
 }
 
 // Both bodies from the clip on. A width or height of 0 is outside the AND's
@@ -155,14 +193,15 @@ template <class P>
 void body(Here<P>& R, const Kind& k) {
     if (!k.is_or && (header(R, WIDTH) == 0 || header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
     bool behind;
-    if (!clip<P>(R, behind)) return blit_exit(R, k, behind);
-    R.block(4);
+    if (!clip<P>(R, behind, k.clip)) return blit_exit(R, k, behind);
+    R.block(3);
+    R.block(1, Ip{k.jump});  // JMP CS:[DI+table]
     switch (cpu_regs.DI) {
     case 0: return aligned_rows(R, k);
     case 2:
     case 4:
     case 6:
-        R.block(2);
+        R.block(k.edges_load, Ip{k.code_at[cpu_regs.DI / 2]});
         set_lo(cpu_regs.DX, R.local_byte(EDGES));
         if (R.local(COUNT) == 0 && (lo(cpu_regs.DX) & LEFT_INSIDE)) return blit_exit(R, k);
         return shifted_rows(R, k, cpu_regs.DI / 2, From::Row);
@@ -295,9 +334,10 @@ void gfx_and_bitmap_shift1_stray_cga() {
     R.block(1);
     if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
         R.poll(Ip{0x3D9E});  // the JLE taken, a jump back
-        R.block(4, Ip{0x3D9E});  // PUSH SI; IN AL,DX; MOV DI,CS:[BX]; ADD DI,[BP-8]
+        R.block(2, Ip{0x3D9E});  // PUSH SI; IN AL,DX
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
+        R.block(2, Ip{AND.rows_at[1]});  // the row start: MOV DI,CS:[BX]; ADD DI,[BP-8]
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
     }
     shifted_rows(R, AND, 1, From::AfterDi);

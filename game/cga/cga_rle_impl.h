@@ -186,7 +186,9 @@ void clipped_decode(Here<P>& R) {
     bool skipping = cpu_regs.DX != 0;
     if (!skipping) cpu_regs.DX = R.local(ROW_WIDTH);
     for (;;) {
-        R.block(4);
+        // The control byte at its mode's loop head, the 00h end running on
+        // into the epilogue just past it.
+        R.block(4, Ip{skipping ? SKIP_CODES : VISIBLE_CODES});
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) return leave(R, Ip{skipping ? SKIP_EXIT : VISIBLE_EXIT});
@@ -239,7 +241,9 @@ void clipped_decode(Here<P>& R) {
             R.block(10);
             const uint16_t rows = uint16_t(R.local(ROWS) - 1);
             R.set_local(ROWS, rows);
-            if (rows == 0) return leave(R);
+            // The last row's end: the visible mode's code, out through its
+            // epilogue.
+            if (rows == 0) return leave(R, Ip{VISIBLE_EXIT});
             const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
             R.set_local(CURSOR, cursor);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));

@@ -295,10 +295,14 @@ bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
     return r - 8 > 0;
 }
 
+// Where the computed jump on the shift lands (53B6h for a shift of 0, its
+// width tested there): the first row's set-up is charged from it.
+constexpr uint16_t SHIFT_CODE[4] = {0x53B6, 0x5473, 0x550E, 0x55C8};
+
 template <class P>
 void opaque_rows(Here<P>& R, uint16_t s) {
-    for (;;) {
-        R.block(6);
+    for (bool first = true;; first = false) {
+        R.block(6, Ip{first ? SHIFT_CODE[s] : R.entry});
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
         cpu_regs.CX = R.ds_word(WIDTH);
         for (;;) {
@@ -317,9 +321,9 @@ void opaque_rows(Here<P>& R, uint16_t s) {
 // (53CAh), or from 53E4h when `mid`: a word per glyph byte, +12 a row.
 template <class P>
 void whole_byte_rows(Here<P>& R, bool mid) {
-    for (;;) {
+    for (bool first = !mid;; first = false) {
         if (!mid) {
-            R.block(6);
+            R.block(6, Ip{first ? SHIFT_CODE[0] : R.entry});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
             cpu_regs.CX = R.ds_word(ROW_BYTES);
         }

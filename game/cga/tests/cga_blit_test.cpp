@@ -417,7 +417,8 @@ void fast_stray_from_a_stand_in() {
 // The stray entry runs two instructions of its own (IMUL BL, and CMP AX,
 // whose last byte is the at entry's PUSH BP), then the at entry's twelve
 // from 4ECB: MOV BP,SP to its jump to the body. The body's shifted rows
-// jump back to their loop's start (4F66, 4F94, 4FC7), from every entry,
+// jump back to their loop's start (4F66, 4F94, 4FC7), where the computed
+// jump lands and each row's six are charged, from every entry,
 // and after the last row back to the epilogue at 4F43, which the aligned
 // rows run on into; the aligned rows' and the byte loops' back edges have
 // no known offset.
@@ -446,6 +447,11 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
                 if (from_stray) {
                     EXPECT_EQ(charge.cycles(), 2u);
                     EXPECT_EQ(charge.block_at(0x4ECB), 12u);
+                }
+                if (c.loop != 0) {
+                    const std::vector<uint16_t> at_rows = charge.offsets();
+                    EXPECT_EQ(std::count(at_rows.begin(), at_rows.end(), c.loop), 3) << "each row's start";
+                    EXPECT_EQ(charge.block_at(c.loop), 6u);
                 }
             }
             const uint16_t e = from_stray ? stray : at;
@@ -550,6 +556,28 @@ TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
         std::vector<uint64_t> first = charge.charges();
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
+    }
+}
+
+// The clipped copy's clip charges from its own places: the rows at 4CB1,
+// a cut top at 4CD8, the columns from their frame stores at 4CF9, a cut
+// right at 4D2B, a cut left at 4D38.
+TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
+    const struct {
+        int16_t x, y;
+        std::vector<Place> places;
+    } cases[] = {
+        {8, -1, {{0x4CB1, 10}, {0x4CD8, 12}, {0x4CF9, 14}, {0x4D74, 8}}},
+        {-4, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D38, 14}, {0x4D74, 8}}},
+        {4 * 7, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D2B, 4}, {0x4D74, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        M m;
+        ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+        expect_places(charge, c.places);
     }
 }
 
@@ -709,8 +737,9 @@ TEST(CgaBlit, TheShiftedRowsSpillBlocksAreNotTheExits) {
 // The unclipped AND's body reports its labels: the row pointer (3EE0h),
 // the width (3EEAh), the aligned or shifted path (3F07h, 3F2Ah) and each
 // row's head (3F0Dh; 3F45h, 3F70h, 3F9Fh by shift), where the rows' back
-// edges go; the one-pixel rows' spill byte is 3F64h. The OR's: the row
-// pointer (58FCh) and its paths (5923h, 5947h).
+// edges go, the shifted path's computed jump at 3F38h between; the
+// one-pixel rows' spill byte is 3F64h. The OR's: the row pointer (58FCh),
+// its paths (5923h, 5947h) and its computed jump (5955h).
 TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
     struct Case {
         int16_t x;
@@ -719,11 +748,12 @@ TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
     };
     const Case and_cases[] = {
         {8, {0x3EE0, 0x3EEA, 0x3F07, 0x3F0D, 0x3F0D, 0x3F0D}, {0x3F0D, 0x3F0D}},
-        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
-        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
-        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
+        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
+        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
+        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
     };
-    const Case or_cases[] = {{8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947}, {}}, {11, {0x58FC, 0x5947}, {}}};
+    const Case or_cases[] = {
+        {8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947, 0x5955}, {}}, {11, {0x58FC, 0x5947, 0x5955}, {}}};
     struct Body {
         Rid rid;
         uint16_t from, to, exit;  // the body's offsets, its exit among them

@@ -332,12 +332,18 @@ TEST(CgaLine, OnlyTheLeftShallowLoopPollsAt457D) {
         prepare(m, SURFACE, whole(SURFACE));
         write_line(m, Line{0, 30, 0x9000, 0, 0x6000, 4, 0xFF, code});
         std::vector<uint16_t> targets;
+        std::vector<uint16_t> blocks;
         {
             PollTrail trail(m.traces);
+            EntryCharge charge;
             ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
             for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            blocks = charge.offsets();
         }
         const uint16_t at = code == 7 ? 0x457D : 0x436A;
+        // The left-stepping case begins with its loop: every pass's head, the
+        // first one's too, is charged there.
+        EXPECT_EQ(std::count(blocks.begin(), blocks.end(), uint16_t(0x457D)), code == 7 ? 4 : 0) << code;
         EXPECT_EQ(targets, std::vector<uint16_t>(3, at)) << code;
     }
 }

@@ -149,6 +149,59 @@ TEST(CgaMask, TheEntriesChargeTheirOwnInstructions) {
 // Both exits release the 16 bytes of locals with ADD SP,10h, then four POPs
 // and RETF: the flags at return are the ADD's, on every way out (drawn, or
 // wholly outside the window).
+// Each body charges its clip from the body's start, the computed jump at
+// its own place, and each row code from where the jump lands: the AND's
+// shifted codes load DL with one MOV (three bytes to the row start), the
+// one-pixel rows go on past their DI at 3DA6, the two-pixel spill byte is
+// TEST DL,1 and JZ at 3E1E, then OR DH,0Fh and the AND at 3E23, and the
+// three-pixel code's last instruction is the JMP to the exit at 3E7C. The
+// AND's four frame stores of the rows found end the row clip, the column
+// clip starting at 3CDF.
+TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
+    const struct {
+        bool is_or;
+        int16_t x;
+        std::vector<Place> places;
+    } cases[] = {
+        {false, 8, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D79, 4}, {0x3CB6, 6}}},
+        {false, 9, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
+                    {0x3DA6, 4}, {0x3CB6, 6}}},
+        {false, 10, {{0x3D6C, 1}, {0x3DE7, 1}, {0x3DEA, 2}, {0x3E1E, 2}, {0x3E23, 2}, {0x3E29, 4}, {0x3DEA, 2},
+                     {0x3CB6, 6}}},
+        {false, 11, {{0x3D6C, 1}, {0x3E36, 1}, {0x3E39, 2}, {0x3E39, 2}, {0x3E7C, 1}, {0x3CB6, 6}}},
+        {true, 8, {{0x56BD, 10}, {0x5792, 1}, {0x579F, 4}, {0x56DC, 6}}},
+        {true, 9, {{0x56BD, 10}, {0x5792, 1}, {0x57C3, 2}, {0x56DC, 6}}},
+        {true, 10, {{0x5792, 1}, {0x580A, 2}, {0x56DC, 6}}},
+        {true, 11, {{0x5792, 1}, {0x5856, 2}, {0x56DC, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.is_or ? "or" : "and") + " at " + std::to_string(c.x));
+        M m;
+        const Bitmap b{2, 2, 0, 0, 0, 0};
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+        model_blit(want, b, c.x, 4, whole(SURFACE), c.is_or);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(4)})
+                        .returned);
+        expect_places(charge, c.places);
+        expect_picture(m, want, "the blit");
+    }
+}
+
+// With the spill byte outside (the right edge cut) the AND's spill code is
+// its test and jump alone.
+TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
+    M m;
+    const Bitmap b{2, 1, 0, 0, 0, 0};
+    ground_with_bitmap(m, SURFACE, b, source_byte);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4 * 7 + 2), int16_t(4)})
+                    .returned);
+    expect_places(charge, {{0x3E1E, 2}, {0x3E29, 4}});
+    EXPECT_EQ(charge.block_at(0x3E23), 0u);
+}
+
 TEST(CgaMask, TheExitsLeaveTheFlagsOfTheirAddToSp) {
     for (bool is_or : {false, true}) {
         for (int16_t x : {int16_t(41), int16_t(-40)}) {
@@ -359,8 +412,8 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
 }
 
 // The one-pixel stray entry's own instructions: the JLE alone, then, where
-// it is taken, the four from 3D9E to the row's DI (PUSH SI, IN AL,DX, MOV
-// DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
+// it is taken, the two at 3D9E (PUSH SI, IN AL,DX) and the row start's two
+// at 3DA0 (MOV DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
 TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo) {
     uint64_t total[2] = {};
     for (uint8_t zf : {0, 1}) {
@@ -379,7 +432,8 @@ TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo
         ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
         total[zf] = cpu_cycles - before;
         EXPECT_EQ(charge.cycles(), 1u);
-        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 4u : 0u);
+        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 2u : 0u);
+        if (zf) expect_places(charge, {{0x3D9E, 2}, {0x3DA0, 2}, {0x3DA6, 4}});
     }
     // The same rows either way: the taken jump adds its four and the port read.
     EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);

@@ -412,20 +412,25 @@ TEST(CgaRle, NothingToClipRunsOnInTheSharedBody) {
 // epilogues: 508Ch for a bitmap outside the window, 5148h for the end byte
 // read in visible mode (cut at the top, the stream shorter than the
 // height), 51BBh for the end byte read while skipping (cut at the left:
-// the last row's end leaves the next row's hidden byte to skip).
+// the last row's end leaves the next row's hidden byte to skip), 5148h too
+// for the last visible row's end (cut at the bottom). Each control byte
+// charges from its mode's loop head: 5141h visible, 51B4h skipping (the
+// first one skips where rows or columns are cut at the top or left).
 TEST(CgaRle, TheClippedRoutinesBlocksStandAtItsNamedPlaces) {
     struct Case {
         const char* what;
         int16_t x, y;
         Clip clip;
-        uint16_t last;  // the last block's; 0: on in the shared body
+        uint16_t last;   // the last block's; 0: on in the shared body
+        uint16_t codes;  // the first control byte's
     };
     const Clip all = whole(SURFACE);
     const Case cases[] = {
-        {"inside", 8, 2, all, 0},
-        {"outside", 8, 2, Clip{0, int16_t(SURFACE.width()), 20, 40}, 0x508C},
-        {"cut at the top", 8, -2, all, 0x5148},
-        {"cut at the left", 0, 2, Clip{4, int16_t(SURFACE.width()), 0, int16_t(SURFACE.rows)}, 0x51BB},
+        {"inside", 8, 2, all, 0, 0},
+        {"outside", 8, 2, Clip{0, int16_t(SURFACE.width()), 20, 40}, 0x508C, 0},
+        {"cut at the top", 8, -2, all, 0x5148, 0x51B4},
+        {"cut at the left", 0, 2, Clip{4, int16_t(SURFACE.width()), 0, int16_t(SURFACE.rows)}, 0x51BB, 0x51B4},
+        {"cut at the bottom", 8, 8, all, 0x5148, 0x5141},
     };
     const Rle b{3, 10, 0, 0, 0, 0, picture(3, 4)};
     for (const Case& c : cases) {
@@ -452,6 +457,9 @@ TEST(CgaRle, TheClippedRoutinesBlocksStandAtItsNamedPlaces) {
         }
         if (c.last == 0x5148 || c.last == 0x51BB) {
             EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x511B)), 1) << "the clipped decoding";
+            const auto decoding = std::find(ips.begin(), ips.end(), uint16_t(0x511B));
+            ASSERT_NE(decoding + 1, ips.end());
+            EXPECT_EQ(decoding[1], c.codes) << "the first control byte";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/frame.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/cga/program.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/kit/fixture.h"
@@ -259,6 +260,24 @@ inline void screen_with_bitmap(M& m, const Bitmap& b, uint8_t (*byte)(int)) {
 // the others x and y as well.
 inline CallResult call_bitmap_entry(M& m, Rid rid, bool header_only, int16_t x, int16_t y) {
     return header_only ? m.call(rid, {Far{BITMAP, BITMAP_SEG}}) : m.call(rid, {Far{BITMAP, BITMAP_SEG}, x, y});
+}
+
+// A run's blocks hold each (place, charge) of `want` in this order, the
+// charge that of the first block at the place after the one before.
+struct Place {
+    uint16_t ip;
+    uint64_t charge;
+};
+inline void expect_places(const EntryCharge& charge, const std::vector<Place>& want) {
+    const std::vector<uint16_t> at = charge.offsets();
+    const std::vector<uint64_t> cost = charge.charges();
+    size_t i = 0;
+    for (const Place& w : want) {
+        while (i < at.size() && at[i] != w.ip) i++;
+        ASSERT_LT(i, at.size()) << "no block at " << std::hex << w.ip << " in its order";
+        EXPECT_EQ(cost[i], w.charge) << "the block at " << std::hex << w.ip;
+        i++;
+    }
 }
 
 }  // namespace cga_test

@@ -180,6 +180,32 @@ TEST(CgaText, TwoColourBytesChargeTheirShiftsPath) {
     }
 }
 
+// The computed jump at 53A9h lands on the shift's code, which charges the
+// first row's set-up: 53B6h for a shift of 0 (whole bytes or not), 5473h,
+// 550Eh and 55C8h for 1 to 3.
+TEST(CgaText, EachShiftsFirstRowChargesFromWhereTheJumpLands) {
+    const struct {
+        int16_t x;
+        uint8_t width;
+        uint16_t at;
+    } cases[] = {{0, 8, 0x53B6}, {0, 5, 0x53B6}, {1, 5, 0x5473}, {2, 5, 0x550E}, {3, 5, 0x55C8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + " width " + std::to_string(c.width));
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{true, 0, 0, 2, {{'A', c.width, {0xA5, 0x5A}}}});
+        write_text(m, {'A'});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, c.x, int16_t(9)}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const auto jump = std::find(at.begin(), at.end(), uint16_t(0x53A9));
+        ASSERT_NE(jump, at.end());
+        ASSERT_NE(jump + 1, at.end());
+        EXPECT_EQ(jump[1], c.at);
+        EXPECT_EQ(std::count(at.begin(), at.end(), c.at), 1) << "the first row's alone";
+    }
+}
+
 // The entries' own instructions before their body's first block: the
 // frame's six (PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, SI, DI) and DS from
 // the text state; the positioned entries' cursor words through AX and their
