@@ -197,7 +197,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
 template <class P>
 void draw_string(Here<P>& R, bool opaque) {
     const uint16_t font = cpu_regs.DS;
-    R.block(10);
+    R.block(10, Ip{opaque ? uint16_t(0x50AE) : R.entry});  // the opaque drawer's entries join at 50AE
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t table = opaque ? P::ds::text_opaque_pattern_table : P::ds::text_pattern_table;

@@ -310,17 +310,22 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
 
 // Each entry charges its own instructions before the shared set-up: the
 // frame's six, the character's three, DS's load, the cursor's four and the
-// jump; the cursor entries run on into the set-up. Every one ends in POP
-// DI, SI, DS; MOV SP,BP; POP BP; RETF, a run of six.
+// jump; the cursor entries run on into the set-up, which the opaque
+// drawer's three entries share from 50AE (the transparent drawer's has no
+// known place). Every one ends in POP DI, SI, DS; MOV SP,BP; POP BP; RETF,
+// a run of six.
 TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid rid;
         int args;
         uint32_t want;
+        uint16_t set_up;  // 0: at the entry
     };
-    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15},       {Rid::gfx_draw_text_alt_tandy, 3, 12},
-                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7}, {Rid::gfx_draw_text_tandy, 3, 12},
-                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7}};
+    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15, 0x50AE},
+                          {Rid::gfx_draw_text_alt_tandy, 3, 12, 0x50AE},
+                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7, 0x50AE},
+                          {Rid::gfx_draw_text_tandy, 3, 12, 0},
+                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
         Machine t(Font{true});
@@ -330,6 +335,9 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
         ASSERT_TRUE((c.args == 3 ? t.m.call(c.rid, {first, 50, 60}) : t.m.call(c.rid, {first})).returned);
         EXPECT_EQ(charge.cycles(), c.want);
         EXPECT_EQ(charge.charges().back(), 6u) << "the exit";
+        ASSERT_GE(charge.offsets().size(), 3u);
+        EXPECT_EQ(charge.offsets()[1], c.set_up ? c.set_up : Tandy::addr[size_t(c.rid)].off);
+        EXPECT_EQ(charge.charges()[1], 10u) << "the set-up";
     }
 }
 
