@@ -204,7 +204,7 @@ void draw_string(Here<P>& R, bool opaque) {
     R.set_local(FORE_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, FOREGROUND))));
     R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
     for (;;) {
-        R.block(6);
+        R.block(6, Ip{opaque ? uint16_t(0x50D0) : R.entry});  // the opaque body's character step
         const uint8_t c = R.byte_at(cpu_regs.SS, R.arg(TEXT));
         if (c == 0) break;
         R.set_arg(TEXT, uint16_t(R.arg(TEXT) + 1));
