@@ -155,8 +155,9 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     const uint16_t head = R.entry;
     // The clearing routines' own loop heads (B18A and BDF0 on): the row
     // loop of shift 0 and on the screen its byte loop, the row loops of
-    // steps 7, 5 and 6, and on the screen step 7's middle-byte loop. The
-    // body's setting pass keeps its own (none given: the entry's).
+    // steps 7, 5 and 6, and on the screen step 7's middle-byte loop: each
+    // pass's first block and its jump back. The body's setting pass keeps
+    // its own (none given: the entry's).
     const bool own = head == Here<P>::at(P::Rid::gfx_blit_clear_area_ega).off ||
                      head == Here<P>::at(P::Rid::gfx_blit_clear_area_screen_ega).off;
     const Ip rowsA{own ? uint16_t(head + 0x09) : head};
@@ -175,13 +176,13 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         cpu_regs.BX = skip;
         cpu_regs.AX = 0;
         for (;;) {
-            R.block(screen ? 1 : 2);  // MOV CX,DX (REP STOSB)
+            R.block(screen ? 1 : 2, rowsA);  // MOV CX,DX (REP STOSB)
             if (buffer_clear) {
                 cpu_regs.CX = cpu_regs.DX;
                 R.rep_stosb();
             }
             for (uint16_t k = 0; !buffer_clear && k < cpu_regs.DX; k++) {
-                if (screen) R.block(3);
+                if (screen) R.block(3, bytesA);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (screen && k + 1u < cpu_regs.DX) R.poll(bytesA);
@@ -211,7 +212,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     if (a.middle == 0) {
         masks_in(a.first_keep, lo(cpu_regs.AX));
         for (uint16_t n = cpu_regs.SI;; n--) {
-            R.block(screen ? 8 : 5);
+            R.block(screen ? 8 : 5, rows5);
             put(cpu_regs.DI, a.first_keep);
             put(uint16_t(cpu_regs.DI + 1), a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1 + skip);
@@ -223,7 +224,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         const uint8_t keep = uint8_t(a.first_keep | a.last_keep);
         masks_in(keep, lo(cpu_regs.AX));
         for (uint16_t n = cpu_regs.SI;; n--) {
-            R.block(screen ? 5 : 3);
+            R.block(screen ? 5 : 3, rows6);
             put(cpu_regs.DI, keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             rows_left(uint16_t(n - 1));
@@ -235,7 +236,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         masks_in(a.first_keep, 0);
         rows_left(lo(skip));  // CH = 0
         for (;;) {
-            R.block(screen ? 5 : 4);
+            R.block(screen ? 5 : 4, rows7);
             put(cpu_regs.DI, a.first_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             if (buffer_clear) {
@@ -243,7 +244,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 R.rep_stosb();
             }
             for (int k = 0; !buffer_clear && k < a.middle; k++) {
-                if (screen) R.block(3);
+                if (screen) R.block(3, middle7);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 // On the screen a loop of its own (a string store in a buffer).

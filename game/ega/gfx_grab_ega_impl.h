@@ -18,6 +18,7 @@ constexpr int COLUMN = -2, Y = -4, WIDTH = -6, HEIGHT = -8, SOURCE = -10, STEP =
 constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PASSES = 12, H_GAP = 15,
                    H_DATA = 16;
 constexpr uint16_t BYTE_X = 0xFFF8;
+constexpr uint16_t BODY = 0x80EE;  // where the three entries join
 
 // The frame, DS:DI the bitmap: PUSH BP; MOV BP,SP; SUB SP,18; PUSH DS, SI,
 // DI; MOV DI,[BP+6]; MOV DS,[BP+8]. Each entry's steps after it fill the
@@ -38,7 +39,7 @@ void open(Here<P>& R) {
 // copies one row.
 template <class P>
 void body(Here<P>& R) {
-    R.block(24);
+    R.block(24, Ip{BODY});
     const uint16_t bitmap = cpu_regs.DI, seg = cpu_regs.DS;
     R.set_local(WIDTH, R.word_at(seg, uint16_t(bitmap + H_WIDTH)));
     R.set_local(HEIGHT, R.word_at(seg, uint16_t(bitmap + H_HEIGHT)));

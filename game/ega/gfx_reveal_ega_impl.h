@@ -274,7 +274,7 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     // AND DL,AH; OR AL,DL; STOSB; NOT AH; ROR AH,1; LOOP, then SUB SI and
     // the short JMP back: the 24 bytes up to the next routine at 5272.
     do {
-        R.block(10);
+        R.block(10, Ip{0x525A});
         const uint8_t mask = hi(cpu_regs.AX);
         const uint8_t d = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.SI) & mask);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

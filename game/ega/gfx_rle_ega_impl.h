@@ -597,11 +597,15 @@ inline bool sub_jle(uint16_t& a, uint16_t b) {
     return int16_t(was) <= int16_t(b);
 }
 
+// Where the clipped drawer's entries join, and where its screen's and its
+// buffer's passes are set up.
+constexpr uint16_t CLIPPED_BODY = 0x6DA5, CLIPPED_SCREEN = 0x6FDD, CLIPPED_BUFFER = 0x6EFB;
+
 // The clipped drawer's body from its clearing of the direction flag on,
 // with the position in BP-2 and BP-4.
 template <class P>
 void clipped_body(Here<P>& R) {
-    R.block(4);
+    R.block(4, Ip{CLIPPED_BODY});
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
     if ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST) != 0) {
@@ -738,8 +742,10 @@ void clipped_body(Here<P>& R) {
     // the jump.
     R.block(10);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
-    cpu_regs.SI = R.local(STREAM);
     if (on_screen(R)) {
+        // MOV SI,[BP-10]; MOV AX,0A000h; MOV ES,AX.
+        R.block(3, Ip{CLIPPED_SCREEN});
+        cpu_regs.SI = R.local(STREAM);
         cpu_regs.ES = SCREEN;
         for (;;) {
             R.block(5);
@@ -759,6 +765,8 @@ void clipped_body(Here<P>& R) {
         R.block(2);
         skip_codes(R);
     };
+    R.block(1, Ip{CLIPPED_BUFFER});  // MOV SI,[BP-10]
+    cpu_regs.SI = R.local(STREAM);
     for (;;) {
         R.block(5);
         R.set_local(STREAM, cpu_regs.SI);

@@ -20,6 +20,8 @@ using namespace ega_planar;
 constexpr uint16_t FG = 0, BG = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_BYTES = 12, HEIGHT = 14,
                    WIDTH = 16, LINE = 18, PROPORTIONAL = 20, GLYPHS = 22;
 constexpr uint8_t CR = 0x0D, LF = 0x0A;
+// Where each drawer's shared body starts, after its entries' set-ups.
+constexpr uint16_t PLAIN_BODY = 0x529B, OPAQUE_BODY = 0x736C;
 // Frames: the transparent drawer's 16h bytes, the opaque drawer's 18h.
 constexpr uint16_t PLAIN_LOCALS = 0x16, OPAQUE_LOCALS = 0x18;
 constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, PLANE_WORD = -8, PLANES_LEFT = -0x0A, ROWS_LEFT = -0x0E,
@@ -201,12 +203,14 @@ void plain_body(Here<P>& R) {
     const uint8_t fg = R.byte_at(cpu_regs.DS, FG);
     const bool screen = on_screen(R);
     if (screen) {
-        R.block(4);
+        R.block(4, Ip{PLAIN_BODY});
         R.set_local_byte(-0x0C, uint8_t(~fg));
         reg(R, GC, GC_ENABLE_SET_RESET, uint8_t(~fg));
         reg(R, GC, GC_SET_RESET, 0);
+        R.block(2);
+    } else {
+        R.block(2, Ip{PLAIN_BODY});
     }
-    R.block(2);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     walk(R, [&](const Glyph& g) {
@@ -271,12 +275,14 @@ void opaque_body(Here<P>& R) {
     const uint8_t v = uint8_t(~(fg ^ bg));
     const bool screen = on_screen(R);
     if (screen) {
-        R.block(5);
+        R.block(5, Ip{OPAQUE_BODY});
         R.set_local_byte(-0x0C, v);
         reg(R, GC, GC_ENABLE_SET_RESET, v);
         reg(R, GC, GC_SET_RESET, uint8_t(fg & bg));
+        R.block(2);
+    } else {
+        R.block(2, Ip{OPAQUE_BODY});
     }
-    R.block(2);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     const bool second = (bg & ~fg) != 0;

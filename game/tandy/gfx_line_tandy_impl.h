@@ -195,8 +195,9 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
     switch (code) {
     case 0:
     case 1:
-        // The row's table entry through CS (the CS-prefixed ADD at 2AEC:4307).
-        R.block(4);
+        // The row's table entry through CS (the CS-prefixed ADD at 2AEC:4307):
+        // MOV DI,[BP-8] and SHL DI,1 fill the five bytes from the case's 4302.
+        R.block(2, Ip{0x4302});
         cpu_regs.DI = uint16_t(2 * R.local(Y_INT));
         R.block(1, Ip{0x4307});
         cpu_regs.DI = uint16_t(cpu_regs.DI + gfx_cell<P>(R, draw_ctx::row_table));
@@ -206,11 +207,15 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
     case 4:
     case 5:
     case 6:
-        R.block(4);
+        // Direction 6's case (4466): CX, and SI through the row table, the
+        // four instructions up to its loop at 4473.
+        R.block(4, Ip{code == 6 ? uint16_t(0x4466) : R.entry});
         return row_loop(R, code);
     case 7:
     case 8:
-        R.block(4);
+        // MOV CX,[SI+0Eh], the three bytes from the case (44A6, 44E9) to
+        // its loop's top (44A9, 44ECh).
+        R.block(1, Ip{code == 7 ? uint16_t(0x44A6) : uint16_t(0x44E9)});
         cpu_regs.CX = R.ds_word(uint16_t(rec + line_rec::count));
         return column_loop(R, code == 7 ? -1 : 1);
     default: {

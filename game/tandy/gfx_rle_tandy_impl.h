@@ -19,6 +19,7 @@ constexpr int X = 2, Y = 3;
 constexpr uint16_t LOCALS = 16;
 constexpr int L_X = -2, L_Y = -4, L_N = -6, L_ROWS = -8, L_SKIP_FIRST = -10, L_SKIP = -12, L_STREAM = -14, L_ROW_AT = -16;
 constexpr uint16_t BODY = 0x4FF2;  // the unclipped body, entered by the clipped decoder
+constexpr uint16_t CLIPPED_BODY = 0x4E11;  // the clipped decoder's body, which its four entries share
 
 enum class Op { store, and_, or_ };
 // Where the position comes from: the arguments less the hot spot, the
@@ -186,7 +187,7 @@ void decode(Here<P>& R, Op op) {
 constexpr uint32_t BOTTOM_CUT = 5, RIGHT_CUT = 9;
 template <class P>
 void clipped_body(Here<P>& R) {
-    R.block(14);
+    R.block(14, Ip{CLIPPED_BODY});
     cpu_regs.DF = 0;
     const uint16_t header = cpu_regs.SI;
     R.set_local(L_STREAM, uint16_t(header + STREAM));

@@ -133,9 +133,11 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
         R.block(14);
         store_clip<P>(R, R.cs, P::cs::ctx_current, x0, x1, y0, y1);
     }
-    // The last block, to the far return: four loads, six stores, two
-    // shifts and the exit's four instructions.
-    R.block(16, Ip{0x41D5});
+    // The last stretch, to the far return: from 41D5 the x words (two
+    // loads, four stores, two shifts: the 22 bytes up to 41EB), from 41EB
+    // the y words (two loads, two stores) and the exit's four instructions.
+    R.block(8, Ip{0x41D5});
+    R.block(8, Ip{0x41EB});
     store_clip<P>(R, ctx.seg, ctx.off, x0, x1, y0, y1);
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -197,14 +197,14 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
 template <class P>
 void draw_string(Here<P>& R, bool opaque) {
     const uint16_t font = cpu_regs.DS;
-    R.block(10);
+    R.block(10, Ip{opaque ? uint16_t(0x50AE) : R.entry});  // the opaque drawer's entries join at 50AE
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t table = opaque ? P::ds::text_opaque_pattern_table : P::ds::text_pattern_table;
     R.set_local(FORE_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, FOREGROUND))));
     R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
     for (;;) {
-        R.block(6);
+        R.block(6, Ip{opaque ? uint16_t(0x50D0) : R.entry});  // the opaque body's character step
         const uint8_t c = R.byte_at(cpu_regs.SS, R.arg(TEXT));
         if (c == 0) break;
         R.set_arg(TEXT, uint16_t(R.arg(TEXT) + 1));

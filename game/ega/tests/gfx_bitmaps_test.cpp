@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/planar_reads.h"
@@ -484,20 +485,24 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
         }
 }
 
-// Each loop of the two clearing routines polls at its own head: the row
-// loops of shift 0, of one byte, of two bytes and of three or more (two
-// rows: one repeat each), the middle-byte and shift-0 byte loops on the
-// screen (two bytes a row of them: one repeat a row).
+// Each loop of the two clearing routines polls at its own head, and each
+// pass's first block is charged there: the row loops of shift 0, of one
+// byte, of two bytes and of three or more (two rows: one repeat each), the
+// middle-byte and shift-0 byte loops on the screen (two bytes a row of
+// them: one repeat a row).
 TEST(EgaBitmaps, TheClearAreasLoopHeads) {
     struct Case {
         uint16_t shift, flags, width;
-        std::vector<uint16_t> buffer, screen;  // the heads polled, in order
+        std::vector<uint16_t> buffer, screen;                // the heads polled, in order
+        std::vector<uint16_t> buffer_blocks, screen_blocks;  // the blocks charged at a head, in order
     };
     const Case cases[] = {
-        {0, 0, 2, {0xB193}, {0xBDFB, 0xBDF9, 0xBDFB}},
-        {3, 3, 0, {0xB1E8}, {0xBE69}},
-        {3, 3, 1, {0xB1D6}, {0xBE50}},
-        {3, 3, 3, {0xB1C1}, {0xBE36, 0xBE2B, 0xBE36}},
+        {0, 0, 2, {0xB193}, {0xBDFB, 0xBDF9, 0xBDFB}, {0xB193, 0xB193},
+         {0xBDF9, 0xBDFB, 0xBDFB, 0xBDF9, 0xBDFB, 0xBDFB}},
+        {3, 3, 0, {0xB1E8}, {0xBE69}, {0xB1E8, 0xB1E8}, {0xBE69, 0xBE69}},
+        {3, 3, 1, {0xB1D6}, {0xBE50}, {0xB1D6, 0xB1D6}, {0xBE50, 0xBE50}},
+        {3, 3, 3, {0xB1C1}, {0xBE36, 0xBE2B, 0xBE36}, {0xB1C1, 0xB1C1},
+         {0xBE2B, 0xBE36, 0xBE36, 0xBE2B, 0xBE36, 0xBE36}},
     };
     for (const Case& c : cases)
         for (bool screen : {false, true}) {
@@ -508,16 +513,21 @@ TEST(EgaBitmaps, TheClearAreasLoopHeads) {
             if (screen) b.paint_ground(0), b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
             g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = 36, g_area[3] = c.width, g_area[4] = 2, g_area[5] = 100,
             g_area[6] = seg;
-            std::vector<uint16_t> targets;
+            std::vector<uint16_t> targets, blocks;
             {
                 PollTrail trail(b.m.traces);
+                EntryCharge charge;
                 ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
                                            : [] { run_area(Rid::gfx_blit_clear_area_ega); },
                                     RoutineKind::NEAR, {})
                                 .returned);
                 for (const auto& p : trail.polls) targets.push_back(p.target);
+                const uint16_t entry = screen ? 0xBDF0 : 0xB18A;
+                for (uint16_t at : charge.offsets())
+                    if (at != entry) blocks.push_back(at);
             }
             EXPECT_EQ(targets, screen ? c.screen : c.buffer);
+            EXPECT_EQ(blocks, screen ? c.screen_blocks : c.buffer_blocks);
         }
 }
 

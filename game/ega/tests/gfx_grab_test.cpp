@@ -73,7 +73,8 @@ TEST(EgaGrab, FromThePageEachPassItsPlane) {
 
 // After the last pass: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, six
 // instructions in a run of their own, from each entry, on the page and off;
-// each entry's own instructions as the bytes between the entries hold them.
+// each entry's own instructions as the bytes between the entries hold them,
+// then the shared body's set-up, charged where the body starts (80EE).
 TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
     for (bool page : {true, false}) {
         for (const Rid id : {Rid::gfx_draw_bitmap_variant_a_ega, Rid::gfx_save_bitmap_area_ega,
@@ -85,11 +86,12 @@ TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
             if (!page) select_surface(b, Surface{64, 24, {0x5000, 0x5200, 0x5400, 0x5600}});
             put_header(b.m, 2, 3, {0x01, 0x02, 0x00, 0x00}, 1, 0, 0, 16, 4);
             std::vector<uint64_t> charges;
+            std::vector<uint16_t> offsets;
             {
                 EntryCharge charge;
                 if (id == Rid::gfx_save_bitmap_area_ega) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
                 else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 4}).returned);
-                charges = charge.charges();
+                charges = charge.charges(), offsets = charge.offsets();
             }
             ASSERT_GE(charges.size(), 3u);
             EXPECT_EQ(charges.back(), 6u);
@@ -97,6 +99,9 @@ TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
             // body: six and the JMP, or five running into it.
             EXPECT_EQ(charges[0], 8u);
             EXPECT_EQ(charges[1], id == Rid::gfx_save_bitmap_area_ega ? 5u : 7u);
+            EXPECT_EQ(offsets[1], Ega::addr[size_t(id)].off);
+            EXPECT_EQ(offsets[2], 0x80EE);
+            EXPECT_EQ(charges[2], 24u);
         }
     }
 }

@@ -282,8 +282,9 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 // pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF,
 // next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
 // JMP back at 5220 only where another pass follows), return 5223. The
-// span routine's blocks report its entry. Passes of rows 12 apart, one and
-// two plane groups, one- and two-byte rows.
+// span routine's blocks report its entry, but for its merge loop's passes,
+// which report the loop's head 525A. Passes of rows 12 apart, one and two
+// plane groups, one- and two-byte rows.
 TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
     struct Case {
         const char* name;
@@ -308,7 +309,7 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
                 for (int g = 0; g < groups; g++) {
                     want.push_back({0x51CF, 16});
                     want.push_back({SPAN, 2});
-                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 10});
+                    for (int i = 0; i < c.w; i++) want.push_back({0x525A, 10});
                     want.push_back({SPAN, c.w == 1 ? 1 : 2});
                     want.push_back({0x5207, 3});
                 }

@@ -532,6 +532,52 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     }
 }
 
+// The clipped drawer's entries join its body at 6DA5, whose first block
+// (the direction flag cleared, the box request's test) is charged there;
+// a trimmed bitmap's passes are set up at 6FDD on the screen (the stream's
+// start into SI, A000h into ES) and at 6EFB in a buffer (the stream's
+// start), each a block of its own at its place.
+TEST(EgaRleClipped, TheBodyAndEachTargetsPassesChargeFromTheirPlaces) {
+    struct Case {
+        Rid id;
+        int16_t x, y;  // the position argued, or placed in the header
+    };
+    const Case cases[] = {{Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, 11, 12},
+                          {Rid::gfx_draw_rle_bitmap_clipped_alt_ega, 8, 8},
+                          {Rid::gfx_draw_rle_bitmap_clipped_ega, 8, 8}};
+    for (bool screen : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (screen ? " on the screen" : " in a buffer"));
+            const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+            Bench b;
+            ASSERT_NO_FATAL_FAILURE(clip_ground(b, s, screen));
+            Bitmap bm = clipped_bitmap();
+            bm.hot_x = 3, bm.hot_y = 4, bm.x = c.x, bm.y = c.y;
+            put_bitmap(b.m, bm);
+            std::vector<uint16_t> at;
+            std::vector<uint64_t> charges;
+            {
+                EntryCharge charge;
+                const CallResult r = c.id == Rid::gfx_draw_rle_bitmap_clipped_ega
+                                         ? b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}})
+                                         : b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y});
+                ASSERT_TRUE(r.returned);
+                at = charge.offsets(), charges = charge.charges();
+            }
+            ASSERT_GE(at.size(), 2u);
+            EXPECT_EQ(at[0], Ega::addr[size_t(c.id)].off);
+            EXPECT_EQ(at[1], 0x6DA5);
+            EXPECT_EQ(charges[1], 4u);
+            const uint16_t passes = screen ? 0x6FDD : 0x6EFB;
+            EXPECT_EQ(std::count(at.begin(), at.end(), passes), 1);
+            EXPECT_EQ(std::count(at.begin(), at.end(), screen ? 0x6EFB : 0x6FDD), 0);
+            const auto it = std::find(at.begin(), at.end(), passes);
+            if (it != at.end()) {
+                EXPECT_EQ(charges[size_t(it - at.begin())], screen ? 3u : 1u);
+            }
+        }
+}
+
 // The clip's "0 or less" tests are SUB and JLE: where the subtraction
 // overflows (a header word at 8000h or beyond), the comparison stands as
 // it was before it, and a bitmap of no visible rows or columns draws

@@ -470,3 +470,50 @@ TEST(EgaText, EachEntryChargesItsOwnCode) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Every entry runs on into its drawer's shared body, and the body's first
+// block is charged at the body's start, on the screen (the set-up of the
+// write registers) and off it (the target segment): 529Bh for the
+// transparent drawer, 736Ch for the opaque one.
+TEST(EgaText, TheBodyChargesFromItsOwnStart) {
+    const Font f = fixed_font();
+    struct Case {
+        Rid id;
+        uint16_t body;
+    };
+    for (bool screen : {true, false})
+        for (const Case& c : {Case{Rid::gfx_draw_text_ega, 0x529B}, Case{Rid::gfx_draw_text_at_cursor_ega, 0x529B},
+                              Case{Rid::gfx_draw_text_alt_ega, 0x736C},
+                              Case{Rid::gfx_draw_text_alt_at_cursor_ega, 0x736C},
+                              Case{Rid::gfx_draw_char_alt_ega, 0x736C}}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (screen ? " on the screen" : " off the screen"));
+            Bench b;
+            const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+            if (screen) {
+                b.paint_ground(0);
+            } else {
+                paint_surface(b, sf);
+                select_surface(b, sf);
+            }
+            install(b.m, f, 0x05, 0x02);
+            b.m.poke_text(Ega::dgroup, TEXT, "A");
+            std::vector<uint16_t> offsets;
+            {
+                EntryCharge charge;
+                const bool at_cursor =
+                    c.id == Rid::gfx_draw_text_at_cursor_ega || c.id == Rid::gfx_draw_text_alt_at_cursor_ega;
+                const CallResult r = at_cursor                            ? b.m.call(c.id, {TEXT})
+                                     : c.id == Rid::gfx_draw_char_alt_ega ? b.m.call(c.id, {uint16_t('A'), 4, 6})
+                                                                          : b.m.call(c.id, {TEXT, 4, 6});
+                ASSERT_TRUE(r.returned);
+                offsets = charge.offsets();
+            }
+            ASSERT_GE(offsets.size(), 2u);
+            EXPECT_EQ(offsets[0], Ega::addr[size_t(c.id)].off);
+            EXPECT_EQ(offsets[1], c.body);
+        }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -133,6 +134,38 @@ TEST(TandyLine, EachLoopsPassChargesItsInstructions) {
     }
 }
 
+// The cases whose places are known charge their own instructions there,
+// as many as their bytes hold up to the next known place: 4302 to the ADD
+// at 4307 two, 4466 to the steep loop at 4473 four, 44A6 and 44E9 to the
+// column loops at 44A9 and 44EC one (the load of the count).
+TEST(TandyLine, EachKnownCaseChargesAtItsPlace) {
+    struct Case {
+        uint8_t direction;
+        uint16_t at;
+        uint64_t charge;
+    };
+    const Case cases[] = {{0, 0x4302, 2}, {1, 0x4302, 2}, {6, 0x4466, 4}, {7, 0x44A6, 1}, {8, 0x44E9, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << int(c.direction));
+        M m;
+        tandy_card(m);
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, Line{c.direction, 10 << 16, 4 << 16, 0x4000, 3});
+        std::vector<uint16_t> at;
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+            at = charge.offsets(), charges = charge.charges();
+        }
+        ASSERT_GE(at.size(), 3u);
+        EXPECT_EQ(at[0], 0x42A4);
+        EXPECT_EQ(at[1], c.at);
+        EXPECT_EQ(charges[1], c.charge);
+    }
+}
+
 TEST(TandyLine, TheRowTableIsReadThroughTheCodeSegment) {
     // The CS-prefixed ADD at 2AEC:4307 runs whole: DS:805C is not read.
     M m;
@@ -170,9 +203,10 @@ TEST(TandyLine, TheSteepLoopReportsItsInnerEntryOnceARow) {
 
 TEST(TandyLine, OnlyTheSteepLoopToTheRightRunsAtItsOwnOffsets) {
     // Directions 2 to 5 have no offsets of their own: every block, poll and
-    // the return are at the routine's entry. Direction 6 plots at 4473 and
-    // 4488, polls back to 4473 and returns at 44A0.
-    constexpr uint16_t ENTRY = 0x42A4, PLOT = 0x4473, WRITE = 0x4488, DONE = 0x44A0;
+    // the return are at the routine's entry. Direction 6 sets up at its
+    // case (4466), plots at 4473 and 4488, polls back to 4473 and returns
+    // at 44A0.
+    constexpr uint16_t ENTRY = 0x42A4, CASE = 0x4466, PLOT = 0x4473, WRITE = 0x4488, DONE = 0x44A0;
     const Line lines[] = {{2, 7 << 16, 1 << 16, 0, 4},
                           {3, 15 << 16, 1 << 16, 0, 4},
                           {4, 3 << 16, 1 << 16, 0, 4},
@@ -195,6 +229,7 @@ TEST(TandyLine, OnlyTheSteepLoopToTheRightRunsAtItsOwnOffsets) {
         EXPECT_GE(loop - ips.begin(), l.direction == 6 ? 1 : l.count);
         std::vector<uint16_t> want_loop, want_polls(size_t(l.count - 1), l.direction == 6 ? PLOT : ENTRY);
         if (l.direction == 6) {
+            want_loop.push_back(CASE);
             for (int row = 0; row < l.count; row++) want_loop.insert(want_loop.end(), {PLOT, WRITE});
             want_loop.push_back(DONE);
         }

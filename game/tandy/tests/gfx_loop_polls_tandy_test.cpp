@@ -461,9 +461,9 @@ TEST(TandyLoopPolls, TheMiddleRowsWithNoHeadOfTheirOwnPollAtTheEntry) {
 
 // ---- The context clip setter.
 
-// Its last block, from 41D5 to the far return, is sixteen instructions:
-// four loads, six stores, two shifts and the exit's four; 41EB inside it
-// starts no block of its own.
+// Its last stretch, from 41D5 to the far return, is sixteen instructions:
+// the x words' two loads, four stores and two shifts up to 41EB, where the
+// y words' two loads and two stores and the exit's four follow.
 TEST(TandyLoopPolls, TheContextClipSettersLastBlockIsSixteenInstructions) {
     constexpr uint16_t RECORD = 0x0400;
     for (bool current : {false, true}) {
@@ -475,10 +475,13 @@ TEST(TandyLoopPolls, TheContextClipSettersLastBlockIsSixteenInstructions) {
         BlockLog log;
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::surf_set_context_clip_tandy, {Far{RECORD, Tandy::dgroup}, 3, 9, 2, 7}).returned);
-        ASSERT_GE(log.blocks.size(), 2u);
+        ASSERT_GE(log.blocks.size(), 3u);
         const auto& last = log.blocks.back();
-        EXPECT_EQ(last.first, 0x41D5);
-        EXPECT_EQ(last.second - log.blocks[log.blocks.size() - 2].second, 16u);
+        const auto& x_words = log.blocks[log.blocks.size() - 2];
+        EXPECT_EQ(x_words.first, 0x41D5);
+        EXPECT_EQ(x_words.second - log.blocks[log.blocks.size() - 3].second, 8u);
+        EXPECT_EQ(last.first, 0x41EB);
+        EXPECT_EQ(last.second - x_words.second, 8u);
         EXPECT_EQ(cpu_cycles, last.second) << "nothing after the last block";
         EXPECT_GT(last.second, before);
     }

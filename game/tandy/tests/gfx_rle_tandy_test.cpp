@@ -411,12 +411,15 @@ void resume_frame() {
 // the body's first block (the stream, the bytes a row, the byte column) is
 // charged there, whichever entry came in: 4FE3 to 4FF2's 15 bytes are CLD,
 // LEA AX,[SI+16], its store, the row length's load and store and SAR of x
-// in the frame, six; the AND and OR decoders have the same layout.
+// in the frame, six; the AND and OR decoders have the same layout. The
+// clipped decoder's entries share its body from 4E11, whose first block
+// runs to the window's first test.
 TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     const struct {
         Rid rid;
         int entry;  // 0 header, 1 at, 2 anchored, 3 the resume entry on its frame
         uint16_t join;
+        uint64_t charge = 6;
     } cases[] = {
         {Rid::gfx_draw_rle_bitmap_tandy, 0, 0x4FE3},
         {Rid::gfx_draw_rle_bitmap_at_tandy, 1, 0x4FE3},
@@ -428,6 +431,9 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
         {Rid::gfx_or_rle_bitmap_tandy, 0, 0x5615},
         {Rid::gfx_or_rle_bitmap_at_tandy, 1, 0x5615},
         {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, 2, 0x5615},
+        {Rid::gfx_draw_rle_bitmap_clipped_tandy, 0, 0x4E11, 14},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, 1, 0x4E11, 14},
+        {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, 2, 0x4E11, 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
@@ -440,7 +446,7 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
                              : c.entry == 2 ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)})
                                             : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(charge.block_at(c.join), 6u);
+        EXPECT_EQ(charge.block_at(c.join), c.charge);
     }
 }
 

@@ -4,6 +4,7 @@
 // entries, and the measured width against the cursor's advance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -167,14 +168,16 @@ std::vector<uint32_t>* watched_writes = nullptr;
 void note_write(uint32_t linear, uint16_t) { watched_writes->push_back(linear); }
 
 // The opaque body's string loop jumps back to its character step (50D0h)
-// after each character, drawn, a line break or one without a glyph. Glyphs
-// of one byte and one row poll nowhere else.
+// after each character, drawn, a line break or one without a glyph, and
+// each character's first block (the string's 0 too) is charged there.
+// Glyphs of one byte and one row poll nowhere else.
 TEST(TandyText, TheOpaqueStringLoopPollsAtItsCharacterStep) {
     const Rid entries[] = {Rid::gfx_draw_text_alt_tandy, Rid::gfx_draw_text_alt_at_cursor_tandy, Rid::gfx_draw_char_alt_tandy};
     for (Rid id : entries) {
         Machine t(Font{false}, 1);
         t.m.poke_text(Tandy::dgroup, TEXT, "A\rzB");
         PollTrail trail(t.m.traces);
+        EntryCharge charge;
         const bool returned = id == Rid::gfx_draw_char_alt_tandy ? t.m.call(id, {uint16_t('A'), 10, 20}).returned
                               : id == Rid::gfx_draw_text_alt_tandy ? t.m.call(id, {TEXT, 10, 20}).returned
                                                                    : t.m.call(id, {TEXT}).returned;
@@ -183,6 +186,8 @@ TEST(TandyText, TheOpaqueStringLoopPollsAtItsCharacterStep) {
         std::vector<uint16_t> got;
         for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
         EXPECT_EQ(got, std::vector<uint16_t>(chars, 0x50D0)) << Tandy::addr[size_t(id)].name;
+        const std::vector<uint16_t> at = charge.offsets();
+        EXPECT_EQ(std::count(at.begin(), at.end(), 0x50D0), std::ptrdiff_t(chars + 1)) << Tandy::addr[size_t(id)].name;
     }
 }
 
@@ -310,17 +315,22 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
 
 // Each entry charges its own instructions before the shared set-up: the
 // frame's six, the character's three, DS's load, the cursor's four and the
-// jump; the cursor entries run on into the set-up. Every one ends in POP
-// DI, SI, DS; MOV SP,BP; POP BP; RETF, a run of six.
+// jump; the cursor entries run on into the set-up, which the opaque
+// drawer's three entries share from 50AE (the transparent drawer's has no
+// known place). Every one ends in POP DI, SI, DS; MOV SP,BP; POP BP; RETF,
+// a run of six.
 TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid rid;
         int args;
         uint32_t want;
+        uint16_t set_up;  // 0: at the entry
     };
-    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15},       {Rid::gfx_draw_text_alt_tandy, 3, 12},
-                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7}, {Rid::gfx_draw_text_tandy, 3, 12},
-                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7}};
+    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15, 0x50AE},
+                          {Rid::gfx_draw_text_alt_tandy, 3, 12, 0x50AE},
+                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7, 0x50AE},
+                          {Rid::gfx_draw_text_tandy, 3, 12, 0},
+                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
         Machine t(Font{true});
@@ -330,6 +340,9 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
         ASSERT_TRUE((c.args == 3 ? t.m.call(c.rid, {first, 50, 60}) : t.m.call(c.rid, {first})).returned);
         EXPECT_EQ(charge.cycles(), c.want);
         EXPECT_EQ(charge.charges().back(), 6u) << "the exit";
+        ASSERT_GE(charge.offsets().size(), 3u);
+        EXPECT_EQ(charge.offsets()[1], c.set_up ? c.set_up : Tandy::addr[size_t(c.rid)].off);
+        EXPECT_EQ(charge.charges()[1], 10u) << "the set-up";
     }
 }
 
