@@ -95,11 +95,11 @@ constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_
                    XOR_WORDS_EVEN = 0x8BE8;
 
 // CX whole bytes of AL from ES:DI up: a string store, or byte XORs looping
-// back to `loop`.
+// back to `loop` (XOR ES:[DI],AL; INC DI; LOOP).
 inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
     if (!k.is_xor) return R.rep_stosb();
     while (cpu_regs.CX != 0) {
-        R.block(4);
+        R.block(3);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);

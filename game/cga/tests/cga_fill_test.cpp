@@ -104,17 +104,22 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
 // Rows with edge bytes: each row charges its eight and its edge bytes'
 // merges (five each for the fill, four for the XOR, the left one's INC DI);
 // two edge bytes side by side, no whole byte: the row's DI, the two
-// merges, INC DI, ADD BX and LOOP.
+// merges, INC DI, ADD BX and LOOP. The XOR's whole bytes then run their
+// loop of three (XOR, INC DI, LOOP) a byte.
 TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     struct Case {
         int16_t x, w;
         uint64_t fill, xor_row;
+        size_t whole;  // whole bytes a row
         const char* what;
     };
-    const Case cases[] = {{8, 6, 13, 12, "a right edge"},
-                          {9, 7, 14, 13, "a left edge"},
-                          {9, 9, 19, 17, "both edges"},
-                          {9, 5, 15, 13, "both edges side by side"}};
+    const Case cases[] = {{8, 6, 13, 12, 1, "a right edge"},
+                          {8, 10, 13, 12, 2, "a right edge after two bytes"},
+                          {9, 7, 14, 13, 1, "a left edge"},
+                          {9, 11, 14, 13, 2, "a left edge before two bytes"},
+                          {9, 9, 19, 17, 1, "both edges around one byte"},
+                          {9, 13, 19, 17, 2, "both edges around two bytes"},
+                          {9, 5, 15, 13, 0, "both edges side by side"}};
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
@@ -125,7 +130,8 @@ TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
                                {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
                             .returned);
             const std::vector<uint64_t> got = charge.charges();
-            const std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            if (is_xor) want.insert(want.end(), c.whole, 3);
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
 }
