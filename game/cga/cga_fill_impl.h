@@ -40,6 +40,7 @@ struct RowHeads {
 struct Kind {
     bool is_xor;
     uint16_t left_masks, right_masks;
+    uint16_t body;  // the body the entries share
     uint16_t exit;  // the common exit
     RowHeads rows;
     // The clip's jump to the exit (the body's size tests jump back to it),
@@ -50,11 +51,11 @@ struct Kind {
     uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
 };
 template <class P>
-constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D,
+constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D,
                     {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
                     0x4667, 0x47B1, 0x47D8, 0x47AB, 0, 2};
 template <class P>
-constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57,
+constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57,
                    {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
                    0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1};
 
@@ -279,7 +280,7 @@ void body(Here<P>& R, const Kind& k) {
     cpu_regs.DF = 0;
     // CLD, then CMP and JLE for the width and for the height. The exit lies
     // past a short jump's reach: each JLE jumps back to the clip's jump to it.
-    R.block(3);
+    R.block(3, Ip{k.body});
     bool empty = int16_t(R.arg(RW)) <= 0;
     if (!empty) {
         R.block(2);

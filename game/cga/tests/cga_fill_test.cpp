@@ -394,7 +394,9 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
 }
 
 // The body's size tests by path: CLD, CMP and JLE for the width, CMP and
-// JLE for the height, then the jump at 4667h (8B1Dh) and the exit.
+// JLE for the height, then the jump at 4667h (8B1Dh) and the exit. The
+// body's first block is charged at the body (4672h, 8B28h), whichever
+// entry ran it.
 TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
     struct Case {
         int16_t w, h;
@@ -412,6 +414,8 @@ TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
             const std::vector<uint64_t> charges = charge.charges();
             ASSERT_GT(charges.size(), c.tail.size());
             EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(c.tail.size()), charges.end()), c.tail);
+            const bool is_xor = id == Rid::gfx_xor_rect_cga || id == Rid::gfx_xor_rect_clipped_cga;
+            EXPECT_EQ(charge.offsets()[charges.size() - c.tail.size()], is_xor ? 0x8B28 : 0x4672);
         }
 }
 
