@@ -419,6 +419,47 @@ TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
         }
 }
 
+// Each case of the jump table charges its first block where the case
+// begins, and so do case 14's rows past its count test and its
+// side-by-side rows; case 12 with one byte goes on at case 8's loads.
+TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
+    struct Case {
+        int16_t x, w;
+        std::vector<uint16_t> fill, xor_places;  // after the body's first block, in order
+        const char* what;
+    };
+    const Case cases[] = {
+        {8, 2, {0x46F6}, {0x8BAC}, "case 2"},
+        {8, 4, {0x46FF}, {0x8BB5}, "case 4"},
+        {8, 6, {0x4766}, {0x8C26}, "case 6"},
+        {9, 2, {0x47DB}, {0x8C96}, "case 10"},
+        {9, 7, {0x47F1}, {0x8CAC}, "case 12"},
+        {11, 1, {0x47F1, 0x47AB}, {0x8CAC, 0x8C6C}, "case 12 with one byte"},
+        {9, 9, {0x483C, 0x4841}, {0x8CF8, 0x8CFD}, "case 14"},
+        {9, 5, {0x483C, 0x48A4}, {0x8CF8, 0x8D5E}, "case 14 side by side"},
+    };
+    for (const Case& c : cases)
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                            .returned);
+            const std::vector<uint16_t> at = charge.offsets();
+            std::vector<uint16_t> want{uint16_t(is_xor ? 0x8B28 : 0x4672)};
+            const std::vector<uint16_t>& places = is_xor ? c.xor_places : c.fill;
+            want.insert(want.end(), places.begin(), places.end());
+            std::vector<uint16_t> named;  // the blocks charged at the body's and the cases' places
+            for (uint16_t ip : at)
+                if (std::find(want.begin(), want.end(), ip) != want.end() &&
+                    (named.empty() || named.back() != ip))
+                    named.push_back(ip);
+            EXPECT_EQ(named, want) << ::testing::PrintToString(at);
+        }
+}
+
 TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
