@@ -29,8 +29,11 @@ constexpr Ip place(typename P::Rid id) {
     return Ip{Here<P>::at(id).off};
 }
 
+// The frame every entry builds: PUSH BP; MOV BP,SP; PUSH SI; PUSH DI;
+// SUB SP,8.
 template <class P>
 void open(Here<P>& R) {
+    R.block(5);
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
 // The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF, its block at `at`. SP,

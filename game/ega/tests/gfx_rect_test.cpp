@@ -832,6 +832,25 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
         }
 }
 
+// Every rectangle entry first charges its frame, five instructions at its
+// own place, before the clip or the size checks.
+TEST(EgaCombineRect, EveryEntryChargesItsFrameFirst) {
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega, Rid::gfx_and_colour_rect_ega,
+                   Rid::gfx_and_rect_clipped_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_or_rect_clipped_ega,
+                   Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        b.paint_ground(0);
+        b.select_page(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 320, 0, 200}).returned);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(id, {16, 4, 8, 2, 0x05}).returned);
+        ASSERT_FALSE(charge.offsets().empty());
+        EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(id)].off);
+        EXPECT_EQ(charge.charges()[0], 5u);
+    }
+}
+
 // On the screen the fill and the AND and OR rectangles leave their two- and
 // many-column paths by a JMP back to the common exit, an instruction of its
 // own; the one-column path runs on into the exit, and the XOR body has no
