@@ -21,6 +21,7 @@ enum Arg { X, Y, WIDTH, HEIGHT, COLOUR };
 constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
 constexpr Ip FILL_EXIT{0x4E39};  // the fill's exit, below its off-screen paths
 constexpr Ip NARROW_SET_UP{0x4E4F};  // the two-column plane loop's set-up
+constexpr Ip XOR_BODY{0xC4F6};  // the XOR rectangle's body, past both entries' frames
 
 // The place of an entry inside the fill's body: the blocks that begin there
 // report it, whichever entry the flow came in by.
@@ -102,12 +103,15 @@ bool clip(Here<P>& R) {
 // The set-up every rectangle shares: ES the plane 0 segment, DH and DL the
 // edge masks from the given tables, CX the columns after the first, the
 // start, step and left column in the frame. False: no width or no height.
+// `at`: the place the checks begin at (CLD, then each size's CMP and JLE).
 template <class P>
-bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks) {
-    R.block(3);
+bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
+    R.block(3, at);
     cpu_regs.DF = 0;
-    if (s16(R.arg(WIDTH)) <= 0 || s16(R.arg(HEIGHT)) <= 0) return false;
-    R.block(22);
+    if (s16(R.arg(WIDTH)) <= 0) return false;
+    R.block(2);
+    if (s16(R.arg(HEIGHT)) <= 0) return false;
+    R.block(20);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     const uint16_t x = R.arg(X);
     const uint16_t left = uint16_t(s16(x) >> 3);
@@ -274,7 +278,8 @@ void planes(Here<P>& R, Op op) {
 template <class P>
 void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function,
              typename P::Rid unclipped) {
-    if (!set_up(R, left_masks, right_masks)) {
+    const Ip body = op == Op::XOR ? XOR_BODY : Ip{R.entry};
+    if (!set_up(R, left_masks, right_masks, body)) {
         if (op != Op::XOR) {
             R.poll(Ip{uint16_t(P::addr[size_t(unclipped)].off - 3)});
             R.block(1);
@@ -453,7 +458,8 @@ void fill_stage(Here<P>& R) {
 // The fill's body from the common checks on.
 template <class P>
 void fill_body(Here<P>& R) {
-    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks)) return close(R, FILL_EXIT);
+    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks, Ip{R.entry}))
+        return close(R, FILL_EXIT);
     if (on_screen(R)) {
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);
