@@ -281,8 +281,9 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
     const Ip body = op == Op::XOR ? XOR_BODY : Ip{R.entry};
     if (!set_up(R, left_masks, right_masks, body)) {
         if (op != Op::XOR) {
-            R.poll(Ip{uint16_t(P::addr[size_t(unclipped)].off - 3)});
-            R.block(1);
+            const Ip jump{uint16_t(P::addr[size_t(unclipped)].off - 3)};
+            R.poll(jump);
+            R.block(1, jump);
         }
         return close(R);
     }

@@ -828,6 +828,11 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
             }
             EXPECT_EQ(back, c.back);
             EXPECT_TRUE(b.m.outs.empty());
+            if (c.back) {  // the JMP is charged where it lies
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(c.id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+                EXPECT_EQ(charge.block_at(c.back), 1u) << ::testing::PrintToString(charge.offsets());
+            }
             EXPECT_EQ(cycles(b, c.id, r), cycles(b, c.xor_twin, r) + (c.back ? 1 : 0));
         }
 }
