@@ -35,13 +35,22 @@ struct RowHeads {
     uint16_t one, odd, even, right, left, both, side_by_side;
 };
 
+// Where the jump table's cases begin: 2, 4, 6, 10, 12 and 14 (case 8's
+// loads are `left_column` below), case 14's rows past its count test and
+// its side-by-side rows.
+struct Cases {
+    uint16_t right_column, whole, right, both_in_one, left, both, both_rows, side_by_side;
+};
+
 // What sets the fill apart from the XOR: its mask tables, its byte writes
 // and its places.
 struct Kind {
     bool is_xor;
     uint16_t left_masks, right_masks;
+    uint16_t body;  // the body the entries share
     uint16_t exit;  // the common exit
     RowHeads rows;
+    Cases cases;
     // The clip's jump to the exit (the body's size tests jump back to it),
     // the column loop (after case 8's loads) and its jump to the exit, case
     // 8's loads, the side-by-side rows' jump back to the exit (the fill's at
@@ -50,12 +59,14 @@ struct Kind {
     uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
 };
 template <class P>
-constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D,
+constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D,
                     {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
+                    {0x46F6, 0x46FF, 0x4766, 0x47DB, 0x47F1, 0x483C, 0x4841, 0x48A4},
                     0x4667, 0x47B1, 0x47D8, 0x47AB, 0, 2};
 template <class P>
-constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57,
+constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57,
                    {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
+                   {0x8BAC, 0x8BB5, 0x8C26, 0x8C96, 0x8CAC, 0x8CF8, 0x8CFD, 0x8D5E},
                    0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1};
 
 // The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
@@ -95,11 +106,11 @@ constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_
                    XOR_WORDS_EVEN = 0x8BE8;
 
 // CX whole bytes of AL from ES:DI up: a string store, or byte XORs looping
-// back to `loop`.
+// back to `loop` (XOR ES:[DI],AL; INC DI; LOOP).
 inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
     if (!k.is_xor) return R.rep_stosb();
     while (cpu_regs.CX != 0) {
-        R.block(4);
+        R.block(3);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -133,7 +144,7 @@ void column(Here<P>& R, const Kind& k) {
 // takes a MOV and a NOT).
 template <class P>
 void both_edges(Here<P>& R, const Kind& k) {
-    R.block(9);
+    R.block(9, Ip{k.cases.both_in_one});
     cpu_regs.DX = uint16_t(R.local(LEFT_PAT) | R.local(RIGHT_PAT));
     set_hi(cpu_regs.AX, uint8_t(R.local_byte(LEFT_KEEP) | R.local_byte(RIGHT_KEEP)));
     const uint8_t both = uint8_t(~hi(cpu_regs.AX));
@@ -147,7 +158,7 @@ void both_edges(Here<P>& R, const Kind& k) {
 // second's, in both halves.
 template <class P>
 void whole_rows(Here<P>& R, const Kind& k) {
-    R.block(12);
+    R.block(12, Ip{k.cases.whole});
     uint16_t pat = R.arg(RP);
     if (!(R.arg(RY) & 1)) pat = swap_bytes(pat);
     cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
@@ -191,10 +202,12 @@ void whole_rows(Here<P>& R, const Kind& k) {
 }
 
 // Rows of an optional left edge byte, COUNT whole bytes and an optional
-// right edge byte (cases 6, 12 and 14), the height word counted down.
+// right edge byte (cases 6, 12 and 14), the height word counted down. The
+// set-up's block at `at`: case 6's and case 14's own places; case 12's
+// rows follow its count test at no place the texts give.
 template <class P>
-void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
-    R.block(8);
+void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
+    R.block(8, at);
     cpu_regs.AX = R.arg(RP);
     if (!(R.arg(RY) & 1)) {
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
@@ -235,7 +248,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
 // Two edge bytes side by side, no whole byte (case 14 with one byte).
 template <class P>
 void side_by_side(Here<P>& R, const Kind& k) {
-    R.block(8);
+    R.block(8, Ip{k.cases.side_by_side});
     if (!(R.arg(RY) & 1)) {
         R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
@@ -279,7 +292,7 @@ void body(Here<P>& R, const Kind& k) {
     cpu_regs.DF = 0;
     // CLD, then CMP and JLE for the width and for the height. The exit lies
     // past a short jump's reach: each JLE jumps back to the clip's jump to it.
-    R.block(3);
+    R.block(3, Ip{k.body});
     bool empty = int16_t(R.arg(RW)) <= 0;
     if (!empty) {
         R.block(2);
@@ -322,21 +335,22 @@ void body(Here<P>& R, const Kind& k) {
     switch (shape) {
     case 0: return rect_exit(R, k);
     case 2:  // MOV DX,[BP-0Ah]; MOV AH,[BP-6]; JMP to the column loop
-        R.block(3);
+        R.block(3, Ip{k.cases.right_column});
         cpu_regs.DX = R.local(RIGHT_PAT);
         set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         return column(R, k);
     case 4: return whole_rows(R, k);
-    case 6: return edged_rows(R, k, false, true);
+    case 6: return edged_rows(R, k, false, true, Ip{k.cases.right});
     case 8: return left_column(R, k);
     case 10: return both_edges(R, k);
     case 12:
     case 14: {
-        R.block(2);
+        // DEC word [BP-0Ch] and the JZ.
+        R.block(2, Ip{shape == 14 ? k.cases.both : k.cases.left});
         const uint16_t n = uint16_t(R.local(COUNT) - 1);
         R.set_local(COUNT, n);
-        if (shape == 14) return n != 0 ? edged_rows(R, k, true, true) : side_by_side(R, k);
-        if (n != 0) return edged_rows(R, k, true, false);
+        if (shape == 14) return n != 0 ? edged_rows(R, k, true, true, Ip{k.cases.both_rows}) : side_by_side(R, k);
+        if (n != 0) return edged_rows(R, k, true, false, Ip{R.entry});
         R.poll(Ip{k.left_column});  // the jump back to case 8
         return left_column(R, k);
     }

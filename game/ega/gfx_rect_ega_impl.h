@@ -21,6 +21,7 @@ enum Arg { X, Y, WIDTH, HEIGHT, COLOUR };
 constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
 constexpr Ip FILL_EXIT{0x4E39};  // the fill's exit, below its off-screen paths
 constexpr Ip NARROW_SET_UP{0x4E4F};  // the two-column plane loop's set-up
+constexpr Ip XOR_BODY{0xC4F6};  // the XOR rectangle's body, past both entries' frames
 
 // The place of an entry inside the fill's body: the blocks that begin there
 // report it, whichever entry the flow came in by.
@@ -29,8 +30,11 @@ constexpr Ip place(typename P::Rid id) {
     return Ip{Here<P>::at(id).off};
 }
 
+// The frame every entry builds: PUSH BP; MOV BP,SP; PUSH SI; PUSH DI;
+// SUB SP,8.
 template <class P>
 void open(Here<P>& R) {
+    R.block(5);
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
 // The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF, its block at `at`. SP,
@@ -99,12 +103,15 @@ bool clip(Here<P>& R) {
 // The set-up every rectangle shares: ES the plane 0 segment, DH and DL the
 // edge masks from the given tables, CX the columns after the first, the
 // start, step and left column in the frame. False: no width or no height.
+// `at`: the place the checks begin at (CLD, then each size's CMP and JLE).
 template <class P>
-bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks) {
-    R.block(3);
+bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
+    R.block(3, at);
     cpu_regs.DF = 0;
-    if (s16(R.arg(WIDTH)) <= 0 || s16(R.arg(HEIGHT)) <= 0) return false;
-    R.block(22);
+    if (s16(R.arg(WIDTH)) <= 0) return false;
+    R.block(2);
+    if (s16(R.arg(HEIGHT)) <= 0) return false;
+    R.block(20);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     const uint16_t x = R.arg(X);
     const uint16_t left = uint16_t(s16(x) >> 3);
@@ -271,10 +278,12 @@ void planes(Here<P>& R, Op op) {
 template <class P>
 void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function,
              typename P::Rid unclipped) {
-    if (!set_up(R, left_masks, right_masks)) {
+    const Ip body = op == Op::XOR ? XOR_BODY : Ip{R.entry};
+    if (!set_up(R, left_masks, right_masks, body)) {
         if (op != Op::XOR) {
-            R.poll(Ip{uint16_t(P::addr[size_t(unclipped)].off - 3)});
-            R.block(1);
+            const Ip jump{uint16_t(P::addr[size_t(unclipped)].off - 3)};
+            R.poll(jump);
+            R.block(1, jump);
         }
         return close(R);
     }
@@ -450,7 +459,8 @@ void fill_stage(Here<P>& R) {
 // The fill's body from the common checks on.
 template <class P>
 void fill_body(Here<P>& R) {
-    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks)) return close(R, FILL_EXIT);
+    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks, Ip{R.entry}))
+        return close(R, FILL_EXIT);
     if (on_screen(R)) {
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);

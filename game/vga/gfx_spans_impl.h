@@ -23,10 +23,12 @@ void swap_pattern(const Routine& R) {
     R.set_ds_word(P::ds::poly_pattern, uint16_t((p << 8) | (p >> 8)));
 }
 
-// The pattern body from its parity test (2AFC:7467) on.
+// The pattern body from its parity test (2AFC:7467) on. The 7462 entry's
+// frame and the test are one block; the word entry's store of its pattern
+// ends its own, and the test follows.
 template <class P>
-void pattern_body(Here<P>& R) {
-    R.block(4, Ip{0x7467});
+void pattern_body(Here<P>& R, bool after_store) {
+    if (after_store) R.block(4, Ip{0x7467});
     cpu_regs.DF = 0;
     uint16_t first = R.arg(FIRST_ROW);
     if (!(first & 1)) {
@@ -146,7 +148,7 @@ void gfx_fill_spans_pattern_word() {  // 2AFC:7454
     R.push_regs(Reg::SI, Reg::DI);
     R.block(7, Ip{0x7454});
     R.set_ds_word(P::ds::poly_pattern, R.arg(PATTERN));
-    pattern_body(R);
+    pattern_body(R, true);
 }
 
 template <class P>
@@ -154,6 +156,6 @@ void gfx_fill_spans_pattern() {  // 2AFC:7462
     Here<P> R{P::Rid::gfx_fill_spans_pattern};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4, Ip{0x7462});
-    gfx_spans_detail::pattern_body(R);
+    R.block(8, Ip{0x7462});
+    gfx_spans_detail::pattern_body(R, false);
 }

@@ -104,17 +104,22 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
 // Rows with edge bytes: each row charges its eight and its edge bytes'
 // merges (five each for the fill, four for the XOR, the left one's INC DI);
 // two edge bytes side by side, no whole byte: the row's DI, the two
-// merges, INC DI, ADD BX and LOOP.
+// merges, INC DI, ADD BX and LOOP. The XOR's whole bytes then run their
+// loop of three (XOR, INC DI, LOOP) a byte.
 TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     struct Case {
         int16_t x, w;
         uint64_t fill, xor_row;
+        size_t whole;  // whole bytes a row
         const char* what;
     };
-    const Case cases[] = {{8, 6, 13, 12, "a right edge"},
-                          {9, 7, 14, 13, "a left edge"},
-                          {9, 9, 19, 17, "both edges"},
-                          {9, 5, 15, 13, "both edges side by side"}};
+    const Case cases[] = {{8, 6, 13, 12, 1, "a right edge"},
+                          {8, 10, 13, 12, 2, "a right edge after two bytes"},
+                          {9, 7, 14, 13, 1, "a left edge"},
+                          {9, 11, 14, 13, 2, "a left edge before two bytes"},
+                          {9, 9, 19, 17, 1, "both edges around one byte"},
+                          {9, 13, 19, 17, 2, "both edges around two bytes"},
+                          {9, 5, 15, 13, 0, "both edges side by side"}};
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
@@ -125,7 +130,8 @@ TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
                                {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
                             .returned);
             const std::vector<uint64_t> got = charge.charges();
-            const std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            if (is_xor) want.insert(want.end(), c.whole, 3);
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
 }
@@ -388,7 +394,9 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
 }
 
 // The body's size tests by path: CLD, CMP and JLE for the width, CMP and
-// JLE for the height, then the jump at 4667h (8B1Dh) and the exit.
+// JLE for the height, then the jump at 4667h (8B1Dh) and the exit. The
+// body's first block is charged at the body (4672h, 8B28h), whichever
+// entry ran it.
 TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
     struct Case {
         int16_t w, h;
@@ -406,6 +414,49 @@ TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
             const std::vector<uint64_t> charges = charge.charges();
             ASSERT_GT(charges.size(), c.tail.size());
             EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(c.tail.size()), charges.end()), c.tail);
+            const bool is_xor = id == Rid::gfx_xor_rect_cga || id == Rid::gfx_xor_rect_clipped_cga;
+            EXPECT_EQ(charge.offsets()[charges.size() - c.tail.size()], is_xor ? 0x8B28 : 0x4672);
+        }
+}
+
+// Each case of the jump table charges its first block where the case
+// begins, and so do case 14's rows past its count test and its
+// side-by-side rows; case 12 with one byte goes on at case 8's loads.
+TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
+    struct Case {
+        int16_t x, w;
+        std::vector<uint16_t> fill, xor_places;  // after the body's first block, in order
+        const char* what;
+    };
+    const Case cases[] = {
+        {8, 2, {0x46F6}, {0x8BAC}, "case 2"},
+        {8, 4, {0x46FF}, {0x8BB5}, "case 4"},
+        {8, 6, {0x4766}, {0x8C26}, "case 6"},
+        {9, 2, {0x47DB}, {0x8C96}, "case 10"},
+        {9, 7, {0x47F1}, {0x8CAC}, "case 12"},
+        {11, 1, {0x47F1, 0x47AB}, {0x8CAC, 0x8C6C}, "case 12 with one byte"},
+        {9, 9, {0x483C, 0x4841}, {0x8CF8, 0x8CFD}, "case 14"},
+        {9, 5, {0x483C, 0x48A4}, {0x8CF8, 0x8D5E}, "case 14 side by side"},
+    };
+    for (const Case& c : cases)
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                            .returned);
+            const std::vector<uint16_t> at = charge.offsets();
+            std::vector<uint16_t> want{uint16_t(is_xor ? 0x8B28 : 0x4672)};
+            const std::vector<uint16_t>& places = is_xor ? c.xor_places : c.fill;
+            want.insert(want.end(), places.begin(), places.end());
+            std::vector<uint16_t> named;  // the blocks charged at the body's and the cases' places
+            for (uint16_t ip : at)
+                if (std::find(want.begin(), want.end(), ip) != want.end() &&
+                    (named.empty() || named.back() != ip))
+                    named.push_back(ip);
+            EXPECT_EQ(named, want) << ::testing::PrintToString(at);
         }
 }
 

@@ -72,12 +72,16 @@ void bout_enable_menu_entries() {
         R.block(5);
         R.call_far(P::Rid::ui_enable_widget, w, multi);
     }
-    R.block(3);
-    R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_counter) == 0 ? 1 : 0));
-    R.block(4);
+    // Each disabled value is a test and a jump to MOV AX,1 / JMP or to
+    // XOR AX,AX, then PUSH AX, MOV AX,n, PUSH AX, the CALL and ADD SP,4.
+    const bool no_round = R.ds_word(P::ds::round_counter) == 0;
+    R.block(no_round ? 9 : 8);
+    R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(no_round ? 1 : 0));
+    // Camera 16 leaves after the first compare; 17 after the second.
     const uint16_t camera = R.ds_word(P::ds::current_camera);
+    R.block(camera == 16 ? 9 : camera == 17 ? 11 : 10);
     R.call_far(P::Rid::ui_enable_widget, CAMERA_OPTIONS, uint16_t(camera == 16 || camera == 17 ? 1 : 0));
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -269,7 +269,7 @@ void ctl_reset_streams() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_reset_streams};
     R.enter(0);
-    R.block(1);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
     R.call_far(P::Rid::ctl_request_resync);
     for (uint16_t i = 0; i < 2; i++) {
         R.block(10);

@@ -36,9 +36,11 @@ using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
 
 // The signed product height x width of entry i, in 16 bits; the entry's
-// address kept at [BP-4]/[BP-2] of the caller's frame.
+// address kept at [BP-4]/[BP-2] of the caller's frame. The call: i and the
+// archive's two words pushed, the far CALL.
 template <class P>
 uint16_t pixels(Here<P>& R, Far a, int16_t i) {
+    R.block(4);
     R.call_far(P::Rid::surf_shape_table_entry, a, i);
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
@@ -314,9 +316,12 @@ void mod_largest_bitmap_paragraphs() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_largest_bitmap_paragraphs};
     R.enter(LARGEST_LOCALS);
-    R.block(3);
+    R.block(6);  // the frame, the archive's two words pushed, the far CALL
     Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
+    // ADD SP,4; the count, the largest and the index stored; the JMP to
+    // the loop's test.
+    R.block(6);
     int16_t n = int16_t(cpu_regs.AX);
     R.set_local(COUNT, uint16_t(n));
     uint16_t m = 0;
@@ -345,7 +350,7 @@ void mod_expanded_paragraphs() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_expanded_paragraphs};
     R.enter(EXPANDED_LOCALS);
-    R.block(3);
+    R.block(6);  // the frame, the archive's two words pushed, the far CALL
     Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
     int16_t n = int16_t(cpu_regs.AX);

@@ -828,8 +828,70 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
             }
             EXPECT_EQ(back, c.back);
             EXPECT_TRUE(b.m.outs.empty());
+            if (c.back) {  // the JMP is charged where it lies
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(c.id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+                EXPECT_EQ(charge.block_at(c.back), 1u) << ::testing::PrintToString(charge.offsets());
+            }
             EXPECT_EQ(cycles(b, c.id, r), cycles(b, c.xor_twin, r) + (c.back ? 1 : 0));
         }
+}
+
+// The XOR rectangle's entries charge their frame (PUSH BP, MOV BP,SP, PUSH
+// SI, PUSH DI, SUB SP,8) at their own places; the body's checks begin at
+// 2AF7:C4F6 whichever entry came in: CLD and the width's CMP and JLE, then
+// the height's two on their own, so an empty height pays for its test.
+TEST(EgaCombineRect, TheXorEntriesChargeTheirFrameAndTheBodyChecksAtC4F6) {
+    struct Case {
+        Rid id;
+        Rect r;
+        std::vector<uint64_t> tail;  // the charges from the block at C4F6 on
+    };
+    const Case cases[] = {
+        {Rid::gfx_xor_rect_ega, {16, 4, 0, 3}, {3, 5}},
+        {Rid::gfx_xor_rect_ega, {16, 4, 8, -1}, {3, 2, 5}},
+        {Rid::gfx_xor_rect_clipped_ega, {16, 4, 8, -1}, {3, 2, 5}},
+        {Rid::gfx_xor_rect_ega, {16, 4, 8, 1}, {3, 2, 20, 4, 3, 4, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        const bool clipped = c.id == Rid::gfx_xor_rect_clipped_ega;
+        SCOPED_TRACE(testing::Message() << (clipped ? "C484 " : "C4EE ") << c.r.w << " by " << c.r.h);
+        Bench b;
+        b.paint_ground(0);
+        b.select_page(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 320, 0, 200}).returned);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(c.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x05}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> cost = charge.charges();
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(at[0], clipped ? 0xC484 : 0xC4EE);
+        EXPECT_EQ(cost[0], 5u) << "the frame";
+        size_t body = 0;
+        while (body < at.size() && at[body] != 0xC4F6) body++;
+        ASSERT_LT(body, at.size()) << "no block at C4F6";
+        EXPECT_EQ(body, clipped ? 5u : 1u) << "the clip's blocks between";
+        EXPECT_EQ(std::vector<uint64_t>(cost.begin() + long(body), cost.end()), c.tail);
+    }
+}
+
+// Every rectangle entry first charges its frame, five instructions at its
+// own place, before the clip or the size checks.
+TEST(EgaCombineRect, EveryEntryChargesItsFrameFirst) {
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega, Rid::gfx_and_colour_rect_ega,
+                   Rid::gfx_and_rect_clipped_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_or_rect_clipped_ega,
+                   Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        b.paint_ground(0);
+        b.select_page(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 320, 0, 200}).returned);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(id, {16, 4, 8, 2, 0x05}).returned);
+        ASSERT_FALSE(charge.offsets().empty());
+        EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(id)].off);
+        EXPECT_EQ(charge.charges()[0], 5u);
+    }
 }
 
 // On the screen the fill and the AND and OR rectangles leave their two- and

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -166,6 +167,31 @@ TEST(VgaSpans, PatternCyclesChargeEveryPixel) {
     ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern, {LEFT, RIGHT, 1, 1, 1}).returned);
     EXPECT_EQ(cpu_cycles - before, 8u + 6 + 12 + 2 + 4 * 4 + 1 + 8 + 4);
     EXPECT_EQ(1'000'000 - cpu_countdown, 4) << "three repeats and the jump to the row end";
+}
+
+// The 7462 entry charges its frame and the parity test as one block; only
+// the word entry, after its pattern's store, charges the test at 7467.
+TEST(VgaSpans, PatternEntriesChargeTheirFirstBlocksWhereTheyStart) {
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> offsets;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_pattern, {0x7462}, {8}},
+                          {Rid::gfx_fill_spans_pattern_word, {0x7454, 0x7467}, {7, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Vga::addr[size_t(c.id)].name);
+        M m;
+        select(m, SMALL);
+        put_tables(m, {{0, 3}});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {LEFT, RIGHT, 1, 1, 1, 0xA0A0}).returned);
+        const std::vector<uint16_t> offsets = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GT(offsets.size(), c.offsets.size());
+        EXPECT_EQ(std::vector<uint16_t>(offsets.begin(), offsets.begin() + long(c.offsets.size())), c.offsets);
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + long(c.charges.size())), c.charges);
+    }
 }
 
 }  // namespace

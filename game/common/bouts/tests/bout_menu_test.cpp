@@ -11,6 +11,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -152,21 +153,27 @@ TYPED_TEST(InFightMenu, StopQuestionConfirmedOrRefused) {
     }
 }
 
+// The replay's and the camera options' stretches charge the path their
+// tests take (round 0: MOV AX,1 and its JMP; camera 16 leaves after one
+// compare, 17 after two), and the exit POP BP and RETF.
 TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     struct Case {
         uint16_t round, camera, replay_off, options_off;
+        uint64_t replay_stretch, camera_stretch;
     };
-    for (const Case c :
-         {Case{0, 3, 1, 0}, Case{1, 16, 0, 1}, Case{4, 17, 0, 1}, Case{4, 18, 0, 0}, Case{4, 10, 0, 0}}) {
+    for (const Case c : {Case{0, 3, 1, 0, 9, 10}, Case{1, 16, 0, 1, 8, 9}, Case{4, 17, 0, 1, 8, 11},
+                         Case{4, 18, 0, 0, 8, 10}, Case{4, 10, 0, 0, 8, 10}}) {
+        SCOPED_TRACE(std::to_string(c.round) + " " + std::to_string(c.camera));
         Menu<P> w;
         w.m.set_ds_word(P::ds::round_counter, c.round), w.m.set_ds_word(P::ds::current_camera, c.camera);
+        EntryCharge charge;
         ASSERT_TRUE(w.m.call(Rid::bout_enable_menu_entries, {uint16_t(0)}).returned);
         EXPECT_EQ(w.log.lines, (Lines{"ui_enable_widget(4,0)", "ui_enable_widget(5,0)", "ui_enable_widget(6,0)",
                                       "ui_enable_widget(3," + std::to_string(c.replay_off) + ")",
-                                      "ui_enable_widget(2," + std::to_string(c.options_off) + ")"}))
-            << c.round << " " << c.camera;
+                                      "ui_enable_widget(2," + std::to_string(c.options_off) + ")"}));
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 5, 5, 5, c.replay_stretch, c.camera_stretch, 2}));
     }
 }
 

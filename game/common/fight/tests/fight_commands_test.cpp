@@ -3,7 +3,11 @@
 // timer callback's sampling and the reset of streams and clocks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "machine/cpu.h"
 
@@ -374,6 +378,22 @@ TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 200000u);
     EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 0);
     EXPECT_EQ(m.byte(BUF, 0x0010), 0x5A);  // old bytes stay
+}
+
+// The reset charges the stretch up to its call of the hold (PUSH BP, MOV
+// BP,SP, then the module's own far call: PUSH CS and a near CALL), each
+// boxer's stores and the clocks' stores, all at its entry.
+TYPED_TEST(FightCommands, TheResetChargesEachStretchAroundItsCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::ctl_reset_streams).returned);
+    const std::vector<uint16_t> at = charge.offsets();
+    const std::vector<uint64_t> cost = charge.charges();
+    std::vector<uint64_t> own;
+    for (size_t i = 0; i < at.size(); i++)
+        if (at[i] == P::addr[size_t(P::Rid::ctl_reset_streams)].off) own.push_back(cost[i]);
+    EXPECT_EQ(own, (std::vector<uint64_t>{4, 10, 10, 10}));
 }
 
 // The control clock is cleared high word first: when its high word is

@@ -71,6 +71,36 @@ TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     }
 }
 
+// The size routines charge each stretch between their calls: the frame
+// with the count's call, the stretch after it up to the first entry call,
+// then on each pass the entry call's three pushes and CALL, the product,
+// the pass's own steps, and the way out (with the shift's call between).
+TYPED_TEST(ModArchiveTables, SizeRoutinesChargeEveryStretchBetweenTheirCalls) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid entry;
+        std::vector<uint64_t> charges;  // the routine's own blocks, in order
+    };
+    const Case cases[] = {
+        {Rid::mod_largest_bitmap_paragraphs, {6, 6, 4, 6, 4, 4, 6, 4, 4}},
+        {Rid::mod_expanded_paragraphs, {6, 6, 4, 6, 8, 4, 6, 8, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_archive(m, {{2, 3}, {10, 10}});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> cost = charge.charges();
+        std::vector<uint64_t> own;
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] == P::addr[size_t(c.entry)].off) own.push_back(cost[i]);
+        EXPECT_EQ(own, c.charges) << P::addr[size_t(c.entry)].name;
+    }
+}
+
 // The size routines keep their values in their frames, as the callees and
 // a look at the stack find them: the entry's address at [BP-4]/[BP-2]; the
 // largest value, the index, the count and the entry's value at [BP-6] to
