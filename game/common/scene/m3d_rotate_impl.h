@@ -66,50 +66,66 @@ void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
 // The list rotations: (pts, a, n); the builder takes the angle as given.
 // The loop counts n down and moves pts on in their own argument words
 // (n ends at FFFFh); AX = 0.
+//
+// Charges: the frame, the angle's CMP and JE (7); the builder's angle read
+// (and negated for Y) and pushed, the matrix's LEA and PUSH, the CALL; each
+// pass the count read, DECremented in place, tested and jumped on (4), the
+// copy, the ADD to pts, the point, matrix and copy pushed (5) and the CALL,
+// then ADD SP and the JMP back; XOR AX,AX, POP SI, POP DI, MOV SP,BP,
+// POP BP, RETF on the way out, which the angle 0 reaches from its JE.
 template <class P>
 void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
-    R.block(3);
+    R.block(7);
     const uint16_t a = R.arg(1);
     if (a != 0) {
-        R.block(3);
+        R.block(negate ? 6 : 5);
         R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+        R.block(1);  // ADD SP,4
         for (;;) {
+            R.block(4);
             const uint16_t n = R.arg(2);
             R.set_arg(2, uint16_t(n - 1));
             if (n == 0) break;
-            R.block(3);
             const uint16_t p = R.arg(0);
             copy_point(R, p, copy);
+            R.block(1 + 5 + 1);
             R.set_arg(0, uint16_t(p + VEC));
             R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+            R.block(2);  // ADD SP,6; JMP
             R.poll();
         }
-        R.block(1);
     }
+    R.block(6);
     cpu_regs.AX = 0;
     rotation_return(R);
 }
 
 // The one-point rotations: (p, a): the copy first, then the matrix. An
-// angle of 0 leaves as the lists do, with AX = 0.
+// angle of 0 leaves as the lists do, with AX = 0. Charges: the frame and
+// the angle's test (7); the copy; the builder's pushes and CALL as the
+// lists'; ADD SP,4, the point, matrix and copy pushed and the CALL; ADD
+// SP,6, the two pops, MOV SP,BP, POP BP and RETF. The angle 0 jumps to
+// XOR AX,AX and that exit (6).
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
-    R.block(3);
+    R.block(7);
     const uint16_t a = R.arg(1);
     if (a == 0) {
+        R.block(6);
         cpu_regs.AX = 0;
         return rotation_return(R);
     }
     const uint16_t p = R.arg(0);
     copy_point(R, p, copy);
-    R.block(3);
+    R.block(negate ? 6 : 5);
     R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+    R.block(1 + 5 + 1);
     R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
-    R.block(1);
+    R.block(6);
     rotation_return(R);
 }
 

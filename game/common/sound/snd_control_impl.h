@@ -328,7 +328,7 @@ void snd_start_effect() {
     uint8_t priority = uint8_t(R.arg(3));
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
-        R.block(2);  // POP SI; POP DI
+        R.block(3);  // POP SI; POP DI; MOV SP,BP (then POP BP; RETF)
         R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };

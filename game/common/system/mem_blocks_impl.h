@@ -540,7 +540,7 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
     cpu_regs.AX = uint16_t(2 * R.ds_word(uint16_t(cpu_regs.SI + 2)) + CONTEXT_BYTES);
     cpu_regs.DX = uint16_t(cpu_regs.DI + cpu_regs.AX);
     if (R.word_at(R.cs, P::cs::surf_pool_top) != cpu_regs.DX) {
-        R.block(3);
+        R.block(5);  // MOV AX,SS; MOV DS,AX; MOV AX,msg; PUSH AX; CALL
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(stop_ret, P::Rid::sys_fatal_error, P::ds::msg_surface_order);
     }

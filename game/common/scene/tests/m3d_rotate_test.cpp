@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -198,6 +200,51 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
             EXPECT_EQ(copied, (Vec{1, 2, 3})) << "copied before the matrix is built";
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), PTS);
         }
+    }
+}
+
+// The rotations charge each stretch between their calls: the frame, the
+// angle's test and the builder's pushes and CALL (the Y routines' NEG one
+// more); each pass the ADD SP after the call before it, the count's read,
+// DEC and test, the copy, the ADD to the points word, three pushes and the
+// CALL; the JMP back; the last test; XOR AX,AX, the two pops, MOV SP,BP,
+// POP BP and RETF. An angle of 0 runs the frame and test into that exit.
+TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id, builder;
+        uint16_t a, n;
+        std::vector<uint64_t> stretches;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 2, {12, 18, 19, 12}},
+        {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0x40, 2, {13, 18, 19, 12}},
+        {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, 0x40, 1, {12, 18, 12}},
+        {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 0, {12, 11}},
+        {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0, 2, {13}},
+        {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, 0x40, 0, {18, 7, 6}},
+        {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, 0x40, 0, {19, 7, 6}},
+        {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0, 0, {13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id) + " a=" + std::to_string(c.a) + " n=" + std::to_string(c.n));
+        GameMachine<P> m;
+        put(m, PTS, {1, 2, 3});
+        put(m, PTS + 6, {4, 5, 6});
+        static std::vector<uint64_t> at;
+        at.clear();
+        m.fake(c.builder).action = [] { at.push_back(cpu_cycles); };
+        m.fake(P::Rid::geo_mat3_mul_vec).action = [] { at.push_back(cpu_cycles); };
+        const bool list = c.id == P::Rid::m3d_rotate_points_x || c.id == P::Rid::m3d_rotate_points_y ||
+                          c.id == P::Rid::m3d_rotate_points_z;
+        const uint64_t start = cpu_cycles;
+        CallResult r = list ? m.call(c.id, {PTS, c.a, c.n}) : m.call(c.id, {PTS, c.a});
+        ASSERT_TRUE(r.returned);
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(d, c.stretches);
     }
 }
 

@@ -3,7 +3,7 @@
 // argument and counts on after its call, and the fade steps down and stops
 // the music with charged steps, and an effect's start charges its tests, its
 // volume and the stream call's pushes, seen from the clock stamped at every
-// call a stand-in or the driver answers.
+// call a stand-in or the driver answers; its refusals charge their way out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,7 +116,9 @@ TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCall
     CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, 0x5000}, 18, 64, 100});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 18);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{44, 6}));
+    // After the call: ADD SP, the channel into AX, POP SI, POP DI, MOV SP,BP,
+    // POP BP, RETF.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{44, 7}));
     // Every effect channel busy at the same priority: channel 22 taken
     // over, its stop's pushes and ADD SP, then the stream call.
     for (uint16_t c = 16; c <= 23; c++) {
@@ -132,6 +134,38 @@ TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCall
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[1], 19u) << "the stop's ADD SP, the channel's store and test, the stream call's run";
+    EXPECT_EQ(d[2], 7u);
+}
+
+// The refusals return -1 through the same exit as a start: the two pops,
+// MOV SP,BP (the frame holds eight bytes of locals), POP BP and RETF.
+TYPED_TEST(SndControlStretches, AnEffectsRefusalsChargeTheWholeWayOut) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint8_t on, kind;
+        uint16_t seg;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"effects off", 0, 1, 0x5000, 15},
+        {"no header", 1, 1, 0, 15},
+        {"a header not prepared", 1, 2, 0x5000, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Fake& stream = m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(0x5000, 0x0000, {0, 0, 0, 0, 0, c.kind, 2});
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.on});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, c.seg}, 18, 64, 100});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0xFFFF);
+        EXPECT_EQ(stream.count(), 0u);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -787,14 +787,21 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     m.poke_word(CS, 0x5032, 0), m.poke_word(CS, 0x5034, 0x4200);
     m.poke_word(0x4100, 2, 10), m.poke_word(0x4200, 2, 4);
     m.poke_word(CS, P::cs::surf_pool_top, 0x5032 + 30 + 8);
-    CallResult r = m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
+    CallResult r;
+    {
+        // The stop: DS := SS, the message's offset pushed, the far call.
+        EntryCharge charge;
+        r = m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 5u) << "MOV AX,SS; MOV DS,AX; MOV AX,msg; PUSH AX; CALL";
+    }
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(stop.msg, P::ds::msg_surface_order);
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032 + 38);
-    EntryCharge charge;
+    EntryCharge freeing;
     r = m.call(P::Rid::surf_release_buffer, {Far{0x5032, CS}});
     EXPECT_TRUE(r.returned);
-    EXPECT_EQ(charge.charges().back(), 6u) << "ADD SP,4; POP DI, POP SI, POP DS, POP BP, RETF";
+    EXPECT_EQ(freeing.charges().back(), 6u) << "ADD SP,4; POP DI, POP SI, POP DS, POP BP, RETF";
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032);
     ASSERT_EQ(freed.count(), 1u);
     EXPECT_EQ(freed.arg(0, 0), 0);
