@@ -1371,6 +1371,9 @@ struct Cga {
         // behind the sine's load of its argument (the sine enters at 378E; its
         // frame and load take 6 bytes).
         static constexpr uint16_t geo_sine_body = 0x3794;
+        // The 3D segment's crossing: where the near plane's entry joins the
+        // depth entry's body, behind its load of z.
+        static constexpr uint16_t geo_segment_body = 0x3BE7;
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x28EE;
