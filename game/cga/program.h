@@ -1377,6 +1377,10 @@ struct Cga {
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x28EE;
+        // Where the mode-1 pointer and stack entries join their twins, behind
+        // the twins' mode byte.
+        static constexpr uint16_t poly_fill_join = 0x28B2;
+        static constexpr uint16_t poly_fill_args_join = 0x28DF;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
