@@ -1490,6 +1490,8 @@ struct Ega {
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x292E;
+        // The text widths: the body both entries run, behind the count's load.
+        static constexpr uint16_t surf_text_width_body = 0x393A;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2
