@@ -1407,6 +1407,7 @@ struct Cga {
         // The shape table transposer's loop heads: one entry, one plane a pass.
         static constexpr uint16_t shape_convert_entry_loop = 0x8A12;
         static constexpr uint16_t shape_convert_plane_loop = 0x8A75;
+        static constexpr uint16_t shape_convert_next_entry = 0x8A4C;  // the index's step, the count's test
 
         // Sound interface and music sequencer.
 
