@@ -1403,6 +1403,9 @@ struct Cga {
         static constexpr uint16_t geo_clip_divisions[9] = {0x02B9, 0x039A, 0x03D6, 0x0485, 0x04AE,
                                                            0x0528, 0x055D, 0x06D2, 0x0706};
         static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
+        // The line clipper's bottom pass and its cases for directions 2 to 8.
+        static constexpr uint16_t geo_clip_bottom_pass = 0x03F3;
+        static constexpr uint16_t geo_clip_bottom_cases[7] = {0x041D, 0x0423, 0x042C, 0x0435, 0x0459, 0x0478, 0x04A1};
         static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
         // The shape table transposer's loop heads: one entry, one plane a pass.
         static constexpr uint16_t shape_convert_entry_loop = 0x8A12;
