@@ -18,12 +18,20 @@ constexpr uint16_t LOCALS = 26;
 constexpr uint16_t ODD_ROWS = 16;      // the row phase of the odd-row tables
 constexpr uint16_t TABLE = 0x100;      // one dither table
 constexpr uint8_t TRANSPARENT = 0xFF;  // the colour of a run that leaves its pixels
-// Where a row piece's loops jump back to: a coloured run's whole-byte step,
+// Where a row share's loops jump back to: a coloured run's whole-byte step,
 // a literal's pixel 0 handler of either row phase.
 constexpr uint16_t WHOLE_BYTES = 0x5D75, EVEN_PIXEL0 = 0x5E72, ODD_PIXEL0 = 0x5F68;
 // The run and literal loops' heads, where a record that goes on into the
 // next row jumps back to.
 constexpr uint16_t RUN_LOOP = 0x5D37, LITERAL_LOOP = 0x5E16;
+// The records: a run's count and colour, then the transparent or the
+// coloured run; a literal's count.
+constexpr uint16_t RUN = 0x5CFB, TRANSPARENT_RUN = 0x5CCE, COLOURED_RUN = 0x5D05, LITERAL = 0x5E0F;
+// A coloured run's pixel handlers (pixel 0 first, 12h bytes apart) and
+// what follows its share of a row; a literal's handlers of the even-row phase
+// (the odd-row ones from ODD_PIXEL0, 18h bytes apart) and what follows.
+constexpr uint16_t RUN_PIXEL0 = 0x5D8E, RUN_PIXEL_STEP = 0x12, AFTER_RUN_ROW = 0x5DD9;
+constexpr uint16_t LITERAL_PIXEL_STEP = 0x18, AFTER_LITERAL_ROW = 0x5ED3;
 
 inline void frame(const Routine& R) {
     R.enter(LOCALS);
@@ -46,10 +54,11 @@ inline void pixel(const Routine& R, int p, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~field) | (v & field)));
 }
 
-// The next row: its table word, the other row phase, the first shift.
+// The next row: its table word, the other row phase, the first shift; on
+// in the stretch after a row's share, at `at`.
 template <class P>
-void next_row(Here<P>& R) {
-    R.block(8);
+void next_row(Here<P>& R, Ip at) {
+    R.block(8, at);
     const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
@@ -79,7 +88,7 @@ inline uint16_t stretch(const Routine& R, uint16_t n, bool up_to) {
 // A coloured run of n pixels with the row pair (even, odd) and the other row's pair.
 template <class P>
 void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
-    R.block(14);
+    R.block(10, Ip{COLOURED_RUN});
     R.set_local(SAVED_SI, cpu_regs.SI);
     auto table = [&](int k) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)); };
     uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
@@ -88,14 +97,15 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
         R.block(10, Ip{RUN_LOOP});
         int p = stretch(R, n, false) / 2;
         while (cpu_regs.CX != 0) {
-            R.block(5);
             if (p == 0 && cpu_regs.CX >= 4) {
+                R.block(5, Ip{WHOLE_BYTES});
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((even & 0xCC) | (odd & 0x33)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 4);
                 if (cpu_regs.CX != 0) R.poll(Ip{WHOLE_BYTES});
                 continue;
             }
+            R.block(5, Ip{uint16_t(RUN_PIXEL0 + RUN_PIXEL_STEP * p)});
             pixel(R, p, (p & 1) ? odd : even);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (p == 3) {
@@ -104,9 +114,9 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
             }
             p = (p + 1) & 3;
         }
-        R.block(3);
+        R.block(3, Ip{AFTER_RUN_ROW});
         if (R.local(FREE) != 0) break;
-        next_row(R);
+        next_row(R, Ip{AFTER_RUN_ROW});
         std::swap(even, other_even), std::swap(odd, other_odd);
         n = R.local(LEFT);
         if (n == 0) break;
@@ -122,10 +132,10 @@ void literals(Here<P>& R, uint16_t n) {
         R.block(10, Ip{LITERAL_LOOP});
         int p = stretch(R, n, true) / 2;
         while (cpu_regs.CX != 0) {
-            R.block(8);
+            const bool odd_rows = R.local(PHASE) == ODD_ROWS;
+            R.block(8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            const bool odd_rows = R.local(PHASE) == ODD_ROWS;
             const int k = (odd_rows ? 2 : 0) + (p & 1);
             pixel(R, p, R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)));
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -135,9 +145,9 @@ void literals(Here<P>& R, uint16_t n) {
             }
             p = (p + 1) & 3;
         }
-        R.block(3);
+        R.block(3, Ip{AFTER_LITERAL_ROW});
         if (R.local(FREE) != 0) return;
-        next_row(R);
+        next_row(R, Ip{AFTER_LITERAL_ROW});
         n = R.local(LEFT);
         if (n == 0) return;
         R.poll(Ip{LITERAL_LOOP});
@@ -160,7 +170,7 @@ inline void skip(const Routine& R, uint16_t s, uint16_t k) {
 // more a sum that wraps does not stop the row steps.
 template <class P>
 void transparent_run(Here<P>& R, uint16_t n) {
-    R.block(6);
+    R.block(2, Ip{TRANSPARENT_RUN});  // SUB [BP-10],CX; JG
     int32_t sum = int32_t(int16_t(R.local(FREE))) - n;
     uint16_t v = uint16_t(sum);
     R.set_local(FREE, v);
@@ -207,11 +217,13 @@ void body(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
         if (b < 0x80) {
+            R.block(4, Ip{RUN});  // the count into CX, LODSB, the compare with FFh and its jump
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (c == TRANSPARENT) transparent_run(R, b);
             else coloured_run(R, b, c);
         } else {
+            R.block(3, Ip{LITERAL});  // the count, 256 less the control byte, into CX
             literals(R, uint8_t(-b));
         }
         R.poll(Ip{0x5CA4});

@@ -1371,9 +1371,16 @@ struct Cga {
         // behind the sine's load of its argument (the sine enters at 378E; its
         // frame and load take 6 bytes).
         static constexpr uint16_t geo_sine_body = 0x3794;
+        // The 3D segment's crossing: where the near plane's entry joins the
+        // depth entry's body, behind its load of z.
+        static constexpr uint16_t geo_segment_body = 0x3BE7;
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x28EE;
+        // Where the mode-1 pointer and stack entries join their twins, behind
+        // the twins' mode byte.
+        static constexpr uint16_t poly_fill_join = 0x28B2;
+        static constexpr uint16_t poly_fill_args_join = 0x28DF;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
@@ -1396,10 +1403,14 @@ struct Cga {
         static constexpr uint16_t geo_clip_divisions[9] = {0x02B9, 0x039A, 0x03D6, 0x0485, 0x04AE,
                                                            0x0528, 0x055D, 0x06D2, 0x0706};
         static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
+        // The line clipper's bottom pass and its cases for directions 2 to 8.
+        static constexpr uint16_t geo_clip_bottom_pass = 0x03F3;
+        static constexpr uint16_t geo_clip_bottom_cases[7] = {0x041D, 0x0423, 0x042C, 0x0435, 0x0459, 0x0478, 0x04A1};
         static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
         // The shape table transposer's loop heads: one entry, one plane a pass.
         static constexpr uint16_t shape_convert_entry_loop = 0x8A12;
         static constexpr uint16_t shape_convert_plane_loop = 0x8A75;
+        static constexpr uint16_t shape_convert_next_entry = 0x8A4C;  // the index's step, the count's test
 
         // Sound interface and music sequencer.
 

@@ -1489,9 +1489,14 @@ struct Ega {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x37D4;
+        // The 3D segment's crossing: where the near plane's entry joins the
+        // depth entry's body, behind its load of z.
+        static constexpr uint16_t geo_segment_body = 0x3C27;
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x292E;
+        // The text widths: the body both entries run, behind the count's load.
+        static constexpr uint16_t surf_text_width_body = 0x393A;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2

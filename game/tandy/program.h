@@ -1377,9 +1377,16 @@ struct Tandy {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x37D8;
+        // The 3D segment's crossing: where the near plane's entry joins the
+        // depth entry's body, behind its load of z.
+        static constexpr uint16_t geo_segment_body = 0x3C2B;
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x2932;
+        // Where the mode-1 pointer and stack entries join their twins, behind
+        // the twins' mode byte.
+        static constexpr uint16_t poly_fill_join = 0x28F6;
+        static constexpr uint16_t poly_fill_args_join = 0x2923;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x202C;   // far pointers: method 1, method 2

@@ -1335,6 +1335,9 @@ struct Vga {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x376A;
+        // The 3D segment's crossing: where the near plane's entry joins the
+        // depth entry's body, behind its load of z.
+        static constexpr uint16_t geo_segment_body = 0x3BBD;
         // The polygon fills: the vertex-list body, where the pattern step jumps
         // back to.
         static constexpr uint16_t poly_vertex_body = 0x28C4;

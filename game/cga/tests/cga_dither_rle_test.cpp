@@ -178,6 +178,57 @@ TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 2 * 5u + 6u) << "two row ends";
 }
 
+// Each record's blocks at their own places: the run's count and colour at
+// 5CFB, then the transparent run at 5CCE or the coloured one at 5D05 and
+// its loop at 5D37; a literal's count at 5E0F and its loop at 5E16; each
+// pixel at its handler (a coloured run's whole bytes at 5D75, its pixels
+// from 5D8E, 12h bytes apart; a literal's from 5E72, or 5F68 on odd rows,
+// 18h apart); what follows a row's share, and the next row, at 5DD9 or 5ED3.
+// The skip rule, which no place names, stands at the entry.
+TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
+    constexpr uint16_t AT = 0x5C16;  // the at entry
+    struct Case {
+        const char* what;
+        int width, x, header_y;
+        std::vector<uint8_t> stream;
+        std::vector<uint16_t> places;  // after the entry and the set-up, before the exit
+        uint16_t head;                 // the record's first place
+        uint64_t head_charge;
+    };
+    const Case cases[] = {
+        {"a coloured run from pixel 1 into the next byte", 16, 1, 0, {6, 0x21, 0},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, 0x5CA4}, 0x5CFB, 4},
+        {"a coloured run of whole bytes to the row's end", 8, 0, 0, {8, 0x21, 0},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 10},
+        {"a transparent run", 16, 0, 0, {3, 0xFF, 0}, {0x5CA4, 0x5CFB, 0x5CCE, AT, 0x5CA4}, 0x5CCE, 2},
+        {"a literal on even rows", 8, 0, 0, {0xFE, 5, 6, 0},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5E72, 0x5E8A, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+        {"a literal over a row end into the odd rows", 2, 2, 0, {0xFD, 1, 2, 3, 0},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5EA2, 0x5EBA, 0x5ED3, 0x5ED3, 0x5E16, 0x5F98, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+        {"a literal on odd rows", 4, 2, 1, {0xFD, 1, 2, 3, 0},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5F98, 0x5FB0, 0x5F68, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_tables(m);
+        const uint16_t words[] = {uint16_t(c.width), 1, 0, 0, 0, uint16_t(c.header_y), 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        for (size_t i = 0; i < c.stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(c.x), int16_t(4)})
+                        .returned);
+        std::vector<uint16_t> places = charge.offsets();
+        ASSERT_GE(places.size(), 3u);
+        EXPECT_EQ(places[0], AT);
+        EXPECT_EQ(places[1], 0x5C4F);
+        EXPECT_EQ(places.back(), AT) << "the exit";
+        EXPECT_EQ(std::vector<uint16_t>(places.begin() + 2, places.end() - 1), c.places);
+        EXPECT_EQ(charge.block_at(c.head), c.head_charge);
+    }
+}
+
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));

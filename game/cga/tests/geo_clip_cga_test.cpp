@@ -3,12 +3,14 @@
 // with every step divided.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/cga/program.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -106,6 +108,39 @@ TEST(CgaClipLine, DepthCutsAndTheirStop) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.call(Rid::geo_segment_at_depth, {VECS, VECS + 6, VECS + 12, 200}).stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 22FF:3C12\n");
+}
+
+// A line that leaves the window at the bottom runs the bottom pass from
+// 03F3 and its direction's case from the case's own place, each charged
+// there.
+TEST(CgaClipLine, TheBottomPassChargesAtItsCases) {
+    struct Case {
+        int x1, y1, x2, y2;
+        uint8_t direction;
+        uint16_t at;
+        uint64_t first;  // the case's first block
+    };
+    const Case cases[] = {
+        {50, 100, 50, 250, 2, 0x041D, 2},   {200, 100, 50, 250, 3, 0x0423, 3}, {50, 100, 200, 250, 4, 0x042C, 3},
+        {100, 100, 50, 250, 5, 0x0435, 10}, {50, 100, 100, 250, 6, 0x0459, 10}, {300, 150, 0, 210, 7, 0x0478, 4},
+        {0, 150, 300, 210, 8, 0x04A1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << int(c.direction));
+        M m;
+        window(m);
+        EntryCharge charge;
+        CallResult r = m.call(Rid::geo_clip_line, {int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), REC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(REC + line_rec::direction)), c.direction);
+        EXPECT_EQ(charge.block_at(0x03F3), 2u);
+        EXPECT_EQ(charge.block_at(c.at), c.first);
+        const std::vector<uint16_t> places = charge.offsets();
+        const auto pass = std::find(places.begin(), places.end(), uint16_t(0x03F3));
+        ASSERT_NE(pass, places.end());
+        ASSERT_NE(pass + 1, places.end());
+        EXPECT_EQ(pass[1], c.at) << "the case follows the pass's jump";
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -38,7 +38,7 @@ inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v)
 // leaf call's.
 template <class P, class Ctx>
 KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
-    R.block(9);
+    R.block(9, Ip{P::cs::geo_sine_body});
     uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
     // A program whose table holds the quadrant-3 path as an entry of its
     // own reports it when the flow takes it (the in-line way runs unwatched).

@@ -446,6 +446,17 @@ struct Clipper {
     Ip place(Point p) const {
         if constexpr (has_points<P>)
             return Ip{Here<P>::at(point_id<P>(p)).off};
+        else if constexpr (requires { P::cs::geo_clip_bottom_pass; })
+            return Ip{p == Point::bottom ? P::cs::geo_clip_bottom_pass : R.entry};
+        else
+            return Ip{R.entry};
+    }
+
+    // Where the bottom pass's case for direction `dir` (2 to 8) starts, where
+    // the program gives it; else the running routine's entry.
+    Ip bottom_case(uint16_t dir) const {
+        if constexpr (requires { P::cs::geo_clip_bottom_cases; })
+            return Ip{P::cs::geo_clip_bottom_cases[dir - 2]};
         else
             return Ip{R.entry};
     }
@@ -526,14 +537,14 @@ struct Clipper {
         pass(Point::bottom);
         R.block(2, place(Point::bottom));
         switch (dir) {
-        case 2: R.block(2), r.count = s16(r.count - n); break;
-        case 3: R.block(3), r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
-        case 4: R.block(3), r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
+        case 2: R.block(2, bottom_case(dir)), r.count = s16(r.count - n); break;
+        case 3: R.block(3, bottom_case(dir)), r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
+        case 4: R.block(3, bottom_case(dir)), r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
         case 5:
         case 6: {
             // The count, the slope times count - 1 into the 16.16 start x,
             // the rounding and the store.
-            R.block(10);
+            R.block(10, bottom_case(dir));
             r.count = s16(r.count - n);
             uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
             uint32_t x = dir == 5 ? r.x32() - step : r.x32() + step;
@@ -544,11 +555,11 @@ struct Clipper {
         case 8: {
             // The 32-bit difference and its sign test; after the divide its
             // rounding, or the zero steps, then end x and the count.
-            R.block(4);
+            R.block(4, bottom_case(dir));
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
             if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
-            R.block(d >= 0 ? 9 : 6);
+            R.block(d >= 0 ? 9 : 6, bottom_case(dir));
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;

@@ -40,18 +40,20 @@ void term(Here<P>& R, uint16_t m_at, uint16_t v_at, uint16_t out, bool first) {
 // (z - q.z) / (p.z - q.z). The body's bytes between its divides (at 36h and
 // 46h past the depth entry, the next routine at 55h) hold 14 instructions up
 // to the x divide (16 with the halving), 6 from there to the y divide, and
-// 8 from the y divide to the RETF; each stretch is charged at its head.
+// 8 from the y divide to the RETF; each stretch is charged at its head,
+// whichever entry ran (the halving inside the first one at its head too).
 template <class P>
 void segment_at(Here<P>& R) {
     constexpr int NUM = -4, DEN = -2;
     uint16_t p = R.arg(0), q = R.arg(1), out = R.arg(2);
     uint16_t z = cpu_regs.AX;
-    R.block(14);
+    const Ip body{P::cs::geo_segment_body};
+    R.block(14, body);
     R.set_ds_word(uint16_t(out + 4), z);
     R.set_local(NUM, uint16_t(z - R.ds_word(uint16_t(q + 4))));
     uint16_t den = uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4)));  // in AX
     if (den & 0x8000u) {  // halve both so the signed steps below can use them
-        R.block(2);
+        R.block(2, body);
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));
         den = uint16_t(den >> 1);
     }
@@ -64,7 +66,7 @@ void segment_at(Here<P>& R) {
         geo_imul16(R.local(NUM));
         // x: IDIV, ADD, MOV [DI] and y's MOV, SUB, IMUL; y: IDIV, ADD, MOV
         // [DI+2], POP DI, POP SI, MOV SP,BP, POP BP, RETF
-        R.block(c == 0 ? 6 : 8);
+        R.block(c == 0 ? 6 : 8, Ip{at[c]});
         R.idiv16(R.local(DEN), Ip{at[c]});
         cpu_regs.AX = uint16_t(cpu_regs.AX + qc);
         R.set_ds_word(uint16_t(out + 2 * c), cpu_regs.AX);

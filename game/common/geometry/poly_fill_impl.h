@@ -342,7 +342,15 @@ void pattern_shift(Here<P>& R) {
 template <class P>
 void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
     enter_fill(R, mode);
-    R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0) + 3 + (on_stack ? 0 : 1));
+    // Where the program gives the place the mode-1 entry joins its twin at,
+    // the twin's code from there is charged there (both entries run it).
+    if constexpr (requires { P::cs::poly_fill_join, P::cs::poly_fill_args_join; }) {
+        R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0));
+        R.block(3 + (on_stack ? 0 : 1),
+                Ip{uint16_t((on_stack ? P::cs::poly_fill_args_join : P::cs::poly_fill_join) + shift)});
+    } else {
+        R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0) + 3 + (on_stack ? 0 : 1));
+    }
     set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::poly_draw_line);
     cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
     vertex_body(R, shift);

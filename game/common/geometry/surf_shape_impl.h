@@ -25,6 +25,12 @@ constexpr uint16_t UNSUPPORTED_LAYOUT = 4;
 // `call` charges the stretch up to the routine: the index and the table's
 // segment and offset pushed and the CALL, and what the caller does between.
 template <class P>
+Far entry(Here<P>& R, Far table, uint16_t i, uint32_t call, Ip at) {
+    R.block(call, at);
+    R.call_far(P::Rid::surf_shape_table_entry, table, i);
+    return dx_ax_far();
+}
+template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i, uint32_t call = 4) {
     R.block(call);
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
@@ -378,6 +384,13 @@ Ip convert_loop(const Here<P>& R, bool plane) {
         return Ip{plane ? P::cs::shape_convert_plane_loop : P::cs::shape_convert_entry_loop};
     return Ip{R.entry};
 }
+// The step to the next entry, where the entries without a block to turn
+// jump to.
+template <class P>
+Ip convert_next(const Here<P>& R) {
+    if constexpr (requires { P::cs::shape_convert_next_entry; }) return Ip{P::cs::shape_convert_next_entry};
+    return Ip{R.entry};
+}
 
 // The blocks of every entry named in its block mask (high nibble of +14),
 // stored as W columns of H bytes, turned into rows in place. Entry 0 is
@@ -407,7 +420,7 @@ void surf_shape_table_convert() {
     for (;;) {
         // DS loaded with DGROUP, then the index and the table pushed and the CALL
         cpu_regs.DS = P::dgroup;
-        const Far e = entry(R, t, R.local(I_AT), 2 + 4);
+        const Far e = entry(R, t, R.local(I_AT), 2 + 4, convert_loop(R, false));
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
             R.block(3);
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
@@ -432,7 +445,7 @@ void surf_shape_table_convert() {
             R.set_local(BLOCK, uint16_t(e.off + HEADER));
             R.set_local_byte(BLOCKS_LEFT, 4);
             do {
-                R.block(3);
+                R.block(3, convert_loop(R, true));
                 const uint8_t m = R.local_byte(MASK);
                 R.set_local_byte(MASK, uint8_t(m >> 1));
                 if (m & 1u) {
@@ -449,7 +462,7 @@ void surf_shape_table_convert() {
                 R.poll(convert_loop(R, true));
             } while (true);
         }
-        R.block(3);
+        R.block(3, convert_next(R));
         R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
         if (!dec_jg_local(R, LEFT)) break;
         R.poll(convert_loop(R, false));

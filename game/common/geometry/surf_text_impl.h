@@ -29,7 +29,9 @@ void copy_state(Here<P>& R, uint16_t src_seg) {
 template <class P>
 void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
+    // Charged at the body's own place where the program gives it.
+    if constexpr (requires { P::cs::surf_text_width_body; }) R.block(6, Ip{P::cs::surf_text_width_body});
+    else R.block(6);
     uint16_t font = R.ds_word(P::ds::text_state_seg);
     cpu_regs.ES = font;
     set_lo(cpu_regs.CX, R.byte_at(font, PROPORTIONAL));

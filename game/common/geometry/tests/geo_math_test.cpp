@@ -304,6 +304,26 @@ TYPED_TEST(GeoSin, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+template <class P>
+constexpr uint16_t sine_body();
+
+// The shared body's first stretch is charged at the body's own place,
+// whichever entry ran into it; a negative sine's NEG after it.
+TYPED_TEST(GeoSin, TheSharedBodyChargesAtItsOwnPlace) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::geo_sin, P::Rid::geo_cos}) {
+        SCOPED_TRACE(id == P::Rid::geo_sin ? "sine" : "cosine");
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {100}).returned);
+        const std::vector<uint16_t> places = charge.offsets();
+        ASSERT_GE(places.size(), 2u);
+        EXPECT_EQ(places[0], GameMachine<P>::far_to(id).off);
+        EXPECT_EQ(places[1], sine_body<P>());
+        EXPECT_EQ(charge.charges()[1], 9u);
+    }
+}
+
 // The offset in each program's code where the cosine's entry jumps back into
 // the sine's body, behind the sine's frame and load of its argument.
 template <class P>

@@ -325,7 +325,7 @@ TYPED_TEST(GeoSegment, EachEntryChargesItsOwnInstructions) {
 // The shared body's stretches as its bytes hold them: 14 instructions up to
 // the x divide and 2 more where the depth difference is halved, 6 from the
 // x divide to the y divide, 8 from the y divide to the RETF; each entry's
-// own instructions first.
+// own instructions first, each stretch charged at its head.
 TYPED_TEST(GeoSegment, TheBodyChargesEachStretchBetweenItsDivides) {
     using P = TypeParam;
     struct Case {
@@ -354,6 +354,15 @@ TYPED_TEST(GeoSegment, TheBodyChargesEachStretchBetweenItsDivides) {
                                : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, c.z});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.charges(), c.charges);
+        // Each stretch at its own head: the entry that ran, the body 0Bh past
+        // the depth entry (where the near plane's entry joins it), the divides.
+        const auto depth = P::Rid::geo_segment_at_depth;
+        std::vector<uint16_t> places = {GameMachine<P>::far_to(c.plane ? P::Rid::geo_segment_at_near_plane : depth).off,
+                                        geo_tables::past<P>(depth, 0x0B)};
+        if (c.charges.size() == 5) places.push_back(geo_tables::past<P>(depth, 0x0B));
+        places.push_back(geo_tables::past<P>(depth, 0x36));
+        places.push_back(geo_tables::past<P>(depth, 0x46));
+        EXPECT_EQ(charge.offsets(), places);
         uint64_t sum = 0;
         for (uint64_t n : c.charges) sum += n;
         EXPECT_EQ(cpu_cycles - before, sum) << "nothing charged outside the blocks";

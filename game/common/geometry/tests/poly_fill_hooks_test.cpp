@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -253,6 +254,9 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
         {Rid::poly_fill_line_records_mode1, 9},
     };
     const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off;
+    // The CGA and Tandy programs name where the mode-1 plain entries join
+    // their twins; the others charge each entry's run as one block.
+    constexpr bool joins = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << int(c.id));
         GameMachine<P> m;
@@ -279,7 +283,21 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
             r = on_stack ? m.call(c.id, {0x0107, int16_t(1), int16_t(40), int16_t(60)})
                          : m.call(c.id, {0x0107, int16_t(1), VERTICES});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(charge.cycles(), c.want);
+        uint64_t own = charge.cycles();
+        if (joins && !pattern && !records) {
+            // The twin's code after its mode byte, 0Dh past its entry, is
+            // charged there, in the mode-1 entry's run too.
+            const Rid twin = on_stack ? Rid::poly_fill_args : Rid::poly_fill;
+            const bool mode1 = c.id != twin;
+            const std::vector<uint16_t> places = charge.offsets();
+            const std::vector<uint64_t> charges = charge.charges();
+            ASSERT_GE(places.size(), 2u);
+            EXPECT_EQ(places[0], GameMachine<P>::far_to(c.id).off);
+            EXPECT_EQ(places[1], uint16_t(GameMachine<P>::far_to(twin).off + 0x0D));
+            EXPECT_EQ(charges[0], mode1 ? 7u : 6u) << "the frame, the mode byte and the mode-1 entry's jump";
+            own = charges[0] + charges[1];
+        }
+        EXPECT_EQ(own, c.want);
         if (pattern) {
             EXPECT_EQ(charge.block_at(step), 9u);
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -460,6 +461,13 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
         EntryCharge charge;
         EXPECT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << c.why;
         EXPECT_EQ(charge.charges(), c.charges) << c.why;
+        if constexpr (std::is_same_v<P, Cga>) {
+            // The CGA program's own places: the entry loop's head, each
+            // pass's, and the next entry's step.
+            EXPECT_EQ(charge.block_at(0x8A12), 6u) << c.why;
+            EXPECT_EQ(charge.block_at(0x8A4C), 3u) << c.why;
+            EXPECT_EQ(charge.block_at(0x8A75), c.h14 != 0 && c.h15 == 0 ? 3u : 0u) << c.why;
+        }
     }
 }
 

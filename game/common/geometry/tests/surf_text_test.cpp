@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
@@ -114,6 +115,33 @@ TYPED_TEST(SurfTextWidth, TheSumWrapsAtSixteenBits) {
 
 // Both width entries (and the MCGA/VGA program's second segment base) keep
 // SI and DI, saved in that order below BP.
+// Both entries run on into the width body with its first six instructions
+// (SI and DI saved, the font and its flag and fixed width): charged at the
+// body's place where the program's texts give one (the EGA program's, 7
+// bytes past the whole text's entry), else at the entry that ran.
+TYPED_TEST(SurfTextWidth, TheSharedBodyChargesAtItsPlace) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    build_font(m, FONT_SEG, true, 0, {{'A', 5}});
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+    m.poke_text(P::dgroup, TEXT, "AA");
+    for (bool counted : {false, true}) {
+        const auto id = counted ? P::Rid::surf_text_width_n : P::Rid::surf_text_width;
+        SCOPED_TRACE(routine_name<P>(id));
+        EntryCharge charge;
+        CallResult r = counted ? m.call(id, {TEXT, uint16_t(1)}) : m.call(id, {TEXT});
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint16_t> places = charge.offsets();
+        ASSERT_GE(places.size(), 2u);
+        const uint16_t entry = GameMachine<P>::far_to(id).off;
+        const uint16_t body = std::is_same_v<P, Ega> ? uint16_t(GameMachine<P>::far_to(P::Rid::surf_text_width).off + 7)
+                                                     : entry;
+        EXPECT_EQ(places[0], entry);
+        EXPECT_EQ(places[1], body);
+        EXPECT_EQ(charge.charges()[1], 6u);
+    }
+}
+
 TYPED_TEST(SurfTextWidth, TheWidthEntriesSaveSiAndDiBelowBp) {
     using P = TypeParam;
     GameMachine<P> m;
