@@ -130,7 +130,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     R.set_local(MODE, mode);
     uint16_t lengths = mode & 0x7F;
     cpu_regs.SI = uint16_t(cpu_regs.SI + 5);
-    uint16_t counts_at = cpu_regs.SI;
+    const uint16_t counts_at = cpu_regs.SI;
+    R.set_local(FILL_POS, counts_at);  // the counts again, for the fast table
 
     // The canonical code's tables in the code segment, one length at a time;
     // the loop tests its length after the pass, so it runs at least once.
@@ -161,7 +162,6 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     // each code's entries test after the pass; the marking tests first.
     R.block(6);
     uint16_t fast_lengths = lengths < 8 ? lengths : 8;
-    R.set_local(FILL_POS, counts_at);
     // The symbols from the first length's offset word (the list's start).
     uint16_t slot = 0, per_code = 128, symbol = R.word_at(R.cs, P::cs::huff_offsets);
     for (uint16_t l = 1;; l++) {

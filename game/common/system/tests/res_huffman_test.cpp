@@ -183,6 +183,38 @@ TYPED_TEST(ResHuffman, TheFastTableReadsItsFirstSymbolFromTheOffsetTable) {
     EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), 4), (Bytes{'B', 'C', 'B', 'C'}));
 }
 
+// The counts' pointer for the fast table ([BP-14]) is kept at the set-up,
+// with SI past the head: before the code tables are written in the code
+// segment and before the symbols are copied there.
+TYPED_TEST(ResHuffman, TheCountsPointerIsKeptBeforeTheTables) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;
+    m.poke(CS, P::cs::huff_offsets, {0xEE, 0xEE});
+    m.poke(CS, P::cs::huff_symbols, {0xEE});
+    static uint32_t offset_word, symbol;
+    static int stores;
+    static bool tables_untouched;
+    offset_word = RoutineMachine::lin(CS, P::cs::huff_offsets);
+    symbol = RoutineMachine::lin(CS, P::cs::huff_symbols);
+    stores = 0, tables_untouched = false;
+    cpu_write_watch_hook = [](uint32_t, uint16_t value) {
+        if (stores++ == 0)
+            tables_untouched = value == PLAIN.src_off + 5 && cpu_memory[offset_word] == 0xEE &&
+                               cpu_memory[offset_word + 1] == 0xEE && cpu_memory[symbol] == 0xEE;
+    };
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    cpu_set_write_watch(RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 14)));
+    const CallResult r = unpack(m, {2, 4, 0, 0, 1, 2, 'A', 'B', 0x50, 0, 0}, PLAIN);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), 4), (Bytes{'A', 'B', 'A', 'B'}));
+    EXPECT_GE(stores, 1);
+    EXPECT_TRUE(tables_untouched) << "[BP-14] first stored after the code tables";
+}
+
 // The finish: MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS; POP SI; POP DI;
 // MOV SP,BP; POP BP; RETF, eight instructions in the last run, after the
 // last byte's store (a plain and a running-sum stream) or at once for a
