@@ -240,6 +240,123 @@ TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
     }
 }
 
+// The byte loops' blocks, from the first byte's lookup to the finish, by
+// place and charge. A short code: the lookup at the loop's head (3), the
+// store and the length's compare (6), a refill when the length passes the
+// pending bits (8), the rotate and the destination's wrap test (4), the
+// count (DEC, JNZ: 2; 4 when the low word reaches 0; 5 with the last jump
+// to the finish; the running sum keeps its byte first, 1 more). A long
+// code: its path's set-up (7), each bit's pass (8), the found symbol's
+// store (9), the pass that leaves (6) and the leave (4), then the short
+// code's tail. Where a program's text names these places the blocks carry
+// them; the others stand at the entry.
+TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    enum W { E, LOOP, REFILL, TAIL, COUNT, LONG, BITS, LEAVE, FINISH };
+    struct Block {
+        W at;
+        uint64_t charge;
+    };
+    struct Case {
+        Bytes stream;
+        Bytes out;
+        std::vector<Block> blocks;
+        const char* why;
+    };
+    const Bytes three{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0, 0, 0};
+    Bytes three_delta = three;
+    three_delta[4] |= 0x80;
+    const Code nine{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}};
+    const std::vector<Block> short_code{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 2}};
+    const std::vector<Block> refilled{{LOOP, 3}, {E, 6}, {REFILL, 8}, {TAIL, 4}, {COUNT, 2}};
+    const std::vector<Block> last{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 5}, {FINISH, 8}};
+    const std::vector<Block> long_code{{LOOP, 3}, {LONG, 7}, {BITS, 8}, {E, 9}, {BITS, 6}, {LEAVE, 4}, {TAIL, 4}, {COUNT, 2}};
+    const auto join = [](std::initializer_list<std::vector<Block>> parts) {
+        std::vector<Block> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const Case cases[] = {
+        {three, {'b', 'c', 'a', 'd', 'b'}, join({short_code, short_code, short_code, refilled, last}), "plain, three lengths"},
+        {three_delta, {'b', uint8_t('b' + 'c'), uint8_t('b' + 'c' + 'a'), uint8_t('b' + 'c' + 'a' + 'd'), uint8_t('b' + 'c' + 'a' + 'd' + 'b')},
+         join({short_code, short_code, short_code, refilled, last}), "running sum, three lengths"},
+        {encode(nine, {9, 1}, false), {9, 1}, join({long_code, last}), "plain, a 9-bit code"},
+        {encode(nine, {9, 10}, true), {9, 10}, join({long_code, last}), "running sum, a 9-bit code"},
+    };
+    for (const Case& c : cases) {
+        const bool delta = c.stream[4] & 0x80;
+        const uint16_t entry = M::far_to(P::Rid::res_unpack_huffman).off;
+        const auto place = [&](W w) -> uint16_t {
+            if constexpr (requires { P::cs::huff_tables; }) {
+                switch (w) {
+                    case E: return entry;
+                    case LOOP: return delta ? P::cs::huff_delta_loop : P::cs::huff_plain_loop;
+                    case REFILL: return delta ? P::cs::huff_delta_refill : entry;
+                    case TAIL: return delta ? entry : P::cs::huff_plain_tail;
+                    case COUNT: return delta ? P::cs::huff_delta_count : P::cs::huff_plain_count;
+                    case LONG: return delta ? P::cs::huff_delta_long : P::cs::huff_plain_long;
+                    case BITS: return delta ? entry : P::cs::huff_plain_long_loop;
+                    case LEAVE: return delta ? entry : P::cs::huff_plain_leave;
+                    case FINISH: return P::cs::huff_finish;
+                }
+            }
+            return entry;
+        };
+        M m;
+        std::vector<uint16_t> offsets;
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = unpack(m, c.stream, PLAIN);
+            offsets = charge.offsets(), charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), c.out.size()), c.out) << c.why;
+        ASSERT_GE(offsets.size(), c.blocks.size()) << c.why;
+        const size_t from = offsets.size() - c.blocks.size();
+        for (size_t i = 0; i < c.blocks.size(); i++) {
+            const Block& b = c.blocks[i];
+            const uint64_t charge = b.charge + (b.at == COUNT && delta ? 1 : 0);
+            EXPECT_EQ(offsets[from + i], place(b.at)) << c.why << ", block " << i;
+            EXPECT_EQ(charges[from + i], charge) << c.why << ", block " << i;
+        }
+    }
+}
+
+// The set-up's steps: the first pass of the code tables, the symbols' copy,
+// the prefix tables, the long-code marking and the start each begin a block
+// at the place a program's text names (the entry where none is named).
+TYPED_TEST(ResHuffman, TheSetUpStepsBeginTheirBlocksAtTheirPlaces) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t entry = M::far_to(P::Rid::res_unpack_huffman).off;
+    std::vector<uint16_t> want(5, entry);
+    if constexpr (requires { P::cs::huff_tables; })
+        want = {P::cs::huff_tables, P::cs::huff_copy, P::cs::huff_prefix, P::cs::huff_mark_loop, P::cs::huff_start};
+    M m;
+    std::vector<uint16_t> offsets;
+    {
+        EntryCharge charge;
+        // Two lengths: the tables' loop runs twice; the fast table marks no entry.
+        ASSERT_TRUE(unpack(m, {2, 2, 0, 0, 2, 1, 2, 'a', 'b', 'c', 0x60, 0, 0}, PLAIN).returned);
+        offsets = charge.offsets();
+    }
+    // The entry's block, two table passes, then the copy, the prefix tables'
+    // set-up, their blocks, the marking and the start.
+    ASSERT_GE(offsets.size(), 8u);
+    EXPECT_EQ(offsets[1], want[0]) << "the code tables' first pass";
+    EXPECT_EQ(offsets[2], entry) << "the tables' second pass starts at the loop's head, no named place";
+    EXPECT_EQ(offsets[3], want[1]);
+    EXPECT_EQ(offsets[4], want[2]);
+    const auto at = [&](uint16_t ip) { return std::find(offsets.begin() + 5, offsets.end(), ip) - offsets.begin(); };
+    if constexpr (requires { P::cs::huff_tables; }) {
+        EXPECT_LT(at(want[3]), at(want[4])) << "the marking, then the start";
+        EXPECT_LT(size_t(at(want[4])), offsets.size());
+    }
+}
+
 // The loops poll at their back edges only: the code tables', the fast
 // table's lengths, codes and each code's entries test after the pass (one
 // back edge fewer than passes), the long-code marking before it (one a
