@@ -1376,6 +1376,13 @@ struct Cga {
         static constexpr uint16_t poly_vertex_body = 0x28EE;
 
         // Memory manager, file wrappers, resources and archives, file search.
+        // The shared bodies the loaders' and file wrappers' entries run on into.
+        static constexpr uint16_t res_raw_body = 0x1E85;
+        static constexpr uint16_t res_packed_body = 0x1EF8;
+        static constexpr uint16_t res_wrapper_body = 0x2062;
+        static constexpr uint16_t res_packed_paragraphs_body = 0x0BF1;
+        static constexpr uint16_t sys_load_file_body = 0x1BDF;
+        static constexpr uint16_t sys_save_file_body = 0x36BD;
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
         static constexpr uint16_t huff_offsets = 0x7DBE;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x7DDE;         // 16 words: first code past each length
