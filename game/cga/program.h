@@ -1383,16 +1383,38 @@ struct Cga {
         static constexpr uint16_t poly_fill_args_join = 0x28DF;
 
         // Memory manager, file wrappers, resources and archives, file search.
+        // The shared bodies the loaders' and file wrappers' entries run on into.
+        static constexpr uint16_t res_raw_body = 0x1E85;
+        static constexpr uint16_t res_packed_body = 0x1EF8;
+        static constexpr uint16_t res_wrapper_body = 0x2062;
+        static constexpr uint16_t res_packed_paragraphs_body = 0x0BF1;
+        static constexpr uint16_t sys_load_file_body = 0x1BDF;
+        static constexpr uint16_t sys_save_file_body = 0x36BD;
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
         static constexpr uint16_t huff_offsets = 0x7DBE;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x7DDE;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x7DFE;        // 256 bytes: the symbols in code order
-        // The decoder's loop heads: the long-code marking, the plain and
-        // running-sum byte loops, the plain long code's bit loop.
+        // The decoder's places: the set-up's code tables, symbols' copy,
+        // prefix tables, long-code marking (a loop head) and start; the plain
+        // and running-sum byte loops' heads, the plain tail after a refill
+        // (which a long code joins), the counts, the long paths, the plain
+        // long code's bit loop and leave, the running sum's refill; the finish.
+        static constexpr uint16_t huff_tables = 0x7F40;
+        static constexpr uint16_t huff_copy = 0x7F63;
+        static constexpr uint16_t huff_prefix = 0x7F7D;
         static constexpr uint16_t huff_mark_loop = 0x7FB4;
+        static constexpr uint16_t huff_start = 0x7FC2;
         static constexpr uint16_t huff_plain_loop = 0x7FDD;
-        static constexpr uint16_t huff_delta_loop = 0x80A4;
+        static constexpr uint16_t huff_plain_tail = 0x8000;
+        static constexpr uint16_t huff_plain_count = 0x8008;
+        static constexpr uint16_t huff_plain_long = 0x8036;
         static constexpr uint16_t huff_plain_long_loop = 0x8043;
+        static constexpr uint16_t huff_plain_leave = 0x804D;
+        static constexpr uint16_t huff_finish = 0x8097;
+        static constexpr uint16_t huff_delta_loop = 0x80A4;
+        static constexpr uint16_t huff_delta_refill = 0x80BE;
+        static constexpr uint16_t huff_delta_count = 0x80D1;
+        static constexpr uint16_t huff_delta_long = 0x8100;
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
         static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table

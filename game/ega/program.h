@@ -1499,6 +1499,13 @@ struct Ega {
         static constexpr uint16_t surf_text_width_body = 0x393A;
 
         // Memory manager, file wrappers, resources and archives, file search.
+        // The shared bodies the loaders' and file wrappers' entries run on into.
+        static constexpr uint16_t res_raw_body = 0x1EC5;
+        static constexpr uint16_t res_packed_body = 0x1F38;
+        static constexpr uint16_t res_wrapper_body = 0x20A2;
+        static constexpr uint16_t res_packed_paragraphs_body = 0x0C31;
+        static constexpr uint16_t sys_load_file_body = 0x1C1F;
+        static constexpr uint16_t sys_save_file_body = 0x36FD;
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2
         // The table reset inside mem_init, where mem_reset jumps back to.
         static constexpr uint16_t mem_table_reset = 0x21F1;

@@ -1363,6 +1363,9 @@ struct Tandy {
 
     // Code-segment data, in the game's numbering.
     struct cs {
+        // The timed message box: the load of the text's y (its second byte
+        // is the box's inner entry).
+        static constexpr uint16_t career_timed_y_load = 0x3979;
         static constexpr Far null_driver = game_far(null_driver_seg, 0x0000);
         static constexpr Far copy_block16_source = game_far(0x3A33, 0x0000);  // the picture decoder's table
         // The critical-error gate's words in the system module's code segment.

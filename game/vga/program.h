@@ -1343,6 +1343,10 @@ struct Vga {
         static constexpr uint16_t poly_vertex_body = 0x28C4;
 
         // Memory manager and resources.
+        // The shared bodies the loaders' and file wrappers' entries run on into.
+        static constexpr uint16_t res_raw_body = 0x1E5B;
+        static constexpr uint16_t res_packed_body = 0x1ECE;
+        static constexpr uint16_t res_wrapper_body = 0x2038;
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
         // The table reset inside mem_init, where mem_reset jumps back to.
         static constexpr uint16_t mem_table_reset = 0x2187;

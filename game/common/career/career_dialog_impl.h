@@ -50,13 +50,23 @@ BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
     return {x, w};
 }
 
-// Opens the frame at (x, y, w, h) and prints the text centred at ty.
+// Opens the frame at (x, y, w, h) and prints the text centred at ty: after
+// the frame's call its ADD SP and the colour's push, then (at `ty_load`)
+// MOV AX,ty, PUSH AX, the text's push and the CALL.
 template <class P>
-void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty) {
+void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty, Ip ty_load) {
     R.block(6);
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
-    R.block(3);
+    R.block(2);
+    R.block(4, ty_load);
     R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::colour_frame));
+}
+
+// The timed box's load of the text's y, where a program's text places it.
+template <class P>
+Ip timed_y_load(const Here<P>& R) {
+    if constexpr (requires { P::cs::career_timed_y_load; }) return Ip{P::cs::career_timed_y_load};
+    else return Ip{R.entry};
 }
 
 struct Dialog {
@@ -83,7 +93,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.set_ds_word(uint16_t(frame + 6), uint16_t(DIALOG_Y));
     R.set_ds_word(uint16_t(frame + 8), uint16_t(b.x + b.w));
     R.set_ds_word(uint16_t(frame + 10), uint16_t(DIALOG_Y + DIALOG_H));
-    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y);
+    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y, Ip{R.entry});
     R.block(6);  // the print's ADD SP, the screen and the focus pushed as constants, the CALL
     R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
     int16_t result;
@@ -287,7 +297,7 @@ void career_timed_message_box() {
     R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, R.arg(0), TIMED);
-    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
+    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y, timed_y_load(R));
     career_dialog_detail::timed_wait_and_close(R);
 }
 

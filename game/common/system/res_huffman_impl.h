@@ -65,22 +65,26 @@ inline void consume(Bits& b, uint8_t k) {
 
 inline uint8_t cs_byte(uint16_t cs, uint16_t off) { return Routine::byte_at(cs, off); }
 
-// The heads the loops jump back to, where a program's text places them.
+// The places a program's text names: the set-up's steps, the byte loops'
+// heads, their tails and counts, the long codes' paths and the finish. A
+// program whose text names none has them all at the entry.
+struct Places {
+    Ip tables, copy, prefix, mark_loop, start, finish;
+    Ip plain_loop, plain_tail, plain_count, plain_long, plain_long_loop, plain_leave;
+    Ip delta_loop, delta_refill, delta_count, delta_long;
+};
 template <class P>
-Ip mark_loop(const Here<P>& R) {
-    if constexpr (requires { P::cs::huff_mark_loop; }) return Ip{P::cs::huff_mark_loop};
-    return Ip{R.entry};
-}
-template <class P>
-Ip decode_loop(const Here<P>& R, bool delta) {
-    if constexpr (requires { P::cs::huff_plain_loop; }) return Ip{delta ? P::cs::huff_delta_loop : P::cs::huff_plain_loop};
-    return Ip{R.entry};
-}
-template <class P>
-Ip long_code_loop(const Here<P>& R, bool delta) {
-    if constexpr (requires { P::cs::huff_plain_long_loop; })
-        if (!delta) return Ip{P::cs::huff_plain_long_loop};
-    return Ip{R.entry};
+Places places(uint16_t entry) {
+    if constexpr (requires { P::cs::huff_tables; }) {
+        using C = typename P::cs;
+        return {Ip{C::huff_tables},     Ip{C::huff_copy},       Ip{C::huff_prefix},     Ip{C::huff_mark_loop},
+                Ip{C::huff_start},      Ip{C::huff_finish},     Ip{C::huff_plain_loop}, Ip{C::huff_plain_tail},
+                Ip{C::huff_plain_count}, Ip{C::huff_plain_long}, Ip{C::huff_plain_long_loop}, Ip{C::huff_plain_leave},
+                Ip{C::huff_delta_loop}, Ip{C::huff_delta_refill}, Ip{C::huff_delta_count}, Ip{C::huff_delta_long}};
+    } else {
+        const Ip e{entry};
+        return {e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e};
+    }
 }
 
 }  // namespace res_huffman_detail
@@ -130,13 +134,15 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     R.set_local(MODE, mode);
     uint16_t lengths = mode & 0x7F;
     cpu_regs.SI = uint16_t(cpu_regs.SI + 5);
-    uint16_t counts_at = cpu_regs.SI;
+    const uint16_t counts_at = cpu_regs.SI;
+    R.set_local(FILL_POS, counts_at);  // the counts again, for the fast table
 
     // The canonical code's tables in the code segment, one length at a time;
     // the loop tests its length after the pass, so it runs at least once.
+    const Places at = places<P>(R.entry);
     uint16_t code = 0, index = 0;
     for (uint16_t l = 1;; l++) {
-        R.block(12);
+        R.block(12, l == 1 ? at.tables : Ip{R.entry});
         code = uint16_t(code * 2);
         R.set_word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1)), uint16_t(P::cs::huff_symbols + index - code));
         uint8_t count = R.byte_at(cpu_regs.DS, cpu_regs.SI);
@@ -147,7 +153,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (l >= lengths) break;
         R.poll();
     }
-    R.block(4);
+    R.block(4, at.copy);
     cpu_regs.ES = R.cs;
     cpu_regs.DI = P::cs::huff_symbols;
     cpu_regs.CX = index;
@@ -159,9 +165,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     // table's 256 are not written. The lengths' loop runs at least once (a
     // stream of no lengths fills length 1's), and it, the codes' loop and
     // each code's entries test after the pass; the marking tests first.
-    R.block(6);
+    R.block(6, at.prefix);
     uint16_t fast_lengths = lengths < 8 ? lengths : 8;
-    R.set_local(FILL_POS, counts_at);
     // The symbols from the first length's offset word (the list's start).
     uint16_t slot = 0, per_code = 128, symbol = R.word_at(R.cs, P::cs::huff_offsets);
     for (uint16_t l = 1;; l++) {
@@ -183,15 +188,15 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (l >= fast_lengths) break;
         R.poll();
     }
-    R.block(3);
+    R.block(3, at.mark_loop);
     for (; slot < 256; slot++) {
         R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
         R.charge(1);
-        R.poll(mark_loop(R));
+        R.poll(at.mark_loop);
     }
 
     // The bit reader starts on the first two code bytes.
-    R.block(8);
+    R.block(8, at.start);
     cpu_regs.BX = R.pop();
     const uint16_t code_at = cpu_regs.BX;
     Bits bits{0, 8, &src};
@@ -202,55 +207,71 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     cpu_regs.ES = R.arg(DST_SEG);
     uint8_t previous = 0;
     const bool delta_mode = R.local_byte(MODE) & DELTA;
-    // The count is taken after each byte: the loop jumps back while bytes
-    // are left, so the last byte falls through.
-    bool first = true;
-    for (;; first = false) {
-        R.block(3);
-        if (R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0) break;
-        if (!first) R.poll(decode_loop(R, delta_mode));
-        uint8_t w = uint8_t(bits.window >> 8);
-        uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
-        const bool delta = R.local_byte(MODE) & DELTA;
-        uint8_t s;
-        if (length != LONG_CODE) {
-            R.block(8);
-            s = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + w));
-            consume(bits, length);
-        } else {
-            // Bit by bit past the window against the limits; codes end at 16 bits.
-            R.block(6);
-            if (delta) R.set_local(LONG_DONE, 0);
-            uint16_t c = w;
-            uint16_t l = 8;
-            consume(bits, 8);
-            // It jumps back once more after the symbol is found, to leave.
-            for (;;) {
-                R.block(8);
-                c = uint16_t(c * 2 + (bits.window >> 15));
-                consume(bits, 1);
-                l++;
-                const bool found = c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)));
-                R.poll(long_code_loop(R, delta));
-                if (found || l >= MAX_LENGTH) break;
+    const Ip loop = delta_mode ? at.delta_loop : at.plain_loop;
+    // Each byte: the window's lookup at the loop's head; a short code's
+    // store, its refill when its length passes the pending bits, the rotate
+    // and the destination's wrap (the tail a long code joins), then the
+    // count, which jumps back while bytes are left.
+    R.block(3, loop);
+    if (R.local(LEFT_LO) != 0 || R.local(LEFT_HI) != 0)
+        for (;;) {
+            uint8_t w = uint8_t(bits.window >> 8);
+            uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
+            const bool delta = R.local_byte(MODE) & DELTA;
+            uint8_t s;
+            if (length != LONG_CODE) {
+                R.block(6);
+                if (length > bits.pending) R.block(8, delta ? at.delta_refill : Ip{R.entry});
+                s = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + w));
+                consume(bits, length);
+            } else {
+                // Save SI and BP, the table index of length 8, the prefix as
+                // the code so far, the found flag cleared; then bit by bit
+                // past the window against the limits; codes end at 16 bits.
+                R.block(7, delta ? at.delta_long : at.plain_long);
+                if (delta) R.set_local(LONG_DONE, 0);
+                const Ip bit_loop = delta ? Ip{R.entry} : at.plain_long_loop;
+                uint16_t c = w;
+                uint16_t l = 8;
+                consume(bits, 8);
+                bool found = false;
+                for (;;) {
+                    R.block(8, bit_loop);
+                    c = uint16_t(c * 2 + (bits.window >> 15));
+                    consume(bits, 1);
+                    l++;
+                    found = c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)));
+                    if (found) R.block(9);  // the symbol's store, the window's rotate, the flag set
+                    R.poll(bit_loop);
+                    if (found || l >= MAX_LENGTH) break;
+                }
+                // Found: the pass that takes the next byte and leaves.
+                if (found) R.block(6, bit_loop);
+                R.block(4, delta ? Ip{R.entry} : at.plain_leave);
+                s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
             }
-            R.block(4);
-            s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
+            if (bits.used > code_bits) return stop();  // the code ran past the source
+            if (delta) s = uint8_t(previous + s);
+            previous = s;
+            R.block(4, delta ? Ip{R.entry} : at.plain_tail);
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, s);
+            if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (cpu_regs.DI == 0) cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
+            uint16_t left = R.local(LEFT_LO);
+            if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
+            R.set_local(LEFT_LO, uint16_t(left - 1));
+            // DEC [BP-2] and JNZ; at 0 also DEC [BP-4] and its sign test; the
+            // last byte's jump to the finish. The running sum first keeps
+            // the byte as the previous one.
+            const bool done = R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0;
+            R.block((delta ? 1 : 0) + (done ? 5 : R.local(LEFT_LO) == 0 ? 4 : 2), delta ? at.delta_count : at.plain_count);
+            if (done) break;
+            R.poll(loop);
+            R.block(3, loop);
         }
-        if (bits.used > code_bits) return stop();  // the code ran past the source
-        if (delta) s = uint8_t(previous + s);
-        previous = s;
-        R.block(6);
-        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, s);
-        if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
-        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (cpu_regs.DI == 0) cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
-        uint16_t left = R.local(LEFT_LO);
-        if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
-        R.set_local(LEFT_LO, uint16_t(left - 1));
-    }
     // MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS, SI, DI; MOV SP,BP; POP BP; RETF.
-    R.block(8);
+    R.block(8, at.finish);
     cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte
     cpu_regs.AX = R.local(SIZE_LO);
     cpu_regs.DX = R.local(SIZE_HI);

@@ -32,12 +32,30 @@ Ip back(const Here<P>& R, uint16_t ResLoadReturns::*call) {
         return Ip{R.entry};
 }
 
+// Where a shared body starts, for a program whose text places it; else the
+// entry's own offset.
+template <class P>
+Ip raw_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::res_raw_body; }) return Ip{P::cs::res_raw_body};
+    else return Ip{R.entry};
+}
+template <class P>
+Ip packed_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::res_packed_body; }) return Ip{P::cs::res_packed_body};
+    else return Ip{R.entry};
+}
+template <class P>
+Ip wrapper_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::res_wrapper_body; }) return Ip{P::cs::res_wrapper_body};
+    else return Ip{R.entry};
+}
+
 template <class P>
 void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
     // Its 69 bytes: each call's pushes and CALL, the ADD SP and the test
     // after it; the way out MOV SP,BP, POP BP, RETF, reached by a JMP after
     // the last call and run into from XOR DX,DX on no paragraphs.
-    R.block(2);  // PUSH [BP+6], the call: eight bytes
+    R.block(2, raw_body_at(R));  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::raw_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     R.block(3);  // ADD SP,2; OR DX,DX; JNZ to the way out
     if (cpu_regs.DX == 0) {
@@ -101,7 +119,7 @@ void packed_failed(Here<P>& R) {
 // upward from the block's start, one pass per nested stream.
 template <class P>
 void packed_body(Here<P>& R) {
-    R.block(2);  // PUSH [BP+6], the call: eight bytes
+    R.block(2, packed_body_at(R));  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::packed_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     // 27 bytes to the next call's return: ADD SP,2; OR DX,DX; JZ over the
     // JMP to the way out; then the next call's pushes, CALL and the steps
@@ -250,8 +268,9 @@ template <class P>
 void wrapper_body(Here<P>& R, int flag) {
     R.enter(0x0C);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(entry_count(flag, 5) + 3);
+    R.block(entry_count(flag, 5));
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
+    R.block(3, wrapper_body_at(R));
     R.call_far(back(R, &ResLoadReturns::wrapper_load), P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI);
@@ -261,7 +280,7 @@ void wrapper_body(Here<P>& R, int flag) {
 // The archive look-up (2AFC:206C) on an entry's frame, the mode in DX.
 template <class P>
 void find_body(Here<P>& R) {
-    R.block(8);
+    R.block(8, Ip{Here<P>::at(P::Rid::res_find_entry_at).off});  // the body's own start, whichever entry ran
     uint16_t mode = cpu_regs.DX;
     cpu_regs.DF = 0;
     cpu_regs.SI = R.arg(ARC_OFF);

@@ -57,8 +57,8 @@ void missing_file(Here<P>& R, uint16_t mode) {
 
 // Open for reading; the handle comes back in AX, CF set on failure.
 template <class P>
-void open_path(Here<P>& R) {
-    R.block(3);
+void open_path(Here<P>& R, Ip at) {
+    R.block(3, at);
     cpu_regs.AX = 0x3D00;
     cpu_regs.DX = R.arg(0);
     R.intr(0x21);
@@ -67,7 +67,7 @@ void open_path(Here<P>& R) {
 // The body of the three file-size entries, on their frame (2AFC:0B23 on).
 template <class P>
 void file_paragraphs_body(Here<P>& R) {
-    open_path(R);
+    open_path(R, Ip{Here<P>::at(P::Rid::sys_file_paragraphs_body).off});
     if (cpu_regs.CF) {
         missing_file(R, R.local(MODE));
         leave_sized(R);
@@ -99,10 +99,18 @@ void file_paragraphs_body(Here<P>& R) {
     leave_sized(R);
 }
 
+// Where the packed-size entries' shared code starts, for a program whose
+// text places it; else the entry's own offset.
+template <class P>
+Ip packed_paragraphs_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::res_packed_paragraphs_body; }) return Ip{P::cs::res_packed_paragraphs_body};
+    else return Ip{R.entry};
+}
+
 // The code the three packed-size entries share, on their frame.
 template <class P>
 void packed_paragraphs_body(Here<P>& R) {
-    open_path(R);
+    open_path(R, packed_paragraphs_body_at(R));
     if (!cpu_regs.CF) {
         R.block(6);
         R.set_local(HANDLE, cpu_regs.AX);

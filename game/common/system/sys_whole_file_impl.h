@@ -25,6 +25,19 @@ constexpr int S_HANDLE = -2, S_FLAG = -4, S_RESULT = -6;
 // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DS; each entry then stores its flag
 // (through AX when it is the fourth argument word), the first two jumping on
 // to the shared code, the third running on into it.
+// Where the loaders' and the savers' shared bodies start, for a program
+// whose text places them; else the entry's own offset.
+template <class P>
+Ip load_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::sys_load_file_body; }) return Ip{P::cs::sys_load_file_body};
+    else return Ip{R.entry};
+}
+template <class P>
+Ip save_body_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::sys_save_file_body; }) return Ip{P::cs::sys_save_file_body};
+    else return Ip{R.entry};
+}
+
 template <class P>
 void load_frame(Here<P>& R) {
     R.enter(8);
@@ -53,7 +66,7 @@ bool passes_its_block(Here<P>& R, uint16_t handle) {
 // reads until the file ends, whatever the buffer holds.
 template <class P>
 void load_body(Here<P>& R) {
-    R.block(6);
+    R.block(6, load_body_at(R));
     R.set_local(L_OFF, R.arg(BUF_OFF));
     R.set_local(L_SEG, R.arg(BUF_SEG));
     cpu_regs.AX = 0x3D00;
@@ -118,8 +131,9 @@ template <class P>
 void save_body(Here<P>& R, uint16_t flag) {
     R.enter(6);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block((flag == 0 ? 8 : 7) + 4);
+    R.block(flag == 0 ? 8 : 7);
     R.set_local(S_FLAG, flag);
+    R.block(4, save_body_at(R));
     set_hi(cpu_regs.AX, 0x3C);
     cpu_regs.CX = 0;
     cpu_regs.DX = R.arg(NAME);

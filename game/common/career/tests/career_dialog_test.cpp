@@ -101,10 +101,12 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
         std::vector<uint16_t> choices;
         std::vector<uint64_t> charged;  // entry..save, ..select, ..width, ..print, ..begin, then the loop
     };
+    // Before the print: the frame's ADD SP, the colour's push, MOV AX with
+    // the text's y, PUSH AX, the text's push and the CALL.
     const std::vector<Case> cases = {
-        {{1}, {6, 2, 4, 26, 3, 6, 2, 1, 5, 3, 5, 5}},
+        {{1}, {6, 2, 4, 26, 6, 6, 2, 1, 5, 3, 5, 5}},
         // 0 refused: store and test, the key's pushes, call and test, the jump back.
-        {{0, 1}, {6, 2, 4, 26, 3, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
+        {{0, 1}, {6, 2, 4, 26, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
@@ -233,9 +235,18 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
     {
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
-        // After the contexts' restore: MOV SP,BP; POP BP; RETF.
-        ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u);
+        // After the frame's call: its ADD SP and the colour's push; from the
+        // load of the text's y (where a program's text places it, else the
+        // entry) MOV AX, PUSH AX, the text's push and the CALL; then the wait,
+        // the close, the restore, and MOV SP,BP; POP BP; RETF.
+        const std::vector<uint64_t> charges = charge.charges();
+        const std::vector<uint16_t> offsets = charge.offsets();
+        const std::vector<uint64_t> want{2, 4, 3, 5, 5, 3};
+        ASSERT_GE(charges.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - 6, charges.end()), want);
+        uint16_t y_load = P::addr[size_t(P::Rid::career_timed_message_box)].off;
+        if constexpr (requires { P::cs::career_timed_y_load; }) y_load = P::cs::career_timed_y_load;
+        EXPECT_EQ(offsets[offsets.size() - 5], y_load);
     }
     const std::vector<std::string> want = {
         "surf_save_contexts(FEBC)", "surf_select_screen()", "surf_text_width(4000)",

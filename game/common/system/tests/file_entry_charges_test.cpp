@@ -20,28 +20,34 @@ constexpr uint16_t NAME = 0x0500;  // the test's own place
 
 TYPED_TEST(FileEntryCharges, EachEntryAndWayOutChargesItsInstructions) {
     using P = TypeParam;
+    // Where each family's shared code starts: the size family's body is a
+    // routine of its own; the others' starts where a program's text places
+    // them, else the entry.
+    enum Body { SIZE, PACKED, LOAD, SAVE };
     struct Case {
         typename P::Rid id;
         uint64_t entry, out;
+        Body body;
+        uint64_t body_charge;
     };
     const Case cases[] = {
         // PUSH BP, MOV BP,SP, SUB SP,n, PUSH DS, SI, DI; the mode; the jump.
         // Out: POP DI, POP SI, POP DS, MOV SP,BP, POP BP, RETF.
-        {P::Rid::sys_file_paragraphs, 6 + 3, 6},
-        {P::Rid::sys_file_paragraphs_opt, 6 + 2, 6},
-        {P::Rid::sys_file_paragraphs_req, 6 + 1, 6},
-        {P::Rid::res_packed_paragraphs, 6 + 3, 6},
-        {P::Rid::res_packed_paragraphs_opt, 6 + 2, 6},
-        {P::Rid::res_packed_paragraphs_req, 6 + 1, 6},
+        {P::Rid::sys_file_paragraphs, 6 + 3, 6, SIZE, 3},
+        {P::Rid::sys_file_paragraphs_opt, 6 + 2, 6, SIZE, 3},
+        {P::Rid::sys_file_paragraphs_req, 6 + 1, 6, SIZE, 3},
+        {P::Rid::res_packed_paragraphs, 6 + 3, 6, PACKED, 3},
+        {P::Rid::res_packed_paragraphs_opt, 6 + 2, 6, PACKED, 3},
+        {P::Rid::res_packed_paragraphs_req, 6 + 1, 6, PACKED, 3},
         // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DS; the flag; the jump. Out: POP
         // DS, MOV SP,BP, POP BP, RETF.
-        {P::Rid::sys_load_file_at, 4 + 3, 4},
-        {P::Rid::sys_load_file_at2, 4 + 2, 4},
-        {P::Rid::sys_load_file_into, 4 + 1, 4},
-        // The saver's frame as the size family's, the flag and the jump, then
-        // the create's four instructions.
-        {P::Rid::sys_save_file, 6 + 2 + 4, 6},
-        {P::Rid::sys_save_file2, 6 + 1 + 4, 6},
+        {P::Rid::sys_load_file_at, 4 + 3, 4, LOAD, 6},
+        {P::Rid::sys_load_file_at2, 4 + 2, 4, LOAD, 6},
+        {P::Rid::sys_load_file_into, 4 + 1, 4, LOAD, 6},
+        // The saver's frame as the size family's, the flag and the jump; the
+        // shared code's create, four instructions.
+        {P::Rid::sys_save_file, 6 + 2, 6, SAVE, 4},
+        {P::Rid::sys_save_file2, 6 + 1, 6, SAVE, 4},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -56,6 +62,16 @@ TYPED_TEST(FileEntryCharges, EachEntryAndWayOutChargesItsInstructions) {
         ASSERT_GE(got.size(), 2u) << name;
         EXPECT_EQ(got.front(), c.entry) << name;
         EXPECT_EQ(got.back(), c.out) << name;
+        uint16_t body = P::addr[size_t(c.id)].off;
+        if (c.body == SIZE) body = P::addr[size_t(P::Rid::sys_file_paragraphs_body)].off;
+        if constexpr (requires { P::cs::res_packed_paragraphs_body; })
+            if (c.body == PACKED) body = P::cs::res_packed_paragraphs_body;
+        if constexpr (requires { P::cs::sys_load_file_body; })
+            if (c.body == LOAD) body = P::cs::sys_load_file_body;
+        if constexpr (requires { P::cs::sys_save_file_body; })
+            if (c.body == SAVE) body = P::cs::sys_save_file_body;
+        EXPECT_EQ(charge.offsets()[1], body) << name << ": the shared code's first block";
+        EXPECT_EQ(got[1], c.body_charge) << name;
     }
 }
 

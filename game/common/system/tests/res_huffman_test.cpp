@@ -183,6 +183,38 @@ TYPED_TEST(ResHuffman, TheFastTableReadsItsFirstSymbolFromTheOffsetTable) {
     EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), 4), (Bytes{'B', 'C', 'B', 'C'}));
 }
 
+// The counts' pointer for the fast table ([BP-14]) is kept at the set-up,
+// with SI past the head: before the code tables are written in the code
+// segment and before the symbols are copied there.
+TYPED_TEST(ResHuffman, TheCountsPointerIsKeptBeforeTheTables) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;
+    m.poke(CS, P::cs::huff_offsets, {0xEE, 0xEE});
+    m.poke(CS, P::cs::huff_symbols, {0xEE});
+    static uint32_t offset_word, symbol;
+    static int stores;
+    static bool tables_untouched;
+    offset_word = RoutineMachine::lin(CS, P::cs::huff_offsets);
+    symbol = RoutineMachine::lin(CS, P::cs::huff_symbols);
+    stores = 0, tables_untouched = false;
+    cpu_write_watch_hook = [](uint32_t, uint16_t value) {
+        if (stores++ == 0)
+            tables_untouched = value == PLAIN.src_off + 5 && cpu_memory[offset_word] == 0xEE &&
+                               cpu_memory[offset_word + 1] == 0xEE && cpu_memory[symbol] == 0xEE;
+    };
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    cpu_set_write_watch(RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 14)));
+    const CallResult r = unpack(m, {2, 4, 0, 0, 1, 2, 'A', 'B', 0x50, 0, 0}, PLAIN);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), 4), (Bytes{'A', 'B', 'A', 'B'}));
+    EXPECT_GE(stores, 1);
+    EXPECT_TRUE(tables_untouched) << "[BP-14] first stored after the code tables";
+}
+
 // The finish: MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS; POP SI; POP DI;
 // MOV SP,BP; POP BP; RETF, eight instructions in the last run, after the
 // last byte's store (a plain and a running-sum stream) or at once for a
@@ -205,6 +237,123 @@ TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
         EXPECT_EQ(r.regs.AX, stream[1]);
         ASSERT_FALSE(charges.empty());
         EXPECT_EQ(charges.back(), 8u) << int(stream[1]);
+    }
+}
+
+// The byte loops' blocks, from the first byte's lookup to the finish, by
+// place and charge. A short code: the lookup at the loop's head (3), the
+// store and the length's compare (6), a refill when the length passes the
+// pending bits (8), the rotate and the destination's wrap test (4), the
+// count (DEC, JNZ: 2; 4 when the low word reaches 0; 5 with the last jump
+// to the finish; the running sum keeps its byte first, 1 more). A long
+// code: its path's set-up (7), each bit's pass (8), the found symbol's
+// store (9), the pass that leaves (6) and the leave (4), then the short
+// code's tail. Where a program's text names these places the blocks carry
+// them; the others stand at the entry.
+TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    enum W { E, LOOP, REFILL, TAIL, COUNT, LONG, BITS, LEAVE, FINISH };
+    struct Block {
+        W at;
+        uint64_t charge;
+    };
+    struct Case {
+        Bytes stream;
+        Bytes out;
+        std::vector<Block> blocks;
+        const char* why;
+    };
+    const Bytes three{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0, 0, 0};
+    Bytes three_delta = three;
+    three_delta[4] |= 0x80;
+    const Code nine{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}};
+    const std::vector<Block> short_code{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 2}};
+    const std::vector<Block> refilled{{LOOP, 3}, {E, 6}, {REFILL, 8}, {TAIL, 4}, {COUNT, 2}};
+    const std::vector<Block> last{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 5}, {FINISH, 8}};
+    const std::vector<Block> long_code{{LOOP, 3}, {LONG, 7}, {BITS, 8}, {E, 9}, {BITS, 6}, {LEAVE, 4}, {TAIL, 4}, {COUNT, 2}};
+    const auto join = [](std::initializer_list<std::vector<Block>> parts) {
+        std::vector<Block> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const Case cases[] = {
+        {three, {'b', 'c', 'a', 'd', 'b'}, join({short_code, short_code, short_code, refilled, last}), "plain, three lengths"},
+        {three_delta, {'b', uint8_t('b' + 'c'), uint8_t('b' + 'c' + 'a'), uint8_t('b' + 'c' + 'a' + 'd'), uint8_t('b' + 'c' + 'a' + 'd' + 'b')},
+         join({short_code, short_code, short_code, refilled, last}), "running sum, three lengths"},
+        {encode(nine, {9, 1}, false), {9, 1}, join({long_code, last}), "plain, a 9-bit code"},
+        {encode(nine, {9, 10}, true), {9, 10}, join({long_code, last}), "running sum, a 9-bit code"},
+    };
+    for (const Case& c : cases) {
+        const bool delta = c.stream[4] & 0x80;
+        const uint16_t entry = M::far_to(P::Rid::res_unpack_huffman).off;
+        const auto place = [&](W w) -> uint16_t {
+            if constexpr (requires { P::cs::huff_tables; }) {
+                switch (w) {
+                    case E: return entry;
+                    case LOOP: return delta ? P::cs::huff_delta_loop : P::cs::huff_plain_loop;
+                    case REFILL: return delta ? P::cs::huff_delta_refill : entry;
+                    case TAIL: return delta ? entry : P::cs::huff_plain_tail;
+                    case COUNT: return delta ? P::cs::huff_delta_count : P::cs::huff_plain_count;
+                    case LONG: return delta ? P::cs::huff_delta_long : P::cs::huff_plain_long;
+                    case BITS: return delta ? entry : P::cs::huff_plain_long_loop;
+                    case LEAVE: return delta ? entry : P::cs::huff_plain_leave;
+                    case FINISH: return P::cs::huff_finish;
+                }
+            }
+            return entry;
+        };
+        M m;
+        std::vector<uint16_t> offsets;
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = unpack(m, c.stream, PLAIN);
+            offsets = charge.offsets(), charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), c.out.size()), c.out) << c.why;
+        ASSERT_GE(offsets.size(), c.blocks.size()) << c.why;
+        const size_t from = offsets.size() - c.blocks.size();
+        for (size_t i = 0; i < c.blocks.size(); i++) {
+            const Block& b = c.blocks[i];
+            const uint64_t charge = b.charge + (b.at == COUNT && delta ? 1 : 0);
+            EXPECT_EQ(offsets[from + i], place(b.at)) << c.why << ", block " << i;
+            EXPECT_EQ(charges[from + i], charge) << c.why << ", block " << i;
+        }
+    }
+}
+
+// The set-up's steps: the first pass of the code tables, the symbols' copy,
+// the prefix tables, the long-code marking and the start each begin a block
+// at the place a program's text names (the entry where none is named).
+TYPED_TEST(ResHuffman, TheSetUpStepsBeginTheirBlocksAtTheirPlaces) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t entry = M::far_to(P::Rid::res_unpack_huffman).off;
+    std::vector<uint16_t> want(5, entry);
+    if constexpr (requires { P::cs::huff_tables; })
+        want = {P::cs::huff_tables, P::cs::huff_copy, P::cs::huff_prefix, P::cs::huff_mark_loop, P::cs::huff_start};
+    M m;
+    std::vector<uint16_t> offsets;
+    {
+        EntryCharge charge;
+        // Two lengths: the tables' loop runs twice; the fast table marks no entry.
+        ASSERT_TRUE(unpack(m, {2, 2, 0, 0, 2, 1, 2, 'a', 'b', 'c', 0x60, 0, 0}, PLAIN).returned);
+        offsets = charge.offsets();
+    }
+    // The entry's block, two table passes, then the copy, the prefix tables'
+    // set-up, their blocks, the marking and the start.
+    ASSERT_GE(offsets.size(), 8u);
+    EXPECT_EQ(offsets[1], want[0]) << "the code tables' first pass";
+    EXPECT_EQ(offsets[2], entry) << "the tables' second pass starts at the loop's head, no named place";
+    EXPECT_EQ(offsets[3], want[1]);
+    EXPECT_EQ(offsets[4], want[2]);
+    const auto at = [&](uint16_t ip) { return std::find(offsets.begin() + 5, offsets.end(), ip) - offsets.begin(); };
+    if constexpr (requires { P::cs::huff_tables; }) {
+        EXPECT_LT(at(want[3]), at(want[4])) << "the marking, then the start";
+        EXPECT_LT(size_t(at(want[4])), offsets.size());
     }
 }
 

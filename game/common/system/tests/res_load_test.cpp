@@ -546,35 +546,45 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
 // there. A kept copy goes straight out: the body's first push and call, its
 // ADD SP, OR and jump, then the way out (the raw loader's MOV SP,BP, POP BP,
 // RETF; the packed loader's JMP, then POP DI, POP SI, MOV SP,BP, POP BP,
-// RETF). The wrappers
-// push the flag and the name and call, then ADD SP,4 and that epilogue.
+// RETF). The wrappers' body pushes the flag and the name and calls, then ADD
+// SP,4 and that epilogue. Each body's first block is at the body's start
+// where a program's text places it, else at the entry.
 TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Charges = std::vector<uint64_t>;
+    enum Body { RAW, PACKED, WRAPPER };
     struct Case {
         typename P::Rid id;
+        Body body;
         Charges want;
     };
     const Case cases[] = {
-        {P::Rid::res_load_raw, {3 + 3, 2, 3, 3}},
-        {P::Rid::res_load_raw2, {3 + 2, 2, 3, 3}},
-        {P::Rid::res_load_raw3, {3 + 1, 2, 3, 3}},
-        {P::Rid::res_load_packed_flag, {5 + 3, 2, 3, 1, 5}},
-        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 3, 1, 5}},
-        {P::Rid::res_load_packed, {5 + 1, 2, 3, 1, 5}},
-        {P::Rid::res_load_packed_at, {5 + 3 + 3, 6}},
-        {P::Rid::res_load_packed_a, {5 + 2 + 3, 6}},
-        {P::Rid::res_load_packed_b, {5 + 1 + 3, 6}},
+        {P::Rid::res_load_raw, RAW, {3 + 3, 2, 3, 3}},
+        {P::Rid::res_load_raw2, RAW, {3 + 2, 2, 3, 3}},
+        {P::Rid::res_load_raw3, RAW, {3 + 1, 2, 3, 3}},
+        {P::Rid::res_load_packed_flag, PACKED, {5 + 3, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed_or_null, PACKED, {5 + 2, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed, PACKED, {5 + 1, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed_at, WRAPPER, {5 + 3, 3, 6}},
+        {P::Rid::res_load_packed_a, WRAPPER, {5 + 2, 3, 6}},
+        {P::Rid::res_load_packed_b, WRAPPER, {5 + 1, 3, 6}},
     };
     for (const Case& c : cases) {
+        const uint16_t entry = P::addr[size_t(c.id)].off;
+        uint16_t body = entry;
+        if constexpr (requires { P::cs::res_raw_body; })
+            body = c.body == RAW ? P::cs::res_raw_body : c.body == PACKED ? P::cs::res_packed_body : P::cs::res_wrapper_body;
         M m;
         m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0x60000000u); };
-        if (c.want.size() == 2) m.fake(P::Rid::res_load_packed).action = [] { set_dx_ax(0x60000000u); };
+        if (c.body == WRAPPER) m.fake(P::Rid::res_load_packed).action = [] { set_dx_ax(0x60000000u); };
         EntryCharge charge;
         CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, 1});
         ASSERT_TRUE(r.returned) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.id)].name;
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[0], entry) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(charge.offsets()[1], body) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(r.regs.DX, 0x6000) << P::addr[size_t(c.id)].name;
     }
 }
@@ -828,6 +838,10 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             // before it jump there.
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().front(), id == P::Rid::res_find_entry2 ? 6u : 7u) << P::addr[size_t(id)].name;
+            // The body is a routine of its own: its first block at its start,
+            // whichever entry ran.
+            ASSERT_GE(charge.offsets().size(), 2u);
+            EXPECT_EQ(charge.offsets()[1], P::addr[size_t(P::Rid::res_find_entry_at)].off) << P::addr[size_t(id)].name;
             if (c.entry < 0 && id != P::Rid::res_find_entry_opt) {
                 EXPECT_TRUE(r.exited);
                 EXPECT_EQ(stop.msg, id == P::Rid::res_find_entry ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2);
