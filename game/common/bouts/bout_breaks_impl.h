@@ -41,7 +41,7 @@ template <class P>
 void leave_panel(Here<P>& R, uint16_t choice) {
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(3);
+    R.block(6);  // the choice's CMP / JNZ, XOR AX,AX / JMP or MOV AX,-1, MOV SP,BP / POP BP / RETF
     cpu_regs.AX = choice == GO_ON ? 0 : 0xFFFF;
     R.leave_ret_far();
 }
@@ -56,45 +56,67 @@ void bout_between_rounds_panel() {
     Here<P> R{P::Rid::bout_between_rounds_panel};
     R.enter(4);
     const uint16_t first = R.arg(0);
-    R.block(2);
-    if (first == 0) R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
-    R.block(3);
+    // The frame and the first's CMP / JNZ; then each call: the ADD SP of
+    // the one before, its words pushed (a constant by MOV AX,n / PUSH AX, a
+    // 32-bit count by two pairs) and the CALL.
+    R.block(5);
+    if (first == 0) {
+        R.block(3);
+        R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
+        R.block(1);
+    }
+    R.block(10);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(112), uint16_t(171), uint16_t(82), uint16_t(29),
                R.ds_word(P::ds::colour_panel));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_break_screen, uint16_t(0));
-    R.block(3);
+    R.block(8);  // ADD SP, the count chosen by the session's test, pushed, CALL
     R.call_far(P::Rid::timer_set_deadline, demo(R) ? DEMO_TICKS : LIVE_TICKS);
-    R.block(2);
+    R.block(3);
     uint16_t focus = R.ds_word(P::ds::ui_last_focus);
     uint16_t choice = 0;
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
         if (R.ds_word(P::ds::ui_last_focus) != focus) {
+            R.block(6);  // the focus kept, the count pushed, CALL
             focus = R.ds_word(P::ds::ui_last_focus);
             R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
+            R.block(1);
             if (demo(R)) interrupt(R);
         }
         if (ax_of(R, P::Rid::bout_camera_keys) != 0) {
-            R.block(3);
+            R.block(5);
             R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
+            R.block(1);
             if (demo(R)) interrupt(R);
         }
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(2);
-        if (first != 0) R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        if (first != 0) {
+            R.block(3);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.block(1);
+        }
         R.block(3);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+        R.block(1);  // ADD SP,2
         choice = ax_of(R, P::Rid::ui_take_choice);
-        if (demo(R) && choice != 0) {
-            interrupt(R);
-            break;
+        if (demo(R)) {
+            R.block(2);  // the choice's CMP / JZ
+            if (choice != 0) {
+                interrupt(R);
+                break;
+            }
         }
-        if (ax_of(R, P::Rid::timer_deadline_passed) != 0 && R.ds_word(P::ds::no_human_flag) != 0) {
-            choice = GO_ON;
-            break;
+        if (ax_of(R, P::Rid::timer_deadline_passed) != 0) {
+            R.block(2);
+            if (R.ds_word(P::ds::no_human_flag) != 0) {
+                R.block(2);  // the choice's MOV, the JMP out
+                choice = GO_ON;
+                break;
+            }
         }
         R.block(4);
         if (choice == GO_ON || choice == MENU) break;
@@ -127,23 +149,28 @@ void bout_final_panel() {
     R.enter(4);
     R.block(6);  // PUSH BP / MOV BP,SP / SUB SP,4, the 0's XOR / PUSH and the CALL
     R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_final_screen, uint16_t(0));
-    R.block(3);
+    R.block(6);  // ADD SP, the 32-bit count's two MOV / PUSH pairs, CALL
     R.call_far(P::Rid::timer_set_deadline, DEMO_TICKS);
-    R.block(2);
+    R.block(3);
     R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
         if (R.ds_word(P::ds::ui_last_focus) != R.local(FOCUS) && demo(R)) interrupt(R);
         if (ax_of(R, P::Rid::bout_camera_keys) != 0 && demo(R)) interrupt(R);
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.set_local(CHOSEN, ax_of(R, P::Rid::ui_take_choice));
-        if (demo(R) && R.local(CHOSEN) != 0) interrupt(R);
+        if (demo(R)) {
+            R.block(2);  // the choice's CMP / JZ
+            if (R.local(CHOSEN) != 0) interrupt(R);
+        }
         if (demo(R) && ax_of(R, P::Rid::timer_deadline_passed) != 0) {
+            R.block(2);  // the choice's MOV, the JMP out
             R.set_local(CHOSEN, GO_ON);
             break;
         }

@@ -20,7 +20,7 @@ template <class P>
 bool key_down(Here<P>& R, uint16_t scan) {
     R.block(3);  // MOV AX,scan, PUSH AX, CALL
     R.call_far(P::Rid::input_key_down, scan);
-    R.block(2);
+    R.block(3);  // ADD SP,2, OR AX,AX / JZ
     return cpu_regs.AX != 0;
 }
 

@@ -34,20 +34,23 @@ void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
         R.call_far(P::Rid::ui_event_loop);
         R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-        R.block(3);
+        // Each call with words: the ADD SP of the one before, each constant's
+        // MOV AX,n / PUSH AX, the CALL.
+        R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
-        R.block(7);
+        R.block(8);
         R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(0));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
+        R.block(3);  // ADD SP, OR AX,AX / JZ
         if (cpu_regs.AX != 0) {
+            R.block(2);  // the choice's MOV, the JMP out
             choice = close;
             return;
         }
         R.block(1);
         R.call_far(P::Rid::ui_take_choice);
-        R.block(2);
+        R.block(3);  // the choice kept, OR AX,AX / JNZ
         choice = cpu_regs.AX;
         if (choice != 0) return;
         R.poll();
@@ -57,7 +60,7 @@ void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
 // The chosen camera follows the current one, unless that is an eye view.
 template <class P>
 void chosen_from_current(Here<P>& R) {
-    R.block(4);
+    R.block(6);  // MOV, two CMP / JE, the store
     const uint16_t current = R.ds_word(P::ds::current_camera);
     if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_selected_camera, current);
 }
@@ -69,7 +72,7 @@ template <class P>
 void step_camera(Here<P>& R, bool forward) {
     R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     // The word is stepped in place and tested as it then stands: past the
     // numbered cameras it becomes 10 with a second store.
@@ -94,12 +97,15 @@ void step_camera(Here<P>& R, bool forward) {
     const int16_t c = word();
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(3);
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::ui_load_overlay_picture);
+        R.block(1);  // the JMP over the other way
     } else {
-        R.block(1);
+        R.block(2);  // PUSH [mem], CALL
         R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
+        R.block(1);  // ADD SP,2
     }
     R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
@@ -133,31 +139,40 @@ void bout_camera_options_panel() {
     Here<P> R{P::Rid::bout_camera_options_panel};
     constexpr int RUNNING = -2, CHOSEN = -4;
     R.enter(4);
-    R.block(3);
+    R.block(5);  // the frame, the flag's MOV, CALL
     R.set_local(RUNNING, 1);
     R.call_far(P::Rid::bout_panel_options_row);
-    while (R.local(RUNNING) != 0) {
+    for (;;) {
+        R.block(2);  // CMP [BP-2],0 / JZ
+        if (R.local(RUNNING) == 0) break;
+        // Each call: the ADD SP of the one before, its words pushed (a word
+        // of memory by PUSH [mem], a constant by MOV AX,n / PUSH AX) and the
+        // CALL.
         R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-        R.block(1);
-        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
         R.block(5);
+        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
+        R.block(6);
         R.call_far(P::Rid::ui_press_widget, O_MODE, not_word(R, P::ds::camera_mode));
-        R.block(1);
+        R.block(5);
         R.call_far(P::Rid::ui_press_widget, O_GRID, R.ds_word(P::ds::bout_grid_mode));
-        R.block(1);
+        R.block(5);
         R.call_far(P::Rid::ui_press_widget, O_FOLLOW, R.ds_word(P::ds::cam_follow));
-        R.block(3);
+        R.block(10);  // ADD SP, the camera's CMP / JNZ, MOV AX,1 / JMP or XOR, PUSH, the widget, CALL
         const uint16_t overview = R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA ? 1 : 0;
         R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, overview);
-        R.block(1);
+        R.block(5);
         R.call_far(P::Rid::ui_enable_widget, O_FOLLOW, R.ds_word(P::ds::view_surface_present));
-        R.block(1);
+        R.block(5);
         R.call_far(P::Rid::ui_enable_widget, O_MODE, R.ds_word(P::ds::view_surface_present));
+        R.block(1);  // ADD SP,4
         chosen_from_current(R);
         R.block(2);
-        if (R.ds_word(P::ds::bout_grid_mode) != 0)
+        if (R.ds_word(P::ds::bout_grid_mode) != 0) {
+            R.block(4);
             R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, R.ds_word(P::ds::bout_grid_mode));
+            R.block(1);
+        }
 
         uint16_t choice = R.local(CHOSEN);
         run_passes(R, choice, O_CLOSE);
@@ -168,6 +183,7 @@ void bout_camera_options_panel() {
         case O_PREVIOUS: step_camera(R, false); break;
         case O_EDITOR:
             // Back to the set-up, which then comes to the loop's test.
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
             R.block(1);
             R.call_far(P::Rid::bout_camera_editor);
@@ -179,42 +195,50 @@ void bout_camera_options_panel() {
         case O_MODE:
             R.block(3);
             R.call_far(P::Rid::cam_set_mode, not_word(R, P::ds::camera_mode));
-            R.block(2);
+            R.block(4);  // ADD SP, the word's MOV / MOV, the JMP out
             R.set_ds_word(P::ds::bout_player_camera_mode, R.ds_word(P::ds::camera_mode));
             break;
         case O_BACKGROUND:
+            R.block(2);  // PUSH AX, CALL
             R.call_far(P::Rid::scene_prerender_background, not_word(R, P::ds::view_surface_present));
-            R.block(2);
-            if (R.ds_word(P::ds::view_surface_present) != 0)
+            R.block(3);
+            if (R.ds_word(P::ds::view_surface_present) != 0) {
+                R.block(3);
                 R.call_far(P::Rid::game_load_and_play_effect, BACKGROUND_EFFECT);
+                R.block(1);
+            }
             R.block(3);
             R.call_far(P::Rid::cam_set_follow_offset, uint16_t(0));
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::surf_select_screen);
+            R.block(1);
             break;
         case O_GRID:
             // Lets a playing effect finish first, for at most 1000 ticks.
-            R.block(3);
+            R.block(5);  // the 32-bit count's two MOV / PUSH pairs, CALL
             R.call_far(P::Rid::timer_set_deadline, GRID_WAIT_TICKS);
+            R.block(1);
             for (;;) {
                 R.block(1);
                 R.call_far(P::Rid::game_sound_finished);
-                R.block(2);
+                R.block(3);
                 if (cpu_regs.AX != 0) break;
                 R.call_far(P::Rid::timer_deadline_passed);
                 R.block(2);
                 if (cpu_regs.AX != 0) break;
+                R.block(1);  // the JMP back
                 R.poll();
             }
             R.block(1);
             R.call_far(P::Rid::bout_toggle_grid);
             break;
         case O_FOLLOW:
+            R.block(2);  // PUSH AX, CALL
             R.call_far(P::Rid::cam_set_follow_offset, not_word(R, P::ds::cam_follow));
             R.block(1);  // ADD SP,2
             break;
         case O_CLOSE:
-            R.block(1);
+            R.block(2);
             R.set_local(RUNNING, 0);
             break;
         default: break;
@@ -224,7 +248,7 @@ void bout_camera_options_panel() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -252,18 +276,20 @@ void bout_camera_editor() {
     using namespace bout_camera_panels_detail;
     Here<P> R{P::Rid::bout_camera_editor};
     R.enter(10);
-    R.block(6);
+    // Each call: the ADD SP of the one before, its words pushed and the
+    // CALL.
+    R.block(7);
     R.set_local(E_LAST_SHOWN, 0xFFFF);
     R.set_local(E_TARGET_CHOSEN, 1);
     R.set_local(E_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_bottom_panel);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
-    R.block(1);  // JMP to the loop's test
+    R.block(2);  // ADD SP,6, the JMP to the loop's test
     for (;;) {  // entered at its test, after the body: the jump back is the poll
         R.block(2);  // CMP [BP-2],0 / JNZ
         if (R.local(E_RUNNING) == 0) break;
@@ -271,23 +297,26 @@ void bout_camera_editor() {
         chosen_from_current(R);
         R.block(3);
         if (R.ds_word(P::ds::bout_selected_camera) != R.local(E_LAST_SHOWN)) {
-            R.block(3);
+            R.block(4);
             if (R.ds_word(P::ds::cam_target) != 0) R.set_local(E_TARGET_CHOSEN, R.ds_word(P::ds::cam_target));
-            R.block(3);
+            R.block(8);  // CMP / JZ, MOV AX,1 / JMP or XOR, PUSH, the widget pushed, CALL
             R.call_far(P::Rid::ui_enable_widget, E_STEER, uint16_t(R.ds_word(P::ds::cam_follow) != 0 ? 1 : 0));
-            R.block(2);
+            R.block(7);  // ADD SP, MOV / DEC / PUSH, the widget pushed, CALL
             R.call_far(P::Rid::ui_press_widget, E_TARGET, uint16_t(R.local(E_TARGET_CHOSEN) - 1));
-            R.block(2);
+            R.block(3);
             R.set_local(E_LAST_SHOWN, R.ds_word(P::ds::bout_selected_camera));
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_selected_camera) == 0) R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
-        R.block(3);
+        R.block(5);
         R.set_local(E_DISABLED, R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA ? 1 : 0);
+        bool first = true;
         for (uint16_t w : {E_STEER, E_TARGET, E_NARROWER, E_WIDER}) {
-            R.block(1);
+            R.block(first ? 4 : 5);  // (ADD SP,) PUSH [BP-10], the widget's MOV / PUSH, CALL
+            first = false;
             R.call_far(P::Rid::ui_enable_widget, w, R.local(E_DISABLED));
         }
+        R.block(1);  // ADD SP,4
 
         uint16_t choice = R.local(E_CHOSEN);
         run_passes(R, choice, E_CLOSE);
@@ -330,7 +359,7 @@ void bout_camera_editor() {
             R.call_far(P::Rid::ui_end_screen);
             R.block(3);
             R.call_far(P::Rid::career_question_dialog, P::ds::bout_ask_save_a);
-            R.block(2);
+            R.block(3);
             if (cpu_regs.AX != 0) {
                 R.block(3);
                 R.call_far(P::Rid::scene_save_file, P::ds::bout_scene_file_a);
@@ -349,6 +378,6 @@ void bout_camera_editor() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -33,11 +33,12 @@ void cell_corner(Here<P>& R, int16_t v, int16_t& x, int16_t& y) {
 }
 
 // Renders camera v into the back buffer and copies its cell to the screen.
+// Each call: the ADD SP of the one before, its words pushed and the CALL.
 template <class P>
 void render_cell(Here<P>& R, int16_t v) {
-    R.block(2);
+    R.block(3);  // the camera's MOV / PUSH, CALL
     R.call_far(P::Rid::cam_render_view, v);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);
     R.call_far(P::Rid::draw3d_screen_frame);
@@ -47,6 +48,7 @@ void render_cell(Here<P>& R, int16_t v) {
     cell_corner(R, v, x, y);
     R.block(9);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, x, int16_t(x + CELL_W), y, int16_t(y + CELL_H));
+    R.block(1);  // ADD SP,8
 }
 
 // Draws 3D frames until the deadline set just before has passed.
@@ -64,11 +66,14 @@ void frames_until_deadline(Here<P>& R) {
     }
 }
 
-// Entry i of the panel pictures at its own header position.
+// Entry i of the panel pictures at its own header position: its two words
+// pushed (by an index made into BX first where it is not a constant), the
+// CALL, ADD SP,4.
 template <class P>
-void draw_panel_picture(Here<P>& R, uint16_t i) {
-    R.block(3);
+void draw_panel_picture(Here<P>& R, uint16_t i, bool indexed = false) {
+    R.block(indexed ? 7 : 3);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * i)));
+    R.block(1);
 }
 
 }  // namespace bout_frame_detail
@@ -88,8 +93,9 @@ void bout_round_signal() {
     R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,4, the two stores, CMP / JZ
     uint16_t show = R.arg(1);
     if (show != 0) draw_panel_picture(R, 3);
-    R.block(2);
+    R.block(5);  // the 32-bit count's two MOV / PUSH pairs, CALL
     R.call_far(P::Rid::timer_set_deadline, uint32_t(50));
+    R.block(1);
     frames_until_deadline(R);
     const int16_t steps = int16_t(2 * R.arg(0));
     for (;;) {
@@ -100,8 +106,8 @@ void bout_round_signal() {
         const uint16_t t = R.local(PHASE);
         R.block(8);  // the phase's three steps, the deadline's pushes and CALL
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
-        R.block(1);  // ADD SP,4
-        if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
+        R.block(3);  // ADD SP,4, the CMP / JZ of show
+        if (show != 0) draw_panel_picture(R, uint16_t(3 + t), true);
         R.block(2);
         if (t == 1) {
             R.block(5);
@@ -115,10 +121,11 @@ void bout_round_signal() {
         R.block(1);  // the JMP back
         R.poll();
     }
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(70));
-    frames_until_deadline(R);
     R.block(1);
+    frames_until_deadline(R);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -131,17 +138,22 @@ void bout_toggle_cell_highlight() {
     R.enter(0);
     int16_t v = selected_cell(R);
     R.block(2);
-    if (R.ds_word(P::ds::bout_grid_mode) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     int16_t x, y;
     cell_corner(R, v, x, y);
     uint16_t colour = R.ds_word(P::ds::bout_colour_grid_frame);
-    R.block(6);
+    // The colour pushed from memory, each corner word by MOV / ADD or DEC /
+    // PUSH, the CALL; the second after the ADD SP of the first.
+    R.block(14);
     R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 1), int16_t(y - 1), int16_t(x + CELL_W), int16_t(y + CELL_H),
                colour);
-    R.block(6);
+    R.block(15);
     R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 2), int16_t(y - 2), int16_t(x + CELL_W + 1),
                int16_t(y + CELL_H + 1), colour);
-    R.block(1);
+    R.block(3);  // ADD SP,10, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -154,12 +166,15 @@ void bout_fight_frame() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_fight_frame};
     R.enter(2);  // the second cell's view at [BP-2]
-    R.block(2);
+    R.block(5);  // PUSH BP / MOV BP,SP / SUB SP,2, the grid's CMP / JZ
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);  // the JMP past the grid
     } else {
         render_cell(R, int16_t(R.ds_word(P::ds::bout_grid_refresh)));
         R.set_local(-2, uint16_t(selected_cell(R)));
+        R.block(1);  // its store
         render_cell(R, int16_t(R.local(-2)));
         R.block(1);
         R.call_far(P::Rid::front_clip_full_screen);
@@ -169,23 +184,30 @@ void bout_fight_frame() {
     }
     R.block(6);
     int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
-    if (remaining > 0 && R.ds_word(P::ds::action_halted) == 0) return R.leave_ret_far();
+    if (remaining > 0 && R.ds_word(P::ds::action_halted) == 0) {
+        R.block(3);  // MOV SP,BP, POP BP, RETF
+        return R.leave_ret_far();
+    }
     R.block(2);
-    if (R.ds_word(P::ds::fight_phase) == END_PHASE) return R.leave_ret_far();
+    if (R.ds_word(P::ds::fight_phase) == END_PHASE) {
+        R.block(3);
+        return R.leave_ret_far();
+    }
     R.block(10);
     uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
     bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
-    R.block(4);
+    // The two tests, MOV AX,1 / JMP or XOR AX,AX, PUSH AX, 4 pushed, CALL.
+    R.block(10);
     uint16_t show = R.arg(0) != 0 && R.ds_word(P::ds::bout_signal_pictures_on) != 0 ? 1 : 0;
     R.call_far(P::Rid::bout_round_signal, uint16_t(4), show);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ctl_request_resync);
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::fight_set_phase, END_PHASE);
-    R.block(1);
+    R.block(4);  // ADD SP,2, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -201,9 +223,12 @@ void bout_frame_view_a() {
     int16_t iy = int16_t(R.ds_word(uint16_t(P::ds::bout_inset_y_table + 2 * n)));
     R.set_ds_word(P::ds::bout_view_inset_x, uint16_t(ix));
     R.set_ds_word(P::ds::bout_view_inset_y, uint16_t(iy));
-    R.block(6);
+    // Each size by MOV / SHL / MOV DX,n / SUB / PUSH DX, the insets pushed
+    // from memory, the CALL; then ADD SP,8, the size's MOV / MOV, POP BP /
+    // RETF.
+    R.block(13);
     R.call_far(P::Rid::draw3d_set_viewport, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy));
-    R.block(2);
+    R.block(5);
     R.set_ds_word(P::ds::bout_view_size, n);
     R.leave_ret_far();
 }
@@ -264,44 +289,58 @@ template <class P>
 void bout_camera_keys() {
     Here<P> R{P::Rid::bout_camera_keys};
     R.enter(4);  // two local words: the key's answer and the new view
-    R.block(2);
+    R.block(5);  // PUSH BP / MOV BP,SP / SUB SP,4, the camera's MOV / MOV
     uint16_t candidate = R.ds_word(P::ds::bout_selected_camera);
+    // Each key: MOV AX,scan / PUSH AX, CALL; ADD SP,2, OR AX,AX / JZ and the
+    // camera's store when it is down.
     for (const auto& k : bout_frame_detail::CAMERA_KEYS) {  // ten tests in a row, not a loop
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::input_key_down, uint16_t(k[0]));
-        R.block(2);
-        if (cpu_regs.AX != 0) candidate = k[1];
+        R.block(3);
+        if (cpu_regs.AX != 0) {
+            R.block(1);
+            candidate = k[1];
+        }
     }
+    R.block(1);
     R.call_far(P::Rid::input_bios_key_waiting);
-    R.block(3);
+    R.block(2);
     if (cpu_regs.AX == 0x3300) {
+        R.block(3);
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
-    } else if (cpu_regs.AX == 0x1F) {
-        R.block(1);
-        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+        R.block(2);  // ADD SP,2, the JMP past the other key
+    } else {
+        R.block(2);
+        if (cpu_regs.AX == 0x1F) {
+            R.block(3);
+            R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+            R.block(1);
+        }
     }
     // The selected camera is read again for the test.
-    R.block(2);
+    R.block(3);
     if (candidate == R.ds_word(P::ds::bout_selected_camera)) {
+        R.block(5);  // XOR AX,AX, the JMP to the exit, MOV SP,BP / POP BP / RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
-    R.block(1);
-    R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(2);
+    R.call_far(P::Rid::bout_toggle_cell_highlight);
+    R.block(4);  // the camera's MOV / MOV, PUSH AX, CALL
     R.set_ds_word(P::ds::bout_selected_camera, candidate);
     R.call_far(P::Rid::cam_render_view, candidate);
-    R.block(3);
+    R.block(5);  // ADD SP,2, two CMP / JNZ
     if (candidate == 10 && R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(3);
         R.call_far(P::Rid::cam_render_view, uint16_t(10));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
     R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
-    R.block(1);
+    R.block(4);  // MOV AX,1, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }

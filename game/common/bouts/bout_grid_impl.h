@@ -23,21 +23,28 @@ template <class P>
 void bout_toggle_grid() {
     using namespace bout_grid_detail;
     Here<P> R{P::Rid::bout_toggle_grid};
-    R.block(4);
+    // The word turned over (CMP / JNZ, MOV AX,1 / JMP or XOR AX,AX, the
+    // store) and tested; then each call: the ADD SP of the one before, its
+    // words pushed and the CALL.
+    R.block(6);
     const uint16_t grid = R.ds_word(P::ds::bout_grid_mode) == 0 ? 1 : 0;
     R.set_ds_word(P::ds::bout_grid_mode, grid);
     if (grid == 0) {
+        R.block(3);
         R.call_far(P::Rid::draw3d_set_view_layout, SINGLE_LAYOUT);
-        R.block(3);
+        R.block(4);
         if (R.ds_word(P::ds::bout_selected_camera) == 0) R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
-        R.block(3);
+        R.block(2);
         if (R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA) {
+            R.block(3);
             R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::ui_load_overlay_picture);
+            R.block(1);  // the JMP past the other way
         } else {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
+            R.block(1);
         }
         R.block(1);
         R.call_far(P::Rid::bout_draw_view_border);
@@ -51,33 +58,34 @@ void bout_toggle_grid() {
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(3);
     R.call_far(P::Rid::draw3d_set_view_layout, GRID_LAYOUT);
-    R.block(3);
+    R.block(4);  // ADD SP,2, CMP / JNZ, the MOV
     if (R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA)
         R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
+    R.block(3);
     R.call_far(P::Rid::front_load_picture, FRAME_PICTURE_FILE);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_grid_frame_picture));
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::bout_grid_frame_picture));
-    R.block(2);
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     R.block(9);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), GRID_W, uint16_t(0), GRID_H);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE_FILE);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_create_back_buffer);
     R.block(1);
     R.ret_far();

@@ -32,19 +32,21 @@ void numbers(Here<P>& R, uint16_t full) {
     R.block(1);  // ADD SP,6
 }
 
+// ADD SP, OR AX,AX / JZ after the call.
 template <class P>
 bool esc_held(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::input_key_down, ESC);
-    R.block(2);
+    R.block(3);
     return cpu_regs.AX != 0;
 }
 
+// The choice, kept in its frame word first where `kept`.
 template <class P>
-uint16_t take_choice(Here<P>& R) {
+uint16_t take_choice(Here<P>& R, bool kept = true) {
     R.block(1);
     R.call_far(P::Rid::ui_take_choice);
-    R.block(2);
+    R.block(kept ? 3 : 2);
     return cpu_regs.AX;
 }
 
@@ -86,11 +88,15 @@ uint16_t limit_speed(Here<P>& R, uint16_t value) {
     return R.ds_word(P::ds::bout_replay_speed);
 }
 
+// A fight frame and the strip's figures, then the JMP back of the loop
+// they end.
 template <class P>
 void frame_and_numbers(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(1);  // ADD SP,2
     numbers(R, 0);
+    R.block(1);  // JMP
 }
 
 // The replay panel's frame: the tick of the rewind's last jump (BP-2), the
@@ -112,7 +118,7 @@ void rewind_while_held(Here<P>& R) {
     R.set_local(RP_HOLD, R.ds_word(P::ds::tick_stamp));
     R.set_local(RP_LAST_STEP, R.local(RP_HOLD));
     R.set_local(RP_CAN, 1);
-    while (take_choice(R) != 0) {
+    while (take_choice(R, false) != 0) {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         if (ticks_passed(R, R.local(RP_HOLD), HOLD_BEFORE_JUMPS)) {
@@ -122,16 +128,18 @@ void rewind_while_held(Here<P>& R) {
                 R.block(4);
                 R.set_local_dword(RP_JUMP, dx_ax());
                 if (R.local_dword(RP_JUMP) == 0) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
-                R.block(6);  // the target less the jump, stored and pushed, and the CALL
+                // The target's two words loaded, less the jump (SUB / SBB),
+                // stored, pushed, and the CALL.
+                R.block(9);
                 R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
                 R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
-                R.block(2);
+                R.block(3);  // ADD SP, the tick's MOV / MOV
                 R.set_local(RP_LAST_STEP, R.ds_word(P::ds::tick_stamp));
             }
         } else {
-            R.block(6);
+            R.block(7);  // the clock's two words less 100 (SUB / SBB), pushed, CALL
             R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - uint32_t(CREEP)));
-            R.block(3);
+            R.block(5);  // ADD SP, the clock's two words into the target
             R.set_local_dword(RP_TARGET, R.ds_dword(P::ds::fight_clock));
         }
         frame_and_numbers(R);
@@ -146,14 +154,16 @@ void bout_replay_panel() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_replay_panel};
     R.enter(RP_FRAME);
-    R.block(4);
+    // Each call: the ADD SP of the one before, its words pushed (a constant
+    // by MOV AX,n / PUSH AX, a word of memory by PUSH [mem]) and the CALL.
+    R.block(5);
     R.set_local(RP_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_replay_picture));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_replay_screen, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_enter_replay);
     numbers(R, 1);
     R.block(3);
@@ -165,7 +175,7 @@ void bout_replay_panel() {
     R.set_local(RP_CAN, 1);
     // The outer loop is entered at its test, which follows the body: the
     // jump back into the body is its poll.
-    R.block(1);  // JMP to the test
+    R.block(3);  // ADD SP,2, the flag's MOV, the JMP to the test
     for (;;) {
         R.block(2);  // CMP [BP-2],0 / JNZ
         if (R.local(RP_RUNNING) == 0) break;
@@ -175,16 +185,17 @@ void bout_replay_panel() {
             R.call_far(P::Rid::fight_pause_off);
             R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(1));
-            R.block(5);
+            R.block(6);
             R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(0));
         } else {
             R.block(1);
             R.call_far(P::Rid::fight_pause_on);
             R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(0));
-            R.block(5);
+            R.block(6);
             R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(1));
         }
+        R.block(1);  // ADD SP,4
         for (;;) {
             R.block(1);
             R.call_far(P::Rid::bout_camera_keys);
@@ -192,10 +203,13 @@ void bout_replay_panel() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.block(1);  // ADD SP,2
             numbers(R, 0);
             R.block(3);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            R.block(1);  // ADD SP,2
             if (esc_held(R)) {
+                R.block(2);  // the choice's MOV, the JMP out
                 R.set_local(RP_CHOSEN, R_CLOSE);
                 break;
             }
@@ -204,6 +218,7 @@ void bout_replay_panel() {
                 // The end of the recording: held, and only going back lets it
                 // run again. The choice word is carried out again as it
                 // stands (before any choice, what the stack held there).
+                R.block(3);  // two MOVs, the JMP out
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
                 R.set_local(RP_CAN, 0);
                 break;
@@ -216,31 +231,39 @@ void bout_replay_panel() {
         const uint16_t can_advance = R.local(RP_CAN);
         switch (R.local(RP_CHOSEN)) {
         case R_START:
+            R.block(1);
             R.call_far(P::Rid::fight_pause_off);
             R.block(5);
             R.call_far(P::Rid::fight_run_until, uint32_t(0));
+            R.block(4);  // ADD SP,4, two MOVs, the JMP out
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             R.set_local(RP_CAN, 1);
             break;
         case R_REWIND:
             rewind_while_held(R);
+            R.block(2);
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_PLAY:
             if (time_left(R) > 0 && R.ds_word(P::ds::bout_replay_stopped) != 0 && can_advance != 0) {
                 R.block(3);
-                if (R.ds_dword(P::ds::fight_clock) == 0) R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(0));
+                if (R.ds_dword(P::ds::fight_clock) == 0) {
+                    R.block(5);
+                    R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(0));
+                    R.block(1);
+                }
                 R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
+                R.block(2);
                 R.set_ds_word(P::ds::bout_replay_stopped, 0);
             }
             break;
         case R_STEP:
             if (time_left(R) > 0 && can_advance != 0) {
+                R.block(6);  // the store, the 32-bit count's two MOV / PUSH pairs, CALL
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
-                R.block(3);
                 R.call_far(P::Rid::timer_set_deadline, STEP_TICKS);
-                R.block(1);
+                R.block(2);
                 R.call_far(P::Rid::fight_pause_on);
                 for (;;) {
                     R.block(1);
@@ -254,18 +277,22 @@ void bout_replay_panel() {
             break;
         case R_PAUSE: {
             const bool stop = time_left(R) <= 0 || R.ds_word(P::ds::bout_replay_stopped) == 0 || can_advance == 0;
+            R.block(4);
             R.set_ds_word(P::ds::bout_replay_stopped, stop ? 1 : 0);
             break;
         }
         case R_SPEED: {
             R.block(3);
             R.call_far(P::Rid::ui_get_widget_value, R_SPEED);
-            R.block(6);
+            // ADD SP, the limits' tests and stores, the figure times 10
+            // stored, the word pushed, CALL.
+            R.block(speed_stored_then_limited<P> ? 14 : 13);
             const uint16_t v = limit_speed(R, cpu_regs.AX);
             R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
             R.call_far(P::Rid::ctl_set_step, v);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
+            R.block(2);
             break;
         }
         case R_FORWARD:
@@ -274,7 +301,8 @@ void bout_replay_panel() {
                 R.call_far(P::Rid::fight_pause_on);
                 R.block(3);
                 R.call_far(P::Rid::ctl_set_step, FORWARD_STEP);
-                while (take_choice(R) != 0) {
+                R.block(1);  // ADD SP,2
+                while (take_choice(R, false) != 0) {
                     R.block(1);
                     R.call_far(P::Rid::ui_event_loop);
                     frame_and_numbers(R);
@@ -282,6 +310,7 @@ void bout_replay_panel() {
                 }
                 R.block(3);
                 R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
+                R.block(2);
             }
             break;
         case R_END:
@@ -289,10 +318,11 @@ void bout_replay_panel() {
             R.call_far(P::Rid::fight_pause_off);
             R.block(3);
             R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::round_time_limit));
+            R.block(3);
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_CLOSE:
-            R.block(1);
+            R.block(2);
             R.set_local(RP_RUNNING, 0);
             break;
         default:
@@ -301,7 +331,7 @@ void bout_replay_panel() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -321,13 +351,14 @@ void bout_panel_camera_views() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_camera_views};
     R.enter(4);
-    R.block(4);
+    R.block(5);
     R.set_local(CV_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
+    R.block(1);  // ADD SP,4
     numbers(R, 1);
     for (;;) {
         R.block(2);
@@ -348,10 +379,12 @@ void bout_panel_camera_views() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            R.block(1);  // ADD SP,2
             numbers(R, 0);
             if (esc_held(R)) {
+                R.block(2);  // the choice's MOV, the JMP out
                 R.set_local(CV_CHOSEN, V_CLOSE);
                 break;
             }
@@ -362,7 +395,7 @@ void bout_panel_camera_views() {
         R.block(3);
         switch (R.local(CV_CHOSEN)) {
         case V_CHOSEN:
-            R.block(3);
+            R.block(5);  // CMP / JLE, the MOV, PUSH [mem], CALL
             if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
                 R.set_ds_word(P::ds::bout_selected_camera, uint16_t(OVERVIEW_CAMERA));
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
@@ -370,8 +403,9 @@ void bout_panel_camera_views() {
             if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA)) {
                 // Camera 10 rendered once more (it is current: nothing is
                 // drawn), then its still picture.
+                R.block(3);
                 R.call_far(P::Rid::cam_render_view, uint16_t(OVERVIEW_CAMERA));
-                R.block(1);
+                R.block(2);
                 R.call_far(P::Rid::ui_load_overlay_picture);
             }
             break;
@@ -396,7 +430,7 @@ void bout_panel_camera_views() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -415,7 +449,7 @@ constexpr int SC_RUNNING = -2, SC_CHOSEN = -4;
 // The widgets' states at the top of every outer pass.
 template <class P>
 void scene_refresh(Here<P>& R) {
-    R.block(4);
+    R.block(5);
     const uint16_t update = R.ds_word(P::ds::auto_detail);
     R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
     R.block(5);
@@ -423,15 +457,17 @@ void scene_refresh(Here<P>& R) {
     R.block(5);
     R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
     // Each flag tests its two words in the order written, the second only
-    // when the first does not settle it.
-    R.block(8);
+    // when the first does not settle it: ADD SP, the tests, the flag made
+    // (MOV AX,1 / JMP or XOR AX,AX) and pushed, the widget pushed, CALL.
+    R.block(11);
     const bool last_step = R.ds_word(P::ds::bout_view_size) == LAST_SIZE_STEP ||
                            R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
     R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(last_step ? 1 : 0));
-    R.block(6);
+    R.block(11);
     const bool first_step = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA) ||
                             R.ds_word(P::ds::bout_view_size) == 0;
     R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(first_step ? 1 : 0));
+    R.block(1);  // ADD SP,4
 }
 
 // One pass of the polling loop: the camera keys (true when they changed the
@@ -448,10 +484,12 @@ bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
     R.call_far(P::Rid::ui_event_loop);
     R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+    R.block(1);  // ADD SP,2
     numbers(R, 0);
     if (esc_held(R)) {
+        R.block(2);  // the choice's MOV, the JMP out
         choice = SC_CLOSE;
         return true;
     }
@@ -463,25 +501,33 @@ bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
 template <class P>
 bool scene_act(Here<P>& R, uint16_t choice) {
     R.block(3);
+    // Each call: its word pushed and the CALL, then ADD SP and the JMP out.
     switch (choice) {
-    case SC_RAISE: R.call_far(P::Rid::scene_set_view_distance, uint16_t(1)); break;
-    case SC_LOWER: R.call_far(P::Rid::scene_set_view_distance, uint16_t(0)); break;
-    case SC_UPDATE:
+    case SC_RAISE:
+    case SC_LOWER:
         R.block(3);
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(choice == SC_RAISE ? 1 : 0));
+        R.block(2);
+        break;
+    case SC_UPDATE:
+        R.block(7);  // CMP / JNZ, MOV AX,1 / JMP or XOR AX,AX, PUSH, CALL
         R.call_far(P::Rid::scene_set_update, uint16_t(R.ds_word(P::ds::auto_detail) == 0 ? 1 : 0));
+        R.block(2);
         break;
     case SC_BIGGER:
     case SC_SMALLER: {
         // The grid word first; the size step only while the grid is off,
         // and read again for the new step.
-        R.block(6);
+        R.block(4);
         if (R.ds_word(P::ds::bout_grid_mode) != 0) break;
         const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
         if (choice == SC_BIGGER ? s >= int16_t(LAST_SIZE_STEP) : s <= 0) break;
+        R.block(4);  // MOV, INC or DEC, PUSH, CALL
         const int16_t step = int16_t(R.ds_word(P::ds::bout_view_size));
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? step + 1 : step - 1));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_draw_caption_bar);
+        R.block(1);
         break;
     }
     case SC_CLOSE: return false;
@@ -499,6 +545,7 @@ void scene_from_screen(Here<P>& R) {
     R.block(3);  // MOV AX,screen, PUSH AX, CALL
     R.call_far(P::Rid::ui_begin_screen);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
+    R.block(1);  // ADD SP,4
     numbers(R, 1);
     for (;;) {  // entered at its test, after the body: the jump back is the poll
         R.block(2);
@@ -513,11 +560,14 @@ void scene_from_screen(Here<P>& R) {
             if (done) break;
             R.poll();
         }
-        if (!scene_act(R, R.local(SC_CHOSEN))) R.set_local(SC_RUNNING, 0);
+        if (!scene_act(R, R.local(SC_CHOSEN))) {
+            R.block(1);
+            R.set_local(SC_RUNNING, 0);
+        }
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -573,7 +623,7 @@ void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint1
     R.call_far(P::Rid::ui_end_screen);
     R.block(3);
     R.call_far(P::Rid::career_question_dialog, question);
-    R.block(2);
+    R.block(3);
     if (cpu_regs.AX != 0) {
         R.block(3);
         R.call_far(file_routine, name);
@@ -581,15 +631,16 @@ void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint1
     }
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
-    R.block(1);  // ADD SP,4
+    R.block(2);  // ADD SP,4, the JMP out
 }
 
 template <class P>
 void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::Rid off) {
     R.block(3);
     R.call_far(P::Rid::ui_get_widget_value, widget);
-    R.block(2);
+    R.block(4);  // ADD SP, OR AX,AX / JZ, CALL
     R.call_far(cpu_regs.AX != 0 ? on : off);
+    R.block(1);
 }
 
 // The frame: the effects flag as last shown (a byte at BP-2), the loop flag
@@ -605,24 +656,26 @@ void bout_panel_settings() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_settings};
     R.enter(8);
-    R.block(4);
+    R.block(5);
     R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
+    R.block(1);  // ADD SP,4
     numbers(R, 1);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) == NO_SOUND) {
         R.block(5);
         R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(0));
-        R.block(5);
+        R.block(6);
         R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(0));
-        R.block(5);
+        R.block(6);
         R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
-        R.block(5);
+        R.block(6);
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
+        R.block(1);  // ADD SP,4
     }
     R.block(1);  // JMP to the loop's test
     for (;;) {  // entered at its test, after the body: the jump back is the poll
@@ -632,12 +685,15 @@ void bout_panel_settings() {
         R.block(3);
         const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
         if (sound) {
-            R.block(6);
+            // The two bytes kept (MOV AL / MOV each), each widget's byte
+            // widened (CBW) and pushed, the widget pushed, CALL.
+            R.block(9);
             R.set_local_byte(ST_MUSIC, R.ds_byte(P::ds::snd_music_on));
             R.set_local_byte(ST_EFFECTS, R.ds_byte(P::ds::snd_effects_on));
             R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(R.local_byte(ST_EFFECTS)))));
-            R.block(5);
+            R.block(7);
             R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(R.local_byte(ST_MUSIC)))));
+            R.block(1);  // ADD SP,4
         }
         for (;;) {
             R.block(1);
@@ -646,10 +702,12 @@ void bout_panel_settings() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            R.block(1);  // ADD SP,2
             numbers(R, 0);
             if (esc_held(R)) {
+                R.block(2);  // the choice's MOV, the JMP out
                 R.set_local(ST_CHOSEN, S_CLOSE);
                 break;
             }
@@ -675,7 +733,7 @@ void bout_panel_settings() {
         case S_EFFECTS: switch_sound(R, S_EFFECTS, P::Rid::snd_effects_enable, P::Rid::snd_effects_disable); break;
         case S_MUSIC: switch_sound(R, S_MUSIC, P::Rid::snd_music_enable, P::Rid::snd_music_disable); break;
         case S_CLOSE:
-            R.block(1);
+            R.block(2);
             R.set_local(ST_RUNNING, 0);
             break;
         default: break;
@@ -683,6 +741,6 @@ void bout_panel_settings() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -43,15 +43,16 @@ void wait_esc_released(Here<P>& R) {
     }
 }
 
+// A state word's CMP [word],n and its jump.
 template <class P>
 uint16_t session(Here<P>& R) {
-    R.block(1);
+    R.block(2);
     return R.ds_word(P::ds::session_state);
 }
 
 template <class P>
 uint16_t sound(Here<P>& R) {
-    R.block(1);
+    R.block(2);
     return R.ds_word(P::ds::sound_setting);
 }
 
@@ -64,9 +65,10 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(7);
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(buffer));
-    R.block(2);
+    R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
     R.set_ds_far(buffer, dx_ax_far());
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(buffer));
+    R.block(1);
 }
 
 // The fight screen's panel: picture, the two texts.
@@ -74,7 +76,7 @@ template <class P>
 void draw_fight_panel(Here<P>& R) {
     R.block(5);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_panel_pictures));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_two_texts);
 }
 
@@ -92,6 +94,7 @@ At break_or_resume(Here<P>& R) {
     if (R.ds_word(P::ds::action_halted) == 0 && R.local(FIRST_PENDING) == 0) return At::fight_screen;
     R.block(2);
     if (R.ds_word(P::ds::halt_word) != 0) {
+        R.block(1);
         R.set_ds_word(P::ds::bout_final_shown, 1);
         const uint16_t r = ax_of(R, P::Rid::bout_final_panel);
         if (r == 0 || session(R) == INTERRUPTED) return At::end;
@@ -101,7 +104,7 @@ At break_or_resume(Here<P>& R) {
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::bout_between_rounds_panel, R.local(FIRST_PENDING));
@@ -130,50 +133,55 @@ At loop_head(Here<P>& R) {
 // round comes back.
 template <class P>
 At start_round(Here<P>& R) {
-    R.block(2);
+    // Each call: the ADD SP of the one before, the stores and tests
+    // between, its words pushed and the CALL.
+    R.block(4);
     R.set_local(FIRST_PENDING, 0);
     R.call_far(P::Rid::front_load_picture, ROUND_CARD);
-    R.block(2);
+    R.block(3);
     R.set_ds_word(P::ds::round_caption_flag, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(40));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(1));
-    R.block(2);
+    R.block(5);
     R.set_ds_word(P::ds::round_caption_flag, 0);
     R.call_far(P::Rid::front_release_picture_slot, ROUND_CARD);
-    R.block(2);
+    R.block(3);
     if (R.ds_word(P::ds::round_counter) != 0) {
         R.block(3);
         if (R.ds_word(P::ds::current_camera) != R.ds_word(P::ds::bout_saved_camera)) {
-            R.block(2);
+            R.block(5);  // CMP / JNZ, the MOV, PUSH [mem], CALL
             if (R.ds_word(P::ds::bout_saved_camera) == 0) R.set_ds_word(P::ds::bout_saved_camera, STILL_CAMERA);
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_saved_camera));
-            R.block(3);
+            R.block(5);  // ADD SP,2, the MOV / MOV, CMP / JNZ
             R.set_ds_word(P::ds::bout_selected_camera, R.ds_word(P::ds::bout_saved_camera));
             if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) {
+                R.block(3);
                 R.call_far(P::Rid::cam_render_view, STILL_CAMERA);  // once more: it is current, nothing is drawn
-                R.block(1);
+                R.block(2);
                 R.call_far(P::Rid::ui_load_overlay_picture);
             }
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {
+            R.block(2);
             R.call_far(P::Rid::bout_frame_view_a, R.ds_word(P::ds::bout_saved_view_size));
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_draw_caption_bar);
         }
         R.block(4);
         if (R.ds_word(P::ds::bout_saved_view_buffer) != 0 && R.ds_word(P::ds::view_surface_present) == 0) {
+            R.block(1);
             R.call_far(P::Rid::surf_select_back_buffer);
             R.block(1);
             R.call_far(P::Rid::draw3d_compose_scene);
             R.block(3);
             R.call_far(P::Rid::scene_prerender_background, uint16_t(1));
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::surf_select_screen);
         }
     }
@@ -192,9 +200,9 @@ At fight_screen(Here<P>& R) {
     draw_fight_panel(R);
     R.block(3);
     R.call_far(P::Rid::game_draw_stats_panel, uint16_t(1));
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(136), uint16_t(174), uint16_t(1));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_pause_on);
     R.block(3);
     R.call_far(P::Rid::ctl_set_step, uint16_t(10));
@@ -202,8 +210,9 @@ At fight_screen(Here<P>& R) {
     R.set_local(RESULT_WORD, 0);
     R.set_ds_word(P::ds::bout_signal_pictures_on, 1);
     if (session(R) == DEMO) {
+        R.block(3);
         R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
     return At::fight_loop;
@@ -234,29 +243,37 @@ At fight_loop(Here<P>& R) {
             R.block(4);
             const int32_t clock = int32_t(R.ds_dword(P::ds::fight_clock));
             if (clock > DEMO_CAMERA_START) {  // from the first frame past 20000
+                // The clock less 20000 (SUB / SBB) pushed, 5000's two MOV /
+                // PUSH pairs, CALL; the callee takes them off.
+                R.block(9);
                 R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(clock - DEMO_CAMERA_START),
                                        uint32_t(DEMO_CAMERA_SPAN));
-                R.block(2);
+                R.block(3);  // INC AX, PUSH AX, CALL
                 R.call_far(P::Rid::cam_render_view, uint16_t(cpu_regs.AX + 1));
+                R.block(1);
             }
             if (ax_of(R, P::Rid::ui_fire_pressed) != 0) {
+                R.block(2);  // the store, the JMP out
                 R.set_ds_word(P::ds::session_state, INTERRUPTED);
                 return At::end;
             }
         }
         if (ax_of(R, P::Rid::cam_select_loop) != 0) {
             if (session(R) != LIVE) {
+                R.block(2);
                 R.set_ds_word(P::ds::session_state, INTERRUPTED);
                 return At::end;
             }
+            R.block(1);
             return At::esc;
         }
         R.block(3);
         R.call_far(P::Rid::game_draw_stats_panel, uint16_t(0));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(1));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+        R.block(1);  // ADD SP,2
         ctrl_f_pause(R);
         R.block(8);
         const int32_t left =
@@ -300,21 +317,21 @@ At round_end(Here<P>& R) {
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     R.call_far(P::Rid::fight_set_phase, END_PHASE);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_caption_bar);
     draw_fight_panel(R);
-    R.block(3);
+    R.block(10);  // the colour by PUSH [mem], four constants pushed, CALL
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
                R.ds_word(P::ds::colour_panel));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(1));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     return At::esc;
 }
@@ -323,7 +340,7 @@ template <class P>
 At esc_handling(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, LEAVE_EFFECT);
-    R.block(6);
+    R.block(7);  // ADD SP, the store, the camera's MOV / OR / JNZ / MOV and its store
     R.set_ds_word(P::ds::bout_signal_pictures_on, 0);
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_selected_camera, camera == 0 ? STILL_CAMERA : camera);
@@ -338,10 +355,10 @@ At esc_handling(Here<P>& R) {
 // left by Esc (with the grid off) or by a confirmed stop.
 template <class P>
 At in_fight_menu(Here<P>& R) {
-    R.block(2);
+    R.block(4);
     R.set_ds_word(P::ds::bout_replay_stopped, 1);
     R.call_far(P::Rid::cam_set_view_flag, uint16_t(0));
-    R.block(2);
+    R.block(3);
     if (R.ds_word(P::ds::no_human_flag) == 0) {
         R.block(1);
         R.call_far(P::Rid::fight_pause_off);
@@ -352,7 +369,7 @@ At in_fight_menu(Here<P>& R) {
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
     R.block(3);
     R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
@@ -369,12 +386,13 @@ At in_fight_menu(Here<P>& R) {
         R.call_far(P::Rid::ui_event_loop);
         R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
-        R.block(7);
+        R.block(8);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(0));
+        R.block(1);  // ADD SP,6
         const uint16_t r = key_down(R, KEY_ESC) ? MENU_ESC : ax_of(R, P::Rid::bout_in_fight_menu);
-        R.block(2);
+        R.block(3);  // the result's store, CMP / JNZ
         R.set_local(MENU_RESULT, r);
         if (r == MENU_STOP) {
             R.block(2);
@@ -402,6 +420,8 @@ At in_fight_menu(Here<P>& R) {
             R.block(3);
             R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
             R.block(2);  // ADD SP,2 and the JMP back
+        } else {
+            R.block(3);  // CMP / JNZ, the JMP back
         }
         R.poll();
     }
@@ -415,12 +435,16 @@ void free_sound_blocks(Here<P>& R) {
     if (s != SOUND_NO_SAMPLES) {
         R.block(5);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::effect_buffer));
-        R.block(2);
+        R.block(3);  // ADD SP,4, the two stores
         R.set_ds_dword(P::ds::effect_buffer, 0);
+    } else {
+        R.block(2);
     }
+    R.block(3);  // the two PUSHes, CALL
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_sequences));
     R.block(5);
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_bank));
+    R.block(1);  // ADD SP,4
 }
 
 // The announcements and the result screen (not after an interrupted
@@ -431,14 +455,19 @@ void end_of_bout(Here<P>& R) {
     R.call_far(P::Rid::fight_leave_replay);
     uint16_t s = sound(R);
     R.block(3);
-    if (s != SOUND_NO_SAMPLES && s != SOUND_NONE) R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    if (s != SOUND_NO_SAMPLES && s != SOUND_NONE) {
+        R.block(3);
+        R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+        R.block(1);
+    }
     R.block(3);
     R.call_far(P::Rid::draw3d_set_view_layout, uint16_t(1));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
     R.block(6);
     const bool skip = session(R) == INTERRUPTED || (R.local(MENU_RESULT) == MENU_STOP && R.local(RESULT_WORD) == 1);
     if (!skip) {
+        R.block(1);
         R.call_far(P::Rid::show_announcements);
         free_sound_blocks(R);
         R.block(1);
@@ -447,17 +476,18 @@ void end_of_bout(Here<P>& R) {
         free_sound_blocks(R);
     }
     s = sound(R);
+    R.block(2);  // the second CMP / JZ
     if (s != SOUND_NO_SAMPLES && s != SOUND_NONE)
         load_linked(R, P::ds::sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
-    R.block(2);
+    R.block(5);  // ADD SP,2, the result's MOV, MOV SP,BP / POP BP / RETF
     cpu_regs.AX = R.local(RESULT_WORD);
 }
 
@@ -475,11 +505,12 @@ void bout_run_fight() {
     R.call_far(P::Rid::surf_create_back_buffer);
     R.block(3);
     R.call_far(P::Rid::draw3d_set_view_layout, uint16_t(1));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_init);
     R.block(1);
     R.call_far(P::Rid::show_pre_fight_sequence);
     if (session(R) == INTERRUPTED) {  // the introduction has cleaned up already
+        R.block(4);  // MOV AX,1, MOV SP,BP / POP BP / RETF
         cpu_regs.AX = 1;
         return R.leave_ret_far();
     }
@@ -503,6 +534,7 @@ void bout_run_fight() {
     R.call_far(P::Rid::scene_set_update, R.ds_word(P::ds::auto_detail));
     R.block(3);
     R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_player_camera_mode));
+    R.block(2);  // ADD SP,2, the JMP to the loop's test
 
     At at = At::loop_head;
     while (at != At::end) {

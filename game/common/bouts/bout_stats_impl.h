@@ -31,10 +31,13 @@ uint16_t inset_y(Here<P>& R) {
     return R.ds_word(P::ds::bout_view_inset_y);
 }
 
+// y pushed, x by MOV AX,n / PUSH AX, the text by its MOV / PUSH, the CALL;
+// ADD SP,6 after.
 template <class P>
 void print(Here<P>& R, uint16_t text, uint16_t x, uint16_t y) {
-    R.block(3);
+    R.block(6);
     R.call_far(P::Rid::game_print_outlined, text, x, y);
+    R.block(1);
 }
 
 // The first colour word of the current text state.
@@ -64,9 +67,12 @@ uint16_t fight_rate(Here<P>& R, int thrown_at, int landed_at) {
     R.block(3);
     const uint16_t thrown = R.local(thrown_at);
     if (thrown == 0) return 0;
-    R.block(4);
+    // 100's two MOV / PUSH pairs, the count widened (MOV / CWD) and pushed,
+    // CALL; the product kept in BX:CX while the thrown count is widened and
+    // pushed, then pushed itself, CALL. The callees take their words off.
+    R.block(9);
     R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(R.local(landed_at))), int32_t(100));
-    R.block(3);
+    R.block(9);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), int32_t(int16_t(thrown)));
     return cpu_regs.AX;
 }
@@ -76,6 +82,7 @@ template <class P>
 void number(Here<P>& R, uint16_t text, uint16_t value, uint16_t x) {
     R.block(7);
     R.call_far(P::Rid::rtl_itoa, value, text, uint16_t(10));
+    R.block(1);  // ADD SP,6
     print(R, text, x, R.local(LINE_Y));
 }
 
@@ -99,14 +106,15 @@ void bout_statistics_panel() {
     const uint16_t title = R.local_addr(TEXT), digits = R.local_addr(NUMBER);
     R.block(4);  // PUSH BP / MOV BP,SP / SUB SP,n / CALL
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(2);
+    R.block(3);
     R.set_local(PAUSED, R.ds_word(P::ds::fight_clock_released));
     R.call_far(P::Rid::fight_pause_off);
-    R.block(3);
+    R.block(4);
     R.set_local(KEPT_SIZE, R.ds_word(P::ds::bout_view_size));
     if (R.local(KEPT_SIZE) != 0) {
+        R.block(3);
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_draw_view_border);
         R.block(1);
         R.call_far(P::Rid::surf_set_redraw_flags);
@@ -114,52 +122,62 @@ void bout_statistics_panel() {
         R.call_far(P::Rid::draw3d_screen_frame);
     }
 
-    R.block(3);
+    // The round kept (1 for 0), then each call: the ADD SP of the one
+    // before, its words pushed (the buffers by LEA AX / PUSH AX, a constant by
+    // MOV AX,n / PUSH AX, a word of memory by PUSH [mem]) and the CALL.
+    R.block(11);
     R.set_local(COUNT, R.ds_word(P::ds::round_counter));
     if (R.local(COUNT) == 0) R.set_local(COUNT, 1);
     // Each number is written out before the text it follows is copied or
     // appended.
     R.call_far(P::Rid::rtl_itoa, R.local(COUNT), digits, uint16_t(10));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, title, digits);
-    R.block(1);
+    R.block(7);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), digits, uint16_t(10));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, title, digits);
-    R.block(3);
+    R.block(7);  // with the inset's MOV: ADD AX,10 / PUSH AX
     R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::ui_text_colour));
 
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
+    R.block(2);  // ADD SP,4; with the inset's MOV: ADD AX,20 / PUSH AX
     print(R, P::ds::side_profile, LEFT_X, uint16_t(inset_y(R) + 20));
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
+    R.block(2);
     print(R, uint16_t(P::ds::side_profile + PROFILE_SIZE), RIGHT_X, uint16_t(inset_y(R) + 20));
 
-    // The headings and the labels: two loops over the frame's counter.
+    // The headings and the labels: two loops over the frame's counter,
+    // each set to 0 with a JMP to its test, each pass ending with its INC.
     set_glyph_colour(R, P::ds::bout_colour_heading);
+    R.block(2);
     for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < 2; R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
-        R.block(4);
+        R.block(7);  // CMP / JGE, the row through the scaled counter stored, the text's index
         const uint16_t h = R.local(COUNT);
         R.set_local(LINE_Y, HEADING_Y[h]);
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h));
         print(R, text, LEFT_X, R.local(LINE_Y));
         print(R, text, RIGHT_X, R.local(LINE_Y));
+        R.block(1);
         R.poll();
     }
     set_glyph_colour(R, P::ds::ui_text_colour);
+    R.block(2);
     for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < int16_t(ROWS);
          R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
-        R.block(6);
+        R.block(10);  // CMP / JGE, the row's y (IMUL, the inset, the gap's test) stored, the text's index
         const uint16_t i = R.local(COUNT);
         R.set_local(LINE_Y, uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0)));
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i));
         print(R, text, LEFT_X, R.local(LINE_Y));
         print(R, text, RIGHT_X, R.local(LINE_Y));
+        R.block(1);
         R.poll();
     }
 
@@ -207,6 +225,7 @@ void bout_statistics_panel() {
     const bool wait = R.arg(0) != 0;
     if (wait) {
         for (;;) {  // the button still down from the choice
+            R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
             R.block(2);
             if (cpu_regs.AX == 0) break;
@@ -222,16 +241,20 @@ void bout_statistics_panel() {
     }
     R.block(2);
     if (R.local(KEPT_SIZE) != 0 && wait) {
+        R.block(2);
         R.call_far(P::Rid::bout_frame_view_a, R.local(KEPT_SIZE));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_draw_view_border);
     }
     R.block(2);
-    if (R.local(PAUSED) != 0) R.call_far(P::Rid::fight_pause_on);
+    if (R.local(PAUSED) != 0) {
+        R.block(1);
+        R.call_far(P::Rid::fight_pause_on);
+    }
     R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -41,23 +41,26 @@ void bout_draw_counter() {
     }
     R.block(3);
     if (int16_t(R.ds_word(P::ds::bout_replay_speed_percent)) < 1) R.set_ds_word(P::ds::bout_replay_speed_percent, 1);
-    R.block(2);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
-    R.block(2);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
-    R.block(4);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
+    // Each call: the ADD SP of the one before, its words pushed (a constant
+    // by MOV AX,n / PUSH AX, the text by LEA AX / PUSH AX, a word or a far
+    // pointer of memory by its PUSHes) and the CALL.
     R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
+    R.block(7);
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, text, P::ds::bout_counter_suffix);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
-    R.block(2);
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_text, text, COUNTER_X, COUNTER_Y);
-    R.block(1);
-    R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(3);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
     R.block(6);  // ADD SP,4, the shown figure's MOV / MOV, MOV SP,BP / POP BP / RETF
     R.set_ds_word(P::ds::bout_counter_shown, R.ds_word(P::ds::bout_replay_speed_percent));
@@ -70,20 +73,25 @@ template <class P>
 void bout_draw_bottom_panel() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_bottom_panel};
-    R.block(3);
+    // Each call: the ADD SP of the one before, the colour by PUSH [mem],
+    // each constant by MOV AX,n / PUSH AX, and the CALL.
+    R.block(10);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::colour_panel));
-    R.block(3);
+    R.block(11);
     R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(SCREEN_W - 1), STRIP_Y,
                R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(3);
+    R.block(11);
     R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(0), uint16_t(STRIP_Y + STRIP_H - 1),
                R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(2);
+    R.block(3);
     if (R.ds_word(P::ds::alt_colour_mode) == 0) {
+        bool first = true;
         for (const auto& s : STUDS) {
-            R.block(2);
+            R.block(first ? 5 : 6);
+            first = false;
             R.call_far(P::Rid::bout_draw_corner_pixels, s[0], s[1]);
         }
+        R.block(1);  // ADD SP,4
     }
     R.block(1);
     R.ret_far();
@@ -130,9 +138,11 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
     convert();
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(2);
+    // The text by LEA / PUSH, x by PUSH [BP+6] (the minute's) or by MOV /
+    // ADD / PUSH, y by PUSH [BP+8], the CALL; then ADD SP,6.
+    R.block(index == 0 ? 5 : 7);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
     R.set_ds_word(shown, uint16_t(value));
@@ -153,19 +163,25 @@ void bout_draw_panel_numbers() {
     const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
     const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
     const uint16_t x = R.arg(0), y = R.arg(1);
-    R.block(2);
+    // The frame, then each call: the ADD SP of the one before, its words
+    // pushed and the CALL.
+    R.block(6);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
-    R.block(2);
+    R.block(3);
     if (R.arg(2) != 0) {
+        R.block(1);
         R.call_far(P::Rid::ui_mouse_hide);
         R.block(2);
-        if (x == CLOCK_PICTURE_X)
+        if (x == CLOCK_PICTURE_X) {
+            R.block(3);
             R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
-        R.block(3);
+            R.block(1);
+        }
+        R.block(7);  // y by PUSH [BP+8], x + 8 by MOV / ADD / PUSH, the text's MOV / PUSH, CALL
         R.call_far(P::Rid::gfx_draw_text_alt, P::ds::bout_clock_text, uint16_t(x + FIXED_TEXT_X), y);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::ui_mouse_show);
         R.block(6);
         for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
@@ -178,28 +194,31 @@ void bout_draw_panel_numbers() {
     left -= MINUTE * minutes;
     int16_t seconds = 0, tenths = 0;
     const auto divide = [&] {
-        R.block(4);
+        R.block(7);  // 100 as two MOV / PUSH pairs, the time's two PUSHes, CALL
         R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(left), uint32_t(100));
         R.block(6);
         const int16_t t = int16_t(cpu_regs.AX);
         seconds = int16_t(t / 10), tenths = int16_t(t % 10);
     };
     if constexpr (!clock_divides_after_minutes<P>) divide();
+    R.block(3);  // the digit made and stored, its terminator
     R.set_ds_byte(minute_text, uint8_t('0' + minutes));
     R.set_ds_byte(uint16_t(minute_text + 1), 0);
     clock_field(R, 0, minutes, minute_text, x, y, [] {});
     if constexpr (clock_divides_after_minutes<P>) divide();
     clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
-        R.block(3);
+        R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
+        R.block(1);
     });
     clock_field(R, 2, tenths, uint16_t(text + 1), uint16_t(x + TENTHS_X), y, [&] {
-        R.block(3);
+        R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
+        R.block(1);
     });
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(3);  // the arguments' removal, POP BP, RETF
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -218,20 +237,22 @@ void bout_draw_two_texts() {
     R.block(3);  // PUSH BP / MOV BP,SP / SUB SP,n
     for (uint16_t side = 0; side < 2; ++side) {  // two stretches written out, not a loop
         const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
-        R.block(4);
+        // The colour chosen (CMP / JE, its MOV, a JMP, the store), 0 and it
+        // pushed, the CALL.
+        R.block(8);
         R.set_local(COLOUR, R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]));
         R.call_far(P::Rid::gfx_set_text_colors, R.local(COLOUR), uint16_t(0));
-        R.block(1);
+        R.block(4);
         R.call_far(P::Rid::surf_text_width, profile);
-        R.block(5);
+        R.block(8);  // ADD SP, the half width (CWD / SUB / SAR), the centre less it, the least x's test, the store
         int16_t x = int16_t(NAME_CENTRE[side] - int16_t(cpu_regs.AX) / 2);
         if (x < NAME_MIN_X[side]) x = NAME_MIN_X[side];
         R.set_local(X, uint16_t(x));
-        R.block(3);
+        R.block(8);
         R.call_far(P::Rid::ui_draw_text_fitted, profile, int16_t(R.local(X)), NAME_Y, NAME_W);
-        R.block(4);
+        R.block(9);  // ADD SP, 10 and the buffer pushed, the byte's MOV / MOV AH / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(R.ds_byte(uint16_t(profile + PROFILE_NUMBER))), text, uint16_t(10));
-        R.block(3);
+        R.block(8);
         R.call_far(P::Rid::gfx_draw_text, text, NUMBER_X[side], AGE_Y);
         R.block(1);  // ADD SP,6
     }

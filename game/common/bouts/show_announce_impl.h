@@ -14,23 +14,25 @@ constexpr int32_t CLOCK_CAP = 180000;  // 3:00
 // the clock's copy and one word, first the minutes, then the judge counted.
 constexpr int LINE = -70, ROUND = -76, OPPONENT = -82, PAIR = -92, CLOCK = -96, COUNT = -98, LOCALS = 98;
 
+// The calls' words are pushed last first: a constant by MOV AX,n / PUSH AX,
+// a frame buffer by LEA AX / PUSH AX, then the CALL and ADD SP after.
 template <class P>
 void show_line(Here<P>& R, uint16_t text, int16_t y = LINE_Y) {
-    R.block(2);
+    R.block(7);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
     R.block(1);  // ADD SP
 }
 
 template <class P>
 void hold(Here<P>& R, int16_t sprite, int16_t ticks) {
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::show_overlay_until_fire, sprite, ticks);
     R.block(1);  // ADD SP
 }
 
 template <class P>
 void append(Here<P>& R, uint16_t line, uint16_t text) {
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, text);
     R.block(1);  // ADD SP
 }
@@ -47,16 +49,19 @@ template <class P>
 void pose(Here<P>& R, uint16_t side) {
     R.block(3);
     R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
+    R.block(1);
     hold(R, -1, 500);
     R.block(3);
     R.call_far(P::Rid::fight_clear_boxer_flag, side);
+    R.block(1);
 }
 
 // The stoppage line with its middle text: the time and the round.
 template <class P>
 void stoppage_line(Here<P>& R, uint16_t line, uint16_t round, uint16_t middle) {
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_stoppage[0]));
+    R.block(1);
     append(R, line, middle);
     append(R, line, phrase(R, P::ds::bout_phrase_stoppage[1]));
     append(R, line, P::ds::bout_announce_time_text);
@@ -72,25 +77,32 @@ void round_and_time(Here<P>& R, uint16_t round) {
     R.block(4);
     int16_t counter = int16_t(R.ds_word(P::ds::round_counter));
     if (counter >= 4) {
+        R.block(6);  // 10 and the buffer pushed, the counter pushed, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(counter), round, uint16_t(10));
+        R.block(1);
         append(R, round, P::ds::bout_round_suffix);
     } else {
-        R.block(3);
+        R.block(6);  // the index scaled, the word pushed, the buffer's LEA / PUSH, CALL
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
+        R.block(1);
     }
-    R.block(6);
+    R.block(8);  // the clock's two words copied, their test against 3:00
     R.set_local_dword(CLOCK, R.ds_dword(P::ds::fight_clock));
     if (int32_t(R.local_dword(CLOCK)) > CLOCK_CAP) {
         R.block(2);
         R.set_local_dword(CLOCK, uint32_t(CLOCK_CAP));
     }
-    R.block(2);
+    // Each division pushes its divisor (two MOV / PUSH pairs) and its
+    // dividend (two PUSHes), CALL; the callee takes them off.
+    R.block(7);
     R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(CLOCK), uint32_t(60000));
+    R.block(7);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(1000));
-    R.block(2);
+    R.block(7);  // ADD AX,1000 / PUSH AX, the text and 10 pushed, CALL
     R.call_far(P::Rid::rtl_itoa, uint16_t(cpu_regs.AX + 1000), P::ds::bout_announce_time_text, uint16_t(10));
+    R.block(8);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(CLOCK), uint32_t(60000));
-    R.block(4);
+    R.block(5);
     R.set_local(COUNT, cpu_regs.AX);
     R.set_ds_byte(P::ds::bout_announce_time_text, uint8_t('0' + R.local(COUNT)));
     R.set_ds_byte(uint16_t(P::ds::bout_announce_time_text + 1), uint8_t(':'));
@@ -99,31 +111,40 @@ void round_and_time(Here<P>& R, uint16_t round) {
 // The three scorecards, five seconds each, with the higher scorer's name.
 template <class P>
 void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t opponent_text, uint16_t pair) {
+    R.block(1);
     R.set_local(COUNT, 0);
     for (;;) {
         R.block(2);
         const uint16_t j = R.local(COUNT);
         if (int16_t(j) >= 3) break;
         // The judge's part of the line first, then the two scores.
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
+        R.block(3);  // ADD SP, the judge's index scaled
         append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * j)));
         append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
-        R.block(6);
+        // The scores' loads through the index, 10 and the text pushed, the
+        // score pushed, CALL.
+        R.block(10);
         int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
         int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
         R.call_far(P::Rid::rtl_itoa, uint16_t(p), player_text, uint16_t(10));
-        R.block(7);
+        R.block(9);
         R.call_far(P::Rid::rtl_itoa, uint16_t(o), opponent_text, uint16_t(10));
-        R.block(2);
+        // ADD SP, the scores' CMP / JLE, the higher text's LEA and a JMP,
+        // pushed, the pair's LEA / PUSH, CALL.
+        R.block(10);
         bool player_higher = p > o;
         R.call_far(P::Rid::rtl_strcpy, pair, player_higher ? player_text : opponent_text);
+        R.block(4);  // ADD SP, the separator chosen the same way
         append(R, pair, P::ds::bout_score_separators[player_higher ? 0 : 1]);
+        R.block(3);
         append(R, pair, player_higher ? opponent_text : player_text);
         append(R, line, pair);
         R.block(2);
         if (p != o) {
             append(R, line, phrase(R, P::ds::bout_phrase_scorecard[2]));
+            R.block(3);  // the winner's profile chosen
             append(R, line, uint16_t(P::ds::side_profile + (p > o ? 0 : PROFILE_SIZE)));
         }
         for (uint16_t i = line;; i++) {  // strupr
@@ -136,10 +157,11 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         show_line(R, line);
         R.block(5);
         R.call_far(P::Rid::timer_set_deadline, uint32_t(500));
+        R.block(1);
         hold(R, -1, 500);
         R.block(1);
         R.call_far(P::Rid::show_clear_text_band);
-        R.block(1);
+        R.block(2);  // INC, the JMP back
         R.set_local(COUNT, uint16_t(j + 1));
         R.poll();
     }
@@ -162,35 +184,37 @@ void show_announcements() {
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_view_border);
     R.block(1);
     R.call_far(P::Rid::show_clear_text_band);
     R.block(3);
     R.call_far(P::Rid::front_load_picture, uint16_t(13));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::fight_set_phase, uint16_t(1));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ctl_check_replay_end);
     R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_clear_redraw_flags);
     R.block(5);
     R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
+    R.block(1);
 
     // The opening: three seconds whether or not fire ends the hold.
     show_line(R, phrase(R, P::ds::bout_phrase_opening), OPENING_Y);
     R.block(5);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(300));
+    R.block(1);
     hold(R, -1, 300);
     for (;;) {
         R.block(1);
@@ -204,6 +228,7 @@ void show_announcements() {
     }
     R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+    R.block(1);
     hold(R, 11, 200);
 
     round_and_time(R, round);
@@ -231,6 +256,7 @@ void show_announcements() {
             R.block(2);
             name = R.ds_word(P::ds::bout_winner) <= 1;
         } else {
+            R.block(1);
             R.set_ds_word(P::ds::bout_winner, uint16_t(0xFFFF));
             show_line(R, P::ds::bout_draw_text);
             name = false;
@@ -238,6 +264,7 @@ void show_announcements() {
         break;
     case 4:
     case 6:
+        R.block(3);  // the text chosen: CMP / JNE, MOV, JMP
         show_line(R, result == 4 ? P::ds::bout_result_4_text : P::ds::bout_result_6_text);
         hold(R, -1, 200);
         break;
@@ -245,14 +272,18 @@ void show_announcements() {
     }
     R.block(3);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
-    if (name)
+    if (name) {
+        R.block(6);  // the winner times 136 (MOV / MUL), ADD, PUSH, CALL
         R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
+        R.block(1);
+    }
     R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
 
     // The winner's animation, then until the effect ends (fire after 10 s).
-    R.block(2);
+    R.block(3);
     if (result != 5) {
+        R.block(4);  // the first sprite chosen into its word
         int16_t first = winner == 1 ? 12 : 1;
         for (int16_t s = first; s < first + 7; s++) {
             hold(R, s, 10);
@@ -263,39 +294,46 @@ void show_announcements() {
     hold(R, -1, 150);
     R.block(5);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(1000));
+    R.block(1);
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::game_sound_finished);
-        R.block(2);
+        R.block(3);
         if (cpu_regs.AX != 0) break;
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) {
+            R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
             R.block(2);
             if (cpu_regs.AX != 0) break;
         }
+        R.block(1);  // the JMP back
         R.poll();
     }
 
     // The poses: both boxers after a draw, else the winner.
     R.block(2);
     if (result == 5) {
-        R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(0));
         R.block(3);
+        R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(0));
+        R.block(4);
         R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(1));
+        R.block(1);
         hold(R, -1, 500);
         R.block(3);
         R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(0));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(1));
+        R.block(1);
     } else {
         pose(R, winner);
     }
     R.block(4);
     if (R.ds_word(P::ds::fight_kind) == 2 && R.ds_word(P::ds::bout_winner) == 0) {
+        R.block(1);
         R.call_far(P::Rid::show_clear_text_band);
         R.block(3);
         bool first = R.ds_byte(uint16_t(P::ds::side_profile + 0x1D)) == 1;
@@ -305,28 +343,32 @@ void show_announcements() {
     hold(R, -1, 500);
 
     // Closing: the fight's samples again, a clean screen.
-    R.block(3);
+    R.block(5);  // the setting's MOV and two CMP / JE
     uint16_t sound = R.ds_word(P::ds::sound_setting);
     if (sound != 3 && sound != 6) {
-        R.block(3);
+        R.block(6);  // the disk's word through the scaled index pushed, the name pushed, CALL
         R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
                    R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
         R.block(7);
         R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
-        R.block(2);
+        R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
         R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+        R.block(1);
     }
     R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
-    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
-    R.block(1);
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        R.block(1);
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -74,31 +74,36 @@ void show_overlay_until_fire() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_overlay_until_fire};
     R.enter(0);
-    R.block(4);
+    // PUSH BP / MOV BP,SP, the ticks widened (MOV / CWD) and pushed, CALL;
+    // then each call: the ADD SP of the one before, its words pushed (a
+    // constant by MOV AX,n / PUSH AX) and the CALL.
+    R.block(7);
     int16_t sprite = int16_t(R.arg(0));
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
-    R.block(2);
+    R.block(3);
     if (sprite >= 0) {
         R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::surf_select_screen);
-        R.block(4);
+        R.block(9);
         R.call_far(P::Rid::surf_copy_back_buffer_rects, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::surf_select_back_buffer);
-        R.block(4);
+        R.block(9);
         R.call_far(P::Rid::gfx_set_clip_window, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
-        R.block(4);
+        R.block(5);  // ADD SP, the context's LES and the bitmap's two PUSHes, CALL
         R.call_far(P::Rid::gfx_draw_bitmap, context_bitmap(R, P::ds::view_buffer));
+        R.block(1);
     }
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) {
+            R.block(2);  // XOR AX,AX, the JMP out
             R.zero_ax();
             break;
         }
@@ -119,7 +124,7 @@ void show_overlay_until_fire() {
         R.block(1);  // the JMP back
         R.poll();
     }
-    R.block(2);
+    R.block(5);  // OR AX,AX / JZ, MOV AX,1, POP BP / RETF
     if (cpu_regs.AX != 0) cpu_regs.AX = 1;
     R.leave_ret_far();
 }
@@ -138,15 +143,18 @@ void show_scene_with_sprites() {
     if (R.arg(0) != 0) {
         // Entries: 0 picture A, 1 picture B, 2 mask B, 3 mask A.
         const uint16_t order[4][2] = {{3, 0}, {0, 1}, {2, 0}, {1, 1}};
+        bool first = true;
         for (const auto& step : order) {
-            R.block(3);
+            R.block(first ? 3 : 4);  // (ADD SP,4,) the two PUSHes, CALL
+            first = false;
             Far bitmap = R.ds_far(uint16_t(P::ds::scene_sprites + 4 * step[0]));
             R.call_far(step[1] == 0 ? P::Rid::gfx_and_bitmap : P::Rid::gfx_or_bitmap, bitmap);
         }
+        R.block(1);
     }
     R.block(1);
     R.call_far(P::Rid::draw3d_compose_scene);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -161,15 +169,18 @@ void show_draw_round_caption() {
     R.block(3);
     int16_t number = int16_t(R.arg(0));
     if (number > 9) {
-        R.block(6);
+        // The units by MOV / MOV BX,10 / CWD / IDIV, 79 and 160 pushed, the
+        // remainder scaled by 4 into BX, the picture's two PUSHes, CALL.
+        R.block(15);
         int16_t units = int16_t(number % 10);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_at,
                    R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * units)), uint16_t(160), uint16_t(79));
+        R.block(2);  // ADD SP,8, the number's MOV
         number = 1;
     }
-    R.block(4);
+    R.block(6);  // the number scaled by 4 into BX, the two PUSHes, CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * number)));
-    R.block(1);
+    R.block(3);  // ADD SP,4, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -188,20 +199,29 @@ void show_draw_overlay_sprites() {
         return;
     }
     uint16_t sprite = R.arg(0);
+    // The sprite's pictures through its index (MOV BX / SHL / SHL), the
+    // companion's from fixed places: the two PUSHes and the CALL, each after
+    // the ADD SP of the call before.
     R.block(2);
     if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
+        bool own = true;
         for (uint16_t s : {sprite, COMPANION}) {
-            R.block(4);
+            R.block(own ? 6 : 4);
+            own = false;
             R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
+        R.block(2);  // ADD SP,4, the JMP past the other way
     } else {
+        bool own = true;
         for (uint16_t s : {sprite, COMPANION}) {
-            R.block(4);
+            R.block(own ? 6 : 4);
             R.call_far(P::Rid::gfx_and_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_masks + 4 * s)));
-            R.block(4);
+            R.block(own ? 7 : 4);
+            own = false;
             R.call_far(P::Rid::gfx_or_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
+        R.block(1);  // ADD SP,4
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

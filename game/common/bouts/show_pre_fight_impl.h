@@ -45,11 +45,14 @@ bool counted(Here<P>& R, int16_t at, int16_t first, int16_t end, Body body) {
     }
 }
 
+// A call's stretch: its words pushed (a constant by MOV AX,n / PUSH AX, a
+// word of memory by PUSH [mem], a far pointer by two PUSHes), the CALL; after
+// it the ADD SP, and the result's OR AX,AX / JNE where it is tested.
 template <class P>
 bool wait(Here<P>& R, uint32_t ticks) {
     R.block(5);
     R.call_far(P::Rid::ui_wait_fire_or_timeout, ticks);
-    R.block(2);
+    R.block(3);
     return cpu_regs.AX != 0;
 }
 
@@ -57,20 +60,24 @@ template <class P>
 bool cue(Here<P>& R, uint16_t level) {
     R.block(5);
     R.call_far(P::Rid::game_wait_sound_or_fire, uint16_t(1), level);
-    R.block(2);
+    R.block(3);
     return cpu_regs.AX != 0;
 }
 
+// A picture of a table by a constant index (its two PUSHes and the CALL) or
+// by a counter's (MOV BX / SHL / SHL first).
 template <class P>
-void draw(Here<P>& R, uint16_t table, uint16_t image) {
-    R.block(4);
+void draw(Here<P>& R, uint16_t table, uint16_t image, bool by_counter = false) {
+    R.block(by_counter ? 6 : 3);
     R.call_far(P::Rid::ui_draw_picture, R.ds_far(uint16_t(table + 4 * image)));
+    R.block(1);
 }
 
 template <class P>
 void show(Here<P>& R, uint16_t table, uint16_t image) {
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.block(1);
     draw(R, table, image);
 }
 
@@ -91,7 +98,7 @@ bool three_cues(Here<P>& R, uint16_t first_cue, uint16_t table, bool clear_first
 template <class P>
 bool pictures(Here<P>& R, uint16_t table, int16_t first, int16_t end, uint32_t ticks) {
     return counted(R, L_INNER, first, end, [&] {
-        draw(R, table, uint16_t(counter(R, L_INNER)));
+        draw(R, table, uint16_t(counter(R, L_INNER)), true);
         return wait(R, ticks);
     });
 }
@@ -122,35 +129,40 @@ bool slideshow(Here<P>& R) {
                 R.block(1);
             }
         }
-        draw(R, ds::intro_pictures_22, uint16_t(counter(R, L_INNER)));
+        draw(R, ds::intro_pictures_22, uint16_t(counter(R, L_INNER)), true);
         return wait(R, 10);
     }))
         return true;
     if (wait(R, 50)) return true;
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.block(1);
     if (wait(R, 100)) return true;
     R.block(1);
     R.call_far(P::Rid::game_stop_music);
     R.block(5);
     R.call_far(P::Rid::game_play_sound, uint16_t(7), uint16_t(1));
+    R.block(1);
     draw(R, ds::intro_pictures_19, 0);
     return false;
 }
 
 template <class P>
 void free_slideshow_pictures(Here<P>& R) {
+    bool first = true;
     for (uint16_t slot : {20, 21, 23, 22, 19}) {
-        R.block(2);
+        R.block(first ? 3 : 4);
+        first = false;
         R.call_far(P::Rid::front_free_picture_slot, slot);
     }
+    R.block(1);
 }
 
 template <class P>
 bool sprite(Here<P>& R, int16_t s, uint16_t ticks) {
     R.block(7);
     R.call_far(P::Rid::show_overlay_until_fire, s, ticks);
-    R.block(2);
+    R.block(3);
     return cpu_regs.AX != 0;
 }
 
@@ -162,11 +174,12 @@ bool sprites(Here<P>& R, std::initializer_list<int16_t> list) {
     return false;
 }
 
+// The text pushed from memory, or a frame buffer's by LEA / PUSH.
 template <class P>
-bool text(Here<P>& R, uint16_t text, uint16_t y) {
-    R.block(7);
+bool text(Here<P>& R, uint16_t text, uint16_t y, bool buffer = false) {
+    R.block(buffer ? 8 : 7);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
-    R.block(2);
+    R.block(3);
     return cpu_regs.AX != 0;
 }
 
@@ -176,17 +189,17 @@ template <class P>
 bool weigh_in(Here<P>& R, uint16_t who_text, uint16_t weight_byte) {
     using ds = typename P::ds;
     uint16_t line = R.local_addr(L_TEXT), weight = R.local_addr(L_WEIGHT);
-    R.block(4);
+    R.block(7);  // the buffer's LEA / PUSH, the byte's MOV / MOV AH / ADD / PUSH, CALL
     R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(weight_byte) + 60), weight);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::rtl_strcpy, line, R.ds_word(ds::pre_fight_weigh_in_texts[0]));
     R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(who_text));
     R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(ds::pre_fight_weigh_in_texts[3]));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, line, weight);
-    return text(R, line, 175);
+    return text(R, line, 175, true);
 }
 
 template <class P>
@@ -194,13 +207,14 @@ void boxer_name(Here<P>& R, uint16_t side) {
     using ds = typename P::ds;
     R.block(3);
     R.call_far(P::Rid::show_compose_text, uint16_t(ds::side_profile + 136 * side));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
     sprite(R, -1, 500);  // only shortened by fire
     R.block(3);
     R.call_far(P::Rid::fight_clear_boxer_flag, side);
+    R.block(1);
 }
 
 // The presentation after the first dissolve; true when a step was skipped.
@@ -209,9 +223,9 @@ bool presentation(Here<P>& R) {
     using ds = typename P::ds;
     R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_print_number_lines);
     R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
@@ -219,9 +233,9 @@ bool presentation(Here<P>& R) {
     if (cpu_regs.AX == 1 || wait(R, 200)) return true;
     R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (cpu_regs.AX == 1) return true;
@@ -233,15 +247,15 @@ bool presentation(Here<P>& R) {
     R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
     if (text(R, R.ds_word(ds::bout_phrase_opening), 165) || sprite(R, -1, 300)) return true;
     if (weigh_in(R, ds::pre_fight_weigh_in_texts[1], ds::pre_fight_weight_1) || sprite(R, 11, 30)) return true;
-    R.block(4);
+    R.block(5);  // the setting's MOV and two CMP / JE
     uint16_t sound = R.ds_word(ds::sound_setting);
     if (sound != SOUND_NO_SAMPLES && sound != SOUND_NONE) {
         R.block(6);
         uint16_t disk = R.ds_word(uint16_t(ds::disk_table_b + 2 * R.ds_word(ds::disk_set_index)));
         R.call_far(P::Rid::front_load_file_or_prompt, R.ds_word(ds::pre_fight_song_name), disk);
-        R.block(2);
+        R.block(5);
         R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), R.ds_far(ds::song_buffer));
-        R.block(2);
+        R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
         R.set_ds_far(ds::song_buffer, dx_ax_far());
         R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::song_buffer));
     }
@@ -269,24 +283,26 @@ void show_pre_fight_sequence() {
     R.enter(LOCALS);
     R.block(6);  // PUSH BP / MOV BP,SP / SUB SP,66 and MOV AX,3 / PUSH AX / CALL
     R.call_far(P::Rid::ui_random_below, uint16_t(3));
-    R.block(2);
+    // Each call: the ADD SP of the one before, its words pushed and the
+    // CALL.
+    R.block(3);
     R.set_ds_word(ds::overlay_number, cpu_regs.AX);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(1);
-    R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.call_far(P::Rid::show_reveal_screen);
     R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.block(4);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_draw_caption_box);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(3);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_select_screen);
     R.block(1);
     R.call_far(P::Rid::game_stop_music);
@@ -295,22 +311,26 @@ void show_pre_fight_sequence() {
     R.block(2);
     bool end_test = true;
     if (cpu_regs.AX == 0) {
+        bool first = true;
         for (uint16_t slot : {19, 22, 23, 21, 20}) {
-            R.block(2);
+            R.block(first ? 3 : 4);
+            first = false;
             R.call_far(P::Rid::front_load_picture, slot);
         }
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::game_load_song, uint16_t(2));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+        R.block(1);
         end_test = slideshow(R);
         free_slideshow_pictures(R);
     }
     R.block(3);
     if (end_test && R.ds_word(ds::session_state) != 0) {
+        R.block(3);  // the store, MOV AX,0 / PUSH AX, CALL
         R.set_ds_word(ds::session_state, 2);
         R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
-        R.block(1);
+        R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
         R.leave_ret_far();
         return;
     }
@@ -319,57 +339,60 @@ void show_pre_fight_sequence() {
     R.call_far(P::Rid::game_stop_music);
     R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.set_ds_word(ds::boxers_in_scene, 0);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(2);
-    if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    if (R.ds_word(ds::view_surface_present) != 0) {
+        R.block(1);
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
     R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(1));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(4));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(16));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::game_stop_music);
-    R.block(6);
+    R.block(12);  // six stores of 0 (XOR AX,AX first), the bank's far pointer and the name pushed, CALL
     R.set_ds_dword(ds::effect_buffer, 0);
     R.set_ds_dword(ds::pre_fight_intro_sequences, 0);
     R.set_ds_dword(ds::pre_fight_intro_bank, 0);
     R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, R.ds_far(ds::bout_fight_sound_bank));
-    R.block(3);
+    R.block(4);
     uint16_t sound = R.ds_word(ds::sound_setting);
     if (sound != SOUND_NONE) {
         uint16_t name = R.local_addr(L_TEXT);
-        R.block(4);
+        R.block(8);  // the driver's name chosen (CMP / JNE, MOV, JMP), pushed, the buffer's LEA / PUSH, CALL
         R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
         R.block(5);
         R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
-        R.block(5);
+        R.block(6);
         R.call_far(P::Rid::rtl_strcpy, ds::sample_file_name, name);
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::snd_load_instrument_file, ds::pre_fight_intro_bank_name);
-        R.block(2);
+        R.block(6);  // ADD SP, DX:AX stored, the name pushed, CALL
         R.set_ds_far(ds::pre_fight_intro_bank, dx_ax_far());
         R.call_far(P::Rid::snd_load_sequence_file, ds::pre_fight_intro_sequences_name);
-        R.block(2);
+        R.block(3);
         R.set_ds_far(ds::pre_fight_intro_sequences, dx_ax_far());
         if (sound != SOUND_NO_SAMPLES) {
-            R.block(4);
+            R.block(9);  // CMP / JE, the count chosen into its word, pushed, the name pushed, CALL
             // The paragraph count goes through the inner counter's word.
             set_counter(R, L_INNER, sound == 1 ? 1936 : 1145);
             R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(counter(R, L_INNER)));
-            R.block(2);
+            R.block(11);  // ADD SP, DX:AX stored, the driver's name chosen and pushed, the name pushed, CALL
             R.set_ds_far(ds::effect_buffer, dx_ax_far());
             R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
                        R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
-            R.block(5);
+            R.block(6);
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
-            R.block(2);
+            R.block(7);  // ADD SP, the store, the buffer's two words and the name pushed, CALL
             R.set_ds_word(ds::sample_bank, 0);
             R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::effect_buffer));
             R.block(9);
@@ -378,10 +401,11 @@ void show_pre_fight_sequence() {
         R.block(11);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(ds::pre_fight_intro_sequences), R.ds_far(ds::pre_fight_intro_bank),
                    ds::pre_fight_sequence_name);
-        R.block(2);
+        R.block(3);
         R.set_ds_far(ds::announcement_effect, dx_ax_far());
     }
     // The presentation.
+    R.block(1);
     R.call_far(P::Rid::cam_render_preset);  // camera 11, held
     R.block(1);
     R.call_far(P::Rid::m3d_view_setup);
@@ -395,60 +419,68 @@ void show_pre_fight_sequence() {
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
-    R.block(2);
+    R.block(5);
     R.set_ds_word(ds::boxers_in_scene, 1);
     R.call_far(P::Rid::front_load_picture, uint16_t(13));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::surf_set_redraw_flags);
     bool skipped = presentation(R);
     R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
-    R.block(3);
+    R.block(4);  // ADD SP, the tests
     if (skipped && R.ds_word(ds::session_state) != 0) {
+        R.block(1);
         R.set_ds_word(ds::session_state, 2);
         R.block(2);
-        if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+        if (R.ds_word(ds::view_surface_present) != 0) {
+            R.block(1);
+            R.call_far(P::Rid::surf_free_view_buffer);
+        }
         R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(3);
         sound = R.ds_word(ds::sound_setting);
         if (sound != SOUND_NONE) {
+            R.block(2);
             if (sound != SOUND_NO_SAMPLES) {
+                R.block(3);
                 R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
-                R.block(2);
+                R.block(3);
                 R.set_ds_dword(ds::effect_buffer, 0);
             }
+            R.block(3);
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
             R.block(5);
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
-            R.block(6);
+            R.block(7);
             uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
             R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
             R.block(7);
             R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
-            R.block(2);
+            R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
             R.set_ds_far(ds::sample_buffer, dx_ax_far());
             R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));
+            R.block(1);
         }
         R.block(3);
         R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
-        R.block(1);
+        R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
         R.leave_ret_far();
         return;
     }
     R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
-    R.block(2);
+    R.block(5);
     R.set_ds_word(ds::boxers_in_scene, 1);
     R.call_far(P::Rid::fight_set_phase, uint16_t(7));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

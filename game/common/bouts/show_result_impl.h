@@ -46,16 +46,20 @@ bool drawn_one(Here<P>& R) {
 }
 
 // A name line: the winner's (WINNER) or the loser's (LOSER) name at row y.
+// Both lines push their two words (MOV AX,n / PUSH AX each), CALL, and
+// take them off again with ADD SP,4.
 template <class P>
 void name_line(Here<P>& R, uint16_t who, uint16_t y) {
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::show_print_phrase, who, y);
+    R.block(1);
 }
 
 template <class P>
 void text_line(Here<P>& R, uint16_t text, uint16_t y) {
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::game_print_measured, text, y);
+    R.block(1);
 }
 
 // Entry r of a phrase table of near pointers, at row y.
@@ -87,6 +91,7 @@ void result_lines(Here<P>& R) {
     case 1:  // counted out
         if (drawn_above(R, 100, 50)) {
             uint16_t r = random_upto(R, 5);
+            R.block(1);  // the index kept in its local
             name_line(R, WINNER, NAME_Y);
             phrase_line(R, P::ds::show_count_named_phrases, r, LINE_Y);
             name_line(R, LOSER, LAST_Y);
@@ -108,6 +113,7 @@ void result_lines(Here<P>& R) {
         break;
     case 6: {  // a decision on all three cards
         uint16_t r = random_upto(R, 3);
+        R.block(1);
         name_line(R, WINNER, NAME_Y);
         phrase_line(R, P::ds::show_unanimous_phrases, r, LINE_Y);
         name_line(R, LOSER, LAST_Y);
@@ -135,7 +141,8 @@ void result_lines(Here<P>& R) {
     }
 }
 
-// Image n of a picture's table of far pointers.
+// Image n of a picture's table of far pointers: the index scaled by 4 into
+// BX (its load and two SHLs); the caller pushes the pointer's two words.
 template <class P>
 Far image(Here<P>& R, uint16_t table, uint16_t n) {
     R.block(3);
@@ -144,20 +151,28 @@ Far image(Here<P>& R, uint16_t table, uint16_t n) {
 
 // The backdrop of row DS:08BE: its first image at its own place and
 // mirrored beside it, then the other three at their places.
+// Each call pushes the image's two words and its constants, CALL, then
+// ADD SP.
 template <class P>
 void backdrop(Here<P>& R) {
-    R.block(4);
+    R.block(5);  // the ADD SP of the text state's call, the row scaled by 8
     uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::overlay_number));
     Far first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.block(3);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, first);
+    R.block(1);
     first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.block(3);
     R.call_far(P::Rid::mod_flip_shape_horizontal, first);
+    R.block(1);
     first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.block(7);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, first, MIRROR_X, VIEW_Y);
     for (uint16_t i = 1; i < 4; i++) {  // three calls in a row, not a loop
-        R.block(2);
-        R.call_far(P::Rid::gfx_draw_bitmap_fast,
-                   image(R, P::ds::show_backdrop_images, R.ds_word(uint16_t(row + 2 * i))));
+        R.block(3);  // the ADD SP before, the row's load
+        Far f = image(R, P::ds::show_backdrop_images, R.ds_word(uint16_t(row + 2 * i)));
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_bitmap_fast, f);
     }
 }
 
@@ -177,15 +192,16 @@ void replay_until_done(Here<P>& R) {
         R.block(6);
         int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
         if (left < REPLAY_END || (replay_ends_at_limit<P>() && left == REPLAY_END)) break;
-        R.block(2);
+        R.block(3);
         if (R.ds_word(P::ds::clock_hold) != 0) break;
         R.call_far(P::Rid::ui_fire_pressed);
-        R.block(2);
+        R.block(3);
         if (cpu_regs.AX != 0) break;
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(4);
         if (int16_t(R.ds_word(P::ds::show_health[0])) <= 0 || int16_t(R.ds_word(P::ds::show_health[1])) <= 0)
             break;
+        R.block(1);  // the JMP back
         R.poll();
     }
 }
@@ -201,10 +217,12 @@ void fire_or_deadline_passes(Here<P>& R, IdleProbe& probe) {
         if (cpu_regs.AX != 0) return;
         R.block(2);
         if (R.ds_word(P::ds::session_state) != 0) {
+            R.block(1);
             R.call_far(P::Rid::timer_deadline_passed);
             R.block(2);
             if (cpu_regs.AX != 0) return;
         }
+        R.block(1);  // the JMP back
         R.poll_probe(probe);
     }
 }
@@ -219,51 +237,62 @@ void show_phrase_text_screen() {
     using namespace show_result_detail;
     Here<P> R{P::Rid::show_phrase_text_screen};
     R.enter(6);  // the view surface and the last random index
+    // A call pushes each word it passes (a constant by MOV AX,n / PUSH AX, a
+    // far pointer by two PUSHes), CALLs, and takes them off with ADD SP.
     R.block(4);
     R.call_far(P::Rid::surf_free_back_buffer);
+    bool first = true;
     for (uint16_t slot : RELEASED_SLOTS) {
-        R.block(2);
+        R.block(first ? 3 : 4);
+        first = false;
         R.call_far(P::Rid::front_release_picture_slot, slot);
     }
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, FRAME_PICTURE);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, BACKDROP_PICTURE);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::game_load_song, SONG);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(3);
+    constexpr uint32_t BUFFER_WORDS = requires { P::surf_buffer_plane_mask; } ? 3 : 2;
+    R.block(2 * BUFFER_WORDS + 1);
     surf_buffer_detail::create_buffer(R, VIEW_W, VIEW_H);
-    R.block(2);
+    R.block(3);  // ADD SP, DX:AX kept
     Far view = dx_ax_far();
 
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, 0));
+    Far picture = image(R, P::ds::show_frame_images, 0);
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
     R.block(1);
     uint16_t variant = uint16_t(random_upto(R, 5) + 1);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, variant));
+    R.block(2);  // INC AX, the index kept
+    picture = image(R, P::ds::show_frame_images, variant);
     R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::show_result_text_state));
-    R.block(3);
+    R.block(6);
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
+    R.block(1);
     result_lines(R);
-    R.block(3);
+    R.block(4);  // the JMP out of the cases, the pushes and the CALL
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
     backdrop(R);
-    R.block(4);
+    R.block(9);  // ADD SP, two constants, the surface's bitmap pointer (LES and two PUSHes)
     R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
 
     // The replay, from 15 seconds before the end of the recording.
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, VIEW_LAYOUT);
-    R.block(5);
+    R.block(10);  // ADD SP, three stores (the pointer through AX and DX), the phase pushed
     R.set_ds_word(P::ds::view_surface_present, 1);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
     R.set_ds_far(P::ds::view_buffer, view);
     R.call_far(P::Rid::fight_set_phase, REPLAY_PHASE);
     R.block(2);
     R.call_far(P::Rid::fight_enter_replay);
-    R.block(4);
+    R.block(7);  // the clock's two words less 15000 (SUB/SBB), pushed
     R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - REPLAY_SPAN));
     R.block(2);
     R.call_far(P::Rid::fight_pause_on);
@@ -287,7 +316,9 @@ void show_phrase_text_screen() {
     // Half a second to a second more of replay.
     R.block(2);
     uint16_t ticks = uint16_t(random_upto(R, RUN_OUT) + RUN_OUT);
+    R.block(5);  // ADD AX,50, CWD, the two words pushed, CALL
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(ticks))));
+    R.block(1);
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
@@ -295,62 +326,63 @@ void show_phrase_text_screen() {
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
+        R.block(1);  // the JMP back
         R.poll();
     }
     R.block(2);
     if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
-        R.block(3);
+        R.block(10);  // the colour word and four constants pushed
         R.call_far(P::Rid::gfx_fill_rect, VIEW_X, VIEW_Y, uint16_t(159), uint16_t(100),
                    R.ds_word(P::ds::ui_text_colour));
         R.block(2);
         R.call_far(P::Rid::surf_set_redraw_flags);
         R.block(1);
         R.call_far(P::Rid::surf_select_screen);
-        R.block(4);
+        R.block(9);
         R.call_far(P::Rid::gfx_set_clip_window, VIEW_X, uint16_t(VIEW_X + VIEW_W), VIEW_Y, uint16_t(87));
-        R.block(4);
+        R.block(9);
         R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
-        R.block(4);
+        R.block(10);
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
         R.block(2);
         R.call_far(P::Rid::draw3d_screen_frame);
     }
 
     // Live again, the palette loaded, and the wait for fire.
-    R.block(2);
+    R.block(3);
     R.set_ds_word(P::ds::bout_grid_mode, 0);
     R.set_ds_word(P::ds::show_effects_muted, 0);
     R.call_far(P::Rid::fight_leave_replay);
     R.block(1);
     R.call_far(P::Rid::input_flush_bios_keys);
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(1));
-    R.block(2);
+    R.block(6);  // ADD SP, the 32-bit constant's two MOV/PUSH pairs, CALL
     R.call_far(P::Rid::timer_set_deadline, FINAL_WAIT);
     R.block(2);
     IdleProbe probe;  // the passes that find no fire and no deadline
     fire_or_deadline_passes(R, probe);
     R.end_probe(probe);
 
-    R.block(2);
+    R.block(4);  // the store, the surface's two words pushed, CALL
     R.set_ds_word(P::ds::view_surface_present, 0);
     R.call_far(P::Rid::res_release, view);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(1);
-    R.call_far(P::Rid::front_free_picture_slot, BACKDROP_PICTURE);
-    R.block(1);
-    R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE);
     R.block(3);
+    R.call_far(P::Rid::front_free_picture_slot, BACKDROP_PICTURE);
+    R.block(4);
+    R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(1);
+    R.block(4);
     R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(0));
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -27,15 +27,21 @@ void upper_case(Here<P>& R, uint16_t text) {
 }
 
 // One of the three pictures cycled while a text is revealed, through the
-// colour-translating blitter when the sprites are remapped.
+// colour-translating blitter when the sprites are remapped: the index
+// scaled by 4 into BX, the flag's CMP / JZ, the pointer's two PUSHes and the
+// CALL, then ADD SP (and the JMP past the other call).
 template <class P>
 void draw_text_frame(Here<P>& R, uint16_t frame) {
-    R.block(4);
+    R.block(5);
     Far picture = R.ds_far(uint16_t(P::ds::bout_show_text_frames + 4 * frame));
-    if (R.ds_word(P::ds::sprite_remap_flag) != 0)
+    R.block(3);
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
         R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, picture);
-    else
+        R.block(2);
+    } else {
         R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
+        R.block(1);
+    }
 }
 
 // How many pictures the reveal cycles through: three, or the count a
@@ -96,6 +102,7 @@ void show_text_over_frame() {
     for (;;) {
         R.block(3);
         R.call_far(P::Rid::timer_set_deadline, delay);
+        R.block(3);  // ADD SP,4, the by_words CMP / JZ
         if (by_words != 0) {
             for (;;) {
                 R.block(4);
@@ -108,18 +115,23 @@ void show_text_over_frame() {
             R.block(1);
             next++;
         }
-        R.block(4);
+        // The cut: its place, the byte kept, the zero stored; then 0 and the
+        // colour pushed, the CALL.
+        R.block(9);
         uint8_t cut = R.ds_byte(uint16_t(text + next));
         R.set_ds_byte(uint16_t(text + next), 0);
         R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
-        R.block(4);
+        // ADD SP, y pushed, x + offset and text + start each by MOV / ADD /
+        // PUSH, the CALL; ADD SP after.
+        R.block(9);
         R.call_far(P::Rid::game_print_outlined, uint16_t(text + start), int16_t(x + offset), y);
+        R.block(1);
         draw_text_frame(R, frame);
-        R.block(6);
+        R.block(7);  // the frame's INC / CMP / JL / MOV, start from next, the text pushed, CALL
         if (++frame >= text_frame_count<P>()) frame = 0;
         start = next;
         R.call_far(P::Rid::surf_text_width, text);
-        R.block(4);
+        R.block(6);  // ADD SP, the width stored, the kept byte put back, INC
         offset = int16_t(cpu_regs.AX);
         R.set_ds_byte(uint16_t(text + next), cut);
         next++;
@@ -154,7 +166,7 @@ void show_text_over_frame() {
         R.poll();
     }
     draw_text_frame(R, 1);
-    R.block(3);
+    R.block(6);  // the delay's two words tested, AX made (MOV AX,1 / JMP or XOR), POP BP, RETF
     cpu_regs.AX = delay == 0 ? 1 : 0;
     R.leave_ret_far();
 }
@@ -215,24 +227,27 @@ void show_print_number_lines() {
     Here<P> R{P::Rid::show_print_number_lines};
     R.enter(54);  // line -40, minutes -42, minutes text -48, rounds text -54
     uint16_t line = R.local_addr(-40), minutes_text = R.local_addr(-48), rounds_text = R.local_addr(-54);
-    R.block(4);
+    // The frame; each call: the ADD SP of the one before, its words pushed
+    // (a buffer by LEA AX / PUSH AX, a constant by MOV AX,n / PUSH AX, a word
+    // of memory by PUSH [mem]) and the CALL.
+    R.block(10);  // the frame, 60000 and the limit's two words pushed, CALL
     R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::round_time_limit), uint32_t(60000));
-    R.block(2);
+    R.block(7);
     R.set_local(-42, cpu_regs.AX);
     R.call_far(P::Rid::rtl_itoa, R.local(-42), minutes_text, uint16_t(10));
-    R.block(3);
+    R.block(7);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), rounds_text, uint16_t(10));
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcpy, line, rounds_text);
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_rounds_text);
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, line, minutes_text);
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_minutes_text);
-    R.block(2);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
     R.block(4);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.block(5);  // ADD SP, the heading chosen into AX
     uint16_t kind = R.ds_word(P::ds::fight_kind);
     uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
     const uint16_t heading_colour = P::ds::bout_colour_heading;
@@ -243,13 +258,15 @@ void show_print_number_lines() {
         {P::ds::bout_between_names_text, 90, heading_colour},
         {uint16_t(P::ds::side_profile + show_text_detail::PROFILE_SIZE), 100, P::ds::bout_colour_opponent},
     };
+    bool first = true;
     for (const auto& l : lines) {  // five calls in a row, not a loop
-        R.block(4);
+        R.block(first ? 5 : 7);  // (ADD SP,) the colour, y and the text pushed, CALL
+        first = false;
         R.call_far(P::Rid::game_print_centered, l[0], l[1], R.ds_word(l[2]));
     }
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

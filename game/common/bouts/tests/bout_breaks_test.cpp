@@ -60,6 +60,7 @@ struct Panel {
         const CallResult r = m.call(id, args);
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         return r.regs.AX;
     }
     size_t count(const std::string& line) const { return size_t(std::count(log.lines.begin(), log.lines.end(), line)); }

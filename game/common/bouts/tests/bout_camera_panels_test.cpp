@@ -87,6 +87,7 @@ struct Panels {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(panel).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     // The lines of the first action: from the first choice taken up to the
     // next refresh (the options panel's fight frame, the editor's widgets) or pass.

@@ -56,6 +56,7 @@ TYPED_TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
         CallStretches stretches(f.log);
         ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         std::vector<std::string> expected = {"draw3d_screen_frame()"};
         if (c.ends) {
             for (const char* s : {"bout_round_signal(4,0)", "ctl_request_resync()", "fight_set_phase(4)"})
@@ -108,7 +109,9 @@ TYPED_TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
         m.set_ds_word(P::ds::bout_grid_mode, 1);
         m.set_ds_word(P::ds::bout_grid_refresh, c.refresh);
         m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        CallStretches stretches(f.log);
         ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.refresh;
         std::vector<std::string> expected;
         for (std::string cell : {c.first, c.second}) {
             size_t colon = cell.find(':');
@@ -149,6 +152,7 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {c.count, c.show}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         // The pictures and sounds between the half-second lead-in and the tail.
         std::vector<std::string> rung;
         size_t tens = 0;
@@ -249,6 +253,7 @@ TYPED_TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
         CallStretches stretches(k.log);
         ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(cpu_regs.AX, c.ax);
         EXPECT_EQ(m.ds_word(P::ds::bout_selected_camera), c.now);
         EXPECT_EQ(k.log.lines, c.calls) << c.now;
@@ -310,7 +315,9 @@ TYPED_TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOn
         m.set_ds_word(P::ds::bout_grid_mode, c.grid);
         m.set_ds_word(P::ds::bout_selected_camera, c.selected);
         watch(m, log, P::Rid::mod_draw_frame2, "nnnnw");
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::bout_toggle_cell_highlight).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(log.lines, c.calls);
     }
 }
@@ -334,6 +341,20 @@ TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     EXPECT_EQ(m.ds_word(P::ds::bout_view_inset_x), 48);
     EXPECT_EQ(m.ds_word(P::ds::bout_view_inset_y), 30);
     EXPECT_EQ(m.ds_word(P::ds::bout_view_size), 3);
+}
+
+// The viewport's call: the insets' loads and stores (8), each size made and
+// pushed (MOV / SHL / MOV DX,n / SUB / PUSH DX), the insets pushed and the
+// CALL (13); after it ADD SP, the size's MOV / MOV, POP BP and RETF (5).
+TYPED_TEST(BoutFrame, ViewSizeChargesTheSizesPushesAndItsExit) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    uint64_t at = 0;
+    m.fake(P::Rid::draw3d_set_viewport).action = [&at] { at = cpu_cycles; };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(1)}).returned);
+    EXPECT_EQ(at - start, 21u);
+    EXPECT_EQ(cpu_cycles - at, 5u);
 }
 
 // The view inset by 16 and 10, in the grid mode `grid`.
@@ -363,6 +384,7 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
         // Its 94 bytes hold 37 instructions; the clearing charges its own.
         EXPECT_EQ(cpu_cycles - before, 37u + (grid == 0 ? 19u : 3u)) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         std::vector<std::string> expected = {"surf_save_contexts()", "surf_select_back_buffer()",
                                              "gfx_fill_rect(0,0,320,160,0045)"};
         if (grid == 0) expected.push_back("gfx_fill_rect(16,10,288,139,0000)");
@@ -387,6 +409,7 @@ TYPED_TEST(BoutFrame, TheViewsClearingChargesWhatItsBytesHold) {
         ASSERT_TRUE(m.call(P::Rid::bout_clear_view_area).returned);
         EXPECT_EQ(cpu_cycles - before, grid == 0 ? 19u : 3u) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
     }
 }
 

@@ -125,6 +125,7 @@ TYPED_TEST(BoutGrid, EveryStretchBetweenTheCallsIsCharged) {
         CallStretches stretches(w.log);
         w.run();
         EXPECT_EQ(stretches.uncharged(), Lines{}) << "mode " << mode;
+        EXPECT_EQ(stretches.short_of_calls(), Lines{}) << "mode " << mode;
     }
 }
 

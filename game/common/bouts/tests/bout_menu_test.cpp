@@ -211,8 +211,8 @@ TYPED_TEST(InFightMenu, TheFramedEntriesChargeTheirPrologueBeforeTheFirstCall) {
         {Rid::show_pre_fight_sequence, Rid::ui_random_below, 3 + 3, "MOV AX,3 / PUSH AX / CALL"},
         {Rid::show_announcements, Rid::ctl_request_resync, 3 + 1, "the CALL"},
         {Rid::bout_run_fight, Rid::surf_create_back_buffer, 3 + 4, "three stores and the CALL"},
-        {Rid::bout_round_signal, Rid::timer_set_deadline, 3 + 4 + 2, "two stores, the picture's test, the deadline's",
-         4, 0},
+        {Rid::bout_round_signal, Rid::timer_set_deadline, 3 + 4 + 5,
+         "two stores, the picture's test, the deadline's two MOV / PUSH pairs and CALL", 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

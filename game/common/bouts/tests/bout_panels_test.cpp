@@ -111,6 +111,7 @@ struct Replay {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_replay_panel).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     int32_t clock() const { return int32_t(m.ds_dword(P::ds::fight_clock)); }
 };
@@ -331,6 +332,7 @@ struct Views {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_panel_camera_views).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 };
 
@@ -439,6 +441,7 @@ struct Scene {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_panel_scene).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     Lines acts() const {
         Lines out;
@@ -664,6 +667,7 @@ struct Settings {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_panel_settings).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     std::vector<uint8_t> slots(int count) const {
         std::vector<uint8_t> b;

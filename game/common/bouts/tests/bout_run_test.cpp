@@ -152,6 +152,7 @@ struct Bout {
         CallResult r = m.call(Rid::bout_run_fight);
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         return r;
     }
     size_t count(const std::string& line) const { return log.count(line); }

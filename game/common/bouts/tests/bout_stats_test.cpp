@@ -97,6 +97,7 @@ struct Panel {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 };
 

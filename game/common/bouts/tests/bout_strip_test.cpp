@@ -63,6 +63,7 @@ TYPED_TEST(BoutStrip, AStudReadsItsColourAtEachPixelAndChargesItsBytes) {
     ASSERT_TRUE(s.m.call(Rid::bout_draw_corner_pixels, {uint16_t(3), uint16_t(163)}).returned);
     EXPECT_EQ(cpu_cycles - before, 32u);
     EXPECT_EQ(stretches.uncharged(), Lines{});
+    EXPECT_EQ(stretches.short_of_calls(), Lines{});
     EXPECT_EQ(s.log.lines, (Lines{"gfx_put_pixel(3,163,0033)", "gfx_put_pixel(4,164,0034)",
                                   "gfx_put_pixel(4,163,0024)", "gfx_put_pixel(3,164,0025)"}));
 }
@@ -94,6 +95,23 @@ TYPED_TEST(BoutStrip, AlternativeColoursLeaveOutTheStuds) {
     EXPECT_EQ(s.log.names(), (Lines{"gfx_fill_rect", "poly_draw_line", "poly_draw_line"}));
 }
 
+// Each of the strip's calls is charged at least its pushes, its CALL and
+// the ADD SP after the call before, with the studs or without them.
+TYPED_TEST(BoutStrip, BottomPanelChargesEveryCallsStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t alt : {0, 1}) {
+        Strip<P> s;
+        watch(s.m, s.log, Rid::bout_draw_corner_pixels, "nn");
+        s.m.set_ds_word(P::ds::alt_colour_mode, alt);
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
+        EXPECT_EQ(stretches.uncharged(), Lines{}) << alt;
+        EXPECT_EQ(stretches.short_of_calls(), Lines{}) << alt;
+        EXPECT_EQ(s.log.lines.size(), alt ? 3u : 7u);
+    }
+}
+
 // The counter's world: the text drawn is read back when gfx_draw_text runs.
 template <class P>
 struct Counter {
@@ -120,6 +138,7 @@ struct Counter {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_draw_counter, {force}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 };
 
@@ -199,6 +218,7 @@ struct Clock {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_draw_panel_numbers, {x, y, full}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 };
 
@@ -353,6 +373,7 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
         CallStretches stretches(k.log);
         ASSERT_TRUE(k.m.call(Rid::bout_draw_two_texts).returned);
         EXPECT_EQ(stretches.uncharged(), Lines{});
+        EXPECT_EQ(stretches.short_of_calls(), Lines{});
         Lines calls;
         for (const std::string& l : k.log.lines)
             if (l.rfind("gfx_draw_text(", 0) != 0) calls.push_back(l);

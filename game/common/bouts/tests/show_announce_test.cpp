@@ -123,6 +123,7 @@ std::vector<std::string> run(GameMachine<P>& m, Ceremony<P>& c) {
     CallResult r = m.call(P::Rid::show_announcements);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     return c.shown;
 }
 

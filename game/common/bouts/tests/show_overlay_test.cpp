@@ -74,7 +74,9 @@ TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLas
         m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
         fill_table(m, P::ds::overlay_sprite_masks, 24, 0x7100);
         fill_table(m, P::ds::overlay_sprite_pictures, 24, 0x7200);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::show_draw_overlay_sprites, {5}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.file << " " << c.remap;
         EXPECT_EQ(log.lines, c.calls) << c.file << " " << c.remap;
     }
 }
@@ -126,6 +128,7 @@ TYPED_TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeT
     CallResult r = m.call(P::Rid::show_overlay_until_fire, {11, 0});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(w.log.lines, (std::vector<std::string>{
                                "timer_set_deadline(0)", "surf_select_back_buffer()", "show_draw_overlay_sprites(11)",
@@ -160,6 +163,7 @@ TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
         CallResult r = m.call(P::Rid::show_overlay_until_fire, {-1, c.ticks});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(cpu_regs.AX, c.ax) << c.ticks << " " << c.key;
         EXPECT_EQ(w.log.count("draw3d_screen_frame()"), c.frames) << c.key;
         EXPECT_EQ(w.log.lines.front(), "timer_set_deadline(" + std::to_string(c.ticks) + ")");
@@ -210,6 +214,7 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.passes;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.passes;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.passes;
         EXPECT_EQ(cpu_regs.AX, c.ax);
         std::vector<std::string> expected{"surf_select_screen()"};
         for (uint16_t s = 0; s < c.passes; s++) {
@@ -249,6 +254,7 @@ TYPED_TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenA
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::show_scene_with_sprites, {with}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         std::vector<std::string> expected{"surf_select_back_buffer()", "ui_load_overlay_picture()"};
         if (with)
             for (const char* s : {"gfx_and_bitmap(7300:0003)", "gfx_or_bitmap(7300:0000)",
@@ -279,7 +285,9 @@ TYPED_TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
         watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
         fill_table(m, P::ds::round_digit_pictures, 11, 0x7400);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::show_draw_round_caption, {c.number}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.number;
         EXPECT_EQ(log.lines, c.calls) << c.number;
     }
 }

@@ -316,6 +316,7 @@ TYPED_TEST(ShowPreFight, EveryStretchBetweenTheCallsIsCharged) {
         CallStretches stretches(t.log);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << (skip ? "skipped" : "whole");
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << (skip ? "skipped" : "whole");
         ASSERT_EQ(t.at.size(), t.log.lines.size());
         std::vector<uint64_t> at = t.at;
         at.insert(at.begin(), start);

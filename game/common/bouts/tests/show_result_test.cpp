@@ -116,14 +116,14 @@ struct ResultScreen {
         name.action = [this, &name] {
             const auto& a = name.calls.back().args;
             lines.push_back(std::string(a[0] == 0 ? "winner" : "loser") + "@" + std::to_string(a[1]));
-            log.lines.push_back("name");
+            log.lines.push_back("show_print_phrase(" + std::to_string(a[0]) + "," + std::to_string(a[1]) + ")");
             at.push_back(cpu_cycles);
         };
         Fake& print = m.fake(Rid::game_print_measured);
         print.action = [this, &print, &m] {
             const auto& a = print.calls.back().args;
             lines.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]));
-            log.lines.push_back("line");
+            log.lines.push_back("game_print_measured(" + std::to_string(a[0]) + "," + std::to_string(a[1]) + ")");
             at.push_back(cpu_cycles);
         };
 
@@ -167,6 +167,7 @@ TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
         CallStretches stretches(s.log);
         ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     EXPECT_TRUE(s.lines.empty());
     // The clock's hold and release, by the names the program's table gives them.
@@ -259,7 +260,9 @@ TYPED_TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws)
         std::deque<uint16_t> draws = c.draws;
         draws.push_front(0);  // the picture
         s.log.answers["ui_random_below"] = draws;
+        CallStretches stretches(s.log);
         ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.kind << " " << c.winner << " " << c.result;
         EXPECT_EQ(s.lines, c.lines) << c.kind << " " << c.winner << " " << c.result;
         std::vector<std::string> bounds;
         for (const std::string& l : s.between("gfx_set_text_colors(0,0)", "surf_select_text_state(7300:0020)"))
@@ -429,7 +432,9 @@ TYPED_TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
 
 // Each stretch of the screen's code takes time, one that holds no more than
 // a call too: no call comes at the cycle count the call before it returned
-// at. Both ways through the lines' draws, the blanking and both waits.
+// at, and none is charged less than its pushes, its CALL and the ADD SP
+// after the call before. Both ways through the lines' draws, the blanking
+// and both waits.
 TYPED_TEST(ShowResult, NoStretchBetweenTwoCallsIsFree) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -452,7 +457,9 @@ TYPED_TEST(ShowResult, NoStretchBetweenTwoCallsIsFree) {
         s.fire = c.fire;
         s.passed = c.passed;
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(s.log);
         ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         ASSERT_EQ(s.at.size(), s.log.lines.size());
         ASSERT_GT(s.at.size(), 50u);
         EXPECT_GT(s.at[0], start) << s.log.lines[0];

@@ -95,6 +95,7 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
                                                           uint16_t(0x0123), uint16_t(1)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(t.drawn, (std::vector<std::string>{"AB", " CD", " EFG"}));
     std::vector<std::string> expected;
@@ -135,6 +136,7 @@ TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
         EXPECT_EQ(cpu_regs.AX, fire) << fire;
         EXPECT_EQ(t.count("input_call_poll_hook"), 2u + (fire ? 0u : 2u)) << fire;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << fire;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << fire;
     }
 }
 
@@ -367,6 +369,28 @@ TYPED_TEST(ShowText, BillingLinesByFightKind) {
     }
 }
 
+// The billing's stretches: each call charges at least its pushes, its CALL
+// and the ADD SP of the call before (the division takes its own words
+// off), and the exit its own ADD SP and RETF.
+TYPED_TEST(ShowText, BillingChargesEachCallsPushesAndTheAddSpBefore) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    SKIP_UNLESS_WRITTEN(P, Rid::rtl_ldiv);  // it takes its own words off
+    GameMachine<P> m;
+    SharedCallLog log;
+    watch(m, log, Rid::rtl_itoa, "nnn");
+    watch(m, log, Rid::rtl_strcpy, "ww");
+    watch(m, log, Rid::rtl_strcat, "ww");
+    watch(m, log, Rid::surf_select_text_state, "f");
+    watch(m, log, Rid::game_print_centered, "wnw");
+    m.set_ds_word(P::ds::fight_kind, 1);
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::show_print_number_lines).returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    EXPECT_EQ(log.lines.size(), 13u);
+}
+
 TYPED_TEST(ShowText, BoxerNameIsTheWinnersOrTheOthersInCapitals) {
     using P = TypeParam;
     struct Case {
@@ -440,6 +464,7 @@ TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
         ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
         EXPECT_EQ(cpu_cycles - before, grid == 0 ? 30u : 23u) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
     }
 }
 
