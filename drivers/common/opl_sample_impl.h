@@ -37,10 +37,10 @@ Ip after(const RegWrite& w) {
 }
 
 // PUSH DS; PUSH CS; POP DS; CALL opl_sample_stop: the sample that plays
-// ended.
+// ended. The run starts at `at` where its place is known.
 template <class D>
-void start_stop_first(const DrvHere<D>& R) {
-    R.block(4);
+void start_stop_first(const DrvHere<D>& R, Ip at) {
+    R.block(4, at);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::code(0x0B5C)}, D::Rid::opl_sample_stop);
@@ -75,7 +75,7 @@ void start_from(const DrvHere<D>& R, int from) {
             R.leave();
             return R.ret_far();
         }
-        start_stop_first(R);
+        start_stop_first(R, Ip{R.entry});
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {

@@ -450,6 +450,10 @@ void dsp_halt() {
     R.ret_near();
 }
 
+// Where the voice's test jumps for the FM chip's sample player: its saves,
+// then the player's stop.
+constexpr uint16_t OPL_SAMPLE_BRANCH_AT = 0x1064;
+
 // Far, five words: voice, far sample record, rate in Hz, plays (0: until
 // stopped). Voice 0 plays through the DSP (ending what played there),
 // voice 10 through the FM chip's sample player, any other does nothing.
@@ -464,7 +468,7 @@ void dsp7_sample_start() {
     cpu_regs.AX = R.arg(0);
     kit_sub16(cpu_regs.AX, OPL_SAMPLE_VOICE);
     if (cpu_regs.AX == OPL_SAMPLE_VOICE) {
-        opl_sample_detail::start_stop_first(R);
+        opl_sample_detail::start_stop_first(R, Ip{OPL_SAMPLE_BRANCH_AT});
         return opl_sample_detail::start_from(R, 1);
     }
     R.block(2);

@@ -502,6 +502,25 @@ TEST(Dsp7Slots, FmSampleStartsPointsReportThemselvesOnce) {
     opl_sample_test::expect_start_points_report_once<Dsp7, Dsp7Machine>();
 }
 
+// Slot 17 on voice 10: the voice's test jumps to the FM chip's sample
+// player at 1064h, whose saves and call of the player's stop are one run
+// of four there, before the run after the stop at 106Ah.
+TEST(Dsp7Slots, FmSampleBranchOfTheSampleStartRunsFromItsOwnPlace) {
+    driver_test::StandIn<Dsp7> stop(Dsp7::Rid::opl_sample_stop);
+    Dsp7Machine m;
+    m.set_sound(REC, 0, {1, 2, 3});
+    m.poke_word(DRV_SEG, Dsp7::cs::game_timer_divisor, 11932);
+    EntryCharge charge;
+    CallResult r = m.slot(17, {uint16_t(10), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    const std::vector<uint16_t> offsets = charge.offsets();
+    auto start = std::find(offsets.begin(), offsets.end(), uint16_t(0x102C));
+    ASSERT_GE(offsets.end() - start, 3);
+    EXPECT_EQ((std::vector<uint16_t>(start, start + 3)), (std::vector<uint16_t>{0x102C, 0x1064, 0x106A}));
+    EXPECT_EQ(charge.block_at(0x1064), 4u);
+    EXPECT_EQ(std::count(offsets.begin(), offsets.end(), uint16_t(0x1064)), 1);
+}
+
 TEST(Dsp7Slots, FmSampleStartsWaysOutChargeTheirInstructions) {
     opl_sample_test::expect_start_ways_out_charge_their_instructions<Dsp7, Dsp7Machine>();
 }
