@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -410,6 +412,28 @@ TYPED_TEST(FrontFiles, ThePromptsRetryChargesItsJumpBack) {
     }
     EXPECT_GE(retries, 2);
     clock.expect_every_stretch_charged(start);
+}
+
+// The prompt's stretches read against their floor, the file test and the
+// text routines logged too: each call's pushes (a constant moved and pushed,
+// an address by LEA and PUSH), the CALL and the ADD SP after, the tests
+// between, the way out's ADD SP and RETF: the file there at once, and asked
+// for eight times, the debug line from the sixth.
+TYPED_TEST(FrontFiles, ThePromptsStretchesChargeEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (bool present : {true, false}) {
+        Prompt<P> p;
+        watch(p.m, p.log, P::Rid::sys_file_paragraphs_opt, "n");
+        p.log.answers["sys_file_paragraphs_opt"] =
+            present ? std::deque<uint16_t>{1} : std::deque<uint16_t>{0, 0, 0, 0, 0, 0, 0, 0, 1};
+        watch(p.m, p.log, P::Rid::rtl_strcpy, "nn");
+        watch(p.m, p.log, P::Rid::rtl_itoa, "nnn");
+        watch(p.m, p.log, P::Rid::rtl_strcat, "nn");
+        CallStretches stretches(p.log);
+        ASSERT_TRUE(p.run(2).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << present;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << present;
+    }
 }
 
 }  // namespace
