@@ -22,8 +22,9 @@ constexpr uint16_t PROMPT_LOCALS = 110;
 // The name list's far pointers filled from the archive in `slot`.
 template <class P>
 void fill_table(Here<P>& R, Far slot, typename P::ds::PictureList list) {
-    R.block(5);
+    R.block(7);  // the table's and the names' offsets moved and pushed, the pointer's two words pushed; CALL
     R.call_far(P::Rid::mod_load_resource_table, slot, list.names, list.table);
+    R.block(1);  // ADD SP
 }
 
 // Hands slot n's block to `release` and empties the slot.
@@ -36,6 +37,7 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
     if (p.off != 0 || p.seg != 0) {
         R.block(3);
         R.call_far(release, p);
+        R.block(1);  // ADD SP
     }
     R.block(4);
     R.set_ds_far(at, Far{0, 0});
@@ -67,7 +69,9 @@ void front_load_picture() {
     R.enter_saving(0, Reg::SI);
     // The disk gate comes first, for any n: past slot 23 it asks for
     // whatever name and disk the words after the two tables hold.
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI; the disk picked by a compare and jump and
+    // pushed; the name read through BX and pushed; CALL.
+    R.block(10);
     uint16_t n = R.arg(0);
     uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
     uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
@@ -125,7 +129,7 @@ void front_load_picture() {
             for (const auto& list : P::ds::slot13_lists) fill_table(R, R.ds_far(at), list);
         }
     }
-    R.block(1);
+    R.block(3);  // POP SI, POP BP, RETF
     R.leave_restoring(Reg::SI);
     R.ret_far();
 }

@@ -436,4 +436,30 @@ TYPED_TEST(FrontFiles, ThePromptsStretchesChargeEachCallsPushesAndAddSp) {
     }
 }
 
+// The picture loads' and the slot releases' stretches read against their
+// floor: each call's pushes (a far pointer two words, a constant moved and
+// pushed), the CALL, the ADD SP after, and the way out its RETF.
+TYPED_TEST(FrontFiles, TheSlotsStretchesChargeEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (uint16_t n : {4, 15, 8, 23}) {
+        for (uint16_t layout : {0, 1}) {
+            Slots<P> s;
+            s.m.set_ds_word(P::ds::disk_set_index, layout);
+            CallStretches stretches(s.log);
+            ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n << " " << layout;
+        }
+    }
+    for (typename P::Rid id : {P::Rid::front_release_picture_slot, P::Rid::front_free_picture_slot}) {
+        for (bool held : {true, false}) {
+            Slots<P> s;
+            watch(s.m, s.log, id == P::Rid::front_free_picture_slot ? P::Rid::mem_free : P::Rid::mem_resize, "f");
+            if (held) put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
+            CallStretches stretches(s.log);
+            ASSERT_TRUE(s.m.call(id, {7}).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << held;
+        }
+    }
+}
+
 }  // namespace
