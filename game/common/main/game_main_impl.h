@@ -64,9 +64,12 @@ void game_main() {  // far, never returns
     const int16_t argc = int16_t(R.arg(0));
     const uint16_t argv = R.arg(1);
     auto word = [&](int n) { return R.ds_word(uint16_t(argv + 2 * n)); };
+    // The option's offset moved and pushed, the word read through BX and
+    // pushed, CALL; ADD SP, the answer's test and its jump.
     auto equals = [&](uint16_t text, uint16_t option) {
-        R.block(4);
+        R.block(5);
         R.call_far(Rid::rtl_strcmp, text, option);
+        R.block(3);
         return cpu_regs.AX == 0;
     };
 
@@ -90,55 +93,59 @@ void game_main() {  // far, never returns
     R.call_far(Rid::mod_numlock_off);
     R.block(1);
     R.call_far(Rid::input_install_keyboard);
-    R.block(3);
+    R.block(5);  // the routine's segment and offset each moved and pushed, CALL
     R.call_far(Rid::input_set_poll_hook, R.far_to(Rid::input_poll_default));
-    R.block(3);
+    R.block(4);  // ADD SP; 5 moved and pushed; CALL
     R.call_far(Rid::input_set_key_queue_size, uint16_t(5));
-    R.block(3);
+    R.block(4);  // ADD SP; the offset moved and pushed; CALL
     R.call_far(Rid::mod_copy_block16, P::cs::copy_block16_source);
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(Rid::calibrate_timing);
 
-    R.block(4);
+    // Each binding: the routine's segment and offset and the key word each
+    // moved and pushed, CALL; the ADD SP after.
+    R.block(7);
     R.call_far(Rid::input_add_hotkey, KEY_CTRL_P, R.far_to(Rid::front_pause_box));
-    R.block(4);
+    R.block(8);
     R.call_far(Rid::input_add_hotkey, KEY_CTRL_R, R.far_to(Rid::mod_text_prompt_screen));
-    R.block(4);
+    R.block(8);
     R.call_far(Rid::input_add_hotkey, KEY_ALT_M, R.far_to(Rid::career_sound_toggle_box_alt));
-    R.block(4);
+    R.block(8);
     R.call_far(Rid::input_add_hotkey, KEY_CTRL_S, R.far_to(Rid::career_sound_toggle_box));
-    R.block(3);
+    R.block(6);  // ADD SP; the handler's two words moved and pushed; CALL
     R.call_far(Rid::sys_install_critical_handler, R.far_to(Rid::mod_message_box));
 
     // The command words: word 2 names the driver, word 3 may switch the
     // sound off or name the other driver.
-    R.block(2);
+    R.block(3);  // ADD SP; the count's compare and jump
     if (argc > 2) {
-        R.block(4);
+        R.block(5);  // the word read through BX and pushed, the buffer's offset moved and pushed, CALL
         R.call_far(Rid::rtl_strcpy, ds::driver_name, word(2));
+        R.block(1);  // ADD SP
     }
     R.block(2);
     if (argc > 3) {
         if (equals(word(3), ds::opt_no_sound_word)) {
-            R.block(3);
+            R.block(5);  // the two offsets moved and pushed, CALL
             R.call_far(Rid::rtl_strcpy, ds::driver_name, ds::no_sound_driver_name);
-            R.block(4);
+            R.block(8);
             R.call_far(Rid::input_add_hotkey, KEY_ALT_M, R.far_to(Rid::game_null_hotkey));
-            R.block(4);
+            R.block(8);
             R.call_far(Rid::input_add_hotkey, KEY_CTRL_S, R.far_to(Rid::game_null_hotkey));
-            R.block(1);
+            R.block(3);  // ADD SP, the store, the jump past the other word
             R.set_ds_word(ds::sound_setting, NO_SOUND);
         } else if (equals(word(3), ds::opt_alt_driver_word)) {
-            R.block(3);
+            R.block(5);
             R.call_far(Rid::rtl_strcpy, ds::driver_name, ds::alt_driver_name);
+            R.block(1);  // ADD SP
         }
     }
 
     // The driver's first letter picks the sound setting: the first entry of
     // the driver table whose name starts with the same letter, any case.
-    R.block(4);
+    R.block(5);  // ADD SP; the byte loaded, CBW, pushed; CALL
     R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(ds::driver_name))));
-    R.block(1);
+    R.block(2);  // ADD SP, the store
     R.set_local(LETTER_OR_FREE, cpu_regs.AX);
     R.block(2);
     if (R.ds_word(ds::sound_setting) != NO_SOUND) {
@@ -148,10 +155,10 @@ void game_main() {  // far, never returns
             R.block(2);
             uint16_t setting = R.ds_word(ds::sound_setting);
             if (int16_t(setting) >= 5) break;
-            R.block(6);
+            R.block(7);  // the entry's pointer through BX, its byte loaded, CBW, pushed; CALL
             uint16_t name = R.ds_word(uint16_t(ds::driver_table + 2 * setting));
             R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(name))));
-            R.block(2);
+            R.block(3);  // ADD SP, the compare and its jump
             if (cpu_regs.AX == R.local(LETTER_OR_FREE)) break;
             R.set_ds_word(ds::sound_setting, uint16_t(R.ds_word(ds::sound_setting) + 1));
             R.poll();
@@ -171,21 +178,27 @@ void game_main() {  // far, never returns
     R.call_far(Rid::front_clip_full_screen);
     R.block(3);
     R.call_far(Rid::sys_file_paragraphs_opt, ds::disk_set_probe_file);
-    R.block(2);
-    if (cpu_regs.AX != 0) R.set_ds_word(ds::disk_set_index, 1);
-    R.block(6);
+    R.block(3);  // ADD SP, the answer's test and jump
+    if (cpu_regs.AX != 0) {
+        R.block(1);
+        R.set_ds_word(ds::disk_set_index, 1);
+    }
+    // The disk worked out by a compare and jumps and pushed, the name's
+    // offset moved and pushed; CALL.
+    R.block(8);
     R.call_far(Rid::front_load_file_or_prompt, ds::disk_check_file,
                uint16_t(R.ds_word(ds::disk_set_index) != 0 ? 1 : 2));
-    R.block(3);
+    R.block(4);  // ADD SP; the number moved and pushed; CALL
     R.call_far(Rid::front_load_picture, TITLE_PICTURE_AT_START);
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(Rid::mouse_init);
     R.block(1);
     R.call_far(Rid::ui_open_screen);
-    R.block(4);
+    R.block(7);
     R.call_far(Rid::input_add_hotkey, KEY_CTRL_X, R.far_to(Rid::front_quit_dialog));
-    R.block(4);
+    R.block(8);
     R.call_far(Rid::input_add_hotkey, KEY_CTRL_Q, R.far_to(Rid::front_quit_dialog));
+    R.block(1);  // ADD SP
 
     // The resident resources, the text style, the palette picture.
     const uint16_t names[4] = {ds::resource_main_text_style, ds::resource_digit_text_style,
@@ -204,19 +217,19 @@ void game_main() {  // far, never returns
     }
     R.block(3);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
-    R.block(3);
+    R.block(4);  // ADD SP; 0 moved and pushed; CALL
     R.call_far(Rid::ui_show_picture_with_palette, uint16_t(0));
 
     // Song buffer and sound.
-    R.block(4);
+    R.block(6);  // ADD SP; the two words moved and pushed; CALL
     R.call_far(Rid::mem_alloc, ds::song_buffer_name, SONG_BUFFER_PARAGRAPHS);
     R.block(3);
     R.set_ds_far(ds::song_buffer, dx_ax_far());
     R.block(3);
     R.call_far(Rid::snd_set_files_required, uint16_t(1));
-    R.block(3);
+    R.block(4);  // ADD SP; the name's offset moved and pushed; CALL
     R.call_far(Rid::game_init_sound, ds::driver_name);
-    R.block(2);
+    R.block(3);  // ADD SP, the compare and its jump
     if (R.ds_word(ds::sound_setting) == NO_SOUND) {
         R.block(1);
         R.call_far(Rid::snd_effects_disable);
@@ -277,6 +290,7 @@ void game_main() {  // far, never returns
 
     R.block(3);
     R.call_far(Rid::scene_init, ds::scene_file_name);
+    R.block(1);  // ADD SP
     for (;;) {  // never left
         R.block(1);
         R.call_far(Rid::title_sequence);

@@ -34,10 +34,12 @@ void game_draw_bar() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_bar};
     R.enter(0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP; the value's two words and the field's two (each
+    // moved and pushed); CALL.
+    R.block(9);
     int16_t x = int16_t(R.arg(0)), y = int16_t(R.arg(1));
     R.call_far_callee_pops(P::Rid::rtl_lmul, R.arg_dword(2), uint32_t(BAR_FIELD));
-    R.block(4);
+    R.block(7);  // the product's two words pushed, 4000h's two moved and pushed, CALL
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(FULL));
     R.block(3);
     int16_t w = int16_t(cpu_regs.AX);
@@ -54,11 +56,13 @@ void game_draw_bar() {
         R.block(3);
         colour = R.ds_word(P::ds::options_value_background);
     }
-    R.block(6);
+    R.block(7);  // the colour, the height (moved), the length, y and x pushed; CALL
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
-    R.block(7);
+    // ADD SP; 0 and the height moved and pushed, 81 less the length and x
+    // plus it worked out and pushed, y pushed; CALL.
+    R.block(13);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + w), y, int16_t(BAR_FIELD - w), BAR_HEIGHT, uint16_t(0));
-    R.block(2);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -69,7 +73,7 @@ void game_draw_stats_panel() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_stats_panel};
     R.enter(4);  // the round number's text
-    R.block(2);
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP,4; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(3);
     if (R.arg(0) != 0) {
@@ -84,18 +88,18 @@ void game_draw_stats_panel() {
     R.block(3);
     uint16_t round = R.ds_word(P::ds::round_counter);
     if (round != R.ds_word(P::ds::panel_round)) {
-        R.block(4);
+        R.block(6);  // the radix moved and pushed, the text's LEA and PUSH, the round pushed; CALL
         uint16_t text = R.local_addr(-4);
         R.call_far(P::Rid::rtl_itoa, round, text, uint16_t(10));
-        R.block(3);
+        R.block(4);  // ADD SP; the pointer's two words pushed; CALL
         R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
-        R.block(2);
+        R.block(5);  // ADD SP; 0 moved and pushed, the colour pushed; CALL
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
-        R.block(4);
+        R.block(8);  // ADD SP; the place's two words moved and pushed, the text's LEA and PUSH; CALL
         R.call_far(P::Rid::gfx_draw_text_alt, text, ROUND_X, ROUND_Y);
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-        R.block(2);
+        R.block(3);  // ADD SP; the round copied
         R.set_ds_word(P::ds::panel_round, round);
     }
 
@@ -120,17 +124,19 @@ void game_draw_stats_panel() {
         R.block(4);
         if (v < 0) v = 0;
         if (b.capped && v > FULL) v = FULL;
-        R.block(6);
+        // The colour pushed; the value sign-extended and its two words
+        // pushed; y and x moved and pushed; CALL.
+        R.block(10);
         R.call_far(P::Rid::game_draw_bar, b.x, b.y, int32_t(v), R.ds_word(b.colour));
-        R.block(1);
+        R.block(2);  // ADD SP, the store
         R.set_ds_word(b.cache, uint16_t(v));
     }
 
     R.block(2);
     R.call_far(P::Rid::game_draw_distance_gauge, R.arg(0));
-    R.block(4);
+    R.block(8);  // ADD SP; three constants moved and pushed; CALL
     R.call_far(P::Rid::bout_draw_panel_numbers, NUMBERS_X, NUMBERS_Y, uint16_t(0));
-    R.block(2);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -167,34 +173,40 @@ void game_draw_distance_gauge() {
         return R.leave_ret_far();
     }
 
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
     if (reset) {
-        R.block(6);
+        // The colour pushed, the height and y moved and pushed, the width
+        // worked out and pushed, x moved and pushed; CALL.
+        R.block(11);
         R.call_far(P::Rid::gfx_fill_rect, RAIL_LEFT_X, RAIL_Y, int16_t(left - RAIL_LEFT_X), RAIL_HEIGHT,
                    R.ds_word(P::ds::ui_caret_colour));
-        R.block(7);
+        R.block(13);  // ADD SP; as above, x worked out too
         R.call_far(P::Rid::gfx_fill_rect, int16_t(right + MARKER_WIDTH), RAIL_Y, int16_t(RAIL_RIGHT_END - right),
                    RAIL_HEIGHT, R.ds_word(P::ds::ui_caret_colour));
+        R.block(1);  // ADD SP
     }
-    R.block(5);
+    R.block(6);  // y moved and pushed, the marker's place and the bitmap's two words pushed; CALL
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::gauge_marker_left), left, MARKER_Y);
-    R.block(5);
+    R.block(7);  // ADD SP, then as above
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::gauge_marker_right), right, MARKER_Y);
-    R.block(4);
+    R.block(6);  // ADD SP; the gap worked out; the compare and its jump
     int16_t gap = int16_t(right - left - MARKER_WIDTH);
     if (left > MIDDLE_BAR_FROM) {
-        R.block(8);
+        // The two stores; the colour pushed, the height and y moved and
+        // pushed, the gap and x pushed; CALL.
+        R.block(14);
         R.set_ds_word(P::ds::gauge_bar_width, uint16_t(gap));
         R.set_ds_word(P::ds::gauge_bar_x, uint16_t(left + MIDDLE_BAR_SHIFT));
         R.call_far(P::Rid::gfx_fill_rect, int16_t(left + MIDDLE_BAR_SHIFT), RAIL_Y, gap, RAIL_HEIGHT,
                    R.ds_word(P::ds::opponent_highlight_colour));
     } else {
-        R.block(6);
+        R.block(9);  // 0, the height and y moved and pushed, the width and x pushed; CALL
         R.call_far(P::Rid::gfx_fill_rect, R.ds_word(P::ds::gauge_bar_x), RAIL_Y, R.ds_word(P::ds::gauge_bar_width),
                    RAIL_HEIGHT, uint16_t(0));
     }
-    R.block(4);  // the two stores; POP BP; RETF
+    R.block(5);  // ADD SP; the two stores; POP BP; RETF
     R.set_ds_word(P::ds::gauge_left, uint16_t(left));
     R.set_ds_word(P::ds::gauge_right, uint16_t(right));
     R.leave_ret_far();

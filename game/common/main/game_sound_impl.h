@@ -181,6 +181,7 @@ void game_sound_finished() {
     } else {
         R.block(2);
         R.call_far(P::Rid::snd_effect_channel_idle, R.ds_word(P::ds::effect_handle));
+        R.block(1);  // POP CX
     }
     R.block(1);
     R.ret_far();
@@ -194,9 +195,11 @@ void game_init_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_init_sound};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the parameter pushed, 0 moved and pushed, the name
+    // pushed; CALL.
+    R.block(7);
     R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), R.ds_word(P::ds::driver_param));
-    R.block(2);
+    R.block(3);  // ADD SP, the answer's test and jump
     if (cpu_regs.AX != 0) {
         R.block(3);  // MOV AX,message; PUSH AX; CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::driver_error_msg);  // does not return
@@ -217,13 +220,14 @@ void game_init_sound() {
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
         R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
-        R.block(2);
+        R.block(3);  // POP CX, the two stores
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
     }
-    R.block(4);
+    R.block(5);  // the two far pointers' four words pushed; CALL
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
-    R.block(4);
+    R.block(6);  // ADD SP, then as above
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+    R.block(1);  // ADD SP
     for (int i = 0; i < EFFECT_COUNT; i++) {
         R.block(8);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
@@ -261,9 +265,10 @@ void game_load_and_play_effect() {
     // and number tests, and again for the announcement, after the reload.
     R.block(3);
     if (R.ds_word(P::ds::sample_bank) != 0 && (n < 0 || n > 9)) {
-        R.block(3);
+        R.block(4);  // the pointer's two words tested, the jump; CALL
         if (!is_null(R.ds_far(P::ds::effect_buffer))) {
             R.call_far(P::Rid::ctl_request_resync);
+            R.block(1);  // the name a constant: its MOV before the PUSH
             R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
             R.block(6);  // ADD SP,4; the buffer's two words and the name (MOV, PUSH) pushed; CALL
             R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
@@ -278,6 +283,7 @@ void game_load_and_play_effect() {
         (!is_null(R.ds_far(P::ds::effect_buffer)) || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES)) {
         R.block(3);
         R.call_far(P::Rid::snd_play_effect, R.ds_far(P::ds::announcement_effect));
+        R.block(2);  // ADD SP, the handle's store
         R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     }
     R.block(2);

@@ -41,7 +41,9 @@ void game_print_outlined() {
         R.block(2);
         return R.leave_ret_far();
     }
-    R.block(4);
+    // The first colour read through the text state's far pointer (LES BX,
+    // the load, its store); the two zeros moved and pushed; CALL.
+    R.block(8);
     // The first colour is read and put back through the whole far pointer
     // of the current text state, its offset word included.
     const uint16_t state_seg = R.ds_word(P::ds::text_state_seg), state_off = R.ds_word(P::ds::text_state_off);
@@ -69,12 +71,13 @@ template <class P>
 void game_print_centered() {
     Here<P> R{P::Rid::game_print_centered};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP; 0 moved and pushed, the colour pushed; CALL
     R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
     R.block(3);  // ADD SP,4; the text pushed; CALL
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    R.block(4);  // y, x and the text pushed; CALL
     R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
-    R.block(2);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -83,9 +86,10 @@ template <class P>
 void game_print_measured() {
     Here<P> R{P::Rid::game_print_measured};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP, MOV BP,SP; the text pushed; CALL
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    R.block(4);  // y, x and the text pushed; CALL
     R.call_far(P::Rid::gfx_draw_text, R.arg(0), x, R.arg(1));
-    R.block(2);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -183,10 +183,11 @@ void game_draw_picture_frames() {
     R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_a));
     R.block(4);
     R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_b));
-    R.block(2);
+    R.block(3);  // ADD SP, the flag's compare and jump
     if (R.arg(0) != 0) {
         R.block(4);
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_last));
+        R.block(1);  // ADD SP
     }
     R.block(2);
     R.leave_ret_far();
@@ -311,12 +312,19 @@ void game_print_title_page() {  // (page)
     if (page < PAGES) {  // one straight run of calls per page: no loop in the game's code
         const uint16_t* lines = ds::title_page_lines[page];
         for (int k = 0; k < 5 && lines[k] != 0; k++) {
-            // Pages 1 to 8 jump back to page 0's code for their last line.
-            if (page != 0 && (k == 4 || lines[k + 1] == 0)) R.poll();
-            R.block(6);
+            // Pages 1 to 8 jump back to page 0's code for their last line:
+            // the last call's ADD SP and the JMP come before it.
+            if (page != 0 && (k == 4 || lines[k + 1] == 0)) {
+                R.block(2);
+                R.poll();
+                R.block(5);  // the colour, the row and the text pushed; CALL
+            } else {
+                R.block(6);  // the last call's ADD SP; the colour, the row and the text pushed; CALL
+            }
             uint16_t colour = R.ds_word(k == 0 ? ds::bout_colour_heading : ds::ui_text_colour);
             R.call_far(Rid::game_print_centered, lines[k], R.ds_word(uint16_t(ds::title_line_y + 2 * k)), colour);
         }
+        R.block(1);  // ADD SP
     }
     R.block(2);
     R.leave_ret_far();

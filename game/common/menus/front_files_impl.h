@@ -22,8 +22,9 @@ constexpr uint16_t PROMPT_LOCALS = 110;
 // The name list's far pointers filled from the archive in `slot`.
 template <class P>
 void fill_table(Here<P>& R, Far slot, typename P::ds::PictureList list) {
-    R.block(5);
+    R.block(7);  // the table's and the names' offsets moved and pushed, the pointer's two words pushed; CALL
     R.call_far(P::Rid::mod_load_resource_table, slot, list.names, list.table);
+    R.block(1);  // ADD SP
 }
 
 // Hands slot n's block to `release` and empties the slot.
@@ -36,6 +37,7 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
     if (p.off != 0 || p.seg != 0) {
         R.block(3);
         R.call_far(release, p);
+        R.block(1);  // ADD SP
     }
     R.block(4);
     R.set_ds_far(at, Far{0, 0});
@@ -67,7 +69,9 @@ void front_load_picture() {
     R.enter_saving(0, Reg::SI);
     // The disk gate comes first, for any n: past slot 23 it asks for
     // whatever name and disk the words after the two tables hold.
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI; the disk picked by a compare and jump and
+    // pushed; the name read through BX and pushed; CALL.
+    R.block(10);
     uint16_t n = R.arg(0);
     uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
     uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
@@ -125,7 +129,7 @@ void front_load_picture() {
             for (const auto& list : P::ds::slot13_lists) fill_table(R, R.ds_far(at), list);
         }
     }
-    R.block(1);
+    R.block(3);  // POP SI, POP BP, RETF
     R.leave_restoring(Reg::SI);
     R.ret_far();
 }
@@ -182,21 +186,24 @@ void front_load_file_or_prompt() {
 
     // The first line: the prompt's text and the disk number.
     uint16_t line = R.local_addr(L_LINE), digits = R.local_addr(L_DIGITS);
-    R.block(4);
+    R.block(5);  // the text's offset moved and pushed, the line's LEA and PUSH, CALL
     R.call_far(P::Rid::rtl_strcpy, line, P::ds::prompt_line_1);
-    R.block(5);
+    R.block(7);  // ADD SP; the radix moved and pushed, the digits' LEA and PUSH, the disk pushed; CALL
     R.call_far(P::Rid::rtl_itoa, R.arg(1), digits, uint16_t(10));
-    R.block(4);
+    R.block(6);  // ADD SP; the two LEAs and PUSHes; CALL
     R.call_far(P::Rid::rtl_strcat, line, digits);
-    R.block(3);
+    R.block(4);  // ADD SP; the block's LEA and PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(L_CONTEXTS));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_screen);
 
     // The box: at least 128 pixels of text, in steps of 8, a margin of 16.
     R.block(3);
     R.call_far(P::Rid::surf_text_width, line);
-    R.block(12);
+    // ADD SP; the width raised to 128, rounded and its margin added; x
+    // worked out; the two stores; the height and y moved and pushed, the
+    // width and x pushed, the slot's LEA and PUSH; CALL.
+    R.block(20);
     auto w = int16_t(cpu_regs.AX);
     if (w < 128) w = 128;
     w = int16_t((w & ~7) + 16);
@@ -205,21 +212,23 @@ void front_load_file_or_prompt() {
     R.set_local(L_X, uint16_t(x));
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), R.local(L_X), PROMPT_Y, R.local(L_WIDTH),
                PROMPT_HEIGHT);
-    R.block(4);
+    R.block(7);  // ADD SP; the colour pushed, the row moved and pushed, the line's LEA and PUSH; CALL
     R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::colour_frame));
-    R.block(4);
+    R.block(7);  // ADD SP; the colour pushed, the row and the text's offset moved and pushed; CALL
     R.call_far(P::Rid::game_print_centered, P::ds::prompt_line_2, uint16_t(170),
                R.ds_word(P::ds::colour_frame));
 
     for (;;) {
         R.block(3);
         R.call_far(P::Rid::sys_file_paragraphs_opt, name);
+        R.block(3);  // ADD SP, the answer's test and jump
         if (cpu_regs.AX != 0) break;
         R.block(4);
         R.set_local(L_COUNT, uint16_t(R.local(L_COUNT) + 1));
         if (int16_t(R.local(L_COUNT)) > 5) {
-            R.block(3);
+            R.block(4);  // the name pushed, the format's offset moved and pushed, CALL
             R.call_far(P::Rid::sys_mono_printf, P::ds::prompt_debug_format, name);
+            R.block(1);  // ADD SP
         }
         R.block(1);
         R.call_far(P::Rid::input_shutdown);
@@ -228,8 +237,8 @@ void front_load_file_or_prompt() {
     }
     R.block(3);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(L_SAVE));
-    R.block(3);
+    R.block(4);  // ADD SP; the block's LEA and PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(L_CONTEXTS));
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

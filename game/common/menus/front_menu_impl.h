@@ -25,39 +25,43 @@ constexpr uint16_t MENU_LOCALS = 12;
 // The pause box's frame: the saved contexts and the save slot.
 constexpr int L_CONTEXTS = -60, L_SAVE = -64;
 
-// Both preview objects take the two selected boxers' models.
+// Both preview objects take the two selected boxers' models: each model
+// byte loaded, widened and pushed, the object's number moved and pushed and
+// the CALL; the ADD SP after each.
 template <class P>
 void set_preview_models(Here<P>& R) {
-    R.block(4);
+    R.block(6);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(R.ds_byte(P::ds::selected_model_0)));
-    R.block(4);
+    R.block(7);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(1), uint16_t(R.ds_byte(P::ds::selected_model_1)));
+    R.block(1);
 }
 
 // The bout of a successful boxer selection, with the models loaded for it
 // and all of them back afterwards.
 template <class P>
 void run_bout(Here<P>& R) {
-    R.block(2);
+    R.block(3);  // 0 moved and pushed, CALL
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::scene_free_models);
-    R.block(3);
+    R.block(4);  // the byte loaded, widened and pushed; CALL
     R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::selected_model_0)));
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::selected_model_1)));
+    R.block(1);  // ADD SP
     set_preview_models(R);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_reopen_screen);
     R.block(1);
     R.call_far(P::Rid::front_start_fight);
     R.block(1);
     R.call_far(P::Rid::ui_open_screen);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::scene_free_models);
     R.block(1);
     R.call_far(P::Rid::scene_load_all_models);
@@ -67,11 +71,11 @@ void run_bout(Here<P>& R) {
 // Boxer selection from the fight data; a bout when it is not cancelled.
 template <class P>
 void select_and_fight(Here<P>& R) {
-    R.block(2);
+    R.block(3);  // 0 moved and pushed, CALL
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
-    R.block(2);
+    R.block(4);  // ADD SP; 1 moved and pushed; CALL
     R.call_far(P::Rid::career_select_boxers_screen, uint16_t(1));
-    R.block(2);
+    R.block(3);  // ADD SP, the answer's test and jump
     if (cpu_regs.AX != 0) run_bout(R);
 }
 
@@ -86,14 +90,14 @@ void demonstration(Here<P>& R) {
     R.set_ds_word(P::ds::control_selectors, COMPUTER);
     R.set_ds_word(P::ds::control_selector_1, COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
-    R.block(3);
+    R.block(6);  // ADD SP; the two words moved and pushed; CALL
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
     R.block(8);
     R.set_ds_word(P::ds::joystick_in_use, 0);
     R.set_local_dword(L_LIMIT, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_dword(P::ds::round_time_limit, DEMO_ROUND_LIMIT);
     select_and_fight(R);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(6);
     R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
@@ -109,25 +113,26 @@ void demonstration(Here<P>& R) {
 // Picture, song and screen, drawn anew each time round.
 template <class P>
 void show_menu(Here<P>& R) {
-    R.block(2);
-    R.call_far(P::Rid::game_load_song, MENU_SONG);
-    R.block(1);
-    R.call_far(P::Rid::ui_mouse_hide);
-    R.block(2);
-    R.call_far(P::Rid::front_load_picture, MENU_PICTURE);
-    R.block(1);
-    R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(2);
-    R.call_far(P::Rid::game_draw_picture_frames, uint16_t(0));
+    // Each call's constants moved and pushed, its CALL, the ADD SP after.
     R.block(3);
+    R.call_far(P::Rid::game_load_song, MENU_SONG);
+    R.block(2);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(3);
+    R.call_far(P::Rid::front_load_picture, MENU_PICTURE);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
+    R.call_far(P::Rid::game_draw_picture_frames, uint16_t(0));
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::main_menu_screen, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, MENU_PICTURE);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
     R.set_local(L_IDLE, R.ds_word(P::ds::tick_stamp));
@@ -139,15 +144,23 @@ uint16_t choice_passes(Here<P>& R, IdleProbe& probe) {
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
-        R.block(2);
+        R.block(3);  // the scan code moved and pushed, CALL
         R.call_far(P::Rid::input_key_down, SC_ESC);
-        if (cpu_regs.AX != 0) return QUIT;
+        R.block(3);  // ADD SP, the answer's test and jump
+        if (cpu_regs.AX != 0) {
+            R.block(2);  // the choice's load, the jump to its store
+            return QUIT;
+        }
         R.block(6);
         auto d = uint16_t(R.local(L_IDLE) + IDLE_TICKS - R.ds_word(P::ds::tick_stamp));
         if (d > 0x7FFF && R.ds_word(P::ds::demo_file_absent) == 0) {
             R.block(3);
             R.call_far(P::Rid::sys_file_paragraphs_opt, P::ds::demo_file_name);
-            if (cpu_regs.AX != 0) return DEMO;
+            R.block(3);  // ADD SP, the answer's test and jump
+            if (cpu_regs.AX != 0) {
+                R.block(2);
+                return DEMO;
+            }
             R.block(2);
             R.set_ds_word(P::ds::demo_file_absent, 1);
         }
@@ -197,9 +210,9 @@ void front_quit_dialog() {
     R.set_local(-2, screen);
     R.set_local(-4, R.ds_word(uint16_t(screen + 4)));  // its focus word (read even without a screen)
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
+    R.block(3);  // the text's offset moved and pushed, CALL
     R.call_far(P::Rid::career_question_dialog, P::ds::quit_question_text);
-    R.block(2);
+    R.block(3);  // ADD SP, the answer's test and jump
     if (cpu_regs.AX != 0) {
         R.block(1);  // the far call
         R.call_far(P::Rid::sys_exit);
@@ -208,10 +221,11 @@ void front_quit_dialog() {
     if (R.local(-2) != 0) {
         R.block(3);
         R.call_far(P::Rid::ui_begin_screen, R.local(-2), R.local(-4));
+        R.block(1);  // ADD SP
     }
     R.block(1);
     R.call_far(P::Rid::snd_resume);
-    R.block(1);
+    R.block(4);  // XOR AX,AX, MOV SP,BP, POP BP, RETF
     R.zero_ax();
     R.leave_ret_far();
 }
@@ -223,30 +237,30 @@ void front_pause_box() {
     R.enter(64);
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(L_CONTEXTS));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
     R.set_ds_word(P::ds::timer_paused, 1);
     R.call_far(P::Rid::snd_pause);
-    R.block(6);
+    R.block(11);  // four constants moved and pushed, the slot's LEA and PUSH, CALL
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), uint16_t(96), uint16_t(150),
                uint16_t(128), uint16_t(45));
-    R.block(4);
+    R.block(7);  // ADD SP; the colour pushed, two constants moved and pushed; CALL
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_1, uint16_t(155),
                R.ds_word(P::ds::colour_frame));
-    R.block(4);
+    R.block(7);
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_2, uint16_t(170),
                R.ds_word(P::ds::colour_frame));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::input_shutdown);
     R.block(3);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(L_SAVE));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::snd_resume);
     R.block(5);
     R.set_ds_word(P::ds::timer_paused, 0);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(L_CONTEXTS));
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -271,31 +285,32 @@ void front_main_menu() {
     R.set_local(L_SEEN, 0);
     R.set_ds_word(P::ds::session_state, 0);
     R.call_far(P::Rid::front_load_options_file);
-    R.block(2);
+    R.block(3);  // the file's number moved and pushed, CALL
     R.call_far(P::Rid::career_load_pose_file, uint16_t(0));
-    R.block(2);
+    R.block(4);  // ADD SP, then as above
     R.call_far(P::Rid::career_load_pose_file, uint16_t(1));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::front_any_control_1_or_2);
+    R.block(2);  // the loop flag's compare and jump
     while (R.local(L_LOOP) != 0) {
         show_menu(R);
         R.set_local(L_CHOICE, wait_for_choice(R));
-        R.block(1);
+        R.block(2);  // the choice's store, CALL
         R.call_far(P::Rid::ui_end_screen);
         R.block(3);
         switch (R.local(L_CHOICE)) {
         case BOUT:
             select_and_fight(R);
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);  // ADD SP, the jump to the loop's test
             break;
         case CAREER:
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
-            R.block(1);
-            R.call_far(P::Rid::career_screen_sequence);
             R.block(2);
+            R.call_far(P::Rid::career_screen_sequence);
+            R.block(3);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);  // ADD SP, the jump to the loop's test
             break;
@@ -309,6 +324,6 @@ void front_main_menu() {
         if (R.ds_word(P::ds::session_state) != 0) break;
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

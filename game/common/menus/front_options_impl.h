@@ -44,9 +44,12 @@ uint32_t round_limit(Here<P>& R, uint16_t minutes) {
 // rounds_per_bout and round_time_limit from the options record.
 template <class P>
 void derive_round_values(Here<P>& R) {
-    R.block(8);
+    // The caller's ADD SP; the rounds' copy; the minutes loaded, extended and
+    // pushed; 60000's two words each moved and pushed; the CALL.
+    R.block(12);
     R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
     R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));
+    R.block(2);  // the product's two stores
 }
 
 // Releasing a joystick keeps only the other one's enable bit.
@@ -95,7 +98,7 @@ void choose_control(Here<P>& R, uint16_t own, uint16_t other, uint16_t s) {
         R.block(4);
         R.set_ds_word(own, mine);
         R.call_far(P::Rid::front_joystick_calibration, mine);
-        R.block(2);
+        R.block(3);  // ADD SP, the result's test and jump
         if (cpu_regs.AX != 0) {
             set_if(other, fallback, moved);
             R.block(2);
@@ -134,49 +137,51 @@ void draw_round_values(Here<P>& R) {
     uint16_t buffer = R.local_addr(L_BUFFER);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(5);
+    R.block(6);  // the radix moved and pushed, the buffer's LEA and PUSH, the word pushed, CALL
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_rounds), buffer, uint16_t(10));
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour),
                R.ds_word(field));
-    R.block(6);
+    R.block(11);  // ADD SP; the colour pushed, three constants moved and pushed, the buffer's LEA and PUSH; CALL
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(138), uint16_t(111), uint16_t(10),
                R.ds_word(field));
-    R.block(5);
+    R.block(7);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_round_length), buffer, uint16_t(10));
-    R.block(3);
+    R.block(6);  // ADD SP; the text's offset moved and pushed, the buffer's LEA and PUSH; CALL
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::options_length_text);
-    R.block(6);
+    R.block(11);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(173), uint16_t(111), uint16_t(25),
                R.ds_word(field));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::ui_mouse_show);
 }
 
 // The selector widgets marked as the selectors are.
 template <class P>
 void press_selectors(Here<P>& R) {
-    R.block(4);
+    R.block(6);  // 0 moved and pushed; the selector loaded, 5 added, pushed; CALL
     R.call_far(P::Rid::ui_press_widget, uint16_t(R.ds_word(P::ds::control_selectors) + 5), uint16_t(0));
-    R.block(3);
+    R.block(5);  // ADD SP; 0 moved and pushed, the selector pushed; CALL
     R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::control_selector_1), uint16_t(0));
+    R.block(1);  // ADD SP
 }
 
 template <class P>
 void act_on_choice(Here<P>& R, uint16_t choice) {
     switch (choice) {
     case W_UNITS:
-        R.block(2);
+        R.block(3);  // the widget's number moved and pushed, CALL
         R.call_far(P::Rid::ui_get_widget_value, W_UNITS);
-        R.block(2);
+        R.block(3);  // ADD SP, the store, the jump out
         R.set_ds_word(P::ds::option_weight_units, cpu_regs.AX);
         break;
     case W_FIGHT:
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::ui_get_widget_value, W_FIGHT);
         R.block(4);
         R.set_ds_word(P::ds::option_fight, cpu_regs.AX);
         R.call_far(P::Rid::fight_set_option_flags, R.ds_word(P::ds::option_fight));
+        R.block(2);  // ADD SP, the jump out
         break;
     // The word is stepped in place, tested as it then stands and wrapped
     // there; the derived value is taken from the word.
@@ -188,19 +193,21 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
         R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
         break;
     case W_LENGTH:
-        R.block(8);
+        R.block(12);  // the step, its test and wrap; the product's pushes and CALL
         R.set_ds_word(P::ds::option_round_length, uint16_t(R.ds_word(P::ds::option_round_length) + 1));
         if (int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH)
             R.set_ds_word(P::ds::option_round_length, uint16_t(MIN_LENGTH));
         R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));
+        R.block(3);  // the product's two stores, the jump out
         break;
     case W_NOTICE:
         R.block(1);
         R.call_far(P::Rid::ui_end_screen);
-        R.block(2);
+        R.block(3);  // the text's offset moved and pushed, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::options_notice_text);
-        R.block(3);
+        R.block(6);  // ADD SP; the two words moved and pushed; CALL
         R.call_far(P::Rid::ui_begin_screen, P::ds::options_screen, uint16_t(0));
+        R.block(2);  // ADD SP, the jump out
         break;
     case W_LEAVE:
         R.block(2);
@@ -250,9 +257,12 @@ inline int16_t grid_cell(int16_t v) {
 
 template <class P>
 void fill_cell(Here<P>& R, int16_t cx, int16_t cy, uint16_t colour) {
-    R.block(10);
+    // The colour and the cell's size pushed; each corner's word loaded,
+    // multiplied, offset and pushed; CALL.
+    R.block(16);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(CELL_X0 + CELL_DX * cx), uint16_t(CELL_Y0 + CELL_DY * cy), CELL_W,
                CELL_H, colour);
+    R.block(1);  // ADD SP
 }
 
 template <class P>
@@ -262,9 +272,10 @@ void draw_grid(Here<P>& R) {
     };
     constexpr Line lines[] = {{127, 157, 193, 157}, {127, 171, 193, 171}, {149, 143, 149, 185}, {171, 143, 171, 185}};
     for (const Line& l : lines) {
-        R.block(6);
+        R.block(11);  // ADD SP; the colour pushed, four constants moved and pushed; CALL
         R.call_far(P::Rid::poly_draw_line, l.x1, l.y1, l.x2, l.y2, R.ds_word(P::ds::calibration_colour));
     }
+    R.block(1);  // ADD SP
 }
 
 // A loaded record brought to what the options screen can set: the rounds
@@ -297,37 +308,37 @@ void front_options_screen() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_options_screen};
     R.enter(SCREEN_LOCALS);
-    R.block(2);
+    R.block(4);  // the flag's store; 12 moved and pushed; CALL
     R.set_local(L_LOOP, 1);  // the loop flag first, before the set-up
     R.call_far(P::Rid::front_load_picture, OPTIONS_PICTURE);
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::picture_12_items));
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
-    R.block(4);
+    R.block(7);  // ADD SP; the colour pushed, two constants moved and pushed; CALL
     R.call_far(P::Rid::game_print_centered, P::ds::options_title_text, uint16_t(27),
                R.ds_word(P::ds::options_title_colour));
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(3);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::options_screen, uint16_t(0));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     press_selectors(R);
-    R.block(3);
+    R.block(4);  // the word pushed, the widget's number moved and pushed, CALL
     R.call_far(P::Rid::ui_press_widget, W_UNITS, R.ds_word(P::ds::option_weight_units));
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::ui_press_widget, W_FIGHT, R.ds_word(P::ds::option_fight));
     derive_round_values(R);
-    R.block(2);
+    R.block(3);  // the jump to the loop's test, the compare and its jump
     while (R.local(L_LOOP) == 1) {
         draw_round_values(R);
         IdleProbe probe;  // the passes that find nothing to do
@@ -336,7 +347,7 @@ void front_options_screen() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(1);
             R.call_far(P::Rid::input_bios_key_waiting);
-            R.block(2);
+            R.block(3);  // the compare with Esc and its jump, the CALL
             if (cpu_regs.AX == KEY_ESC) {
                 R.set_local(L_CHOICE, W_LEAVE);
                 break;
@@ -352,15 +363,16 @@ void front_options_screen() {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         press_selectors(R);
+        R.block(2);  // the loop flag's compare and the jump back
         R.poll();
     }
     R.block(1);
     R.call_far(P::Rid::front_any_control_1_or_2);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, OPTIONS_PICTURE);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.call_far(P::Rid::front_save_options_file);
@@ -384,13 +396,13 @@ void front_joystick_calibration() {
     R.set_local(L_RESULT, 0);
     R.set_local_byte(L_MUSIC, R.ds_byte(P::ds::snd_music_on));
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(2);
+    R.block(4);  // the stick's compare and jump, the CALL, the jump past the other
     R.call_far(n == 1 ? P::Rid::input_joystick_button1 : P::Rid::input_joystick_button2);
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    R.block(3);
+    R.block(6);  // ADD SP; the two words moved and pushed; CALL
     R.call_far(P::Rid::mod_draw_text_centred, P::ds::calibration_line_1, uint16_t(133));
-    R.block(3);
+    R.block(6);
     R.call_far(P::Rid::mod_draw_text_centred, P::ds::calibration_line_2, uint16_t(191));
     draw_grid(R);
     wait_buttons_released(R, n);
@@ -401,7 +413,7 @@ void front_joystick_calibration() {
             R.call_far(P::Rid::snd_music_disable);
         }
         R.set_local(L_BUTTONS, stick_buttons(R, n));
-        R.block(2);
+        R.block(3);  // the buttons' test and jump, the CALL
         if (R.local(L_BUTTONS) != 0) break;
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
@@ -411,10 +423,10 @@ void front_joystick_calibration() {
             R.set_local(L_RESULT, 1);
             break;
         }
-        R.block(2);
+        R.block(4);  // the stick's compare and jump, the CALL, the jump past the other
         R.call_far(n == 1 ? P::Rid::input_joystick_x1 : P::Rid::input_joystick_x2);
         R.set_local(L_COLUMN, cpu_regs.AX);
-        R.block(2);
+        R.block(5);  // the store; the same for the row
         R.call_far(n == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
         R.set_local(L_ROW, cpu_regs.AX);
         R.block(16);
@@ -431,13 +443,14 @@ void front_joystick_calibration() {
             R.set_local(L_CELL_X, uint16_t(cx));
             R.set_local(L_CELL_Y, uint16_t(cy));
             fill_cell(R, cx, cy, R.ds_word(P::ds::calibration_colour));
+            R.block(1);  // the jump back
         }
         R.poll();
     }
     wait_buttons_released(R, n);
-    R.block(6);
+    R.block(11);  // five constants moved and pushed, CALL
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(133), uint16_t(320), uint16_t(66), uint16_t(0));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::ui_mouse_show);
     R.block(4);
     if (R.local_byte(L_MUSIC) != 0 && R.ds_word(P::ds::sound_setting) != 6) {
@@ -453,14 +466,17 @@ template <class P>
 void front_any_control_1_or_2() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_any_control_1_or_2};
-    R.block(5);
+    // The flag worked out by a compare and jumps and pushed; the boxer's
+    // number moved and pushed; CALL.
+    R.block(8);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0),
                uint16_t(R.ds_word(P::ds::control_selectors) == COMPUTER ? 1 : 0));
-    R.block(5);
+    R.block(9);  // ADD SP, then as above
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1),
                uint16_t(R.ds_word(P::ds::control_selector_1) == COMPUTER ? 1 : 0));
-    // Four tests of the selector words in this order; the first match decides.
-    R.block(10);
+    // ADD SP; four tests of the selector words in this order, the first
+    // match deciding; the store.
+    R.block(11);
     const uint16_t s0 = P::ds::control_selectors, s1 = P::ds::control_selector_1;
     const bool joystick = R.ds_word(s0) == JOY_2 || R.ds_word(s0) == JOY_1 || R.ds_word(s1) == JOY_2 ||
                           R.ds_word(s1) == JOY_1;
@@ -475,19 +491,19 @@ void front_load_options_file() {
     R.enter(4);
     R.block(3);
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::options_file_name, options_disk(R));
-    R.block(2);
+    R.block(4);  // ADD SP; the name's offset moved and pushed; CALL
     R.call_far(P::Rid::res_load_raw2, P::ds::options_file_name);
-    R.block(3);
+    R.block(6);  // ADD SP; the pointer's two stores; its test and jump
     Far p = dx_ax_far();
     if (p.off == 0 && p.seg == 0) {
-        R.block(3);
+        R.block(5);  // the two words moved and pushed, CALL
         R.call_far(P::Rid::mem_alloc, P::ds::options_file_name, uint16_t(1));
         p = dx_ax_far();
         R.block(8);
         const uint16_t defaults[4] = {0, 10, 3, 1};
         for (uint16_t i = 0; i < 4; i++) R.set_word_at(p.seg, uint16_t(p.off + 2 * i), defaults[i]);
     }
-    R.block(10);
+    R.block(13);  // the pointer's load, the four words' copies; the pointer's two pushes and CALL
     R.set_ds_word(P::ds::option_weight_units, R.word_at(p.seg, p.off));
     R.set_ds_word(P::ds::option_rounds, R.word_at(p.seg, uint16_t(p.off + 2)));
     R.set_ds_word(P::ds::option_round_length, R.word_at(p.seg, uint16_t(p.off + 4)));
@@ -497,7 +513,7 @@ void front_load_options_file() {
     derive_round_values(R);
     R.block(2);
     R.call_far(P::Rid::fight_set_option_flags, R.ds_word(P::ds::option_fight));
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -505,17 +521,17 @@ template <class P>
 void front_save_options_file() {
     Here<P> R{P::Rid::front_save_options_file};
     R.enter(4);
-    R.block(3);
+    R.block(5);  // the two words moved and pushed, CALL
     R.call_far(P::Rid::mem_alloc, P::ds::options_file_name, uint16_t(1));
     Far p = dx_ax_far();
-    R.block(10);
+    R.block(12);  // ADD SP; the pointer's two stores and its load; the four words' copies
     R.set_word_at(p.seg, p.off, R.ds_word(P::ds::option_weight_units));
     R.set_word_at(p.seg, uint16_t(p.off + 2), R.ds_word(P::ds::option_rounds));
     R.set_word_at(p.seg, uint16_t(p.off + 4), R.ds_word(P::ds::option_round_length));
     R.set_word_at(p.seg, uint16_t(p.off + 6), R.ds_word(P::ds::option_fight));
     save_replacing(R, P::ds::options_file_name, p, uint32_t(8));  // the old file stays until the new one is whole
-    R.block(3);
+    R.block(4);  // ADD SP; the pointer's two pushes; CALL
     R.call_far(P::Rid::mem_free, p);
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

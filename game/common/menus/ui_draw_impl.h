@@ -47,8 +47,9 @@ void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y)
     R.block(3);
     const Far pic = R.ds_far(uint16_t(data + PIC_SIZE * k + PIC_POINTER));
     if (is_null(pic)) return;
-    R.block(3);
+    R.block(5);  // y and x pushed, the pointer's two words pushed; CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, x, y);
+    R.block(1);  // ADD SP
 }
 
 // The drawers of pictures by a state byte: picture `state` when it is
@@ -64,7 +65,7 @@ void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
         R.poll();
         draw_picture(R, data, s, R.arg(1), R.arg(2));
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -84,12 +85,14 @@ void picture_drawer(Here<P>& R) {
             R.block(1);
             return R.leave_ret_far();
         }
-        R.block(6);
+        // The height pushed, the width multiplied and pushed, y and x pushed; CALL.
+        R.block(9);
         auto w = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
         uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
         R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);
+        R.block(1);  // ADD SP
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -139,6 +142,7 @@ void knob_part(Here<P>& R, typename P::Rid id, Far bmp, uint16_t x, uint16_t y, 
     check_knob_room(R, bmp, x, y, buffer, bufw);
     R.block(8);
     R.call_far(id, bmp, x, y);
+    R.block(1);  // ADD SP
 }
 
 }  // namespace ui_draw_detail
@@ -157,6 +161,7 @@ void ui_draw_all_widgets() {
     for (uint16_t n = 1;; n++) {
         R.block(4);
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+        R.block(4);  // the record's address worked out, the byte's store; the number pushed, CALL
         R.set_ds_byte(uint16_t(record<P>(R, n) + REC_PRESSED), 0);
         R.call_far(P::Rid::ui_draw_widget, n);
         R.block(3);  // ADD SP, INC, the jump back
@@ -164,7 +169,7 @@ void ui_draw_all_widgets() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -186,6 +191,7 @@ void ui_draw_widget() {
     auto drawer = [&](typename P::Rid id, uint16_t x, uint16_t y) {
         R.block(4);
         R.call_far(id, data, x, y);
+        R.block(1);  // ADD SP
     };
     switch (kind) {
     case KIND_FRAME:
@@ -213,20 +219,26 @@ void ui_draw_widget() {
     auto x1 = [&] { return uint16_t(R.ds_word(P::ds::ui_rect_x1) - 1); };
     auto y1 = [&] { return uint16_t(R.ds_word(P::ds::ui_rect_y1) - 1); };
     if (framed) {
-        R.block(8);
+        // The colour pushed, each far corner loaded, less 1 and pushed, the
+        // near corner's words pushed; CALL.
+        R.block(10);
         R.call_far(P::Rid::mod_draw_frame, R.ds_word(P::ds::ui_rect_x0), R.ds_word(P::ds::ui_rect_y0), x1(), y1(),
                    colour);
+        R.block(1);  // ADD SP
     }
     R.block(3);
     if (R.ds_byte(uint16_t(rec + REC_DISABLED)) != 0) {
-        R.block(14);
+        // The corners loaded, the far ones less 1; eleven words pushed, the
+        // pattern and the count each moved first; CALL.
+        R.block(20);
         uint16_t rx0 = R.ds_word(P::ds::ui_rect_x0), ry0 = R.ds_word(P::ds::ui_rect_y0);
         R.call_far(P::Rid::poly_fill_pattern_args, STIPPLE_PATTERN, R.ds_word(P::ds::ui_stipple_colour), uint16_t(4),
                    rx0, ry0, x1(), ry0, x1(), y1(), rx0, y1());
+        R.block(1);  // ADD SP
     }
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
-    R.block(1);
+    R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -245,7 +257,7 @@ void ui_draw_radio_widget() {
     R.block(4);
     uint16_t data = R.arg(0);
     draw_picture(R, data, R.ds_byte(uint16_t(data + RADIO_SELECTED)) != 0 ? 1 : 0, R.arg(1), R.arg(2));
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -283,7 +295,9 @@ void ui_draw_slider_widget() {
     uint16_t save = R.local_addr(SLIDER_SAVE);
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, save);
-    R.block(6);
+    // ADD SP; the width loaded, rounded and kept; two constants moved and
+    // pushed, the width pushed; CALL.
+    R.block(11);
     uint16_t data = R.arg(0);
     uint16_t w = R.ds_word(uint16_t(data + SL_TRACK_WIDTH));
     auto bufw = uint16_t((w & 0xFFF8) + 8);
@@ -292,19 +306,21 @@ void ui_draw_slider_widget() {
     Far buffer = dx_ax_far();
     R.set_local(SLIDER_BUFFER, buffer.off);
     R.set_local(SLIDER_BUFFER + 2, buffer.seg);
-    R.block(3);
+    R.block(6);  // ADD SP; the buffer's two stores; its two words pushed; CALL
     R.call_far(P::Rid::surf_select_context, buffer);
-    R.block(3);
+    R.block(4);  // ADD SP; the data's word pushed through BX; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(uint16_t(data + SL_BACKGROUND)));
-    R.block(6);
+    // ADD SP; the colour pushed, the height moved and pushed, the width
+    // plus 4 worked out and pushed, the corner's two moved and pushed; CALL.
+    R.block(12);
     R.call_far(P::Rid::mod_draw_frame, uint16_t(2), uint16_t(2), uint16_t(w + 4), uint16_t(4),
                R.ds_word(P::ds::ui_track_inner_colour));
-    R.block(6);
+    R.block(12);
     R.call_far(P::Rid::mod_draw_frame, uint16_t(1), uint16_t(1), uint16_t(w + 5), uint16_t(5),
                R.ds_word(P::ds::ui_track_outer_colour));
     // The knob's offset: (value - min) x (width - 1) / (max - min), 32-bit,
     // multiplied and divided in place in the frame's long.
-    R.block(6);
+    R.block(7);  // ADD SP; the value less the low end, sign-extended and stored
     auto v = int16_t(R.ds_word(uint16_t(data + SL_VALUE))), lo = int16_t(R.ds_word(uint16_t(data + SL_MIN)));
     R.set_local_dword(SLIDER_WORK, uint32_t(int32_t(v) - int32_t(lo)));
     ui_slider_long::times(R, SLIDER_WORK, int16_t(uint16_t(w - 1)));
@@ -317,15 +333,17 @@ void ui_draw_slider_widget() {
               bufw);
     knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, R.ds_far(P::ds::knob_image), uint16_t(k + 3), uint16_t(3), buffer,
               bufw);
-    R.block(2);
+    R.block(3);  // the block's LEA and PUSH, CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
-    R.block(8);
+    // ADD SP; y and x each loaded, less 3 and pushed; the buffer's bitmap
+    // read through ES and its two words pushed; CALL.
+    R.block(12);
     buffer = Far{R.local(SLIDER_BUFFER), R.local(SLIDER_BUFFER + 2)};
     Far bitmap = R.far_at(buffer.seg, buffer.off);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, uint16_t(R.arg(1) - 3), uint16_t(R.arg(2) - 3));
-    R.block(3);
+    R.block(4);  // ADD SP; the buffer's two words pushed; CALL
     R.call_far(P::Rid::res_release, buffer);
-    R.block(1);
+    R.block(6);  // ADD SP, POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -334,11 +352,13 @@ template <class P>
 void ui_draw_box_outline() {
     Here<P> R{P::Rid::ui_draw_box_outline};
     R.enter(0);
-    R.block(8);
+    // PUSH BP, MOV BP,SP; the colour pushed; each far corner worked out
+    // (a load, an add, a DEC) and pushed; the near corner pushed; CALL.
+    R.block(14);
     uint16_t x = R.arg(0), y = R.arg(1);
     R.call_far(P::Rid::mod_draw_frame, x, y, uint16_t(x + R.arg(2) - 1), uint16_t(y + R.arg(3) - 1),
                R.ds_word(P::ds::ui_outline_colour));
-    R.block(1);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -66,6 +66,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
         if constexpr (requires { P::Rid::rtl_abs; }) {
             R.block(2);
             R.call_far(P::Rid::rtl_abs, uint16_t(d));
+            R.block(1);  // ADD SP
             far_off = int16_t(cpu_regs.AX);
         } else {
             R.block(4);
@@ -81,7 +82,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
             return uint16_t(min + q);
         }
         int16_t s = sign(d);
-        R.block(4);
+        R.block(5);  // the value loaded, the sign added, pushed; the slider's data pushed; CALL
         R.call_far(P::Rid::ui_clamp_value, data, uint16_t(value + s));
         auto c = int16_t(cpu_regs.AX);
         // The knob offset c would get: (c - min) x (width - 1) / (max - min).
@@ -126,7 +127,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
 // Begins text entry on the focused field, with the key that started it.
 template <class P>
 void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
-    R.block(3);
+    R.block(4);  // the blink's store; the screen's focus loaded and pushed; CALL
     R.set_ds_word(P::ds::ui_blink, 0);
     R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
     R.block(14);
@@ -137,12 +138,12 @@ void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
     R.set_ds_word(P::ds::ui_edit_x, R.ds_word(uint16_t(rec + REC_X)));
     R.set_ds_word(P::ds::ui_edit_y, R.ds_word(uint16_t(rec + REC_Y)));
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(6);
+    R.block(9);  // two constants moved and pushed, the width and the corner's words pushed, CALL
     R.call_far(P::Rid::gfx_fill_rect, R.ds_word(uint16_t(rec + REC_X)), R.ds_word(uint16_t(rec + REC_Y)),
                R.ds_word(uint16_t(data + TF_WIDTH)), uint16_t(8), uint16_t(0));
-    R.block(2);
+    R.block(3);  // ADD SP, the key pushed, CALL
     R.call_far(P::Rid::ui_text_entry_key, R.ds_word(P::ds::ui_key));
-    R.block(2);
+    R.block(3);  // ADD SP, the two stores
     R.set_ds_word(P::ds::ui_text_entry, 1);
     R.set_ds_word(P::ds::ui_fire_held, 1);
 }
@@ -151,9 +152,9 @@ void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
 // report once.
 template <class P>
 void press_once(Here<P>& R, uint16_t s) {
-    R.block(3);
+    R.block(4);  // the state pushed, the screen's focus loaded and pushed, CALL
     R.call_far(P::Rid::ui_press_widget, focus<P>(R), s);
-    R.block(1);
+    R.block(2);  // ADD SP, the store
     R.set_ds_word(P::ds::ui_choice_state, 1);
 }
 
@@ -170,23 +171,27 @@ void ui_event_loop() {
         return R.leave_ret_far();
     }
     uint16_t save = R.local_addr(-int(SAVE_AREA));
-    R.block(2);
+    R.block(3);  // the block's LEA and PUSH, CALL
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(2);  // the argument's POP, PUSH CS and the call
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
     if (R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.block(3);  // 0 moved and pushed, CALL
         R.call_far(P::Rid::ui_text_entry_key, uint16_t(0));
+        R.block(2);  // ADD SP, the jump to the end
     } else {
         [&] {
             // Ctrl+F pauses the game clock until a key comes: F is asked first.
-            R.block(2);
+            R.block(3);  // the scan code moved and pushed, CALL
             R.call_far(P::Rid::input_key_down, SC_F);
+            R.block(3);  // ADD SP, the answer's test and jump
             if (cpu_regs.AX != 0) {
-                R.block(2);
+                R.block(3);
                 R.call_far(P::Rid::input_key_down, SC_CTRL);
+                R.block(3);
                 if (cpu_regs.AX != 0) {
-                    R.block(1);
+                    R.block(2);  // the store, CALL
                     R.set_ds_word(P::ds::timer_paused, 1);
                     R.call_far(P::Rid::input_flush_bios_keys);
                     R.block(1);
@@ -205,7 +210,7 @@ void ui_event_loop() {
             if (R.ds_word(P::ds::ui_key) != 0 && R.ds_word(P::ds::mouse_mode) != 0 &&
                 (R.ds_word(P::ds::mouse_buttons) & 1) == 0) {
                 R.call_far(P::Rid::ui_mouse_hide);
-                R.block(1);
+                R.block(2);
                 R.set_ds_word(P::ds::mouse_mode, 0);
                 R.call_far(P::Rid::ui_mouse_show);
             }
@@ -213,8 +218,9 @@ void ui_event_loop() {
             R.call_far(P::Rid::ui_mouse_moved);
             R.block(3);
             if (cpu_regs.AX != 0 && R.ds_word(P::ds::mouse_mode) == 0) {
+                R.block(2);  // the mode's compare and jump
                 R.call_far(P::Rid::ui_mouse_hide);
-                R.block(1);
+                R.block(2);
                 R.set_ds_word(P::ds::mouse_mode, 1);
                 R.call_far(P::Rid::ui_mouse_show);
             }
@@ -236,6 +242,7 @@ void ui_event_loop() {
                     if (blink > 3) R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
                     R.block(3);
                     R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
+                    R.block(1);  // ADD SP
                 }
             }
             // What counts as a press.
@@ -251,13 +258,16 @@ void ui_event_loop() {
                     if (cpu_regs.AX == 0xFFFF && R.ds_word(P::ds::ui_choice) == 0) pressed = 0;
                 }
             }
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::input_key_down, SC_TAB);
+            R.block(3);  // ADD SP, the answer's test and jump
             if (cpu_regs.AX != 0) {
+                R.block(2);  // the flag's store, the jump past Shift
                 pressed = 1;
             } else {
-                R.block(2);
+                R.block(3);
                 R.call_far(P::Rid::input_key_down, SC_RSHIFT);
+                R.block(3);  // ADD SP, the answer's test and jump
                 if (cpu_regs.AX != 0) pressed = 1;
             }
             R.block(2);
@@ -289,7 +299,7 @@ void ui_event_loop() {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
                     R.call_far(P::Rid::ui_update_focus);
                 } else if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
-                    R.block(2);
+                    R.block(3);  // 0 moved and pushed, CALL
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(0));
                     R.block(6);
                     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 0);
@@ -308,13 +318,14 @@ void ui_event_loop() {
                         R.block(2);  // PUSH CS and the call
                         R.call_far(P::Rid::ui_update_focus);
                     }
-                    R.block(2);
-                    R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(3);
+                    R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
+                    R.block(4);  // ADD SP; the screen's focus loaded and stored
                     R.set_ds_word(P::ds::ui_choice, focus<P>(R));
                 } else if (kind == KIND_SLIDER) {
-                    R.block(2);
+                    R.block(3);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
+                    R.block(1);  // ADD SP
                 }
                 R.block(3);
                 if (kind != KIND_TEXT_FIELD) R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
@@ -323,9 +334,9 @@ void ui_event_loop() {
             R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
         }();
     }
-    R.block(2);
+    R.block(3);  // the block's LEA and PUSH, CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
-    R.block(1);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -342,22 +353,25 @@ void ui_update_focus() {
     }
     R.block(2);
     if (next == 0xFFFF) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::ui_step_focus);
         next = cpu_regs.AX;
     }
     R.block(4);
     if (next != 0xFFFF && next != focus<P>(R)) {
+        R.block(5);  // the two words moved and pushed, CALL
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
         R.block(8);
         uint16_t old = focus<P>(R);
         R.set_ds_word(uint16_t(screen<P>(R) + SCR_FOCUS), next);
         R.set_ds_word(P::ds::ui_last_focus, next);
         R.call_far(P::Rid::ui_draw_widget, old);
-        R.block(3);
+        R.block(4);  // ADD SP, the blink's store, the widget pushed, CALL
         R.set_ds_word(P::ds::ui_blink, 1);
         R.call_far(P::Rid::ui_draw_widget, next);
+        R.block(1);  // ADD SP
     }
-    R.block(1);
+    R.block(3);  // POP SI, POP BP, RETF
     R.leave_restoring(Reg::SI);
     R.ret_far();
 }
@@ -379,6 +393,7 @@ void ui_activate_focus() {
         R.set_ds_word(P::ds::ui_choice, focus<P>(R));
     R.block(2);
     if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
+        R.block(2);  // the record pushed, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
         R.block(2);
         R.set_ds_word(P::ds::ui_blink, 0);
@@ -386,10 +401,11 @@ void ui_activate_focus() {
         case KIND_BUTTON:
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), mode);
+            R.block(2);  // ADD SP, the jump to the end
             break;
         case KIND_SLIDER: {
             uint16_t v = slider_value(R, rec, data);
-            R.block(2);
+            R.block(3);  // the value and the slider's data pushed, CALL
             R.call_far(P::Rid::ui_clamp_value, data, v);
             // The slider's code lies past the press it shares with the
             // button: it jumps back to that call.
@@ -397,6 +413,7 @@ void ui_activate_focus() {
             R.poll(activate_poll(R, &UiActivatePolls::shared_press));
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);
+            R.block(2);
             break;
         }
         case KIND_TEXT_FIELD: start_text_entry(R, rec, data); break;
@@ -426,6 +443,7 @@ void ui_activate_focus() {
                 // The wrap test is the three-state selector's, which comes
                 // first: the four-state one jumps back to it.
                 R.poll(activate_poll(R, &UiActivatePolls::wrap_test));
+                R.block(2);  // the wrap's compare and jump
                 if (s > 3) s = 0;
                 R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
@@ -434,7 +452,7 @@ void ui_activate_focus() {
         default: break;  // the frame, a spacer, no widget, a kind past the table
         }
     }
-    R.block(2);
+    R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }

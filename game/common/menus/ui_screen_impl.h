@@ -69,9 +69,9 @@ void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binde
 template <class P>
 void front_clip_full_screen() {
     Here<P> R{P::Rid::front_clip_full_screen};
-    R.block(5);
+    R.block(9);  // the four words moved and pushed, CALL
     R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
-    R.block(1);
+    R.block(2);  // ADD SP, RETF
     R.ret_far();
 }
 

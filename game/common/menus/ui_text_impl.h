@@ -220,21 +220,26 @@ void ui_draw_caption_box() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_caption_box};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP, MOV BP,SP; the pointer's two words pushed; CALL
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.block(2);  // ADD SP; the caption's offset moved before its push
     uint16_t w = text_width(R, P::ds::ui_caption);
-    R.block(4);
+    // ADD SP; x worked out (320 less the width, halved) and kept; three
+    // constants moved and pushed, the width plus 2 and x pushed; CALL.
+    R.block(16);
     auto x = uint16_t(int16_t(uint16_t(SCREEN_WIDTH - w)) / 2);
     R.call_far(P::Rid::gfx_fill_rect, x, CAPTION_TOP, uint16_t(w + 2), CAPTION_ROWS, uint16_t(0));
-    R.block(5);
+    // ADD SP; the colour pushed, the bottom moved and pushed, x plus the
+    // width plus 1 worked out and pushed, the top moved and pushed, x; CALL.
+    R.block(12);
     R.call_far(P::Rid::mod_draw_frame, x, CAPTION_TOP, uint16_t(x + w + 1), CAPTION_BOTTOM,
                R.ds_word(P::ds::ui_caption_frame_colour));
-    R.block(3);
+    R.block(5);  // ADD SP; 0 moved and pushed, the colour pushed; CALL
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    R.block(4);
+    R.block(9);  // ADD SP; the row and the caption's offset moved and pushed, x plus 2 pushed; CALL
     R.call_far(P::Rid::gfx_draw_text, P::ds::ui_caption, uint16_t(x + 2), CAPTION_TEXT_Y);
-    R.block(3);
+    R.block(4);  // ADD SP; the pointer's two words pushed; CALL
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
-    R.block(1);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

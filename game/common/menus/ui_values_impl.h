@@ -44,8 +44,9 @@ uint16_t data_of(const auto& R, uint16_t n) {
 
 template <class P>
 void draw(Here<P>& R, uint16_t n) {
-    R.block(2);
+    R.block(2);  // the number pushed, CALL
     R.call_far(P::Rid::ui_draw_widget, n);
+    R.block(1);  // ADD SP
 }
 
 // The run-time library's isprint for a key code below 256: its class byte
@@ -58,8 +59,9 @@ bool printable(const auto& R, uint16_t key) {
 
 template <class P>
 uint16_t edit_width(Here<P>& R) {
-    R.block(2);
+    R.block(3);  // the text's offset moved and pushed, CALL
     R.call_far(P::Rid::surf_text_width, P::ds::ui_edit_buffer);
+    R.block(1);  // ADD SP
     return cpu_regs.AX;
 }
 
@@ -104,7 +106,7 @@ void ui_enable_widget() {
             m++;
             R.poll(ui_point<P>(R, &UiPoints::enable_search_loop));  // the search loop's head
         }
-        R.block(3);
+        R.block(5);  // the two words moved and pushed, CALL
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
         R.block(8);
         uint16_t old = R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
@@ -114,7 +116,7 @@ void ui_enable_widget() {
         draw(R, old);
         draw(R, m);
     }
-    R.block(1);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -181,6 +183,7 @@ void ui_press_widget() {
             } else {
                 R.poll(press_poll(R, &UiPressPolls::radio_next_record));
             }
+            R.block(1);  // the number's step
             R.poll(press_poll(R, &UiPressPolls::radio_loop_test));
         }
         break;
@@ -208,15 +211,17 @@ void ui_draw_edit_field() {
         return R.leave_ret_far();
     }
     uint16_t t = edit_width(R);
-    R.block(5);
+    // Three constants moved and pushed, y pushed, x loaded, the width added
+    // and pushed; CALL.
+    R.block(11);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(R.ds_word(P::ds::ui_edit_x) + t), R.ds_word(P::ds::ui_edit_y),
                CARET_REMOVE_WIDTH, TEXT_ROWS, uint16_t(0));
-    R.block(4);
+    R.block(6);  // ADD SP; the three stores (the screen's word through BX); CALL
     R.set_ds_word(P::ds::ui_text_entry, 0);
     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
     R.set_ds_word(P::ds::ui_fire_held, 1);
     R.call_far(P::Rid::ui_mouse_show);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -232,7 +237,7 @@ void ui_text_entry_key() {
         R.call_far(P::Rid::input_call_poll_hook);
         key = cpu_regs.AX;
     }
-    R.block(2);
+    R.block(3);  // the compare and its jump, CALL
     if (R.ds_word(P::ds::mouse_present) == 1) {
         R.call_far(P::Rid::mouse_read);
         R.block(1);
@@ -249,10 +254,11 @@ void ui_text_entry_key() {
     }
     R.block(2);
     R.call_far(P::Rid::ui_is_menu_key, key);
-    R.block(3);
+    R.block(4);  // ADD SP; the answer's and the button's tests
     if ((cpu_regs.AX != 0 || button != 0) && R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::ui_draw_edit_field);
-        R.block(1);
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.leave_restoring(Reg::DI, Reg::SI);
         return R.ret_far();
     }
@@ -283,19 +289,21 @@ void ui_text_entry_key() {
     }
     R.block(2);
     if (changed || R.ds_word(P::ds::ui_text_entry) == 0) {
-        R.block(3);
+        R.block(4);  // 0 moved and pushed, the colour pushed, CALL
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-        R.block(4);
+        R.block(8);  // ADD SP; x and y loaded and pushed, the text's offset moved and pushed; CALL
         uint16_t x = R.ds_word(P::ds::ui_edit_x), y = R.ds_word(P::ds::ui_edit_y);
         R.call_far(P::Rid::gfx_draw_text_alt, P::ds::ui_edit_buffer, x, y);
+        R.block(1);  // ADD SP
         uint16_t t = edit_width(R);
-        R.block(6);
+        R.block(11);  // three constants moved and pushed, y pushed, x plus the width worked out and pushed; CALL
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + t), y, CARET_CLEAR_WIDTH, TEXT_ROWS, uint16_t(0));
-        R.block(6);
+        R.block(13);  // ADD SP; the colour, two constants, the caret's row and x worked out and pushed; CALL
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + t), uint16_t(y + CARET_Y), CARET_WIDTH, CARET_ROWS,
                    R.ds_word(P::ds::ui_caret_colour));
+        R.block(1);  // ADD SP
     }
-    R.block(1);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -381,9 +389,9 @@ template <class P>
 void ui_copy_edit_text() {
     Here<P> R{P::Rid::ui_copy_edit_text};
     R.enter(0);
-    R.block(3);
+    R.block(6);  // PUSH BP, MOV BP,SP; the text's offset moved and pushed, the buffer pushed; CALL
     R.call_far(P::Rid::rtl_strcpy, R.arg(0), P::ds::ui_edit_buffer);
-    R.block(2);
+    R.block(4);  // ADD SP, the buffer's offset loaded, POP BP, RETF
     cpu_regs.AX = R.arg(0);
     R.leave_ret_far();
 }

@@ -16,6 +16,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/pack_arena.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/main/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
@@ -774,6 +775,36 @@ TYPED_TEST(GameMainWhole, StartsOnTheRealTimerAndKeyboard) {
     for (auto o : m.outs)
         if (o.first == 0x40) channel0.push_back(o);
     EXPECT_EQ(channel0, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, 0}, {0x40, 0}}));
+}
+
+// Each stretch of the start-up between two calls charges its pushes (a
+// constant moved and pushed, a far routine's two words so), the CALL, the
+// ADD SP after and the tests between: with each kind of command words, and
+// the probe file present and not. The run ends inside the menu's stand-in,
+// so the last stretch is not one of the routine's.
+TYPED_TEST(GameMain, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (const std::vector<const char*>& words :
+         {std::vector<const char*>{}, {"n", "dsp7.drv", "d"}, {"n", "dsp7.drv", "q"}, {"n", "dsp7.drv", "t"},
+          {"n", "dsp7.drv", "z"}, {"m"}}) {
+        for (uint16_t probe : {0, 1}) {
+            GameMachine<P> m;
+            write_data(m);
+            Options o;
+            o.probe = probe;
+            MainRun<P> run(m, o);
+            std::vector<std::string> shortfalls;
+            {
+                CallStretches stretches(run.log);
+                EXPECT_TRUE(run.run(words).exited);
+                shortfalls = stretches.short_of_calls();
+            }
+            ASSERT_FALSE(shortfalls.empty());
+            EXPECT_EQ(shortfalls.back().rfind("from front_main_menu() to the return", 0), 0u) << shortfalls.back();
+            shortfalls.pop_back();
+            EXPECT_EQ(shortfalls, std::vector<std::string>{}) << words.size() << " " << probe;
+        }
+    }
 }
 
 }  // namespace

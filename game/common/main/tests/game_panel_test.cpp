@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -216,14 +218,15 @@ TYPED_TEST(GamePanel, AGaugeWithoutMovementDrawsNothing) {
 }
 
 // Both ways out charge their instructions: the unchanged gauge its POP BP
-// and RETF after the compares, a moved one its two stores before them.
+// and RETF after the compares, a moved one the last fill's ADD SP and its
+// two stores before them.
 TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
     using P = TypeParam;
     struct Case {
         uint16_t old_left;
         uint64_t last;
     };
-    for (const Case& c : {Case{136, 2}, Case{100, 4}}) {
+    for (const Case& c : {Case{136, 2}, Case{100, 5}}) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::boxer_distance, 0);
         m.set_ds_word(P::ds::gauge_left, c.old_left);
@@ -239,6 +242,60 @@ TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
         if (c.old_left == 136) {
             EXPECT_EQ(charges, (std::vector<uint64_t>{8, 12, 4, 4, 2}));
         }
+    }
+}
+
+// Each stretch between two calls charges its pushes (a constant moved and
+// pushed, a 32-bit value two words), the CALL and the ADD SP after, and the
+// way out its RETF: the bar in each colour, the panel reset and updated, the
+// gauge reset, moved with and without its middle bar, and left alone.
+TYPED_TEST(GamePanel, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    // Every callee but the routine run.
+    auto watch_all = [](GameMachine<P>& m, CallLog& log, typename P::Rid run) {
+        for (auto [id, args] : std::initializer_list<std::pair<typename P::Rid, const char*>>{
+                 {P::Rid::surf_select_screen, ""}, {P::Rid::gfx_fill_rect, "nnnnn"},
+                 {P::Rid::gfx_draw_bitmap_fast_at, "fnn"}, {P::Rid::game_draw_bar, "nnnnn"},
+                 {P::Rid::rtl_itoa, "nnn"}, {P::Rid::surf_select_text_state, "f"},
+                 {P::Rid::gfx_set_text_colors, "nn"}, {P::Rid::gfx_draw_text_alt, "nnn"},
+                 {P::Rid::bout_draw_panel_numbers, "nnn"}, {P::Rid::game_draw_distance_gauge, "n"}})
+            if (id != run) watch(m, log, id, args);
+    };
+    for (uint16_t value : {0x4000, 0x0400, 0x0100, 0}) {
+        for (uint16_t alt : {0, 1}) {
+            GameMachine<P> m;
+            CallLog log;
+            watch_all(m, log, P::Rid::game_draw_bar);
+            m.set_ds_word(P::ds::alt_colour_mode, alt);
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(P::Rid::game_draw_bar, {12, 185, value, 0, 5}).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << value << " " << alt;
+        }
+    }
+    for (uint16_t reset : {1, 0}) {
+        GameMachine<P> m;
+        CallLog log;
+        panel_data(m, 3, {0x4000, 0x5000, 0xFFFB, 0x1000, 0x6000, 0});
+        watch_all(m, log, P::Rid::game_draw_stats_panel);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {reset}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << reset;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << reset;
+    }
+    struct Way {
+        uint16_t reset, distance, old_left, old_right;
+    };
+    for (const Way& w : {Way{1, 0, 0, 0}, Way{1, 557, 0, 0}, Way{0, 720, 136, 160}, Way{0, 0, 100, 200},
+                         Way{0, 0, 136, 160}}) {
+        GameMachine<P> m;
+        CallLog log;
+        watch_all(m, log, P::Rid::game_draw_distance_gauge);
+        m.set_ds_word(P::ds::boxer_distance, w.distance);
+        m.set_ds_word(P::ds::gauge_left, w.old_left);
+        m.set_ds_word(P::ds::gauge_right, w.old_right);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {w.reset}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << w.reset << " " << w.distance;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -609,6 +611,54 @@ TYPED_TEST(GameSound, EveryStretchBetweenTwoCallsIsCharged) {
         fight_data(m, f);
         EffectFakes<P> e(m, true);
         run(m, P::Rid::game_load_and_play_effect, 10, "bank 0 back");
+    }
+}
+
+// The stretches read against their floor, each callee logged with its
+// argument words: the pushes and CALL before each call, the ADD SP (or POP
+// CX) after one with arguments, the RETF at the end. The start-up with and
+// without samples, the effect channel's question, and bank 0's reload with
+// the announcement.
+TYPED_TEST(GameSound, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    auto watch_all = [](GameMachine<P>& m, CallLog& log) {
+        for (auto [id, args] : std::initializer_list<std::pair<typename P::Rid, const char*>>{
+                 {P::Rid::snd_load_driver, "nnn"}, {P::Rid::snd_load_sequence_file, "n"},
+                 {P::Rid::snd_load_instrument_file, "n"}, {P::Rid::snd_load_sample_file, "n"},
+                 {P::Rid::snd_link_samples, "ff"}, {P::Rid::snd_find_sequence, "ffn"},
+                 {P::Rid::snd_effect_channel_idle, "n"}, {P::Rid::ctl_request_resync, ""},
+                 {P::Rid::front_load_file_or_prompt, "nn"}, {P::Rid::sys_load_file_into, "nf"},
+                 {P::Rid::ctl_check_replay_end, ""}, {P::Rid::snd_play_effect, "f"}})
+            watch(m, log, id, args);
+    };
+    for (uint16_t setting : {1, 6}) {
+        GameMachine<P> m;
+        CallLog log;
+        m.set_ds_word(P::ds::sound_setting, setting);
+        watch_all(m, log);
+        {
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << setting;
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << setting;
+        }
+        CallLog asked;
+        watch(m, asked, P::Rid::snd_effect_channel_idle, "n");
+        CallStretches finished(asked);
+        ASSERT_TRUE(m.call(P::Rid::game_sound_finished).returned);
+        EXPECT_EQ(finished.short_of_calls(), std::vector<std::string>{}) << setting;
+    }
+    for (int n : {99, 10}) {
+        GameMachine<P> m;
+        CallLog log;
+        Fight f;
+        f.bank = 2;
+        fight_data(m, f);
+        m.set_ds_word(P::ds::effects_on, 1);
+        watch_all(m, log);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {uint16_t(n)}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n;
     }
 }
 

@@ -2,9 +2,12 @@
 // colours the text state holds while and after they are drawn.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -198,6 +201,69 @@ TYPED_TEST(GameText, MeasuredDrawsPlainAtTheCentredXOnAnyRow) {
             EXPECT_EQ(drawn[0].first, 0x2B) << "the current colours";
             EXPECT_EQ(gfx.colours.count(), 0u);
         }
+}
+
+// Each stretch between two calls charges its pushes (a constant moved and
+// pushed), the CALL and the ADD SP after, and the way out its RETF: the
+// outline, the centred line and the measured one.
+TYPED_TEST(GameText, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+    };
+    for (const Case& c : {Case{P::Rid::game_print_outlined, {TEXT, 50, 20}}, Case{P::Rid::game_print_centered, {TEXT, 20, 7}},
+                          Case{P::Rid::game_print_measured, {TEXT, 20}}}) {
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        CallLog log;
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        watch(m, log, P::Rid::gfx_draw_text, "nnn");
+        watch(m, log, P::Rid::surf_text_width, "n", [] { cpu_regs.AX = 100; });
+        if (c.id != P::Rid::game_print_outlined) watch(m, log, P::Rid::game_print_outlined, "nnn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.id, c.args).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << routine_name<P>(c.id);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << routine_name<P>(c.id);
+    }
+}
+
+// The stretches up to the first call and from the width's call to the
+// drawing, counted from the instructions they run: the outline's frame, its
+// two row compares with their jumps, the colour's read and store, the two
+// zeros moved and pushed and the CALL; the centred line's frame, its 0
+// moved and pushed, the colour pushed and the CALL; after the width, the
+// ADD SP, the centring's subtract and halving, three pushes and the CALL.
+TYPED_TEST(GameText, TheStretchesAroundTheCallsChargeTheirPushes) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        uint64_t to_colours, width_to_draw;
+    };
+    for (const Case& c : {Case{P::Rid::game_print_outlined, {TEXT, 50, 20}, 13, 0},
+                          Case{P::Rid::game_print_centered, {TEXT, 20, 7}, 6, 7},
+                          Case{P::Rid::game_print_measured, {TEXT, 20}, 0, 7}}) {
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        std::vector<uint64_t> colours, widths, draws;
+        gfx.colours.action = [&colours] { colours.push_back(cpu_cycles); };
+        gfx.width.action = [&widths] { widths.push_back(cpu_cycles), cpu_regs.AX = 100; };
+        gfx.draw.action = [&draws] { draws.push_back(cpu_cycles); };
+        if (c.id != P::Rid::game_print_outlined)
+            m.fake(P::Rid::game_print_outlined).action = [&draws] { draws.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, c.args).returned);
+        if (c.to_colours) {
+            ASSERT_FALSE(colours.empty());
+            EXPECT_GE(colours.front() - start, c.to_colours) << routine_name<P>(c.id);
+        }
+        if (c.width_to_draw) {
+            ASSERT_FALSE(widths.empty());
+            ASSERT_FALSE(draws.empty());
+            EXPECT_GE(draws.front() - widths.front(), c.width_to_draw) << routine_name<P>(c.id);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -332,6 +333,32 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
                         "gfx_or_bitmap(" + at5000(P::ds::frame_overlay_b) + ")"};
         if (extra) expect.push_back("gfx_draw_bitmap_fast(" + at5000(P::ds::frame_last) + ")");
         EXPECT_EQ(log.lines, expect) << extra;
+    }
+}
+
+// Each stretch between two calls charges its pushes, the CALL and the ADD SP
+// after, the jump back of a page's last line its ADD SP and JMP, and the
+// way out its RETF: every page, and the frames with and without the fourth.
+TYPED_TEST(TitleSequence, ThePagesAndFramesChargeEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t n = 0; n < 11; n++) {
+        GameMachine<P> m;
+        CallLog log;
+        WATCH_SHARED(m, log, Rid, game_print_centered, "wnn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << "page " << n;
+    }
+    for (uint16_t extra : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        write_pointers(m);
+        CallLog log;
+        WATCH_SHARED(m, log, Rid, gfx_draw_bitmap_fast, "f");
+        WATCH_SHARED(m, log, Rid, gfx_or_bitmap, "f");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::game_draw_picture_frames, {extra}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << extra;
     }
 }
 

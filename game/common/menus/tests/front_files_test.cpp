@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -410,6 +412,54 @@ TYPED_TEST(FrontFiles, ThePromptsRetryChargesItsJumpBack) {
     }
     EXPECT_GE(retries, 2);
     clock.expect_every_stretch_charged(start);
+}
+
+// The prompt's stretches read against their floor, the file test and the
+// text routines logged too: each call's pushes (a constant moved and pushed,
+// an address by LEA and PUSH), the CALL and the ADD SP after, the tests
+// between, the way out's ADD SP and RETF: the file there at once, and asked
+// for eight times, the debug line from the sixth.
+TYPED_TEST(FrontFiles, ThePromptsStretchesChargeEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (bool present : {true, false}) {
+        Prompt<P> p;
+        watch(p.m, p.log, P::Rid::sys_file_paragraphs_opt, "n");
+        p.log.answers["sys_file_paragraphs_opt"] =
+            present ? std::deque<uint16_t>{1} : std::deque<uint16_t>{0, 0, 0, 0, 0, 0, 0, 0, 1};
+        watch(p.m, p.log, P::Rid::rtl_strcpy, "nn");
+        watch(p.m, p.log, P::Rid::rtl_itoa, "nnn");
+        watch(p.m, p.log, P::Rid::rtl_strcat, "nn");
+        CallStretches stretches(p.log);
+        ASSERT_TRUE(p.run(2).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << present;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << present;
+    }
+}
+
+// The picture loads' and the slot releases' stretches read against their
+// floor: each call's pushes (a far pointer two words, a constant moved and
+// pushed), the CALL, the ADD SP after, and the way out its RETF.
+TYPED_TEST(FrontFiles, TheSlotsStretchesChargeEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (uint16_t n : {4, 15, 8, 23}) {
+        for (uint16_t layout : {0, 1}) {
+            Slots<P> s;
+            s.m.set_ds_word(P::ds::disk_set_index, layout);
+            CallStretches stretches(s.log);
+            ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n << " " << layout;
+        }
+    }
+    for (typename P::Rid id : {P::Rid::front_release_picture_slot, P::Rid::front_free_picture_slot}) {
+        for (bool held : {true, false}) {
+            Slots<P> s;
+            watch(s.m, s.log, id == P::Rid::front_free_picture_slot ? P::Rid::mem_free : P::Rid::mem_resize, "f");
+            if (held) put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
+            CallStretches stretches(s.log);
+            ASSERT_TRUE(s.m.call(id, {7}).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << held;
+        }
+    }
 }
 
 }  // namespace

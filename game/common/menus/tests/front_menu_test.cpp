@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -384,6 +386,63 @@ TYPED_TEST(FrontMenu, TheQuitQuestionsExitCallIsCharged) {
         return cpu_cycles - start;
     };
     EXPECT_GE(spent(1) - spent(0), 1u);
+}
+
+// Each stretch between two calls charges its pushes, the CALL and the ADD SP
+// after a call with arguments, and the way out its RETF: through every
+// choice, Esc, the idle timer's file test, the quit question and the pause box.
+TYPED_TEST(FrontMenu, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    struct Case {
+        std::deque<uint16_t> choices, selected, esc;
+        bool idle;
+    };
+    const Case cases[] = {
+        {{0, 1, 1, 2, 3, 5, 7, 4}, {1, 0}, {}, false},
+        {{6}, {1}, {}, false},
+        {{6}, {0}, {}, false},
+        {{}, {}, {0, 1}, false},
+        {{0, 0, 4}, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        Menu<P> u;
+        u.log.answers["ui_take_choice"] = c.choices;
+        u.log.answers["career_select_boxers_screen"] = c.selected;
+        u.log.answers["input_key_down"] = c.esc;
+        if (c.idle)
+            u.pass = [&u](int) { u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + 4000)); };
+        CallStretches stretches(u.log);
+        ASSERT_TRUE(u.run().returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.choices.size();
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.choices.size();
+    }
+    for (uint16_t screen : {SCREEN, uint16_t(0)}) {
+        for (uint16_t answer : {0, 1}) {
+            GameMachine<P> m;
+            SharedCallLog log;
+            for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit, P::Rid::ui_end_screen})
+                watch(m, log, id, "");
+            watch(m, log, P::Rid::career_question_dialog, "w");
+            watch(m, log, P::Rid::ui_begin_screen, "wn");
+            log.answers["career_question_dialog"] = {answer};
+            m.set_ds_word(P::ds::ui_screen, screen);
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(P::Rid::front_quit_dialog).returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << screen << " " << answer;
+        }
+    }
+    GameMachine<P> m;
+    SharedCallLog log;
+    for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::input_shutdown})
+        watch(m, log, id, "");
+    for (typename P::Rid id :
+         {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::career_close_message_frame})
+        watch(m, log, id, "w");
+    watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
+    watch(m, log, P::Rid::game_print_centered, "wnw");
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::front_pause_box).returned);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // out, and the control flags that follow from the selectors.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -692,6 +694,70 @@ TYPED_TEST(FrontOptions, TheCalibrationsMusicCallsAreCharged) {
         return cpu_cycles - start;
     };
     EXPECT_GE(spent(1) - spent(0), 2u);
+}
+
+// Each stretch between two calls charges its pushes, the CALL and the ADD SP
+// after a call with arguments; the way out its RETF: on the screen's every
+// choice, Esc included, and on each way through the calibration and the file.
+TYPED_TEST(FrontOptions, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    for (bool esc : {false, true}) {
+        Screen<P> s(esc ? std::deque<uint16_t>{0, 11, 12, 13, 14, 15, 1}
+                        : std::deque<uint16_t>{0, 11, 12, 13, 14, 15, 1, 2, 3, 9, 10, 16},
+                    {1, 0});
+        if (esc) s.log.answers["input_bios_key_waiting"] = {0, 0, 0, 0, 0, 0, 0, 0, 27};
+        watch(s.m, s.log, P::Rid::rtl_itoa, "nnn");
+        watch(s.m, s.log, P::Rid::rtl_strcat, "nn");
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.run().returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << esc;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << esc;
+    }
+    for (uint16_t n : {1, 2}) {
+        Calibration<P> c;
+        c.positions = {{0, 0}, {40, -40}, {40, -40}};
+        c.log.answers["buttons"] = {0, 0, 0, 0, n == 1 ? uint16_t(0x10) : uint16_t(0), 0};
+        c.log.answers["keys"] = {0, 0, 0, 27};
+        c.m.poke(P::dgroup, P::ds::snd_music_on, {1});
+        // The stick's fakes logged too, answering as the fixture's do.
+        watch(c.m, c.log, P::Rid::input_joystick_read, "", [&c] { cpu_regs.AX = c.next("buttons"); });
+        watch(c.m, c.log, P::Rid::input_call_poll_hook, "", [&c] { cpu_regs.AX = c.next("keys"); });
+        for (typename P::Rid id : {P::Rid::input_joystick_x1, P::Rid::input_joystick_x2})
+            watch(c.m, c.log, id, "", [&c] { cpu_regs.AX = uint16_t(c.positions.front().first); });
+        for (typename P::Rid id : {P::Rid::input_joystick_y1, P::Rid::input_joystick_y2})
+            watch(c.m, c.log, id, "", [&c] {
+                cpu_regs.AX = uint16_t(c.positions.front().second);
+                if (c.positions.size() > 1) c.positions.pop_front();
+            });
+        CallStretches stretches(c.log);
+        ASSERT_TRUE(c.m.call(P::Rid::front_joystick_calibration, {n}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << n;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n;
+    }
+    for (bool present : {true, false}) {
+        GameMachine<P> m;
+        CallLog log;
+        constexpr uint16_t BLOCK = 0x6000;
+        for (uint16_t i = 0; i < 4; i++) m.poke_word(BLOCK, uint16_t(2 * i), std::array<uint16_t, 4>{1, 7, 2, 0}[i]);
+        watch(m, log, P::Rid::front_load_file_or_prompt, "nn");
+        watch(m, log, P::Rid::res_load_raw2, "n", [present] { cpu_regs.AX = 0, cpu_regs.DX = present ? BLOCK : 0; });
+        watch(m, log, P::Rid::mem_alloc, "nn", [] { cpu_regs.AX = 0, cpu_regs.DX = BLOCK; });
+        watch(m, log, P::Rid::mem_free, "f");
+        watch(m, log, P::Rid::fight_set_option_flags, "n");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::front_load_options_file).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << present;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << present;
+        EXPECT_EQ(m.ds_word(P::ds::option_rounds), present ? 7 : 10);
+    }
+    {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::ctl_set_computer, "nn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::front_any_control_1_or_2).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

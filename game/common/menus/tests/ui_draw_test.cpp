@@ -12,6 +12,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/surf_edges.h"
 #include "game/common/menus/tests/slider_long_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -720,6 +721,59 @@ TYPED_TEST(UiDraw, AllWidgetsChargesEachPassWholeAroundItsCall) {
         spent[i] = cpu_cycles - start;
     }
     EXPECT_GE((spent[1] - spent[0]) / 3, 7u) << "three widgets drawn against none";
+}
+
+// Each stretch between two calls charges its pushes (a constant moved and
+// pushed, a far pointer two words), the CALL and the ADD SP after, and the
+// way out its pops and RETF: a widget of each kind drawn (focused, disabled,
+// pressed), all of a screen's widgets, the slider composed and the outline.
+TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t kind;
+        uint16_t focus;
+        int16_t blink;
+        uint8_t disabled, state;
+    };
+    for (const Case& c : {Case{2, 1, 1, 1, 0}, Case{2, 1, 1, 0, 1}, Case{3, 2, 0, 0, 0}, Case{4, 2, 0, 1, 1},
+                          Case{5, 2, 0, 0, 0}, Case{6, 2, 0, 0, 0}, Case{8, 2, 0, 0, 1}, Case{9, 2, 0, 0, 2},
+                          Case{10, 2, 0, 0, 3}, Case{1, 2, 0, 0, 0}}) {
+        Drawing<P> d(c.kind, c.focus, c.blink, c.disabled);
+        watch_as(d.m, d.log, P::Rid::ui_widget_rect, "ui_widget_rect", "n");
+        watch_as(d.m, d.log, P::Rid::ui_draw_box_outline, "ui_draw_box_outline", "nnnn");
+        for (uint16_t at : {8, 16, 24, 32, 12}) d.state(at, c.state);
+        CallStretches stretches(d.log);
+        ASSERT_TRUE(d.m.call(P::Rid::ui_draw_widget, {1}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(c.kind);
+    }
+    {
+        Drawing<P> d(2, 1, 0, 0);
+        watch_as(d.m, d.log, P::Rid::ui_draw_widget, "ui_draw_widget", "n");
+        CallStretches stretches(d.log);
+        ASSERT_TRUE(d.m.call(P::Rid::ui_draw_all_widgets).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    {
+        knob::Slider<P> s(2);
+        for (auto [id, args] : std::initializer_list<std::pair<typename P::Rid, const char*>>{
+                 {P::Rid::surf_save_contexts, "w"}, {P::Rid::surf_select_context, "f"},
+                 {P::Rid::gfx_clear_clip_window, "n"}, {P::Rid::mod_draw_frame, "nnnnn"},
+                 {P::Rid::surf_restore_contexts, "w"}, {P::Rid::gfx_draw_bitmap_fast_at, "fnn"},
+                 {P::Rid::res_release, "f"}})
+            watch(s.m, s.log, id, args);
+        watch(s.m, s.log, P::Rid::surf_create_buffer, "nnn", [] { cpu_regs.AX = knob::CTX, cpu_regs.DX = knob::CTX_SEG; });
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.draw().returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {10, 20, 30, 40}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "game/common/tests/char_classes.h"
 #include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -635,6 +638,107 @@ TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
         const uint64_t start = cpu_cycles;
         ui.take();
         EXPECT_GE(cpu_cycles - start, c.least) << c.state << " " << c.ready;
+    }
+}
+
+// Every callee of the pass, the focus mover and the activation logged with
+// its argument words (the fixture's fakes answering as before), so that
+// each stretch between two calls can be read.
+template <class P>
+void log_every_callee(Ui<P>& ui) {
+    GameMachine<P>& m = ui.m;
+    CallLog& log = ui.log;
+    for (typename P::Rid id : {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts})
+        watch_as(m, log, id, P::addr[size_t(id)].name, "w");
+    watch_as(m, log, P::Rid::input_key_down, "input_key_down", "n", [&ui] {
+        ui.asked.push_back(uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
+        cpu_regs.AX = ui.held.count(ui.asked.back()) ? 1 : 0;
+    });
+    watch_as(m, log, P::Rid::input_call_poll_hook, "input_call_poll_hook", "", [&ui] { cpu_regs.AX = ui.key; });
+    watch_as(m, log, P::Rid::input_joystick_buttons, "input_joystick_buttons", "", [&ui] { cpu_regs.AX = ui.fire; });
+    watch_as(m, log, P::Rid::input_joystick_poll, "input_joystick_poll", "", [&ui] { cpu_regs.AX = ui.controls; });
+    watch_as(m, log, P::Rid::ui_read_joystick_axis, "ui_read_joystick_axis", "", [&ui] { cpu_regs.AX = ui.axis; });
+    watch_as(m, log, P::Rid::ui_mouse_moved, "ui_mouse_moved", "", [&ui] { cpu_regs.AX = ui.moved; });
+    watch_as(m, log, P::Rid::ui_step_focus, "ui_step_focus", "", [&ui] { cpu_regs.AX = ui.step_focus; });
+    watch_as(m, log, P::Rid::mouse_read, "mouse_read", "");
+    watch_as(m, log, P::Rid::ui_widget_rect, "ui_widget_rect", "n");
+    watch_as(m, log, P::Rid::ui_clamp_value, "ui_clamp_value", "nn",
+             [] { cpu_regs.AX = uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))); });
+    if constexpr (requires { P::Rid::rtl_abs; })
+        watch_as(m, log, P::Rid::rtl_abs, "rtl_abs", "n", [] {
+            cpu_regs.AX = uint16_t(std::abs(int16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)))));
+        });
+}
+
+// Each stretch between two calls charges its pushes, the CALL and the ADD SP
+// after a call with arguments, and the way out its RETF: the pass on each of
+// its ways (text entry, the pause, the pointer's hand-overs, the blink, a
+// press by the pointer, by Tab and by Shift, a release, a held fire), the
+// focus mover, and the activation of each kind pressed and released.
+TYPED_TEST(UiEvents, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    struct Pass {
+        const char* why;
+        std::function<void(Ui<P>&)> set;
+    };
+    const Pass passes[] = {
+        {"text entry", [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_text_entry, 1); }},
+        {"Ctrl+F", [](Ui<P>& u) { u.held = {0x1D, 0x21}; }},
+        {"F alone", [](Ui<P>& u) { u.held = {0x21}; }},
+        {"a key hides the pointer", [](Ui<P>& u) { u.pointer(0, 0, false), u.key = 0x1E61; }},
+        {"a move shows it", [](Ui<P>& u) { u.moved = 1; }},
+        {"the blink", [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_pass_stamp, 0); }},
+        {"a click", [](Ui<P>& u) { u.pointer(20, 15, true); }},
+        {"a click off the widgets", [](Ui<P>& u) { u.pointer(-5, -5, true); }},
+        {"Tab", [](Ui<P>& u) { u.held = {0x0F}; }},
+        {"Shift", [](Ui<P>& u) { u.held = {0x36}; }},
+        {"a held slider", [](Ui<P>& u) {
+             u.focus(SLIDER_N), u.fire = 0x10;
+             u.m.set_ds_word(P::ds::ui_choice, SLIDER_N);
+         }},
+        {"a release", [](Ui<P>& u) {
+             u.m.set_ds_word(P::ds::ui_choice, BUTTON_N), u.m.set_ds_word(SCREEN + 8, 1);
+         }},
+        {"fire held", [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_fire_held, 1), u.fire = 0x10; }},
+    };
+    for (const Pass& c : passes) {
+        SCOPED_TRACE(c.why);
+        Ui<P> ui;
+        log_every_callee(ui);
+        watch_as(ui.m, ui.log, P::Rid::ui_hit_test, "ui_hit_test", "",
+                 [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
+        watch_as(ui.m, ui.log, P::Rid::ui_update_focus, "ui_update_focus", "");
+        watch_as(ui.m, ui.log, P::Rid::ui_activate_focus, "ui_activate_focus", "n");
+        c.set(ui);
+        CallStretches stretches(ui.log);
+        ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    for (uint16_t hit : {uint16_t(CHECK_N), uint16_t(0xFFFF), uint16_t(BUTTON_N)}) {
+        Ui<P> ui;
+        log_every_callee(ui);
+        watch_as(ui.m, ui.log, P::Rid::ui_hit_test, "ui_hit_test", "", [hit] { cpu_regs.AX = hit; });
+        ui.pointer(0, 0, false);
+        ui.step_focus = SLIDER_N;
+        CallStretches stretches(ui.log);
+        ASSERT_TRUE(ui.m.call(P::Rid::ui_update_focus).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << hit;
+    }
+    for (uint16_t n : {BUTTON_N, SLIDER_N, CHECK_N, FIELD_N, SELECT4_N}) {
+        for (uint16_t mode : {0, 1}) {
+            for (bool mouse : {false, true}) {
+                Ui<P> ui;
+                log_every_callee(ui);
+                ui.focus(n);
+                if (mouse) ui.pointer(170, 55, true);
+                ui.axis = 1;
+                ui.m.set_ds_word(P::ds::tick_stamp, 5000);
+                CallStretches stretches(ui.log);
+                ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {mode}).returned);
+                EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n << " " << mode << " " << mouse;
+            }
+        }
     }
 }
 

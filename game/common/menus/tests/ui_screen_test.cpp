@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -583,6 +584,23 @@ TYPED_TEST(UiScreen, TheEscWaitChargesEachPassWhole) {
         spent[i] = cpu_cycles - start;
     }
     EXPECT_GE((spent[1] - spent[0]) / 2, 7u) << "two passes with Esc held against none";
+}
+
+// The full-screen clip: four constants each moved and pushed and the CALL,
+// then the ADD SP and RETF.
+TYPED_TEST(UiScreen, TheFullScreenClipChargesItsPushesAndAddSp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    SharedCallLog log;
+    watch(m, log, P::Rid::gfx_set_clip_window, "nnnn");
+    const uint64_t start = cpu_cycles;
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::front_clip_full_screen).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    EXPECT_GE(cpu_cycles - start, 11u);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"gfx_set_clip_window(0,320,0,200)"});
 }
 
 }  // namespace

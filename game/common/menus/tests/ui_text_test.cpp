@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/common/tests/pack_arena.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -236,6 +237,20 @@ TYPED_TEST(UiText, EachRoutineChargesWhatItsBytesHold) {
         EXPECT_GE(4 * charged, c.bytes);
         EXPECT_LE(charged, c.bytes);
     }
+}
+
+// The caption box's stretches read against their floor, the width's call
+// logged too: each call's pushes (a constant moved and pushed), its CALL
+// and the ADD SP after, the RETF at the end.
+TYPED_TEST(UiText, TheCaptionBoxChargesEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    Texts<P> t;
+    t.m.poke_text(P::dgroup, P::ds::ui_caption, "CAPTION");
+    watch_as(t.m, t.log, P::Rid::surf_text_width, "surf_text_width", "n", [] { cpu_regs.AX = 42; });
+    CallStretches stretches(t.log);
+    ASSERT_TRUE(t.m.call(P::Rid::ui_draw_caption_box).returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace

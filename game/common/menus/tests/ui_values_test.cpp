@@ -10,6 +10,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/char_classes.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
@@ -493,6 +494,57 @@ TYPED_TEST(UiValues, KeysComeFromThePollHookWhenNoneIsGiven) {
     e.keys = {'Z'};
     EXPECT_EQ(e.key(0), redraw("Z"));
     EXPECT_TRUE(e.keys.empty());
+}
+
+// Each stretch between two calls charges its pushes (a constant moved and
+// pushed), the CALL and the ADD SP after, and the way out its pops and RETF:
+// the focus moved on by a disabling, a press of each kind, the entry's keys
+// (a letter, Backspace, one refused, Enter that ends it) and the copy.
+TYPED_TEST(UiValues, EachStretchChargesItsCallsPushesAndAddSp) {
+    using P = TypeParam;
+    auto check = [](CallLog& log, auto run, const std::string& why) {
+        CallStretches stretches(log);
+        run();
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << why;
+    };
+    {
+        Widgets<P> w({2, 2, 2}, 1);
+        watch_as(w.m, w.log, P::Rid::ui_widget_rect, "ui_widget_rect", "n");
+        check(w.log, [&] { ASSERT_TRUE(w.m.call(P::Rid::ui_enable_widget, {1, 1}).returned); }, "a disabling");
+    }
+    for (uint8_t kind : {2, 3, 4, 8, 9, 10}) {
+        Widgets<P> w({kind, kind, 4});
+        watch_as(w.m, w.log, P::Rid::ui_widget_rect, "ui_widget_rect", "n");
+        w.m.set_ds_word(uint16_t(Widgets<P>::data(1) + 8), 100);  // a slider's top
+        check(w.log, [&] { ASSERT_TRUE(w.m.call(P::Rid::ui_press_widget, {1, 2}).returned); },
+              "a press of kind " + std::to_string(kind));
+    }
+    if constexpr (requires { P::Rid::ui_is_menu_key; }) {
+        for (uint16_t key : {uint16_t('A'), uint16_t(8), uint16_t(9), uint16_t(13), uint16_t(0)}) {
+            Entry<P> e(8, 100);
+            e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+            e.w.m.poke(P::dgroup, P::ds::ui_edit_buffer, {'x', 0});
+            e.w.m.set_ds_word(P::ds::ui_edit_length, 1);
+            GameMachine<P>& m = e.w.m;
+            watch_as(m, e.w.log, P::Rid::surf_text_width, "surf_text_width", "n", [] { cpu_regs.AX = 6; });
+            watch_as(m, e.w.log, P::Rid::input_call_poll_hook, "input_call_poll_hook", "", [] { cpu_regs.AX = 'z'; });
+            watch_as(m, e.w.log, P::Rid::mouse_read, "mouse_read", "");
+            watch_as(m, e.w.log, P::Rid::gfx_draw_text_alt, "gfx_draw_text_alt", "nnn");
+            watch_as(m, e.w.log, P::Rid::ui_is_menu_key, "ui_is_menu_key", "n",
+                     [key] { cpu_regs.AX = key == 13 ? 1 : 0; });
+            check(e.w.log, [&] { ASSERT_TRUE(m.call(P::Rid::ui_text_entry_key, {key}).returned); },
+                  "key " + std::to_string(key));
+        }
+    }
+    {
+        Entry<P> e(8, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+        watch_as(e.w.m, e.w.log, P::Rid::surf_text_width, "surf_text_width", "n", [] { cpu_regs.AX = 6; });
+        check(e.w.log, [&] { ASSERT_TRUE(e.w.m.call(P::Rid::ui_draw_edit_field).returned); }, "the field's end");
+        CallLog log;
+        watch(e.w.m, log, P::Rid::rtl_strcpy, "nn");
+        check(log, [&] { ASSERT_TRUE(e.w.m.call(P::Rid::ui_copy_edit_text, {0x4000}).returned); }, "the copy");
+    }
 }
 
 }  // namespace
