@@ -27,9 +27,12 @@ uint16_t save_replacing(Here<P>& R, uint16_t name, Far buffer, uint32_t count) {
         n++;
         R.poll();
     }
-    R.block(4);
+    // The extension's stores; the count's two words, the buffer's two and
+    // the temporary name pushed; the CALL.
+    R.block(10);
     for (uint8_t c : {'.', '$', '$', '$', '\0'}) R.set_ds_byte(uint16_t(temp + n++), c);
     R.call_far(P::Rid::sys_save_file2, temp, buffer, count);
+    R.block(2);  // ADD SP, the result's test
     uint16_t result = cpu_regs.AX;
     if (result == 0) {
         R.block(5);

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ class CallStretches {
 public:
     explicit CallStretches(const CallLog& log) : before_(cpu_insn_hook) {
         State& s = state();
+        // One at a time: the hooks share one state, so a second would call
+        // itself through the first's hook.
+        if (s.log) {
+            std::fprintf(stderr, "CallStretches: one is already watching; let it go first\n");
+            std::abort();
+        }
         s = State{&log, log.lines.size(), before_, cpu_links.sb_irq_due, {}, cpu_cycles};
         next_due_ = cpu_links.sb_next_due;
         cpu_insn_hook = [](uint16_t ip) {
@@ -42,6 +50,7 @@ public:
     CallStretches(const CallStretches&) = delete;
     CallStretches& operator=(const CallStretches&) = delete;
     ~CallStretches() {
+        state().log = nullptr;
         cpu_insn_hook = before_;
         cpu_links.sb_irq_due = state().due_before;
         cpu_links.sb_next_due = next_due_;

@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -749,6 +750,25 @@ TYPED_TEST(FrontOptions, EachStretchChargesItsCallsPushesAndAddSp) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << present;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << present;
         EXPECT_EQ(m.ds_word(P::ds::option_rounds), present ? 7 : 10);
+    }
+    {
+        // The save goes under a temporary name; a failure leaves the rename out.
+        GameMachine<P> m;
+        CallLog log;
+        constexpr uint16_t BLOCK = 0x6000;
+        watch(m, log, P::Rid::mem_alloc, "nn", [] { cpu_regs.AX = 0, cpu_regs.DX = BLOCK; });
+        EntryCharge charge;
+        uint64_t before_save = 0;  // the charge of the block the save's CALL ends
+        watch(m, log, P::Rid::sys_save_file2, "nfd", [&] { before_save = charge.charges().back(); });
+        watch(m, log, P::Rid::mem_free, "f");
+        log.answers["sys_save_file2"] = {5};
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::front_save_options_file).returned);
+        EXPECT_EQ(log.names(), (std::vector<std::string>{"mem_alloc", "sys_save_file2", "mem_free"}));
+        // The extension's four stores, five pushes and the CALL.
+        EXPECT_EQ(before_save, 10u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     {
         GameMachine<P> m;
