@@ -156,8 +156,9 @@ void ctl_read_joystick() {
             break;
         default: R.block(8 + 1); break;  // four compares, the JMP
         }
-        R.block(2);
+        R.block(3);  // PUSH the byte, PUSH the side, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
+        R.block(2);  // ADD SP, the side's INC
         R.poll();
     }
     R.block(3);  // the last pass's test, POP BP, RETF
@@ -241,9 +242,11 @@ void ctl_next_command() {
     R.block(3);
     if (R.ds_word(P::ds::replay_flag) == 0 &&
         (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 || R.ds_word(P::ds::demo_flag) != 0)) {
+        R.block(2);  // PUSH the side, CALL
         R.call_far(P::Rid::ai_choose_command, i);
-        R.block(2);
+        R.block(5);  // POP CX, the byte's MOV AH, PUSH AX, PUSH the side, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(lo(cpu_regs.AX)));
+        R.block(1);  // ADD SP
     }
     R.block(2);
     if (R.ds_word(P::ds::recording_flag) == 0 && R.ds_word(P::ds::replay_flag) == 0) {

@@ -11,20 +11,28 @@ namespace fight {
 
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
+// Each call charges a PUSH for each argument word and its CALL before it,
+// and the ADD SP after it; a constant's MOV and the result's use are the
+// caller's.
 template <class P>
 uint16_t div_q14(const Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(3);
     R.call_far(P::Rid::m3d_div_q14, a, b);
+    R.block(1);
     return cpu_regs.AX;
 }
 
 template <class P>
 uint16_t lerp(const Here<P>& R, uint16_t a, uint16_t b, uint16_t t) {
+    R.block(4);
     R.call_far(P::Rid::m3d_lerp_q14, a, b, t);
+    R.block(1);
     return cpu_regs.AX;
 }
 
 template <class P>
 uint16_t draw(const Here<P>& R) {
+    R.block(1);  // CALL
     R.call_far(P::Rid::ai_random);
     return cpu_regs.AX;
 }

@@ -49,8 +49,11 @@ constexpr int BEST_FRAME_LOCAL = -0x1C;   // kept across the punch entries, neve
 
 template <class P>
 void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, uint16_t n) {
-    R.block(4);
+    // The count's and the table's MOV and PUSH, the block's two words
+    // pushed, CALL; ADD SP after.
+    R.block(7);
     R.call_far(how, table, R.ds_far(block), n);
+    R.block(1);
 }
 
 // The far pointer, the descriptor and the counts of one reaction animation,
@@ -104,9 +107,9 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
         return R.leave_ret_far();
     }
     relocate(R, P::Rid::fight_release_block, table, block, n);
-    R.block(2);
+    R.block(3);  // the block's two words pushed, CALL
     R.call_far(P::Rid::mem_free, R.ds_far(block));
-    R.block(3);  // the flag's store, POP BP, RETF
+    R.block(4);  // ADD SP, the flag's store, POP BP, RETF
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
 }
@@ -190,9 +193,9 @@ void fight_load_common_data() {
     const uint16_t tables[3] = {P::ds::punch_anims, P::ds::reaction_anims, P::ds::contact_anims};
     const uint16_t counts[3] = {PUNCH_ANIMS, REACTION_ANIMS, CONTACT_ANIMS};
     for (int k = 0; k < 3; k++) {
-        R.block(2);
+        R.block(3);  // the name's MOV and PUSH, CALL
         R.call_far(P::Rid::fight_load_resource, names[k]);
-        R.block(2);
+        R.block(3);  // POP CX, the block's two words stored
         R.set_ds_far(blocks[k], dx_ax_far());
     }
     for (int k = 0; k < 3; k++) relocate(R, P::Rid::fight_prepare_model, tables[k], blocks[k], counts[k]);
@@ -273,8 +276,9 @@ void fight_free_boxer_data() {
     relocate(R, P::Rid::fight_release_block, P::ds::reaction_anims, P::ds::reaction_anims_block, REACTION_ANIMS);
     relocate(R, P::Rid::fight_release_block, P::ds::contact_anims, P::ds::contact_anims_block, CONTACT_ANIMS);
     for (uint16_t block : {P::ds::contact_anims_block, P::ds::reaction_anims_block, P::ds::punch_anims_block}) {
-        R.block(2);
+        R.block(3);  // the block's two words pushed, CALL
         R.call_far(P::Rid::mem_resize, R.ds_far(block));
+        R.block(1);  // ADD SP
     }
     R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(P::ds::shared_anims_loaded, 0);
@@ -289,18 +293,20 @@ void fight_data_init() {
     Here<P> R{P::Rid::fight_data_init};
     R.enter(32);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(2);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH SI, PUSH DI; the name's MOV and
+    // PUSH, CALL.
+    R.block(8);
     R.call_far(P::Rid::res_load_raw3, P::ds::arena_name);
-    R.block(2);
+    R.block(3);  // POP CX, the block's two words stored
     R.set_ds_far(P::ds::arena_block, dx_ax_far());
     relocate(R, P::Rid::fight_prepare_model, P::ds::arena_entries, P::ds::arena_block, ARENA_ENTRIES);
-    R.block(2);
+    R.block(5);  // two constants' MOV and PUSH, CALL
     R.call_far(P::Rid::ctl_register_block, P::ds::player_boxer, uint16_t(2 * fight::RECORD));
-    R.block(2);
+    R.block(6);  // ADD SP, two constants' MOV and PUSH, CALL
     R.call_far(P::Rid::ctl_register_block, P::ds::fight_clock, uint16_t(48));
-    R.block(3);
+    R.block(8);  // ADD SP, three constants' MOV and PUSH, CALL
     R.call_far(P::Rid::ctl_alloc_snapshots, uint16_t(200), uint16_t(100), uint16_t(10));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::scene_load_all_models);
     R.block(8);
     R.set_ds_far(P::ds::standing_frames, R.ds_far(P::ds::arena_entries));

@@ -51,6 +51,7 @@ void fight_choose_command() {
     R.set_local(-2, cmd);
     const bool live = R.ds_word(P::ds::replay_flag) == 0;
     const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
+    // PUSH the command, CALL; its POP CX is charged by what follows.
     auto direction = [&] {
         R.block(2);
         R.call_far(P::Rid::input_joystick_flag, uint16_t(cmd));
@@ -94,18 +95,22 @@ void fight_choose_command() {
     if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
         R.block(3);
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0 || R.ds_word(uint16_t(rec + r::hold)) != 0) return done();
+        R.block(2);  // the hold's CMP and JNZ, CALL
         R.call_far(P::Rid::ai_random);
         R.block(2);
         if (cpu_regs.AX >= IDLE_CHANCE) {  // otherwise a held punch, 0 to 8
+            R.block(1);  // CALL
             R.call_far(P::Rid::ai_random);
-            R.block(4);
+            R.block(6);  // MOV BX, XOR DX,DX, DIV, PUSH DX, PUSH SI, CALL
             cpu_regs.DX = 0;
             R.div16(IDLE_PUNCHES);
             R.call_far(P::Rid::fight_boxer_set_hold, rec, cpu_regs.DX);
             return done(7);
         }
+        R.block(1);  // CALL
         R.call_far(P::Rid::ai_random);
-        R.block(4);
+        // MOV BX, XOR DX,DX, DIV, MOV BX,DX, SHL, PUSH the action, PUSH SI, CALL.
+        R.block(8);
         cpu_regs.DX = 0;
         R.div16(6);
         R.call_far(P::Rid::fight_start_action, rec, IDLE_ACTIONS[cpu_regs.DX]);
@@ -121,8 +126,13 @@ void fight_choose_command() {
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
         uint16_t v = direction();
-        R.block(4);
-        if (mirror) v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
+        // POP CX, the mirror's CMP and JZ (a mirrored direction's SHL, MOV
+        // BX and MOV AX), SHL, PUSH the punch, PUSH SI, CALL.
+        R.block(7);
+        if (mirror) {
+            R.block(3);
+            v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
+        }
         R.call_far(P::Rid::fight_boxer_set_hold, rec, R.ds_word(uint16_t(P::ds::punch_by_direction + 2 * v)));
         return done(7);
     }
@@ -142,6 +152,7 @@ void fight_choose_command() {
     if (cmd & BUTTON_A) {
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
         const uint16_t v = direction();
+        R.block(4);  // POP CX, PUSH AX, PUSH SI, CALL
         R.call_far(P::Rid::fight_start_action, rec, v);
         return done(7);
     }
@@ -149,8 +160,10 @@ void fight_choose_command() {
     R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
     R.set_ds_word(uint16_t(rec + r::motion_on), 0);
     const uint16_t v = direction();
-    R.block(2);
-    if (v == 0 || v > 8) return done();
+    R.block(3);  // POP CX, OR, JZ
+    if (v == 0) return done();
+    R.block(2);  // CMP, JA
+    if (v > 8) return done();
     R.block(4);
     const Step& st = STEPS[v];
     R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);

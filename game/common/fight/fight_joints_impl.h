@@ -280,6 +280,7 @@ void fight_boxer_set_presentation_pose() {
     R.call_far(P::Rid::fight_boxer_load_frame, record);
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::posture), 1);
+    R.block(6);  // the count's and the sequence's MOV and PUSH, PUSH the record, CALL
     R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::health), ONE);

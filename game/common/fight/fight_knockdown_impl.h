@@ -334,7 +334,10 @@ void fight_countdown_step() {
                     R.set_ds_word(w, uint16_t(R.ds_word(w) + 1));
                 }
             } else {
-                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(0));
+                if (!quiet) {
+                    R.call_far(P::Rid::show_post_message_line, o, uint16_t(0));
+                    R.block(1);  // ADD SP
+                }
                 R.block(1);
                 R.set_ds_word(P::ds::warning_stage, 1);
             }

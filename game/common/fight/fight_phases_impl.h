@@ -99,12 +99,15 @@ void fight_place_boxers() {
         default:
             break;
         }
-        R.block(1);
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
+        R.block(3);  // POP CX, the phase's CMP and JNZ
         if (phase == 2) {
+            R.block(1);  // the count's MOV
             for (int k = 0; k < 50; k++) {
-                R.block(2);
+                R.block(2);  // PUSH SI, CALL
                 R.call_far(P::Rid::fight_boxer_recover, rec);
+                R.block(4);  // POP CX, INC, CMP, JL
                 R.poll();
             }
         }
@@ -134,7 +137,9 @@ void fight_place_boxers() {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
         R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
         R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 0);
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_recover, rec);
+        R.block(4);  // POP CX, INC, CMP, JL
         R.poll();
     }
     R.block(3);
@@ -163,11 +168,14 @@ void fight_set_phase() {
     R.set_ds_word(P::ds::facing_off, 0);
     R.set_local(-2, 1);
     R.call_far(P::Rid::fight_place_boxers);
-    R.block(1);
+    R.block(3);  // XOR AX,AX, PUSH AX, CALL
     R.call_far(P::Rid::draw3d_set_detail_limit, uint16_t(0));
+    // Each argument is a constant, MOV and PUSH; the CALL; POP CX or ADD SP
+    // after a call with arguments.
     auto call = [&](typename P::Rid id, auto... a) {
-        R.block(2);
+        R.block(1 + 2 * sizeof...(a));
         R.call_far(id, a...);
+        if constexpr (sizeof...(a) != 0) R.block(1);
     };
     auto demo_off_recording = [&] {
         call(P::Rid::ctl_set_demo, uint16_t(1));
@@ -187,7 +195,7 @@ void fight_set_phase() {
         set_word(R, P::ds::phase_still, 1);
         call(P::Rid::fight_pause_on);
     };
-    R.block(2);
+    R.block(3);  // POP CX, the phase's CMP and jump
     switch (n) {
     case 0:
         set_word(R, P::ds::halt_word, 0);
@@ -252,7 +260,11 @@ void fight_set_phase() {
         break;
     }
     R.block(2);
-    if (R.local(-2) != 0) R.call_far(P::Rid::ctl_set_step, STEP_WORD);
+    if (R.local(-2) != 0) {
+        R.block(3);  // MOV AX,10, PUSH AX, CALL
+        R.call_far(P::Rid::ctl_set_step, STEP_WORD);
+        R.block(1);  // POP CX
+    }
     R.block(1);
     R.leave_ret_far();
 }
@@ -266,7 +278,7 @@ void fight_init() {
     R.enter(0);
     R.block(1);
     R.call_far(P::Rid::fight_reset_boxers);
-    R.block(2);
+    R.block(4);  // the count's store, XOR AX,AX, PUSH AX, CALL
     R.set_ds_word(P::ds::round_counter, 0);
     R.call_far(P::Rid::fight_set_phase, uint16_t(0));
     R.block(10);

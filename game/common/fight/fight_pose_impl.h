@@ -17,7 +17,9 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
     Far anim = R.ds_far(frames);
     R.set_ds_word(uint16_t(layer + fight::slot::frame), uint16_t(anim.off + 69 * index));
     R.set_ds_word(uint16_t(layer + fight::slot::frame + 2), anim.seg);
+    R.block(4);  // PUSH the pose, the layer's MOV and PUSH, CALL
     R.call_far(P::Rid::fight_apply_action_frame, layer, pose);
+    R.block(1);  // ADD SP
 }
 
 }  // namespace fight_pose_detail
@@ -79,9 +81,13 @@ void fight_boxer_compose_pose() {
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     uint16_t phase = get(rec::punch_phase);
     if (phase == 0) {
-        if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0)
+        R.block(4);  // the running move's and the layer's CMP and JZ
+        if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0) {
+            R.block(3);  // PUSH the pose, PUSH the layer, CALL
             R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
-        R.block(2);  // POP BP, RETF (and the arguments' removal after a call)
+            R.block(1);  // ADD SP
+        }
+        R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
     R.block(3);
@@ -129,8 +135,11 @@ void fight_boxer_compose_pose() {
         for (uint16_t k = 0; k < fight::SLOTS; k++) {
             R.block(4);
             uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
-            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0)
+            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0) {
+                R.block(3);  // PUSH the pose, PUSH the slot, CALL
                 R.call_far(P::Rid::fight_apply_action_frame, s, pose);
+                R.block(2);  // ADD SP, the count's step
+            }
             R.poll();
         }
     }

@@ -40,8 +40,16 @@ void fight_boxer_recover() {
 
     int16_t health = s16(get(rec::health));
     R.block(4);
-    if (health < 0x1000 && get(rec::saved_word) == 0) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
-    else if (health >= 0x1000 && get(rec::saved_word) == 3) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
+    // The value's MOV and PUSH, PUSH SI, CALL; ADD SP after.
+    if (health < 0x1000 && get(rec::saved_word) == 0) {
+        R.block(4);
+        R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
+        R.block(1);
+    } else if (health >= 0x1000 && get(rec::saved_word) == 3) {
+        R.block(4);
+        R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
+        R.block(1);
+    }
 
     // Endurance drains with the health missing below its cap.
     R.block(6);
@@ -78,14 +86,15 @@ void fight_boxer_recover() {
     if (get(rec::sequence_running) == 0) put(rec::step, fixmul(R, get(rec::base_step), 40));
     uint16_t h = health < 0 ? 100 : health > 0x4000 ? ONE : uint16_t(health);
 
-    // The values that follow the boxer's condition.
-    R.block(4);
+    // The values that follow the boxer's condition: the constants' MOVs
+    // before their PUSHes, the product's, the stores of the results.
+    R.block(14);
     put(rec::phase_a_rate, fixmul(R, lerp(R, 0x22, 0x44, h), get(rec::base_step)));
     put(rec::phase_a_size, lerp(R, 0, R.ds_word(P::ds::largest_sway), h));
     put(rec::phase_b_rate, 25);
     put(rec::phase_b_size, lerp(R, R.ds_word(P::ds::largest_wobble), 0, h));
     put(rec::phase_word, lerp(R, R.ds_word(P::ds::largest_condition), 0, h));
-    R.block(4);
+    R.block(11);
     uint16_t s = R.ds_word(uint16_t(base + profile::speed));
     int16_t e = s16(get(rec::endurance));
     if (e < 0x2000) s = fixmul(R, s, uint16_t(0x6000 - e));
@@ -103,8 +112,13 @@ void fight_boxer_recover() {
 
     R.block(3);
     if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(3);  // INC, CMP, JLE
         put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
-        if (s16(get(rec::hit_word)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
+        if (s16(get(rec::hit_word)) > 2) {
+            R.block(2);  // PUSH SI, CALL
+            R.call_far(P::Rid::fight_update_tactics, record);
+            R.block(1);  // POP CX
+        }
     }
     R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
@@ -130,6 +144,7 @@ void fight_boxer_arm_step() {
     put(rec::punch_spoiled, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
     if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
+        R.block(4);  // PUSH the point, the other record's MOV and PUSH, CALL
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
@@ -141,9 +156,13 @@ void fight_boxer_arm_step() {
             else if (s16(f) < 0x500) f = 0x500;
         }
     }
+    // XOR and PUSH, PUSH the weight, PUSH the step, the kind's MOV and
+    // PUSH, the animation's MOV, SHL, ADD and PUSH, PUSH SI, CALL; ADD SP.
+    R.block(13);
     R.call_far(P::Rid::fight_boxer_set_state, record,
                uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
                get(rec::step), f, uint16_t(0));
+    R.block(1);
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);
     if (slot == 0) {

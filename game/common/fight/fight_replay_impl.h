@@ -222,6 +222,7 @@ void ctl_seek() {
         R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
         R.poll();
     }
+    R.block(4);  // MOV AX the index, INC the index, PUSH AX, CALL
     const uint16_t k = R.ds_word(P::ds::slot_index);
     R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
@@ -280,17 +281,20 @@ void ctl_frame_sync() {
         uint16_t k = R.ds_word(P::ds::slot_index);
         // The slot index moves on after the snapshot, or in some programs
         // before it.
-        // PUSH the slot and CALL; after it POP CX and the slot's INC.
+        // PUSH the slot and CALL; after it POP CX and the slot's INC (or
+        // the INC first, then PUSH, CALL and POP CX).
         auto step = [&](typename P::Rid snapshot) {
-            R.block(2);
             if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
+                R.block(3);
                 R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
                 R.call_far(snapshot, k);
+                R.block(1);
             } else {
+                R.block(2);
                 R.call_far(snapshot, k);
                 R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+                R.block(2);
             }
-            R.block(2);
         };
         R.block(2);  // CMP the recording flag, JZ
         if (R.ds_word(P::ds::recording_flag) != 0) {
@@ -349,15 +353,17 @@ void ctl_set_replay_mode() {
     if (m == R.ds_word(P::ds::replay_flag)) return R.leave_ret_far();
     R.set_ds_word(P::ds::replay_flag, m);
     if (m != 0) {
-        R.block(4);
+        R.block(6);  // OR, JZ, the demo flag's MOV and two stores, CALL
         R.set_ds_word(P::ds::saved_demo_flag, R.ds_word(P::ds::demo_flag));
         R.set_ds_word(P::ds::demo_flag, 0);
         R.call_far(P::Rid::ctl_save_context);
     } else {
+        R.block(3);  // OR, JZ, CALL
         R.call_far(P::Rid::ctl_restore_context);
         R.block(2);
         R.set_ds_word(P::ds::demo_flag, R.ds_word(P::ds::saved_demo_flag));
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

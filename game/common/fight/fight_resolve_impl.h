@@ -79,7 +79,11 @@ void fight_boxer_punch_update() {
         R.block(4);
         const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
         R.set_ds_word(uint16_t(slot + s::timer), timer);
-        if (int16_t(timer) <= 0) R.call_far(P::Rid::fight_punch_phase, rec, slot);
+        if (int16_t(timer) <= 0) {
+            R.block(3);  // PUSH the slot, PUSH SI, CALL
+            R.call_far(P::Rid::fight_punch_phase, rec, slot);
+            R.block(2);  // ADD SP, the count's step
+        }
         R.poll();
     }
     R.block(1);
@@ -106,7 +110,9 @@ void fight_punch_phase() {
         const int8_t index = int8_t(R.ds_byte(uint16_t(slot + s::frame_index)) + 1);
         R.set_ds_byte(uint16_t(slot + s::frame_index), uint8_t(index));
         if (index >= int8_t(R.ds_byte(uint16_t(slot + s::frame_count)))) {
+            R.block(3);  // PUSH DI, PUSH SI, CALL
             R.call_far(P::Rid::fight_boxer_state_check, rec, slot);
+            R.block(2);  // ADD SP, JMP to the exit
             break;
         }
         R.block(8);
@@ -128,6 +134,7 @@ void fight_punch_phase() {
             if (R.ds_word(uint16_t(rec + r::punch_armed)) == 0) {
                 R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
             } else if (index > RESOLVE_FRAME) {
+                R.block(5);  // CMP, JLE, PUSH DI, PUSH SI, CALL
                 R.call_far(P::Rid::fight_resolve_punch, rec, slot);
                 R.block(3);
                 const uint16_t answer = cpu_regs.AX;
@@ -146,16 +153,21 @@ void fight_punch_phase() {
                 R.block(4);
                 const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
                 const bool hard = int16_t(R.ds_word(uint16_t(entry + fight::punch::power))) > 0x3000;
+                R.block(5);  // MOV AX,1, PUSH AX, the sound's MOV (and JMP), PUSH AX, CALL
                 R.call_far(P::Rid::game_play_sound, uint16_t(hard ? 5 : 6), uint16_t(1));
+                R.block(1);  // ADD SP
             }
         }
         R.block(3);
         const uint8_t flags = R.ds_byte(uint16_t(slot + s::flags));
         if (flags & 2) {
-            R.block(6);
+            // The flags' and the mode's MOV, CBW and PUSH, the frame's two
+            // words and the record pushed, the CALL.
+            R.block(10);
             R.call_far(P::Rid::fight_punch_pose, rec, R.ds_word(uint16_t(slot + s::frame)),
                        R.ds_word(uint16_t(slot + 2)), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::mode))))),
                        uint16_t(int16_t(int8_t(flags))));
+            R.block(2);  // ADD SP, JMP
         }
         R.poll();
     }
@@ -189,8 +201,9 @@ void fight_punch_pose() {
         R.block(3);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
         if (R.ds_byte(uint16_t(m + fight::move::flags)) & fight::move::REACH) {
+            R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
-            R.block(2);
+            R.block(3);  // ADD SP, CMP, JL
             if (int16_t(cpu_regs.AX) < 100) return done();
         }
     }
@@ -208,10 +221,11 @@ void fight_punch_pose() {
     }
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.set_local(-6, uint16_t(-R.local(-6)));
-    R.block(4);
+    // PUSH the mode, LEA and PUSH each local, PUSH the heading, CALL.
+    R.block(7);
     R.call_far(P::Rid::m3d_rotate_offset, R.local_addr(-6), R.ds_word(uint16_t(rec + r::heading)), R.local_addr(-0x0C),
                mode);
-    R.block(2);
+    R.block(3);  // ADD SP, OR, JZ
     if (cpu_regs.AX == 0) return done();
     R.block(10);
     R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + R.local(-0x0C)));

@@ -95,7 +95,9 @@ void fight_tick() {
         const int16_t b1 = int16_t(R.ds_word(uint16_t(recs[1] + r::tick_budget)));
         const uint16_t i = b0 < b1 ? 0 : 1;
         if ((i == 0 ? b0 : b1) >= 0) break;
+        R.block(2);  // PUSH the side, CALL
         R.call_far(P::Rid::fight_boxer_update, i);
+        R.block(2);  // POP CX, JMP
         R.poll();
     }
 
@@ -129,18 +131,28 @@ void fight_tick() {
         const uint16_t rec = recs[i], points = uint16_t(figures[i] + fight::figure::points);
         copy_frame_points(R, rec, points);
         R.block(3);
-        if (R.ds_word(uint16_t(rec + r::status)) == 0) R.call_far(P::Rid::fight_boxer_punch_step, rec, points);
+        if (R.ds_word(uint16_t(rec + r::status)) == 0) {
+            R.block(3);  // PUSH the points, PUSH the record, CALL
+            R.call_far(P::Rid::fight_boxer_punch_step, rec, points);
+            R.block(1);  // ADD SP
+        }
         R.block(3);
         if (R.ds_word(P::ds::option_off_flag) == 0) {
             const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
-            R.block(5);
+            // MOV BX, the three scales pushed, the points' MOV and PUSH, CALL.
+            R.block(7);
             R.call_far(P::Rid::fight_set_speed_factors, points,
                        R.ds_word(uint16_t(prof + fight::profile::width_scale)),
                        R.ds_word(uint16_t(prof + fight::profile::height_scale)),
                        R.ds_word(uint16_t(prof + fight::profile::depth_scale)));
+            R.block(1);  // ADD SP
         }
         R.block(3);
-        if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.call_far(P::Rid::fight_update_figures, points);
+        if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) {
+            R.block(3);  // the points' MOV and PUSH, CALL
+            R.call_far(P::Rid::fight_update_figures, points);
+            R.block(1);  // POP CX
+        }
     }
 
     // The midpoint x, z, then y (point 22's height).
@@ -300,40 +312,56 @@ void fight_boxer_update() {
     }
     R.block(3);
     if (R.ds_word(P::ds::fight_phase) != PHASE_SCREEN8) {
+        R.block(3);  // PUSH the step, PUSH the side, CALL
         R.call_far(P::Rid::ctl_advance_cursor, i, R.ds_word(uint16_t(rec + r::step)));
-        R.block(2);
-        if (cpu_regs.AX != 0) R.call_far(P::Rid::fight_choose_command, i);
+        R.block(3);  // ADD SP, OR, JZ
+        if (cpu_regs.AX != 0) {
+            R.block(2);  // PUSH the side, CALL
+            R.call_far(P::Rid::fight_choose_command, i);
+            R.block(1);  // POP CX
+        }
     }
-    R.block(2);
+    R.block(2);  // PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_turn, rec);
-    R.block(2);
+    R.block(4);  // POP CX, PUSH DI, PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_collide, rec, other);
-    R.block(2);
+    R.block(3);  // ADD SP, PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_move, rec);
-    R.block(4);
+    R.block(5);  // POP CX, the timer's MOV, SUB, MOV and its JGE
     const uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::recover_timer)) - R.ds_word(uint16_t(rec + r::step)));
     R.set_ds_word(uint16_t(rec + r::recover_timer), timer);
-    if (int16_t(timer) < 0) R.call_far(P::Rid::fight_boxer_recover, rec);
+    if (int16_t(timer) < 0) {
+        R.block(2);  // PUSH SI, CALL
+        R.call_far(P::Rid::fight_boxer_recover, rec);
+        R.block(1);  // POP CX
+    }
     R.block(4);
-    if (R.ds_word(uint16_t(rec + r::sequence_pending)) != 0 && R.ds_word(uint16_t(rec + r::sequence_running)) == 0)
+    if (R.ds_word(uint16_t(rec + r::sequence_pending)) != 0 && R.ds_word(uint16_t(rec + r::sequence_running)) == 0) {
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_move_step, rec);
+        R.block(1);  // POP CX
+    }
     R.block(3);
-    if (R.ds_word(uint16_t(rec + r::hold)) != 0) R.call_far(P::Rid::fight_boxer_arm_step, rec);
-    R.block(2);
+    if (R.ds_word(uint16_t(rec + r::hold)) != 0) {
+        R.block(2);  // PUSH SI, CALL
+        R.call_far(P::Rid::fight_boxer_arm_step, rec);
+        R.block(1);  // POP CX
+    }
+    R.block(2);  // PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_guard_step, rec);
-    R.block(2);
+    R.block(3);  // POP CX, PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_punch_update, rec);
 
-    R.block(4);
+    R.block(6);  // POP CX, LEA and PUSH each position, CALL
     const uint16_t pos = uint16_t(rec + r::pos_x), other_pos = uint16_t(other + r::pos_x);
     R.call_far(P::Rid::m3d_distance_xz, pos, other_pos);
-    R.block(3);
+    R.block(4);  // ADD SP, the distance's store, CMP, JGE
     const uint16_t d = cpu_regs.AX;
     R.set_ds_word(P::ds::boxer_distance, d);
     if (int16_t(d) < SEPARATION) {
-        R.block(3);
+        R.block(7);  // the separation's MOV and PUSH, LEA and PUSH each position, CALL
         R.call_far(P::Rid::m3d_aim_vector, pos, other_pos, uint16_t(SEPARATION));
-        R.block(1);
+        R.block(2);  // ADD SP, the distance's store
         R.set_ds_word(P::ds::boxer_distance, uint16_t(SEPARATION));
     }
     R.block(2);
@@ -374,7 +402,7 @@ void fight_boxer_turn() {
     if (running != 0 && move_turn != 0) return done();
     R.block(2);
     if (R.ds_word(P::ds::facing_off) != 0) return done();
-    R.block(4);
+    R.block(5);  // two offsets' MOV and PUSH, CALL
     R.call_far(P::Rid::m3d_heading_xz, P::ds::player_position, P::ds::opponent_position);
     R.block(3);
     const uint16_t a = cpu_regs.AX;
@@ -389,8 +417,9 @@ void fight_boxer_turn() {
         const uint16_t flags = R.ds_word(uint16_t(m + fight::move::flags));
         if (flags & (fight::move::AIM | fight::move::REACH)) return done();
         if (flags & fight::move::FACE) {
-            R.block(3);
+            R.block(7);  // TEST, JZ, PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
+            R.block(2);  // ADD SP, MOV
             target = cpu_regs.AX;
         } else {
             R.block(2);

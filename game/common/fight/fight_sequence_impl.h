@@ -66,6 +66,7 @@ void fight_boxer_begin_move() {
         else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
         R.block(2);
         if (fl & mv::AIM) {
+            R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
             R.block(10);
             uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
@@ -86,7 +87,9 @@ void fight_boxer_begin_move() {
         R.block(3);
         const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
         if ((fl & mv::COMPUTER) && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
+            R.block(2);  // PUSH SI, CALL
             R.call_far(P::Rid::fight_boxer_move_step, rec);
+            R.block(1);  // POP CX
             return done();
         }
         R.block(4);
@@ -95,9 +98,12 @@ void fight_boxer_begin_move() {
     }
     R.block(3);
     if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) {
+        // The flag word's MOV, AND and PUSH, the three constants' MOV and
+        // PUSH, the table and the record pushed, the CALL.
+        R.block(12);
         R.call_far(P::Rid::fight_boxer_set_state, rec, a, SLOT_LAYER, int16_t(-1), uint16_t(0x4000),
                    uint16_t(fl & mv::REVERSE));
-        R.block(1);
+        R.block(2);  // ADD SP, the slot's store
         R.set_ds_word(uint16_t(rec + r::layer_slot), cpu_regs.AX);
         return done();
     }
@@ -109,7 +115,9 @@ void fight_boxer_begin_move() {
     for (uint16_t e : P::ds::shuffle_anims) {
         R.block(2);
         if (a == e) {
+            R.block(5);  // two constants' MOV and PUSH, CALL
             R.call_far(P::Rid::game_play_sound, SHUFFLE_EFFECT, uint16_t(1));
+            R.block(1);  // ADD SP
             break;
         }
     }
@@ -144,14 +152,18 @@ void fight_boxer_move_step() {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 1);
         R.set_ds_word(uint16_t(rec + r::moves_left), R.ds_word(uint16_t(rec + r::sequence_length)));
         R.set_ds_word(uint16_t(rec + r::move_entry), R.ds_word(uint16_t(rec + r::sequence_table)));
+        R.block(6);  // two constants' MOV and PUSH, PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), uint16_t(1));
+        R.block(1);  // ADD SP
         return done();
     }
     R.block(2);
     R.call_far(P::Rid::fight_boxer_hit_reaction, rec);
     R.block(2);
     if (cpu_regs.AX == 0) {
+        R.block(5);  // XOR AX, two PUSH AX, PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(0), uint16_t(0));
+        R.block(1);  // ADD SP
         return done();
     }
     R.block(3);
@@ -160,14 +172,16 @@ void fight_boxer_move_step() {
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
         standing_step(R, rec);
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
-        R.block(1);
+        R.block(2);  // POP CX, the posture's store
         R.set_ds_word(uint16_t(rec + r::posture), 1);
     }
     R.block(2);
     if (fl & mv::AIM) {
+        R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
         R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
-        R.block(1);
+        R.block(2);  // ADD SP, the heading's store
         R.set_ds_word(uint16_t(rec + r::heading), cpu_regs.AX);
     }
     R.block(4);
@@ -178,14 +192,18 @@ void fight_boxer_move_step() {
     R.set_ds_word(uint16_t(rec + r::moves_left), left);
     if (!more) {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        R.block(1);  // POP CX
         return done();
     }
     R.block(6);
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
     if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) R.set_local(ADJUST, 1);
     R.set_ds_word(uint16_t(rec + r::move_entry), uint16_t(m + fight::MOVE));
+    R.block(5);  // PUSH the adjustment, a constant's MOV and PUSH, PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), R.local(ADJUST));
+    R.block(1);  // ADD SP
     done();
 }
 
@@ -271,10 +289,14 @@ void fight_boxer_stand() {
     standing_step(R, rec);
     R.block(2);
     const uint16_t layer = R.ds_word(uint16_t(rec + r::layer_slot));
-    if (layer != 0) R.call_far(P::Rid::fight_boxer_state_check, rec, layer);
-    R.block(1);
+    if (layer != 0) {
+        R.block(3);  // PUSH AX, PUSH SI, CALL
+        R.call_far(P::Rid::fight_boxer_state_check, rec, layer);
+        R.block(1);  // ADD SP
+    }
+    R.block(2);  // PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_load_frame, rec);
-    R.block(1);
+    R.block(2);  // POP CX, and the exit
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -302,14 +324,21 @@ void fight_boxer_guard_step() {
         const uint16_t off = uint16_t(R.ds_word(uint16_t(rec + r::frame)) + R.ds_word(uint16_t(rec + r::frame_stride)));
         R.set_ds_word(uint16_t(rec + r::frame), off);
         const uint16_t entry = R.ds_word(uint16_t(rec + r::anim_entry));
+        // The format's MOV, CBW and PUSH, the kind, the segment, the offset
+        // and the record pushed, the CALL.
+        R.block(9);
         R.call_far(P::Rid::fight_punch_pose, rec, off, R.ds_word(uint16_t(rec + r::frame + 2)),
                    R.ds_word(uint16_t(rec + r::anim_kind)),
                    uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + fight::anim::format))))));
+        R.block(1);  // ADD SP
         return done();
     }
     R.block(4);
-    if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0)
+    if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0) {
+        R.block(2);  // PUSH SI, CALL
         R.call_far(P::Rid::fight_boxer_move_step, rec);
+        R.block(1);  // POP CX
+    }
     R.block(2);
     if (R.ds_word(P::ds::fight_phase) == SCREEN8) {
         R.block(2);
@@ -337,7 +366,8 @@ void fight_boxer_guard_step() {
             R.set_ds_word(uint16_t(rec + r::step), SCREEN8_STEP);
         }
     }
-    R.block(1);
+    R.block(2);  // PUSH SI, CALL
     R.call_far(P::Rid::fight_boxer_load_frame, rec);
+    R.block(1);  // POP CX
     done();
 }

@@ -3,10 +3,14 @@
 // path's draws counted, since every draw shifts the rest of the game).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -246,6 +250,37 @@ TYPED_TEST(AiPlay, MovementDecisions) {
         Ai<P> a;
         a.profile(0x0A, 1);
         EXPECT_EQ(a.decide({0, 0x4000, 0, uint16_t(r)}), 0x10 | (r % 6));
+    }
+}
+
+// Every draw is charged its CALL, and the staged action its pushes, CALL
+// and ADD SP: no stretch between two calls goes uncharged.
+TYPED_TEST(AiPlay, EachDrawAndTheStagedActionAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t staged, distance;
+        std::vector<uint16_t> draws;
+        size_t calls;
+    } cases[] = {
+        {"the staged action", 1, 600, {591}, 2},
+        {"a punch turned right and down", 0, 419, {0, 0, 1, 1, 0x1FFF, 1, 0x1FFF}, 7},
+    };
+    for (const Case& c : cases) {
+        Ai<P> a;
+        CallLog log;
+        watch(a.m, log, P::Rid::ai_random, "");
+        watch(a.m, log, P::Rid::fight_start_action, "wn");
+        log.answers["ai_random"] = {c.draws.begin(), c.draws.end()};
+        a.m.set_ds_word(P::ds::phase_still, c.staged);
+        a.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        a.profile(0x00, 1), a.profile(0x2E, 1), a.profile(0x06, 1), a.profile(0x08, 1);
+        a.m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        CallStretches stretches(log);
+        ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned) << c.name;
+        EXPECT_EQ(log.lines.size(), c.calls) << c.name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
     }
 }
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -325,6 +328,36 @@ TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
     m.fake(P::Rid::input_keys_left_cluster);
     m.call(P::Rid::ctl_read_joystick);
     EXPECT_EQ(joy.count(), 0u);
+}
+
+// The sample's and the computer's calls are charged their pushes and
+// CALL before them, and each recording call its ADD SP after.
+TYPED_TEST(FightCommands, EachCallsPushesAndAddSpAreCharged) {
+    using P = TypeParam;
+    for (const uint16_t sel : {uint16_t(1), uint16_t(3)}) {
+        GameMachine<P> m;
+        CallLog log;
+        for (typename P::Rid id : {P::Rid::input_joystick_read, P::Rid::input_keys_left_cluster}) watch(m, log, id, "");
+        watch(m, log, P::Rid::ctl_record_command, "nn");
+        m.set_ds_word(P::ds::joystick_in_use, 1);
+        m.set_ds_word(P::ds::control_selectors, sel), m.set_ds_word(P::ds::control_selector_1, sel);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+        EXPECT_EQ(log.lines.size(), sel == 1 ? 3u : 5u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << sel;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << sel;
+    }
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::ai_choose_command, "n");
+    watch(m, log, P::Rid::ctl_record_command, "nn");
+    m.set_ds_word(P::ds::computer_flags + 2, 1);
+    m.set_ds_word(P::ds::command_period, 100);
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {1}).returned);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"ai_choose_command(1)", "ctl_record_command(1,0)"}));
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 // The selector is compared with 1, 2, 3 and 4 in turn: each later source

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -102,7 +104,7 @@ TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
         {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
         {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 3}, {3}},
         {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
-        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {3}},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {4}},
         {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
         {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, {4}, {3}},
     };
@@ -131,12 +133,19 @@ TYPED_TEST(FightLoadPlayerModel, LoadsAndReleasesOnceEach) {
     watch(m, log, P::Rid::fight_prepare_model, "wfn");
     watch(m, log, P::Rid::fight_release_block, "wfn");
     watch(m, log, P::Rid::mem_free, "f");
-    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
-    ASSERT_TRUE(m.call(P::Rid::fight_load_player_model).returned);
-    ASSERT_TRUE(m.call(P::Rid::fight_load_player_model).returned);
+    // Each call's pushes and CALL are charged before it and its ADD SP after.
+    auto run = [&](typename P::Rid id) {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(id).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << log.lines.size();
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << log.lines.size();
+    };
+    run(P::Rid::fight_free_player_model);
+    run(P::Rid::fight_load_player_model);
+    run(P::Rid::fight_load_player_model);
     EXPECT_EQ(m.ds_word(P::ds::fight_anims_loaded), 1);
-    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
-    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
+    run(P::Rid::fight_free_player_model);
+    run(P::Rid::fight_free_player_model);
     EXPECT_EQ(m.ds_word(P::ds::fight_anims_loaded), 0);
     const std::string anims = hex4(P::ds::fight_anims);
     EXPECT_EQ(log.lines,
@@ -239,6 +248,23 @@ void look_in_frame(uint16_t ip) {
             g_copied.push_back(e);
     }
     g_fixture_insn(ip);
+}
+
+// Between two of the three loads: POP CX and the block's two words stored,
+// then the next name's MOV and PUSH and the CALL.
+TYPED_TEST(FightLoadCommonData, EachLoadsStretchIsCharged) {
+    using P = TypeParam;
+    Common<P> c;
+    Fake& res = c.blocks_one_segment();
+    std::vector<uint64_t> at;
+    const std::function<void()> load = res.action;
+    res.action = [&at, load] {
+        at.push_back(cpu_cycles);
+        load();
+    };
+    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{6, 6}));
 }
 
 TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
@@ -360,6 +386,41 @@ TYPED_TEST(FightDataInit, TheFrameHoldsThirtyTwoBytesOfLocals) {
     ASSERT_EQ(load.count(), 1u);
     // Return address, BP, the locals, SI and DI, the name, the far call's return.
     EXPECT_EQ(load.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 32 - 4 - 2 - 4));
+}
+
+// The set-up's loads and registrations, and the shared unit's release:
+// each call's constants MOV and PUSH, a far pointer's two words, the CALL,
+// and the ADD SP (or POP CX) after.
+TYPED_TEST(FightDataInit, EachCallsPushesAndAddSpAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    {
+        GameMachine<P> m;
+        CallLog log;
+        for (Rid id : {Rid::m3d_angle_yz, Rid::m3d_heading_xz, Rid::m3d_angle_xy, Rid::m3d_orient_point}) m.fake(id);
+        watch(m, log, Rid::res_load_raw3, "w");
+        watch(m, log, Rid::fight_prepare_model, "wfn");
+        watch(m, log, Rid::ctl_register_block, "wn");
+        watch(m, log, Rid::ctl_alloc_snapshots, "nnn");
+        watch(m, log, Rid::scene_load_all_models, "");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::fight_data_init).returned);
+        EXPECT_EQ(log.lines.size(), 6u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, Rid::fight_release_block, "wfn");
+        watch(m, log, Rid::mem_resize, "f");
+        m.set_ds_word(P::ds::shared_anims_loaded, 1);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::fight_free_boxer_data).returned);
+        EXPECT_EQ(log.lines.size(), 6u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 // The rest angles: P22 and P13 copied first, pitch and heading of P22

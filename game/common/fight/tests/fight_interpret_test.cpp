@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -63,7 +64,12 @@ struct Command {
     void run(uint8_t cmd) {
         log.lines.clear();
         log.answers["ctl_next_command"] = {uint16_t(0xAB00 | cmd)};
+        // Every way through charges each call's pushes and CALL and the
+        // ADD SP (or POP CX) after it.
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::fight_choose_command, {0}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(cmd);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(cmd);
     }
     std::vector<std::string> calls() const { return {log.lines.begin() + 1, log.lines.end()}; }
 };
@@ -116,6 +122,47 @@ TYPED_TEST(FightChooseCommand, EveryWayOutChargesTheJumpAndTheEpilogue) {
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_FALSE(charges.empty()) << k.name;
         EXPECT_EQ(charges.back(), k.last) << k.name;
+    }
+}
+
+// The stretches after the direction's call (POP CX first) and the random
+// draws: each takes the instructions to the next call or the exit, the
+// pushes and the CALL, and the exit's ADD SP and five after a call.
+TYPED_TEST(FightChooseCommand, EachStretchAfterADirectionOrADrawIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint8_t cmd;
+        uint16_t direction, mirror, presentation, first_draw;
+        std::vector<uint64_t> gaps;  // from the first call after the command's on
+    };
+    const Case cases[] = {
+        {"A starts an action", 0x12, 2, 0, 0, 0, {4, 7}},
+        {"B arms a punch", 0x22, 2, 0, 0, 0, {7, 7}},
+        {"B mirrored", 0x22, 2, 1, 0, 0, {10, 7}},
+        {"no direction", 0x00, 0, 0, 0, 0, {3 + 6}},
+        {"a step", 0x02, 2, 0, 0, 0, {3 + 2 + 4 + 6}},
+        {"past the directions", 0x09, 9, 0, 0, 0, {3 + 2 + 6}},
+        {"the pose holds a punch", 0x00, 0, 0, 1, 0x2000, {3, 6, 7}},
+        {"the pose takes an action", 0x00, 0, 0, 1, 0, {3, 8, 7}},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        std::vector<uint64_t> at;
+        auto mark = [&at] { at.push_back(cpu_cycles); };
+        watch(c.m, c.log, P::Rid::input_joystick_flag, "n", mark);
+        c.log.answers[routine_name<P>(P::Rid::input_joystick_flag)] = {k.direction};
+        watch(c.m, c.log, P::Rid::ai_random, "", mark);
+        c.log.answers["ai_random"] = {k.first_draw, 4};
+        watch(c.m, c.log, P::Rid::fight_boxer_set_hold, "ww", mark);
+        watch(c.m, c.log, P::Rid::fight_start_action, "ww", mark);
+        c.m.set_ds_word(STYLE<P> + 0x2A, k.mirror);
+        c.m.set_ds_word(P::ds::presentation_flags, k.presentation);
+        c.run(k.cmd);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, k.gaps) << k.name;
     }
 }
 

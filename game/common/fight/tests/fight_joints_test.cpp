@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -288,6 +291,24 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     EXPECT_EQ(seq.arg(0, 1), P::ds::presentation_sequence);
     EXPECT_EQ(seq.arg(0, 2), 1);
     EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
+}
+
+// The stand-up's two calls: the frame's record pushed and CALL, POP CX and
+// the posture's store, the sequence's two constants MOV and PUSH with the
+// record and CALL, ADD SP after.
+TYPED_TEST(FightJoints, ThePresentationPoseChargesEachCallsPushesAndAddSp) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::fight_boxer_load_frame, "w");
+    watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+    set(m, B::opponent, 0x16, 10);
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 // The record is the frame's one word, below the saved BP.

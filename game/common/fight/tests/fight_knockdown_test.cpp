@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -111,7 +112,9 @@ TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
         c.m.set_ds_word(P::ds::count_hold_off, k.hold_off);
         c.m.set_ds_word(P::ds::boxer_distance, k.distance);
         c.m.set_ds_word(P::ds::replay_flag, k.replay);
+        CallStretches stretches(c.log);
         ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << k.name;
         EXPECT_EQ(c.m.ds_word(P::ds::count), k.count_after) << k.name;
         EXPECT_EQ(c.m.ds_word(P::ds::warning_stage), k.stage_after) << k.name;
         EXPECT_EQ(c.m.ds_word(P::ds::countdown), k.timer_after) << k.name;
@@ -124,7 +127,8 @@ TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
 
 // The count's ways out: the jump to POP SI, POP BP, RETF after a hold or
 // the end's halt, the run into them after an advance; the end's compares
-// and CALL, and a hold's stage store, search test and message pushes.
+// and CALL, and a hold's stage store, search test and message pushes,
+// the ADD SP after the message.
 TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
     using P = TypeParam;
     struct Case {
@@ -136,7 +140,7 @@ TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
         {"the end halts", 11, 0, 0, 100, {2, 3, 4}},
         {"an advance", 4, 0, 0, 500, {5, 3}},
         {"the knockout advances", 10, 0, 0, 100, {5, 3}},
-        {"a first hold", 3, 0, 0, 100, {3, 4, 1, 4}},
+        {"a first hold", 3, 0, 0, 100, {3, 4, 1, 1, 4}},
         {"a hold while seeking", 9, 1, 1, 100, {3, 3, 4}},
     };
     for (const Case& k : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
 #include "game/common/tests/programs.h"
@@ -97,7 +98,9 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         for (uint16_t w : WORDS<P>) m.set_ds_word(w, UNTOUCHED);
         m.set_ds_word(P::ds::round_counter, 2);  // the second round
         m.set_ds_word(uint16_t(P::ds::fight_clock + 2), UNTOUCHED);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {c.n}).returned) << c.n;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << "phase " << c.n;
         EXPECT_EQ(m.ds_word(P::ds::fight_phase), c.n);
         for (int k = 0; k < 9; k++) EXPECT_EQ(m.ds_word(WORDS<P>[k]), c.words[k]) << "phase " << c.n << " word " << k;
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::fight_clock + 2)), c.words[3] == 0 ? 0 : UNTOUCHED) << c.n;
@@ -210,7 +213,10 @@ TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
     for (const Case& c : cases) {
         Place<P> p(c.phase, c.round);
         p.m.poke(P::dgroup, PAST, {0xA5});
+        CallStretches stretches(p.log);
         p.run();
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.phase;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.phase;
         EXPECT_EQ(p.m.byte(P::dgroup, PAST), 0xA5) << "only the five slots are freed";
         for (int i = 0; i < 2; i++) {
             const uint16_t r = uint16_t(PLAYER<P> + 244 * i);
@@ -271,13 +277,28 @@ TYPED_TEST(FightInit, BringsTheHeightsWithin700hOfEachOther) {
         m.set_ds_word(uint16_t(P::ds::profiles + 0x16), c.x0);
         m.set_ds_word(uint16_t(P::ds::profiles + 102 + 0x16), c.x1);
         m.set_ds_word(P::ds::round_counter, 4);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 0x16)), c.want0) << std::hex << c.x0 << " " << c.x1;
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 102 + 0x16)), c.want1) << std::hex << c.x0 << " " << c.x1;
         EXPECT_EQ(log.lines, (std::vector<std::string>{"fight_reset_boxers()", "fight_set_phase(0)"}));
         EXPECT_EQ(m.ds_word(P::ds::round_counter), 0);
         EXPECT_EQ(m.ds_dword(P::ds::fight_clock), 0u);
     }
+}
+
+// Between the two calls: the count's store, XOR AX,AX, PUSH AX, CALL.
+TYPED_TEST(FightInit, ThePhasesCallIsChargedItsStoreAndPush) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    std::vector<uint64_t> at;
+    watch(m, log, P::Rid::fight_reset_boxers, "", [&at] { at.push_back(cpu_cycles); });
+    watch(m, log, P::Rid::fight_set_phase, "n", [&at] { at.push_back(cpu_cycles); });
+    ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[1] - at[0], 4u);
 }
 
 TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {

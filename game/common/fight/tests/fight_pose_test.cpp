@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -141,6 +145,33 @@ TYPED_TEST(FightPose, TheLayersInTheirOrder) {
                                                                     {P::ds::depth_layer, 0x1000 + 69 * 5},
                                                                     {s3, 0}}));
     EXPECT_EQ(c.m.ds_word(P::ds::side_minus_layer + 2), FRAMES);
+}
+
+// Each layer's call is charged the pushes of the layer and the pose and
+// its CALL, and its ADD SP after; the blend's quotient likewise.
+TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    for (const uint16_t phase : {uint16_t(1), uint16_t(2)}) {
+        Compose<P> c;
+        CallLog log;
+        watch(c.m, log, P::Rid::fight_apply_action_frame, "ww");
+        watch(c.m, log, P::Rid::m3d_div_q14, "ww");
+        set(c.m, PLAYER, 0x74, phase);
+        set(c.m, PLAYER, 0x52, 4);
+        set(c.m, PLAYER, 0x78, 0x0008);
+        set(c.m, PLAYER, 0x86, 0x2000), c.m.set_ds_word(P::ds::depth_scale, 10);
+        for (int k = 0; k < 5; k++) c.m.poke(P::dgroup, uint16_t(PLAYER + 0x8C + 20 * k + 0x12), {1});
+        const uint16_t s3 = PLAYER + 0x8C + 60;
+        c.m.poke(P::dgroup, uint16_t(s3 + 0x12), {0});
+        c.m.set_ds_word(uint16_t(s3 + 8), 0x100);
+        CallStretches stretches(log);
+        c.run();
+        EXPECT_EQ(log.count(routine_name<P>(P::Rid::m3d_div_q14) + "(0000,0004)"), phase == 2 ? 0u : 1u);
+        EXPECT_EQ(log.count(routine_name<P>(P::Rid::fight_apply_action_frame) + "(" + hex_word(s3) + "," + hex_word(POSE) + ")"), 1u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << phase;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << phase;
+    }
 }
 
 // Every slot busy with a weight, and the words past the table laid out as

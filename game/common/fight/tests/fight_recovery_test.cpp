@@ -3,9 +3,15 @@
 // tactics counter, and the punch's weight by distance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -281,6 +287,61 @@ TYPED_TEST(FightRecovery, TheReachExtensionAndTheStagedPunch) {
     EXPECT_EQ(a.joint.count(), 0u);
     EXPECT_EQ(a.state.arg(0, 4), 0x4000);
     EXPECT_EQ(get(a.m, B::player, 0x3E), 0);
+}
+
+// Each call of the step and of the punch start is charged its pushes and
+// CALL before it and its ADD SP (or POP CX) after: the rest frame's word,
+// the rising, the tactics, the condition's interpolations, the target's
+// point, the reach's quotient and the slot's state.
+TYPED_TEST(FightRecovery, EachCallsPushesAndAddSpAreCharged) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* name;
+        uint16_t health, saved, status, posture, hits;
+        typename P::Rid callee;
+    } cases[] = {
+        {"a weak boxer's rest frame", 0x100, 0, 0, 1, 0, P::Rid::fight_boxer_set_f0},
+        {"a recovered boxer's rest frame", 0x3000, 3, 0, 1, 0, P::Rid::fight_boxer_set_f0},
+        {"the rising", 0x100, 3, 1, 3, 0, P::Rid::fight_boxer_start_sequence},
+        {"the third step's tactics", 0x3000, 0, 0, 1, 2, P::Rid::fight_update_tactics},
+    };
+    for (const Case& c : cases) {
+        Recover<P> r(0x3000, 0x3000, c.health, 0);
+        CallLog log;
+        watch(r.m, log, P::Rid::fight_boxer_set_f0, "wn");
+        watch(r.m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+        watch(r.m, log, P::Rid::fight_update_tactics, "w");
+        watch(r.m, log, P::Rid::m3d_lerp_q14, "www");
+        set(r.m, B::player, 0xF0, c.saved);
+        set(r.m, B::player, 0x0C, c.status);
+        set(r.m, B::player, 0x16, c.posture);
+        set(r.m, B::player, 0x1E, c.hits);
+        CallStretches stretches(log);
+        r.run();
+        const std::vector<std::string> names = log.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), routine_name<P>(c.callee)), 1) << c.name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
+    }
+    for (const uint16_t staged : {uint16_t(0), uint16_t(1)}) {
+        Arm<P> a;
+        CallLog log;
+        watch(a.m, log, P::Rid::fight_boxer_pose_step, "wn", [&a] {
+            a.m.set_ds_word(P::ds::pose_result + 4, 0);
+            cpu_regs.AX = P::ds::pose_result;
+        });
+        watch(a.m, log, P::Rid::m3d_div_q14, "ww");
+        log.answers[routine_name<P>(P::Rid::m3d_div_q14)] = {0x2000};
+        watch(a.m, log, P::Rid::fight_boxer_set_state, "wwnwww", [&a] { cpu_regs.AX = a.slot; });
+        a.m.set_ds_word(P::ds::phase_still, staged);
+        a.m.set_ds_word(P::ds::boxer_distance, 150);
+        CallStretches stretches(log);
+        a.run();
+        EXPECT_EQ(log.lines.size(), staged ? 1u : 3u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << staged;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << staged;
+    }
 }
 
 TYPED_TEST(FightRecovery, ABusyBoxerOrAFullSetOfSlotsKeepsTheRequest) {

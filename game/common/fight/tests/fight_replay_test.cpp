@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -299,6 +301,38 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
         EXPECT_EQ(snapshot.arg(0, 0), 2);
         EXPECT_EQ(seen, first ? 3 : 2);
         EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+    }
+}
+
+// The frame's snapshot, the seek's load and the switches to a replay and
+// back: each call's pushes and CALL are charged before it, its POP CX
+// after, and the stretch to the return runs the exit.
+TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
+    using P = TypeParam;
+    enum Run { RECORDING, REPLAYING, SEEK, ENTER, LEAVE };
+    for (const Run run : {RECORDING, REPLAYING, SEEK, ENTER, LEAVE}) {
+        GameMachine<P> m;
+        CallLog log;
+        if (run == SEEK || run == REPLAYING) recorded(m, 4);
+        else tape(m);
+        for (typename P::Rid id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) watch(m, log, id, "n");
+        for (typename P::Rid id : {P::Rid::ctl_request_resync, P::Rid::rtl_disable_interrupts,
+                                   P::Rid::rtl_enable_interrupts, P::Rid::ctl_save_context,
+                                   P::Rid::ctl_restore_context})
+            watch(m, log, id, "");
+        m.set_ds_word(P::ds::slot_index, 1);
+        m.set_ds_dword(P::ds::slot_countdown, 0);
+        if (run == LEAVE) m.set_ds_word(P::ds::replay_flag, 1);
+        CallStretches stretches(log);
+        switch (run) {
+        case RECORDING: case REPLAYING: frame(m, 10); break;
+        case SEEK: ASSERT_TRUE(m.call(P::Rid::ctl_seek, {25000, 0}).returned); break;
+        case ENTER: ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {1}).returned); break;
+        case LEAVE: ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {0}).returned); break;
+        }
+        EXPECT_EQ(log.lines.size(), run == RECORDING || run == REPLAYING ? 3u : 2u) << int(run);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(run);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(run);
     }
 }
 

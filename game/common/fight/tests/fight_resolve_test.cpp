@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -522,6 +523,86 @@ TYPED_TEST(FightPunchPhase, ThePunchArmSwingsAtFrame5AndIsResolvedFromFrame7) {
         EXPECT_EQ(s.m.byte(P::dgroup, SLOT0 + 0x0E), c.kind);
         EXPECT_EQ(s.m.ds_word(SLOT0 + 0x04), c.period);
         EXPECT_EQ(s.m.ds_word(SLOT0 + 0x08), c.strength);
+    }
+}
+
+// Each stretch between two calls (and a poll) charges the CALL and the
+// pushes of its arguments, and the one after a call with arguments its
+// ADD SP: the frame steps, the end of a slot, the swing and the resolution.
+TYPED_TEST(FightPunchPhase, EachStretchChargesItsPushesCallAndAddSp) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = uint16_t(P::ds::player_boxer + 0x8C);  // the player's first slot
+    struct Case {
+        const char* name;
+        int k;
+        int8_t count;
+        int16_t period, timer;
+        uint8_t kind, flags, frame;
+        uint16_t answer;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"three frame steps, each posed", 1, 10, 1, 1, 8, 0x02, 0, 0, 3},
+        {"the last frame ends the slot", 4, 1, 5, 0, 8, 0, 0, 0, 1},
+        {"the swing", 0, 20, 40, 0, 2, 0, 4, 0, 1},
+        {"the resolution answers 1", 0, 20, 40, 0, 2, 0, 6, 1, 1},
+        {"the resolution answers 0", 0, 20, 40, 0, 2, 0, 6, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Slots<P> s;
+        s.slot(c.k, c.count, c.period, c.timer, c.kind, c.flags);
+        s.m.poke(P::dgroup, uint16_t(SLOT0 + 20 * c.k + 0x10), {c.frame});
+        s.m.set_ds_word(PLAYER + 0x28, 1);
+        s.m.set_ds_word(uint16_t(P::ds::punch_table + 16 * 3 + 0x06), 0x3001);
+        s.log.answers["fight_resolve_punch"] = {c.answer};
+        CallStretches stretches(s.log);
+        s.update();
+        EXPECT_EQ(s.log.lines.size(), c.calls) << c.name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// The same for the frame displacement: the reach test's distance and the
+// turn of the displacement.
+TYPED_TEST(FightPunchPose, EachStretchChargesItsPushesCallAndAddSp) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = 0x6100;  // the test's own place
+    for (const uint16_t distance : {uint16_t(50), uint16_t(200)}) {
+        for (const uint16_t turned : {uint16_t(0), uint16_t(1)}) {
+            GameMachine<P> m;
+            CallLog log;
+            watch(m, log, P::Rid::m3d_distance, "ww");
+            watch(m, log, P::Rid::m3d_rotate_offset, "wwwn");
+            log.answers[routine_name<P>(P::Rid::m3d_distance)] = {distance};
+            log.answers[routine_name<P>(P::Rid::m3d_rotate_offset)] = {turned};
+            m.set_ds_word(PLAYER + 0x5C, 1);
+            m.set_ds_word(PLAYER + 0x68, MOVE);
+            m.set_ds_word(MOVE + 0x02, 0x0008);
+            std::vector<uint64_t> at;
+            auto mark = [&at] { at.push_back(cpu_cycles); };
+            watch(m, log, P::Rid::m3d_distance, "ww", mark);
+            watch(m, log, P::Rid::m3d_rotate_offset, "wwwn", mark);
+            CallStretches stretches(log);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, 2, 1}).returned);
+            at.push_back(cpu_cycles);
+            EXPECT_EQ(log.lines.size(), distance < 100 ? 1u : 2u);
+            // The tests to the reach (11), the point's and the position's
+            // pushes and CALL; ADD SP, CMP, JL, the three coordinates, the
+            // mirror's test and the turn's pushes (LEA each local) and CALL;
+            // ADD SP, OR, JZ and the exit, or the moves (10) first.
+            std::vector<uint64_t> gaps{at[0] - start};
+            for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1]);
+            const std::vector<uint64_t> want =
+                distance < 100 ? std::vector<uint64_t>{16, 3 + 1}
+                               : std::vector<uint64_t>{16, 3 + 12 + 3 + 7, turned ? 3u + 10u + 1u : 3u + 1u};
+            EXPECT_EQ(gaps, want) << distance << " " << turned;
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << distance << " " << turned;
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << distance << " " << turned;
+        }
     }
 }
 

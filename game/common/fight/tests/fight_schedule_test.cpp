@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -99,7 +100,9 @@ TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovere
         t.m.set_ds_word(uint16_t(OPPONENT + 0x58), uint16_t(c.budget1));
         t.m.set_ds_word(uint16_t(PLAYER + 0x50), uint16_t(c.step0));
         t.m.set_ds_word(uint16_t(OPPONENT + 0x50), uint16_t(c.step1));
+        CallStretches stretches(t.log);
         ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(t.updates(), c.order) << c.name;
         EXPECT_GE(int16_t(t.m.ds_word(uint16_t(PLAYER + 0x58))), 0) << c.name;
         EXPECT_GE(int16_t(t.m.ds_word(uint16_t(OPPONENT + 0x58))), 0) << c.name;
@@ -229,11 +232,33 @@ TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
     t.m.set_ds_word(OPPONENT + 0x12, 50);
     t.m.set_ds_word(P::ds::profiles + 102 + 0x14, 100);
     t.m.set_ds_word(PFIG + 8, 0xABCD);
+    CallStretches stretches(t.log);
     ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(t.m.ds_word(PFIG + 8), 0xABCD);
     EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_scale_pose) + "(" + hx(OFIG + 8) + ",4100,4200,4300)"), 1u);
     EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
     EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
+}
+
+// A shown figure's calls: the compose's ADD SP, the option's test, the
+// scales' pushes with the points' MOV and PUSH and the CALL; its ADD SP,
+// the mirror's test, the points' MOV and PUSH and the CALL.
+TYPED_TEST(FightTick, EachFiguresCallsAreChargedTheirPushesAndAddSp) {
+    using P = TypeParam;
+    Tick<P> t(0);
+    std::vector<uint64_t> at;
+    auto mark = [&at] { at.push_back(cpu_cycles); };
+    watch(t.m, t.log, P::Rid::fight_boxer_punch_step, "ww", mark);
+    watch(t.m, t.log, P::Rid::fight_set_speed_factors, "wwww", mark);
+    watch(t.m, t.log, P::Rid::fight_update_figures, "w", mark);
+    t.m.set_ds_word(P::ds::opponent_figure_off, 1);
+    t.m.set_ds_word(uint16_t(P::ds::player_boxer + 0x72), 1);
+    CallStretches stretches(t.log);
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{1 + 3 + 7, 1 + 3 + 3}));
 }
 
 // fight_advance_clock with the round's end, the count and the round clock faked.
@@ -364,7 +389,9 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     u.m.set_ds_word(P::ds::countdown, 100);
     u.log.answers["ctl_advance_cursor"] = {1};
     u.log.answers["m3d_distance_xz"] = {300};
+    CallStretches stretches(u.log);
     ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(u.log.lines, (std::vector<std::string>{
                                "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
                                routine_name<P>(P::Rid::fight_boxer_stance_step) + "(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", routine_name<P>(P::Rid::fight_boxer_move) + "(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
@@ -382,7 +409,9 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     p.m.set_ds_word(P::ds::countdown, 100);
     p.m.set_ds_word(PLAYER + 0x1A, 31);
     p.log.answers["m3d_distance_xz"] = {279};
+    CallStretches shorter(p.log);
     ASSERT_TRUE(p.m.call(P::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(shorter.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", routine_name<P>(P::Rid::fight_boxer_stance_step), routine_name<P>(P::Rid::fight_boxer_move),
                                                         "fight_boxer_guard_step", "fight_boxer_punch_update",
                                                         "m3d_distance_xz", "m3d_aim_vector"}));
@@ -510,6 +539,41 @@ TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks
     t.m.set_ds_word(PLAYER + 0x22, 1);
     t.m.set_ds_word(PLAYER + 0x1C, 0);
     EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150 - 90));
+}
+
+// The heading's call, along the line between the boxers or to a facing
+// move's aim point, is charged its pushes and CALL, and its ADD SP after.
+TYPED_TEST(FightBoxerTurn, TheHeadingsCallIsChargedItsPushesAndAddSp) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = 0x6100;  // the test's own place
+    for (const uint16_t running : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::m3d_heading_xz, "ww");
+        log.answers["m3d_heading_xz"] = {0x40};
+        m.set_ds_word(PLAYER + 0x50, 40);
+        m.set_ds_word(PLAYER + 0x5C, running);
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 0x02, 0x0002);  // a facing move
+        std::vector<uint64_t> at;
+        const uint64_t start = cpu_cycles;
+        watch(m, log, P::Rid::m3d_heading_xz, "ww", [&at] { at.push_back(cpu_cycles); });
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_turn, {PLAYER}).returned);
+        EXPECT_EQ(log.lines.size(), running ? 2u : 1u);
+        // To the line's heading: the entry's 6, the timer's 4, its reload's
+        // 2, the facing switch's 2, two offsets' MOV and PUSH and the CALL.
+        // To the aim point's: ADD SP with the stores, the move's flags (4),
+        // TEST, JZ, the point's and the position's pushes and the CALL.
+        ASSERT_EQ(at.size(), running ? 2u : 1u);
+        EXPECT_EQ(at[0] - start, 6u + 4u + 2u + 2u + 5u);
+        if (running) {
+            EXPECT_EQ(at[1] - at[0], 3u + 4u + 7u);
+        }
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << running;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << running;
+    }
 }
 
 // Turned to rest, both boxers face each other: the same headings the
@@ -716,7 +780,9 @@ TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
         EXPECT_TRUE(log.lines.empty());
         m.set_ds_word(P::ds::replay_flag, 1);
         m.set_ds_word(P::ds::action_halted, halted);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::fight_leave_replay).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << halted;
         std::vector<std::string> want{"ctl_set_replay_mode(0)"};
         if (halted) want.push_back("fight_set_phase(4)");
         EXPECT_EQ(log.lines, want);

@@ -11,6 +11,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -360,6 +361,78 @@ TYPED_TEST(FightBoxerMoveStep, TheLocalsStartAtZeroAndALayeredMoveSetsTheAdjustm
         std::vector<uint16_t> locals{s.m.word(cpu_regs.SS, uint16_t(BP_AT - 2)), s.m.word(cpu_regs.SS, uint16_t(BP_AT - 4))};
         std::sort(locals.begin(), locals.end());
         EXPECT_EQ(locals, (std::vector<uint16_t>{0, adjust})) << anim;
+    }
+}
+
+// Each stretch between two calls charges the CALL and the pushes of its
+// arguments, and the stretch after a call with arguments its ADD SP (or
+// POP CX), on every way through the five routines.
+TYPED_TEST(FightBoxerMoveStep, EachStretchChargesItsPushesCallAndAddSp) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    enum Routine { BEGIN, STEP, STAND, GUARD, CHECK };
+    struct Case {
+        const char* name;
+        Routine routine;
+        uint16_t anim, flags, computer, running, pending, reaction, left, layer, index, phase;
+        int8_t kind;
+        size_t calls;
+    };
+    const uint16_t shuffle = P::ds::shuffle_anims[0];
+    const Case cases[] = {
+        {"an aimed, mirrored shuffle", BEGIN, shuffle, 0x2080, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+        {"a skipped computer move", BEGIN, ANIM, 0x1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"a layered move", BEGIN, LAYER_ANIM, 0x0010, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"a pending sequence", STEP, ANIM, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1},
+        {"a move begun again", STEP, ANIM, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2},
+        {"a standing, aimed last move", STEP, ANIM, 0x00A0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 4},
+        {"the next move", STEP, LAYER_ANIM, 0, 0, 1, 0, 1, 3, 0, 0, 0, 0, 2},
+        {"standing with a layer", STAND, ANIM, 0, 0, 0, 0, 0, 0, SLOT0, 0, 0, 0, 2},
+        {"a frame of the cycle", GUARD, ANIM, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"the cycle's end in phase 8", GUARD, ANIM, 0, 0, 1, 0, 0, 0, 0, 3, 8, 0, 3},
+        {"a punch slot", CHECK, ANIM, 0, 0, 0, 0, 0, 0, SLOT0, 0, 0, 2, 1},
+        {"a layered move's slot", CHECK, ANIM, 0, 0, 0, 0, 0, 0, SLOT0, 0, 0, 8, 1},
+        {"a reaction slot", CHECK, ANIM, 0, 0, 0, 0, 0, 0, SLOT0, 0, 0, 9, 1},
+    };
+    for (const Case& c : cases) {
+        Seq<P> s;
+        if (c.routine != BEGIN) watch(s.m, s.log, P::Rid::fight_boxer_begin_move, "wnn");
+        if (c.routine != STEP) watch(s.m, s.log, P::Rid::fight_boxer_move_step, "w");
+        if (c.routine != CHECK) watch(s.m, s.log, P::Rid::fight_boxer_state_check, "ww");
+        watch(s.m, s.log, P::Rid::fight_boxer_hit_reaction, "w");
+        watch(s.m, s.log, P::Rid::fight_punch_pose, "wwwww");
+        watch(s.m, s.log, P::Rid::ai_random, "");
+        s.log.answers[routine_name<P>(P::Rid::fight_boxer_hit_reaction)] = {c.reaction};
+        s.move(0, c.anim, c.flags);
+        s.move(1, ANIM, 0);
+        s.m.poke(P::dgroup, shuffle + 4, {8, 1, 25, 0});
+        s.m.set_ds_word(P::ds::computer_flags, c.computer);
+        s.m.set_ds_word(P::ds::fight_phase, c.phase);
+        s.m.set_ds_word(P::ds::phase8_mode, 1);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.m.set_ds_word(PLAYER + 0x70, MOVES);
+        s.m.set_ds_word(PLAYER + 0x6E, 2);
+        s.m.set_ds_word(PLAYER + 0x5C, c.running);
+        s.m.set_ds_word(PLAYER + 0x6C, c.pending);
+        s.m.set_ds_word(PLAYER + 0x5E, c.left);
+        s.m.set_ds_word(PLAYER + 0x6A, c.layer);
+        s.m.set_ds_word(PLAYER + 0x4A, ANIM);
+        s.m.set_ds_word(PLAYER + 0x56, c.index);
+        s.m.set_ds_word(PLAYER + 0x52, 3);
+        s.m.set_ds_word(PLAYER + 0x8A, 1);
+        s.m.poke(P::dgroup, SLOT0 + 0x0E, {uint8_t(c.kind)});
+        CallStretches stretches(s.log);
+        switch (c.routine) {
+        case BEGIN: s.begin(1, 1); break;
+        case STEP: s.step(); break;
+        case STAND: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_stand, {PLAYER}).returned); break;
+        case GUARD: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_guard_step, {PLAYER}).returned); break;
+        case CHECK: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned); break;
+        }
+        EXPECT_EQ(s.log.lines.size(), c.calls) << c.name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
     }
 }
 
