@@ -190,6 +190,7 @@ void career_records_screen() {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(3);
     R.leave_ret_far();
