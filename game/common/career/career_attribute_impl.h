@@ -29,7 +29,9 @@ void career_attribute_screen() {
     R.set_local(LAST_FOCUS, 0);
     R.block(12);
     surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
-    R.block(6);
+    // ADD SP; the box's two words stored (2); its bitmap through ES and the
+    // two header words stored (4); CALL.
+    R.block(8);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);
     Far preview = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
@@ -45,7 +47,7 @@ void career_attribute_screen() {
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
     R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
@@ -63,10 +65,10 @@ void career_attribute_screen() {
         R.block(10);
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::attribute_labels + 10 * k), LABEL_X, LABEL_Y[k]);
     }
-    R.block(4);
+    R.block(10);  // ADD SP; the four amounts stored; the 0 and the screen pushed (MOV, PUSH each), CALL
     for (uint16_t k : {3, 0, 1, 2}) R.set_ds_byte(uint16_t(P::ds::attribute_amounts + k), MEAN);  // the target first
     R.call_far(P::Rid::ui_begin_screen, P::ds::attribute_screen, uint16_t(0));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
@@ -80,13 +82,13 @@ void career_attribute_screen() {
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(2));
     R.block(4);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(2));
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::surf_create_back_buffer);
     R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
     R.block(4);
     R.call_far(P::Rid::fight_set_phase, DEMO_PHASE);
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::fight_pause_on);
     R.block(4);
     R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(0));
@@ -95,7 +97,7 @@ void career_attribute_screen() {
     R.set_local(ACTION, 1);
     R.set_ds_word(P::ds::ui_last_focus, 0);
     while (R.local(RUNNING) != 0) {
-        R.block(3);
+        R.block(6);  // the running flag's test and jump; the action's two compares and jumps
         uint16_t action = R.local(ACTION);
         if (action >= 1 && action <= 3) {
             for (uint16_t k = 0; k < 3; k++) {
@@ -103,7 +105,7 @@ void career_attribute_screen() {
                 R.call_far(P::Rid::ui_press_widget, uint16_t(k + 1),
                            uint16_t(R.ds_byte(uint16_t(P::ds::attribute_amounts + k)) / 2));
             }
-            R.block(1);
+            R.block(2);  // ADD SP, CALL
             R.call_far(P::Rid::career_draw_bar_pair);
         }
         for (;;) {
@@ -113,7 +115,7 @@ void career_attribute_screen() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(4);
             R.call_far(P::Rid::input_key_down, ESC);
-            R.block(2);
+            R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
                 action = LEAVE;
                 break;
@@ -121,25 +123,34 @@ void career_attribute_screen() {
             R.block(4);
             uint16_t focus = R.ds_word(P::ds::ui_last_focus);
             if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
+                R.block(4);  // the focus less 1 pushed (3), CALL
                 R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
+                R.block(3);  // POP CX; the focus loaded and kept
                 R.set_local(LAST_FOCUS, focus);
             }
             R.block(1);
             R.call_far(P::Rid::ui_take_choice);
-            R.block(2);
+            R.block(3);  // the action kept, its test and jump
             action = cpu_regs.AX;
             if (action != 0) break;
             R.poll();
         }
         R.set_local(ACTION, action);
-        R.block(4);
+        R.block(5);  // the action stored; its two compares and jumps
         if (action >= 1 && action <= 3) {
+            R.block(2);  // the action pushed, CALL
             R.call_far(P::Rid::ui_get_widget_value, action);
-            R.block(2);
+            // POP CX; the value doubled and stored by the action (4); the 1
+            // (2), the action less 1 (3) and the 0 (2) pushed; CALL.
+            R.block(13);
             R.set_ds_byte(uint16_t(P::ds::attribute_amounts + action - 1), uint8_t(cpu_regs.AX << 1));
             R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(action - 1), uint16_t(1));
+            R.block(2);  // ADD SP, JMP
         } else if (action == CONFIRM) {
-            R.block(12);
+            // The three gains added to their attributes and summed (15), the
+            // sum over 3 added to the level (5); the 1 and the 0 pushed (4),
+            // CALL.
+            R.block(25);
             uint16_t sum = 0;
             for (uint16_t k = 0; k < 3; k++) {
                 uint16_t at = uint16_t(P::ds::side_profile + ATTRIBUTE[k]);
@@ -150,10 +161,12 @@ void career_attribute_screen() {
             uint16_t level = uint16_t(P::ds::side_profile + 33);
             R.set_ds_byte(level, uint8_t(R.ds_byte(level) + uint8_t(sum / 3)));
             R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(1));
-            R.block(1);
+            R.block(2);  // ADD SP, CALL
             R.call_far(P::Rid::career_copy_record_fields);
+            R.block(2);  // the running flag cleared, JMP
             R.set_local(RUNNING, 0);
         } else if (action == LEAVE) {
+            R.block(1);
             R.set_local(RUNNING, 0);
         }
         R.block(1);
@@ -169,7 +182,7 @@ void career_attribute_screen() {
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(2));
     R.block(4);
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
-    R.block(2);
+    R.block(7);  // ADD SP; the action compared with 4, the 1 or the 0; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(ACTION) == CONFIRM ? 1 : 0;
     R.leave_ret_far();
 }

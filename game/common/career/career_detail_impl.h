@@ -13,8 +13,9 @@ enum Step : int16_t { PREVIOUS = 1, NEXT, TAKE, LEAVE };
 
 template <class P>
 void draw_caption(Here<P>& R, uint16_t side) {
-    R.block(3);
+    R.block(5);  // the side times 4 into BX, the shape's two words pushed, CALL
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(far_slot(P::ds::caption_shapes, side)));
+    R.block(1);  // ADD SP
 }
 
 }  // namespace career_detail_detail
@@ -25,7 +26,7 @@ void career_boxer_detail_screen() {
     using namespace career_detail_detail;
     Here<P> R{P::Rid::career_boxer_detail_screen};
     R.enter(LOCALS);
-    R.block(6);
+    R.block(9);  // PUSH BP; MOV BP,SP; SUB SP; the three words stored; 15 pushed (MOV, PUSH), CALL
     uint16_t side = R.arg(0);
     bool career = R.arg(1) != 0;
     uint16_t selection = uint16_t(P::ds::career_selection + 2 * side);
@@ -39,19 +40,20 @@ void career_boxer_detail_screen() {
     R.block(4);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     R.set_local(COMPUTER, cpu_regs.AX);
-    R.block(4);
+    R.block(7);  // POP CX; the answer kept; the period's two words (MOV, PUSH each), CALL
     R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
+    R.block(1);  // ADD SP
     while (R.local(RUNNING) != 0) {
-        R.block(3);
+        R.block(4);  // the running flag's and the step's compares and jumps
         if (int16_t(R.local(STEP)) < TAKE) {
             if (R.local(COMPUTER) != 0) { R.block(4); R.call_far(P::Rid::career_show_roster_boxer, side); }
             else { R.block(7); R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0)); }
-            R.block(2);
+            R.block(5);  // ADD SP; the side's and the career flag's tests and jumps
             if (side == 0 && career) { R.block(1); R.call_far(P::Rid::career_draw_record_window); }
         }
         int16_t step = 0;
         while (step == 0) {
-            R.block(3);
+            R.block(3);  // the blink count's compare and jump, CALL
             if (int16_t(R.local(BLINK)) > 0) {
                 R.call_far(P::Rid::timer_deadline_passed);
                 R.block(2);
@@ -60,15 +62,21 @@ void career_boxer_detail_screen() {
                     uint16_t blink = uint16_t(R.local(BLINK) - 1);
                     R.set_local(BLINK, blink);
                     if (blink % 2 == 0) draw_caption(R, side);
-                    else { R.block(12); R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0)); }
-                    R.block(4);
+                    else {
+                        R.block(12);
+                        R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0));
+                        R.block(1);  // ADD SP
+                    }
+                    R.block(5);  // the period's two words (MOV, PUSH each), CALL
                     R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
+                    R.block(1);  // ADD SP
                 }
             }
             R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
             R.block(2);
             if (R.ds_word(P::ds::session_state) == 1) {
+                R.block(1);
                 R.call_far(P::Rid::ui_fire_pressed);
                 R.block(4);
                 if (cpu_regs.AX != 0) {
@@ -83,13 +91,13 @@ void career_boxer_detail_screen() {
                 R.call_far(P::Rid::ui_event_loop);
                 R.block(4);
                 R.call_far(P::Rid::input_key_down, ESC);
-                R.block(2);
+                R.block(3);  // POP CX; the answer's test and jump
                 if (cpu_regs.AX != 0) {
                     step = LEAVE;
                 } else {
                     R.block(1);
                     R.call_far(P::Rid::ui_take_choice);
-                    R.block(1);
+                    R.block(3);  // the step kept, its test and jump
                     step = int16_t(cpu_regs.AX);
                 }
             }
@@ -99,6 +107,7 @@ void career_boxer_detail_screen() {
         R.set_local(STEP, uint16_t(step));
         R.block(4);
         if (step == PREVIOUS || step == NEXT) {
+            R.block(2);  // the selection stepped, JMP
             R.set_ds_word(selection, uint16_t(R.ds_word(selection) + (step == NEXT ? 1 : 0xFFFF)));
         } else if (step == TAKE && career && R.ds_word(P::ds::career_selection) == 0) {
             R.block(1);
@@ -107,14 +116,16 @@ void career_boxer_detail_screen() {
             R.call_far(P::Rid::career_notice_dialog, P::ds::refused_choice_notice);
             R.block(6);
             R.call_far(P::Rid::ui_begin_screen, P::ds::selection_screen, uint16_t(0));
+            R.block(1);  // ADD SP
         } else if (step == TAKE || step == LEAVE) {
             draw_caption(R, side);
+            R.block(1);
             R.set_local(RUNNING, 0);
         }
         R.block(1);
         R.poll();
     }
-    R.block(2);
+    R.block(6);  // the step compared with 4, the 0 or the 1; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = int16_t(R.local(STEP)) == LEAVE ? 0 : 1;
     R.leave_ret_far();
 }

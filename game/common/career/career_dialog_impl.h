@@ -55,7 +55,9 @@ BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
 // MOV AX,ty, PUSH AX, the text's push and the CALL.
 template <class P>
 void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty, Ip ty_load) {
-    R.block(6);
+    // The height and y (MOV, PUSH each), the width and x pushed from the
+    // frame, the record's address (LEA, PUSH), CALL.
+    R.block(9);
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
     R.block(2);
     R.block(4, ty_load);
@@ -196,13 +198,13 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
 // The timed box's end: its 40 ticks, the frame closed, the contexts back.
 template <class P>
 void timed_wait_and_close(Here<P>& R) {
-    R.block(3);
+    R.block(6);  // ADD SP; the count's two words (MOV, PUSH each), CALL
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
     R.block(5);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    R.block(4);  // ADD SP; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -260,12 +262,14 @@ void career_draw_message_frame() {
     }
     R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
-    R.block(4);
+    R.block(7);  // ADD SP; the fill word, h, w, y and x pushed; CALL
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
-    R.block(6);
+    // ADD SP; the outline word pushed; y + h - 1 and x + w - 1 (MOV, ADD,
+    // DEC, PUSH each); y and x pushed; CALL.
+    R.block(13);
     R.call_far(P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
                R.ds_word(P::ds::colour_frame));
-    R.block(2);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -292,9 +296,9 @@ void career_timed_message_box() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box};
     R.enter(TIMED.locals);
-    R.block(3);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP; the save block's address (LEA, PUSH), CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, R.arg(0), TIMED);
     open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y, timed_y_load(R));
@@ -310,7 +314,7 @@ template <class P>
 void career_timed_message_box_tail() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box_tail};
-    R.block(3);
+    R.block(4);  // the byte that clears BH; y and the text pushed, CALL
     cpu_regs.BX &= 0x00FF;
     R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
@@ -399,7 +403,7 @@ void career_delete_entry() {
     if (R.arg(0) != 0) {
         R.block(4);
         R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
-        R.block(2);
+        R.block(3);  // POP CX; the answer's test and jump
         remove = cpu_regs.AX != 0;
     }
     if (remove) {
@@ -421,8 +425,9 @@ void career_delete_entry() {
         R.set_ds_word(P::ds::career_selection, 0);
     }
     for (;;) {
+        R.block(3);  // Esc's scan code pushed (MOV, PUSH), CALL
         R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
+        R.block(3);  // POP CX; the answer's test and jump
         if (cpu_regs.AX == 0) break;
         R.poll();
     }

@@ -54,31 +54,42 @@ uint16_t widget(Here<P>& R, uint16_t w) {
 }
 
 // The preview's proportions from height and weight (8-bit products).
+// Each call below charges its operands' loads, its pushes (a constant MOV
+// and PUSH), the CALL, and the ADD SP after.
 template <class P>
 void set_scale(Here<P>& R) {
-    R.block(8);
+    // The height's product kept (4), 256 added and pushed (2), the weight's
+    // product with 6780 added and pushed (5), the kept word pushed, the
+    // zero (2), CALL.
+    R.block(15);
     uint16_t h = uint16_t(227 * field(R, 25));
     R.set_local(FRAME.work, h);
     R.call_far(P::Rid::scene_set_scale, uint16_t(0), h, uint16_t(113 * field(R, 26) + 6780), uint16_t(h + 256));
+    R.block(1);
 }
 
 template <class P>
 void set_colours(Here<P>& R) {
-    R.block(4);
+    // The colour byte loaded and widened twice, masked (4) and shifted (5),
+    // the zero pushed (2), CALL.
+    R.block(12);
     uint8_t c = field(R, 28);
     R.call_far(P::Rid::scene_set_object_params, uint16_t(0), uint16_t(c >> 3), uint16_t(c & 7));
+    R.block(1);
 }
 
 template <class P>
 void panel(Here<P>& R, uint16_t bars_only) {
     R.block(6);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), bars_only);
+    R.block(1);
 }
 
 template <class P>
 void reopen(Here<P>& R) {
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::editor_screen, uint16_t(NAME));
+    R.block(1);
 }
 
 // The flow passes an inner place: reported unless it is the place this
@@ -92,21 +103,25 @@ void pass_point(Here<P>& R, typename P::Rid point) {
 template <class P>
 void refresh(Here<P>& R) {
     pass_point(R, P::Rid::career_edit_refresh);
-    R.block(3);
+    R.block(5);  // the choice's load, its two compares and jumps
     uint16_t choice = R.local(FRAME.choice);
     if (choice >= FIRST && choice <= THIRD) {
+        // Each press: the attribute byte loaded, widened, halved and pushed
+        // (4), the widget's number (2), CALL; ADD SP after.
+        R.block(7);
         R.call_far(P::Rid::ui_press_widget, uint16_t(FIRST), uint16_t(field(R, 32) >> 1));
-        R.block(7);
+        R.block(8);
         R.call_far(P::Rid::ui_press_widget, uint16_t(SECOND), uint16_t(field(R, 30) >> 1));
-        R.block(7);
+        R.block(8);
         R.call_far(P::Rid::ui_press_widget, uint16_t(THIRD), uint16_t(field(R, 31) >> 1));
-        panel(R, 1);
+        panel(R, 1);  // its first block takes the last press's arguments off
     }
-    R.block(2);
+    R.block(4);  // the choice's two compares and jumps
     if (choice == HEIGHT || choice == WEIGHT) {
         set_scale(R);
         panel(R, 0);
     }
+    R.block(1);
     R.call_far(P::Rid::career_set_fight_factors);
 }
 
@@ -125,7 +140,7 @@ template <class P>
 void flip_pose(Here<P>& R) {
     pass_point(R, P::Rid::career_edit_flip_pose);
     R.push(0);
-    R.block(1);
+    R.block(3);  // the zero pushed (MOV, PUSH), CALL
     R.call_far(P::Rid::fight_preview_boxer_setup);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
@@ -135,7 +150,7 @@ void flip_pose(Here<P>& R) {
 // One handled choice, through to the refresh.
 template <class P>
 void handle(Here<P>& R) {
-    R.block(4);
+    R.block(6);  // the choice loaded, less 1, its bound's compare and jump, doubled, the table's JMP
     uint16_t choice = R.local(FRAME.choice);
     switch (choice) {
     case NAME:
@@ -149,19 +164,24 @@ void handle(Here<P>& R) {
     case THIRD: {
         uint16_t k = uint16_t(choice - FIRST);
         set_field(R, ATTRIBUTE[k], uint8_t(2 * widget(R, choice)));
-        R.block(8);
+        // The doubled value stored (2); the two zeros pushed (4), the
+        // attribute's index from the choice pushed (3), CALL.
+        R.block(10);
         R.call_far(P::Rid::career_balance_attributes, uint16_t(0), k, uint16_t(0));
+        R.block(1);  // ADD SP
         break;
     }
     case MODEL: {
         int16_t v = int16_t(widget(R, MODEL));
         R.set_local(FRAME.work, uint16_t(v));
-        R.block(3);
+        R.block(5);  // the value kept; its two compares and jumps
         if (v < 16 && uint16_t(v) != R.ds_word(P::ds::preview_model_cache)) {
+            // The model's two stores (3), the value and the zero pushed (3), CALL.
+            R.block(7);
             R.set_ds_word(P::ds::preview_model_cache, uint16_t(v));
             set_field(R, 27, uint8_t(v));
             R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(v));
-            R.block(1);
+            R.block(3);  // ADD SP; the kept value loaded and stored
             R.set_ds_word(P::ds::preview_model_cache, R.local(FRAME.work));  // once more after the call
         }
         break;
@@ -170,23 +190,25 @@ void handle(Here<P>& R) {
     case COLOUR_2: set_colours(R); break;
     case FLIP:
         R.push(widget(R, FLIP));
+        R.block(1);  // PUSH AX
         return flip_pose(R);
     case ACCEPT:
         R.block(1);
         R.call_far(P::Rid::ui_end_screen);
-        R.block(2);
+        R.block(2);  // the name's first byte compared, the jump
         if (field(R, 0) == 0) {
+            R.block(3);  // the notice pushed (MOV, PUSH), CALL
             R.call_far(P::Rid::career_notice_dialog, P::ds::empty_name_notice);
-            reopen(R);
+            reopen(R);  // its first block takes the notice's argument off
         } else {
             R.block(4);
             R.call_far(P::Rid::career_name_in_use, P::ds::side_profile);
-            R.block(2);
+            R.block(3);  // ADD SP; the answer's test and jump
             if (cpu_regs.AX != 0) reopen(R);
-            else R.set_local(FRAME.running, 0);
+            else R.block(1), R.set_local(FRAME.running, 0);
         }
         break;
-    case CANCEL: R.set_local(FRAME.running, 0); break;
+    case CANCEL: R.block(1), R.set_local(FRAME.running, 0); break;
     default: break;
     }
     refresh(R);
@@ -213,37 +235,47 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
         R.call_far(P::Rid::draw3d_screen_frame);
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
-        R.block(4);
+        // The focus compared with 7, the flag's 1 or 0 and its store (5); Esc's
+        // scan code pushed (MOV, PUSH), CALL.
+        R.block(8);
         R.set_ds_word(P::ds::draw3d_player_closeup, R.ds_word(P::ds::ui_last_focus) == MODEL ? 1 : 0);
         R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
+        R.block(3);  // ADD SP; the answer's test and jump
         bool handled = true;
         if (cpu_regs.AX != 0) {
+            R.block(1);
             R.call_far(P::Rid::ui_draw_edit_field);
+            R.block(2);  // the choice's store, JMP to the handling
             R.set_local(FRAME.choice, CANCEL);
         } else {
             const uint16_t model = widget(R, MODEL);
             R.set_local(FRAME.seen, model);
             R.block(3);
             if (uint8_t(model) != field(R, 27)) {
+                R.block(2);  // the byte's store, JMP to the handling
                 set_field(R, 27, uint8_t(model));
             } else {
                 const uint16_t low = widget(R, COLOUR_2);  // widget 9 is read before widget 8
+                R.block(1);  // the value kept
                 const uint16_t v = uint16_t(low + 8 * widget(R, COLOUR_1));
                 R.set_local(FRAME.seen, v);
-                R.block(3);
+                R.block(6);  // times 8 (2), the sum and its store (2), the compare and jump
                 if (uint8_t(v) != field(R, 28)) {
+                    R.block(2);  // the byte's store, JMP to the handling
                     set_field(R, 28, uint8_t(v));
                 } else {
                     R.block(1);
                     R.call_far(P::Rid::ui_take_choice);
-                    R.block(2);
+                    R.block(3);  // the choice's store, its test and jump
                     R.set_local(FRAME.choice, cpu_regs.AX);
                     handled = cpu_regs.AX != 0;
                 }
             }
         }
-        if (handled) handle(R);
+        if (handled) {
+            handle(R);
+            R.block(2);  // the running flag's test and jump
+        }
         go = !handled || R.local(FRAME.running) != 0;
         if (go) R.poll(head);
     }
@@ -294,11 +326,11 @@ void career_edit_boxer_screen() {
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
     R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(1));
-    R.block(2);
+    R.block(5);  // ADD SP; the zero pushed (2), the colour word pushed, CALL
     // The labels in the whole colour word.
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
     for (const Label& l : LABELS) {
-        R.block(3);
+        R.block(8);  // ADD SP; three constants pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::editor_labels + l.text), l.x, l.y);
     }
     // The new boxer's start values, in this order.

@@ -37,11 +37,11 @@ void add_earnings(Here<P>& R, Far rec, int32_t amount) {
 // The two boxers' models and their objects, then the side 0 data file.
 template <class P>
 void set_models(Here<P>& R) {
-    R.block(4);
+    R.block(6);  // the model byte loaded, widened and pushed (3), the side (2), CALL
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(R.ds_byte(P::ds::boxer_model_0)));
-    R.block(6);
+    R.block(7);  // ADD SP; the same for side 1
     R.call_far(P::Rid::scene_set_object_model, uint16_t(1), uint16_t(R.ds_byte(P::ds::boxer_model_1)));
-    R.block(3);
+    R.block(4);  // ADD SP; the 0 pushed (MOV, PUSH), CALL
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
 }
 
@@ -55,7 +55,10 @@ void career_screen_sequence() {
     using namespace career_fight_detail;
     Here<P> R{P::Rid::career_screen_sequence};
     R.enter(0);
-    R.block(12);
+    // The two settings' and the two selectors' copies (10), the round
+    // limit's two words (2), the selector's compare and jump, its store and
+    // the other's (4).
+    R.block(16);
     R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
     constexpr bool selectors_first = requires { requires P::career_saves_selectors_first; };
@@ -65,28 +68,33 @@ void career_screen_sequence() {
     if constexpr (selectors_first) R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
     R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
+    R.block(5);  // the two 1s pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
-    R.block(4);
+    R.block(6);  // ADD SP; the two 0s pushed, CALL
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(0));
+    R.block(1);  // ADD SP
     for (;;) {
         R.block(3);
         R.call_far(P::Rid::career_select_boxers_screen, uint16_t(0));
-        R.block(2);
+        R.block(3);  // POP CX; the answer's test and jump
         if (cpu_regs.AX == 0) break;
         bool bout = false;
         while (!bout) {
+            R.block(1);
             R.call_far(P::Rid::career_ranking_screen);
-            R.block(2);
+            R.block(3);  // the answer's test and jump, CALL
             if (cpu_regs.AX == 0) break;
             R.call_far(P::Rid::career_attribute_screen);
-            R.block(2);
+            R.block(3);  // the answer's test and jump; the JMP back
             bout = cpu_regs.AX != 0;
             // Only a screen left jumps back to the ranking; a pass goes on
             // to the bout.
             if (!bout) R.poll();
         }
         if (bout) {
-            R.block(8);
+            // The rank times 12 over 50 from 15 and its store (9), the 0
+            // pushed (MOV, PUSH), CALL.
+            R.block(12);
             int16_t rank = int16_t(R.ds_word(P::ds::opponent_number));
             R.set_ds_word(P::ds::rounds_per_bout, uint16_t(15 - int16_t(12 * rank) / 50));
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
@@ -96,6 +104,7 @@ void career_screen_sequence() {
             R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_0)));
             R.block(5);
             R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_1)));
+            R.block(1);  // POP CX
             set_models(R);
             R.block(2);
             R.call_far(P::Rid::ui_reopen_screen);
@@ -103,7 +112,7 @@ void career_screen_sequence() {
             R.call_far(P::Rid::career_play_fight);
             R.block(1);
             R.call_far(P::Rid::ui_open_screen);
-            R.block(2);
+            R.block(3);  // the 0 pushed (MOV, PUSH), CALL
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);
             R.call_far(P::Rid::scene_free_models);
@@ -145,29 +154,33 @@ void career_play_fight() {
     // Its locals: the entry's far pointer, the loop index, the window's two
     // bounds and the records row (at [BP-2]).
     R.enter(12);
-    R.block(4);
+    R.block(6);  // the rank's compare and jump, the kind's 2 or 1 and its store; CALL
     uint16_t rank = R.ds_word(P::ds::opponent_number);
     R.set_ds_word(P::ds::fight_kind, rank == 1 ? 2 : 1);
     R.call_far(P::Rid::bout_run_fight);
     R.block(2);
     if (cpu_regs.AX == 0) {
+        R.block(3);  // the 0 pushed (MOV, PUSH), CALL
         R.call_far(P::Rid::career_load_data_file, uint16_t(0));
-        R.block(4);
+        R.block(5);  // POP CX; the buffer's two words tested, the jump
         Far file = R.ds_far(P::ds::career_buffer);
         if (file.off != 0 || file.seg != 0) {
+            R.block(6);  // the entry's far pointer from the selection, kept
             Far rec{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
             auto byte = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
             auto set_byte = [&](uint16_t f, uint8_t v) { R.set_byte_at(rec.seg, uint16_t(rec.off + f), v); };
             add_word(R, rec, BOUTS);
             R.set_ds_word(P::ds::career_over, 0);
             R.set_ds_word(P::ds::career_late, 0);
-            R.block(10);
+            // The two flags cleared (2); the three gains added (9); their
+            // sum over 3 stored (9); CALL.
+            R.block(21);
             set_byte(32, uint8_t(byte(32) + R.ds_byte(P::ds::attribute_gains)));
             set_byte(30, uint8_t(byte(30) + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
             set_byte(31, uint8_t(byte(31) + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
             set_byte(33, uint8_t(uint16_t(byte(32) + byte(30) + byte(31)) / 3));
             R.call_far(P::Rid::career_copy_record_fields);
-            R.block(4);
+            R.block(6);  // the purse's two words and the bouts kept, the winner's test and jump
             int32_t purse = int32_t(R.ds_dword(P::ds::career_purse));
             int16_t bouts = int16_t(R.word_at(rec.seg, uint16_t(rec.off + BOUTS)));
             uint16_t winner = R.ds_word(P::ds::bout_winner), result = R.ds_word(P::ds::bout_result);
@@ -178,16 +191,19 @@ void career_play_fight() {
                 else if (result == 3 || result == 7) add_word(R, rec, WINS_3_7);
                 else if (result == 6) add_word(R, rec, WINS_6);
                 add_word(R, rec, WINS);
+                R.block(4);  // the number's compare with the rank, the jump, its store
                 if (byte(29) > uint8_t(rank)) set_byte(29, uint8_t(rank));
                 add_earnings(R, rec, purse);
+                R.block(8);  // the window's two bounds from the number, the low one's clamp; i := 0
                 int16_t k = byte(29);
                 int16_t low = int16_t(k < 10 ? k - 3 : k - 4), high = int16_t(k + 5);
                 if (low < 0) low = 0;
                 for (int16_t i = 0; i < int16_t(OPPONENTS); i++) {
-                    R.block(3);
+                    R.block(6);  // the two bounds' compares, the flag's store, i stepped and tested
                     set_byte(uint16_t(FLAGS + i), i >= low && i <= high ? 1 : 0);
                     R.poll();
                 }
+                R.block(3);  // the bouts' compare, the jump, the end flag's store
                 if (bouts > 45) R.set_ds_word(P::ds::career_over, 1);
             } else if (winner == 1) {
                 R.block(6);
@@ -195,6 +211,7 @@ void career_play_fight() {
                 add_word(R, rec, LOSSES);
                 if (byte(29) < uint8_t(rank)) set_byte(29, uint8_t(rank));
                 add_earnings(R, rec, purse_share(R, purse, 10));
+                R.block(6);  // the index's compare and the flag's store, the bouts' compare and the end flag's
                 int16_t index = int16_t(R.ds_word(P::ds::opponent_index));
                 if (index < 49) set_byte(uint16_t(FLAGS + index), 0);
                 if (bouts > 40) R.set_ds_word(P::ds::career_over, 1);
@@ -202,20 +219,23 @@ void career_play_fight() {
                 add_word(R, rec, DRAWS);
                 add_earnings(R, rec, purse_share(R, purse, 2));
             }
-            R.block(2);
+            // The bouts' compare, the jump, the late flag's store (3); the
+            // entry's two words and the 0 pushed (4), CALL.
+            R.block(8);
             if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);
             R.call_far(P::Rid::career_set_preview_pose, uint16_t(0), rec);
             R.block(2);
             R.call_far(P::Rid::career_rewrite_file);
-            R.block(2);
+            R.block(3);  // the row kept at [BP-2]; the end flag's test and jump
             R.set_local(-2, cpu_regs.AX);
             if (R.ds_word(P::ds::career_over) != 0) {
                 R.block(4);  // the 0 pushed, the call
                 R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+                R.block(1);  // POP CX
             }
-            R.block(3);
+            R.block(5);  // the two 1s pushed (MOV, PUSH each), CALL
             R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
-            R.block(3);
+            R.block(4);  // ADD SP; the 0 pushed (MOV, PUSH), CALL
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);
             R.call_far(P::Rid::ui_open_screen);
@@ -223,12 +243,13 @@ void career_play_fight() {
             R.call_far(P::Rid::career_records_screen, R.local(-2));
             R.block(2);
             R.call_far(P::Rid::ui_draw_caption_box);
-            R.block(2);
+            R.block(3);  // the 0 pushed (MOV, PUSH), CALL
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+            R.block(1);  // POP CX
         }
     }
-    R.block(2);
+    R.block(3);  // the 1 pushed (MOV, PUSH), CALL
     R.call_far(P::Rid::game_load_song, uint16_t(1));
-    R.block(3);
+    R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

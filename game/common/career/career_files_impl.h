@@ -20,6 +20,7 @@ constexpr uint16_t NAME_BUFFER = 24;  // a name's local text: 23 characters and 
 inline Far entry_of(Far file, uint16_t k) { return Far{uint16_t(file.off + 2 + ENTRY * k), file.seg}; }
 inline Far at(Far f, uint16_t d) { return Far{uint16_t(f.off + d), f.seg}; }
 
+// The disk set's index doubled and its word loaded and pushed.
 template <class P>
 uint16_t disk_number(Here<P>& R) {
     R.block(3);
@@ -29,8 +30,9 @@ uint16_t disk_number(Here<P>& R) {
 // A new block of 131 paragraphs (or those given), cleared.
 template <class P>
 Far alloc_cleared(Here<P>& R, uint16_t name, uint16_t paragraphs = NEW_PARAGRAPHS) {
-    R.block(3);
+    R.block(5);  // the paragraphs and the name pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::mem_alloc, name, paragraphs);
+    R.block(3);  // ADD SP; DX:AX kept
     Far b = dx_ax_far();
     for (uint16_t i = 0; i < paragraphs * 16; i++) {
         R.block(1);
@@ -44,8 +46,9 @@ Far alloc_cleared(Here<P>& R, uint16_t name, uint16_t paragraphs = NEW_PARAGRAPH
 // it is set here.
 template <class P>
 Far alloc_new(Here<P>& R, uint16_t name) {
-    R.block(3);
+    R.block(5);  // the paragraphs and the name pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::mem_alloc, name, NEW_PARAGRAPHS);
+    R.block(3);  // ADD SP; DX:AX kept
     return dx_ax_far();
 }
 
@@ -66,10 +69,12 @@ void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
 // freed, so that nothing reaches past it.
 template <class P>
 Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragraphs = NEW_PARAGRAPHS) {
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
-    R.block(2);
+    const uint16_t disk = disk_number(R);
+    R.block(3);  // the name pushed (MOV, PUSH), CALL
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(4);  // ADD SP; the name pushed, CALL
     R.call_far(P::Rid::res_load_raw2, name);
-    R.block(2);
+    R.block(5);  // POP CX; DX:AX kept, tested, the jump
     Far b = dx_ax_far();
     if (is_null(b) || whole == 0) return b;
     const uint32_t at = cpu_linear(b.seg, b.off);
@@ -77,7 +82,9 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragr
     if (held.descriptor == 0 || held.end - at >= whole) return b;
     const Far form = alloc_cleared(R, name, paragraphs);
     copy_far(R, form, b, uint16_t(held.end - at));
+    R.block(3);  // the block's two words pushed, CALL
     R.call_far(P::Rid::mem_free, b);
+    R.block(1);  // ADD SP
     load_notes::loaded<P>(form, name);  // the form is the file's, its cleared tail included
     return form;
 }
@@ -110,6 +117,7 @@ void career_load_data_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_data_file};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     Far b = load_prompted(R, P::ds::career_data_name, DATA_BYTES);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(4);
@@ -118,16 +126,16 @@ void career_load_data_file() {
     if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
         R.block(3);  // the block's two words pushed, the call
         R.call_far(P::Rid::mem_free, b);
-        R.block(2);
+        R.block(3);  // ADD SP; the pointer's two words cleared
         b = Far{0, 0};
         R.set_ds_far(P::ds::career_buffer, b);
     }
-    R.block(2);
+    R.block(4);  // the argument's test, the pointer's, their jumps
     // A new file: only its count is set, the entries hold what the block held.
     if (R.arg(0) != 0 && is_null(b)) {
         b = alloc_new(R, P::ds::career_data_name);
         R.set_ds_far(P::ds::career_buffer, b);
-        R.block(2);
+        R.block(4);  // the pointer stored; the count's 0 through ES
         R.set_byte_at(b.seg, b.off, 0);
     }
     R.block(2);  // POP BP, RETF
@@ -150,6 +158,7 @@ void career_save_data_file() {
         if (!is_null(b)) {
             R.block(6);  // the block's test, its two words pushed, the call
             R.call_far(P::Rid::mem_free, b);
+            R.block(1);  // ADD SP
         }
         R.block(2);
         R.set_ds_far(P::ds::career_buffer, Far{0, 0});
@@ -166,7 +175,7 @@ void career_store_profile() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_store_profile};
     R.enter(0);
-    R.block(4);  // the frame, the argument pushed, the call
+    R.block(5);  // the frame, the argument pushed (MOV, PUSH), the call
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
     Far b = R.ds_far(P::ds::career_buffer);
@@ -198,9 +207,10 @@ void career_rewrite_file() {
     R.enter(ENTRY + 2 * NAME_BUFFER);
     const int L = -int(ENTRY), NAME_A = L - NAME_BUFFER, NAME_B = NAME_A - NAME_BUFFER;
     int16_t result = -1;
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the held file's two words tested, the jump
     // Without a career file held there is nothing to enter.
     if (is_null(R.ds_far(P::ds::career_buffer))) {
-        R.block(2);
+        R.block(4);  // MOV AX,-1; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = uint16_t(result);
         return R.leave_ret_far();
     }
@@ -237,13 +247,15 @@ void career_rewrite_file() {
         move_entry(R, at(t, uint16_t(ENTRY * i)), p);
         result = int16_t(i);
         for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
-            R.block(4);
+            // The position's offset (3), the table's segment and it pushed,
+            // the text's address (LEA, PUSH), CALL.
+            R.block(8);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_A), at(t, uint16_t(ENTRY * k)));
             R.block(7);  // ADD SP, the boxer's entry and the second text pushed, the call
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_B), p);
             R.block(8);  // ADD SP, both texts pushed, the call
             R.call_far(P::Rid::rtl_strcmp, R.local_addr(NAME_A), R.local_addr(NAME_B));
-            R.block(2);
+            R.block(3);  // ADD SP; the answer's test and jump
             if (cpu_regs.AX == 0) {
                 for (uint16_t j = k; j < 9; j++) {
                     move_entry(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))));
@@ -259,7 +271,7 @@ void career_rewrite_file() {
     save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
     R.block(4);  // ADD SP, the table's two words pushed, the call
     R.call_far(P::Rid::mem_free, t);
-    R.block(2);
+    R.block(5);  // ADD SP; the position loaded; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = uint16_t(result);
     R.leave_ret_far();
 }
@@ -272,6 +284,7 @@ void career_load_file_checked() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
     R.block(2);  // the pointer's two words stored
     R.set_ds_far(P::ds::roster_buffer, b);
@@ -312,10 +325,10 @@ void career_name_in_use() {
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
         R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
-        R.block(2);
+        R.block(3);  // ADD SP; the answer's test and jump
         return cpu_regs.AX == 0;
     };
-    R.block(1);  // the call
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP; the call
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
@@ -373,26 +386,32 @@ void career_pose_menu_boxer() {
     Here<P> R{P::Rid::career_pose_menu_boxer};
     R.enter(0);
     uint16_t side = R.arg(0), slot = side;
+    R.block(2);  // PUSH BP, MOV BP,SP
     Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
-    R.block(2);
+    R.block(4);  // the pointer's two words stored; its test and jump
     if (is_null(b)) {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
     int8_t count = int8_t(R.byte_at(b.seg, b.off));
+    R.block(2);  // the count through ES compared with 0, the jump
     if (count != 0) {
-        R.block(4);
+        R.block(4);  // the count's and the side's compares and jumps
         if (count < 2 && side == 1) {
+            R.block(2);  // side 1's selection and the slot cleared
             R.set_ds_word(uint16_t(P::ds::career_selection + 2), 0);
             slot = 0;
         }
+        // The entry's offset from the slot (4), the segment, it and the side
+        // pushed (3), CALL.
+        R.block(8);
         R.call_far(P::Rid::career_set_preview_pose, side, entry_of(b, slot));
         R.block(2);  // ADD SP, the jump to the free
     }
     R.block(3);  // the buffer's two words pushed, the call
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::career_buffer));
-    R.block(2);
+    R.block(5);  // ADD SP; the pointer's two words cleared; POP BP, RETF
     R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     R.leave_ret_far();
 }

@@ -65,8 +65,9 @@ void create_preview_buffer(Here<P>& R) {
 
 template <class P>
 void begin_screen(Here<P>& R) {
-    R.block(6);
+    R.block(6);  // ADD SP of the call before; the 1 and the screen pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
+    R.block(1);  // ADD SP
 }
 
 template <class P>
@@ -80,7 +81,7 @@ void full_notice(Here<P>& R) {
 
 template <class P>
 void redraw(Here<P>& R) {
-    R.block(1);
+    R.block(2);  // ADD SP of the call before, CALL
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
@@ -94,10 +95,13 @@ void redraw(Here<P>& R) {
 // then the game's tail text.
 template <class P>
 void exchange_name(Here<P>& R, uint16_t choice) {
-    R.block(4);
+    // The letter from the choice and the zero stored (3); the tail and the
+    // text's address pushed (4), CALL.
+    R.block(8);
     R.set_local_byte(TEXT, uint8_t(0x40 + choice));
     R.set_local_byte(TEXT + 1, 0);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(TEXT), P::ds::exchange_tail);
+    R.block(1);  // ADD SP
 }
 
 // A new entry after the last: side 0's profile, a clean record, the four
@@ -137,7 +141,7 @@ bool load_into_slot(Here<P>& R, uint16_t name, Far to) {
     if (size >= -1 && size <= int64_t(ENTRY)) {
         R.block(6);
         R.call_far(P::Rid::sys_load_file_at2, name, to);
-        R.block(2);
+        R.block(4);  // ADD SP; DX:AX tested, the jump
         return !is_null(dx_ax_far());
     }
     R.push_regs(Reg::DS);
@@ -175,7 +179,7 @@ void career_manage_screen() {
     bool running = true;
     R.block(4);
     R.call_far(P::Rid::career_load_data_file, uint16_t(1));
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(4);
     R.call_far(P::Rid::front_load_picture, PICTURE);
@@ -188,12 +192,12 @@ void career_manage_screen() {
     R.call_far(P::Rid::surf_create_back_buffer);
     R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::fight_pause_on);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     while (running) {
-        R.block(6);
+        R.block(7);  // the running flag's test and jump; the 1 and the 0 pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
         // The preview runs until a choice is taken; the boxer is shown again
         // only after it.
@@ -205,21 +209,23 @@ void career_manage_screen() {
             R.call_far(P::Rid::ui_event_loop);
             R.block(4);
             R.call_far(P::Rid::input_key_down, ESC);
-            R.block(2);
+            R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
                 action = LEAVE;
                 break;
             }
+            R.block(1);
             R.call_far(P::Rid::ui_take_choice);
-            R.block(2);
+            R.block(3);  // the choice kept, its test and jump
             action = cpu_regs.AX;
             if (action != 0) break;
             R.poll();
         }
-        R.block(4);
+        R.block(6);  // the choice less 1, its bound's compare and jump, doubled, the table's JMP
         switch (action) {
         case PREVIOUS:
         case NEXT:
+            R.block(2);  // the selection stepped, JMP
             R.set_ds_word(P::ds::career_selection,
                           uint16_t(R.ds_word(P::ds::career_selection) + (action == NEXT ? 1 : 0xFFFF)));
             break;
@@ -234,12 +240,14 @@ void career_manage_screen() {
             R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
             R.block(4);
             R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-            R.block(1);
+            R.block(2);  // POP CX, CALL
             R.call_far(P::Rid::career_edit_boxer_screen);
-            R.block(2);
+            R.block(2);  // the result's test and jump
             if (cpu_regs.AX == 0) {
+                R.block(6);  // the model word's -1 stored; the 1 and the 0 pushed, CALL
                 R.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
                 R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
+                R.block(1);  // JMP past the other arm
             } else {
                 add_new_entry(R);
                 R.block(6);
@@ -258,13 +266,13 @@ void career_manage_screen() {
                 redraw(R);
             }
             break;
-        case LEAVE: running = false; break;
+        case LEAVE: R.block(2), running = false; break;
         case RECORDS:
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(3);  // the two flags cleared, CALL
             R.set_ds_word(P::ds::career_over, 0);
             R.set_ds_word(P::ds::career_late, 0);
-            R.block(1);
             R.call_far(P::Rid::fight_pause_off);
             R.block(1);
             R.call_far(P::Rid::surf_free_back_buffer);
@@ -274,14 +282,14 @@ void career_manage_screen() {
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(4);
             R.call_far(P::Rid::career_records_screen, int16_t(-1));
-            R.block(1);
+            R.block(2);  // POP CX, CALL
             R.call_far(P::Rid::ui_draw_caption_box);
             R.block(4);
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
             create_preview_buffer(R);
             R.block(4);
             R.call_far(P::Rid::game_load_song, uint16_t(1));
-            R.block(1);
+            R.block(2);  // POP CX, CALL
             R.call_far(P::Rid::career_draw_boxer_view);
             R.block(1);
             R.call_far(P::Rid::fight_pause_on);
@@ -292,7 +300,7 @@ void career_manage_screen() {
                 R.call_far(P::Rid::ui_end_screen);
                 R.block(4);
                 R.call_far(P::Rid::career_choice_dialog, P::ds::save_boxer_question);
-                R.block(2);
+                R.block(4);  // POP CX; the answer kept, compared with 3, the jump
                 uint16_t c = cpu_regs.AX;
                 if (c != CANCEL) {
                     exchange_name(R, c);
@@ -311,7 +319,7 @@ void career_manage_screen() {
             R.call_far(P::Rid::ui_end_screen);
             R.block(4);
             R.call_far(P::Rid::career_choice_dialog, P::ds::load_boxer_question);
-            R.block(2);
+            R.block(4);  // POP CX; the answer kept, compared with 3, the jump
             uint16_t c = cpu_regs.AX;
             if (c == CANCEL) {
                 begin_screen(R);
@@ -330,15 +338,18 @@ void career_manage_screen() {
             bool ends = false;
             for (uint16_t k = 0; k <= NAME_CHARS && !ends; k++) ends = R.byte_at(e.seg, uint16_t(e.off + k)) == 0;
             if (!ends) R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
-            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
+            const Far from = slot(R, s);
+            R.block(5);  // the slot's two words and the text's address (LEA, PUSH) pushed, CALL
+            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), from);
             R.block(5);
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
-            R.block(2);
+            R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
                 begin_screen(R);
                 break;
             }
             Far f = file(R);
+            R.block(1);  // the count's INC through ES
             R.set_byte_at(f.seg, f.off, uint8_t(R.byte_at(f.seg, f.off) + 1));
             redraw(R);
             break;
@@ -363,6 +374,6 @@ void career_manage_screen() {
     R.block(6);
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.block(3);
+    R.block(6);  // ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -20,22 +20,30 @@ struct Field {
 constexpr Field NAME{29, 141, 120}, HEIGHT{34, 149, 26}, WEIGHT{92, 149, 31}, FLIP{149, 149, 6},
     CLASS{40, 157, 42}, NUMBER{106, 157, 24};
 
+// Each call below pushes its words (a constant MOV and PUSH, a local's
+// address LEA and PUSH), calls, and takes them off after; the caller
+// charges the loads of a value it works out first.
 template <class P>
 void draw_field(Here<P>& R, uint16_t text, int16_t x0, Field f) {
-    R.block(4);
+    // The 0, the width and y (2 each), x0 plus the field's x (3), the text
+    // (2), CALL.
+    R.block(12);
     R.call_far(P::Rid::ui_draw_text_in_field, text, int16_t(x0 + f.x), f.y, f.w, uint16_t(0));
+    R.block(1);
 }
 
 template <class P>
 void itoa(Here<P>& R, uint16_t value, int at) {
-    R.block(3);
+    R.block(6);  // the radix (2), the text's address (2), the value, CALL
     R.call_far(P::Rid::rtl_itoa, value, R.local_addr(at), RADIX);
+    R.block(1);
 }
 
 template <class P>
 void append(Here<P>& R, uint16_t text) {
-    R.block(2);
+    R.block(5);  // the text and the built text's address (2 each), CALL
     R.call_far(P::Rid::rtl_strcat, R.local_addr(TEXT), text);
+    R.block(1);
 }
 
 }  // namespace career_panel_detail
@@ -109,10 +117,12 @@ void career_draw_boxer_panel() {
     int16_t x0 = side == 0 ? 0 : SIDE_X;
     uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
     for (uint16_t row = 0; row < 4; row++) {
-        R.block(4);
+        // The field's width (2), the colour, x0 and the row pushed, the
+        // attribute byte loaded, widened and pushed (3), CALL.
+        R.block(9);
         R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
                    R.ds_word(P::ds::ui_caret_colour), FIELD);
-        R.block(3);
+        R.block(4);  // ADD SP, the row's step, compare and jump back
         R.poll();
     }
     R.block(2);
@@ -125,21 +135,28 @@ void career_draw_boxer_panel() {
     draw_field(R, p, x0, NAME);
 
     uint16_t h = R.ds_byte(uint16_t(p + 25));
-    R.block(3);
+    R.block(5);  // the height byte loaded, widened and kept; the units' compare and jump
     if (R.ds_word(P::ds::option_weight_units) == 1) {
+        R.block(5);  // times 254 over 100
         itoa(R, uint16_t(uint16_t(h * 254) / 100), TEXT);
         append(R, P::ds::metric_height_unit);
+        R.block(1);  // JMP past the other arm
     } else {
+        R.block(4);  // the height over 12
         itoa(R, uint16_t(h / 12), TEXT);
         append(R, P::ds::feet_mark);
+        R.block(4);  // the height's remainder by 12
         itoa(R, uint16_t(h % 12), PART);
         append(R, R.local_addr(PART));
         append(R, P::ds::inch_mark);
     }
     draw_field(R, R.local_addr(TEXT), x0, HEIGHT);
 
-    R.block(3);
+    // The text's address (2); the weight byte loaded, widened, 60 added and
+    // pushed (4); CALL.
+    R.block(7);
     R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(uint16_t(p + 26)) + 60), R.local_addr(TEXT));
+    R.block(1);  // ADD SP
     draw_field(R, R.local_addr(TEXT), x0, WEIGHT);
 
     R.block(5);
@@ -147,14 +164,15 @@ void career_draw_boxer_panel() {
     R.block(3);
     draw_field(R, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), x0, CLASS);
 
-    R.block(4);
+    R.block(6);  // the flip word, its compare with 1 and the 0; doubled for its text
     uint16_t flag = R.ds_word(uint16_t(p + 76));
     if (flag > 1) flag = 0;
     draw_field(R, R.ds_word(uint16_t(P::ds::flip_texts + 2 * flag)), x0, FLIP);
 
+    R.block(2);  // the number byte loaded and widened
     itoa(R, R.ds_byte(uint16_t(p + 29)), TEXT);
     draw_field(R, R.local_addr(TEXT), x0, NUMBER);
-    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

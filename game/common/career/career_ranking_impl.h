@@ -37,16 +37,19 @@ void copy_opponent(Here<P>& R, Far roster, uint16_t i) {
 
 template <class P>
 void mouse_range(Here<P>& R) {
-    R.block(2);
-    if (R.ds_word(P::ds::mouse_in_use) != 0)
+    R.block(3);  // ADD SP of the call before; the mouse word's test and jump
+    if (R.ds_word(P::ds::mouse_in_use) != 0) {
+        R.block(9);  // four constants pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::ui_mouse_set_range, uint16_t(1), uint16_t(55), uint16_t(158), uint16_t(198));
+        R.block(1);  // ADD SP
+    }
 }
 
 template <class P>
 bool key(Here<P>& R, uint16_t scan) {
     R.block(4);
     R.call_far(P::Rid::input_key_down, scan);
-    R.block(2);
+    R.block(3);  // POP CX; the answer's test and jump
     return cpu_regs.AX != 0;
 }
 
@@ -74,6 +77,7 @@ void career_ranking_screen() {
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {
+        R.block(4);  // XOR AX,AX; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
@@ -83,7 +87,9 @@ void career_ranking_screen() {
     R.block(7);
 
     surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
-    R.block(6);
+    // ADD SP; the box's two words stored (2); its bitmap through ES and
+    // the two header words stored (4); CALL.
+    R.block(8);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_right, ctx);
     Far bm = R.far_at(ctx.seg, ctx.off);
@@ -98,7 +104,7 @@ void career_ranking_screen() {
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_right));
     R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
@@ -117,7 +123,7 @@ void career_ranking_screen() {
     mouse_range(R);
     R.block(4);
     R.call_far(P::Rid::career_print_control_name, uint16_t(1));
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
@@ -127,14 +133,16 @@ void career_ranking_screen() {
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(9));
     R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(6));
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::surf_create_back_buffer);
     R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::fight_pause_on);
 
-    R.block(8);
+    // The rank byte loaded, widened and held in 1 to 51 (6); the selection
+    // and the top row from it (8); the words' starts stored (4).
+    R.block(18);
     // A rank outside 1 to 51 is read as the nearest: the list and the
     // preview then read only the roster's fifty records.
     int16_t rank = std::clamp(int16_t(R.ds_byte(uint16_t(P::ds::side_profile + 29))), int16_t(1), int16_t(LAST + 1));
@@ -144,6 +152,7 @@ void career_ranking_screen() {
     bool may_challenge = false, running = true;
     uint16_t result = 0;
     while (running) {
+        R.block(3);  // the running flag's test and jump, CALL
         R.call_far(P::Rid::ui_mouse_hide);
         R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
@@ -152,26 +161,38 @@ void career_ranking_screen() {
         R.block(4);
         R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
         for (int16_t r = 0; r < int16_t(ROWS); r++) {
-            R.block(5);
+            // The row's y (5) and index (3), compared with the last and with
+            // the player's place, the jumps (5).
+            R.block(10);
             int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(f + r - 1);
             if (i > LAST) {
             } else if (i == rank - 1) {
                 R.block(5);
                 R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
-                R.block(3);
+                // ADD SP; the radix (2), the text's address (2) and the rank
+                // pushed; CALL.
+                R.block(7);
                 R.call_far(P::Rid::rtl_itoa, uint16_t(rank), R.local_addr(TEXT), uint16_t(10));
-                R.block(4);
+                // ADD SP; the 0, the width (2 each), y, the x (2) and the
+                // text's address (2) pushed; CALL.
+                R.block(11);
                 R.call_far(P::Rid::ui_draw_text_in_field, R.local_addr(TEXT), int16_t(2), y, int16_t(20), uint16_t(0));
-                R.block(4);
+                R.block(11);  // ADD SP; the same with the name
                 R.call_far(P::Rid::ui_draw_text_in_field, P::ds::side_profile, int16_t(28), y, int16_t(117), uint16_t(0));
+                R.block(2);  // ADD SP, JMP past the other arm
             } else {
+                R.block(4);  // the row's place compared, the index's step; the copy set up
                 if (r > rank - f) i--;
                 copy_opponent(R, roster, uint16_t(i));
-                R.block(6);
+                // The selection's test (3), the flag's word by the index (3)
+                // and its store (3); the flag, the top row, the 1 or 0 and
+                // the row pushed (4); CALL.
+                R.block(14);
                 bool selected = i == n - 1;
                 uint16_t flag = R.ds_word(uint16_t(P::ds::opponent_flags + 2 * i));
                 if (selected) may_challenge = flag != 0;
                 R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), uint16_t(f), flag);
+                R.block(1);  // ADD SP
             }
             R.block(3);
             R.poll();
@@ -179,37 +200,47 @@ void career_ranking_screen() {
         R.block(11);
         R.call_far(P::Rid::mod_draw_frame, uint16_t(0), uint16_t(63), uint16_t(214), uint16_t(135),
                    R.ds_word(P::ds::ui_caption_frame_colour));
-        R.block(1);
+        R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::surf_select_screen);
         R.block(10);
         R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
-        R.block(1);
+        R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::front_clip_full_screen);
+        R.block(2);  // the selection's record found for the copy
         copy_opponent(R, roster, uint16_t(n - 1));
-        R.block(6);
+        // The rank byte and the index stored, the compare and the step (7);
+        // the 0 and the 1 pushed (4), CALL.
+        R.block(12);
         set_opponent_rank(R, n, rank);
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
-        R.block(1);
+        R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::ui_mouse_show);
 
         uint16_t action = NONE;
         for (bool found = false; !found;) {
-            R.block(3);
+            R.block(3);  // the last posed compared with the selection, the jump
             if (last_previewed != n) {
+                R.block(1);
                 R.call_far(P::Rid::ui_fire_pressed);
-                R.block(2);
+                R.block(2);  // the answer's test and jump
                 if (cpu_regs.AX == 0) {
+                    // The record's offset from the selection (5), its two
+                    // words and the 1 pushed (4), CALL.
+                    R.block(10);
                     R.call_far(P::Rid::career_set_preview_pose, uint16_t(1),
                                Far{uint16_t(roster.off + PROFILE * (n - 1)), roster.seg});
-                    R.block(6);
+                    // ADD SP; the last posed stored (2); the rank byte and the
+                    // index (7).
+                    R.block(10);
                     last_previewed = n;
                     set_opponent_rank(R, n, rank);
                 }
             }
+            R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
-            R.block(4);
+            R.block(6);  // the mouse's y kept; the mouse word's, the button's and the y's tests
             int16_t y = int16_t(R.ds_word(P::ds::mouse_y));
             bool button = (R.ds_byte(P::ds::mouse_buttons) & 1) != 0;
             if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y < ROW_Y) {
@@ -219,10 +250,14 @@ void career_ranking_screen() {
             } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 66 && y <= 134) {
                 R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
-                R.block(8);
+                // The row from y over 10 plus the top row, kept (6); its
+                // compares with the selection and the action's store (4);
+                // five words and the format pushed (7); CALL.
+                R.block(18);
                 int16_t m = int16_t((y - ROW_Y) / ROW_H + f);
                 action = m < n ? UP : m > n ? DOWN : NONE;
                 R.call_far(P::Rid::sys_mono_printf, P::ds::ranking_debug_format, m, f, y, n, rank);
+                R.block(1);  // ADD SP
                 found = true;
             } else if (key(R, KEY_UP) || key(R, KEY_W)) {
                 action = UP, found = true;
@@ -233,7 +268,7 @@ void career_ranking_screen() {
             } else {
                 R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
-                R.block(2);
+                R.block(3);  // the action kept, its test and jump
                 action = cpu_regs.AX;
                 found = action != NONE;
             }
@@ -243,9 +278,11 @@ void career_ranking_screen() {
 
         R.block(4);
         if (action == DOWN) {
+            R.block(6);  // the two compares, the step and the top row's move, a JMP
             if (n < int16_t(LAST)) n++;
             if (n > f + 5) f = int16_t(n - 5);
         } else if (action == UP) {
+            R.block(6);
             if (n > 1) n--;
             if (n < f) f = n;
         } else if (action == CHOOSE) {
@@ -258,12 +295,13 @@ void career_ranking_screen() {
                 R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
                 mouse_range(R);
             } else {
-                R.block(3);
+                R.block(6);  // the result, the rank byte widened and stored, the running flag, JMP
                 result = 1;
                 R.set_ds_word(P::ds::opponent_number, R.ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29)));
                 running = false;
             }
         } else if (action == LEAVE) {
+            R.block(1);
             running = false;
         }
         R.block(1);
@@ -279,7 +317,7 @@ void career_ranking_screen() {
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
     R.block(4);
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
-    R.block(2);
+    R.block(5);  // ADD SP; the result loaded; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = result;
     R.leave_ret_far();
 }

@@ -36,7 +36,7 @@ void career_draw_record_window() {
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
     R.block(8);
     surf_buffer_detail::create_screen_buffer(R, uint16_t(W), uint16_t(H));
-    R.block(2);
+    R.block(6);  // ADD SP; the surface's two words kept and pushed, CALL
     Far window = dx_ax_far();
     R.set_local(WINDOW, window.off);
     R.set_local(WINDOW + 2, window.seg);
@@ -46,14 +46,18 @@ void career_draw_record_window() {
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     for (uint16_t r = 0; r < ROWS; r++) {
-        R.block(3);
+        // ADD SP of the call before; the row's y (4) and the 0 (2) pushed,
+        // the label's word by the row (3); CALL.
+        R.block(11);
         R.call_far(P::Rid::gfx_draw_text_alt, R.ds_word(uint16_t(P::ds::record_labels + 2 * r)), int16_t(0),
                    int16_t(10 + 10 * r));
         R.block(3);
         R.poll();
     }
-    // The entry is found before the title is drawn.
-    R.block(6);
+    // The entry is found before the title is drawn: ADD SP; the entry's
+    // offset from the selection (6); the 0 (2) and the colour word pushed,
+    // CALL.
+    R.block(10);
     Far file = R.ds_far(P::ds::career_buffer);
     const Far e{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));

@@ -26,12 +26,14 @@ constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, 
 
 template <class P>
 Far load_table(Here<P>& R) {
-    R.block(3);
+    // The disk set's index doubled and its word pushed (3), the name
+    // pushed (MOV, PUSH), CALL.
+    R.block(6);
     uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::career_table_name, disk);
-    R.block(4);
+    R.block(4);  // ADD SP; the name pushed (MOV, PUSH), CALL
     R.call_far(P::Rid::res_load_raw2, P::ds::career_table_name);
-    R.block(2);
+    R.block(3);  // POP CX; DX:AX stored
     return dx_ax_far();
 }
 
@@ -43,20 +45,27 @@ void draw_picture(Here<P>& R) {
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::records_picture));
     R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(0));
+    R.block(1);  // POP CX
 }
 
 template <class P>
 void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     constexpr int NAME = Frame<P>::NAME, RECORD = Frame<P>::RECORD, PART = Frame<P>::PART;
-    R.block(6);
+    // The row's y (4); the entry's two words pushed, the name's address
+    // (LEA, PUSH), CALL.
+    R.block(9);
     int16_t y = int16_t(ROW_Y + ROW_H * i);
     R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME), e);  // the name first, then its colours
-    R.block(2);
+    // ADD SP; the zero pushed (2); the position compared with the row, the
+    // jump, the colour word pushed and a JMP past the other (4); CALL.
+    R.block(8);
     uint16_t colour = R.ds_word(highlighted ? P::ds::records_highlight_colour : P::ds::records_colour);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
     R.block(9);
     R.call_far(P::Rid::game_print_outlined, R.local_addr(NAME), NAME_X, y);
-    R.block(4);
+    // ADD SP; the radix (2), the text's address (2), the entry's word
+    // through ES (2) pushed; CALL.
+    R.block(8);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + WINS)), R.local_addr(RECORD), RADIX);
     R.block(7);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), P::ds::record_separator);
@@ -66,14 +75,19 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), R.local_addr(PART));
     R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), RECORD_X, y);
-    R.block(3);
+    // ADD SP; the radix (2), the text's address (2), the earnings' two
+    // words through ES (3) pushed; CALL.
+    R.block(9);
     R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
     R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
-    R.block(5);
+    R.block(6);  // ADD SP; the weight byte through ES, widened, pushed; CALL
     R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
-    R.block(3);
+    // POP CX; y and the x (2) pushed; the class doubled and its text's
+    // word pushed (3); CALL.
+    R.block(8);
     R.call_far(P::Rid::game_print_outlined, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), CLASS_X, y);
+    R.block(1);  // ADD SP
 }
 
 // The table erased after the question: bout counts and earnings 0, all else
@@ -93,13 +107,14 @@ void erase(Here<P>& R) {
         save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
         R.block(4);
         R.call_far(P::Rid::mem_free, t);
+        R.block(1);  // ADD SP
     }
     R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
-    R.block(1);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
@@ -118,54 +133,64 @@ void career_records_screen() {
     R.enter(Frame<P>::LOCALS);
     R.block(4);
     R.call_far(P::Rid::game_load_song, SONG);
-    R.block(1);
+    R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
     Far t = load_table(R);
     if (!is_null(t)) {
         for (uint16_t i = 0; i < ENTRIES; i++) {
-            R.block(3);
+            // The entry's offset from the index (4), its bouts through ES
+            // compared with 0, the jump.
+            R.block(6);
             Far e{uint16_t(t.off + ENTRY * i), t.seg};
             if (R.word_at(e.seg, uint16_t(e.off + BOUTS)) == 0) break;
             draw_row(R, e, i, int16_t(R.arg(0)) == int16_t(i));
+            R.block(3);  // the index stepped, compared with 10, the jump back
             R.poll();
         }
         R.block(4);
         R.call_far(P::Rid::mem_free, t);
+        R.block(1);  // ADD SP
     }
     R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);  // the two flags' compares and jumps
     if (R.ds_word(P::ds::career_over) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice); }
     else if (R.ds_word(P::ds::career_late) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice); }
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+    R.block(1);  // ADD SP
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(1);
         R.call_far(P::Rid::ui_take_choice);
-        R.block(2);
+        R.block(3);  // the choice kept, compared with the erase's, the jump
         uint16_t c = cpu_regs.AX;
         if (c == ERASE) {
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
             R.block(4);
             R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
-            R.block(2);
+            R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) erase(R);
+            R.block(5);  // the focus and the screen pushed (MOV, PUSH each), CALL
             R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+            R.block(1);  // ADD SP
         }
         R.block(2);
         if (c == LEAVE) break;
+        R.block(3);  // Esc's scan code pushed (MOV, PUSH), CALL
         R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
+        R.block(3);  // POP CX; the answer's test and jump
         if (cpu_regs.AX != 0) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(3);
     R.leave_ret_far();
@@ -181,7 +206,8 @@ void career_draw_opponent_row() {
     // The number's text, then the purse's, in 16 bytes below the purse and
     // the row's place.
     const int NUMBER = -24;
-    R.block(12);
+    // y from n (5) and r (3) kept; 51 less r, widened, pushed twice (5); CALL.
+    R.block(14);
     int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
     // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
     const int32_t v = 51 - r;
@@ -197,14 +223,15 @@ void career_draw_opponent_row() {
         R.block(6);
         quotient = dx_ax() / 2500u;
     }
-    R.block(3);
+    R.block(6);  // 1000 added with its carry and the purse kept (4), the flag's test and jump
     uint32_t purse = quotient + 1000u;
     if (R.arg(1) != 0) {
+        R.block(3);  // the two colour words pushed, CALL
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
         R.block(12);
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
                    R.ds_word(P::ds::opponent_highlight_colour));
-        R.block(2);
+        R.block(6);  // ADD SP; the purse's two words loaded and stored; JMP past the other arm
         R.set_ds_dword(P::ds::career_purse, purse);
     } else {
         R.block(5);
@@ -212,7 +239,7 @@ void career_draw_opponent_row() {
     }
     R.block(9);
     R.call_far(P::Rid::rtl_itoa, uint16_t(r), R.local_addr(NUMBER), RADIX);
-    R.block(2);
+    R.block(3);  // ADD SP; the mark flag's test and jump
     if (R.arg(3) != 0) { R.block(7); R.call_far(P::Rid::rtl_strcat, R.local_addr(NUMBER), P::ds::challenge_mark); }
     R.block(9);
     R.call_far(P::Rid::gfx_draw_text, R.local_addr(NUMBER), int16_t(2), y);
@@ -222,6 +249,6 @@ void career_draw_opponent_row() {
     R.call_far(P::Rid::rtl_ltoa, purse, R.local_addr(NUMBER), RADIX);
     R.block(9);
     R.call_far(P::Rid::ui_draw_text_right_aligned, R.local_addr(NUMBER), int16_t(211), y);
-    R.block(3);
+    R.block(4);  // ADD SP; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

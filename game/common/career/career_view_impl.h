@@ -15,34 +15,39 @@ constexpr uint16_t PROFILE = 136, BLOCK = 102, ENTRY = 208, ROSTER = 50, OPPONEN
 constexpr uint16_t COMPUTER = 5, LABEL_Y = 121;
 
 
-// The left panel area cleared and the no-career text drawn in it.
+// The left panel area cleared and the no-career text drawn in it; the last
+// call's arguments are taken off here.
 template <class P>
 void no_career(Here<P>& R) {
-    R.block(6);
+    R.block(11);  // five constants pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::gfx_fill_rect, int16_t(3), int16_t(140), int16_t(153), int16_t(56), uint16_t(0));
-    R.block(3);
+    R.block(5);  // ADD SP; the zero pushed (2), the colour word pushed, CALL
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    R.block(3);
+    R.block(8);  // ADD SP; three constants pushed, CALL
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::no_career_text, int16_t(10), int16_t(150));
+    R.block(1);  // ADD SP
 }
 
 // Fresh weights for all fifty roster records within side 0's weight class.
 template <class P>
 void roster_weights(Here<P>& R, Far roster) {
-    R.block(3);
+    R.block(4);  // the weight byte loaded and widened, pushed; CALL
     R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(P::ds::side_profile + 26))));
+    R.block(3);  // POP CX, the class kept, k := 0
     uint16_t c = cpu_regs.AX;
     for (uint16_t k = 0; k < ROSTER; k++) {
         R.block(3);
         uint16_t weight = 135;
         if (c != 0) {
-            R.block(3);
+            R.block(6);  // the limit byte's load and store; 11 pushed (2), CALL
             weight = R.ds_byte(uint16_t(P::ds::weight_limits + c - 1));
             R.call_far(P::Rid::ui_random_below, uint16_t(11));
+            R.block(4);  // POP CX, the draw added, the class compared with 4 and the jump
             weight = uint16_t(weight + cpu_regs.AX);
             if (c == 4) {
-                R.block(2);
+                R.block(3);  // 64 pushed (2), CALL
                 R.call_far(P::Rid::ui_random_below, uint16_t(64));
+                R.block(2);  // POP CX, the draw added
                 weight = uint16_t(weight + cpu_regs.AX);
             }
         }
@@ -86,9 +91,11 @@ void career_print_control_name() {
     uint16_t side = R.arg(0);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     bool computer = cpu_regs.AX != 0;
-    R.block(3);
+    R.block(6);  // POP CX, the answer kept; the zero pushed (2), the colour word pushed, CALL
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    R.block(4);
+    // ADD SP; 121 pushed (2); the answer's test and jump; the x byte loaded
+    // by the side, widened and pushed (4); the label pushed (2); CALL.
+    R.block(12);
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
     R.call_far(P::Rid::game_print_outlined, text, uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
@@ -118,21 +125,26 @@ void career_set_preview_pose() {
         R.block(1);
         R.set_ds_word(uint16_t(block + i), R.ds_word(uint16_t(p + 34 + i)));
     }
-    R.block(10);
+    // The height and weight bytes loaded and widened (4), the three
+    // products and sums (6), each pushed with the side (4), CALL.
+    R.block(15);
     uint16_t h = R.ds_byte(uint16_t(p + 25)), w = R.ds_byte(uint16_t(p + 26));
     R.call_far(P::Rid::scene_set_scale, side, uint16_t(227 * h), uint16_t(113 * w + 6780), uint16_t(227 * h + 256));
-    R.block(6);
+    R.block(7);  // ADD SP; the model byte loaded and widened; the two compares and their jumps
     uint16_t model = R.ds_byte(uint16_t(p + 27));
     if (model != R.ds_word(P::ds::preview_model_cache) || side != R.ds_word(P::ds::preview_side)) {
-        R.block(2);
+        R.block(3);  // the model and the side pushed, CALL
         R.call_far(P::Rid::scene_set_object_model, side, model);
+        R.block(1);  // ADD SP
     }
-    R.block(6);
+    // The model and the side stored (4); the colour byte loaded and widened
+    // twice, masked and shifted (7), pushed with the side (3); CALL.
+    R.block(15);
     R.set_ds_word(P::ds::preview_model_cache, model);
     R.set_ds_word(P::ds::preview_side, side);
     uint8_t colours = R.ds_byte(uint16_t(p + 28));
     R.call_far(P::Rid::scene_set_object_params, side, uint16_t(colours >> 3), uint16_t(colours & 7));
-    R.block(3);
+    R.block(5);  // ADD SP; the profile's address, its flip word and the side pushed, CALL
     R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
@@ -160,10 +172,14 @@ void career_show_roster_boxer() {
         return R.leave_ret_far();
     }
     if (side == 1) roster_weights(R, roster);
-    R.block(5);
+    // The selection times 136 added to the roster's offset (4), the
+    // segment, the offset and the side pushed (3), CALL.
+    R.block(8);
     sel = int16_t(R.ds_word(sel_at));
     R.call_far(P::Rid::career_set_preview_pose, side, Far{uint16_t(roster.off + PROFILE * sel), roster.seg});
-    R.block(4);
+    // ADD SP; the number's byte from the selection stored by the side (5);
+    // the zero pushed (2), the side pushed, CALL.
+    R.block(10);
     R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
     R.block(3);  // ADD SP, POP BP, RETF
@@ -195,6 +211,7 @@ void career_show_career_boxer() {
     R.block(4);
     if (is_null(b) || n == 0 || (skip && n < 2)) {
         no_career(R);
+        R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
     R.block(5);
@@ -209,9 +226,9 @@ void career_show_career_boxer() {
     }
     R.block(6);  // the entry's two words and the side pushed, the call
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
-    R.block(2);
+    R.block(5);  // ADD SP; the zero pushed (2), the side pushed, CALL
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
-    R.block(2);  // ADD SP and the side's test
+    R.block(3);  // ADD SP; the side's test and jump
     if (side != 0) {
         R.block(3);
         return R.leave_ret_far();
@@ -230,34 +247,49 @@ namespace career_view_detail {
 constexpr uint16_t BOX_DX = uint16_t(-8), BOX_DY = uint16_t(-6);
 constexpr uint16_t PAIR_LAYOUT = 6, ONE_LAYOUT = 4;
 
+// Each call below pushes its far pointer's two words (and its constants,
+// MOV and PUSH each), calls, and takes its arguments off after.
 template <class P>
 void draw_shape(Here<P>& R, uint16_t slot) {
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(slot));
+    R.block(1);
 }
 
 template <class P>
 void draw_shape_at(Here<P>& R, uint16_t slot, uint16_t x, uint16_t y) {
-    R.block(4);
+    R.block(7);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(slot), x, y);
+    R.block(1);
 }
 
 template <class P>
 void flip_shape_0(Here<P>& R) {
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.block(1);
 }
 
 template <class P>
 void select_box(Here<P>& R, uint16_t slot) {
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::surf_select_context, R.ds_far(slot));
+    R.block(1);
 }
 
 template <class P>
 void draw_item(Here<P>& R, uint16_t items, uint16_t k) {
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(uint16_t(items + 4 * k)));
+    R.block(1);
+}
+
+// A constant pushed (MOV, PUSH), CALL, ADD SP.
+template <class P>
+void call_with_number(Here<P>& R, typename P::Rid id, uint16_t n) {
+    R.block(3);
+    R.call_far(id, n);
+    R.block(1);
 }
 
 }  // namespace career_view_detail
@@ -269,10 +301,7 @@ void career_draw_boxer_pair_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_pair_view};
     R.enter(0);
-    for (uint16_t picture : {12, 6, 3}) {
-        R.block(2);
-        R.call_far(P::Rid::front_load_picture, picture);
-    }
+    for (uint16_t picture : {12, 6, 3}) call_with_number(R, P::Rid::front_load_picture, picture);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_shape<P>(R, P::ds::picture_6b);
@@ -291,29 +320,25 @@ void career_draw_boxer_pair_view() {
     if (R.arg(0) != 0) {
         draw_shape_at(R, P::ds::picture_6b, 160, 137);
         draw_shape_at(R, P::ds::picture_6a, 216, 0);
-        R.block(3);
-        R.call_far(P::Rid::draw3d_set_view_layout, PAIR_LAYOUT);
+        call_with_number(R, P::Rid::draw3d_set_view_layout, PAIR_LAYOUT);
+        R.block(1);  // JMP past the other arm
         screen = P::ds::pair_screen;
     } else {
         draw_item(R, P::ds::picture_3_items, 1);
         draw_item(R, P::ds::picture_12_items, 2);
-        R.block(3);
-        R.call_far(P::Rid::draw3d_set_view_layout, ONE_LAYOUT);
+        call_with_number(R, P::Rid::draw3d_set_view_layout, ONE_LAYOUT);
         screen = P::ds::selection_screen;
     }
-    R.block(2);
+    R.block(5);  // the zero and the screen pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::ui_begin_screen, screen, uint16_t(0));
-    R.block(2);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(2);
-    R.call_far(P::Rid::front_release_picture_slot, uint16_t(3));
-    R.block(3);
-    R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
-    R.block(3);
-    R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
-    R.block(3);
+    call_with_number(R, P::Rid::front_release_picture_slot, 3);
+    call_with_number(R, P::Rid::front_free_picture_slot, 6);
+    call_with_number(R, P::Rid::front_release_picture_slot, 12);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -324,10 +349,7 @@ void career_draw_boxer_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_view};
     R.enter(0);
-    for (uint16_t picture : {12, 6}) {
-        R.block(2);
-        R.call_far(P::Rid::front_load_picture, picture);
-    }
+    for (uint16_t picture : {12, 6}) call_with_number(R, P::Rid::front_load_picture, picture);
     select_box(R, P::ds::preview_buffer_left);
     flip_shape_0(R);
     draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
@@ -342,18 +364,17 @@ void career_draw_boxer_view() {
     if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) {
         R.block(6);  // the two zero words pushed, the call
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+        R.block(2);  // ADD SP, JMP past the text
     }
     else no_career(R);
-    R.block(4);
+    R.block(5);  // 1 and the screen pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
-    R.block(2);
+    R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(2);
-    R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
-    R.block(3);
-    R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
-    R.block(3);
+    call_with_number(R, P::Rid::front_free_picture_slot, 6);
+    call_with_number(R, P::Rid::front_release_picture_slot, 12);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

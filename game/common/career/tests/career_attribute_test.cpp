@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -32,6 +33,7 @@ struct Attributes {
     std::map<uint16_t, uint16_t> values;
     std::map<int, std::function<void()>> at_frame;
     int frame = -1;
+    bool log_toolkit = false;  // the frame's toolkit calls logged too, with their argument words
     explicit Attributes(std::vector<uint16_t> choices, bool esc_at_end = true) {
         m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});
         m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
@@ -67,13 +69,16 @@ struct Attributes {
         WATCH_SHARED(m, log, P::Rid, ui_press_widget, "nn");
         WATCH_SHARED(m, log, P::Rid, career_draw_boxer_panel, "nn");
         m.fake(P::Rid::ui_event_loop).action = [this] {
+            if (log_toolkit) log.lines.push_back("ui_event_loop()");
             frame++;
             if (at_frame.count(frame)) at_frame[frame]();
         };
         m.fake(P::Rid::input_key_down).action = [this, esc_at_end] {
+            if (log_toolkit) log.lines.push_back("input_key_down(1)");
             cpu_regs.AX = esc_at_end && log.answers["ui_take_choice"].empty() && frame > 0 ? 1 : 0;
         };
         m.fake(P::Rid::ui_get_widget_value).action = [this] {
+            if (log_toolkit) log.lines.push_back("ui_get_widget_value(w)");
             cpu_regs.AX = values[cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))];
         };
     }
@@ -178,6 +183,39 @@ TYPED_TEST(CareerAttribute, EveryStretchIsCharged) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
         clock.expect_every_stretch_charged(start);
+    }
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// set-up, a slider's move and its redraw, the focus moving, the confirm
+// and Esc.
+TYPED_TEST(CareerAttribute, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        bool esc;
+    };
+    const Case cases[] = {
+        {"confirmed at once", {4}, false},
+        {"a slider, then Esc", {1}, true},
+        {"the focus moved, then a slider and the confirm", {0, 0, 2, 4}, false},
+        {"left by its widget", {5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Attributes<P> a(c.choices, c.esc);
+        a.log_toolkit = true;
+        a.values[1] = 100, a.values[2] = 90;
+        a.at_frame[1] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2); };
+        WATCH_SHARED(a.m, a.log, P::Rid, career_draw_bar_pair, "");
+        WATCH_SHARED(a.m, a.log, P::Rid, career_compute_preview_table, "nnn");
+        WATCH_SHARED(a.m, a.log, P::Rid, career_copy_record_fields, "");
+        CallStretches stretches(a.log);
+        ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 

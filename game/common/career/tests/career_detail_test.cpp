@@ -9,6 +9,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -215,6 +216,40 @@ TYPED_TEST(CareerDetail, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {0, 0}).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// demonstration with the caption blinking, a career boxer paged, taken,
+// refused, left with Esc.
+TYPED_TEST(CareerDetail, EachStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t side, career, computer, session;
+        std::vector<uint16_t> choices;
+    };
+    const Case cases[] = {
+        {"the demonstration", 0, 0, 1, 1, {}},
+        {"a career boxer paged and taken", 1, 1, 0, 0, {0, 2, 1, 3}},
+        {"side 0's first entry refused, then Esc", 0, 1, 0, 0, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Detail<P> d(c.side, c.computer, c.choices);
+        d.m.set_ds_word(P::ds::session_state, c.session);
+        d.m.set_ds_word(P::ds::career_selection, 20);
+        d.log.answers["ui_fire_pressed"] = std::deque<uint16_t>(12, 0);
+        d.log.answers["ui_fire_pressed"].push_back(1);
+        if (!c.session) d.log.answers["input_key_down"] = std::deque<uint16_t>(c.choices.size() + 1, 0), d.log.answers["input_key_down"].push_back(1);
+        WATCH_SHARED(d.m, d.log, P::Rid, timer_set_deadline, "d");
+        WATCH_SHARED(d.m, d.log, P::Rid, timer_deadline_passed, "");
+        d.log.answers["timer_deadline_passed"] = {1, 0, 1, 1, 0, 1};
+        CallStretches stretches(d.log);
+        ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {c.side, c.career}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -104,9 +105,9 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
     // Before the print: the frame's ADD SP, the colour's push, MOV AX with
     // the text's y, PUSH AX, the text's push and the CALL.
     const std::vector<Case> cases = {
-        {{1}, {6, 2, 4, 26, 6, 6, 2, 1, 5, 3, 5, 5}},
+        {{1}, {6, 2, 4, 29, 6, 6, 2, 1, 5, 3, 5, 5}},
         // 0 refused: store and test, the key's pushes, call and test, the jump back.
-        {{0, 1}, {6, 2, 4, 26, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
+        {{0, 1}, {6, 2, 4, 29, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
@@ -238,10 +239,10 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
         // After the frame's call: its ADD SP and the colour's push; from the
         // load of the text's y (where a program's text places it, else the
         // entry) MOV AX, PUSH AX, the text's push and the CALL; then the wait,
-        // the close, the restore, and MOV SP,BP; POP BP; RETF.
+        // the close, the restore, and its ADD SP; MOV SP,BP; POP BP; RETF.
         const std::vector<uint64_t> charges = charge.charges();
         const std::vector<uint16_t> offsets = charge.offsets();
-        const std::vector<uint64_t> want{2, 4, 3, 5, 5, 3};
+        const std::vector<uint64_t> want{2, 4, 6, 5, 5, 4};
         ASSERT_GE(charges.size(), want.size());
         EXPECT_EQ(std::vector<uint64_t>(charges.end() - 6, charges.end()), want);
         uint16_t y_load = P::addr[size_t(P::Rid::career_timed_message_box)].off;
@@ -510,6 +511,49 @@ TYPED_TEST(CareerDialog, EveryStretchIsCharged) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(id, {TEXT}).returned);
         clock.expect_every_stretch_charged(start);
+    }
+}
+
+// Each stretch of the boxes runs at least the pushes of its call's arguments
+// and the CALL, and after a call with arguments the ADD SP: the timed box,
+// the notice, the frame's opening, the delete asked and not.
+TYPED_TEST(CareerDialog, EachStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    for (bool timed : {true, false}) {
+        SCOPED_TRACE(timed ? "the timed box" : "the notice");
+        GameMachine<P> m;
+        Dialogs<P> d(m, 100, {1});
+        CallStretches stretches(d.log);
+        ASSERT_TRUE(m.call(timed ? P::Rid::career_timed_message_box : P::Rid::career_notice_dialog, {TEXT}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("the frame's opening");
+        GameMachine<P> m;
+        SharedCallLog log;
+        const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+        m.poke_word(seg, 0x5340, 0x0010), m.poke_word(seg, 0x5342, 0x6000);
+        WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nnn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
+        watch_as(m, log, P::Rid::gfx_draw_bitmap_variant_a, "gfx_save_bitmap_at", "fnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnw");
+        WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnw");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    for (uint16_t ask : {0, 1}) {
+        SCOPED_TRACE(ask ? "the delete, asked" : "the delete");
+        GameMachine<P> m;
+        SharedCallLog log;
+        write_career(m, 4, 4);
+        WATCH_SHARED(m, log, P::Rid, career_question_dialog, "w");
+        log.answers["career_question_dialog"] = {1};
+        WATCH_SHARED(m, log, P::Rid, input_key_down, "n");
+        log.answers["input_key_down"] = {1, 0};
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {ask}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 

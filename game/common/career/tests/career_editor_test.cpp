@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -42,6 +43,7 @@ struct Editor {
     bool esc = false;
     std::vector<uint16_t> camera;  // draw3d_player_closeup seen at each frame's draw
     std::vector<uint16_t> reads;   // the widgets read, in order
+    bool log_toolkit = false;      // the frame's toolkit calls logged too, with their argument words
     explicit Editor(std::vector<uint16_t> c) : choices(std::move(c)) {
         m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});  // order entries: edited attribute first
         m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
@@ -82,16 +84,22 @@ struct Editor {
             camera.push_back(cpu_read_word(P::dgroup, P::ds::draw3d_player_closeup));
         });
         m.fake(P::Rid::ui_event_loop).action = [this] {
+            if (log_toolkit) log.lines.push_back("ui_event_loop()");
             frame++;
             if (at_frame.count(frame)) at_frame[frame]();
         };
-        m.fake(P::Rid::input_key_down).action = [this] { cpu_regs.AX = esc ? 1 : 0; };
+        m.fake(P::Rid::input_key_down).action = [this] {
+            if (log_toolkit) log.lines.push_back("input_key_down(1)");
+            cpu_regs.AX = esc ? 1 : 0;
+        };
         m.fake(P::Rid::ui_get_widget_value).action = [this] {
             const uint16_t w = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            if (log_toolkit) log.lines.push_back("ui_get_widget_value(" + std::to_string(w) + ")");
             reads.push_back(w);
             cpu_regs.AX = values[w];
         };
         m.fake(P::Rid::ui_take_choice).action = [this] {
+            if (log_toolkit) log.lines.push_back("ui_take_choice()");
             cpu_regs.AX = 0;
             if (frame < int(choices.size())) cpu_regs.AX = choices[size_t(frame)];
             else esc = true;
@@ -442,6 +450,50 @@ TYPED_TEST(CareerEditor, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(e.run().returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the screen, its frames and every choice's handling runs
+// at least the pushes of its call's arguments and the CALL, and after a
+// call with arguments the ADD SP: the opening, frames that take no choice,
+// change the model or the colours, each choice (an empty name and a taken
+// one on accepting), and Esc.
+TYPED_TEST(CareerEditor, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        uint16_t in_use;   // career_name_in_use's answer
+        bool name;         // a name typed before accepting
+        std::map<int, std::map<uint16_t, uint16_t>> set;  // widget values set at a frame
+    };
+    const Case cases[] = {
+        {"Esc at once", {}, 0, false, {}},
+        {"the name, height, weight", {1, 2, 3}, 0, false, {}},
+        {"the attributes", {4, 5, 6}, 0, false, {}},
+        {"the model and colours", {7, 8, 9, 0, 0}, 0, false, {{3, {{7, 3}}}, {4, {{8, 2}, {9, 1}}}}},
+        {"a model out of range", {7}, 0, false, {{0, {{7, 20}}}}},
+        {"the flip, an unknown choice", {10, 13}, 0, false, {{0, {{10, 1}}}}},
+        {"accepting an empty name", {11}, 0, false, {}},
+        {"accepting a taken name", {1, 11}, 1, true, {}},
+        {"accepting a free name", {1, 11}, 0, true, {}},
+        {"cancelling", {12}, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Editor<P> e(c.choices);
+        e.log_toolkit = true;
+        WATCH_SHARED(e.m, e.log, P::Rid, career_balance_attributes, "nnn");
+        WATCH_SHARED(e.m, e.log, P::Rid, career_set_fight_factors, "");
+        e.log.answers["career_name_in_use"] = {c.in_use};
+        for (const auto& [frame, values] : c.set)
+            e.at_frame[frame] = [&e, values = values] {
+                for (auto [w, v] : values) e.values[w] = v;
+            };
+        CallStretches stretches(e.log);
+        ASSERT_TRUE(e.run().returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game/kit/testing/stretch_clock.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -518,6 +519,64 @@ TYPED_TEST(CareerSequence, TheJumpBackAfterABoutIsCharged) {
     ASSERT_GT(i, 1u) << "the choice after the bout";
     ASSERT_EQ(s.log.lines[i - 2], "front_load_boxer_file(0)");
     EXPECT_GE(s.at[i - 1] - s.at[i - 2], 5u);
+}
+
+// Each stretch of the bout and the sequence runs at least the pushes of its
+// call's arguments and the CALL, and after a call with arguments the ADD SP,
+// on every way through: each outcome, the career's end, a bout left early,
+// no file held; the sequence left at once and through a bout.
+TYPED_TEST(CareerFight, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t run, winner, result, bouts, held;
+    };
+    const Case cases[] = {
+        {"a win", 0, 0, 2, 10, HELD},        {"a win that ends the career", 0, 0, 1, 45, HELD},
+        {"a loss", 0, 1, 4, 10, HELD},       {"a loss near the end", 0, 1, 3, 41, HELD},
+        {"a draw", 0, 5, 2, 10, HELD},       {"a bout left early", 1, 0, 2, 10, HELD},
+        {"no career file held", 0, 0, 2, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Record r;
+        r.bouts = c.bouts;
+        Bout<P> b(c.run, r);
+        b.held = c.held;
+        WATCH_SHARED(b.m, b.log, P::Rid, rtl_ldiv, "dd").pops = 8;
+        WATCH_SHARED(b.m, b.log, P::Rid, career_copy_record_fields, "");
+        WATCH_SHARED(b.m, b.log, P::Rid, career_confirm_dialog, "n");
+        b.m.set_ds_word(P::ds::opponent_number, 10), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_word(P::ds::bout_winner, c.winner), b.m.set_ds_word(P::ds::bout_result, c.result);
+        CallStretches stretches(b.log);
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+TYPED_TEST(CareerSequence, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> select, ranking, attribute;
+        uint16_t control0, control1;
+    };
+    const Case cases[] = {
+        {"left at once, both controls put back by a call", {0}, {}, {}, 5, 2},
+        {"left at once, no call on leaving", {0}, {}, {}, 1, 5},
+        {"ranking and attribute left, then a bout", {1, 1, 0}, {0, 1, 1}, {0, 1}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Sequence<P> s(c.select, c.ranking, c.attribute);
+        s.m.set_ds_word(P::ds::control_selectors, c.control0), s.m.set_ds_word(P::ds::control_selector_1, c.control1);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

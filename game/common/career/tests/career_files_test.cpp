@@ -11,6 +11,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -848,6 +849,85 @@ TYPED_TEST(CareerFiles, TheDataFilesArmsAndEndsAreCharged) {
             ASSERT_EQ(last, run == CREATE ? "mem_alloc" : "mem_free");
             EXPECT_GE(cpu_cycles - st.at.back(), 4u);
         }
+    }
+}
+
+// Each stretch of the file routines runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// records table's entry, the name check, the menu poses of two entries and
+// of one, a new data file, the save with the release.
+TYPED_TEST(CareerFiles, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    enum Run { REWRITE, NAME_CHECK, POSE_TWO, POSE_ONE, NEW_FILE, SAVE };
+    struct Case {
+        const char* why;
+        Run run;
+    };
+    const Case cases[] = {{"the records table", REWRITE}, {"the name check", NAME_CHECK},
+                          {"the menu pose, two entries", POSE_TWO}, {"the menu pose, one entry", POSE_ONE},
+                          {"a new data file", NEW_FILE}, {"the save and release", SAVE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        k.f.put("RECORDS.DAT", join(table_entries()));
+        if (c.run != NEW_FILE)
+            k.f.put("CAREER.DAT", c.run == POSE_ONE ? data_file({entry("A", 1)}, 1)
+                                                    : data_file({entry("A", 1), entry("Z", 20000, 3)}, 2));
+        k.hold(data_file({entry("A", 1), entry("Z", 20000, 3)}, 2), 1);
+        k.m.poke_text(P::dgroup, NAME, "Nobody");
+        k.m.set_ds_word(P::ds::roster_buffer, 0), k.m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+        WATCH_SHARED(k.m, k.log, P::Rid, rtl_strcmp, "ww");
+        k.log.answers["rtl_strcmp"] = std::deque<uint16_t>(200, 1);
+        WATCH_SHARED(k.m, k.log, P::Rid, career_load_file_checked, "");
+        k.log.answers["career_load_file_checked"] = {1};
+        WATCH_SHARED(k.m, k.log, P::Rid, mem_free, "f");
+        CallStretches stretches(k.log);
+        CallResult r = c.run == REWRITE      ? k.m.call(P::Rid::career_rewrite_file)
+                       : c.run == NAME_CHECK ? k.m.call(P::Rid::career_name_in_use, {NAME})
+                       : c.run == NEW_FILE   ? k.m.call(P::Rid::career_load_data_file, {1})
+                       : c.run == SAVE       ? k.m.call(P::Rid::career_save_data_file, {1, 1})
+                                             : k.m.call(P::Rid::career_pose_menu_boxer, {1});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// The way from a file routine's entry to the disk prompt runs its frame (and
+// the records table's held-file test), the disk set's word (the index
+// doubled, the word pushed), the name (MOV, PUSH) and the CALL.
+TYPED_TEST(CareerFiles, TheWayToTheDiskPromptChargesTheFrameTheDiskWordTheNameAndTheCall) {
+    using P = TypeParam;
+    enum Run { LOAD, POSE, REWRITE, ROSTER };
+    struct Case {
+        const char* why;
+        Run run;
+        uint64_t least;
+    };
+    const Case cases[] = {{"the data file's load", LOAD, 8},
+                          {"the menu pose", POSE, 8},
+                          {"the records table", REWRITE, 12},
+                          {"the roster", ROSTER, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        k.f.put("RECORDS.DAT", join(table_entries()));
+        k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("Z", 20000, 3)}, 2));
+        k.f.put("ROSTER.DAT", playable_roster());
+        k.hold(data_file({entry("A", 1), entry("Z", 20000, 3)}, 2), 1);
+        k.m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        uint64_t prompt = 0;
+        WATCH_SHARED(k.m, k.log, P::Rid, front_load_file_or_prompt, "wn", [&prompt] {
+            if (!prompt) prompt = cpu_cycles;
+        });
+        const uint64_t start = cpu_cycles;
+        CallResult r = c.run == LOAD      ? k.m.call(P::Rid::career_load_data_file, {0})
+                       : c.run == POSE    ? k.m.call(P::Rid::career_pose_menu_boxer, {0})
+                       : c.run == REWRITE ? k.m.call(P::Rid::career_rewrite_file)
+                                          : k.m.call(P::Rid::career_load_file_checked);
+        ASSERT_TRUE(r.returned);
+        ASSERT_NE(prompt, 0u);
+        EXPECT_GE(prompt - start, c.least);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
@@ -346,6 +347,49 @@ TYPED_TEST(CareerManage, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// set-up, the preview's passes, each choice (a new boxer kept and dropped,
+// the delete, the records, an export, an import that is counted, one whose
+// name is taken, one with no file), Esc and the way out.
+TYPED_TEST(CareerManage, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        uint16_t edited, dialog, taken;
+        bool exchange_file;
+    };
+    const Case cases[] = {
+        {"the previous and next boxers", {0, 1, 2}, 0, 0, 0, false},
+        {"a new boxer dropped", {3}, 0, 0, 0, false},
+        {"a new boxer kept", {3}, 1, 0, 0, false},
+        {"the delete", {4}, 0, 0, 0, false},
+        {"the records", {6}, 0, 0, 0, false},
+        {"an export", {7}, 0, 1, 0, false},
+        {"an export cancelled", {7}, 0, 3, 0, false},
+        {"an import", {8}, 0, 2, 0, true},
+        {"an import of a taken name", {8}, 0, 2, 1, true},
+        {"an import with no file", {8}, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Manage<P> s(c.choices);
+        s.log.answers["career_edit_boxer_screen"] = {c.edited};
+        s.log.answers["career_choice_dialog"] = {c.dialog};
+        s.log.answers["career_name_in_use"] = {c.taken};
+        s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2), entry("C", 3)}));
+        if (c.exchange_file) s.f.put("BBOXER.XCH", entry("Kay", 5));
+        s.m.set_ds_word(P::ds::career_selection, 1);
+        for (typename P::Rid id : {P::Rid::ui_take_choice, P::Rid::career_edit_boxer_screen})
+            watch(s.m, s.log, id, "");  // no arguments
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -236,6 +237,31 @@ TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
     EXPECT_GE(st.at[0] - start, 18u);
     EXPECT_GE(st.at[1] - st.at[0], 14u);
     EXPECT_GE(cpu_cycles - st.at[1], 3u);
+}
+
+// Each stretch of the panel runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: both
+// sides, both units, the flip's texts, the bars alone.
+TYPED_TEST(CareerPanel, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t side, bars_only, units, flip;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 1}, Case{0, 0, 1, 5}, Case{1, 1, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.side) + "," + std::to_string(c.bars_only) + "," + std::to_string(c.units));
+        GameMachine<P> m;
+        Panel<P> p(m);
+        profile(m, c.side, 70, 90, c.flip);
+        m.set_ds_word(P::ds::option_weight_units, c.units);
+        for (auto [id, args] : {std::pair{P::Rid::ui_draw_text_in_field, "wnnnn"}, {P::Rid::rtl_itoa, "nwn"},
+                                {P::Rid::rtl_strcat, "ww"}, {P::Rid::career_format_weight, "nw"},
+                                {P::Rid::career_scan_table, "n"}, {P::Rid::career_draw_stat_bar, "nnnnn"}})
+            watch(m, p.log, id, args);
+        CallStretches stretches(p.log);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {c.side, c.bars_only}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

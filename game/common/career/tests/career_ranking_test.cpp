@@ -10,6 +10,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -321,6 +322,65 @@ TYPED_TEST(CareerRanking, EveryStretchIsCharged) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
         clock.expect_every_stretch_charged(start);
+    }
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: its
+// set-up with and without the mouse, each move, a redraw, a refused and a
+// taken challenge, a click on a row, Esc.
+TYPED_TEST(CareerRanking, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint8_t rank;
+        std::vector<uint16_t> actions;
+        uint16_t mouse, flags;
+        bool click;
+    };
+    const Case cases[] = {
+        {"left at once", 10, {}, 0, 1, false},
+        {"moves, a redraw and the choice", 10, {2, 1, 0, 7, 3}, 0, 1, false},
+        {"the first rank", 1, {2, 3}, 0, 1, false},
+        {"a refused challenge, with the mouse", 10, {3}, 1, 0, false},
+        {"a click on a row", 10, {}, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Ranking<P> s(m, c.rank, c.actions);
+        for (uint16_t k = 0; k < 50; k++) m.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), c.flags);
+        m.set_ds_word(P::ds::mouse_in_use, c.mouse);
+        for (auto [id, args] : {std::pair{P::Rid::ui_random_below, "n"}, {P::Rid::ui_mouse_hide, ""},
+                                {P::Rid::ui_mouse_show, ""}, {P::Rid::front_load_picture, "n"},
+                                {P::Rid::surf_select_context, "f"}, {P::Rid::gfx_draw_bitmap_at, "fnn"},
+                                {P::Rid::surf_select_back_buffer, ""}, {P::Rid::gfx_clear_clip_window, "n"},
+                                {P::Rid::gfx_draw_rle_bitmap_clipped, "f"}, {P::Rid::career_draw_boxer_panel, "nn"},
+                                {P::Rid::ui_begin_screen, "wn"}, {P::Rid::ui_mouse_set_range, "nnnn"},
+                                {P::Rid::career_print_control_name, "n"}, {P::Rid::show_reveal_screen, ""},
+                                {P::Rid::surf_free_back_buffer, ""}, {P::Rid::front_release_picture_slot, "n"},
+                                {P::Rid::surf_create_back_buffer, ""}, {P::Rid::draw3d_set_view_layout, "n"},
+                                {P::Rid::fight_pause_on, ""}, {P::Rid::gfx_set_clip_window, "nnnn"},
+                                {P::Rid::gfx_set_text_colors, "nn"}, {P::Rid::rtl_itoa, "nwn"},
+                                {P::Rid::mod_draw_frame, "nnnnn"}, {P::Rid::surf_select_screen, ""},
+                                {P::Rid::surf_copy_back_buffer_rects, "nnnn"}, {P::Rid::front_clip_full_screen, ""},
+                                {P::Rid::draw3d_screen_frame, ""}, {P::Rid::ui_end_screen, ""},
+                                {P::Rid::fight_pause_off, ""}, {P::Rid::res_release, "f"},
+                                {P::Rid::career_scan_table, "n"}})
+            watch(m, s.log, id, args);
+        // A click on a row below the selection for one pass, then Esc.
+        int passes = 0;
+        watch(m, s.log, P::Rid::ui_event_loop, "", [&m, &s, &passes, click = c.click] {
+            if (!click) return;
+            passes++;
+            m.set_ds_word(P::ds::mouse_y, 95);
+            m.poke(P::dgroup, P::ds::mouse_buttons, {uint8_t(passes == 1 ? 1 : 0)});
+            if (passes == 2) s.keys[0x01] = 1;
+        });
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -143,6 +144,28 @@ TYPED_TEST(CareerRecordWindow, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the window runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP.
+TYPED_TEST(CareerRecordWindow, EachStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    SharedCallLog log;
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+    m.set_ds_word(P::ds::career_selection, 1);
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nnn", [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; });
+    for (auto [id, args] : {std::pair{P::Rid::surf_save_contexts, "w"}, {P::Rid::surf_restore_contexts, "w"},
+                            {P::Rid::surf_select_context, "f"}, {P::Rid::gfx_clear_clip_window, "n"},
+                            {P::Rid::gfx_set_text_colors, "nn"}, {P::Rid::gfx_draw_bitmap_at, "fnn"},
+                            {P::Rid::res_release, "f"}, {P::Rid::gfx_draw_text_alt, "wnn"},
+                            {P::Rid::rtl_itoa, "nwn"}, {P::Rid::rtl_ltoa, "dwn"}})
+        watch(m, log, id, args);
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace

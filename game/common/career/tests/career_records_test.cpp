@@ -11,6 +11,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -400,6 +401,81 @@ TYPED_TEST(CareerRecords, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// rows with the highlight, each notice, the erase answered yes and no, Esc.
+TYPED_TEST(CareerRecords, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        uint16_t answer, over, late;
+    };
+    const Case cases[] = {
+        {"the rows, Esc", {0}, 0, 0, 0},
+        {"the career's end", {2}, 0, 1, 0},
+        {"its near end", {2}, 0, 0, 1},
+        {"the erase, yes", {1, 2}, 1, 0, 0},
+        {"the erase, no", {1, 2}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Records<P> s(c.choices);
+        s.log.answers["input_key_down"] = {0, 1};
+        s.log.answers["career_question_dialog"] = {c.answer};
+        s.m.set_ds_word(P::ds::career_over, c.over), s.m.set_ds_word(P::ds::career_late, c.late);
+        for (typename P::Rid id : {P::Rid::game_print_outlined, P::Rid::ui_print_right_aligned})
+            watch(s.m, s.log, id, "wnn");
+        WATCH_SHARED(s.m, s.log, P::Rid, rtl_itoa, "nwn");
+        WATCH_SHARED(s.m, s.log, P::Rid, rtl_ltoa, "dwn");
+        WATCH_SHARED(s.m, s.log, P::Rid, rtl_strcat, "ww");
+        WATCH_SHARED(s.m, s.log, P::Rid, career_scan_table, "n");
+        WATCH_SHARED(s.m, s.log, P::Rid, mem_free, "f");
+        s.f.put("RECORDS.DAT", [] {
+            Bytes t;
+            for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200)})
+                t.insert(t.end(), e.begin(), e.end());
+            t.resize(2080, 0);
+            return t;
+        }());
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// An opponent row's stretches likewise, with and without the highlight and
+// the mark, the purse's products and quotient through the library.
+TYPED_TEST(CareerRecords, OpponentRowStretchesChargeTheirPushesCallAndCleanUp) {
+    using P = TypeParam;
+    for (uint16_t highlighted : {0, 1}) {
+        for (uint16_t mark : {0, 1}) {
+            SCOPED_TRACE(std::to_string(highlighted) + "," + std::to_string(mark));
+            GameMachine<P> m;
+            SharedCallLog log;
+            auto dword = [](int i) {
+                return uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i))) |
+                       uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6 + 2 * i))) << 16;
+            };
+            WATCH_SHARED(m, log, P::Rid, rtl_lmul, "dd", [dword] { set_dx_ax(dword(0) * dword(2)); }).pops = 8;
+            if constexpr (requires { P::Rid::rtl_uldiv; })
+                WATCH_SHARED(m, log, P::Rid, rtl_uldiv, "dd", [dword] { set_dx_ax(dword(0) / dword(2)); }).pops = 8;
+            WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+            WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+            WATCH_SHARED(m, log, P::Rid, rtl_itoa, "nwn");
+            WATCH_SHARED(m, log, P::Rid, rtl_ltoa, "dwn");
+            WATCH_SHARED(m, log, P::Rid, rtl_strcat, "ww");
+            WATCH_SHARED(m, log, P::Rid, gfx_draw_text, "wnn");
+            WATCH_SHARED(m, log, P::Rid, ui_draw_text_right_aligned, "wnn");
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {3, highlighted, 7, mark}).returned);
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -201,6 +202,41 @@ TYPED_TEST(CareerSelect, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {uint16_t(7)}).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// Each stretch of the screen runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP, on
+// every way: one side and two, a roster boxer or a career boxer on side 1,
+// the second choice taken or not, no roster, too few boxers.
+TYPED_TEST(CareerSelect, EveryStretchChargesItsPushesCallAndCleanUp) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        int count;
+        uint16_t mode;
+        bool computer_1;
+        std::vector<uint16_t> detail;
+        bool roster;
+    };
+    const Case cases[] = {
+        {"side 0 only", 3, 0, false, {1}, true},
+        {"two sides, a roster boxer, both chosen", 3, 7, true, {1, 1}, true},
+        {"two sides, a career boxer, the first left", 3, 7, false, {0}, true},
+        {"no roster", 3, 7, true, {1, 0}, false},
+        {"too few boxers", 1, 0, false, {}, true},
+        {"no file", -1, 7, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Select<P> s(m, c.count, c.computer_1, c.detail, c.roster);
+        WATCH_SHARED(m, s.log, P::Rid, career_is_computer_boxer, "n");
+        s.log.answers["career_is_computer_boxer"] = {uint16_t(c.computer_1 ? 1 : 0)};
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
+        EXPECT_EQ(stretches.uncharged(), Lines{});
+        EXPECT_EQ(stretches.short_of_calls(), Lines{});
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game/kit/testing/stretch_clock.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -488,10 +489,12 @@ TYPED_TEST(CareerView, ViewsChargeEveryStretch) {
         m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
         m.poke(CAREER, 0, {c.count});
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(b.log);
         ASSERT_TRUE((c.pair ? m.call(P::Rid::career_draw_boxer_pair_view, {c.two})
                             : m.call(P::Rid::career_draw_boxer_view))
                         .returned);
         expect_every_stretch_charged(start, b.at, b.log.lines);
+        EXPECT_EQ(stretches.short_of_calls(), Lines{});
     }
 }
 
@@ -528,6 +531,59 @@ TYPED_TEST(CareerView, SideRoutinesChargeEveryStretch) {
         ASSERT_TRUE(c.run(m).returned);
         ASSERT_GT(clock.calls(), 0u);
         clock.expect_every_stretch_charged(start);
+    }
+}
+
+// Each stretch of the side routines runs at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments the ADD SP: the
+// label, the pose, a roster boxer (side 1 weighs the roster in each weight
+// class's way) and a career boxer on each side, and the no-career text.
+TYPED_TEST(CareerView, SideRoutinesChargeTheirPushesCallsAndCleanUps) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t id_is_pose;  // the pose itself runs: its callee is not stood in for
+        uint16_t weight_class;
+        uint8_t count;
+        CallResult (*run)(GameMachine<P>&);
+    };
+    const Case cases[] = {
+        {"the control label", 0, 0, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_print_control_name, {1}); }},
+        {"the pose", 1, 0, 2, [](GameMachine<P>& m) { return m.call(P::Rid::career_set_preview_pose, {1, 0, SRC}); }},
+        {"a roster boxer on side 0", 0, 0, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {0}); }},
+        {"a roster boxer on side 1, no class", 0, 0, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {1}); }},
+        {"a roster boxer on side 1, class 2", 0, 2, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {1}); }},
+        {"a roster boxer on side 1, class 4", 0, 4, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {1}); }},
+        {"a career boxer on side 0", 0, 0, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_career_boxer, {0, 0}); }},
+        {"a career boxer on side 1", 0, 0, 2,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_career_boxer, {1, 0}); }},
+        {"no career boxer", 0, 0, 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_career_boxer, {0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Views<P> v(m);
+        WATCH_SHARED(m, v.log, P::Rid, career_is_computer_boxer, "n");
+        WATCH_SHARED(m, v.log, P::Rid, ui_random_below, "n");
+        WATCH_SHARED(m, v.log, P::Rid, career_scan_table, "n");
+        v.log.answers["career_scan_table"] = {c.weight_class};
+        if (!c.id_is_pose) WATCH_SHARED(m, v.log, P::Rid, career_set_preview_pose, "nf");
+        put_profile(m, SRC, 0, 0x20, 70, 80, 1, 0);
+        for (uint16_t k = 0; k < 50; k++) put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, 1, 0);
+        two_career_boxers(m);
+        m.poke(CAREER, 0, {c.count});
+        CallStretches stretches(v.log);
+        ASSERT_TRUE(c.run(m).returned);
+        ASSERT_FALSE(v.log.lines.empty());
+        EXPECT_EQ(stretches.uncharged(), Lines{});
+        EXPECT_EQ(stretches.short_of_calls(), Lines{});
     }
 }
 
