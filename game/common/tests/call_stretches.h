@@ -11,8 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,12 @@ class CallStretches {
 public:
     explicit CallStretches(const CallLog& log) : before_(cpu_insn_hook) {
         State& s = state();
-        // One at a time: the hooks share one state, so a second would call
-        // itself through the first's hook.
-        if (s.log) {
-            std::fprintf(stderr, "CallStretches: one is already watching; let it go first\n");
-            std::abort();
-        }
-        s = State{&log, log.lines.size(), before_, cpu_links.sb_irq_due, {}, cpu_cycles};
+        // A second made while one still watches takes its hooks over (the
+        // first's record ends there) and gives back the hooks the first
+        // found, so that neither calls itself through the other.
+        const bool nested = s.log != nullptr;
+        if (nested) before_ = s.before;
+        s = State{&log, log.lines.size(), before_, nested ? s.due_before : cpu_links.sb_irq_due, {}, cpu_cycles};
         next_due_ = cpu_links.sb_next_due;
         cpu_insn_hook = [](uint16_t ip) {
             State& st = state();
