@@ -323,6 +323,7 @@ void snd_load_driver() {
         R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
+        R.block(6);  // the prefix and the extension (MOV, PUSH each), the name pushed, CALL
         R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
         R.block(4);  // ADD SP, the name kept in the frame and pushed, the far call

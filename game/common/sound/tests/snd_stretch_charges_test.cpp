@@ -95,6 +95,10 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
+    // ADD SP and the jump; the volumes; the name's length (two passes) and
+    // its separator search (two); the letters' stores, then the prefix and
+    // the extension (MOV, PUSH each), the name pushed and the CALL.
+    EXPECT_EQ(d[1], 2u + 4 + 2 * 2 + 2 * 4 + 5 + 6) << "the name built";
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
     EXPECT_EQ(d[3], 3u + 2 + 4) << "the load's result tested, the need tested, the stop's pushes";
     EXPECT_EQ(d[4], 1u + 4) << "ADD SP, the result and the end";
