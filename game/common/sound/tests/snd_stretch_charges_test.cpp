@@ -119,6 +119,22 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
 }
 
+// The voices' reset up to the stream set: the frame, DI and SI saved and
+// the gate set; the stream set's seven constant words (MOV or XOR and PUSH
+// each), PUSH CS and the CALL.
+TYPED_TEST(SndStretchCharges, TheVoicesResetChargesTheStreamSetsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_set_channel_stream).action = [] { cpu_exit_program(0); };  // no driver's slots after it
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_reset_voices).exited);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 6u + 7 * 2 + 2);
+}
+
 TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {
     using P = TypeParam;
     GameMachine<P> m;
