@@ -135,6 +135,28 @@ TYPED_TEST(SndStretchCharges, TheVoicesResetChargesTheStreamSetsPushes) {
     EXPECT_EQ(d[0], 6u + 7 * 2 + 2);
 }
 
+// A note up to the voice's allocation: the channel's instrument found and
+// tested, its kind compared with the drum kit's, the pointer tested again;
+// the channel record and the instrument's two words pushed, PUSH CS and the
+// CALL.
+TYPED_TEST(SndStretchCharges, ANoteChargesItsTestsAndTheAllocationsPushes) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    const uint16_t K = snd::channel<P>(1);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR), INSTR);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), DATA);
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0xFFFF; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 9u + 3 + 3 + 5);
+}
+
 TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {
     using P = TypeParam;
     GameMachine<P> m;
