@@ -372,7 +372,7 @@ bool ask_room(Here<P>& R, Far dst, const Plan& pl) {
 // given.
 template <class P>
 void damaged_stop(const Here<P>& R, uint16_t name) {
-    R.block(3);
+    R.block(5);  // the name pushed (MOV, PUSH), the message (MOV, PUSH), CALL
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
 }
 

@@ -119,6 +119,7 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     const uint16_t rec = R.local_addr(RECORD);
     R.push_words(rec, uint16_t(y1), uint16_t(x1), uint16_t(y0), uint16_t(x0));
     R.call_far(inside ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line);
+    R.block(3);  // the record's address into SI, DI kept, the CALL
     cpu_regs.SI = rec;
     R.set_local(SAVED_DI, cpu_regs.DI);
     const typename P::Rid writer = !forward ? P::Rid::poly_span_edge_backward

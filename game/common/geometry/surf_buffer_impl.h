@@ -239,7 +239,7 @@ void surf_present_frame() {
         R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
         return R.block(1), R.ret_far();
     }
-    R.block(2);
+    R.block(3);  // the rectangle (MOV, PUSH), CALL
     R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
     R.block(2);  // ADD SP,2; RETF
     R.ret_far();

@@ -128,7 +128,7 @@ void gfx_restore_video_mode() {
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, equipment);
     set_lo(cpu_regs.AX, uint8_t(equipment & MONOCHROME));
     if (lo(cpu_regs.AX) == MONOCHROME) {
-        R.block(2);
+        R.block(3);  // the word 0 moved and pushed; CALL
         R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     }
     R.block(4);

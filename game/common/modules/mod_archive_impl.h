@@ -62,11 +62,15 @@ void leave_loader(Here<P>& R) {
 template <class P>
 void load_dither_map(Here<P>& R, Far archive) {
     if constexpr (requires { P::ds::mod_dither_entry_name; }) {
+        R.block(5);  // the entry's name (MOV, PUSH) and the archive's two words pushed, CALL
         R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
-        R.block(3);
+        R.block(5);  // ADD SP,6; the two stores; OR AX,DX; the jump
         Far e = dx_ax_far();
         R.set_local_far(FOUND, e);
-        if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        if (!null(e)) {
+            R.block(4);  // ADD AX,16; the two words pushed; CALL
+            R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        }
         R.block(2);
     }
 }
@@ -79,11 +83,12 @@ void load_dither_map(Here<P>& R, Far archive) {
 template <class P>
 bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
     if (paragraphs > 0xFFFF) {
-        R.block(5);
+        R.block(7);  // the four words pushed (the message MOV and PUSH), CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, uint16_t(std::min<uint64_t>(paragraphs, 0xFFFF)),
                    R.ds_word(P::ds::mem_high_water));
         return false;
     }
+    R.block(4);  // the paragraphs and the name (MOV or LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::mem_alloc, name, uint16_t(paragraphs));
     return true;
 }
@@ -91,7 +96,7 @@ bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
 // The stop the loaders make on a damaged file, naming it; 0:0 after it.
 template <class P>
 void damaged(Here<P>& R, uint16_t name) {
-    R.block(3);
+    R.block(5);  // the message (MOV, PUSH) and the name (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
     cpu_regs.AX = cpu_regs.DX = 0;
 }
@@ -146,9 +151,10 @@ void mod_load_archive_file() {
     Here<P> R{P::Rid::mod_load_archive_file};
     R.enter(LOADER_LOCALS);
     R.push_regs(Reg::SI);
-    R.block(4);
+    R.block(8);  // the frame, PUSH SI; the name and the buffer (LEA, PUSH) pushed, CALL
     const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT), mode = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+    R.block(3);  // ADD SP,4; the buffer's address into the scan pointer (LEA, MOV)
     uint16_t p = buffer;
     R.set_local(SCAN, p);
     for (;;) {
@@ -164,8 +170,9 @@ void mod_load_archive_file() {
     R.block(2);
     Far r{};
     if (R.local_byte(UNDER_SCAN) == '.') {
+        R.block(3);  // LEA, PUSH, CALL
         R.call_far(P::Rid::mem_prepare_load, buffer);
-        R.block(3);
+        R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
         if (!null(r)) return leave_loader(R);
@@ -175,16 +182,19 @@ void mod_load_archive_file() {
             R.block(5);
             uint16_t text = R.ds_word(uint16_t(P::ds::mod_ext_table + 2 * k));
             if (R.ds_byte(text) == 0) break;
+            R.block(3);  // the text and the name's end pushed, CALL
             R.call_far(P::Rid::rtl_strcpy, p, text);
-            R.block(2);
+            R.block(4);  // ADD SP,4; the buffer (LEA, PUSH) pushed, CALL
             R.call_far(P::Rid::mem_prepare_load, buffer);
-            R.block(3);
+            R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
             r = dx_ax_far();
             R.set_local_far(RESULT, r);
             if (!null(r)) return leave_loader(R);
+            R.block(3);  // LEA, PUSH, CALL
             R.call_far(P::Rid::res_find_first_file, buffer);
-            R.block(2);
+            R.block(3);  // ADD SP,2; OR AX,AX; the jump out
             if (cpu_regs.AX != 0) break;
+            R.block(2);  // INC of the index, the jump back
             R.poll();
         }
     }
@@ -196,74 +206,87 @@ void mod_load_archive_file() {
     // address being written over.
     uint16_t length = 0;
     while (length < 0xFFFF && Here<P>::ds_byte(uint16_t(p + length)) != 0) length++;
+    R.block(5);  // the flag's store; the name's end and the buffer (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? p : uint16_t(p + length));
-    R.block(2);
+    R.block(1);  // ADD SP,4
     bool expand = false;
     if (extension_is(R, ext, P::ds::mod_ext_columns)) {
+        R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(3);
+        R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
+        R.block(3);  // the block's two words pushed, CALL
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
-        R.block(2);
+        R.block(1);  // ADD SP,4
         // Where the program has no routine for it, the far call to its
         // address ends the run at the unknown-call stop, which names it.
         // Where it has one, the scratch block holds what the conversion
         // fills, also where the largest entry's 16-bit size wraps.
         if constexpr (requires { P::cs::mod_columns_to_rows; }) {
+            R.block(4);  // AX and the name (MOV, PUSH) pushed, CALL
             R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
-            R.block(2);
+            R.block(8);  // ADD SP,4; the two stores; the four words pushed, CALL
             R.set_local_far(NEW_BLOCK, dx_ax_far());
             kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
         } else {
             if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
                 return leave_loader(R);
-            R.block(2);
+            R.block(8);  // ADD SP,4; the two stores; the four words pushed, CALL
             const Far s = dx_ax_far();
             R.set_local_far(NEW_BLOCK, s);
             R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
-            R.block(2);
+            R.block(4);  // ADD SP,8; the block's two words pushed, CALL
             R.call_far(P::Rid::mem_free, s);
         }
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
+        R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(2);
+        R.block(3);  // ADD SP,4; the two stores
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
+        R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(3);
+        R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
+        R.block(5);  // the size and the name pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::mem_alloc, P::ds::mod_convert_scratch_name, CONVERT_SCRATCH);
-        R.block(2);
+        R.block(8);  // ADD SP,4; the two stores; the four words pushed, CALL
         Far s = dx_ax_far();
         R.set_local_far(NEW_BLOCK, s);
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
-        R.block(2);
+        R.block(4);  // ADD SP,8; the block's two words pushed, CALL
         R.call_far(P::Rid::mem_free, s);
+        R.block(2);  // ADD SP,4; the flag's store
         expand = true;
         R.set_local(EXPAND, 1);
     } else if (extension_is(R, ext, P::ds::mod_ext_raw_expand)) {
+        R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
         R.call_far(P::Rid::res_load_raw, buffer, mode);
-        R.block(3);
+        R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
+        R.block(1);  // the flag's store
         expand = true;
         R.set_local(EXPAND, 1);
     } else {
+        R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
         R.call_far(P::Rid::res_load_raw, buffer, mode);
-        R.block(2);
+        R.block(3);  // ADD SP,4; the two stores
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
     }
     R.block(2);
     if (!expand) {
+        R.block(3);  // the result's two words: MOV, OR, the jump
         if (null(r)) return leave_loader(R);
         load_dither_map(R, r);
+        R.block(2);  // the result into DX:AX
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
         return leave_loader(R);
     }
@@ -277,33 +300,39 @@ void mod_load_archive_file() {
         damaged(R, buffer);
         return leave_loader(R);
     }
+    R.block(3);  // the block's two words pushed, CALL
     R.call_far(P::Rid::mod_expanded_paragraphs, r);
-    R.block(2);
+    R.block(2);  // ADD SP,4; the store
     const uint64_t q = room(cpu_regs.AX, x.bytes);
     R.set_local(EXPANDED, uint16_t(q));
+    R.block(5);  // the entry's name (MOV, PUSH) and the block's two words pushed, CALL
     R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
-    R.block(3);
+    R.block(5);  // ADD SP,6; the two stores; OR AX,DX; the jump
     Far e = dx_ax_far();
     R.set_local_far(FOUND, e);
-    if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
+    if (!null(e)) {
+        R.block(4);  // ADD AX,16; the two words pushed; CALL
+        R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
+    }
     R.block(2);
     if (!alloc_room(R, buffer, q)) return leave_loader(R);
-    R.block(6);
+    R.block(11);  // ADD SP,4; the two stores; the size's dword at the block's start; the four words pushed, CALL
     Far d = dx_ax_far();
     R.set_local_far(NEW_BLOCK, d);
     R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);
     R.call_far(P::Rid::surf_shape_table_copy, r, d);
-    R.block(2);
+    R.block(4);  // ADD SP,8; the block's two words pushed, CALL
     R.call_far(P::Rid::mem_free, r);
-    R.block(2);
+    R.block(4);  // ADD SP,4; the new block's two words pushed, CALL
     R.call_far(P::Rid::mem_free_from, d);
-    R.block(2);
+    R.block(8);  // ADD SP,4; the two stores; the map (MOV, PUSH) and the block's two words pushed, CALL
     r = dx_ax_far();
     R.set_local_far(RESULT, r);
     load_notes::loaded<P>(r, buffer);
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
     load_dither_map(R, r);
+    R.block(2);  // the result into DX:AX
     cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
     leave_loader(R);
 }

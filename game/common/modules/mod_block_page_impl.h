@@ -84,6 +84,7 @@ void show_line(Here<P>& R) {
     R.block(6);
     int16_t line = int16_t(R.local(LINE_NO)), top = int16_t(R.local(TOP));
     if (top <= line && line < int16_t(top + LINES)) {
+        R.block(7);  // the row worked out and pushed, 0 (XOR, PUSH) and the line (LEA, PUSH) pushed; CALL
         R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(LINE), uint16_t(0),
                    int16_t(FIRST_ROW + ROW_HEIGHT * int16_t(line - top)));
     }
@@ -95,14 +96,14 @@ template <class P>
 void draw_page(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
-    R.block(4);  // POP CX; the two colours pushed; CALL
+    R.block(6);  // POP CX; the two colours pushed (MOV or XOR, PUSH each); CALL
     R.call_far(P::Rid::gfx_set_text_colors, P::page_title_ink, uint16_t(0));
-    R.block(6);
+    R.block(9);  // ADD SP,4; the three words, the format (MOV, PUSH) and the buffer (LEA, PUSH) pushed; CALL
     R.call_far(P::Rid::rtl_sprintf, R.local_addr(HEADER), P::ds::block_page_header, R.ds_word(P::ds::mem_base_segment),
                R.ds_word(P::ds::mem_data_segment), R.ds_word(P::ds::mem_high_water));
     R.block(5);  // ADD SP; 0 and the line pushed (XOR, PUSH, LEA, PUSH); CALL
     R.call_far(P::Rid::mod_draw_text_centred, R.local_addr(HEADER), uint16_t(0));
-    R.block(3);
+    R.block(8);  // ADD SP,4; 8, 0 and the heading pushed (MOV, PUSH each); CALL
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::block_page_heading, uint16_t(0), uint16_t(8));
     R.block(4);
     R.set_local(LINE_NO, 0);
@@ -115,16 +116,22 @@ void draw_page(Here<P>& R) {
             uint16_t seg = R.ds_word(uint16_t(d + SEGMENT)), size = R.ds_word(uint16_t(d + SIZE));
             uint16_t prev = R.local(PREV_END);
             if (seg != prev) {
-                R.block(6);
+                // The three words (the gap worked out), the format (MOV,
+                // PUSH) and the line (LEA, PUSH) pushed; CALL.
+                R.block(10);
                 format_line(R, P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
-                R.block(4);  // ADD SP; the two colours pushed; CALL
+                R.block(6);  // ADD SP; the two colours pushed (MOV or XOR, PUSH each); CALL
                 R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_gap_paper);
                 show_line(R);
             }
-            R.block(10);
+            // The six words (the end worked out), the format (MOV, PUSH) and
+            // the line (LEA, PUSH) pushed; CALL.
+            R.block(13);
             format_line(R, P::ds::block_page_line, i, d, size, seg, uint16_t(seg + size),
                         R.ds_word(uint16_t(d + IN_USE)));
-            R.block(6);
+            // ADD SP; the two marks compared; the two colours pushed (MOV or
+            // XOR, PUSH each); CALL.
+            R.block(10);
             bool marked = d == R.ds_word(P::ds::mem_cache_first) || d == R.ds_word(P::ds::mem_last_working);
             if (marked) R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_line_ink);
             else R.call_far(P::Rid::gfx_set_text_colors, P::page_line_ink, uint16_t(0));
@@ -133,6 +140,7 @@ void draw_page(Here<P>& R) {
         }
         R.poll();
     }
+    R.block(3);  // the loop's test, its jump out; the key wait's CALL
 }
 
 }  // namespace mod_block_page_detail
@@ -143,7 +151,7 @@ void mod_text_prompt_screen() {
     using namespace mod_block_page_detail;
     Here<P> R{P::Rid::mod_text_prompt_screen};
     R.enter(LOCALS);
-    R.block(3);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
     R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::surf_select_screen);
@@ -152,10 +160,12 @@ void mod_text_prompt_screen() {
         draw_page(R);
         for (;;) {
             R.call_far(P::Rid::input_bios_key_ready);
-            R.block(2);
+            R.block(2);  // OR AX,AX; the jump back
             if (cpu_regs.AX != 0) break;
             R.poll();
+            R.block(1);  // the CALL again
         }
+        R.block(2);  // PUSH AX; CALL
         R.call_far(P::Rid::mod_toupper, cpu_regs.AX);
         R.block(6);
         uint16_t key = cpu_regs.AX;
@@ -175,10 +185,11 @@ void mod_text_prompt_screen() {
         R.set_local(TOP, uint16_t(top));
         R.poll();
     }
+    R.block(1);  // CALL
     R.call_far(P::Rid::input_flush_bios_keys);
     R.block(3);  // XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(2);
+    R.block(3);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     R.block(4);  // the word removed, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();

@@ -35,9 +35,10 @@ template <class P>
 void read_key(Here<P>& R) {
     for (;;) {
         R.call_far(P::Rid::input_bios_key_ready);
-        R.block(2);
+        R.block(2);  // OR AX,AX; the jump back
         if (cpu_regs.AX != 0) return;
         R.poll();
+        R.block(1);  // the CALL again
     }
 }
 
@@ -47,9 +48,12 @@ void read_key(Here<P>& R) {
 // CALL and the ADD SP after the call before it.
 template <class P>
 void run(Here<P>& R, const Box& b, uint32_t ticks) {
-    R.block(3);
+    R.block(4);  // the frame; the hold's store
     R.set_ds_word(P::ds::timer_paused, 1);
-    if (b.sound_paused) R.call_far(P::Rid::snd_pause);
+    if (b.sound_paused) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::snd_pause);
+    }
     constexpr bool MASKED = requires { P::box_plane_mask; };
     R.block(2 * (MASKED ? 3 : 2) + 1);
     if constexpr (MASKED)  // the planes to keep, where the buffer asks
@@ -59,13 +63,13 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.set_local(SURFACE, cpu_regs.AX);
     R.set_local(SURFACE + 2, cpu_regs.DX);
     Far surface{cpu_regs.AX, cpu_regs.DX};
-    R.block(3);
+    R.block(6);  // ADD SP; the surface's two stores; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
-    R.block(3);  // POP CX; LEA, PUSH; CALL
+    R.block(4);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_store_text_state, R.local_addr(TEXT_STATE));
-    R.block(2);
+    R.block(6);  // POP CX; the state's segment and offset pushed (MOV, PUSH each); CALL
     R.call_far(P::Rid::surf_select_text_state, P::cs::box_text_state);
-    R.block(2);
+    R.block(4);  // ADD SP,4; the surface's two words pushed; CALL
     R.call_far(P::Rid::surf_select_context, surface);
     R.block(1 + 2 * 6 + 1);
     R.call_far(P::Rid::gfx_grab_screen_rect, b.x, b.y, uint16_t(0), uint16_t(0), b.w, b.h);
@@ -91,31 +95,39 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
         read_key(R);
         break;
     case Wait::TICKS:
+        R.block(2);  // the count's two words pushed
         R.call_far(P::Rid::timer_wait_isr_ticks, ticks);
+        R.block(1);  // ADD SP,4
         break;
     case Wait::KEY_SOUND_PAUSED:
         R.call_far(P::Rid::snd_pause);
         R.block(1);  // the key wait's first CALL
         read_key(R);
+        R.block(1);  // CALL
         R.call_far(P::Rid::snd_resume);
         break;
     case Wait::PAUSE:
         read_key(R);
-        R.block(1);
+        R.block(3);  // the key's store; PUSH; CALL
         R.set_local(KEY, cpu_regs.AX);
         R.call_far(P::Rid::mod_toupper, R.local(KEY));
-        R.block(2);
-        if (cpu_regs.AX == YES) R.call_far(P::Rid::sys_exit);
+        R.block(3);  // ADD SP,2; CMP AX,'Y'; the jump
+        if (cpu_regs.AX == YES) {
+            R.block(1);  // CALL
+            R.call_far(P::Rid::sys_exit);
+        }
         break;
     }
-    R.block(4);
+    // y and x pushed (MOV, PUSH each), the bitmap's two words through the
+    // surface's pointer (LES, two PUSHes), CALL.
+    R.block(8);
     surface = Far{R.local(SURFACE), R.local(SURFACE + 2)};
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.far_at(surface.seg, surface.off), b.x, b.y);
-    R.block(2);
+    R.block(4);  // ADD SP,8; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_load_text_state, R.local_addr(TEXT_STATE));
-    R.block(3);  // POP CX; LEA, PUSH; CALL
+    R.block(4);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
-    R.block(2);
+    R.block(4);  // POP CX; the surface's two words pushed; CALL
     R.call_far(P::Rid::res_release, surface);
     if (b.sound_paused) {
         R.block(2);  // ADD SP,4; CALL

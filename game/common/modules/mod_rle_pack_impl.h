@@ -96,11 +96,15 @@ void mod_rle_pack_archive() {
         R.set_local_far(ENTRY, e);
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
-        R.block(3);
-        R.call_far(P::Rid::surf_linear_to_far, linear(R, d));
+        R.block(4);  // ADD SP,8; the write pointer's two words pushed; CALL
+        const uint32_t write_at = linear(R, d);
+        R.block(4);  // ADD SP,4; DX and AX pushed; CALL
+        R.call_far(P::Rid::surf_linear_to_far, write_at);
+        R.block(6);  // ADD SP,4; the two stores; DX and AX pushed; CALL
         d = Far{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(WRITE, d);
         uint32_t at = linear(R, d);
+        R.block(6);  // ADD SP,4; the two stores; the data start's two words pushed; CALL
         R.set_local_dword(WRITE_LINEAR, at);
         uint32_t offset = at - linear(R, base);
         R.block(8);
@@ -122,6 +126,7 @@ void mod_rle_pack_archive() {
         R.block(6);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, LITERAL_START, d, left);
+            R.block(2);  // the copy's end test; the jump to the next entry's step
             R.poll();
             continue;
         }
@@ -212,6 +217,7 @@ void mod_rle_pack_archive() {
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
     const uint32_t d_at = linear(R, d);  // the output's address first
+    R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; CALL
     R.set_local_dword(WRITE_LINEAR, d_at);
     uint32_t total = d_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);

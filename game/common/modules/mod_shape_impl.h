@@ -18,6 +18,7 @@ Far back_buffer(Here<P>& R) {
     R.block(4);
     Far b = R.ds_far(P::ds::mod_back_buffer);
     if (b.off == 0 && b.seg == 0) {
+        R.block(7);  // the three words pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT, ALL_PLANES);
         R.block(3);
         b = Far{cpu_regs.AX, cpu_regs.DX};
@@ -72,12 +73,12 @@ template <class P>
 void mod_show_backbuffer() {
     Here<P> R{P::Rid::mod_show_backbuffer};
     Far b = mod_shape_detail::back_buffer(R);
-    R.block(3);
+    R.block(5);  // the screen context's two words pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::surf_select_context, P::cs::screen_context);
-    R.block(4);
+    R.block(5);  // ADD SP,4; LES; the bitmap's two words pushed; CALL
     Far bitmap = R.far_at(b.seg, b.off);
     R.call_far(P::Rid::gfx_draw_bitmap, bitmap);
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 
@@ -88,6 +89,6 @@ void mod_select_backbuffer() {
     Far b = mod_shape_detail::back_buffer(R);
     R.block(3);
     R.call_far(P::Rid::surf_select_context, b);
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }

@@ -16,8 +16,9 @@ inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
 // rtl_stricmp of the extension buffer against one of the module's texts.
 template <class P>
 bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
+    R.block(5);  // the text (MOV, PUSH) and the buffer (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::rtl_stricmp, ext, text);
-    R.block(2);
+    R.block(3);  // ADD SP,4; OR AX,AX; the jump
     return cpu_regs.AX == 0;
 }
 
@@ -44,7 +45,9 @@ bool copy_extension(Here<P>& R, uint16_t ext, uint16_t p) {
 // copied into `ext`.
 template <class P>
 bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t list) {
+    R.block(4);  // the name and the buffer (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::rtl_strcpy, buffer, name);
+    R.block(1);  // ADD SP,4
     uint16_t p = buffer;
     for (;;) {
         R.block(3);

@@ -36,6 +36,7 @@ Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
     using namespace snd;
     Far I = R.ds_far(uint16_t(K + CH_INSTR));
     if (is_null(I)) return I;
+    R.block(3);  // LES, the kind's CMP, the jump
     if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
         R.block(6);
         I = R.ds_far(drum_for_key<P>(R.ds_byte(uint16_t(req + E_CODE))));
@@ -63,7 +64,9 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
         cpu_regs.AX = 0xFFFF;
         snd::seq_leave(R);
     };
+    R.block(3);  // the pointer's test: MOV, OR, the jump
     if (is_null(I)) return give_up();
+    R.block(5);  // the channel record and the instrument's two words pushed, PUSH CS, CALL
     R.call_far(P::Rid::seq_alloc_voice, I, K);
     uint16_t v = cpu_regs.AX;
     R.block(2);

@@ -323,6 +323,7 @@ void snd_load_driver() {
         R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
+        R.block(6);  // the prefix and the extension (MOV, PUSH each), the name pushed, CALL
         R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
         R.block(4);  // ADD SP, the name kept in the frame and pushed, the far call
@@ -426,13 +427,15 @@ void snd_reset_voices() {
     R.push_regs(Reg::DI, Reg::SI);
     R.block(6);
     R.set_ds_word(P::ds::snd_busy, 1);
+    R.block(16);  // the seven constant words (MOV or XOR, PUSH each), PUSH CS, CALL
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
                uint16_t(127), uint16_t(0));
+    R.block(4);  // ADD SP; the index cleared; its test against the count and the jump
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
-        R.block(1);  // the index pushed
+        R.block(2);  // the index pushed, the CALL
         call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
-        R.block(10);  // the call, ADD SP, the record's stores
+        R.block(9);  // ADD SP, the record's stores
         R.set_ds_byte(uint16_t(V + V_STATE), 0);
         R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
@@ -441,10 +444,11 @@ void snd_reset_voices() {
         R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), 0xFF);
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the record: back only while one follows
     }
+    R.block(1);  // the CALL
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
-    R.block(1);  // the call
+    R.block(1);  // the CALL
     call_slot<P>(R, SLOT_SILENCE);
-    R.block(5);  // the call, the gate's store, the frame's end
+    R.block(5);  // the gate's store, the frame's end (POP SI, POP DI, POP BP, RETF)
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

@@ -55,7 +55,7 @@ void table_reset(Here<P>& R) {
 // high-water mark. Does not return.
 template <class P>
 void no_room(Here<P>& R, uint16_t paragraphs) {
-    R.block(4);
+    R.block(6);  // the mark, the paragraphs and the bottom block pushed, the message (MOV, PUSH), CALL
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.ds_word(P::ds::mem_table_first), paragraphs,
                R.ds_word(P::ds::mem_high_water));
 }

@@ -164,7 +164,7 @@ void alloc_from_loop(Here<P>& R) {
     cpu_regs.AX = uint16_t(cpu_regs.DX + paras);
     if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
     if (drop_kept_below(R, uint32_t(cpu_regs.DX) + paras)) {
-        R.block(5);
+        R.block(6);  // the mark, the size and the name pushed, the message (MOV, PUSH), CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
                    R.ds_word(P::ds::mem_high_water));
     }
@@ -190,7 +190,7 @@ void mem_alloc() {  // (name, paragraphs) -> DX = segment
         // No spare descriptor: the lowest kept copy gives up its slot.
         R.block(3);
         if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) {
-            R.block(2);
+            R.block(4);  // the name pushed, the message (MOV, PUSH), CALL
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_descriptor, R.arg(0));
         }
         R.block(2);
@@ -268,6 +268,7 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     R.block(3);
     if (cpu_regs.DI == R.ds_word(P::ds::mem_cache_first))
         R.set_ds_word(P::ds::mem_cache_first, uint16_t(cpu_regs.DI + DESC));
+    R.block(4);  // the count, the two segments pushed, CALL
     R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
     // Kept copies that the block now covers are dropped; no sentinel test.
     R.block(3);
@@ -451,7 +452,7 @@ void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after gro
     // Growing: only the last allocated block can, into free space and kept copies.
     R.block(3);
     if (cpu_regs.SI != R.ds_word(P::ds::mem_last_working)) {
-        R.block(2);
+        R.block(3);  // the message (MOV, PUSH), CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_grow_not_last);
     }
     R.block(6);
@@ -460,7 +461,7 @@ void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after gro
     cpu_regs.AX = uint16_t(cpu_regs.AX + dw(cpu_regs.SI, D_SEG));
     if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
     if (drop_kept_below(R, end)) {
-        R.block(3);
+        R.block(4);  // the mark pushed, the message (MOV, PUSH), CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_grow_no_room, R.ds_word(P::ds::mem_high_water));
     }
     R.block(2);

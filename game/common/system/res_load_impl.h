@@ -142,7 +142,7 @@ void packed_body(Here<P>& R) {
     // whose paragraphs and the 16 of room pass FFFFh, would wrap the
     // block's size: no block holds it, the allocation's out-of-memory stop.
     if (cpu_regs.DX != 0 || cpu_regs.AX > 0xFFFF - SLACK) {
-        R.block(3);
+        R.block(7);  // the mark, FFFFh (MOV, PUSH), the name, the message (MOV, PUSH) pushed; CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
         return;
     }
@@ -346,7 +346,9 @@ void find_body(Here<P>& R) {
     } else {
         R.block(3);
         if (int16_t(mode) > 0) {  // 0 or below answers AX = 0, 2 and above the second message
-            R.block(3);
+            // The message chosen by the mode (CMP, the jump, MOV), DS set
+            // (MOV, MOV), the name and the message pushed, CALL.
+            R.block(8);
             load_notes::entry_missing(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{R.arg(ARC_NAME), P::dgroup});
             cpu_regs.DS = P::dgroup;
             R.call_far(back(R, &ResLoadReturns::find_stop), P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,

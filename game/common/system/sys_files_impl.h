@@ -50,7 +50,7 @@ void missing_file(Here<P>& R, uint16_t mode) {
         cpu_regs.AX = 0;
         return;
     }
-    R.block(3);
+    R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_file_missing, R.arg(0));
 }

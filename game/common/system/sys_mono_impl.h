@@ -234,10 +234,13 @@ void sys_mono_printf() {
     Here<P> R{P::Rid::sys_mono_printf};
     // The caller's return address is kept aside, so that its format and
     // values are the formatter's arguments behind the buffer.
+    // Its 39 bytes up to the writer are eleven instructions: the two POPs
+    // into memory, the buffer's MOV and PUSH and the CALL; ADD SP,2, the
+    // flag's MOV, the cursor's two MOVs and the two PUSHes after it.
     R.block(3);
     R.set_ds_word(P::ds::mono_return, R.pop());
     R.set_ds_word(uint16_t(P::ds::mono_return + 2), R.pop());
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::rtl_sprintf, P::ds::mono_buffer);
     R.block(6);
     R.set_ds_byte(P::ds::mono_follow, 1);

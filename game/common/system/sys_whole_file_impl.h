@@ -111,7 +111,7 @@ void load_body(Here<P>& R) {
         if (opened) sys_dos::close_handle(R, R.local(L_HANDLE));
         R.block(2);
         if (R.local(L_FLAG) != 0) {
-            R.block(3);
+            R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
             cpu_regs.DS = cpu_regs.SS;
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_load_failed, R.arg(NAME));
         }
@@ -207,7 +207,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         }
         R.block(2);
         if (R.local(S_FLAG) == 0) {
-            R.block(3);
+            R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
             cpu_regs.DS = cpu_regs.SS;
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(NAME));
         }

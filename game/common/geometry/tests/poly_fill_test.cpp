@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -159,6 +164,53 @@ TYPED_TEST(PolyFill, SquareMakesOneSpanCall) {
     EXPECT_EQ(spans.arg(0, 3), 11);
     EXPECT_EQ(spans.arg(0, 4), 0x112C);
     EXPECT_EQ(spans.arg(0, 1) - spans.arg(0, 0), 960);
+}
+
+// A routine run as it is, its call logged "name()" on the way in; its own
+// charges and polls kept out of its caller's stretches.
+template <class P, int K>
+struct Through {
+    static inline RoutineFn real = nullptr;
+    static inline CallLog* log = nullptr;
+    static inline std::string name;
+    static void run() {
+        log->lines.push_back(name + "()");
+        const auto hook = cpu_insn_hook;
+        const auto due = cpu_links.sb_irq_due;
+        const uint64_t cycles = cpu_cycles;
+        cpu_insn_hook = nullptr, cpu_links.sb_irq_due = nullptr;
+        real();
+        cpu_insn_hook = hook, cpu_links.sb_irq_due = due, cpu_cycles = cycles;
+    }
+};
+template <class P, int K>
+void through(GameMachine<P>& m, CallLog& log, typename P::Rid id) {
+    Through<P, K>::real = P::fn[size_t(id)], Through<P, K>::log = &log, Through<P, K>::name = P::addr[size_t(id)].name;
+    m.install(id, Through<P, K>::run);
+}
+
+// Between an edge's clipper (whose five words stay pushed while the edge
+// runs) and its writer: the record's address into SI, DI kept, the CALL;
+// every other stretch between the fill's calls charged too.
+TYPED_TEST(PolyFill, EachEdgesWriterCallIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::poly_fill, Rid::poly_fill_mode1}) {
+        GameMachine<P> m;
+        ready(m, Clip{0, 320, 0, 200});
+        CallLog log;
+        through<P, 0>(m, log, Rid::geo_clip_line);
+        through<P, 1>(m, log, Rid::geo_clip_edge);
+        through<P, 2>(m, log, Rid::poly_span_edge_forward);
+        through<P, 3>(m, log, Rid::poly_span_edge_forward_mode1);
+        through<P, 4>(m, log, Rid::poly_span_edge_backward);
+        watch(m, log, Rid::gfx_fill_spans, "wwnnw");
+        CallStretches stretches(log);
+        ASSERT_TRUE(fill(m, id, {{10, 10}, {20, 12}, {16, 30}}).returned);
+        ASSERT_GE(log.lines.size(), 7u) << P::addr[size_t(id)].name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << P::addr[size_t(id)].name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << P::addr[size_t(id)].name;
+    }
 }
 
 // The picture of a fill of the outline: the reference rows in the colour,

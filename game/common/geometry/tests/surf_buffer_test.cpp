@@ -10,6 +10,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
@@ -256,6 +257,20 @@ TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     EXPECT_EQ(copy.arg(0, 0), P::ds::present_rect);
     EXPECT_EQ(screen.count(), 5u);
     EXPECT_EQ(m.ds_word(P::ds::buffer_parity), 0);
+}
+
+// Without the flip the rectangle's copy: the block before it holds the
+// rectangle's address moved and pushed and the CALL.
+TYPED_TEST(SurfBuffer, PresentsCopyChargesItsPushAndCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::surf_select_screen);
+    EntryCharge charge;
+    uint64_t last = 0;
+    m.fake(P::Rid::surf_copy_back_buffer_rect).action = [&] { last = charge.charges().back(); };
+    m.set_ds_word(P::ds::flip_present, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_present_frame).returned);
+    EXPECT_EQ(last, 3u);
 }
 
 TYPED_TEST(SurfBuffer, NormalCopyDrawsTheBackBufferClippedToTheRect) {

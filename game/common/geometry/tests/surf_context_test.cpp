@@ -8,6 +8,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -123,6 +124,19 @@ TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_equipment), 0x30) << "the first one found stays";
     EXPECT_EQ(add.count(), 1u);
     EXPECT_EQ(m.ints.size(), 1u);
+}
+
+// The monochrome clear: the word 0 moved and pushed and the CALL, in the
+// block before it.
+TYPED_TEST(Contexts, RestoresClearChargesItsPushAndCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::gfx_saved_video_mode, {0x07, 0x30});
+    EntryCharge charge;
+    uint64_t last = 0;
+    m.fake(P::Rid::gfx_clear_screen).action = [&] { last = charge.charges().empty() ? 0 : charge.charges().back(); };
+    ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
+    EXPECT_EQ(last, 3u);
 }
 
 TYPED_TEST(Contexts, RestoreClearsTheScreenOnlyForMonochrome) {

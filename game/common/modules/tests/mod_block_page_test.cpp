@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -105,6 +106,56 @@ TYPED_TEST(ModBlockPage, EveryStretchBetweenTwoCallsIsCharged) {
     ASSERT_GE(entered.size(), 10u);
     for (size_t i = 1; i < entered.size(); i++)
         EXPECT_GT(entered[i], entered[i - 1]) << entered_names[i - 1] << " to " << entered_names[i];
+}
+
+// Each stretch of the page between two of its calls charges at least the
+// ADD SP (or POP CX) after a call with arguments, each argument word's push
+// and the CALL: a page with a gap line and a marked line, a page turned,
+// the word cleared, Esc.
+TYPED_TEST(ModBlockPage, EveryStretchChargesItsCallsInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    CallLog log;
+    Page<P> page(m, {});
+    descriptor(m, 0, 0x10, 0x3000, 2);
+    descriptor(m, 1, 0x10, 0x3020, 2);  // a gap before it
+    m.set_ds_word(P::ds::mem_cache_first, uint16_t(P::ds::mem_block_table + 18));
+    watch(m, log, Rid::surf_save_contexts, "w");
+    watch(m, log, Rid::surf_restore_contexts, "w");
+    watch(m, log, Rid::surf_select_screen, "");
+    watch(m, log, Rid::gfx_clear_screen, "n");
+    watch(m, log, Rid::gfx_set_text_colors, "nn");
+    watch(m, log, Rid::mod_draw_text_centred, "wn");
+    watch(m, log, Rid::gfx_draw_text_alt, "wnn");
+    watch(m, log, Rid::input_flush_bios_keys, "");
+    watch(m, log, Rid::gfx_clear_clip_window, "n");
+    watch(m, log, Rid::mod_toupper, "w", [] { cpu_regs.AX = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)); });
+    // The formatter logs its buffer, its format and a word for each % of it.
+    Fake& format = m.fake(Rid::rtl_sprintf);
+    format.action = [&m, &log, &format] {
+        const auto& a = format.calls.back().args;
+        const std::string text = ds_text(m, a[1]);
+        std::string line = "rtl_sprintf(" + hex(a[0]) + "," + hex(a[1]);
+        const uint16_t sp = cpu_regs.SP;
+        uint16_t at = uint16_t(sp + 8);
+        for (char c : text)
+            if (c == '%') line += "," + hex(cpu_read_word(cpu_regs.SS, at)), at = uint16_t(at + 2);
+        log.lines.push_back(line + ")");
+        cpu_write_byte(cpu_regs.SS, a[0], 0);
+    };
+    std::deque<uint16_t> keys = {0, 0x5100, 'C', 0x4900, 27};
+    Fake& ready = m.fake(Rid::input_bios_key_ready);
+    ready.action = [&log, &keys] {
+        log.lines.push_back("input_bios_key_ready()");
+        cpu_regs.AX = 0;
+        if (!keys.empty()) cpu_regs.AX = keys.front(), keys.pop_front();
+    };
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    ASSERT_GE(log.lines.size(), 30u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {

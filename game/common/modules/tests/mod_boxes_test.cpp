@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -181,6 +182,29 @@ TYPED_TEST(ModBoxes, EachDrawingCallChargesItsConstantsPushes) {
     EXPECT_EQ(gap_to(nm<P>(Rid::gfx_fill_rect)), 1u + 10 + 1);
     EXPECT_EQ(gap_to(nm<P>(Rid::gfx_set_text_colors)), 1u + 4 + 1);
     EXPECT_EQ(gap_to(nm<P>(Rid::mod_draw_text_centred)), 1u + 4 + 1);
+}
+
+// Each stretch between two of a box's calls charges at least the ADD SP
+// after a call with arguments, each argument word's push and the CALL: the
+// four boxes, the pause box ending the game and going on.
+TYPED_TEST(ModBoxes, EveryStretchChargesItsCallsInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        uint16_t key;
+    };
+    const Case cases[] = {{Rid::mod_message_box, 0x1C0D},       {Rid::mod_pause_box, 'y'},
+                          {Rid::mod_pause_box, 'n'},            {Rid::mod_timed_message_box, 0x1C0D},
+                          {Rid::mod_key_message_box, 0x1C0D}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Boxes<P> b(m, {c.key});
+        CallStretches stretches(b.log);
+        ASSERT_TRUE(m.call(c.id, {P::ds::box_key_text, 5, 0}).returned) << nm<P>(c.id);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << nm<P>(c.id) << " " << c.key;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << nm<P>(c.id) << " " << c.key;
+    }
 }
 
 TYPED_TEST(ModBoxes, EachBoxChargesItsWayOut) {

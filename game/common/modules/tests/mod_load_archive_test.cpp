@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/modules/tests/stub_returns.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/modules/tests/mod_archive_texts.h"
@@ -58,7 +60,8 @@ struct Script {
     using Rid = typename P::Rid;
     std::set<std::string> kept, on_disk;  // names mem_prepare_load and res_find_first_file know
     std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
-    std::vector<std::string> log;
+    CallLog calls;
+    std::vector<std::string>& log = calls.lines;
 
     void watch(GameMachine<P>& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
@@ -108,6 +111,29 @@ struct Script {
         answer["mem_move_down"] = Far{0, 0x6100};
     }
 };
+
+// The string routines as well, doing their work: each logs its two near
+// pointers, the source's text shown.
+template <class P>
+void watch_strings(GameMachine<P>& m, Script<P>& s) {
+    Fake& copy = m.fake(P::Rid::rtl_strcpy);
+    copy.action = [&m, &s, &copy] {
+        const auto& a = copy.calls.back().args;
+        const std::string t = ds_text(m, a[1]);
+        s.log.push_back("rtl_strcpy(" + std::to_string(a[0]) + "," + t + ")");
+        m.poke_text(P::dgroup, a[0], t.c_str());
+        cpu_regs.AX = a[0];
+    };
+    Fake& compare = m.fake(P::Rid::rtl_stricmp);
+    compare.action = [&m, &s, &compare] {
+        const auto& a = compare.calls.back().args;
+        std::string x = ds_text(m, a[0]), y = ds_text(m, a[1]);
+        s.log.push_back("rtl_stricmp(" + x + "," + y + ")");
+        for (std::string* t : {&x, &y})
+            for (char& c : *t) c = char(std::toupper(uint8_t(c)));
+        cpu_regs.AX = x == y ? 0 : 1;
+    };
+}
 
 template <class P>
 CallResult load(GameMachine<P>& m, typename P::Rid entry, const char* name) {
@@ -304,6 +330,47 @@ TYPED_TEST(ModLoadArchive, EveryWayOutChargesTheLoadersExit) {
         ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned) << c.name;
         ASSERT_FALSE(charge.charges().empty()) << c.name;
         EXPECT_EQ(charge.charges().back(), 4u) << c.name << (c.kept ? " kept" : c.missing ? " missing" : "");
+    }
+}
+
+// Every stretch of the loader between two of its calls charges at least
+// the ADD SP after a call with arguments, each argument word's push and the
+// CALL, on each path: a kept block, each extension's load and conversion,
+// a missing file, a bare name's tries.
+TYPED_TEST(ModLoadArchive, EveryStretchChargesItsCallsInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        std::set<std::string> kept, on_disk;
+        bool missing, entries;  // the loads fail; the colour (and dither) entries are found
+    };
+    const Case cases[] = {
+        {"WORK.PKX", {"WORK.PKX"}, {}, false, false}, {"WORK.CLM", {}, {}, false, false},
+        {"WORK.PKD", {}, {}, false, true},            {"WORK.PKX", {}, {}, false, true},
+        {"WORK.RWX", {}, {}, false, false},           {"WORK.DAT", {}, {}, false, true},
+        {"WORK.CLM", {}, {}, true, false},            {"WORK.PKX", {}, {}, true, false},
+        {"WORK.RWX", {}, {}, true, false},            {"WORK.DAT", {}, {}, true, false},
+        {"FACE", {}, {"FACE.PKD"}, false, false},     {"FACE", {"FACE.PKD"}, {}, false, false},
+        {"FACE", {}, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + (c.missing ? " missing" : c.entries ? " with entries" : "");
+        if constexpr (requires { P::cs::mod_columns_to_rows; })
+            if (what == "WORK.CLM") continue;  // the program's own stop
+        GameMachine<P> m;
+        put_texts(m, {".RWX", ".PKD"});
+        Script<P> s(m);
+        watch_strings(m, s);
+        if constexpr (requires { P::ds::mod_dither_entry_name; }) s.watch(m, Rid::gfx_load_dither_map, "f");
+        s.kept = c.kept, s.on_disk = c.on_disk;
+        if (c.missing) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        if (c.entries) s.answer["res_find_entry_opt"] = Far{0x0020, 0x6000};
+        m.poke_text(P::dgroup, NAME, c.name);
+        CallStretches stretches(s.calls);
+        ASSERT_TRUE(m.call(Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned) << what;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << what;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << what;
     }
 }
 

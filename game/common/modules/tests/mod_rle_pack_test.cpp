@@ -12,7 +12,9 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/write_watch.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -226,6 +228,32 @@ TYPED_TEST(ModRlePack, TheLibraryShiftChargesItsPushesAndCall) {
     ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     ASSERT_FALSE(before_shift.empty());
     EXPECT_EQ(before_shift.back(), 5u);
+}
+
+// Each stretch between two of the packer's address conversions charges at
+// least the ADD SP after the one before, the pushes of its argument words
+// and the CALL.
+TYPED_TEST(ModRlePack, TheAddressConversionsChargeTheirPushesAndCalls) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m, {Entry{"!ABC", 2, 1, {1, 2}}, Entry{"DEFG", 3, 1, {5, 5, 5}}});
+    m.fake(P::Rid::mem_shrink);
+    CallLog log;
+    watch(m, log, P::Rid::surf_far_to_linear, "f", [] {
+        const uint32_t l = cpu_linear(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)),
+                                      cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        cpu_regs.AX = uint16_t(l), cpu_regs.DX = uint16_t(l >> 16);
+    });
+    watch(m, log, P::Rid::surf_linear_to_far, "ww", [] {
+        const uint32_t l = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
+                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
+        cpu_regs.AX = uint16_t(l & 15), cpu_regs.DX = uint16_t(l >> 4);
+    });
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_GE(log.lines.size(), 8u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 TYPED_TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -111,6 +114,29 @@ TYPED_TEST(ModShape, BackBufferIsMadeOnceByEitherEntry) {
         EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer), B::SURFACE);
         EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer + 2), B::surface_seg());
     }
+}
+
+// Each stretch between the entries' calls charges at least the ADD SP after
+// a call with arguments, each argument word's push and the CALL, with the
+// back buffer made first and with it there.
+TYPED_TEST(ModShape, EachStretchChargesItsCallsInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using B = Buffers<P>;
+    for (bool made : {false, true})
+        for (Rid id : {Rid::mod_show_backbuffer, Rid::mod_select_backbuffer}) {
+            GameMachine<P> m;
+            B b(m);
+            if (made) m.set_ds_word(P::ds::mod_back_buffer, B::SURFACE), m.set_ds_word(P::ds::mod_back_buffer + 2, B::surface_seg());
+            CallLog log;
+            watch(m, log, Rid::surf_create_buffer, "nnn", [] { cpu_regs.AX = B::SURFACE, cpu_regs.DX = B::surface_seg(); });
+            watch(m, log, Rid::surf_select_context, "f");
+            watch(m, log, Rid::gfx_draw_bitmap, "f");
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(id).returned);
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << made << P::addr[size_t(id)].name;
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << made << P::addr[size_t(id)].name;
+        }
 }
 
 TYPED_TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {

@@ -103,8 +103,8 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
         std::vector<uint64_t> gaps;
     };
     const Case cases[] = {
-        {"FACE", {15 + 2 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 8, 3, 3 + 2 + 8, 3}},
-        {"FACE.BBB", {15 + 2 + 3, 3 + 4}},
+        {"FACE", {1 + 15 + 2 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 8, 3, 3 + 2 + 8, 3}},
+        {"FACE.BBB", {1 + 15 + 2 + 3, 3 + 4}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

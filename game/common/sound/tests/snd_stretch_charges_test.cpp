@@ -95,6 +95,10 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
+    // ADD SP and the jump; the volumes; the name's length (two passes) and
+    // its separator search (two); the letters' stores, then the prefix and
+    // the extension (MOV, PUSH each), the name pushed and the CALL.
+    EXPECT_EQ(d[1], 2u + 4 + 2 * 2 + 2 * 4 + 5 + 6) << "the name built";
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
     EXPECT_EQ(d[3], 3u + 2 + 4) << "the load's result tested, the need tested, the stop's pushes";
     EXPECT_EQ(d[4], 1u + 4) << "ADD SP, the result and the end";
@@ -113,6 +117,44 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_EQ(e.size(), 4u) << "the unload, the reset, the callback's entry";
     EXPECT_EQ(e[0], 8u + 4 + 2) << "the frame, the driver's test, PUSH CS and the call";
     EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
+}
+
+// The voices' reset up to the stream set: the frame, DI and SI saved and
+// the gate set; the stream set's seven constant words (MOV or XOR and PUSH
+// each), PUSH CS and the CALL.
+TYPED_TEST(SndStretchCharges, TheVoicesResetChargesTheStreamSetsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_set_channel_stream).action = [] { cpu_exit_program(0); };  // no driver's slots after it
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_reset_voices).exited);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 6u + 7 * 2 + 2);
+}
+
+// A note up to the voice's allocation: the channel's instrument found and
+// tested, its kind compared with the drum kit's, the pointer tested again;
+// the channel record and the instrument's two words pushed, PUSH CS and the
+// CALL.
+TYPED_TEST(SndStretchCharges, ANoteChargesItsTestsAndTheAllocationsPushes) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    const uint16_t K = snd::channel<P>(1);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR), INSTR);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), DATA);
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0xFFFF; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
+    const std::vector<uint64_t> d = stretches(start);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 9u + 3 + 3 + 5);
 }
 
 TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {

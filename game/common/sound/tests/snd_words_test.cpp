@@ -1103,7 +1103,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
          },
-         3, {24, 50, 14, 5}},
+         3, {35, 50, 14, 5}},
         {"a MIDI voice taken over",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});

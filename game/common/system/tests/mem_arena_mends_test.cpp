@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -51,13 +52,20 @@ TYPED_TEST(MemArenaMends, ARefusedArenaBlockIsTheNoRoomStop) {
         m.set_ds_word(P::ds::mem_table_first, 0x6000);  // a table of two sentinels
         m.set_ds_word(P::ds::mem_table_last, 0x6012);
         CallLog log;
-        watch(m, log, P::Rid::sys_fatal_error, "wwnw", [] { cpu_exit_program(3); });
+        EntryCharge charge;
+        uint64_t last = 0;
+        watch(m, log, P::Rid::sys_fatal_error, "wwnw", [&] {
+            last = charge.charges().back();
+            cpu_exit_program(3);
+        });
         CallResult r = m.call(c.reset ? P::Rid::mem_reset : P::Rid::mem_init, {c.arg});
         EXPECT_EQ(r.exited, c.stops) << c.why;
         if (c.stops) {
             char want[64];
             std::snprintf(want, sizeof want, "sys_fatal_error(%04X,6000,%u,1234)", P::ds::msg_no_room, c.asked);
             EXPECT_EQ(log.lines, std::vector<std::string>{want}) << c.why;
+            // Its block: the three words and the message (MOV, PUSH) pushed, CALL.
+            EXPECT_EQ(last, 6u) << c.why;
             EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0u) << c.why;
         } else {
             EXPECT_TRUE(r.returned) << c.why;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -259,6 +260,45 @@ TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
         EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(3));
         EXPECT_EQ(desc(m, slot(2)).name, "C");
         EXPECT_EQ(desc(m, slot(2)).kind, 2);
+    }
+}
+
+// The block before each call of the manager's stops and copies holds its
+// pushes (a message by MOV and PUSH) and the CALL.
+TYPED_TEST(MemBlocks, TheBlockBeforeEachStopHoldsItsPushesAndCall) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* what;
+        typename P::Rid callee;
+        uint64_t block;
+    };
+    const Case cases[] = {{"no descriptor", P::Rid::sys_fatal_error, 4}, {"no room", P::Rid::sys_fatal_error, 6},
+                          {"grow not last", P::Rid::sys_fatal_error, 3}, {"grow no room", P::Rid::sys_fatal_error, 4},
+                          {"a kept copy taken back", P::Rid::mem_copy_paragraphs, 4}};
+    for (const Case& c : cases) {
+        M m;
+        setup(m, 4);
+        uint64_t last = 0;
+        std::unique_ptr<EntryCharge> charge;
+        m.fake(c.callee).action = [&] {
+            last = charge->charges().empty() ? 0 : charge->charges().back();
+            cpu_exit_program(3);
+        };
+        const std::string what = c.what;
+        uint16_t a = 0;
+        if (what == "no descriptor") alloc(m, "A", 1), alloc(m, "B", 1);
+        if (what.rfind("grow", 0) == 0) a = alloc(m, "A", 1), alloc(m, "B", 1);
+        if (what == "a kept copy taken back") on_block(m, P::Rid::mem_release_keep, alloc(m, "A", 1));
+        charge = std::make_unique<EntryCharge>();
+        CallResult r = what == "no descriptor" ? m.call(P::Rid::mem_alloc, {name_at(m, "C"), 1})
+                       : what == "no room"     ? m.call(P::Rid::mem_alloc, {name_at(m, "C"), uint16_t(END - START + 1)})
+                       : what == "grow not last"
+                           ? m.call(P::Rid::mem_shrink, {0, a, 2})
+                       : what == "grow no room" ? m.call(P::Rid::mem_shrink, {0, uint16_t(a + 1), uint16_t(END - a)})
+                                                : m.call(P::Rid::mem_prepare_load, {name_at(m, "A")});
+        EXPECT_TRUE(r.exited) << c.what;
+        EXPECT_EQ(last, c.block) << c.what;
     }
 }
 

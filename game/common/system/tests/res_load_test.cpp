@@ -762,6 +762,40 @@ TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
 // mode. With blocks in use one paragraph below and above it, listed first
 // and last, the stop is the archive's own block's: an entry in either
 // neighbour stops, beside the archive's block as at the neighbour's far end.
+// The look-up's stops: the block before the call holds the message's
+// choice, DS set, the name and the message pushed (MOV, PUSH) and the CALL
+// for an absent name; the name (MOV, PUSH), the message (MOV, PUSH) and the
+// CALL for an entry past the archive's block.
+TYPED_TEST(ResLoad, TheLookUpsStopsChargeTheirPushesAndCall) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const struct {
+        typename P::Rid id;
+        uint32_t offset;
+        const char* name;
+        uint64_t block;
+    } cases[] = {{P::Rid::res_find_entry, 0, "B", 8}, {P::Rid::res_find_entry2, 0, "B", 8},
+                 {P::Rid::res_find_entry_opt, 0x10000, "A", 5}, {P::Rid::res_find_entry, 0x10000, "A", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(c.id) << " " << c.name);
+        M m;
+        setup(m);
+        m.set_ds_word(uint16_t(slot(1) + 12), 2), m.set_ds_word(uint16_t(slot(1) + 14), 0x6000);
+        m.set_ds_word(uint16_t(slot(1) + 16), 1);
+        const Bytes a = archive({{'A', 0, 0, 0}}, {c.offset});
+        std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0));
+        m.poke_text(P::dgroup, NAME, c.name);
+        EntryCharge charge;
+        uint64_t last = 0;
+        m.fake(P::Rid::sys_fatal_error).action = [&] {
+            last = charge.charges().empty() ? 0 : charge.charges().back();
+            cpu_exit_program(3);
+        };
+        EXPECT_TRUE(m.call(c.id, {0, 0x6000, NAME}).exited);
+        EXPECT_EQ(last, c.block);
+    }
+}
+
 TYPED_TEST(ResLoad, ALookUpPastItsArchivesBlockIsADamagedFile) {
     using P = TypeParam;
     using M = GameMachine<P>;

@@ -168,6 +168,26 @@ TYPED_TEST(SysFiles, MissingFileYieldsZeroOrStops) {
     }
 }
 
+// The missing-file stop: DS set from SS (MOV, MOV), the name pushed, the
+// message (MOV, PUSH), the CALL, in the block before it.
+TYPED_TEST(SysFiles, TheMissingFileStopChargesItsPushesAndCall) {
+    using P = TypeParam;
+    for (typename P::Rid id : {P::Rid::sys_file_paragraphs_req, P::Rid::res_packed_paragraphs_req}) {
+        GameMachine<P> m;
+        Dos dos;
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "NONE.DAT");
+        EntryCharge charge;
+        uint64_t last = 0;
+        m.fake(P::Rid::sys_fatal_error).action = [&] {
+            last = charge.charges().empty() ? 0 : charge.charges().back();
+            cpu_exit_program(3);
+        };
+        EXPECT_TRUE(m.call(id, {PATH}).exited);
+        EXPECT_EQ(last, 6u) << P::addr[size_t(id)].name;
+    }
+}
+
 TYPED_TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
     using P = TypeParam;
     struct Case {

@@ -81,6 +81,30 @@ TYPED_TEST(MonoPrintf, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
     EXPECT_EQ(m.ds_word(P::ds::mono_mark), 14);
 }
 
+// The formatting prologue's 39 bytes hold eleven instructions: the two
+// POPs of the return address, the buffer's MOV and PUSH and the CALL; then
+// ADD SP,2, the flag's and the cursor's stores and the return address's two
+// PUSHes.
+TYPED_TEST(MonoPrintf, ThePrologueChargesItsElevenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    stand_in_sprintf(m);
+    m.poke_text(P::dgroup, FORMAT, "AB");
+    EntryCharge charge;
+    uint64_t before = 0;
+    Fake& format = m.fake(P::Rid::rtl_sprintf);
+    auto stand_in = format.action;
+    format.action = [&] {
+        for (uint64_t c : charge.charges()) before += c;
+        if (stand_in) stand_in();
+        else cpu_write_byte(cpu_regs.DS, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), 0);
+    };
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_printf, {FORMAT}).returned);
+    EXPECT_EQ(before, 5u);
+    ASSERT_GE(charge.charges().size(), 3u);
+    EXPECT_EQ(charge.charges()[2], 6u) << "after the formatter";
+}
+
 TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
     using P = TypeParam;
     struct Case {

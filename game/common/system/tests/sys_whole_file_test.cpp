@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -211,6 +212,30 @@ TYPED_TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
                 EXPECT_EQ(r.regs.AX, c.code) << c.why;
             }
         }
+    }
+}
+
+// The load's and the save's stops: DS set from SS (MOV, MOV), the name
+// pushed, the message (MOV, PUSH), the CALL, in the block before it.
+TYPED_TEST(SysWholeFile, TheStopsChargeTheirPushesAndCall) {
+    using P = TypeParam;
+    for (bool save : {false, true}) {
+        GameMachine<P> m;
+        Folder f;
+        FailingDos d{true, false, 0xFFFF, false, {}};
+        if (save) script(m, d);
+        else f.serve(m);
+        m.poke_text(P::dgroup, NAME, save ? "SAVE.DAT" : "NONE.BIN");
+        EntryCharge charge;
+        uint64_t last = 0;
+        m.fake(P::Rid::sys_fatal_error).action = [&] {
+            last = charge.charges().empty() ? 0 : charge.charges().back();
+            cpu_exit_program(3);
+        };
+        const CallResult r = save ? m.call(P::Rid::sys_save_file, {NAME, BUF_OFF, BUF_SEG, 0x8000, 0})
+                                  : m.call(P::Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG});
+        EXPECT_TRUE(r.exited) << save;
+        EXPECT_EQ(last, 6u) << save;
     }
 }
 

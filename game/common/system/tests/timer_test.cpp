@@ -12,7 +12,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
-#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/add_flags.h"
@@ -549,6 +548,16 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
     m.call(P::Rid::timer_add_callback, {Far{6, 0x5000}});
     ASSERT_EQ(fatal.count(), 1u) << "a sixth registration";
     EXPECT_EQ(fatal.arg(0, 0), P::ds::timer_callbacks_full_msg);
+
+    // The stop's block: the message moved and pushed and the CALL.
+    {
+        EntryCharge charge;
+        uint64_t last = 0;
+        fatal.action = [&] { last = charge.charges().back(); };
+        m.call(P::Rid::timer_add_callback, {Far{7, 0x5000}});
+        EXPECT_EQ(last, 3u);
+        fatal.action = nullptr;
+    }
 
     struct Step {
         uint16_t remove;
