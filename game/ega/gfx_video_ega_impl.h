@@ -79,14 +79,21 @@ void gfx_fill_triangle_ega() {
     using namespace gfx_video_ega_detail;
     Here<P> R{P::Rid::gfx_fill_triangle_ega};
     R.enter(0);
-    R.block(6);
+    R.block(4);  // PUSH BP; MOV BP,SP; the flag compared; the jump
     if (R.arg(0) == 0) {
+        // The vertices, 3 (MOV, PUSH) and the pattern pushed, the CALL;
+        // then ADD SP,6 and the jump to the exit.
+        R.block(5);
         R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
-    } else {
         R.block(2);
+    } else {
+        // Five words pushed, the three constants by MOV and PUSH; the
+        // CALL; then ADD SP,10.
+        R.block(9);
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, R.arg(1), TRIANGLE_SECOND_COLOUR, uint16_t(3), R.arg(2));
+        R.block(1);
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -13,6 +13,9 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
+
 namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Ega>;
@@ -66,10 +69,19 @@ TEST(EgaPalette, PreviewModelsTakeColourSix) {
 
 TEST(EgaVideoModule, TrianglePlainOrInTwoColours) {
     M m;
-    Fake& plain = m.fake(Rid::poly_fill);
-    Fake& two = m.fake(Rid::poly_fill_dither_ega);
-    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {0, 0x0C, 0x8000}).returned);
-    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {1, 0x0C, 0x8000}).returned);
+    CallLog log;
+    Fake& plain = watch(m, log, Rid::poly_fill, "www");
+    Fake& two = watch(m, log, Rid::poly_fill_dither_ega, "wwwww");
+    for (uint16_t flag : {0, 1}) {
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {flag, 0x0C, 0x8000}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // The 58 bytes: the frame, the test and its jump, each way's pushes
+        // (a constant MOV and PUSH), the CALL and ADD SP (the first way's
+        // jump to the exit), POP BP and RETF.
+        EXPECT_EQ(cpu_cycles - before, flag == 0 ? 4u + 5u + 2u + 2u : 4u + 9u + 1u + 2u) << flag;
+    }
     ASSERT_EQ(plain.count(), 1u);
     EXPECT_EQ((std::vector<uint16_t>{plain.arg(0, 0), plain.arg(0, 1), plain.arg(0, 2)}), (std::vector<uint16_t>{0x0C, 3, 0x8000}));
     ASSERT_EQ(two.count(), 1u);
