@@ -186,6 +186,20 @@ TEST(EgaPages, BackBufferAndScreenSelection) {
     }
 }
 
+// Each selection: the page's context pointer pushed from the table and the
+// CALL; then ADD SP,4 and RETF.
+TEST(EgaPages, TheSelectionsChargeTheirCallsAndAddSp) {
+    for (Rid id : {Rid::mod_select_backbuffer, Rid::surf_select_screen}) {
+        M m;
+        CallLog log;
+        watch(m, log, Rid::surf_select_context, "f");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(id).returned);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
 // The timed flip on a status port whose retrace bit is set for 10 of every
 // 100 reads: measured once (50 reads to half a frame), then panned.
 TEST(EgaPages, TimedFlipMeasuresOnceAndPans) {
