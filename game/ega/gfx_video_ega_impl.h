@@ -143,7 +143,10 @@ void gfx_draw_point_shapes_ega() {
         R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
                    R.ds_word(P::ds::point_disc_width), colour);
     } else if (second < PLAIN) {
-        R.block(8);
+        // The second colour's test and jump; the list (MOV, PUSH), the
+        // count and the two colours (each byte loaded, widened, pushed) and
+        // the pattern (MOV, PUSH); the CALL.
+        R.block(11);
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, uint16_t(second), uint16_t(count), P::ds::shape_points);
     } else {
         R.block(8);

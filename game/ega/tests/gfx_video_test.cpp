@@ -107,11 +107,16 @@ TEST(EgaVideoModule, PointShapes) {
     };
     for (const Case& c : cases) {
         M m;
-        Fake& disc = m.fake(Rid::poly_fill_circle);
-        Fake& two = m.fake(Rid::poly_fill_dither_ega);
-        Fake& plain = m.fake(Rid::poly_fill);
-        Fake& facing = m.fake(Rid::scene_sort_depth);
-        facing.action = [f = c.facing] { cpu_regs.AX = f; };
+        CallLog log;
+        uint64_t sorted = 0, filled = 0;
+        Fake& disc = watch(m, log, Rid::poly_fill_circle, "wwww");
+        Fake& two = watch(m, log, Rid::poly_fill_dither_ega, "wwwww", [&filled] { filled = cpu_cycles; });
+        Fake& plain = watch(m, log, Rid::poly_fill, "www");
+        Fake& facing = watch(m, log, Rid::scene_sort_depth, "w", [&sorted, f = c.facing] {
+            cpu_regs.AX = f;
+            sorted = cpu_cycles;
+        });
+        CallStretches stretches(log);
         for (uint16_t i = 0; i < 3; i++) {
             m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i), uint16_t(10 + i));
             m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i + 2), uint16_t(20 + i));
@@ -129,7 +134,13 @@ TEST(EgaVideoModule, PointShapes) {
             EXPECT_EQ((std::vector<uint16_t>{disc.arg(0, 0), disc.arg(0, 1), disc.arg(0, 2), disc.arg(0, 3)}),
                       (std::vector<uint16_t>{12, 22, 7, 0xFFFE}));
         }
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         if (two.count()) {
+            // After the facing test: ADD SP, the test of AX and its jump,
+            // the colours' reads, the second colour's test, then the five
+            // words (the list and the pattern by MOV and PUSH, the count and
+            // the colours loaded, widened and pushed) and the CALL.
+            EXPECT_GE(filled - sorted, 3u + 3u + 11u);
             EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
                       (std::vector<uint16_t>{0x55AA, 0xFFFE, 0x0F, 3, Ega::ds::shape_points}));
             EXPECT_EQ(m.ds_word(uint16_t(Ega::ds::shape_points + 8)), 12);
