@@ -212,6 +212,7 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
         const uint16_t x = field(line_rec::start_x);
         const uint16_t c = uint16_t((R.local_byte(COLOUR) >> (6 - 2 * (x & 3))) & 3);
         R.call_far(P::Rid::gfx_put_pixel_cga, x, field(line_rec::start_y), c);
+        R.block(1);  // ADD SP,6
         return line_exit(R);
     }
     }

@@ -38,33 +38,35 @@ template <class P>
 void mod_picture_load_flag_cga() {
     Here<P> R{P::Rid::mod_picture_load_flag_cga};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; the path pushed; the CALL
     const uint16_t path = R.arg(0);
     R.call_far(P::Rid::mem_find_block, path);
-    R.block(2);
+    R.block(3);  // ADD SP; AX pushed; the CALL
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
-    R.block(3);
+    R.block(4);  // ADD SP; DX:AX tested; the jump
     // Every way out ends in POP BP; RETF.
     auto leave = [&] {
         R.block(2);
         R.leave_ret_far();
     };
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) return leave();
+    R.block(3);  // the flag and the path pushed; the CALL
     R.call_far(P::Rid::gfx_shape_module_load_cga, path, R.arg(1));
-    R.block(3);
+    R.block(4);  // ADD SP; DX:AX kept and tested; the jump
     const Far source{cpu_regs.AX, cpu_regs.DX};
     if (source.off == 0 && source.seg == 0) return leave();
+    R.block(3);  // the source pushed; the CALL
     R.call_far(P::Rid::mem_block_size, source);
-    R.block(2);
+    R.block(4);  // ADD SP; AX and the path pushed; the CALL
     // A block of the source's size: the packer asks for more when its
     // packed form needs it.
     R.call_far(P::Rid::mem_alloc, path, cpu_regs.AX);
-    R.block(2);
+    R.block(6);  // ADD SP; the new block and the source pushed; the CALL
     const Far dest{cpu_regs.AX, cpu_regs.DX};
     R.call_far(P::Rid::mod_picture_pack, source, dest);
-    R.block(2);
+    R.block(4);  // ADD SP; the source pushed; the CALL
     R.call_far(P::Rid::mem_free, source);
-    R.block(2);
+    R.block(4);  // ADD SP; the new block pushed; the CALL
     R.call_far(P::Rid::mem_free_from, dest);
     R.block(1);  // ADD SP,4
     leave();

@@ -24,15 +24,16 @@ using shape_file_lookup::null;
 
 // A temporary block of the kind's name and size, the source reworked with it
 // as room, then freed.
+// The caller charges mem_alloc's pushes; after the last call, its ADD SP.
 template <class P>
 void rework(Here<P>& R, Far source, uint16_t block_name, uint16_t paragraphs, typename P::Rid worker) {
     R.call_far(P::Rid::mem_alloc, block_name, paragraphs);
-    R.block(2);
+    R.block(8);  // ADD SP; t stored; the source and t pushed; the CALL
     const Far t = dx_ax_far();
     R.call_far(worker, source, t);
-    R.block(2);
+    R.block(4);  // ADD SP; t pushed; the CALL
     R.call_far(P::Rid::mem_free, t);
-    R.block(2);
+    R.block(1);
 }
 
 // The conversions' shared steps: the dither tables from the colour-map entry
@@ -58,27 +59,37 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
         return R.leave_ret_far();
     }
+    R.block(3);  // the entry's name (MOV, PUSH) and the source pushed; the CALL
     R.call_far(P::Rid::res_find_entry_opt, source, map_name);
-    R.block(3);
+    R.block(4);  // ADD SP; DX:AX tested; the jump
     const Far e = dx_ax_far();
-    if (!null(e)) R.call_far(build, Far{uint16_t(e.off + HEADER), e.seg});
-    R.block(2);
+    if (!null(e)) {
+        R.block(4);  // ADD AX,16; DX:AX pushed; the CALL
+        R.call_far(build, Far{uint16_t(e.off + HEADER), e.seg});
+        R.block(1);  // ADD SP
+    }
+    R.block(3);  // the source pushed; the CALL
     R.call_far(size, source);
     const uint16_t n = cpu_regs.AX;
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach), kept = shape_convert_room::paragraphs_for(plan.kept);
     const bool count_holds = whole <= uint16_t(n + room);
-    R.block(3);
+    R.block(room != 0 ? 5 : 4);  // ADD SP; n kept (and the room added); it and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, count_holds ? uint16_t(n + room) : whole);
-    R.block(6);
+    // ADD SP; b stored; n x 16 as two words (MOV, MOV CL, SHL; MOV, MOV
+    // CL, SHR) stored through ES:BX (LES, two MOVs); both pointers pushed;
+    // the CALL.
+    R.block(17);
     const Far b = dx_ax_far();
     R.set_word_at(b.seg, b.off, uint16_t(n << 4));
     R.set_word_at(b.seg, uint16_t(b.off + 2), uint16_t(n >> 12));
     R.call_far(copy, source, b);
-    R.block(2);
-    if (room != 0) R.call_far(P::Rid::mem_shrink, b, count_holds && kept <= n ? n : kept);
-    R.block(2);
+    if (room != 0) {
+        R.block(5);  // ADD SP; n and b pushed; the CALL
+        R.call_far(P::Rid::mem_shrink, b, count_holds && kept <= n ? n : kept);
+    }
+    R.block(4);  // ADD SP; the source pushed; the CALL
     R.call_far(P::Rid::mem_free, source);
-    R.block(2);
+    R.block(4);  // ADD SP; b pushed; the CALL
     R.call_far(P::Rid::mem_free_from, b);
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
@@ -117,42 +128,54 @@ void gfx_load_shape_file_cga() {
     typename P::Rid load = P::Rid::res_load_raw, conversion = P::Rid::gfx_convert_shapes256_cga;
     Rework rework_kind = Rework::none;
     bool converted = true;
-    if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_rows256)) {
+    // Each test: the text's address and the buffer pushed (MOV, PUSH; LEA,
+    // PUSH), the CALL; after it the ADD SP, OR AX,AX and the jump.
+    auto is = [&](uint16_t text) {
+        R.block(5);
+        const bool equal = shape_file_lookup::extension_is(R, ext, text);
+        R.block(1);
+        return equal;
+    };
+    if (is(P::ds::shape_ext_rows256)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::rows256;
-    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_packed256)) {
+    } else if (is(P::ds::shape_ext_packed256)) {
         load = P::Rid::res_load_packed_opt;
-    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_raw256)) {
-    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_table16)) {
+    } else if (is(P::ds::shape_ext_raw256)) {
+    } else if (is(P::ds::shape_ext_table16)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::table16, conversion = P::Rid::gfx_convert_shapes16_cga;
-    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_rows16)) {
+    } else if (is(P::ds::shape_ext_rows16)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::rows16, conversion = P::Rid::gfx_convert_shapes16_cga;
-    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_raw16)) {
+    } else if (is(P::ds::shape_ext_raw16)) {
         conversion = P::Rid::gfx_convert_shapes16_cga;
     } else {
         converted = false;
     }
+    R.block(4);  // the flag and the buffer (LEA, PUSH) pushed; the CALL
     R.call_far(load, buffer, flag);
-    R.block(3);
+    R.block(6);  // ADD SP; DX:AX stored; its test and the jump
     const Far source = dx_ax_far();
     if (null(source) || !converted) return leave();
     switch (rework_kind) {
     case Rework::rows256:
+        R.block(3);  // the source pushed; the CALL
         R.call_far(P::Rid::mod_shape_table_max_paragraphs, source);
-        R.block(2);
+        R.block(5);  // ADD SP; AX and the name (MOV, PUSH) pushed; the CALL
         rework(R, source, P::ds::shape_rows256_work_name, cpu_regs.AX, P::Rid::surf_shape_table_to_rows);
         break;
     case Rework::table16:
+        R.block(5);  // both words pushed (MOV, PUSH each); the CALL
         rework(R, source, P::ds::shape_table16_scratch_name, TABLE_SCRATCH, P::Rid::surf_shape_table_convert);
         break;
     case Rework::rows16:
+        R.block(5);
         rework(R, source, P::ds::shape_rows16_work_name, ROWS16_SCRATCH, P::Rid::surf_shape_table_to_rows);
         break;
     case Rework::none:
         break;
     }
-    // The source's two words and the buffer's address pushed, the call;
-    // then ADD SP,6.
-    R.block(4);
+    // The source's two words and the buffer's address pushed (LEA, PUSH),
+    // the call; then ADD SP,6.
+    R.block(5);
     R.call_far(conversion, buffer, source);
     R.block(1);
     leave();

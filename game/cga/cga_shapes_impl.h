@@ -54,8 +54,10 @@ inline void copy_directory(const Routine& R) {
 // The entry's far pointer from the table routine (DS = SS for the call).
 template <class P>
 Far entry_of(Here<P>& R, Far table, uint16_t index) {
+    R.block(6);  // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed; the CALL
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_shape_table_entry, table, index);
+    R.block(4);  // ADD SP; the pointer into the registers and the frame
     return Far{cpu_regs.AX, cpu_regs.DX};
 }
 

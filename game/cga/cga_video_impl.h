@@ -64,8 +64,9 @@ void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, 
         edge(0, 1);
         edge(1, 2);
         edge(0, 2);
+        R.block(1);  // the last line's ADD SP
     }
-    R.block(2);
+    R.block(3);  // POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
@@ -141,9 +142,11 @@ void gfx_video_constant_cga() {  // 2AC6:0168 -> AX = 8
 template <class P>
 void ui_show_picture_with_palette_cga() {  // 2AA4:0004: no palette; the display switched on
     Here<P> R{P::Rid::ui_show_picture_with_palette_cga};
-    R.block(2);
+    // Its 18 bytes up to the next entry: PUSH BP; MOV BP,SP; MOV AX,1;
+    // PUSH AX; the far CALL; then ADD SP,2; POP BP; RETF.
+    R.block(5);
     R.call_far(P::Rid::gfx_set_mode_control_cga, uint16_t(1));
-    R.block(1);
+    R.block(3);
     R.ret_far();
 }
 
@@ -152,22 +155,29 @@ void ui_draw_band_lines_cga() {  // 2AA4:0016
     using namespace cga_video_detail;
     Here<P> R{P::Rid::ui_draw_band_lines_cga};
     R.enter(2);
-    R.block(3);
-    auto line = [&](uint16_t x1, uint16_t x2, uint16_t y, uint16_t colour) {
-        R.block(6);
+    R.block(5);  // the frame; the phase compared; the jump
+    // Each line: its five words pushed (a constant MOV and PUSH, a row
+    // MOV, ADD and PUSH), the CALL; then ADD SP,10.
+    auto line = [&](uint16_t x1, uint16_t x2, uint16_t y, uint16_t colour, uint16_t pushes) {
+        R.block(uint16_t(pushes + 1));
         R.call_far(P::Rid::poly_draw_line, x1, y, x2, y, colour);
+        R.block(1);
     };
     if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT) {
-        for (const Line& l : BANDS_SHORT) line(l.x1, l.x2, l.y, l.colour);
+        for (const Line& l : BANDS_SHORT) line(l.x1, l.x2, l.y, l.colour, 10);
+        R.block(1);  // the jump to the exit
     } else {
-        for (const Group& g : BANDS)
+        for (const Group& g : BANDS) {
+            R.block(3);  // i = 0; the test and its jump
             for (uint16_t i = 0; i < BAND_ROWS; i++) {
                 R.set_local(-2, i);
-                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour);
+                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour, 12);
+                R.block(3);  // INC; the test; the jump back
                 R.poll();
             }
+        }
     }
-    R.block(1);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -177,24 +187,27 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     Here<P> R{P::Rid::ui_load_overlay_picture};
     R.enter(SAVE_BLOCK + 4);
     const uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
-    R.block(2);
-    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(5);  // the frame; the flag compared; the jump
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        R.block(1);  // the CALL
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
     R.block(10);
     const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
     const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
-    R.block(2);
+    R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
     R.call_far(P::Rid::mod_load_picture_cga, name);
-    R.block(2);
+    R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     R.block(3);  // LEA AX, the save block's PUSH and the CALL
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(4);
+    R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
-    R.block(2);
+    R.block(4);  // ADD SP; DX:AX pushed; the CALL
     // The packer does not make sure the picture lies in the packed file: an
     // entry count with its top bit set packs no entry but keeps the names,
     // and the look-up finds offsets never written; a literal stretch of
@@ -207,9 +220,9 @@ void ui_load_overlay_picture() {  // 2AA4:015C
         return R.leave_ret_far();
     }
     R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, dx_ax_far());
-    R.block(3);
+    R.block(4);  // ADD SP; the file pushed; the CALL
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(2);
+    R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_create_view_buffer);
@@ -217,7 +230,7 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
     const Far view = R.ds_far(P::ds::view_buffer);
     R.call_far(P::Rid::gfx_copy_rect_to_bitmap_at_cga, R.far_at(view.seg, view.off));
-    R.block(2);
+    R.block(3);  // the save block's address pushed (LEA, PUSH); the CALL (the copy removed its own words)
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

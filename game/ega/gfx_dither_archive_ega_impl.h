@@ -107,7 +107,7 @@ void surf_shape_table_to_planar_ega() {
         const Far s{cpu_regs.AX, cpu_regs.DX};
         if (!room::inside(g.source, s.seg, s.off, H_DATA)) return stop();
         const gfx_dither_archive_ega_room::Planes planes = gfx_dither_archive_ega_room::planes_of<P>(s);
-        R.block(4);
+        R.block(7);  // ADD SP; DX:AX kept; the index and the target pushed; the CALL
         R.call_far(P::Rid::surf_shape_table_entry, dst, R.local(INDEX));
         R.set_local(DEST_OFF, cpu_regs.AX);
         R.set_local(DEST_SEG, cpu_regs.DX);

@@ -24,8 +24,10 @@ void gfx_start_colour_fade_ega() {
     const uint16_t eye_view = R.ds_word(R.arg(0) != 0 ? P::ds::view_from_player : P::ds::view_from_opponent);
     R.block(3);
     if (eye_view != 0) return R.leave_ret_far();
-    R.block(4);
+    // The colour (MOV, PUSH), the background's word and the interval (MOV,
+    // PUSH) pushed; the CALL.
+    R.block(6);
     R.call_far(P::Rid::gfx_start_palette_fade_ega, INTERVAL, R.ds_word(P::ds::colour_background), FLASH_COLOUR);
-    R.block(1);
+    R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();
 }

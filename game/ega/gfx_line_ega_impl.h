@@ -231,13 +231,17 @@ void off_screen_case(Here<P>& R, uint16_t code) {
     switch (code) {
     case 0:
     case 1:
-        R.block(6);
+        // The record's words pushed, the height 1 by MOV and PUSH; the CALL;
+        // then its ADD SP before the exit.
+        R.block(7);
         R.call_far(P::Rid::gfx_fill_rect_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::count),
                    uint16_t(1), rec(line_rec::colour));
+        R.block(1);
         return exit(R, Ip{R.entry});
     case 9:
         R.block(5);
         R.call_far(P::Rid::gfx_put_pixel_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::colour));
+        R.block(1);
         return exit(R, Ip{R.entry});
     case 2: {
         R.block(8);

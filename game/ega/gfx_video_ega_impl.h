@@ -79,14 +79,21 @@ void gfx_fill_triangle_ega() {
     using namespace gfx_video_ega_detail;
     Here<P> R{P::Rid::gfx_fill_triangle_ega};
     R.enter(0);
-    R.block(6);
+    R.block(4);  // PUSH BP; MOV BP,SP; the flag compared; the jump
     if (R.arg(0) == 0) {
+        // The vertices, 3 (MOV, PUSH) and the pattern pushed, the CALL;
+        // then ADD SP,6 and the jump to the exit.
+        R.block(5);
         R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
-    } else {
         R.block(2);
+    } else {
+        // Five words pushed, the three constants by MOV and PUSH; the
+        // CALL; then ADD SP,10.
+        R.block(9);
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, R.arg(1), TRIANGLE_SECOND_COLOUR, uint16_t(3), R.arg(2));
+        R.block(1);
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -136,7 +143,10 @@ void gfx_draw_point_shapes_ega() {
         R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
                    R.ds_word(P::ds::point_disc_width), colour);
     } else if (second < PLAIN) {
-        R.block(8);
+        // The second colour's test and jump; the list (MOV, PUSH), the
+        // count and the two colours (each byte loaded, widened, pushed) and
+        // the pattern (MOV, PUSH); the CALL.
+        R.block(11);
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, uint16_t(second), uint16_t(count), P::ds::shape_points);
     } else {
         R.block(8);

@@ -116,49 +116,70 @@ void gfx_load_shape_file_ega() {
         R.leave_ret_far();
     };
     if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave(1);
+    // Each test: the text's address and the buffer pushed (MOV, PUSH; LEA,
+    // PUSH), the CALL; after it the ADD SP, OR AX,AX and the jump.
+    auto is = [&](uint16_t text) {
+        R.block(5);
+        const bool equal = extension_is(R, ext, text);
+        R.block(1);
+        return equal;
+    };
+    // The loads' pushes: the mode, the buffer (LEA, PUSH), the CALL. After
+    // a load that the next step keeps: the ADD SP, DX:AX stored, its test.
+    auto load = [&](typename P::Rid id) {
+        R.block(4);
+        R.call_far(id, buffer, mode);
+    };
     Far r{};
-    if (extension_is(R, ext, P::ds::shape_ext_rows)) {
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(3);
+    if (is(P::ds::shape_ext_rows)) {
+        load(P::Rid::res_load_packed_opt);
+        R.block(6);
         r = dx_ax_far();
         if (null(r)) return leave(1);
+        R.block(3);  // the block pushed, the CALL
         R.call_far(P::Rid::mod_archive_largest_entry_paragraphs, r);
-        R.block(2);
+        R.block(5);  // ADD SP; AX and the name pushed (MOV, PUSH); the CALL
         R.call_far(P::Rid::mem_alloc, P::ds::shape_rows_work_name, cpu_regs.AX);
-        R.block(2);
+        R.block(8);  // ADD SP; DX:AX stored; both blocks pushed; the CALL
         const Far work = dx_ax_far();
         R.call_far(P::Rid::surf_shape_table_to_rows, r, work);
-        R.block(2);
+        R.block(4);  // ADD SP; the working block pushed; the CALL
         R.call_far(P::Rid::mem_free, work);
-        R.block(2);
+        R.block(6);  // ADD SP; the block and the buffer pushed; the CALL
         R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, r);
         return leave(2);
-    } else if (extension_is(R, ext, P::ds::shape_ext_packed)) {
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(3);
-        if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
-        return leave(2);
-    } else if (extension_is(R, ext, P::ds::shape_ext_raw)) {
-        R.call_far(P::Rid::res_load_raw, buffer, mode);
-        R.block(3);
-        if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
-        return leave(2);
-    } else if (extension_is(R, ext, P::ds::shape_ext_table)) {
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
-        R.block(3);
+    }
+    // A load converted when it gave a block: the ADD SP and the test of
+    // DX:AX; the block and the buffer pushed and the CALL; its ADD SP.
+    auto converted = [&](typename P::Rid id) {
+        load(id);
+        R.block(4);
+        if (!null(dx_ax_far())) {
+            R.block(5);
+            R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
+            R.block(1);
+        }
+        leave(1);
+    };
+    if (is(P::ds::shape_ext_packed)) return converted(P::Rid::res_load_packed_opt);
+    if (is(P::ds::shape_ext_raw)) return converted(P::Rid::res_load_raw);
+    if (is(P::ds::shape_ext_table)) {
+        load(P::Rid::res_load_packed_opt);
+        R.block(6);
         r = dx_ax_far();
         if (null(r)) return leave(1);
+        R.block(5);  // both words pushed (MOV, PUSH each); the CALL
         R.call_far(P::Rid::mem_alloc, P::ds::shape_table_scratch_name, TABLE_SCRATCH);
-        R.block(2);
+        R.block(8);  // ADD SP; DX:AX stored; both blocks pushed; the CALL
         const Far scratch = dx_ax_far();
         R.call_far(P::Rid::surf_shape_table_convert, r, scratch);
-        R.block(2);
+        R.block(4);  // ADD SP; the scratch block pushed; the CALL
         R.call_far(P::Rid::mem_free, scratch);
-        R.block(2);
+        R.block(1);  // ADD SP
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
         return leave(3);
     }
-    R.call_far(P::Rid::res_load_raw, buffer, mode);
+    load(P::Rid::res_load_raw);
     leave(1);
 }
 
@@ -184,22 +205,27 @@ void gfx_convert_shape_archive_ega() {
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
         return R.leave_ret_far();
     }
+    R.block(3);  // the entry's name (MOV, PUSH) and the archive pushed; the CALL
     R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::shape_dither_entry_name);
-    R.block(3);
+    R.block(4);  // ADD SP; DX:AX tested; the jump
     const Far e = dx_ax_far();
-    if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
-    R.block(2);
+    if (!null(e)) {
+        R.block(4);  // ADD AX,16; DX:AX pushed; the CALL
+        R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        R.block(1);  // ADD SP
+    }
+    R.block(3);  // the archive pushed; the CALL
     R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, archive);
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
-    R.block(2);
+    R.block(4);  // ADD SP; AX and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, n);
-    R.block(2);
+    R.block(8);  // ADD SP; DX:AX stored; the archive and the target pushed; the CALL
     const Far target = dx_ax_far();
     R.call_far(P::Rid::gfx_archive_to_planar_ega, archive, target);
-    R.block(2);
+    R.block(4);  // ADD SP; the archive pushed; the CALL
     R.call_far(P::Rid::mem_free, archive);
-    R.block(2);
+    R.block(4);  // ADD SP; the target pushed; the CALL
     R.call_far(P::Rid::mem_free_from, target);
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

@@ -133,7 +133,7 @@ void surf_select_screen_ega() {
     Here<P> R{P::Rid::surf_select_screen};
     R.block(6);
     surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page));
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 
@@ -142,7 +142,7 @@ void mod_select_backbuffer_ega() {
     Here<P> R{P::Rid::mod_select_backbuffer};
     R.block(7);
     surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1));
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 

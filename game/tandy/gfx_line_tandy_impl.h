@@ -225,6 +225,7 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
         const uint8_t c = colour(R);
         const uint16_t v = px & 1 ? uint16_t(c & 0x0F) : uint16_t(c >> 4);
         R.call_far(P::Rid::gfx_put_pixel_tandy, px, R.ds_word(uint16_t(rec + line_rec::start_y)), v);
+        R.block(1);  // ADD SP,6
         return line_exit(R, Ip{0x42A4});
     }
     }

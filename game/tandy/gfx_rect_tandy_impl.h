@@ -399,10 +399,10 @@ template <class P>
 void gfx_init_video_tandy() {  // 2AEC:4AF8
     using namespace gfx_rect_tandy_detail;
     Here<P> R{P::Rid::gfx_init_video_tandy};
-    R.block(3);
+    R.block(4);  // AX = 0, pushed twice; the CALL
     cpu_regs.AX = 0;
     R.call_far(P::Rid::gfx_clear_screen_tandy, uint16_t(0), uint16_t(0));
-    R.block(1);
+    R.block(3);  // ADD SP,4; PUSH CS and the near CALL
     R.call_far(P::Rid::gfx_save_video_mode);
     R.block(10);
     cpu_regs.ES = BIOS_DATA;

@@ -76,16 +76,21 @@ template <class P>
 void gfx_fill_triangle_tandy() {  // 2AD1:009C
     using namespace gfx_video_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_triangle_tandy};
+    // Its 58 bytes up to the next entry: PUSH BP; MOV BP,SP; the flag
+    // compared and the jump; each way's pushes (a constant MOV and PUSH)
+    // and CALL, its ADD SP (the first way's jump to the exit); POP BP; RETF.
     R.enter(0);
-    R.block(3);
+    R.block(4);
     if (R.arg(0) == 0) {
         R.block(5);
         R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+        R.block(2);
     } else {
-        R.block(7);
+        R.block(9);
         R.call_far(P::Rid::poly_fill_dither_tandy, TRIANGLE_PATTERN, R.arg(1), TRIANGLE_SECOND, uint16_t(3), R.arg(2));
+        R.block(1);
     }
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 

@@ -64,26 +64,34 @@ void convert(Here<P>& R, bool bytes) {
         return R.leave_ret_far();
     }
     if (bytes) {
+        R.block(2);  // the entry's name pushed (MOV, PUSH) after the table's words; the CALL
         R.call_far(P::Rid::res_find_entry_opt, table, P::ds::graphics_colour_map_name);
         const Far k = dx_ax_far();
-        R.block(3);
-        if (!is_null(k)) R.call_far(P::Rid::surf_build_nibble_maps_tandy, Far{uint16_t(k.off + HEADER), k.seg});
+        R.block(4);  // ADD SP; DX:AX tested; the jump
+        if (!is_null(k)) {
+            R.block(4);  // ADD AX,16; DX:AX pushed; the CALL
+            R.call_far(P::Rid::surf_build_nibble_maps_tandy, Far{uint16_t(k.off + HEADER), k.seg});
+            R.block(1);  // ADD SP
+        }
     }
-    R.block(3);
+    R.block(3);  // the table pushed; the CALL
     R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
+    R.block(4);  // ADD SP; AX and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);
-    R.block(8);
+    // ADD SP; D stored; n zero-extended and shifted by four SHL/RCL pairs;
+    // the two words stored through ES:BX; both pointers pushed; the CALL.
+    R.block(21);
     R.set_dword_at(block.seg, block.off, uint32_t(n) << 4);
     R.call_far(bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy, table, block);
-    R.block(2);
+    R.block(4);  // ADD SP; the table pushed; the CALL
     R.call_far(P::Rid::mem_free, table);
-    R.block(2);
+    R.block(4);  // ADD SP; D pushed; the CALL
     R.call_far(P::Rid::mem_free_from, Far{R.local(-4), R.local(-2)});
-    R.block(5);
+    R.block(6);  // ADD SP; DX:AX into the argument; MOV SP,BP; POP BP; RETF
     R.set_arg(1, cpu_regs.AX);
     R.set_arg(2, cpu_regs.DX);
     R.leave_ret_far();
@@ -109,17 +117,27 @@ void paragraphs(Here<P>& R, bool bytes) {
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         if (bytes) {
+            // ADD SP; ES:BX from DX:AX; each word loaded, CWD and both
+            // halves pushed; the CALL. After it the shift by one (SAR, RCR)
+            // and the 32-bit adds of the product and of 16.
+            R.block(12);
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
+            R.block(6);
             sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
         } else {
+            // ADD SP; ES:BX from DX:AX; MOV and IMUL; two SHLs; CWD; the
+            // 32-bit adds of the product and of 16.
+            R.block(12);
             sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))) + 16);
         }
         R.poll();
     }
-    R.block(6);
+    // The 16 added (ADD, ADC); the divisor's two words pushed (XOR, PUSH;
+    // MOV, PUSH); the sum's address pushed (LEA, PUSH); the CALL.
+    R.block(9);
     R.set_local_dword(-4, uint32_t(sum + 16));
     R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(-4), int32_t(16));
-    R.block(2);
+    R.block(5);  // MOV AX,[BP-4]; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-4);
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
@@ -160,11 +178,13 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         R.poll();
     }
     R.set_local(DOT, dot);
+    R.block(3);  // the place stored; its byte tested; the jump
     auto extensions = [&](auto each) {
         for (uint16_t at = P::ds::graphics_extensions;; at = uint16_t(at + 2)) {
             const uint16_t x = R.ds_word(at);
-            R.block(4);
+            R.block(4);  // the list's word, its first byte tested, the jump out
             if (R.ds_byte(x) == 0) return false;
+            R.block(3);  // the text and the name's end pushed; the CALL
             R.call_far(P::Rid::rtl_strcpy, dot, x);
             if (each()) return true;
             R.poll();
@@ -173,11 +193,11 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     if (R.byte_at(cpu_regs.SS, dot) == 0) {
         uint32_t held = 0;
         // Each try: the copy's ADD SP, the name's push and the CALL; then
-        // its ADD SP and the test of the answer.
+        // its ADD SP, the test of the answer and the step to the next word.
         const bool got = extensions([&] {
             R.block(3);
             R.call_far(P::Rid::mem_prepare_load, name);
-            R.block(2);
+            R.block(4);
             held = dx_ax();
             return found(held);
         });
@@ -185,12 +205,13 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         extensions([&] {
             R.block(3);
             R.call_far(P::Rid::res_find_first_file, name);
-            R.block(2);
+            R.block(4);
             return cpu_regs.AX != 0;
         });
     } else {
-        R.block(2);
+        R.block(3);  // the name pushed (LEA, PUSH); the CALL
         R.call_far(P::Rid::mem_prepare_load, name);
+        R.block(3);  // ADD SP; DX:AX tested; the jump
         if (found(dx_ax())) return leave_with(R, dx_ax());
     }
     // The row of the extension, case ignored.
@@ -198,18 +219,23 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     const uint16_t extension = R.local_addr(EXTENSION);
     R.call_far(P::Rid::rtl_strcpy, extension, dot);
     Row row = Row::other;
+    R.block(1);  // the copy's ADD SP
+    // Each compare: the text (MOV, PUSH) and the buffer (LEA, PUSH) pushed,
+    // the CALL; its ADD SP, OR AX,AX and the jump.
     for (Row r : {Row::packed_a, Row::byte_packed, Row::byte_raw, Row::planar_convert, Row::planar_packed,
                   Row::planar_raw, Row::packed_b}) {
-        R.block(3);
+        R.block(5);
         R.call_far(P::Rid::rtl_stricmp, extension, extension_of<P>(r));
+        R.block(3);
         if (cpu_regs.AX == 0) {
             row = r;
             break;
         }
     }
     const bool raw = row == Row::byte_raw || row == Row::planar_raw || row == Row::other;
-    R.block(3);
+    R.block(4);  // the flag and the name (LEA, PUSH) pushed; the CALL
     R.call_far(raw ? P::Rid::res_load_raw : P::Rid::res_load_packed_opt, name, flag);
+    R.block(5);  // ADD SP; DX:AX stored; its test and the jump
     const Far r = dx_ax_far();
     R.set_local(RESULT, r.off), R.set_local(RESULT + 2, r.seg);
     if (row == Row::other || is_null(r)) return leave_with(R, dx_ax());
@@ -219,7 +245,7 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     switch (row) {
     case Row::byte_packed:
     case Row::byte_raw:
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, r);
         R.block(1);
         break;
@@ -233,14 +259,14 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
         R.block(1 + 3);
         R.call_far(P::Rid::mem_free, s);
-        R.block(1 + 4);
+        R.block(1 + 5);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
         R.block(1);
         break;
     }
     case Row::planar_packed:
     case Row::planar_raw:
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
         R.block(1);
         break;

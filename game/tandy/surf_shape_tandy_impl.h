@@ -26,7 +26,7 @@ inline void set_dword_at(const auto& R, Far at, uint32_t v) {
 // conversions set it before each call.
 template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i) {
-    R.block(3);
+    R.block(6);  // DS = SS (MOV AX,SS; MOV DS,AX); i and the table pushed; the CALL
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
     return Far{cpu_regs.AX, cpu_regs.DX};

@@ -52,20 +52,24 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
     using namespace ui_picture_detail;
     Here<P> R{P::Rid::ui_show_picture_with_palette};
     R.enter(4);
-    R.block(5);
+    // The frame; the disk's word (MOV BX, SHL, PUSH) and the name (MOV,
+    // PUSH) pushed; the CALL.
+    R.block(9);
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::palette_archive_name, disk_of<P>(R, P::ds::disk_table_a));
-    R.block(2);
+    R.block(4);  // ADD SP; the name pushed (MOV, PUSH); the CALL
     R.call_far(P::Rid::gfx_enter_shape_module, P::ds::palette_archive_name);
-    R.block(2);
+    R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     Far archive{R.local(-4), R.local(-2)};
     R.block(6);
     R.call_far(P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
     Far e = dx_ax_far();
-    R.block(5);
+    // ADD SP; ADD AX,16; DX:AX pushed; 256 and 0 pushed (MOV, PUSH each);
+    // the CALL.
+    R.block(9);
     R.call_far(P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
-    R.block(3);
+    R.block(4);  // ADD SP; the archive pushed; the CALL
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -76,14 +80,19 @@ void ui_draw_band_lines() {  // 2AA4:0068
     using namespace ui_picture_detail;
     Here<P> R{P::Rid::ui_draw_band_lines};
     R.block(2);
+    // Each line: its five constant words pushed (MOV, PUSH each), the
+    // CALL; then ADD SP,10.
     auto draw = [&](const Line& l) {
-        R.block(6);
+        R.block(11);
         R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
+        R.block(1);
     };
-    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT)
+    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT) {
         for (const Line& l : BANDS_SHORT) draw(l);
-    else
+        R.block(1);  // the jump to the RETF
+    } else {
         for (const Line& l : BANDS) draw(l);
+    }
     R.block(1);
     R.ret_far();
 }
@@ -102,23 +111,26 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     Here<P> R{P::Rid::ui_load_overlay_picture};
     R.enter(SAVE_BLOCK + 4);
     uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
-    R.block(2);
-    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(5);  // the frame; the flag compared; the jump
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        R.block(1);  // the CALL
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
     R.block(8);
     uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of<P>(R, P::ds::disk_table_b));
-    R.block(2);
+    R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
     R.call_far(P::Rid::res_load_raw3, name);
-    R.block(2);
+    R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     R.block(3);  // LEA AX, the save block's PUSH and the CALL
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(4);
+    R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
-    R.block(2);
+    R.block(4);  // ADD SP; DX:AX pushed; the CALL
     // The plain drawer trusts the picture's stream and would write wherever
     // the row table and wrapped offsets lead, for ever where the stream
     // never ends: a picture that leaves its file's block before its end
@@ -130,9 +142,9 @@ void ui_load_overlay_picture() {  // 2AA4:0268
         return R.leave_ret_far();
     }
     R.call_far(P::Rid::gfx_draw_rle_bitmap, dx_ax_far());
-    R.block(3);
+    R.block(4);  // ADD SP; the file pushed; the CALL
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(2);
+    R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_create_view_buffer);
@@ -140,7 +152,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
     Far view = R.ds_far(P::ds::view_buffer);
     R.call_far(P::Rid::gfx_capture_bitmap, R.far_at(view.seg, view.off));
-    R.block(2);
+    R.block(4);  // ADD SP; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

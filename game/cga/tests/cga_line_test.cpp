@@ -110,6 +110,18 @@ TEST(CgaLine, TheExitChargesItsFiveInstructions) {
     }
 }
 
+// The single pixel: after the call its ADD SP, then the exit's five.
+TEST(CgaLine, TheSinglePixelCallRemovesItsWordsBeforeTheExit) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_line(m, Line{0, 2, 0, 3, 0, 1, 0x1B, 9});
+    uint64_t called = 0;
+    m.fake(Rid::gfx_put_pixel_cga).action = [&called] { called = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+    ASSERT_NE(called, 0u);
+    EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
+}
+
 // Between the entry's block (the frame, the record's words and the
 // computed jump) and the first pass, each stepping case finds its row's
 // table entry: three instructions for the steep and straight cases, four

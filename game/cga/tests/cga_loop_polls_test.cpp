@@ -265,4 +265,24 @@ TEST(CgaLoopPolls, TheDitheredRecordsGoOnIntoTheNextRowAtTheirLoopsHead) {
     }
 }
 
+// Between an entry's two look-ups: the first's ADD SP and the pointer kept,
+// the size step's fourteen, then DS = SS, the index and the table pushed and
+// the CALL of the second.
+TEST(CgaShapeCopies, TheSecondLookUpChargesItsPushesAndCall) {
+    for (bool planes : {false, true}) {
+        M m;
+        shape_table(m, planes ? 0x05 : 0, 0, std::vector<uint8_t>(planes ? 3 : 12, 7), planes);
+        std::vector<uint64_t> at;
+        m.fake(Rid::surf_shape_table_entry).action = [&m, &at] {
+            at.push_back(cpu_cycles);
+            cpu_regs.DX = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)), cpu_regs.AX = 14;
+        };
+        const CallResult r = m.call(planes ? Rid::surf_shape_table_dither_planes_cga : Rid::surf_shape_table_dither_cga,
+                                    {Far{0, SHAPES}, Far{0, COPIES}});
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_GE(at[1] - at[0], 4u + 14u + 6u) << planes;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -13,9 +13,11 @@
 
 #include "game/cga/program.h"
 #include "game/common/pack_room.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -426,6 +428,29 @@ TEST(CgaPicturePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
 // block's end.
 TEST(CgaPicturePack, TheRoomAskedIsTheBytesWritten) {
     pack_arena::room_is_what_is_written<Cga>(Rid::mod_picture_pack, pack_room::one_plane_entry<Cga>, pack_arena::one_plane_room_cases());
+}
+
+// Each stretch between two calls charges the calls' pushes, the CALL and
+// the ADD SP after, on each way: a kept block, a missing file, a packing.
+TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
+    enum Way { kept, missing, packed };
+    for (Way way : {kept, missing, packed}) {
+        M m;
+        CallLog log;
+        watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x0504; });
+        watch(m, log, Rid::mem_prepare_load, "w", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == kept ? 0x6800 : 0; });
+        watch(m, log, Rid::gfx_shape_module_load_cga, "ww", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == missing ? 0 : 0x6000; });
+        watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 4; });
+        watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+        watch(m, log, Rid::mod_picture_pack, "ff");
+        watch(m, log, Rid::mem_free, "f");
+        watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; });
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned) << way;
+        EXPECT_EQ(log.lines.size(), way == kept ? 2u : way == missing ? 3u : 8u) << way;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << way;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << way;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/cga/tests/shape_archive.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
@@ -411,6 +414,91 @@ TEST(CgaShapeFile, TheConversionChargesItsTail) {
         ASSERT_TRUE(w.load(name, 0).returned) << name;  // the loader itself, not the entry stub
         ASSERT_NE(moved, 0u) << name;
         EXPECT_GE(cpu_cycles - moved, 3u + 1u + 3u) << name;
+    }
+}
+
+// The loader and the conversions between fakes that log every call: each
+// stretch between two calls charges the calls' pushes, the CALL and the ADD
+// SP after, on each kind's path, a missing file's and a kept block's.
+struct Logged {
+    M m;
+    CallLog log;
+    std::set<std::string> kept;
+    bool loads = true;
+    Logged() {
+        put_texts(m, {".PLN", ".RAW"});
+        watch(m, log, Rid::rtl_strcpy, "ww", [this] {
+            const std::string t = ds_text(m, m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
+            m.poke_text(Cga::dgroup, m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), t.c_str());
+        });
+        watch(m, log, Rid::rtl_stricmp, "ww", [this] {
+            std::string a = ds_text(m, m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+            std::string b = ds_text(m, m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
+            for (std::string* t : {&a, &b})
+                for (char& c : *t) c = char(std::toupper(uint8_t(c)));
+            cpu_regs.AX = a == b ? 0 : 1;
+        });
+        watch(m, log, Rid::mem_prepare_load, "w", [this] {
+            cpu_regs.AX = 0, cpu_regs.DX = kept.count(ds_text(m, m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)))) ? 0x5000 : 0;
+        });
+        watch(m, log, Rid::res_find_first_file, "w", [] { cpu_regs.AX = 0; });
+        for (Rid id : {Rid::res_load_raw, Rid::res_load_packed_opt})
+            watch(m, log, id, "ww", [this] { cpu_regs.AX = 0, cpu_regs.DX = loads ? 0x6000 : 0; });
+        watch(m, log, Rid::mod_shape_table_max_paragraphs, "f", [] { cpu_regs.AX = 9; });
+        watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+        watch(m, log, Rid::mem_free, "f");
+        for (Rid id : {Rid::surf_shape_table_to_rows, Rid::surf_shape_table_convert}) watch(m, log, id, "ff");
+        for (Rid id : {Rid::gfx_convert_shapes16_cga, Rid::gfx_convert_shapes256_cga})
+            watch(m, log, id, "wf", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+    }
+};
+
+TEST(CgaShapeFile, EveryStretchOfTheLoaderChargesItsCalls) {
+    struct Case {
+        const char* name;
+        bool loads, kept;
+    };
+    const Case cases[] = {
+        {"PIC.COL", true, false}, {"PIC.PAK", true, false}, {"PIC.RAW", true, false}, {"PIC.PTB", true, false},
+        {"PIC.PCL", true, false}, {"PIC.PLN", true, false}, {"PIC.DAT", true, false}, {"PIC.COL", false, false},
+        {"PIC.RAW", true, true},  {"PIC", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept ? " kept" : c.loads ? "" : " missing"));
+        Logged t;
+        t.loads = c.loads;
+        if (c.kept) t.kept = {c.name};
+        t.m.poke_text(Cga::dgroup, NAME, c.name);
+        CallStretches stretches(t.log);
+        ASSERT_TRUE(t.m.call(Rid::gfx_load_shape_file_cga, {NAME, uint16_t(0)}).returned);
+        EXPECT_GE(t.log.lines.size(), 2u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+TEST(CgaShapeFile, EveryStretchOfTheConversionsChargesItsCalls) {
+    for (bool sixteen : {false, true}) {
+        for (bool with_map : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (sixteen ? "16" : "256") << (with_map ? " with its map" : ""));
+            M m;
+            put_texts(m, {});
+            CallLog log;
+            watch(m, log, Rid::res_find_entry_opt, "fw", [with_map] { cpu_regs.AX = with_map ? 0x0020 : 0, cpu_regs.DX = with_map ? 0x6000 : 0; });
+            watch(m, log, sixteen ? Rid::gfx_build_dither16_cga : Rid::gfx_build_dither256_cga, "f");
+            watch(m, log, sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga, "f", [] { cpu_regs.AX = 3; });
+            watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+            watch(m, log, sixteen ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga, "ff");
+            watch(m, log, Rid::mem_shrink, "fw");
+            watch(m, log, Rid::mem_free, "f");
+            watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; });
+            m.poke_text(Cga::dgroup, NAME, "PIC.RAW");
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(sixteen ? Rid::gfx_convert_shapes16_cga : Rid::gfx_convert_shapes256_cga, {NAME, Far{0, 0x6000}}).returned);
+            EXPECT_GE(log.lines.size(), 6u);
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
     }
 }
 

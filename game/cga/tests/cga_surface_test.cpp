@@ -8,6 +8,8 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
@@ -42,16 +44,17 @@ TEST(CgaMode, InitClearsSavesSetsTheEquipmentBitsAndCallsTheBiosInOrder) {
     for (uint8_t equipment : {uint8_t(0x30), uint8_t(0xEF), uint8_t(0x00)}) {
         M m;
         std::vector<std::string> log;
-        Fake& clear = m.fake(Rid::gfx_clear_screen_cga);
-        clear.action = [&] { log.push_back("clear"); };
-        Fake& save = m.fake(Rid::gfx_save_video_mode);
-        save.action = [&] { log.push_back("save"); };
+        CallLog calls;
+        Fake& clear = watch(m, calls, Rid::gfx_clear_screen_cga, "ww", [&] { log.push_back("clear"); });
+        watch(m, calls, Rid::gfx_save_video_mode, "", [&] { log.push_back("save"); });
         m.poke(0x40, 0x10, {equipment, 0x42});
         m.on_int(0x10, [&] {
             log.push_back("int " + std::to_string(cpu_regs.AX) + " " + std::to_string(cpu_regs.BX) + " equipment " +
                           std::to_string(m.byte(0x40, 0x10)));
         });
+        CallStretches stretches(calls);
         ASSERT_TRUE(m.call(Rid::gfx_init_video_mode_cga).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         const std::string after = std::to_string((equipment & 0xCF) | 0x10);
         EXPECT_EQ(log, (std::vector<std::string>{"clear", "save", "int 4 0 equipment " + after,
                                                  "int 2816 257 equipment " + after, "int 2816 0 equipment " + after}))

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/point_shapes_time.h"
-#include "game/cga/tests/cga_screen.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -28,20 +30,21 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
         M m;
         const uint16_t v[6] = {10, 20, 30, 25, 15, 40};
         for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(VERTICES + 2 * i), v[i]);
-        Fake& fill = m.fake(Rid::poly_fill);
-        Fake& line = m.fake(Rid::poly_draw_line);
+        CallLog log;
         uint64_t filled = 0, first_line = 0;
-        fill.action = [&filled] { filled = cpu_cycles; };
-        line.action = [&first_line] {
+        Fake& fill = watch(m, log, Rid::poly_fill, "www", [&filled] { filled = cpu_cycles; });
+        Fake& line = watch(m, log, Rid::poly_draw_line, "wwwww", [&first_line] {
             if (first_line == 0) first_line = cpu_cycles;
-        };
+        });
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         ASSERT_EQ(fill.count(), 1u);
         // The frame and the test, then the fill's pushes and CALL; after it
         // its ADD SP, then the jump and the exit or the lines' set-up.
         EXPECT_GE(filled - start, 4u + 5u);
-        EXPECT_GE((flag ? first_line : cpu_cycles) - filled, flag ? 2u + 5u : 2u + 2u);
+        EXPECT_GE((flag ? first_line : cpu_cycles) - filled, flag ? 2u + 5u : 2u + 3u);
         EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{uint16_t(flag ? 0 : 0x5A5A), 3, VERTICES}));
         if (!flag) {
             EXPECT_EQ(line.count(), 0u);
@@ -133,12 +136,33 @@ TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
 }
 
+// Its eighteen bytes up to the next entry: the frame, 1 pushed (MOV,
+// PUSH), the CALL; then ADD SP, POP BP, RETF.
+TEST(CgaPicture, TheDisplaySwitchChargesItsEighteenBytes) {
+    M m;
+    CallLog log;
+    watch(m, log, Rid::gfx_set_mode_control_cga, "w");
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::ui_show_picture_with_palette_cga).returned);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"gfx_set_mode_control_cga(0001)"});
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 3}));
+}
+
 TEST(CgaPicture, TheBandLines) {
     for (uint16_t phase : {9, 3}) {
         M m;
         m.set_ds_word(Cga::ds::fight_phase, phase);
-        Fake& line = m.fake(Rid::poly_draw_line);
+        CallLog log;
+        std::vector<uint64_t> at;
+        Fake& line = watch(m, log, Rid::poly_draw_line, "wwwww", [&at] { at.push_back(cpu_cycles); });
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::ui_draw_band_lines_cga).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // Between two lines: the ADD SP, in the groups the counter's step
+        // and test, then the five words (a constant MOV and PUSH, a row
+        // MOV, ADD and PUSH) and the CALL.
+        const uint64_t between = phase == 9 ? 1 + 10 + 1 : 1 + 3 + 12 + 1;
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], between) << phase << " line " << i;
         std::vector<std::vector<uint16_t>> want;
         if (phase == 9) {
             for (auto [y, c] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
@@ -158,10 +182,21 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     M m;
     std::vector<std::string> log;
     std::map<std::string, uint64_t> at;  // the instruction count at each call
+    // The calls as the stretches read them, with each one's argument words.
+    CallLog calls;
+    const std::map<std::string, int> words = {{"prompt", 2}, {"load", 1}, {"save", 1}, {"find", 3}, {"draw", 2},
+                                              {"free file", 2}, {"view layout", 1}, {"grab", 2}, {"restore", 1}};
+    auto line_of = [&words](const std::string& what) {
+        std::string s = what + "(";
+        const int n = words.count(what) ? words.at(what) : 0;
+        for (int i = 0; i < n; i++) s += i ? ",w" : "w";
+        return s + ")";
+    };
     auto logged = [&](Rid id, const char* what) -> Fake& {
         Fake& f = m.fake(id);
-        f.action = [&log, &at, what] {
+        f.action = [&log, &at, &calls, &line_of, what] {
             log.push_back(what);
+            calls.lines.push_back(line_of(what));
             at[what] = cpu_cycles;
         };
         return f;
@@ -178,16 +213,18 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     logged(Rid::surf_free_view_buffer, "free view");
     Fake& prompt = logged(Rid::front_load_file_or_prompt, "prompt");
     Fake& load = logged(Rid::mod_load_picture_cga, "load");
-    load.action = [&log, &at] {
+    load.action = [&log, &at, &calls, &line_of] {
         log.push_back("load");
+        calls.lines.push_back(line_of("load"));
         at["load"] = cpu_cycles;
         cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800;
     };
     logged(Rid::surf_save_contexts, "save");
     logged(Rid::surf_select_back_buffer, "back buffer");
     Fake& find = logged(Rid::res_find_entry, "find");
-    find.action = [&log] {
+    find.action = [&log, &calls, &line_of] {
         log.push_back("find");
+        calls.lines.push_back(line_of("find"));
         cpu_regs.AX = 0x0123, cpu_regs.DX = 0x5801;
     };
     Fake& draw = logged(Rid::gfx_draw_rle_bitmap_cga, "draw");
@@ -198,7 +235,10 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     logged(Rid::surf_restore_contexts, "restore");
     {
         EntryCharge charge;
+        CallStretches stretches(calls);
         ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         ASSERT_FALSE(charge.charges().empty());
         EXPECT_EQ(charge.charges().back(), 4u) << "the restore's argument removed, MOV SP,BP, POP BP, RETF";
     }

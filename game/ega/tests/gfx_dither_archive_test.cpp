@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "game/ega/program.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
@@ -28,13 +30,15 @@ struct Entry {
 };
 
 // The archive's entry pointer, as its accessor gives it: normalised.
-void answer_entries(M& m) {
+// With a log, each call is logged too ("name(SSSS:OOOO,i)").
+void answer_entries(M& m, CallLog* log = nullptr) {
     Fake& entry = m.fake(Rid::surf_shape_table_entry);
-    entry.action = [&m] {
+    entry.action = [&m, log] {
         const uint16_t seg = cpu_regs.SS;
         const uint16_t sp = cpu_regs.SP;
         const uint16_t off = m.word(seg, uint16_t(sp + 4)), aseg = m.word(seg, uint16_t(sp + 6)),
                        i = m.word(seg, uint16_t(sp + 8));
+        if (log) log->lines.push_back("surf_shape_table_entry(" + hex_word(aseg) + ":" + hex_word(off) + "," + std::to_string(i) + ")");
         const uint16_t n = m.word(aseg, uint16_t(off + 4));
         const uint32_t at = uint32_t(aseg) * 16 + 6 + 8u * n + uint32_t(m.dword(aseg, uint16_t(6 + 4 * n + 4 * i)));
         cpu_regs.AX = uint16_t(at & 15);
@@ -195,6 +199,21 @@ TEST(EgaDitherArchive, EntriesFollowOneAnotherUnpadded) {
                 EXPECT_EQ(m.byte(DST, uint16_t(c + 16 + p * 4 + r * 2 + half)), v) << p << r << half;
             }
     EXPECT_EQ(m.dword(DST, 0), uint32_t(c + 16 + 16));
+}
+
+// Each entry's two look-ups: after the source's, its ADD SP and DX:AX kept,
+// the index and the target pushed and the CALL.
+TEST(EgaDitherArchive, EachLookUpChargesItsPushesAndStores) {
+    M m;
+    CallLog log;
+    answer_entries(m, &log);
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}, {"BBBB", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -86,6 +88,21 @@ TEST(EgaFlash, StepsLandAtTheCountdownsTimesInTheFrame) {
     }
     EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 0x3F}, {22, 0x2F}, {43, 0x1F}, {64, 0x0F}, {85, 0x01}}));
     EXPECT_EQ(b.m.ds_word(Ega::ds::fade_active), 0);
+}
+
+// Armed: the three words pushed (the two constants by MOV and PUSH), the
+// CALL; then ADD SP, POP BP and RETF.
+TEST(EgaFlash, TheArmingChargesItsPushesAndCall) {
+    M m;
+    m.set_ds_word(Ega::ds::head_tracking, 1);
+    m.set_ds_word(Ega::ds::colour_background, 3);
+    CallLog log;
+    watch(m, log, Rid::gfx_start_palette_fade_ega, "www");
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::gfx_start_colour_fade_ega, {1}).returned);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -500,6 +502,30 @@ TEST(EgaLine, JumpDisplacementEntryIsTheUntranslatedStop) {
     b.m.traces.clear();
     EXPECT_TRUE(b.m.call(Rid::gfx_draw_line_stop_ega).stopped);
     EXPECT_EQ(b.m.traces.back(), Here<Ega>::id_of(Rid::gfx_draw_line_stop_ega));
+}
+
+// Codes 0, 1 and 9 on the screen and off it: the record's words pushed (the
+// height 1 by MOV and PUSH), the CALL, then its ADD SP and the exit.
+TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
+    for (bool screen : {true, false}) {
+        for (uint16_t code : {0, 1, 9}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << (screen ? " on the screen" : " off it"));
+            Bench b;
+            if (screen) b.select_page(0);
+            else select_surface(b, FOUR);
+            CallLog log;
+            uint64_t called = 0;
+            watch(b.m, log, Rid::gfx_fill_rect_ega, "wwwww", [&called] { called = cpu_cycles; });
+            watch(b.m, log, Rid::gfx_put_pixel_ega, "www", [&called] { called = cpu_cycles; });
+            put_record(b.m, {0, 20, 0, 10, 0, 5, 0x03, code});
+            CallStretches stretches(log);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -13,6 +13,9 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
+
 namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Ega>;
@@ -66,10 +69,19 @@ TEST(EgaPalette, PreviewModelsTakeColourSix) {
 
 TEST(EgaVideoModule, TrianglePlainOrInTwoColours) {
     M m;
-    Fake& plain = m.fake(Rid::poly_fill);
-    Fake& two = m.fake(Rid::poly_fill_dither_ega);
-    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {0, 0x0C, 0x8000}).returned);
-    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {1, 0x0C, 0x8000}).returned);
+    CallLog log;
+    Fake& plain = watch(m, log, Rid::poly_fill, "www");
+    Fake& two = watch(m, log, Rid::poly_fill_dither_ega, "wwwww");
+    for (uint16_t flag : {0, 1}) {
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {flag, 0x0C, 0x8000}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // The 58 bytes: the frame, the test and its jump, each way's pushes
+        // (a constant MOV and PUSH), the CALL and ADD SP (the first way's
+        // jump to the exit), POP BP and RETF.
+        EXPECT_EQ(cpu_cycles - before, flag == 0 ? 4u + 5u + 2u + 2u : 4u + 9u + 1u + 2u) << flag;
+    }
     ASSERT_EQ(plain.count(), 1u);
     EXPECT_EQ((std::vector<uint16_t>{plain.arg(0, 0), plain.arg(0, 1), plain.arg(0, 2)}), (std::vector<uint16_t>{0x0C, 3, 0x8000}));
     ASSERT_EQ(two.count(), 1u);
@@ -95,11 +107,16 @@ TEST(EgaVideoModule, PointShapes) {
     };
     for (const Case& c : cases) {
         M m;
-        Fake& disc = m.fake(Rid::poly_fill_circle);
-        Fake& two = m.fake(Rid::poly_fill_dither_ega);
-        Fake& plain = m.fake(Rid::poly_fill);
-        Fake& facing = m.fake(Rid::scene_sort_depth);
-        facing.action = [f = c.facing] { cpu_regs.AX = f; };
+        CallLog log;
+        uint64_t sorted = 0, filled = 0;
+        Fake& disc = watch(m, log, Rid::poly_fill_circle, "wwww");
+        Fake& two = watch(m, log, Rid::poly_fill_dither_ega, "wwwww", [&filled] { filled = cpu_cycles; });
+        Fake& plain = watch(m, log, Rid::poly_fill, "www");
+        Fake& facing = watch(m, log, Rid::scene_sort_depth, "w", [&sorted, f = c.facing] {
+            cpu_regs.AX = f;
+            sorted = cpu_cycles;
+        });
+        CallStretches stretches(log);
         for (uint16_t i = 0; i < 3; i++) {
             m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i), uint16_t(10 + i));
             m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i + 2), uint16_t(20 + i));
@@ -117,7 +134,13 @@ TEST(EgaVideoModule, PointShapes) {
             EXPECT_EQ((std::vector<uint16_t>{disc.arg(0, 0), disc.arg(0, 1), disc.arg(0, 2), disc.arg(0, 3)}),
                       (std::vector<uint16_t>{12, 22, 7, 0xFFFE}));
         }
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         if (two.count()) {
+            // After the facing test: ADD SP, the test of AX and its jump,
+            // the colours' reads, the second colour's test, then the five
+            // words (the list and the pattern by MOV and PUSH, the count and
+            // the colours loaded, widened and pushed) and the CALL.
+            EXPECT_GE(filled - sorted, 3u + 3u + 11u);
             EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
                       (std::vector<uint16_t>{0x55AA, 0xFFFE, 0x0F, 3, Ega::ds::shape_points}));
             EXPECT_EQ(m.ds_word(uint16_t(Ega::ds::shape_points + 8)), 12);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
@@ -256,7 +258,8 @@ void put_texts(M& m, const std::vector<const char*>& tried) {
 struct Script {
     std::set<std::string> kept, on_disk;
     std::map<std::string, Far> answer;
-    std::vector<std::string> log;
+    CallLog calls;
+    std::vector<std::string>& log = calls.lines;
     uint64_t last_call_at = 0;  // the machine's instruction count when the last fake ran
     void watch(M& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
@@ -301,6 +304,28 @@ struct Script {
         answer["gfx_convert_shape_archive_ega"] = Far{0, 0x6100};
     }
 };
+
+// The string routines as fakes that log too, so every stretch of the loader
+// ends at a call the log shows.
+void log_strings(M& m, Script& s) {
+    Fake& copy = m.fake(Rid::rtl_strcpy);
+    copy.action = [&m, &s, &copy] {
+        const auto& a = copy.calls.back().args;
+        const std::string text = ds_text(m, a[1]);
+        m.poke_text(Ega::dgroup, a[0], text.c_str());
+        s.log.push_back("rtl_strcpy(" + ds_text(m, a[0]) + ")");
+        cpu_regs.AX = a[0];
+    };
+    Fake& compare = m.fake(Rid::rtl_stricmp);
+    compare.action = [&m, &s, &compare] {
+        const auto& a = compare.calls.back().args;
+        std::string x = ds_text(m, a[0]), y = ds_text(m, a[1]);
+        for (std::string* t : {&x, &y})
+            for (char& c : *t) c = char(std::toupper(uint8_t(c)));
+        s.log.push_back("rtl_stricmp(" + x + "," + y + ")");
+        cpu_regs.AX = x == y ? 0 : 1;
+    };
+}
 
 CallResult load(M& m, const char* name, uint16_t mode = 1) {
     m.poke_text(Ega::dgroup, NAME, name);
@@ -364,6 +389,37 @@ TEST(EgaShapeLoader, EveryExitChargesItsEpilogue) {
         m.poke_text(Ega::dgroup, NAME, c.name);
         ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, c.mode}).returned);
         EXPECT_GE(cpu_cycles - s.last_call_at, 4u);
+    }
+}
+
+// Each stretch between two calls charges its pushes, the CALL and the ADD
+// SP after the last call, on every path: each extension's, a missing file,
+// a kept block, a bare name found on the disk.
+TEST(EgaShapeLoader, EveryStretchChargesItsCallsAndPushes) {
+    struct Case {
+        const char* name;
+        bool found, kept;
+    };
+    const Case cases[] = {
+        {"WORK.ROW", true, false}, {"WORK.PKD", true, false}, {"WORK.RAW", true, false}, {"WORK.TBL", true, false},
+        {"WORK.DAT", true, false}, {"WORK.ROW", false, false}, {"WORK.PKD", false, false}, {"WORK.TBL", false, false},
+        {"WORK.RAW", true, true},  {"FACE", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept ? " kept" : c.found ? "" : " missing"));
+        M m;
+        put_texts(m, {".PKD", ".RAW"});
+        Script s(m);
+        log_strings(m, s);
+        if (c.kept) s.kept = {c.name};
+        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        s.on_disk = {"FACE.RAW"};
+        m.poke_text(Ega::dgroup, NAME, c.name);
+        CallStretches stretches(s.calls);
+        ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, uint16_t(c.found ? 1 : 0)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_GE(s.log.size(), 2u);
     }
 }
 
@@ -443,7 +499,10 @@ TEST(EgaShapeLoader, ConversionTakesTheDitherMapThenMovesDown) {
         watch(m, log, Rid::mem_free, "f");
         uint64_t moved_at = 0;
         watch(m, log, Rid::mem_free_from, "f", [&moved_at] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100, moved_at = cpu_cycles; });
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::gfx_convert_shape_archive_ega, {NAME, Far{0, 0x6000}}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_GE(cpu_cycles - moved_at, 4u) << "the last call's ADD SP and the epilogue";
         char entry[40];
         std::snprintf(entry, sizeof entry, "res_find_entry_opt(6000:0000,%04X)", ds::shape_dither_entry_name);

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -24,6 +26,24 @@ Picture picture_of(uint8_t (*f)(int, int)) {
     return p;
 }
 uint8_t other_ground(int x, int y) { return uint8_t((x / 3 + y * 7 + 9) & 15); }
+
+// Between the calls: the seven constant words of the pages' creation (MOV
+// and PUSH each), page 0's context pointer, each CALL and ADD SP.
+TEST(EgaStartUp, EveryStretchChargesItsCallsAndPushes) {
+    M m;
+    CallLog log;
+    watch(m, log, Rid::gfx_save_video_mode, "");
+    watch(m, log, Rid::gfx_clear_screen, "w");
+    watch(m, log, Rid::surf_init_screen_pages_ega, "nnnnnnn");
+    watch(m, log, Rid::surf_select_context, "f");
+    m.on_int(0x10, [] {});
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::gfx_init_video).returned);
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines[2], "surf_init_screen_pages_ega(320,200,320,200,0,2,0)");
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+}
 
 TEST(EgaStartUp, ModePlanesPalettePagesAndPageZero) {
     Bench b;
@@ -163,6 +183,20 @@ TEST(EgaPages, BackBufferAndScreenSelection) {
         }
         ASSERT_TRUE(b.m.call(Rid::surf_get_page_index_ega).returned);
         EXPECT_EQ(cpu_regs.AX, shown);
+    }
+}
+
+// Each selection: the page's context pointer pushed from the table and the
+// CALL; then ADD SP,4 and RETF.
+TEST(EgaPages, TheSelectionsChargeTheirCallsAndAddSp) {
+    for (Rid id : {Rid::mod_select_backbuffer, Rid::surf_select_screen}) {
+        M m;
+        CallLog log;
+        watch(m, log, Rid::surf_select_context, "f");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(id).returned);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/fake_stamps.h"
 
 namespace JABWELL_TEST_ID {
@@ -28,8 +30,15 @@ TEST(EgaPicture, BandLinesBySixOrTwelveByTheFightPhase) {
     for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {
         M m;
         m.set_ds_word(ds::fight_phase, phase);
-        Fake& line = m.fake(Rid::poly_draw_line);
+        CallLog log;
+        std::vector<uint64_t> at;
+        Fake& line = watch(m, log, Rid::poly_draw_line, "wwwww", [&at] { at.push_back(cpu_cycles); });
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::ui_draw_band_lines).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // Between two lines: the ADD SP, the five constants (MOV, PUSH
+        // each) and the CALL.
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 12u) << phase << " line " << i;
         ASSERT_EQ(line.count(), phase == 9 ? 6u : 12u);
         if (phase == 9) {
             EXPECT_EQ(line_args(line, 0), (std::vector<uint16_t>{86, 141, 233, 141, 4}));
@@ -93,18 +102,25 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         struct Step {
             Rid id;
             const char* name;
+            int words;  // its argument words
         };
-        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view"},     {Rid::front_load_file_or_prompt, "prompt"},
-                              {Rid::gfx_enter_picture_module, "load"},       {Rid::surf_save_contexts, "save"},
-                              {Rid::surf_select_back_buffer, "back buffer"}, {Rid::res_find_entry, "find"},
-                              {Rid::gfx_draw_rle_bitmap_ega, "draw"},        {Rid::mem_free, "free"},
-                              {Rid::bout_frame_view_a, "frame"},             {Rid::surf_create_view_buffer, "create view"},
-                              {Rid::gfx_save_bitmap_area_ega, "grab"},       {Rid::surf_restore_contexts, "restore"}};
+        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view", 0},     {Rid::front_load_file_or_prompt, "prompt", 2},
+                              {Rid::gfx_enter_picture_module, "load", 1},       {Rid::surf_save_contexts, "save", 1},
+                              {Rid::surf_select_back_buffer, "back buffer", 0}, {Rid::res_find_entry, "find", 3},
+                              {Rid::gfx_draw_rle_bitmap_ega, "draw", 2},        {Rid::mem_free, "free", 2},
+                              {Rid::bout_frame_view_a, "frame", 1},             {Rid::surf_create_view_buffer, "create view", 0},
+                              {Rid::gfx_save_bitmap_area_ega, "grab", 2},       {Rid::surf_restore_contexts, "restore", 1}};
         std::vector<Fake*> f;
+        // The calls as the stretches read them: each with its argument words.
+        CallLog calls;
         for (const Step& s : fakes) {
             Fake& k = m.fake(s.id);
             const std::string name = s.name;
-            k.action = [name] {
+            std::string line = name + "(";
+            for (int w = 0; w < s.words; w++) line += w ? ",w" : "w";
+            line += ")";
+            k.action = [name, line, &calls] {
+                calls.lines.push_back(line);
                 steps.push_back(name);
                 if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
                 if (name == "find") cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0120;
@@ -113,11 +129,14 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         }
         std::vector<uint64_t> at;
         stamp(at, {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]});
+        CallStretches stretches(calls);
         ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         expect_charged(at, cpu_cycles, 4);
         // After the load: ADD SP,2, the two stores of DX:AX, then LEA, PUSH
         // and the CALL of the context save.
-        EXPECT_EQ(at[2] - at[1], 5u) << "from the load to the context save";
+        EXPECT_EQ(at[2] - at[1], 6u) << "from the load to the context save";
         std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
                                          "frame", "create view", "grab", "restore"};
         if (present) want.insert(want.begin(), "free view");

@@ -166,6 +166,20 @@ TEST(TandyLine, EachKnownCaseChargesAtItsPlace) {
     }
 }
 
+// The single point: after the call its ADD SP, then the exit's five.
+TEST(TandyLine, TheSinglePointCallRemovesItsWordsBeforeTheExit) {
+    M m;
+    tandy_card(m);
+    write_tables(m);
+    select(m, SMALL);
+    write_record(m, Line{9, 10 << 16, 4 << 16, 0, 1});
+    uint64_t called = 0;
+    m.fake(Rid::gfx_put_pixel_tandy).action = [&called] { called = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+    ASSERT_NE(called, 0u);
+    EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
+}
+
 TEST(TandyLine, TheRowTableIsReadThroughTheCodeSegment) {
     // The CS-prefixed ADD at 2AEC:4307 runs whole: DS:805C is not read.
     M m;

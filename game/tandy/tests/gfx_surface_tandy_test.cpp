@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -113,6 +116,21 @@ TEST(TandySurface, SelectingTheScreenCopiesTheDefaultContext) {
     for (uint16_t i = 0; i < 30; i += 2) m.poke_word(CS, uint16_t(DEFAULT + i), uint16_t(0xB800 + i));
     ASSERT_TRUE(m.call(Rid::surf_select_screen).returned);
     for (uint16_t i = 0; i < 30; i += 2) EXPECT_EQ(cs_word(m, uint16_t(CURRENT + i)), uint16_t(0xB800 + i)) << i;
+}
+
+// Between the calls: AX = 0 pushed twice and the CALL; the ADD SP, PUSH CS
+// and the near CALL of the mode's save.
+TEST(TandySurface, TheStartUpChargesItsCallsAndPushes) {
+    M m;
+    CallLog log;
+    watch(m, log, Rid::gfx_clear_screen_tandy, "ww");
+    watch(m, log, Rid::gfx_save_video_mode, "");
+    m.on_int(0x10, [] {});
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::gfx_init_video_tandy).returned);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"gfx_clear_screen_tandy(0000,0000)", "gfx_save_video_mode()"}));
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 TEST(TandySurface, VideoModeNineWithTheScreenClearedAndTheOldModeBack) {

@@ -12,6 +12,9 @@
 #include "game/common/tests/point_shapes_time.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
+
 namespace JABWELL_TEST_ID {
 
 using namespace gfx_tandy_test;
@@ -21,9 +24,17 @@ constexpr uint16_t VERTICES = 0x0600, SHAPE = 0x0680, SCREEN_POINTS = 0x0700, DE
 TEST(TandyVideo, TrianglesArePlainOrACheckerboardWithColourEight) {
     for (uint16_t flag : {uint16_t(0), uint16_t(1), uint16_t(0x8000)}) {
         M m;
-        Fake& plain = m.fake(Rid::poly_fill);
-        Fake& two = m.fake(Rid::poly_fill_dither_tandy);
+        CallLog log;
+        Fake& plain = watch(m, log, Rid::poly_fill, "www");
+        Fake& two = watch(m, log, Rid::poly_fill_dither_tandy, "wwwww");
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_tandy, {flag, 0x4444, VERTICES}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // The 58 bytes: the frame, the test and its jump, each way's pushes
+        // (a constant MOV and PUSH), the CALL and ADD SP (the first way's
+        // jump to the exit), POP BP and RETF.
+        EXPECT_EQ(cpu_cycles - before, flag == 0 ? 4u + 5u + 2u + 2u : 4u + 9u + 1u + 2u) << flag;
         if (flag == 0) {
             ASSERT_EQ(plain.count(), 1u);
             EXPECT_EQ(two.count(), 0u);

@@ -6,10 +6,14 @@
 
 #include <cctype>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -35,6 +39,9 @@ std::set<std::string> held, files;
 std::vector<std::string> log_lines;
 std::vector<uint64_t> log_at;  // the instruction count at each line
 bool loader_fails;
+// Every callee's call as well, for the stretches between them.
+CallLog calls;
+Fake& logged(M& m, Rid id, const char* args, std::function<void()> then) { return watch(m, calls, id, args, std::move(then)); }
 void note(const std::string& line) {
     log_lines.push_back(line);
     log_at.push_back(cpu_cycles);
@@ -43,7 +50,7 @@ void note(const std::string& line) {
 struct Loader {
     M m;
     Loader() {
-        log_lines.clear(), log_at.clear();
+        log_lines.clear(), log_at.clear(), calls = CallLog{};
         const std::pair<uint16_t, const char*> texts[] = {
             {ds::graphics_ext_packed_a, ".PKA"},      {ds::graphics_scratch_a, "SCRA"},  {ds::graphics_ext_byte_packed, ".BYP"},
             {ds::graphics_ext_byte_raw, ".BYR"},      {ds::graphics_ext_planar_convert, ".PLC"},
@@ -54,46 +61,46 @@ struct Loader {
         for (auto [at, t] : texts) m.poke_text(Tandy::dgroup, at, t);
         const uint16_t list[4] = {ds::graphics_ext_planar_packed, ds::graphics_ext_byte_raw, ds::graphics_ext_planar_raw, EMPTY};
         for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(ds::graphics_extensions + 2 * i), list[i]);
-        m.fake(Rid::rtl_strcpy).action = [] {
+        logged(m, Rid::rtl_strcpy, "ww", [] {
             const std::string s = ds_text(stack_arg(1));
             for (size_t i = 0; i <= s.size(); i++) cpu_write_byte(cpu_regs.DS, uint16_t(stack_arg(0) + i), i < s.size() ? uint8_t(s[i]) : 0);
             cpu_regs.AX = stack_arg(0);
-        };
-        m.fake(Rid::rtl_stricmp).action = [] { cpu_regs.AX = upper(ds_text(stack_arg(0))) == upper(ds_text(stack_arg(1))) ? 0 : 1; };
-        m.fake(Rid::mem_prepare_load).action = [] {
+        });
+        logged(m, Rid::rtl_stricmp, "ww", [] { cpu_regs.AX = upper(ds_text(stack_arg(0))) == upper(ds_text(stack_arg(1))) ? 0 : 1; });
+        logged(m, Rid::mem_prepare_load, "w", [] {
             const std::string n = ds_text(stack_arg(0));
             note("held? " + n);
             cpu_regs.DX = held.count(n) ? HELD : 0, cpu_regs.AX = 0;
-        };
-        m.fake(Rid::res_find_first_file).action = [] {
+        });
+        logged(m, Rid::res_find_first_file, "w", [] {
             const std::string n = ds_text(stack_arg(0));
             note("file? " + n);
             cpu_regs.AX = files.count(n) ? 0x79DC : 0;
-        };
+        });
         for (auto [id, what] : {std::pair<Rid, const char*>{Rid::res_load_raw, "raw "}, {Rid::res_load_packed_opt, "packed "}}) {
             const std::string w = what;
-            m.fake(id).action = [w] {
+            logged(m, id, "ww", [w] {
                 note(w + ds_text(stack_arg(0)) + " flag " + std::to_string(stack_arg(1)));
                 cpu_regs.DX = loader_fails ? 0 : LOADED, cpu_regs.AX = 0;
-            };
+            });
         }
         for (auto [id, what] : {std::pair<Rid, const char*>{Rid::mod_convert_byte_shapes_tandy, "bytes "},
                                 {Rid::mod_convert_planar_shapes_tandy, "planes "}}) {
             const std::string w = what;
-            m.fake(id).action = [w] {
+            logged(m, id, "wf", [w] {
                 note(w + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(2) == LOADED));
                 cpu_regs.DX = 0x7777, cpu_regs.AX = 0;  // not taken as the result
-            };
+            });
         }
-        m.fake(Rid::mem_alloc).action = [] {
+        logged(m, Rid::mem_alloc, "ww", [] {
             note("alloc " + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(1)));
             cpu_regs.DX = SCRATCH, cpu_regs.AX = 0;
-        };
-        m.fake(Rid::mem_free).action = [] { note("free " + std::to_string(stack_arg(1))); };
-        m.fake(Rid::surf_shape_table_convert).action = [] {
+        });
+        logged(m, Rid::mem_free, "f", [] { note("free " + std::to_string(stack_arg(1))); });
+        logged(m, Rid::surf_shape_table_convert, "ff", [] {
             note("convert " + std::to_string(stack_arg(1)) + " " + std::to_string(stack_arg(3)));
-        };
-        m.fake(Rid::mod_largest_bitmap_paragraphs).action = [] { cpu_regs.AX = 7; };
+        });
+        logged(m, Rid::mod_largest_bitmap_paragraphs, "f", [] { cpu_regs.AX = 7; });
     }
 };
 
@@ -196,6 +203,32 @@ TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
     }
 }
 
+// Every stretch of the loader between two calls charges the calls' pushes,
+// the CALL and the ADD SP after, on each path: a bare name's tries, a held
+// block, each kind of extension, a file that is missing.
+TEST(TandyGraphics, EveryStretchOfTheLoaderChargesItsCalls) {
+    struct Case {
+        const char* name;
+        std::set<std::string> held, files;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"PIC", {}, {"PIC.BYR"}, false}, {"PIC", {"PIC.BYR"}, {}, false}, {"PIC.PLP", {"PIC.PLP"}, {}, false},
+        {"PIC.XYZ", {}, {}, false},      {"pic.byp", {}, {}, false},      {"PIC.PLC", {}, {}, true},
+        {"PIC.PLC", {}, {}, false},      {"PIC.PLR", {}, {}, false},      {"PIC.BYR", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.fails ? " missing" : ""));
+        Loader t;
+        held = c.held, files = c.files, loader_fails = c.fails;
+        t.m.poke_text(Tandy::dgroup, NAME, c.name);
+        CallStretches stretches(calls);
+        ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(0)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
 TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
     for (const char* name : {"PIC.PKA", "PIC.pkb"}) {
         Loader t;
@@ -210,24 +243,22 @@ TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
 
 // The long arithmetic the paragraph counts call, done by fakes.
 void long_arithmetic(M& m) {
-    Fake& mul = m.fake(Rid::rtl_lmul);
-    mul.pops = 8;
-    mul.action = [] {
+    Fake& mul = logged(m, Rid::rtl_lmul, "dd", [] {
         const int32_t a = int32_t(uint32_t(stack_arg(0)) | uint32_t(stack_arg(1)) << 16);
         const int32_t b = int32_t(uint32_t(stack_arg(2)) | uint32_t(stack_arg(3)) << 16);
         const uint32_t p = uint32_t(a * b);
         cpu_regs.DX = uint16_t(p >> 16), cpu_regs.AX = uint16_t(p);
-    };
-    Fake& div = m.fake(Rid::rtl_ldiv_assign);
-    div.pops = 6;
-    div.action = [] {
+    });
+    mul.pops = 8;
+    Fake& div = logged(m, Rid::rtl_ldiv_assign, "wd", [] {
         const uint16_t at = stack_arg(0);
         const int32_t d = int32_t(uint32_t(stack_arg(1)) | uint32_t(stack_arg(2)) << 16);
         const int32_t v = int32_t(uint32_t(cpu_read_word(cpu_regs.SS, at)) | uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(at + 2))) << 16);
         const uint32_t q = uint32_t(v / d);
         cpu_write_word(cpu_regs.SS, at, uint16_t(q)), cpu_write_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(q >> 16));
         cpu_regs.DX = uint16_t(q >> 16), cpu_regs.AX = uint16_t(q);
-    };
+    });
+    div.pops = 6;
 }
 
 // A table of one 10 by 20 entry (or of the size given), through fakes of
@@ -235,8 +266,9 @@ void long_arithmetic(M& m) {
 void one_entry_table(M& m, uint16_t w = 10, uint16_t h = 20) {
     constexpr uint16_t ENTRY = 0x0100;
     m.poke_word(LOADED, ENTRY, w), m.poke_word(LOADED, ENTRY + 2, h);
-    m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
-    m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; };
+    calls = CallLog{};
+    logged(m, Rid::surf_shape_table_count, "f", [] { cpu_regs.AX = 1; });
+    logged(m, Rid::surf_shape_table_entry, "fw", [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; });
     long_arithmetic(m);
 }
 
@@ -244,8 +276,11 @@ TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
     for (bool bytes : {false, true}) {
         M m;
         one_entry_table(m);
+        CallStretches stretches(calls);
         CallResult r = m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(r.regs.AX, bytes ? 9 : 53);
     }
 }
@@ -265,19 +300,20 @@ TEST(TandyGraphics, ConvertersRebuildInTheLoadedTablesPlace) {
         M m;
         one_entry_table(m);
         m.poke_text(Tandy::dgroup, NAME, "PIC.BYR");
-        Fake& entry = m.fake(Rid::res_find_entry_opt);
-        entry.action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0x0200; };
-        Fake& maps = m.fake(Rid::surf_build_nibble_maps_tandy);
-        Fake& alloc = m.fake(Rid::mem_alloc);
-        alloc.action = [] { cpu_regs.DX = SCRATCH, cpu_regs.AX = 0; };
+        calls = CallLog{};
+        Fake& entry = logged(m, Rid::res_find_entry_opt, "fw", [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0x0200; });
+        Fake& maps = logged(m, Rid::surf_build_nibble_maps_tandy, "f", {});
+        Fake& alloc = logged(m, Rid::mem_alloc, "ww", [] { cpu_regs.DX = SCRATCH, cpu_regs.AX = 0; });
         uint32_t size_before = 0;
-        Fake& conv = m.fake(bytes ? Rid::surf_convert_byte_table_tandy : Rid::surf_convert_planar_table_tandy);
-        conv.action = [&size_before] { size_before = cpu_read_word(SCRATCH, 0) | uint32_t(cpu_read_word(SCRATCH, 2)) << 16; };
-        Fake& freed = m.fake(Rid::mem_free);
-        Fake& moved = m.fake(Rid::mem_free_from);
-        moved.action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0; };
+        Fake& conv = logged(m, bytes ? Rid::surf_convert_byte_table_tandy : Rid::surf_convert_planar_table_tandy, "ff",
+                            [&size_before] { size_before = cpu_read_word(SCRATCH, 0) | uint32_t(cpu_read_word(SCRATCH, 2)) << 16; });
+        Fake& freed = logged(m, Rid::mem_free, "f", {});
+        Fake& moved = logged(m, Rid::mem_free_from, "f", [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0; });
+        CallStretches stretches(calls);
         CallResult r = m.call(bytes ? Rid::mod_convert_byte_shapes_tandy : Rid::mod_convert_planar_shapes_tandy, {NAME, Far{0, LOADED}});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(entry.count(), bytes ? 1u : 0u);
         ASSERT_EQ(maps.count(), bytes ? 1u : 0u);
         if (bytes) {

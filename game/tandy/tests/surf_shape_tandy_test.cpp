@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -253,6 +255,29 @@ TEST(TandyShapeConvert, ACountOfZeroCopiesTheCountOnly) {
         ASSERT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
         EXPECT_EQ(get(m, uint32_t(DST) << 4, 10), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0}));
     }
+}
+
+// Each look-up of an entry: DS set from SS, the index and the table pushed,
+// the CALL; after it the ADD SP (the caller's next block).
+TEST(TandyShapeConvert, EachEntryLookUpChargesItsPushesAndCall) {
+    std::vector<Entry> es = {{"TWO ", 3, 4, 7, 0x05, 0x3A, 0x00, 0x00, Bytes(24, 0x5A)},
+                             {"ONE ", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {0x80}}};
+    M m;
+    build(m, es);
+    fresh(m);
+    CallLog log;
+    Fake& entry = watch(m, log, Rid::surf_shape_table_entry, "fw");
+    entry.action = [&m, &log, &entry] {
+        const auto& a = entry.calls.back().args;
+        log_call(log, "surf_shape_table_entry", "fw", a);
+        const uint16_t n = m.word(a[1], uint16_t(a[0] + 4));
+        const uint32_t at = uint32_t(a[1]) * 16 + a[0] + 6 + 8u * n + m.dword(a[1], uint16_t(a[0] + 6 + 4 * n + 4 * a[2]));
+        cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+    };
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -21,8 +23,15 @@ TEST(TandyPicture, BandLinesBySixOrTwelveByTheFightPhase) {
     for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {
         M m;
         m.set_ds_word(ds::fight_phase, phase);
-        Fake& line = m.fake(Rid::poly_draw_line);
+        CallLog log;
+        std::vector<uint64_t> at;
+        Fake& line = watch(m, log, Rid::poly_draw_line, "wwwww", [&at] { at.push_back(cpu_cycles); });
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::ui_draw_band_lines).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // Between two lines: the ADD SP, the five constants (MOV, PUSH
+        // each) and the CALL.
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 12u) << phase << " line " << i;
         ASSERT_EQ(line.count(), phase == 9 ? 6u : 12u);
         // The first and the last line of each table.
         if (phase == 9) {
@@ -87,18 +96,25 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         struct Step {
             Rid id;
             const char* name;
+            int words;  // its argument words
         };
-        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view"},     {Rid::front_load_file_or_prompt, "prompt"},
-                              {Rid::mod_picture_entry_tandy, "load"},        {Rid::surf_save_contexts, "save"},
-                              {Rid::surf_select_back_buffer, "back buffer"}, {Rid::res_find_entry, "find"},
-                              {Rid::gfx_draw_rle_bitmap_tandy, "draw"},      {Rid::mem_free, "free"},
-                              {Rid::bout_frame_view_a, "frame"},             {Rid::surf_create_view_buffer, "create view"},
-                              {Rid::gfx_grab_bitmap_tandy, "grab"},          {Rid::surf_restore_contexts, "restore"}};
+        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view", 0},     {Rid::front_load_file_or_prompt, "prompt", 2},
+                              {Rid::mod_picture_entry_tandy, "load", 1},        {Rid::surf_save_contexts, "save", 1},
+                              {Rid::surf_select_back_buffer, "back buffer", 0}, {Rid::res_find_entry, "find", 3},
+                              {Rid::gfx_draw_rle_bitmap_tandy, "draw", 2},      {Rid::mem_free, "free", 2},
+                              {Rid::bout_frame_view_a, "frame", 1},             {Rid::surf_create_view_buffer, "create view", 0},
+                              {Rid::gfx_grab_bitmap_tandy, "grab", 2},          {Rid::surf_restore_contexts, "restore", 1}};
         std::vector<Fake*> f;
+        // The calls as the stretches read them: each with its argument words.
+        CallLog calls;
         for (const Step& s : fakes) {
             Fake& k = m.fake(s.id);
             const std::string name = s.name;
-            k.action = [name] {
+            std::string line = name + "(";
+            for (int w = 0; w < s.words; w++) line += w ? ",w" : "w";
+            line += ")";
+            k.action = [name, line, &calls] {
+                calls.lines.push_back(line);
                 steps.push_back(name);
                 step_at[name] = cpu_cycles;
                 if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
@@ -108,7 +124,10 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         }
         {
             EntryCharge charge;
-            ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+            CallStretches stretches(calls);
+        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().back(), 4u) << "the restore's argument removed, MOV SP,BP, POP BP, RETF";
         }

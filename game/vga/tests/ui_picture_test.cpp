@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/fake_stamps.h"
 #include "game/vga/program.h"
@@ -34,7 +35,9 @@ TEST(UiPicture, PaletteComesFromTheEntryAfterItsHeader) {
         Fake& free = watch(m, log, Vga::Rid::mem_free, "f");
         std::vector<uint64_t> at;
         stamp(at, {&load, &find, &dac, &free});
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {3}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), V{});
         expect_charged(at, cpu_cycles, 4);
         EXPECT_EQ(log.lines,
                   (V{"front_load_file_or_prompt(67C6," + std::to_string(layout + 2) + ")",
@@ -52,15 +55,25 @@ TEST(UiPicture, BandLinesByFightPhase) {
         M m;
         V lines;
         m.set_ds_word(0xB100, phase);
-        Fake& line = m.fake(Vga::Rid::poly_draw_line);
-        line.action = [&] {
+        CallLog log;
+        std::vector<uint64_t> at;
+        Fake* f = nullptr;
+        Fake& line = watch(m, log, Vga::Rid::poly_draw_line, "nnnnn", [&] {
+            at.push_back(cpu_cycles);
+            Fake& line = *f;
             const auto& a = line.calls.back().args;
             EXPECT_EQ(a[1], a[3]);  // horizontal
             lines.push_back(std::to_string(a[1]) + ":" + std::to_string(a[0]) + "-" + std::to_string(a[2]) + ":" +
                             std::to_string(a[4]));
-        };
+        });
+        f = &line;
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Vga::Rid::ui_draw_band_lines).returned);
         EXPECT_EQ(lines, phase == 9 ? short_set : long_set) << phase;
+        EXPECT_EQ(stretches.short_of_calls(), V{}) << phase;
+        // Between two lines: the ADD SP, the five constants (MOV, PUSH
+        // each) and the CALL.
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 12u) << phase << " line " << i;
     }
 }
 
@@ -77,7 +90,7 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
         watch(m, log, Vga::Rid::surf_free_view_buffer, "");
         Fake& prompt = watch(m, log, Vga::Rid::front_load_file_or_prompt, "wn");
         Fake& load = watch(m, log, Vga::Rid::res_load_raw3, "w", [] { cpu_regs.DX = 0x6000; });
-        Fake& save = watch(m, log, Vga::Rid::surf_save_contexts, "");
+        Fake& save = watch(m, log, Vga::Rid::surf_save_contexts, "w");
         Fake& back = watch(m, log, Vga::Rid::surf_select_back_buffer, "");
         Fake& find = watch(m, log, Vga::Rid::res_find_entry, "fw", [] { cpu_regs.AX = 0x0044, cpu_regs.DX = 0x6000; });
         Fake& draw = watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
@@ -85,7 +98,7 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
         Fake& frame = watch(m, log, Vga::Rid::bout_frame_view_a, "n");
         Fake& create = watch(m, log, Vga::Rid::surf_create_view_buffer, "");
         Fake& capture = watch(m, log, Vga::Rid::gfx_capture_bitmap, "f");
-        Fake& restore = watch(m, log, Vga::Rid::surf_restore_contexts, "");
+        Fake& restore = watch(m, log, Vga::Rid::surf_restore_contexts, "w");
         uint16_t loaded_at_capture = 0xFFFF;
         capture.action = [&] {
             log_call(log, "gfx_save_bitmap", "f", capture.calls.back().args);
@@ -93,17 +106,23 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
         };
         std::vector<uint64_t> at;
         stamp(at, {&prompt, &load, &save, &back, &find, &draw, &free, &frame, &create, &capture, &restore});
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
+        EXPECT_EQ(stretches.uncharged(), V{});
+        EXPECT_EQ(stretches.short_of_calls(), V{});
         expect_charged(at, cpu_cycles, 4);
         // After the load: ADD SP,2, the two stores of DX:AX, then LEA, PUSH
         // and the CALL of the context save.
-        EXPECT_EQ(at[2] - at[1], 5u) << "from the load to the context save";
+        EXPECT_EQ(at[2] - at[1], 6u) << "from the load to the context save";
+        ASSERT_EQ(save.count(), 1u);
+        const std::string block = hex_word(save.arg(0, 0));
         V want{"surf_free_view_buffer()"};
         if (!present) want.clear();
-        for (const char* l : {"front_load_file_or_prompt(6A20,5)", "res_load_raw3(6A20)", "surf_save_contexts()",
-                              "surf_select_back_buffer()", "res_find_entry(6000:0000,6808)",
-                              "gfx_draw_rle_bitmap(6000:0044)", "mem_free(6000:0000)", "bout_frame_view_a(0)",
-                              "surf_create_view_buffer()", "gfx_save_bitmap(7100:0010)", "surf_restore_contexts()"})
+        for (const std::string& l : V{"front_load_file_or_prompt(6A20,5)", "res_load_raw3(6A20)", "surf_save_contexts(" + block + ")",
+                                      "surf_select_back_buffer()", "res_find_entry(6000:0000,6808)",
+                                      "gfx_draw_rle_bitmap(6000:0044)", "mem_free(6000:0000)", "bout_frame_view_a(0)",
+                                      "surf_create_view_buffer()", "gfx_save_bitmap(7100:0010)",
+                                      "surf_restore_contexts(" + block + ")"})
             want.push_back(l);
         EXPECT_EQ(log.lines, want) << present;
         EXPECT_EQ(loaded_at_capture, 1u);
