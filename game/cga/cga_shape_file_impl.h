@@ -128,14 +128,9 @@ void gfx_load_shape_file_cga() {
     typename P::Rid load = P::Rid::res_load_raw, conversion = P::Rid::gfx_convert_shapes256_cga;
     Rework rework_kind = Rework::none;
     bool converted = true;
-    // Each test: the text's address and the buffer pushed (MOV, PUSH; LEA,
-    // PUSH), the CALL; after it the ADD SP, OR AX,AX and the jump.
-    auto is = [&](uint16_t text) {
-        R.block(5);
-        const bool equal = shape_file_lookup::extension_is(R, ext, text);
-        R.block(1);
-        return equal;
-    };
+    // Each test charges its pushes, the CALL, the ADD SP, OR AX,AX and the
+    // jump itself (shape_file_lookup::extension_is).
+    auto is = [&](uint16_t text) { return shape_file_lookup::extension_is(R, ext, text); };
     if (is(P::ds::shape_ext_rows256)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::rows256;
     } else if (is(P::ds::shape_ext_packed256)) {

@@ -116,14 +116,9 @@ void gfx_load_shape_file_ega() {
         R.leave_ret_far();
     };
     if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave(1);
-    // Each test: the text's address and the buffer pushed (MOV, PUSH; LEA,
-    // PUSH), the CALL; after it the ADD SP, OR AX,AX and the jump.
-    auto is = [&](uint16_t text) {
-        R.block(5);
-        const bool equal = extension_is(R, ext, text);
-        R.block(1);
-        return equal;
-    };
+    // Each test charges its pushes, the CALL, the ADD SP, OR AX,AX and the
+    // jump itself (shape_file_lookup::extension_is).
+    auto is = [&](uint16_t text) { return extension_is(R, ext, text); };
     // The loads' pushes: the mode, the buffer (LEA, PUSH), the CALL. After
     // a load that the next step keeps: the ADD SP, DX:AX stored, its test.
     auto load = [&](typename P::Rid id) {
