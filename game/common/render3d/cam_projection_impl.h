@@ -100,7 +100,7 @@ void cam_set_projection() {
     R.block(5);  // PUSH BP; MOV BP,SP; XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     const uint16_t a = R.arg(0);
-    R.block(6);  // POP CX; the angle's MOV and store; the aspect's PUSH, PUSH AX; CALL
+    R.block(6);  // POP CX; the angle's MOV and store; the ratio's PUSH, PUSH AX; CALL
     R.set_ds_word(P::ds::projection_scale, a);
     fixmul(R, a, R.ds_word(P::ds::view_aspect));
     R.block(2);
