@@ -299,7 +299,7 @@ void cam_move_eye_toward() {
     }
     R.block(4);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
-    R.block(2);
+    R.block(3);  // ADD SP,4; PUSH AX; CALL
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

@@ -1207,7 +1207,15 @@ TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
         {Rid::cam_set_projection, {}, {40}, "projection"},
         {Rid::cam_zoom_in, {{P::ds::projection_scale, 40}}, {}, "zoom in"},
         {Rid::cam_zoom_out, {{P::ds::projection_scale, 40}}, {}, "zoom out"},
-    };
+        {Rid::cam_aim_at_target, {{V, 100}}, {V}, "aim"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, {}, "auto zoom"},
+        {Rid::cam_eye_view, {}, {P::ds::player_figure, P::ds::opponent_figure}, "eye view"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 3}}, {}, "the midpoint"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, "snap"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 0}}, {V}, "a quarter"},
+        {Rid::cam_clamp_position, {}, {V}, "clamp"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, "the player's eyes"},
+    };  // the blend pushes the pitch ahead of the heading's blend, a stretch before its view's call
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         GameMachine<P> m;
