@@ -272,7 +272,7 @@ void draw3d_figures() {
                     R.block(6);  // the four words as pushes, the constant by MOV; CALL
                     R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
                                w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
-                    R.block(1);  // ADD SP,8
+                    R.block(2);  // ADD SP,8; JMP back
                 }
                 break;
             }

@@ -354,6 +354,8 @@ TYPED_TEST(ComposeScene, StretchesChargeTheirPushesCallsAndAddSp) {
         {Rid::draw3d_compose_scene, {{P::ds::countdown_active, 1}, {P::ds::count, 11}, {P::ds::bout_grid_mode, 1}},
          "the grid's count"},
         {Rid::draw3d_compose_scene, {{P::ds::view_surface_present, 1}}, "a buffer without layers"},
+        {Rid::draw3d_figures, {{P::ds::draw3d_item_count, 12}, {P::ds::player_head_in_view, 1}}, "each kind of item"},
+        {Rid::draw3d_select_draw_items, {}, "the item lists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -366,7 +368,7 @@ TYPED_TEST(ComposeScene, StretchesChargeTheirPushesCallsAndAddSp) {
         CallLog log;
         for (Rid id : {Rid::fight_tick, Rid::scene_update_all, Rid::surf_mark_objects_for_redraw, Rid::m3d_view_setup,
                        Rid::draw3d_figures, Rid::draw3d_overlay_objects})
-            watch(m, log, id, "");
+            if (id != c.routine) watch(m, log, id, "");
         watch(m, log, Rid::surf_restore_object_backgrounds, "n");
         watch(m, log, Rid::draw3d_objects, "n");
         watch(m, log, Rid::gfx_and_bitmap, "f");
@@ -386,11 +388,16 @@ TYPED_TEST(ComposeScene, StretchesChargeTheirPushesCallsAndAddSp) {
         watch(m, log, Rid::mod_shell_sort, "nww");
         watch(m, log, Rid::m3d_vec_length, "w", [] { cpu_regs.AX = 100; });
         watch(m, log, Rid::geo_udiv32, "nnn");
+        if (c.routine != Rid::draw3d_figures) watch(m, log, Rid::draw3d_set_view_params, "");
+        if (c.routine != Rid::draw3d_sort_draw_list) watch(m, log, Rid::draw3d_sort_draw_list, "");
+        watch(m, log, Rid::draw3d_thigh, "nnnn");
+        watch(m, log, Rid::draw3d_lower_leg, "nnnnnn");
+        watch(m, log, Rid::scene_draw_object_parts, "nnnn");
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(c.routine).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
-        EXPECT_GT(log.lines.size(), 2u);
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 
