@@ -1190,7 +1190,8 @@ TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
         {Rid::m3d_div_q14, "nn"},           {Rid::m3d_lerp_q14, "nnn"},        {Rid::cam_set_projection, "n"},
         {Rid::cam_store_view, "n"},         {Rid::cam_load_view, "n"},         {Rid::draw3d_select_draw_items, ""},
         {Rid::draw3d_set_view_params, ""},  {Rid::cam_build_view, ""},         {Rid::m3d_view_setup, ""},
-        {Rid::scene_prerender_background, "n"}, {Rid::geo_set_projection, "nnnn"}, {Rid::cam_projection_tables, ""}};
+        {Rid::scene_prerender_background, "n"}, {Rid::geo_set_projection, "nnnn"}, {Rid::cam_projection_tables, ""},
+        {Rid::cam_capture_follow_offset, ""}};
     constexpr uint16_t V = 0x6000;  // the test's own vector
     struct Case {
         Rid routine;
@@ -1215,6 +1216,13 @@ TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
         {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 0}}, {V}, "a quarter"},
         {Rid::cam_clamp_position, {}, {V}, "clamp"},
         {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, "the player's eyes"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {3}, "another camera"},
+        {Rid::cam_apply_view, {{P::ds::cam_snap, 0}}, {100, 100}, "an eased turn"},
+        {Rid::cam_reset_free, {}, {}, "the free camera"},
+        {Rid::cam_load_view, {}, {3}, "a record"},
+        {Rid::cam_load_view, {}, {16}, "no record"},
+        {Rid::cam_init, {}, {}, "start-up"},
+        {Rid::cam_render_preset, {}, {2}, "a preset"},
     };  // the blend pushes the pitch ahead of the heading's blend, a stretch before its view's call
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
