@@ -24,7 +24,7 @@ void set_vec(Here<P>& R, uint16_t at, uint16_t x, uint16_t y, uint16_t z) {
 
 template <class P>
 uint16_t transform(Here<P>& R, uint16_t point, uint16_t view, uint16_t screen) {
-    R.block(4);
+    R.block(7);  // three addresses as LEA and PUSH; CALL
     R.call_far(P::Rid::m3d_transform_about, point, view, screen);
     R.block(1);  // ADD SP,6
     return cpu_regs.AX;
@@ -90,13 +90,13 @@ void arena_prepare_sides() {
         R.set_ds_word(uint16_t(P::ds::arena_side_sweep + 2 * i), sweep);
         R.set_ds_word(uint16_t(keys + 2 * i), uint16_t(zf));
         R.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), i);
-        R.block(3);
+        R.block(5);  // the camera as MOV and PUSH; LEA, PUSH; CALL
         R.call_far(P::Rid::m3d_heading_xz, pf, P::ds::draw3d_portrait_camera);
-        R.block(2);
+        R.block(6);  // ADD SP,4; the indexed store; INC, CMP, JL
         R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
         R.poll();
     }
-    R.block(6);  // MOV AX,n; PUSH AX; LEA; PUSH; MOV AX,4; PUSH AX; CALL
+    R.block(7);  // MOV AX,n; PUSH AX; LEA; PUSH; MOV AX,4; PUSH AX; CALL
     R.call_far(P::Rid::mod_shell_sort, uint16_t(4), keys, P::ds::arena_side_order);
     R.block(4);  // ADD SP,6; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -114,7 +114,7 @@ void arena_draw_scenery() {
     auto slot_v = [&](int k) { return uint16_t(view + 6 * k); };
     auto slot_s = [&](int k) { return uint16_t(scr + 4 * k); };
     auto part = [&](uint16_t i, uint16_t j) {
-        R.block(6);
+        R.block(10);  // the colour's PUSH, j and i as MOV and PUSH, two LEAs and PUSHes, CALL
         R.call_far(P::Rid::draw3d_model_part, view, scr, i, j, colour);
         R.block(1);  // ADD SP,10
     };
@@ -140,8 +140,9 @@ void arena_draw_scenery() {
             if (far_side(R, i) == pass) {
                 transform(R, a_of(i), slot_v(0), slot_s(0));
                 transform(R, b_of(i), slot_v(1), slot_s(1));
-                R.block(3);  // two pushes and CALL
+                R.block(5);  // two LEAs and PUSHes, CALL
                 R.call_far(P::Rid::m3d_vec_midpoint, a_of(i), b_of(i));
+                R.block(5);  // ADD SP,4; MOV BX,AX; the copy's loads
                 set_vec(R, mid, R.ds_word(cpu_regs.AX), R.ds_word(uint16_t(cpu_regs.AX + 2)),
                         R.ds_word(uint16_t(cpu_regs.AX + 4)));
                 transform(R, mid, slot_v(2), slot_s(2));
@@ -150,6 +151,7 @@ void arena_draw_scenery() {
                 const uint16_t k = i == 3 ? 0 : uint16_t(i + 1);
                 if (transform(R, a_of(k), slot_v(0), slot_s(0)) == 1) part(0, 1);
             }
+            R.block(3);  // INC, CMP, JL
             R.poll();
         }
         R.block(4);
@@ -176,10 +178,12 @@ void arena_draw_scenery() {
                     all = transform(R, mid, slot_v(k), slot_s(k)) != 0;
                 }
                 if (all) {
-                    R.block(4);
+                    R.block(6);  // LEA, PUSH; MOV AX,4; PUSH AX; the colour's PUSH; CALL
                     R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
+                    R.block(1);  // ADD SP,6
                 }
             }
+            R.block(3);  // INC, CMP, JL
             R.poll();
         }
         R.block(3);  // ADD c,1000; CMP; JLE
@@ -206,6 +210,7 @@ void arena_draw_scenery() {
             transform(R, a_of(0), slot_v(0), slot_s(0));
             transform(R, b_of(0), slot_v(1), slot_s(1));
             part(0, 1);
+            R.block(3);  // INC, CMP, JL
             R.poll();
         }
         R.block(3);  // ADD c,500; CMP; JLE
@@ -247,7 +252,7 @@ void arena_draw_crowd() {
     const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
     const uint16_t far_head = R.local_addr(-254);
     const uint16_t rows = R.arg(0), pass = R.arg(1), first = R.arg(2), detail = R.arg(3);
-    R.block(6);
+    R.block(12);  // the frame; two LEAs and stores; MOV AX,100; PUSH AX; CALL
     R.set_ds_word(P::ds::draw3d_extra_view_joints, joints);
     R.set_ds_word(P::ds::draw3d_extra_screen_joints, screen);
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(100));
@@ -255,7 +260,7 @@ void arena_draw_crowd() {
     R.block(6);  // ADD SP,2; two stores; MOV AX,40; PUSH AX; CALL
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(40));
     const uint16_t n40_lo = cpu_regs.AX, n40_hi = cpu_regs.DX;
-    R.block(6);
+    R.block(7);  // ADD SP,2; two stores; the first mode's CMP and jump, the colour's MOV
     if (R.ds_word(P::ds::alt_buffer_mode) != 0)
         R.set_local(s16(head_at), 8);
     else if (R.ds_word(P::ds::face_patterns_on) != 0)
@@ -294,7 +299,9 @@ void arena_draw_crowd() {
                 const bool thinned = s16(m) >= s16(first);
                 uint16_t q = 0;
                 if (thinned) {
+                    R.block(7);  // MOV AX,6; PUSH AX; MOV, ADD, SUB, PUSH; CALL
                     R.call_far(P::Rid::m3d_div_q14, uint16_t(first + 6 - m), uint16_t(6));
+                    R.block(2);  // ADD SP,4; the store
                     q = cpu_regs.AX;
                 }
                 R.block(8);
@@ -327,23 +334,30 @@ void arena_draw_crowd() {
                     if (drawn) {
                         const uint16_t v = uint16_t(remainder(R, rand(R), 3) + detail);
                         const Far model = R.ds_far(model_slot<P>(v));
+                        // The detail's ADD, the model's index and far pointer; LEA, PUSH; the
+                        // camera as MOV and PUSH; CALL.
+                        R.block(10);
                         R.call_far(P::Rid::m3d_distance, P::ds::camera_position, seat);
                         const uint16_t d = cpu_regs.AX;
-                        R.block(3);
-                        if (R.ds_word(P::ds::sprite_remap_flag) != 0)
-                            R.set_local(s16(head_at), uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16)));
+                        R.block(4);  // ADD SP,4; the store; the remap's CMP and jump
+                        if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
+                            const uint16_t colour = uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16));
+                            R.block(2);  // ADD, MOV
+                            R.set_local(s16(head_at), colour);
+                        }
                         R.block(2);
                         if (s16(r) >= FAR_TIER) {
                             // The model's head point, turned and moved to the seat.
-                            R.block(6);
+                            R.block(7);  // LES; three MOVs and stores
                             for (uint16_t b = 0; b < 6; b += 2)
                                 R.set_ds_word(uint16_t(far_head + b),
                                               R.word_at(model.seg, uint16_t(model.off + 6 * HEAD_JOINT + b)));
-                            R.block(4);
+                            R.block(6);  // the heading's index and PUSH; LEA, PUSH; CALL
                             R.call_far(P::Rid::m3d_rotate_y_neg, far_head,
                                        R.ds_word(uint16_t(P::ds::arena_side_heading + 2 * s)));
-                            R.block(3);
+                            R.block(1 + 5);  // ADD SP,4; two LEAs and PUSHes, CALL
                             R.call_far(P::Rid::m3d_vec_add, far_head, seat);
+                            R.block(1);  // ADD SP,4
                             transform(R, cpu_regs.AX, seat_view, seat_screen);
                             R.block(4);  // three pushes and CALL
                             R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
@@ -351,7 +365,7 @@ void arena_draw_crowd() {
                             R.block(6);
                             R.call_far(P::Rid::poly_fill_circle, R.ds_word(seat_screen),
                                        R.ds_word(uint16_t(seat_screen + 2)), radius, R.local(s16(head_at)));
-                            R.block(2);
+                            R.block(3);  // ADD SP,8; the ADD to x; JMP
                             x = uint16_t(x + dx);
                             R.poll();
                             continue;
@@ -360,13 +374,17 @@ void arena_draw_crowd() {
                             R.block(1);
                             R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));
                         }
-                        R.block(4);
+                        // MOV AX,23 and PUSH; the heading's index and PUSH; LEA, PUSH; CALL.
+                        R.block(8);
                         R.call_far(P::Rid::m3d_rotate_points_y, joints,
                                    R.ds_word(uint16_t(P::ds::arena_side_heading + 2 * s)), JOINTS);
+                        R.block(2);  // ADD SP,6; the joint count's start
                         for (uint16_t jn = 0; jn < JOINTS; jn++) {
-                            R.block(4);
+                            R.block(7);  // LEA, PUSH; the joint's address made and pushed; CALL
                             R.call_far(P::Rid::m3d_vec_add, uint16_t(joints + 6 * jn), seat);
+                            R.block(1);  // ADD SP,4
                             transform(R, cpu_regs.AX, uint16_t(joints + 6 * jn), uint16_t(screen + 4 * jn));
+                            R.block(3);  // INC, CMP, JL
                             R.poll();
                         }
                         R.block(4);  // three pushes and CALL
@@ -376,14 +394,18 @@ void arena_draw_crowd() {
                         uint16_t colours[3];
                         for (uint16_t& c : colours) {
                             const uint16_t at = remainder(R, rand(R), R.ds_word(P::ds::arena_crowd_colour_count));
+                            R.block(4);  // MOV BX,DX; SHL; the table's load; the store
                             c = R.ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * at));
                         }
                         const uint16_t head = R.local(s16(head_at));
-                        R.block(8);
+                        R.block(9);  // four PUSHes of words; the pointer's two words as MOV and PUSH; CALL
                         R.call_far(P::Rid::draw3d_figure, uint16_t(0x25BA), uint16_t(0x0BE2), colours[0], colours[1],
                                    colours[2], head);
+                        R.block(1);  // ADD SP,12
                         for (const auto& pr : LEG_PAIRS) {
-                            R.block(7);
+                            // The width's and colour's PUSHes, the pair as MOV and PUSH, two LEAs
+                            // and PUSHes, CALL.
+                            R.block(11);
                             R.call_far(P::Rid::draw3d_model_shape, joints, screen, pr[0], pr[1], colours[0],
                                        R.ds_word(P::ds::draw3d_extra_width));
                             R.block(1);  // ADD SP,12
@@ -394,6 +416,7 @@ void arena_draw_crowd() {
                         R.block(6);
                         R.call_far(P::Rid::poly_fill_circle, R.ds_word(uint16_t(screen + 4 * HEAD_JOINT)),
                                    R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2)), radius, R.local(s16(head_at)));
+                        R.block(1);  // ADD SP,8
                     }
                     R.block(2);
                     x = uint16_t(x + dx);

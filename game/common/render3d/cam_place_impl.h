@@ -26,9 +26,9 @@ void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
 template <class P>
 uint16_t joint_in_world(Here<P>& R, uint16_t fig, uint16_t j, uint16_t v) {
     copy_vec(R, v, uint16_t(fig + j));
-    R.block(3);
+    R.block(4);  // the heading's PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::m3d_rotate_y_neg, v, R.ds_word(uint16_t(fig + HEADING)));
-    R.block(2);
+    R.block(6);  // ADD SP,4; LEA, PUSH; the figure as MOV and PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, fig, v);
     return cpu_regs.AX;
 }
@@ -299,7 +299,7 @@ void cam_move_eye_toward() {
     }
     R.block(4);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
-    R.block(2);
+    R.block(3);  // ADD SP,4; PUSH AX; CALL
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -312,9 +312,9 @@ void cam_orbit_point() {
     Here<P> R{P::Rid::cam_orbit_point};
     R.enter(0);
     copy_vec(R, P::ds::cam_orbit_work, P::ds::cam_follow_offset);
-    R.block(3);
+    R.block(4);  // the angle's PUSH; the work vector as MOV and PUSH; CALL
     R.call_far(P::Rid::m3d_rotate_y_neg, P::ds::cam_orbit_work, R.arg(0));
-    R.block(3);
+    R.block(5);  // ADD SP,4; the point's PUSH; the work vector as MOV and PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, P::ds::cam_orbit_work, R.arg(1));
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();

@@ -97,15 +97,15 @@ template <class P>
 void cam_set_projection() {
     Here<P> R{P::Rid::cam_set_projection};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     const uint16_t a = R.arg(0);
-    R.block(4);
+    R.block(6);  // POP CX; the angle's MOV and store; the ratio's PUSH, PUSH AX; CALL
     R.set_ds_word(P::ds::projection_scale, a);
     fixmul(R, a, R.ds_word(P::ds::view_aspect));
     R.block(2);
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
-    R.block(5);
+    R.block(6);  // the height's and width's PUSHes, XOR and PUSH, the angle's PUSH; CALL
     R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.block(2);  // ADD SP,8; CALL
     R.call_far(P::Rid::cam_projection_tables);
@@ -125,8 +125,9 @@ void cam_zoom_in() {
     R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a > 20) {
-        R.block(4);
+        R.block(3);  // the step, PUSH AX, CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
+        R.block(1);  // POP CX
     }
     R.block(1);
     R.ret_far();
@@ -138,8 +139,9 @@ void cam_zoom_out() {
     R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a < 140) {
-        R.block(4);
+        R.block(3);  // the step, PUSH AX, CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
+        R.block(1);  // POP CX
     }
     R.block(1);
     R.ret_far();

@@ -206,7 +206,7 @@ void cam_render_view() {
     if (n != 12) {
         R.block(2);
         R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
-        R.block(2);
+        R.block(3);  // POP CX; the camera's PUSH; CALL
         R.call_far(P::Rid::cam_load_view, n);
         R.block(12);
         const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;

@@ -39,14 +39,18 @@ bool in_front(Here<P>& R, const Arrays& f, uint16_t j) {
 
 template <class P>
 void shape(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t w) {
-    R.block(7);
+    // The width's and colour's PUSHes, j, i and the two arrays as MOV and PUSH, CALL.
+    R.block(12);
     R.call_far(P::Rid::draw3d_model_shape, f.view, f.screen, i, j, colour, w);
+    R.block(1);  // ADD SP,12
 }
 
 template <class P>
 void taper(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t wi, uint16_t wj) {
-    R.block(8);
+    // The widths' and colour's PUSHes, j, i and the two arrays as MOV and PUSH, CALL.
+    R.block(12);
     R.call_far(P::Rid::draw3d_tapered_edge, f.view, f.screen, i, j, colour, wi, wj);
+    R.block(1);  // ADD SP,14
 }
 
 template <class P>
@@ -54,6 +58,7 @@ void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colou
     R.block(6);
     const uint16_t at = uint16_t(f.screen + 4 * j);
     R.call_far(P::Rid::draw3d_disc, R.ds_word(at), R.ds_word(uint16_t(at + 2)), size, colour);
+    R.block(1);  // ADD SP,8
 }
 
 template <class P>
@@ -67,6 +72,7 @@ void pixel(Here<P>& R, const Arrays& f, uint16_t j, uint16_t colour) {
     R.block(5);
     const uint16_t at = uint16_t(f.screen + 4 * j);
     R.call_far(P::Rid::gfx_put_pixel_clipped, R.ds_word(at), R.ds_word(uint16_t(at + 2)), colour);
+    R.block(1);  // ADD SP,6
 }
 
 // The knee (or hip) words of detail 4: side 0 and side 1, the opponent's +2.
@@ -115,13 +121,16 @@ Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
 
 template <class P>
 void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c) {
-    R.block(10);
+    // Each point's words made and pushed, the count as MOV and PUSH, the colour's PUSH, CALL.
+    R.block(16);
     R.call_far(P::Rid::poly_fill_args, colour, uint16_t(3), a.x, a.y, b.x, b.y, c.x, c.y);
+    R.block(1);  // ADD SP,16
 }
 template <class P>
 void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c, Pt d) {
-    R.block(12);
+    R.block(20);
     R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+    R.block(1);  // ADD SP,20
 }
 
 }  // namespace draw3d_figure_detail
@@ -198,6 +207,7 @@ void draw3d_shoulders() {
         if (s16(e3.y) < s16(top)) e3.y = top;
         fill(R, p, g2, g4, f3, e3);
     }
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -230,8 +240,9 @@ void draw3d_figure() {
     R.block(3);
     if (in_front(R, f, 12))
         for (uint16_t j : {12, 14, 18, 5}) {
-            R.block(4);
+            R.block(4);  // the joint's address as MOV and PUSH, the object's PUSH, CALL
             R.call_far(P::Rid::surf_dirty_add_point, R.ds_word(P::ds::draw3d_dirty_object), uint16_t(f.screen + 4 * j));
+            R.block(1);  // ADD SP,4
         }
     const uint16_t detail = R.ds_word(P::ds::draw3d_body_detail);
     R.block(4);
@@ -290,8 +301,9 @@ void draw3d_figure() {
             return s16(R.ds_word(uint16_t(f.view + 6 * 5 + 4))) > s16(limit);
         };
         if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && deep()) {
-            R.block(5);
+            R.block(6);  // three PUSHes, the joints as MOV and PUSH, CALL
             R.call_far(P::Rid::draw3d_shoulders, f.screen, cq, cp, shoulder_width);
+            R.block(1);  // ADD SP,8
         }
     }
     // The trunk.
@@ -309,7 +321,7 @@ void draw3d_figure() {
     };
     auto joint = [&](uint16_t j) { return uint16_t(f.screen + 4 * j); };
     auto poly = [&](uint16_t count) {
-        R.block(4);
+        R.block(6);  // LEA, PUSH; the count as MOV and PUSH; the colour's PUSH; CALL
         R.call_far(P::Rid::poly_fill, trunk, count, vertices);
         R.block(1);  // ADD SP,6
     };

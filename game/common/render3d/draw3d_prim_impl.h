@@ -158,7 +158,7 @@ void draw3d_tapered_edge() {
     if (s16(w1) <= 0 && s16(w2) <= 0) {
         line(R, a, b, colour);
     } else {
-        R.block(5);
+        R.block(10);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; CALL
         R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
                    R.ds_word(uint16_t(b + 2)), colour, w1, w2);
         R.block(1);  // ADD SP,14
@@ -201,7 +201,9 @@ void draw3d_projected_edge() {
         rx[e] = uint16_t(ox - hx[e]);
         ry[e] = uint16_t(oy - hy[e]);
     }
-    R.block(12);
+    // Each corner's two words by ADD or SUB and PUSH, the count as MOV and PUSH, the
+    // colour's PUSH, CALL.
+    R.block(20);
     R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), uint16_t(x1 + hx[0]), uint16_t(y1 + hy[0]),
                uint16_t(x2 + hx[1]), uint16_t(y2 + hy[1]), uint16_t(x2 - rx[1]), uint16_t(y2 - ry[1]),
                uint16_t(x1 - rx[0]), uint16_t(y1 - ry[0]));
@@ -277,11 +279,11 @@ void draw3d_disc() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
-    R.block(8);
+    R.block(12);  // the frame; the radius's MOV, shift and SUB; the colour, radius, y and x pushed; CALL
     const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
     const uint16_t r = uint16_t(size - uint16_t(int16_t(size) >> 2));
     R.call_far(P::Rid::poly_fill_circle, x, y, r, R.arg(3));
-    R.block(4);
+    R.block(6);  // ADD SP,8; the radius, y, x and object pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, r);
     leave(R, 3);  // ADD SP,8; POP BP; RETF
 }

@@ -28,7 +28,7 @@ void near_depth(Here<P>& R, uint16_t v) {
 
 template <class P>
 void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
-    R.block(6);
+    R.block(8);  // the colour's, j's and i's PUSHes, the two lists as MOV and PUSH, CALL
     R.call_far(P::Rid::draw3d_model_part, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                colour);
     R.block(1);  // ADD SP,10
@@ -49,12 +49,13 @@ void draw3d_ring_post() {
         R.block(4);  // the point's address: MOV, SHL or IMUL, ADD; PUSH; CALL
         R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
         const uint16_t d = cpu_regs.AX;
-        R.block(4);
+        R.block(5);  // ADD SP,2; PUSH AX; the scale's two PUSHes; CALL
         R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
                    R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
+        R.block(2);  // ADD SP,6; the width kept
         width = cpu_regs.AX;
     }
-    R.block(6);
+    R.block(9);  // the width's, colour's, i's and j's PUSHes, the two lists as MOV and PUSH, CALL
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                R.arg(1), width);
     R.block(3);  // ADD SP,12; POP BP; RETF
@@ -70,6 +71,7 @@ void draw3d_ring_ropes() {
         R.block(6);
         draw3d_ring_detail::part(R, R.ds_word(uint16_t(pairs + 4 * m + 2)), R.ds_word(uint16_t(pairs + 4 * m)),
                                  R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m)));
+        R.block(3);  // INC, CMP, JL
         R.poll();
     }
     R.block(2);  // POP BP; RETF
@@ -97,11 +99,12 @@ void draw3d_ring_platform() {
         R.block(1);  // ADD SP,12
         for (uint16_t s = 0; s < 4; s++) {
             if (far_side(R, s) == 0) {
-                R.block(7);
+                R.block(11);  // the face's address made and pushed, the other words as above; CALL
                 face(uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), P::ds::draw3d_ring_side_colour,
                      P::ds::draw3d_ring_top_colour);
                 R.block(1);  // ADD SP,12
             }
+            R.block(3);  // INC, CMP, JL
             R.poll();
         }
     } else {
@@ -111,6 +114,7 @@ void draw3d_ring_platform() {
             const uint16_t edge = uint16_t(P::ds::draw3d_ring_outline_edges + 4 * e);
             const uint16_t colour = R.ds_word(P::ds::draw3d_ring_side_colour);
             part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), colour);
+            R.block(3);  // INC, CMP, JL
             R.poll();
         }
     }

@@ -24,8 +24,9 @@ uint16_t width(Here<P>& R, uint16_t num, uint16_t joints, uint16_t j) {
     R.block(4);
     R.call_far(P::Rid::m3d_vec_length, uint16_t(joints + 6 * j));
     const uint16_t d = cpu_regs.AX;
-    R.block(4);
+    R.block(5);  // ADD SP,2; PUSH AX; the numerator's two PUSHes; CALL
     R.call_far(P::Rid::geo_udiv32, R.ds_word(num), R.ds_word(uint16_t(num + 2)), d);
+    R.block(2);  // ADD SP,6; the width's store
     return cpu_regs.AX;
 }
 
@@ -35,7 +36,9 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     R.block(5);
     const int16_t b = s16(R.ds_word(base_at));
     if (b < 0 || R.ds_word(turn_at) != 0) return;
+    R.block(5);  // MOV, NEG, PUSH; the heading's PUSH; CALL
     R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
+    R.block(4);  // ADD SP,4; the sector's sign test and NEG
     const int16_t s = s16(cpu_regs.AX);
     const bool neg = s < 0;
     const int16_t a = neg ? int16_t(-s) : s;
@@ -139,9 +142,9 @@ void draw3d_sort_draw_list() {
         R.set_ds_word(uint16_t(P::ds::draw3d_draw_keys + 2 * k), uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias));
         R.poll();
     }
-    R.block(4);
+    R.block(5);  // the list's and the keys' MOV and PUSH, the count's PUSH, CALL
     R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
-    R.block(3);
+    R.block(1 + 3);  // ADD SP,6; the figure's CMP and jump
     if (R.ds_word(P::ds::player_figure_off) == 0)
         boxer_widths(R, 0, P::ds::draw3d_player_view_joints, P::ds::view_from_player);
     R.block(3);
@@ -269,7 +272,7 @@ void draw3d_figures() {
                     R.block(6);  // the four words as pushes, the constant by MOV; CALL
                     R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
                                w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
-                    R.block(1);  // ADD SP,8
+                    R.block(2);  // ADD SP,8; JMP back
                 }
                 break;
             }
@@ -317,15 +320,20 @@ void draw3d_compose_scene() {
     R.call_far(P::Rid::m3d_view_setup);
     R.block(3);
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
-    R.block(4);
+    R.block(3);  // POP CX; CMP, JNE
     if (w(P::ds::view_surface_present) == 0) {
+        R.block(3);  // XOR AX,AX; PUSH AX; CALL
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
-    } else if (w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
-        R.block(3);  // PUSH; PUSH; CALL
-        R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
-        R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
-        R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
-        R.block(1);  // ADD SP,4
+        R.block(2);  // POP CX; JMP
+    } else {
+        R.block(4);  // the layers' and the camera's CMP and jump
+        if (w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+            R.block(3);  // PUSH; PUSH; CALL
+            R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
+            R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
+            R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
+            R.block(1);  // ADD SP,4
+        }
     }
     R.block(3);
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
@@ -335,7 +343,7 @@ void draw3d_compose_scene() {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
         R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
-        R.block(8);
+        R.block(10);  // ADD SP,4; the four colours' PUSHes; 0 and 1 as MOV and PUSH; CALL
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
         R.block(1);  // ADD SP,12
     }
@@ -345,38 +353,50 @@ void draw3d_compose_scene() {
     int16_t n = 0;
     if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 &&
         (n = int16_t(w(P::ds::count))) > 1) {
+        R.block(2);  // the grid's CMP and jump
         if (w(P::ds::bout_grid_mode) == 0) {
+            R.block(6);  // the place's MOV, ADD and store, twice
             R.set_local(-22, uint16_t(w(P::ds::view_x) + 8));
             R.set_local(-24, uint16_t(w(P::ds::view_y) + 4));
             const uint16_t x = R.local(-22), y = R.local(-24);
             const Far box = R.ds_far(P::ds::draw3d_count_box);
-            R.block(6);  // the five words as pushes, the 9 by MOV; CALL
+            R.block(7);  // the four words as pushes, the 9 by MOV and PUSH; CALL
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
             R.block(6);  // ADD SP,10; the four words as pushes; CALL
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
-            R.block(4);
+            // ADD SP,8; y + 6 and x + 8 by MOV, ADD and PUSH; the digit's index and its
+            // pointer's two PUSHes; CALL.
+            R.block(12);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
                        uint16_t(x + 8), uint16_t(y + 6));
             R.set_local(-26, uint16_t(n + 11));
             const uint16_t s = R.local(-26);
-            R.block(4);
+            R.block(6);  // ADD SP,8; the sound's MOV, ADD and store; CMP, JE
             if (s != w(P::ds::draw3d_last_count_sound)) {
+                R.block(2);  // CMP 13; JNZ
                 if (s == 13) {
-                    R.block(4);  // MOV AX,99; PUSH AX; CALL; POP CX
+                    R.block(3);  // MOV AX,99; PUSH AX; CALL
                     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
-                } else if (s == 22) {
-                    R.block(7);  // CMP; JNZ; two MOV AX,n and PUSH AX; CALL; ADD SP,4
-                    R.call_far(P::Rid::game_play_sound, uint16_t(23), uint16_t(1));
+                    R.block(1);  // POP CX
                 } else {
-                    R.block(7);  // CMP; JNZ; XOR AX,AX; PUSH AX; PUSH; CALL; ADD SP,4
-                    R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
+                    R.block(2);  // CMP 22; JNZ
+                    if (s == 22) {
+                        R.block(5);  // two MOV AX,n and PUSH AX; CALL
+                        R.call_far(P::Rid::game_play_sound, uint16_t(23), uint16_t(1));
+                    } else {
+                        R.block(4);  // XOR AX,AX; PUSH AX; PUSH; CALL
+                        R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
+                    }
+                    R.block(1);  // ADD SP,4
                 }
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_last_count_sound, s);
             }
         } else {
             const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
-            R.block(6);
+            // The colour's PUSH, 11 and 16 as MOV and PUSH, y + 2 and x + 4 by MOV, ADD
+            // and PUSH; CALL.
+            R.block(12);
             R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
                        w(P::ds::colour_panel));
             R.block(12);  // ADD SP,10; the five words, the ends computed by MOV and ADD; CALL

@@ -87,25 +87,30 @@ void head_angles(Here<P>& R, const Side& s) {
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t q = R.local_addr(-int(2 * VEC)), r = R.local_addr(-int(VEC));
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
+    R.block(7);  // the frame, ES := SS
     cpu_regs.ES = cpu_regs.SS;
     copy_vec(R, q, point(points, 22));
     copy_vec(R, r, point(points, 13));
+    R.block(5);  // two LEAs and PUSHes, CALL
     R.call_far(P::Rid::m3d_angle_yz, q, r);
-    R.block(4);
+    R.block(5);  // ADD SP; the SUB and store; the eye view's CMP and jump
     const uint16_t pitch = uint16_t(cpu_regs.AX - R.ds_word(P::ds::head_rest_pitch));
     R.set_ds_word(s.pitch, pitch);
     uint16_t heading = 0;
     if (R.ds_word(s.eye_view) == 0) {
         // Each turn negates the stored pitch word, read again for it.
+        R.block(6);  // MOV, NEG, PUSH; LEA, PUSH; CALL
         R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - R.ds_word(s.pitch)));
-        R.block(2);
+        R.block(1 + 6);
         R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - R.ds_word(s.pitch)));
-        R.block(2);
+        R.block(1 + 5);  // ADD SP; two LEAs and PUSHes, CALL
         R.call_far(P::Rid::m3d_heading_xz, q, r);
-        R.block(3);
+        R.block(2);  // ADD SP; SUB
         heading = uint16_t(cpu_regs.AX - R.ds_word(P::ds::head_rest_heading));
+    } else {
+        R.block(1);  // XOR AX,AX
     }
-    R.block(1);
+    R.block(6);  // the store; POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.set_ds_word(s.heading, heading);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -115,29 +120,35 @@ void head_angles(Here<P>& R, const Side& s) {
 // centre, bearing, elevation, the in-view flag and the depth words.
 template <class P>
 void figure_points(Here<P>& R, const Side& s, uint16_t n) {
-    R.block(3);
+    R.block(2);
     if (R.ds_word(s.figure_off) != 0) return;
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
+    R.block(2);
     if (R.ds_word(s.eye_view) == 0) {
+        R.block(12);  // the count's PUSH, five addresses as MOV and PUSH, CALL
         R.call_far(P::Rid::m3d_build_view_matrix, n, s.matrix, s.origin, points, s.view_points, s.screen_points);
+        R.block(2);  // ADD SP, JMP
     } else {
-        R.block(4);
+        R.block(14);  // the count's MOV, SUB and PUSH
         R.call_far(P::Rid::m3d_build_view_matrix, uint16_t(n - EYE_FIRST), s.matrix, s.origin,
                    point(points, EYE_FIRST), point(s.view_points, EYE_FIRST),
                    uint16_t(s.screen_points + SCREEN * EYE_FIRST));
+        R.block(1);  // ADD SP
     }
-    R.block(2);
+    R.block(5);  // two addresses as MOV and PUSH, CALL
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
+    R.block(1);  // ADD SP
     copy_vec(R, s.centre, cpu_regs.AX);
+    R.block(4);  // MOV AX, PUSH z, PUSH AX, CALL
     // The angles' first arguments are in AX at their calls: a centre on the
     // view axis (x and z, or y and z, both 0) gives 0.
     cpu_regs.AX = R.ds_word(s.centre);
     arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
-    R.block(2);
+    R.block(6);  // ADD SP; the store; MOV AX, PUSH z, PUSH AX, CALL
     R.set_ds_word(s.bearing, cpu_regs.AX);
     cpu_regs.AX = R.ds_word(uint16_t(s.centre + 2));
     arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
-    R.block(10);
+    R.block(12);  // ADD SP; the store; the two magnitudes' tests and the flag
     R.set_ds_word(s.elevation, cpu_regs.AX);
     // |-32768| stays negative, as NEG leaves it.
     auto magnitude = [](uint16_t a) { return int16_t(int16_t(a) < 0 ? uint16_t(0u - a) : a); };
@@ -147,7 +158,7 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.set_ds_word(s.in_view, in_view ? 1 : 0);
     const uint16_t pairs[4][2] = {{19, 20}, {15, 16}, {19, 18}, {15, 14}};
     for (int i = 0; i < 4; i++) {
-        R.block(4);
+        R.block(6);  // MOV, ADD, CWD, SUB, SAR, MOV
         const uint16_t z1 = R.ds_word(uint16_t(point(s.view_points, pairs[i][0]) + 4));
         const uint16_t z2 = R.ds_word(uint16_t(point(s.view_points, pairs[i][1]) + 4));
         R.set_ds_word(s.depth[i], half_sum(z1, z2));
@@ -165,23 +176,25 @@ void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t 
     copy_vec(R, list, point(points, 12));
     copy_vec(R, uint16_t(list + VEC), point(points, 13));
     copy_vec(R, uint16_t(list + 2 * VEC), point(points, 22));
+    R.block(3);  // LEA, PUSH, CALL
     R.call_far(P::Rid::m3d_orient_to_vector, list);
-    R.block(4);
+    R.block(11);  // ADD SP; the result kept; the mirror's test; three pushes, CALL
     const uint16_t orientation = cpu_regs.AX;
     const uint16_t base = R.ds_word(s.head_mirrored) != 0 ? P::ds::head_base_matrix_mirrored : P::ds::head_base_matrix;
     R.call_far(P::Rid::geo_mat3_mul, base, orientation, t);
-    R.block(2);
+    R.block(1 + 7);  // ADD SP; three addresses as LEA or MOV and PUSH, CALL
     R.call_far(P::Rid::geo_mat3_mul, t, s.matrix, v);
-    R.block(2);
+    R.block(1 + 5);
     R.call_far(P::Rid::geo_mat3_transpose, v, w);
-    R.block(2);
+    R.block(1 + 7);
     R.call_far(P::Rid::geo_mat3_mul_vec, s.centre, w, d);
-    R.block(2);
+    R.block(1 + 5);
     R.call_far(P::Rid::m3d_view_clip, s.head_object, d);
-    R.block(4);
+    R.block(1 + 14);  // ADD SP; the count's PUSH, six addresses as MOV and PUSH, CALL
     const uint16_t obj = s.head_object;
     R.call_far(P::Rid::m3d_path_step, R.ds_word(uint16_t(obj + o::vertex_count)), v, s.centre,
                uint16_t(obj + o::vertices), s.head_view_points, s.head_screen_points, uint16_t(obj + o::vertex_needed));
+    R.block(1);  // ADD SP
 }
 
 }  // namespace m3d_figures_detail
@@ -209,10 +222,10 @@ void m3d_view_clip() {
     Here<P> R{P::Rid::m3d_view_clip};
     R.enter(16);
     R.push_regs(Reg::SI);
-    R.block(3);
+    R.block(7);  // the frame; MOV SI, PUSH dir, CALL
     const uint16_t obj = R.arg(0);
     R.call_far(P::Rid::m3d_bounds32, R.arg(1));
-    R.block(6);
+    R.block(10);  // ADD SP; the cell's store, test and fold; the word's flag; the bit's load and store
     R.set_local(-2, cpu_regs.AX);
     if (int16_t(R.local(-2)) > 15) {
         R.set_local(-2, uint16_t(R.local(-2) - 16));
@@ -248,7 +261,7 @@ void m3d_view_clip() {
         R.set_ds_byte(uint16_t(obj + o::vertex_needed + j), flag(o::vertex_any_mask, j));
         R.poll();
     }
-    R.block(1);
+    R.block(5);  // the last test; POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -271,35 +284,40 @@ void m3d_view_target_step() {
         R.leave_ret_far();
     };
     const uint16_t v1 = R.local_addr(-14), v2 = R.local_addr(-8), v3 = R.local_addr(-20);
-    R.block(3);
+    R.block(8);  // the frame; PUSH a, PUSH b, CALL
     const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, b, a);
+    R.block(1);  // ADD SP
     copy_vec(R, v1, cpu_regs.AX);
     R.block(3);  // PUSH; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_sub, c, a);
+    R.block(1);
     copy_vec(R, v2, cpu_regs.AX);
     R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_length, v1);
-    R.block(1);
+    R.block(5);  // ADD SP; the length kept; LEA, PUSH, CALL
     const uint16_t l1 = cpu_regs.AX;
     R.call_far(P::Rid::m3d_vec_length, v2);
-    R.block(1);
+    R.block(4);  // ADD SP; PUSH AX, PUSH the first, CALL
     R.call_far(P::Rid::m3d_div_q14, l1, cpu_regs.AX);
     R.set_local(-2, cpu_regs.AX);
-    R.block(1);
+    R.block(6);  // ADD SP; the store; PUSH it, LEA, PUSH, CALL
     R.call_far(P::Rid::m3d_blend_q14_b, v2, R.local(-2));
-    R.block(1);
+    R.block(6);  // ADD SP; two LEAs and PUSHes, CALL
     R.call_far(P::Rid::m3d_vec_sub, v2, v1);
+    R.block(1);
     copy_vec(R, v3, cpu_regs.AX);
     R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
     R.set_local(-24, cpu_regs.AX);
-    R.block(3);
+    R.block(4);  // ADD SP; the store; CMP, JNE
     const int16_t l = int16_t(R.local(-24));
     if (l == 0) {
+        R.block(2);  // MOV AX,c; JMP
         cpu_regs.AX = c;
         return done();
     }
+    R.block(4);  // MOV AX,70; CWD; IDIV; the store
     R.set_local(-22, uint16_t(int16_t(TARGET_DISTANCE / l)));
     const int16_t q = int16_t(R.local(-22));
     for (uint16_t k = 0; k < VEC; k += 2) {
@@ -307,14 +325,16 @@ void m3d_view_target_step() {
         const uint16_t at = uint16_t(v3 + k);
         R.set_ds_word(at, uint16_t(int32_t(int16_t(R.ds_word(at))) * q));
     }
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
-    R.block(1);
+    R.block(5);  // ADD SP; PUSH AX; MOV AX,70 and PUSH; CALL
     R.call_far(P::Rid::m3d_div_q14, uint16_t(TARGET_DISTANCE), cpu_regs.AX);
     R.set_local(-2, cpu_regs.AX);
-    R.block(1);
+    R.block(6);  // ADD SP; the store; PUSH it, LEA, PUSH, CALL
     R.call_far(P::Rid::m3d_blend_q14_b, v3, R.local(-2));
-    R.block(1);
+    R.block(5);  // ADD SP; LEA, PUSH, PUSH b, CALL
     R.call_far(P::Rid::m3d_vec_add, b, v3);
+    R.block(1);  // ADD SP
     done();
 }
 
@@ -337,7 +357,7 @@ void m3d_view_build() {
     };
     const uint16_t list = R.local_addr(-62), t = R.local_addr(-26), v = R.local_addr(-44), w = t;
     const uint16_t d = R.local_addr(-6);
-    R.block(4);
+    R.block(8);  // the frame; the count's store; the detail's CMP and jump
     uint16_t n = EXTRA_POINT;
     R.set_local(-8, n);
     if (R.ds_word(P::ds::draw3d_trunk_style) == FIGURE_DETAIL_EXTRA) {
@@ -348,8 +368,10 @@ void m3d_view_build() {
             const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
             R.block(7);  // the three addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_view_target_step, point(points, 5), point(points, 11), point(points, 12));
+            R.block(1);  // ADD SP
             copy_vec(R, point(points, EXTRA_POINT), cpu_regs.AX);
         }
+        R.block(1);  // the count's store
         n = EXTRA_POINT + 1;
         R.set_local(-8, n);
     }

@@ -272,13 +272,13 @@ template <class P>
 void m3d_transform_about() {
     Here<P> R{P::Rid::m3d_transform_about};
     R.enter(0);
-    R.block(3);
+    R.block(6);  // PUSH BP; MOV BP,SP; the camera as MOV and PUSH; the point's PUSH; CALL
     R.call_far(P::Rid::m3d_vec_sub, R.arg(0), P::ds::camera_position);
     const uint16_t d = cpu_regs.AX;
-    R.block(3);
+    R.block(6);  // ADD SP,4; out's PUSH; the matrix as MOV and PUSH; PUSH AX; CALL
     const uint16_t out = R.arg(1);
     R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
-    R.block(3);
+    R.block(4);  // ADD SP,6; MOV BX; CMP; JL
     if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
         R.block(4);  // XOR AX,AX; JMP; POP BP; RETF
         cpu_regs.AX = 0;
@@ -303,31 +303,34 @@ void m3d_orient_to_vector() {
     R.enter(2 + 4 * MATRIX);
     const uint16_t r1 = R.local_addr(-int(2 + MATRIX)), r2 = R.local_addr(-int(2 + 2 * MATRIX));
     const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
-    R.block(3);
+    // The frame; the second point's MOV, ADD and PUSH; the first's PUSH; CALL.
+    R.block(8);
     const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
     R.call_far(P::Rid::m3d_angle_yz, p0, p1);
     R.set_local(-2, cpu_regs.AX);
-    R.block(3);
+    // ADD SP,4; the angle's store; 3 as MOV and PUSH; the angle's MOV, NEG and PUSH;
+    // the points' PUSH; CALL.
+    R.block(9);
     R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
-    R.block(2);
+    R.block(5);  // ADD SP,6; the angle's PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
-    R.block(2);
+    R.block(6);  // ADD SP,4; the second point's MOV, ADD and PUSH; the first's PUSH; CALL
     R.call_far(P::Rid::m3d_angle_xy, p0, p1);
     R.set_local(-2, cpu_regs.AX);
-    R.block(3);
+    R.block(9);
     R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
-    R.block(2);
+    R.block(5);
     R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
-    R.block(2);
+    R.block(6);
     R.call_far(P::Rid::m3d_angle_yz, p0, p2);
     R.set_local(-2, cpu_regs.AX);
-    R.block(2);
+    R.block(6);  // ADD SP,4; the angle's store and PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, r3, R.local(-2));
-    R.block(2);
+    R.block(8);  // ADD SP,4; three LEAs and PUSHes; CALL
     R.call_far(P::Rid::geo_mat3_mul, r3, r2, r32);
-    R.block(2);
+    R.block(8);  // ADD SP,6; the result as MOV and PUSH, two LEAs and PUSHes; CALL
     R.call_far(P::Rid::geo_mat3_mul, r32, r1, P::ds::orient_result);
-    R.block(1);
+    R.block(5);  // ADD SP,6; MOV AX; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = P::ds::orient_result;
     R.leave_ret_far();
 }
@@ -340,13 +343,13 @@ void m3d_orient_point() {
     // Both argument words go to the orientation (which reads the first);
     // the pushed points word is then replaced by the offset it returns, and
     // the same two words are the transposition's (that offset, out).
-    R.block(2);
+    R.block(5);  // PUSH BP; MOV BP,SP; the two PUSHes; CALL
     R.push_words(R.arg(1), R.arg(0));
     R.call_far(P::Rid::m3d_orient_to_vector);
-    R.block(2);
+    R.block(3);  // MOV BX,SP; the store; CALL
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, cpu_regs.AX);
     R.call_far(P::Rid::geo_mat3_transpose);
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.leave_ret_far();
 }
@@ -361,20 +364,21 @@ void m3d_aim_vector() {
     Here<P> R{P::Rid::m3d_aim_vector};
     R.enter(VEC + 2);
     const uint16_t d = R.local_addr(-int(VEC));
-    R.block(3);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,8; b's and a's PUSHes; CALL
     const uint16_t a = R.arg(0), b = R.arg(1), r = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, a, b);
     const uint16_t diff_rec = cpu_regs.AX;
+    R.block(1);  // ADD SP,4
     for (uint16_t c = 0; c < VEC; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff_rec + c)));
     }
-    R.block(3);
+    R.block(6);  // y kept by MOV and store, y := 0; LEA, PUSH; CALL
     R.set_local(-int(VEC + 2), R.ds_word(uint16_t(d + 2)));
     R.set_ds_word(uint16_t(d + 2), 0);
     R.call_far(P::Rid::m3d_vec_length, d);
     const uint16_t len = cpu_regs.AX;
-    R.block(3);
+    R.block(6);  // POP CX; the length kept; r's MOV and SUB; CMP; JGE
     if (int16_t(uint16_t(r - 10)) < int16_t(len)) {
         R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
@@ -394,14 +398,15 @@ void m3d_aim_vector() {
     R.block(6);
     R.set_ds_word(d, uint16_t(int16_t(R.ds_word(d)) * int16_t(k)));
     R.set_ds_word(uint16_t(d + 4), uint16_t(int16_t(R.ds_word(uint16_t(d + 4))) * int16_t(k)));
-    R.block(2);
+    R.block(5);  // the length's MOV and IMUL; PUSH AX; r's PUSH; CALL
     R.call_far(P::Rid::m3d_div_q14, r, uint16_t(len * k));
-    R.block(2);
+    R.block(5);  // ADD SP,4; PUSH AX; LEA, PUSH; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, d, cpu_regs.AX);
-    R.block(3);
+    R.block(7);  // ADD SP,4; y's MOV and store; LEA, PUSH; b's PUSH; CALL
     R.set_ds_word(uint16_t(d + 2), R.local(-int(VEC + 2)));
     R.call_far(P::Rid::m3d_vec_add, b, d);
     const uint16_t sum = cpu_regs.AX;
+    R.block(1);  // ADD SP,4
     for (uint16_t c = 0; c < VEC; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));

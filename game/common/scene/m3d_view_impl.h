@@ -90,13 +90,16 @@ void m3d_view_setup() {
         const Side s = side<P>(opponent);
         R.block(5);
         if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::cam_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
+            R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
             R.call_far(P::Rid::mod_rot_matrix_y, s.work, uint16_t(0u - R.ds_word(s.view_heading)));
-            R.block(2);
+            R.block(1 + 7);  // ADD SP,4; three addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::geo_mat3_mul, s.work, P::ds::view_pitch_matrix, s.matrix);
+            R.block(1);  // ADD SP,6
         }
     }
-    R.block(2);
+    R.block(7);  // three addresses as MOV and PUSH; CALL
     R.call_far(P::Rid::geo_mat3_mul_vec, P::ds::camera_position, P::ds::view_matrix, P::ds::camera_view_position);
+    R.block(1);  // ADD SP,6
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
         R.block(5);
@@ -135,7 +138,7 @@ template <class P>
 void m3d_view_start() {
     Here<P> R{P::Rid::m3d_view_start};
     R.enter(4);
-    R.block(4);
+    R.block(7);  // the frame; the turn's and the tracking's CMP and jump
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
     if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) {
         R.block(3);  // MOV SP,BP; POP BP; RETF
@@ -149,20 +152,23 @@ void m3d_view_start() {
         R.set_local(-4, R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
         R.set_local(-2, R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
         if (R.ds_word(P::ds::eye_boxer_move) == 0) {
-            R.block(6);
+            R.block(10);  // each term's load, halving toward zero and store
             R.set_local(-4, uint16_t(int16_t(R.local(-4)) / 2));
             R.set_local(-2, uint16_t(int16_t(R.local(-2)) / 2));
         }
+        R.block(6);  // MOV, SUB, PUSH; the matrix as MOV and PUSH; CALL
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
+        R.block(1 + 3);  // ADD SP,4; MOV, SUB, PUSH
         pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
     } else {
-        R.block(3);
+        R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
+        R.block(1 + 1);  // ADD SP,4; PUSH the pitch
         pitch_angle = R.ds_word(P::ds::cam_pitch);
     }
-    R.block(2);
+    R.block(3);  // the matrix as MOV and PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
-    R.block(2);
+    R.block(1 + 7);  // ADD SP,4; three addresses as MOV and PUSH; CALL
     R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
     R.block(4);  // ADD SP,6; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -176,15 +182,16 @@ void m3d_view_reset() {
     Here<P> R{P::Rid::m3d_view_reset};
     R.enter(VEC);
     const uint16_t off = R.local_addr(-int(VEC));
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
     for (uint16_t c = 0; c < VEC; c += 2) {
-        R.block(2);
+        R.block(3);  // MOV, NEG, MOV
         R.set_ds_word(uint16_t(off + c), uint16_t(0u - R.ds_word(uint16_t(P::ds::camera_view_position + c))));
     }
-    R.block(2);
+    R.block(1 + 13);  // the depth's store; the count and five addresses as MOV or LEA and PUSH; CALL
     R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
     R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
                P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
-    R.block(2);
+    R.block(5);  // ADD SP,12; the depth's store; MOV SP,BP; POP BP; RETF
     R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
     R.leave_ret_far();
 }
@@ -197,21 +204,27 @@ void m3d_build_view_matrix() {
     Here<P> R{P::Rid::m3d_build_view_matrix};
     R.enter(8);
     R.push_regs(Reg::SI);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,8; PUSH SI; MOV SI,dst
     copy_offset(R);
     cpu_regs.SI = R.arg(DST);
-    while (count_down(R)) {
-        R.block(3);
+    for (;;) {
+        R.block(4);  // the count's MOV, DEC, test and jump
+        if (!count_down(R)) break;
+        R.block(4);  // PUSH SI, PUSH M, PUSH src, CALL
         R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
         step_arg(R, SRC, VEC);
-        R.block(8);
-        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth)))
+        R.block(11);  // ADD SP,6; src's ADD; the offset's three MOV and ADD; the depth's MOV, CMP and jump
+        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth))) {
+            R.block(3);  // PUSH scr, PUSH SI, CALL
             R.call_far(P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
+            R.block(1);  // ADD SP,4
+        }
         R.block(3);
         cpu_regs.SI = uint16_t(cpu_regs.SI + VEC);
         step_arg(R, SCR, SCREEN);
         R.poll();
     }
-    R.block(1);
+    R.block(5);  // XOR AX,AX; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 0;
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
@@ -224,25 +237,34 @@ void m3d_path_step() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_path_step};
     R.enter(VEC);
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
     copy_offset(R);
-    while (count_down(R)) {
-        R.block(3);
+    for (;;) {
+        R.block(4);  // the count's MOV, DEC, test and jump
+        if (!count_down(R)) break;
+        R.block(4);  // the flag's MOV, INC, CMP and jump
         const uint8_t flag = R.ds_byte(R.arg(FLAGS));
         step_arg(R, FLAGS, 1);
         if (flag != 0) {
             const uint16_t dst = R.arg(DST);
+            R.block(4);  // PUSH dst, PUSH M, PUSH src, CALL
             R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
-            R.block(8);
-            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+            R.block(10);  // ADD SP,6; MOV BX,dst; the offset's three MOV and ADD; the depth's CMP and jump
+            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) {
+                R.block(1);
+                R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+            }
+            R.block(3);  // PUSH scr, PUSH dst, CALL
             R.call_far(P::Rid::geo_project_point, dst, R.arg(SCR));
+            R.block(1);  // ADD SP,4
         }
-        R.block(3);
+        R.block(4);  // the three ADDs, JMP
         step_arg(R, SRC, VEC);
         step_arg(R, DST, VEC);
         step_arg(R, SCR, SCREEN);
         R.poll();
     }
-    R.block(1);
+    R.block(4);  // XOR AX,AX; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }

@@ -61,13 +61,21 @@ void scene_set_view_distance() {
     R.enter(0);
     R.block(4);
     const uint16_t level = R.ds_word(P::ds::detail_level);
+    R.block(2);  // the level's CMP and jump
     if (R.arg(0) != 0) {
-        if (level != TOP) R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
+        if (level != TOP) {
+            R.block(4);  // MOV, INC, PUSH; CALL
+            R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
+            R.block(2);  // POP CX; JMP
+        }
     } else {
-        R.block(2);
-        if (level != 0) R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
+        if (level != 0) {
+            R.block(4);  // MOV, DEC, PUSH; CALL
+            R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
+            R.block(1);  // POP CX
+        }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -130,13 +138,15 @@ void scene_update_all() {
     const int16_t total = int16_t(R.ds_word(P::ds::frame_time_total));
     R.block(4);
     if (level < int16_t(TOP) && total < FAST) {
+        R.block(3);  // MOV AX,1; PUSH AX; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
-        R.block(1);
+        R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::scene_refresh);
+        R.block(1);  // JMP
     } else if (level != 0 && total > SLOW) {
-        R.block(2);
+        R.block(5);  // the two tests; XOR AX,AX; PUSH AX; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
-        R.block(1);
+        R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::scene_refresh);
     }
     R.block(1);

@@ -23,8 +23,9 @@ void scene_init() {
     using namespace scene_file_detail;
     Here<P> R{P::Rid::scene_init};
     R.enter(0);
-    R.block(2);
+    R.block(4);  // PUSH BP; MOV BP,SP; the name's PUSH; CALL
     R.call_far(P::Rid::res_load_raw3, R.arg(0));
+    R.block(3);  // POP CX; the pointer kept
     const Far file = dx_ax_far();
     // Slot by slot, 13 words each. The counter is tested after its
     // increment: the back edge, a poll point, is not passed after the last.
@@ -39,17 +40,18 @@ void scene_init() {
     if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);
     R.block(3);
     R.call_far(P::Rid::cam_set_mode, R.word_at(file.seg, uint16_t(file.off + MODE)));
-    R.block(3);
+    R.block(4);  // POP CX; LES, PUSH; CALL
     R.call_far(P::Rid::scene_set_projection, R.word_at(file.seg, uint16_t(file.off + LEVEL)));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::scene_set_update, R.word_at(file.seg, uint16_t(file.off + AUTO)));
-    R.block(2);
+    R.block(4);  // POP CX; the pointer's two PUSHes; CALL
     R.call_far(P::Rid::mem_free, file);
-    R.block(3);
+    R.block(4);  // ADD SP,4; MOV AX, CMP, JE
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     if (camera != FREE_CAMERA) {
-        R.block(3);  // PUSH AX; CALL; POP CX
+        R.block(2);  // PUSH AX; CALL
         R.call_far(P::Rid::cam_load_view, camera);
+        R.block(1);  // POP CX
     }
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
@@ -63,8 +65,9 @@ void scene_save_file() {
     Here<P> R{P::Rid::scene_save_file};
     R.enter(SIZE);
     const uint16_t buf = R.local_addr(-int(SIZE));
-    R.block(2);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP; the camera's PUSH; CALL
     R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
+    R.block(1);  // POP CX
     for (uint16_t k = 0; k < SLOTS; k++) {
         for (uint16_t i = uint16_t(SLOT * k); i < SLOT * (k + 1); i += 2) {
             R.block(2);
@@ -79,7 +82,7 @@ void scene_save_file() {
     // Saved whole or not at all; a failure then stops the game as the
     // plain save does.
     if (save_replacing(R, R.arg(0), Far{buf, cpu_regs.SS}, uint32_t(SIZE)) != 0) {
-        R.block(3);
+        R.block(4);  // the name's PUSH; the message as MOV and PUSH; CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(0));
     }
     R.block(1);

@@ -77,11 +77,13 @@ void scene_free_models() {
         const uint16_t entry = far_slot(P::ds::model_table, i);
         const Far block = R.ds_far(entry);
         if (block.off != 0 || block.seg != 0) {
+            R.block(3);  // the pointer's two PUSHes; CALL
             R.call_far(P::Rid::mem_free, block);
             R.block(3);  // ADD SP,4; the two stores
             R.set_ds_word(uint16_t(entry + 2), 0);  // the segment word first
             R.set_ds_word(entry, 0);
         }
+        R.block(3);  // INC, CMP, JL
         if (i + 1 < TABLE_ENTRIES) R.poll();  // the counter is tested after its increment
     }
     R.block(2);  // POP SI; RETF

@@ -29,10 +29,11 @@ void scene_set_object_model() {
     R.set_ds_word(uint16_t(rec + o::face_count), R.ds_word(uint16_t(P::ds::model_face_counts + 2 * n)));
     R.set_ds_word(uint16_t(rec + o::frame), 0xFFFF);
     R.set_ds_word(uint16_t(rec + o::wanted_frame), 0);
+    R.block(5);  // XOR AX,AX; PUSH AX; the record as MOV and PUSH; CALL
     R.call_far(P::Rid::scene_object_reset, rec, uint16_t(0));
-    R.block(2);
+    R.block(3);  // ADD SP,4; the record as MOV and PUSH; CALL
     R.call_far(P::Rid::scene_object_update, rec);
-    R.block(2);
+    R.block(4);  // POP CX; n's and which's PUSHes; CALL
     R.call_far(P::Rid::gfx_select_palette_colour, which, n);
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
@@ -78,7 +79,11 @@ void scene_update_preview_objects() {
     for (uint16_t rec : records) {
         R.block(3);
         const uint16_t wanted = R.ds_word(uint16_t(rec + o::wanted_frame));
-        if (wanted != R.ds_word(uint16_t(rec + o::frame))) R.call_far(P::Rid::scene_object_reset, rec, wanted);
+        if (wanted != R.ds_word(uint16_t(rec + o::frame))) {
+            R.block(4);  // PUSH AX; the record as MOV and PUSH; CALL
+            R.call_far(P::Rid::scene_object_reset, rec, wanted);
+            R.block(1);  // ADD SP,4
+        }
     }
     R.block(1);
     R.ret_far();

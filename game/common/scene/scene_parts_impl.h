@@ -171,12 +171,15 @@ void scene_draw_object_parts() {
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(obj + o::face_order + 2 * k));
         if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
-            R.block(4);
+            // The all flag's MOV, CBW and PUSH; the face's address by MOV, MUL, ADD and
+            // PUSH; the two lists as MOV and PUSH; CALL.
+            R.block(12);
             const int16_t all = int8_t(R.ds_byte(uint16_t(obj + o::face_front_all + i)));
             R.call_far(P::Rid::gfx_draw_point_shapes, h.head_screen_points, h.view_points,
                        uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i), all);
             R.block(1);  // ADD SP,8
         }
+        R.block(3);  // INC, CMP, JL
         R.poll();
     }
     R.block(3);  // POP SI or the jump; POP BP; RETF

@@ -16,32 +16,38 @@ template <class P>
 void body(Here<P>& R) {
     constexpr int KEPT_X = -2, KEPT_Y = -4;  // the view position, kept before anything else
     R.enter(4);
-    R.block(5);
+    R.block(10);  // the frame; the two positions' MOVs and stores; the argument's MOV, CMP and JNE
     R.set_local(KEPT_X, R.ds_word(P::ds::view_x));
     R.set_local(KEPT_Y, R.ds_word(P::ds::view_y));
     const uint16_t on = R.arg(0);
-    if (on == R.ds_word(P::ds::view_surface_present)) return R.leave_ret_far();
+    if (on == R.ds_word(P::ds::view_surface_present)) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
+    R.block(3);  // OR, JE; CALL
     if (on != 0) {
         R.call_far(P::Rid::surf_create_view_buffer);
-        R.block(2);
+        R.block(3);  // the pointer's two PUSHes, CALL
         R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::view_buffer));
-        R.block(2);
+        R.block(7);  // ADD SP,4; the height's PUSH, XOR and PUSH, the width's PUSH, PUSH; CALL
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), R.ds_word(P::ds::view_width), uint16_t(0),
                    R.ds_word(P::ds::view_height));
-        R.block(2);
+        R.block(5);  // ADD SP,8; XOR, two PUSHes; CALL
         R.call_far(P::Rid::surf_set_view_position, uint16_t(0), uint16_t(0));
+        R.block(2);  // ADD SP,4; CALL
         R.call_far(P::Rid::m3d_view_reset);
-        R.block(1);
+        R.block(3);  // MOV AX,20; PUSH AX; CALL
         R.call_far(P::Rid::arena_render_background, ARENA_DETAIL);
-        R.block(2);
+        R.block(4);  // ADD SP,2; the two kept words pushed; CALL
         R.call_far(P::Rid::surf_set_view_position, R.local(KEPT_X), R.local(KEPT_Y));
+        R.block(2);  // ADD SP,4; CALL
         R.call_far(P::Rid::m3d_view_reset);
-        R.block(1);
+        R.block(2);  // the mode's store; JMP
         R.set_ds_word(P::ds::camera_mode, 1);
     } else {
         R.call_far(P::Rid::surf_free_view_buffer);
     }
-    R.block(1);
+    R.block(4);  // the flag's store; MOV SP,BP; POP BP; RETF
     R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();
 }

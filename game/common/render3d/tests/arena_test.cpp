@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "game/common/runtime/rtl_rand_impl.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/kit/testing/write_watch.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -150,6 +153,60 @@ TYPED_TEST(ArenaBackground, SceneryAndCrowdChargeEveryStretchBetweenTheirCalls) 
         for (size_t i = 1; i < at.size(); i++)
             EXPECT_GT(at[i], at[i - 1]) << int(c.routine) << " pass " << c.args[1] << ": the stretch before stop " << i;
         EXPECT_GT(at.size(), 20u) << int(c.routine);
+    }
+}
+
+// Each stretch between the sides', the scenery's and the crowd's calls
+// charges at least the pushes of its call's arguments and the CALL, and
+// after a call with arguments its ADD SP; thinned rows and remapped heads
+// take their own calls.
+TYPED_TEST(ArenaBackground, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t args[4];
+        uint16_t remap;
+    };
+    const Case cases[] = {{Rid::arena_prepare_sides, {0, 0, 0, 0}, 0},
+                          {Rid::arena_draw_scenery, {2, 1, 0, 0}, 0},
+                          {Rid::arena_draw_scenery, {1, 0, 0, 0}, 0},
+                          {Rid::arena_draw_crowd, {27, 0, 100, 0}, 0},
+                          {Rid::arena_draw_crowd, {3, 0, 0, 0}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.routine));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        for (uint16_t s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s), 1);
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 1);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        m.set_ds_word(P::ds::arena_side_x, 1), m.set_ds_word(uint16_t(P::ds::arena_side_z + 2), 1);
+        m.set_ds_word(P::ds::view_x, uint16_t(-32768)), m.set_ds_word(P::ds::view_right, 32767);
+        m.set_ds_word(P::ds::view_y, uint16_t(-32768));
+        CallLog log;
+        const auto seen = [] { cpu_regs.AX = 1; };
+        watch(m, log, Rid::m3d_transform_about, "www", seen);
+        watch(m, log, Rid::m3d_heading_xz, "ww");
+        watch(m, log, Rid::mod_shell_sort, "nww");
+        watch(m, log, Rid::m3d_vec_midpoint, "ww", seen);
+        watch(m, log, Rid::draw3d_model_part, "wwnnn");
+        watch(m, log, Rid::poly_fill, "nnw");
+        watch(m, log, Rid::geo_scale_by_focal_x, "n");
+        watch(m, log, Rid::m3d_div_q14, "nn");
+        watch(m, log, Rid::ai_random, "", [] { cpu_regs.AX = 0; });
+        watch(m, log, Rid::m3d_distance, "ww", seen);
+        watch(m, log, Rid::m3d_rotate_y_neg, "ww");
+        watch(m, log, Rid::m3d_vec_add, "ww", seen);
+        watch(m, log, Rid::geo_udiv32, "nnn", seen);
+        watch(m, log, Rid::poly_fill_circle, "nnnn");
+        watch(m, log, Rid::m3d_rotate_points_y, "wwn");
+        watch(m, log, Rid::draw3d_figure, "wwnnnn");
+        watch(m, log, Rid::draw3d_model_shape, "wwnnnn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {c.args[0], c.args[1], c.args[2], c.args[3]}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_GT(log.lines.size(), 4u);
     }
 }
 

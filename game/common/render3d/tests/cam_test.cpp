@@ -18,6 +18,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -1170,6 +1171,74 @@ TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
         at.push_back(cpu_cycles);
         ASSERT_EQ(at.size(), c.calls + 2);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+
+// The same ways with the callees logged: each stretch charges at least the
+// pushes of its call's arguments and the CALL, and after a call with
+// arguments its ADD SP (or POP CX); the zoom steps that move the angle too.
+TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<Rid, const char*> callees[] = {
+        {Rid::cam_apply_view, "nn"},        {Rid::cam_zoom_out, ""},           {Rid::cam_zoom_in, ""},
+        {Rid::m3d_vec_midpoint, "ww"},      {Rid::mod_rot_matrix_y, "wn"},     {Rid::geo_mat3_mul_vec, "www"},
+        {Rid::m3d_vec_add, "ww"},           {Rid::cam_place_eye, "w"},         {Rid::cam_aim_at_target, "w"},
+        {Rid::m3d_vec_sub, "ww"},           {Rid::m3d_rotate_y_neg, "wn"},     {Rid::cam_eye_view, "ww"},
+        {Rid::cam_orbit_point, "nw"},       {Rid::cam_move_eye_toward, "w"},   {Rid::cam_auto_zoom, ""},
+        {Rid::m3d_div_q14, "nn"},           {Rid::m3d_lerp_q14, "nnn"},        {Rid::cam_set_projection, "n"},
+        {Rid::cam_store_view, "n"},         {Rid::cam_load_view, "n"},         {Rid::draw3d_select_draw_items, ""},
+        {Rid::draw3d_set_view_params, ""},  {Rid::cam_build_view, ""},         {Rid::m3d_view_setup, ""},
+        {Rid::scene_prerender_background, "n"}, {Rid::geo_set_projection, "nnnn"}, {Rid::cam_projection_tables, ""},
+        {Rid::cam_capture_follow_offset, ""}};
+    constexpr uint16_t V = 0x6000;  // the test's own vector
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;  // data words set first
+        std::vector<uint16_t> args;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::cam_orbit_point, {}, {0, V}, "orbit"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 3}, {P::ds::cam_follow, 1}, {P::ds::cam_auto_zoom_on, 1}}, {},
+         "follow the midpoint, zoom"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 1}, {P::ds::cam_follow, 1}}, {}, "follow a boxer"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 2}}, {}, "aim at a boxer"},
+        {Rid::cam_set_projection, {}, {40}, "projection"},
+        {Rid::cam_zoom_in, {{P::ds::projection_scale, 40}}, {}, "zoom in"},
+        {Rid::cam_zoom_out, {{P::ds::projection_scale, 40}}, {}, "zoom out"},
+        {Rid::cam_aim_at_target, {{V, 100}}, {V}, "aim"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, {}, "auto zoom"},
+        {Rid::cam_eye_view, {}, {P::ds::player_figure, P::ds::opponent_figure}, "eye view"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 3}}, {}, "the midpoint"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, "snap"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 0}}, {V}, "a quarter"},
+        {Rid::cam_clamp_position, {}, {V}, "clamp"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, "the player's eyes"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {3}, "another camera"},
+        {Rid::cam_apply_view, {{P::ds::cam_snap, 0}}, {100, 100}, "an eased turn"},
+        {Rid::cam_reset_free, {}, {}, "the free camera"},
+        {Rid::cam_load_view, {}, {3}, "a record"},
+        {Rid::cam_load_view, {}, {16}, "no record"},
+        {Rid::cam_init, {}, {}, "start-up"},
+        {Rid::cam_render_preset, {}, {2}, "a preset"},
+    };  // the blend pushes the pitch ahead of the heading's blend, a stretch before its view's call
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        CallLog log;
+        for (const auto& [id, format] : callees)
+            if (id != c.routine) watch(m, log, id, format);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        uint16_t a[4] = {};  // the arguments, and words the routine does not read
+        std::copy(c.args.begin(), c.args.end(), a);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3]}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -131,6 +134,52 @@ TYPED_TEST(FigureFrames, EveryStretchOfTheTrunkIsCharged) {
         ASSERT_TRUE(m.call(Rid::draw3d_figure, {0, 0, 1, 2, 3, 4}).returned);
         at.push_back(cpu_cycles);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "style " << style << ": the stretch before stop " << i;
+    }
+}
+
+// Each stretch between the figure's calls, at every detail and trunk style
+// with the arms drawn, and the shoulders' polygons, charges at least the
+// pushes of its call's arguments and the CALL, and after a call with
+// arguments its ADD SP. Every joint lies in front; the callees are stood in
+// for.
+TYPED_TEST(FigureFrames, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t detail, style;
+    };
+    std::vector<Case> cases;
+    for (uint16_t detail : {1, 2, 3, 4})
+        for (uint16_t style : {0, 2, 3, 4, 5, 6}) cases.push_back({Rid::draw3d_figure, detail, style});
+    cases.push_back({Rid::draw3d_shoulders, 4, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("detail " + std::to_string(c.detail) + " style " + std::to_string(c.style));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::draw3d_body_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_trunk_style, c.style);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        m.set_ds_word(P::ds::draw3d_shoulders_off, 0);
+        CallLog log;
+        watch(m, log, Rid::draw3d_disc, "nnnn");
+        watch(m, log, Rid::draw3d_model_shape, "wwnnnn");
+        if (c.routine != Rid::draw3d_shoulders) watch(m, log, Rid::draw3d_shoulders, "wnnn");
+        watch(m, log, Rid::draw3d_tapered_edge, "wwnnnnn");
+        watch(m, log, Rid::gfx_fill_triangle, "nnw");
+        watch(m, log, Rid::gfx_put_pixel_clipped, "nnn");
+        watch(m, log, Rid::m3d_vec_midpoint2, "ww", [] { cpu_regs.AX = 0x6000; });
+        watch(m, log, Rid::poly_fill, "nnw");
+        watch(m, log, Rid::poly_fill_args, "nnnnnnnn");  // the log keeps eight words
+        watch(m, log, Rid::surf_dirty_add_point, "nw");
+        CallStretches stretches(log);
+        const CallResult r = c.routine == Rid::draw3d_shoulders
+                                 ? m.call(c.routine, {uint16_t(P::ds::player_screen_points), 1, 2, 8})
+                                 : m.call(c.routine, {0, 1, 1, 2, 3, 4});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

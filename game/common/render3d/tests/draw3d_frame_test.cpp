@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -506,6 +509,52 @@ TYPED_TEST(ScreenFrame, EveryStretchBetweenItsCallsIsCharged) {
         at.push_back(cpu_cycles);
         ASSERT_EQ(at.size(), c.calls + 2);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+// The layouts' and the screen frame's stretches with their callees logged:
+// each charges at least the pushes of its call's arguments and the CALL, and
+// after a call with arguments its ADD SP or POP CX.
+TYPED_TEST(ScreenFrame, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<Rid, const char*> callees[] = {
+        {Rid::scene_set_projection, "n"}, {Rid::scene_init_geometry, ""},  {Rid::fight_data_init, ""},
+        {Rid::cam_init, ""},              {Rid::surf_set_view_position, "nn"}, {Rid::surf_set_view_size, "nn"},
+        {Rid::cam_set_projection, "n"},   {Rid::surf_init_objects, "n"},   {Rid::surf_mark_object_static, "n"},
+        {Rid::cam_projection_tables, ""}, {Rid::cam_render_view, "n"},     {Rid::fight_set_phase, "n"},
+        {Rid::draw3d_set_viewport, "nnnn"}, {Rid::draw3d_set_view_params, ""}, {Rid::cam_build_view, ""},
+        {Rid::surf_select_back_buffer, ""}, {Rid::draw3d_compose_scene, ""}, {Rid::surf_redraw_objects, ""},
+        {Rid::draw3d_select_draw_items, ""}, {Rid::fight_tick, ""},        {Rid::ui_event_loop, ""},
+        {Rid::cam_clamp_position, "w"},   {Rid::cam_aim_at_target, "w"},   {Rid::m3d_view_setup, ""},
+        {Rid::surf_restore_object_backgrounds, "n"}, {Rid::draw3d_figures, ""}, {Rid::surf_select_screen, ""},
+        {Rid::gfx_set_clip_window, "nnnn"}};
+    struct Case {
+        Rid routine;
+        uint16_t arg, mode, closeup;
+    };
+    std::vector<Case> cases = {{Rid::draw3d_init, 0, 1, 0}, {Rid::draw3d_set_viewport, 0, 1, 0},
+                               {Rid::draw3d_set_view_params, 0, 1, 0}};
+    for (uint16_t layout : {1, 2, 3, 4, 5, 6, 7, 9}) cases.push_back({Rid::draw3d_set_view_layout, layout, 2, 0});
+    for (uint16_t mode : {1, 2, 3, 4, 5, 6, 7, 9}) cases.push_back({Rid::draw3d_screen_frame, 0, mode, mode == 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "routine " << int(c.routine) << " (" << c.arg << "), mode " << c.mode);
+        GameMachine<P> m;
+        CallLog log;
+        for (const auto& [id, format] : callees)
+            if (id != c.routine) watch(m, log, id, format);
+        m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
+        m.set_ds_word(P::ds::view_dirty, 1);
+        m.set_ds_word(P::ds::draw3d_player_closeup, c.closeup);
+        m.set_ds_word(P::ds::draw3d_opponent_closeup, c.closeup);
+        CallStretches stretches(log);
+        const CallResult r = c.routine == Rid::draw3d_set_view_layout ? m.call(c.routine, {c.arg})
+                             : c.routine == Rid::draw3d_set_viewport
+                                 ? m.call(c.routine, {uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(4)})
+                                 : m.call(c.routine);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 

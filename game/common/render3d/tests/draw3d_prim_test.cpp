@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -168,6 +171,43 @@ TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
         std::vector<uint64_t> got;
         for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(got, c.stretches);
+    }
+}
+
+// The tapered edge with a width, the quadrilateral it hands on and the disc:
+// each stretch charges at least the pushes of its call's arguments and the
+// CALL, and after a call with arguments its ADD SP.
+TYPED_TEST(ModelEdges, WideEdgesAndDiscsChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 4, 2}, "a tapered band"},
+        {Rid::draw3d_projected_edge, {10, 20, 60, 80, 9, 4, 2}, "the band's corners"},
+        {Rid::draw3d_disc, {30, 40, 8, 6}, "a disc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, {{1, 2, 50}, {30, 40, 60}, {5, 6, 5}});
+        CallLog log;
+        watch(m, log, Rid::surf_dirty_add_box, "nnnn");
+        if (c.routine != Rid::draw3d_projected_edge) watch(m, log, Rid::draw3d_projected_edge, "nnnnnnn");
+        watch(m, log, Rid::poly_fill_args, "nnnnnnnn");  // the log keeps eight words
+        watch(m, log, Rid::poly_fill_circle, "nnnn");
+        CallStretches stretches(log);
+        uint16_t a[7] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

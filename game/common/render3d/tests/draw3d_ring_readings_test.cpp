@@ -3,11 +3,14 @@
 // platform reads its colour words at each call that pushes them.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -82,4 +85,48 @@ TYPED_TEST(Draw3dRingReadings, ThePlatformReadsItsColoursAtEachCall) {
     }
 }
 
-}  // namespace JABWELL_TEST_ID
+// Each stretch between the ring's calls charges at least the pushes of its
+// call's arguments and the CALL, and after a call with arguments its ADD SP
+// (or POP CX) before the loop's jump back or the way out.
+TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t arg, detail;
+    };
+    const uint16_t PAIRS = 0x9900;  // the test's own place
+    const Case cases[] = {
+        {Rid::draw3d_ring_post, PAIRS, 1},     {Rid::draw3d_ring_post, PAIRS, 0},
+        {Rid::draw3d_ring_ropes, PAIRS, 1},    {Rid::draw3d_ring_platform, 1, 1},
+        {Rid::draw3d_ring_platform, 0, 1},     {Rid::draw3d_side_rigging, 1, 1},
+        {Rid::draw3d_objects, 1, 1},           {Rid::draw3d_overlay_objects, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(P::addr[size_t(c.routine)].name) + " " + std::to_string(c.arg));
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        // Sides 1 and 3 face away from the camera's zone.
+        for (uint16_t s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s & 1);
+        m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
+        CallLog log;
+        for (Rid id : {Rid::draw3d_ring_post, Rid::draw3d_ring_ropes, Rid::draw3d_ring_platform, Rid::draw3d_side_rigging})
+            if (id != c.routine && !(c.routine == Rid::draw3d_side_rigging && id != Rid::draw3d_ring_post &&
+                                     id != Rid::draw3d_ring_ropes))
+                watch(m, log, id, id == Rid::draw3d_ring_post ? "wn" : "n");
+        watch(m, log, Rid::draw3d_model_part, "wwnnn");
+        watch(m, log, Rid::draw3d_model_shape, "wwnnnn");
+        watch(m, log, Rid::draw3d_face, "wwwnnn");
+        watch(m, log, Rid::m3d_vec_length, "w", [] { cpu_regs.AX = 100; });
+        watch(m, log, Rid::geo_udiv32, "nnn");
+        watch(m, log, Rid::surf_clip_to_view_inner, "");
+        watch(m, log, Rid::surf_clip_to_view, "");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {c.arg, uint16_t(5)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
+    }
+}
+
+}  // namespace

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -324,6 +328,76 @@ TYPED_TEST(ComposeScene, EveryStretchBetweenItsCallsIsCharged) {
         at.push_back(cpu_cycles);
         ASSERT_EQ(at.size(), c.calls + 2);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+// Each stretch between the draw list's and the frame's calls charges at
+// least the pushes of its call's arguments and the CALL, and after a call
+// with arguments its ADD SP (or POP CX): each count sound, the grid's
+// count, the layered figure, the objects without a view buffer.
+TYPED_TEST(ComposeScene, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_sort_draw_list, {{P::ds::draw3d_body_detail, 4}, {P::ds::draw3d_item_count, 2}}, "the sort and widths"},
+        {Rid::draw3d_compose_scene,
+         {{P::ds::view_surface_present, 1}, {P::ds::draw3d_sprite_layers, 1}, {P::ds::current_camera, 10},
+          {P::ds::boxers_in_scene, 1}, {P::ds::countdown_active, 1}, {P::ds::count, 2}, {P::ds::round_caption_flag, 1}},
+         "layers, the count's effect, the caption"},
+        {Rid::draw3d_compose_scene, {{P::ds::countdown_active, 1}, {P::ds::count, 11}}, "the count's bell"},
+        {Rid::draw3d_compose_scene, {{P::ds::countdown_active, 1}, {P::ds::count, 5}}, "a count's sound"},
+        {Rid::draw3d_compose_scene, {{P::ds::countdown_active, 1}, {P::ds::count, 11}, {P::ds::bout_grid_mode, 1}},
+         "the grid's count"},
+        {Rid::draw3d_compose_scene, {{P::ds::view_surface_present, 1}}, "a buffer without layers"},
+        {Rid::draw3d_figures, {{P::ds::draw3d_item_count, 12}, {P::ds::player_head_in_view, 1}}, "each kind of item"},
+        {Rid::draw3d_select_draw_items, {}, "the item lists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t ITEMS = 0x9900;  // the test's own place
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(ITEMS + 2 * i), i);
+        m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+        m.set_ds_word(P::ds::draw3d_last_count_sound, 0);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        CallLog log;
+        for (Rid id : {Rid::fight_tick, Rid::scene_update_all, Rid::surf_mark_objects_for_redraw, Rid::m3d_view_setup,
+                       Rid::draw3d_figures, Rid::draw3d_overlay_objects})
+            if (id != c.routine) watch(m, log, id, "");
+        watch(m, log, Rid::surf_restore_object_backgrounds, "n");
+        watch(m, log, Rid::draw3d_objects, "n");
+        watch(m, log, Rid::gfx_and_bitmap, "f");
+        watch(m, log, Rid::gfx_or_bitmap, "f");
+        watch(m, log, Rid::draw3d_figure, "nnnnnn");
+        watch(m, log, Rid::surf_dirty_add_bitmap_at, "nfnn");
+        watch(m, log, Rid::gfx_draw_rle_bitmap_at, "fnn");
+        watch(m, log, Rid::game_load_and_play_effect, "n");
+        watch(m, log, Rid::game_play_sound, "nn");
+        watch(m, log, Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, Rid::mod_draw_frame, "nnnnn");
+        watch(m, log, Rid::rtl_itoa, "nwn");
+        watch(m, log, Rid::gfx_set_text_colors, "nn");
+        watch(m, log, Rid::gfx_draw_text, "wnn");
+        watch(m, log, Rid::show_draw_round_caption, "n");
+        watch(m, log, Rid::draw3d_facing_sector, "nn");
+        watch(m, log, Rid::mod_shell_sort, "nww");
+        watch(m, log, Rid::m3d_vec_length, "w", [] { cpu_regs.AX = 100; });
+        watch(m, log, Rid::geo_udiv32, "nnn");
+        if (c.routine != Rid::draw3d_figures) watch(m, log, Rid::draw3d_set_view_params, "");
+        if (c.routine != Rid::draw3d_sort_draw_list) watch(m, log, Rid::draw3d_sort_draw_list, "");
+        watch(m, log, Rid::draw3d_thigh, "nnnn");
+        watch(m, log, Rid::draw3d_lower_leg, "nnnnnn");
+        watch(m, log, Rid::scene_draw_object_parts, "nnnn");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

@@ -15,6 +15,8 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,6 +217,24 @@ TYPED_TEST(M3dCells, CountedLoopsPollAfterEachPassButTheLast) {
         }
         EXPECT_EQ(done, passes(30)) << "the face masks' band cells";
     }
+}
+
+// The face masks' stretches: each cell's call pushes the normal's address
+// and the cell and calls, after the ADD SP of the one before; the set-up's
+// and the compare's calls likewise.
+TYPED_TEST(M3dCells, FaceMasksChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put(m, VEC, {0, 0x1000, 0});
+    CallLog log;
+    watch(m, log, P::Rid::m3d_project32_setup, "w", [] { cpu_regs.AX = VEC; });
+    watch(m, log, P::Rid::m3d_project32, "nw");
+    watch(m, log, P::Rid::m3d_abs_compare32, "w");
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    EXPECT_EQ(log.lines.size(), 32u);
 }
 
 TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
@@ -583,6 +585,62 @@ TYPED_TEST(M3dFigures, EveryStretchBetweenItsCallsIsCharged) {
         ASSERT_TRUE(m.call(c.routine, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}).returned);
         at.push_back(cpu_cycles);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+// Every stretch between the calls of the build, the head angles, the target
+// step and the view clip charges at least the CALL and the pushes of its
+// arguments, and after a call with arguments the ADD SP that takes them off.
+TYPED_TEST(M3dFigures, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid routine;
+        uint16_t detail, head_detail, eye, length;
+    };
+    const Case cases[] = {
+        {"the build at detail 5, heads at 3", Rid::m3d_view_build, 5, 3, 0, 0},
+        {"the build in the player's eye view", Rid::m3d_view_build, 5, 3, 1, 0},
+        {"the build at detail 4, heads at 2", Rid::m3d_view_build, 4, 2, 0, 0},
+        {"the head angles", Rid::m3d_view_angle_a, 4, 2, 0, 0},
+        {"the head angles in the eye view", Rid::m3d_view_angle_b, 4, 2, 1, 0},
+        {"the target step", Rid::m3d_view_target_step, 4, 2, 0, 50},
+        {"the target step without a difference", Rid::m3d_view_target_step, 4, 2, 0, 0},
+        {"the view clip", Rid::m3d_view_clip, 4, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        // The build's callees stand in for it; the others run their own
+        // callees' stand-ins.
+        std::optional<Build<P>> b;
+        CallLog own;
+        if (c.routine == Rid::m3d_view_build) b.emplace(m);
+        CallLog& log = b ? b->log : own;
+        if (!b) {
+            watch(m, log, Rid::m3d_angle_yz, "ww");
+            watch(m, log, Rid::m3d_rotate_x_neg, "ww");
+            watch(m, log, Rid::m3d_heading_xz, "ww");
+            watch(m, log, Rid::m3d_vec_sub, "ww", [] { cpu_regs.AX = 0x6100; });
+            watch(m, log, Rid::m3d_vec_add, "ww", [] { cpu_regs.AX = 0x6100; });
+            const uint16_t length = c.length;
+            watch(m, log, Rid::m3d_vec_length, "w", [length] { cpu_regs.AX = length; });
+            watch(m, log, Rid::m3d_div_q14, "ww", [] { cpu_regs.AX = 0x4000; });
+            watch(m, log, Rid::m3d_blend_q14_b, "ww");
+            watch(m, log, Rid::m3d_bounds32, "w", [] { cpu_regs.AX = 20; });
+        }
+        watch(m, log, Rid::m3d_vec_midpoint, "ww", [] { cpu_regs.AX = 0x6100; });
+        m.set_ds_word(P::ds::draw3d_trunk_style, c.detail), m.set_ds_word(P::ds::head_detail, c.head_detail);
+        m.set_ds_word(P::ds::view_from_player, c.eye), m.set_ds_word(P::ds::view_from_opponent, c.eye);
+        m.set_ds_word(P::ds::player_figure_off, 0), m.set_ds_word(P::ds::opponent_figure_off, 0);
+        m.set_ds_word(uint16_t(P::ds::player_head_object + 2), 2);  // two faces
+        m.set_ds_word(P::ds::player_head_object, 2);                // two vertices
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {uint16_t(P::ds::player_head_object), uint16_t(0x6010), uint16_t(0x6020)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

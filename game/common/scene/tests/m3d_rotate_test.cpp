@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -589,6 +591,59 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
         EXPECT_EQ(r.regs.AX, c.ax) << c.off.x << "," << c.off.z;
         EXPECT_EQ(get(m, PTS), (Vec{int16_t(b.x + c.want.x), int16_t(b.y + c.want.y), int16_t(b.z + c.want.z)}))
             << c.off.x << "," << c.off.z;
+    }
+}
+
+// The camera transform, the orientation of three points, the orientation's
+// transpose and the push-out: each stretch charges at least the pushes of its
+// call's arguments and the CALL, and after a call with arguments its ADD SP.
+TYPED_TEST(M3dRotate, TransformsAndTheOrientationChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t A = 0x6000, B = 0x6010, OUT = 0x6020, SCR = 0x6030;  // the test's own places
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        uint16_t args[3];
+        uint16_t length;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::m3d_transform_about, {{uint16_t(OUT + 4), 500}}, {A, OUT, SCR}, 0, "in front"},
+        {Rid::m3d_transform_about, {{uint16_t(OUT + 4), 5}}, {A, OUT, SCR}, 0, "behind"},
+        {Rid::m3d_orient_to_vector, {}, {A, 0, 0}, 0, "three points"},
+        {Rid::m3d_orient_point, {}, {A, OUT, 0}, 0, "the transpose"},
+        {Rid::m3d_aim_vector, {}, {A, B, 200}, 100, "pushed out"},
+        {Rid::m3d_aim_vector, {}, {A, B, 20}, 100, "out of reach"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        CallLog log;
+        const uint16_t length = c.length;
+        const auto vec = [] { cpu_regs.AX = 0x6100; };
+        watch(m, log, Rid::m3d_vec_sub, "ww", vec);
+        watch(m, log, Rid::m3d_vec_add, "ww", vec);
+        watch(m, log, Rid::m3d_vec_length, "w", [length] { cpu_regs.AX = length; });
+        watch(m, log, Rid::m3d_div_q14, "nn");
+        watch(m, log, Rid::m3d_blend_q14_b, "wn");
+        watch(m, log, Rid::geo_mat3_mul_vec, "www");
+        watch(m, log, Rid::geo_project_point, "ww");
+        watch(m, log, Rid::m3d_angle_yz, "ww");
+        watch(m, log, Rid::m3d_angle_xy, "ww");
+        watch(m, log, Rid::m3d_rotate_points_x, "wnn");
+        watch(m, log, Rid::m3d_rotate_points_z, "wnn");
+        watch(m, log, Rid::mod_rot_matrix_x, "wn");
+        watch(m, log, Rid::mod_rot_matrix_z, "wn");
+        watch(m, log, Rid::geo_mat3_mul, "www");
+        if (c.routine != Rid::m3d_orient_to_vector) watch(m, log, Rid::m3d_orient_to_vector, "", vec);
+        watch(m, log, Rid::geo_mat3_transpose, "");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {c.args[0], c.args[1], c.args[2]}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

@@ -5,8 +5,13 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/saved_si_di.h"
@@ -315,6 +320,48 @@ TYPED_TEST(M3dView, EveryStretchBetweenItsCallsIsCharged) {
         at.push_back(cpu_cycles);
         EXPECT_GT(at.size(), 2u);
         for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
+// Every stretch between the set-up's, the start's, the background's and the
+// list transforms' calls charges at least the pushes of its call's
+// arguments and the CALL, and after a call with arguments its ADD SP.
+TYPED_TEST(M3dView, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::m3d_view_setup, {{P::ds::cam_turned, 1}, {P::ds::view_dirty, 1}}, "the set-up, all rebuilt"},
+        {Rid::m3d_view_setup, {}, "the set-up, nothing changed"},
+        {Rid::m3d_view_start, {{P::ds::cam_turned, 1}}, "turned"},
+        {Rid::m3d_view_start, {{P::ds::head_tracking, 1}}, "a tracked head"},
+        {Rid::m3d_view_reset, {}, "the background"},
+        {Rid::m3d_build_view_matrix, {{uint16_t(DST + 4), 500}, {uint16_t(DST + 10), 0}}, "a list, one point near"},
+        {Rid::m3d_path_step, {{uint16_t(DST + 4), 500}}, "a path, two flagged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        CallLog log;
+        for (Rid id : {Rid::m3d_view_start, Rid::m3d_view_reset, Rid::m3d_view_build, Rid::m3d_build_view_matrix})
+            if (id != c.routine) watch(m, log, id, id == Rid::m3d_build_view_matrix ? "nwwwww" : "");
+        watch(m, log, Rid::mod_rot_matrix_y, "ww");
+        watch(m, log, Rid::mod_rot_matrix_x, "ww");
+        watch(m, log, Rid::geo_mat3_mul, "www");
+        watch(m, log, Rid::geo_mat3_mul_vec, "www");
+        watch(m, log, Rid::m3d_vec_sub, "ww", [] { cpu_regs.AX = 0x6300; });
+        watch(m, log, Rid::geo_project_point, "ww");
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        m.poke(P::dgroup, FLAGS, {1, 0, 1});
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {uint16_t(2), MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
+#include <string>
+#include <vector>
 
 namespace JABWELL_TEST_ID {
 
@@ -152,6 +156,48 @@ TYPED_TEST(SceneDetail, DurationsUseTheClocksLowWord) {
     m.call(P::Rid::scene_update_all, {});
     EXPECT_EQ(m.ds_word(P::ds::frame_time_total), total);
     EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 3);
+}
+
+// The level's steps and the measurement's change of level: each stretch
+// charges at least the pushes of its call's argument and the CALL, and after
+// it the POP CX.
+TYPED_TEST(SceneDetail, StretchesChargeTheirPushesCallsAndPopCx) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        uint16_t arg, level, step;
+        int before;  // the measurement's calls before the one that moves the level
+        const char* way;
+    };
+    const Case cases[] = {
+        {P::Rid::scene_set_view_distance, 1, 3, 0, 0, "a step up"},
+        {P::Rid::scene_set_view_distance, 0, 3, 0, 0, "a step down"},
+        {P::Rid::scene_update_all, 0, 3, 100, 4, "fast frames"},
+        {P::Rid::scene_update_all, 0, 3, 250, 3, "slow frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.fake(P::Rid::cam_projection_tables);
+        m.set_ds_word(P::ds::detail_level, c.level);
+        m.call(P::Rid::scene_refresh, {});
+        uint32_t clock = 0x0001FFA0;
+        for (int i = 0; i < c.before; i++) {  // the measurement up to the last frame
+            m.set_ds_dword(P::ds::fight_clock, clock);
+            ASSERT_TRUE(m.call(P::Rid::scene_update_all, {}).returned);
+            clock += c.step;
+        }
+        m.set_ds_dword(P::ds::fight_clock, clock);
+        CallLog log;
+        watch(m, log, P::Rid::scene_set_projection, "n");
+        if (c.routine != P::Rid::scene_set_view_distance) watch(m, log, P::Rid::scene_set_view_distance, "n");
+        watch(m, log, P::Rid::scene_refresh, "");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
+    }
 }
 
 }  // namespace

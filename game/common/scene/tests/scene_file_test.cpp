@@ -11,6 +11,8 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -203,6 +205,29 @@ TYPED_TEST(SceneFile, AShortFileReadsWhatTheBlockHolds) {
     EXPECT_EQ(cams.mode.arg(0, 0), m.word(START, 234));
     EXPECT_EQ(m.ds_word(P::ds::detail_level), m.word(START, 236));
     EXPECT_EQ(m.ds_word(P::ds::auto_detail), m.word(START, 238));
+}
+
+// The scene file's load: each stretch charges at least the pushes of its
+// call's arguments (the block's far pointer two) and the CALL, and after it
+// the POP CX or ADD SP.
+TYPED_TEST(SceneFile, TheLoadsStretchesChargeTheirPushesCallsAndPopCx) {
+    using P = TypeParam;
+    for (uint16_t camera : {0, 10}) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::res_load_raw3, "w", [] { cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0010; });
+        watch(m, log, P::Rid::mem_free, "f");
+        watch(m, log, P::Rid::cam_set_mode, "n");
+        watch(m, log, P::Rid::scene_set_projection, "n");
+        watch(m, log, P::Rid::scene_set_update, "n");
+        watch(m, log, P::Rid::cam_load_view, "n");
+        m.set_ds_word(P::ds::current_camera, camera);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << camera;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << camera;
+        EXPECT_EQ(log.lines.size(), camera == 10 ? 5u : 6u);
+    }
 }
 
 }  // namespace

@@ -183,4 +183,23 @@ TYPED_TEST(SceneModels, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The release's passes: each tests its entry (4), a loaded one pushes the
+// pointer's two words and calls (3), takes ADD SP and clears the entry (3),
+// and every pass steps its counter with INC, CMP and JL (3); POP SI and RETF
+// after the last. Entries 0 and 2 are loaded.
+TYPED_TEST(SceneModels, TheReleaseChargesEachPassesPushesAndStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(uint16_t(P::ds::model_table + 2), 0x5000);
+    m.set_ds_word(uint16_t(P::ds::model_table + 8 + 2), 0x5100);
+    std::vector<uint64_t> at;
+    m.fake(P::Rid::mem_free).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> d;
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(d, (std::vector<uint64_t>{4 + 3, 3 + 3 + 7 + 4 + 3, 3 + 3 + 14 * 7 + 2}));
+}
+
 }  // namespace

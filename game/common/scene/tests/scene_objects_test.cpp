@@ -12,6 +12,9 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/call_log.h"
+#include <string>
 
 namespace JABWELL_TEST_ID {
 
@@ -344,6 +347,35 @@ TYPED_TEST(SceneObjects, MasksThroughTheCells) {
     ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)}).returned);
     EXPECT_EQ(m.ds_dword(P::ds::player_head_object + 0x1B4), 0x0001FFFEu);
     EXPECT_EQ(m.ds_dword(P::ds::player_head_object + 0x010), 0x00000002u);
+}
+
+// Assigning a model and the tick's frame loads: each stretch charges at
+// least the pushes of its call's arguments and the CALL, and after it the
+// ADD SP or POP CX.
+TYPED_TEST(SceneObjects, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    CallLog log;
+    watch(m, log, P::Rid::scene_object_reset, "wn");
+    watch(m, log, P::Rid::scene_object_update, "w");
+    watch(m, log, P::Rid::gfx_select_palette_colour, "nn");
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    m.set_ds_word(P::ds::player_head_object + 4, 3), m.set_ds_word(P::ds::player_head_object + 6, 0);
+    m.set_ds_word(P::ds::opponent_head_object + 4, 2), m.set_ds_word(P::ds::opponent_head_object + 6, 0);
+    const size_t before = log.lines.size();
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::scene_update_preview_objects, {}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(log.lines.size(), before + 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -305,6 +306,30 @@ TYPED_TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
         ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {0, 9, 5, 0x33}).returned);
         EXPECT_EQ(d.log.lines, (std::vector<std::string>{"scene_part_transform_a()",
                                                           "surf_dirty_add_rect(0005,26F5,26F5,F611,F611)"}));
+    }
+}
+
+// The head's parts with its faces drawn: each stretch charges at least the
+// pushes of its call's arguments and the CALL, and after it the ADD SP.
+TYPED_TEST(SceneParts, StretchesChargeTheirPushesCallsAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t detail : {1, 2, 3}) {
+        GameMachine<P> m;
+        Draw<P> d(m);
+        figure_points(m, P::ds::player_screen_points);
+        m.set_ds_word(P::ds::head_detail, detail);
+        m.set_ds_word(P::ds::draw3d_body_detail, 3);
+        m.set_ds_word(P::ds::detail_level, 1);
+        m.set_ds_word(P::ds::player_head_object, 1), m.set_ds_word(uint16_t(P::ds::player_head_object + 0x0E), 1);
+        m.set_ds_word(uint16_t(P::ds::player_head_object + 2), 1);
+        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x542), {1});
+        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x470), {1});
+        CallStretches stretches(d.log);
+        ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {uint16_t(0), uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << detail;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << detail;
+        EXPECT_FALSE(d.log.lines.empty()) << detail;
     }
 }
 

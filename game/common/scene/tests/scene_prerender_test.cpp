@@ -1,5 +1,6 @@
 // The background pre-render as a switch on the view buffer, through both
-// of its entries: the calls of a render and of a drop, and the words left.
+// of its entries: the calls of a render and of a drop, each stretch between
+// them charged, and the words left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -50,9 +52,13 @@ TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
             m.set_ds_word(P::ds::view_x, 24), m.set_ds_word(P::ds::view_y, 12);
             m.set_ds_word(P::ds::view_width, 320), m.set_ds_word(P::ds::view_height, 150);
             m.set_ds_word(P::ds::camera_mode, 0), m.set_ds_word(P::ds::view_dirty, 0);
+            CallStretches stretches(log);
             ASSERT_TRUE(m.call(entry, {c.on}).returned);
             const std::string why = std::string(P::addr[size_t(entry)].name) + " on " + std::to_string(c.on) +
                                     " present " + std::to_string(c.present);
+            // Each stretch charges its pushes, the CALL and the ADD SP after.
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << why;
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << why;
             EXPECT_EQ(log.lines, c.calls) << why;
             EXPECT_EQ(m.ds_word(P::ds::view_surface_present), c.present_after) << why;
             EXPECT_EQ(m.ds_word(P::ds::camera_mode), c.mode_after) << why;
