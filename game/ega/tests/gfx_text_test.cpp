@@ -352,6 +352,18 @@ TEST(EgaText, OpaqueFirstPassCountsTheRowBytesAsSigned) {
     for (int x = 43; x < 48; x++) EXPECT_EQ(got.at(x, 20), (0xB6 >> (50 - x)) & 1 ? 0x0F : 0x00) << "x " << x;
 }
 
+// The drawers' target: the screen with its ground painted, or a painted
+// surface selected off it.
+void draw_on(Bench& b, bool screen) {
+    const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    if (screen) {
+        b.paint_ground(0);
+    } else {
+        paint_surface(b, sf);
+        select_surface(b, sf);
+    }
+}
+
 // Every entry of both drawers ends through the same eleven instructions:
 // the two word outputs to 3CEh (DX loaded, then AX for each) and POP DI, SI,
 // DS; MOV SP,BP; POP BP; RETF, on the screen and off it.
@@ -362,13 +374,7 @@ TEST(EgaText, TheEndChargesItsElevenInstructions) {
                        Rid::gfx_draw_text_alt_at_cursor_ega, Rid::gfx_draw_char_alt_ega}) {
             SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (screen ? " on the screen" : " off the screen"));
             Bench b;
-            const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
-            if (screen) {
-                b.paint_ground(0);
-            } else {
-                paint_surface(b, sf);
-                select_surface(b, sf);
-            }
+            draw_on(b, screen);
             install(b.m, f, 0x05, 0x02);
             b.m.poke_text(Ega::dgroup, TEXT, "AB");
             EntryCharge charge;
@@ -404,13 +410,7 @@ TEST(EgaText, WorkingWordsInTheFrame) {
     };
     for (const Case& c : cases) {
         Bench b;
-        const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
-        if (c.screen) {
-            b.paint_ground(0);
-        } else {
-            paint_surface(b, sf);
-            select_surface(b, sf);
-        }
+        draw_on(b, c.screen);
         install(b.m, f, 0x05, 0x02);
         for (uint16_t at = uint16_t(bp - 0x18); at < bp; at++) b.m.poke(Ega::dgroup, at, {0xEE});
         b.m.poke_text(Ega::dgroup, TEXT, "b");
@@ -490,13 +490,7 @@ TEST(EgaText, TheBodyChargesFromItsOwnStart) {
                               Case{Rid::gfx_draw_char_alt_ega, 0x736C}}) {
             SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (screen ? " on the screen" : " off the screen"));
             Bench b;
-            const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
-            if (screen) {
-                b.paint_ground(0);
-            } else {
-                paint_surface(b, sf);
-                select_surface(b, sf);
-            }
+            draw_on(b, screen);
             install(b.m, f, 0x05, 0x02);
             b.m.poke_text(Ega::dgroup, TEXT, "A");
             std::vector<uint16_t> offsets;

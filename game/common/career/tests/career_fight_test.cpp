@@ -444,7 +444,8 @@ TYPED_TEST(CareerSequence, PollsOnlyOnTheJumpsBack) {
 
 // Each straight stretch is charged on every way through: the clock moves
 // between entry and the first call, between each call and the next, and
-// between the last and the return.
+// between the last and the return, by at least the CALL, its pushes and the
+// ADD SP after.
 TYPED_TEST(CareerSequence, EveryStretchIsCharged) {
     using P = TypeParam;
     struct Case {
@@ -463,8 +464,10 @@ TYPED_TEST(CareerSequence, EveryStretchIsCharged) {
         s.m.set_ds_word(P::ds::control_selectors, c.control0), s.m.set_ds_word(P::ds::control_selector_1, c.control1);
         s.m.set_ds_word(P::ds::opponent_number, 1);
         const uint64_t start = cpu_cycles;
+        CallStretches stretches(s.log);
         ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
         expect_every_stretch_charged(start, s.at, s.log.lines);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 }
 
@@ -550,30 +553,6 @@ TYPED_TEST(CareerFight, EveryStretchChargesItsPushesCallAndCleanUp) {
         b.m.set_ds_word(P::ds::bout_winner, c.winner), b.m.set_ds_word(P::ds::bout_result, c.result);
         CallStretches stretches(b.log);
         ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
-        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
-        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
-    }
-}
-
-TYPED_TEST(CareerSequence, EveryStretchChargesItsPushesCallAndCleanUp) {
-    using P = TypeParam;
-    struct Case {
-        const char* why;
-        std::vector<uint16_t> select, ranking, attribute;
-        uint16_t control0, control1;
-    };
-    const Case cases[] = {
-        {"left at once, both controls put back by a call", {0}, {}, {}, 5, 2},
-        {"left at once, no call on leaving", {0}, {}, {}, 1, 5},
-        {"ranking and attribute left, then a bout", {1, 1, 0}, {0, 1, 1}, {0, 1}, 1, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        Sequence<P> s(c.select, c.ranking, c.attribute);
-        s.m.set_ds_word(P::ds::control_selectors, c.control0), s.m.set_ds_word(P::ds::control_selector_1, c.control1);
-        s.m.set_ds_word(P::ds::opponent_number, 1);
-        CallStretches stretches(s.log);
-        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }

@@ -383,6 +383,15 @@ TYPED_TEST(CareerRecords, OpponentPurseIsMultipliedAndDividedThroughTheLibrary) 
     EXPECT_EQ(m.ds_dword(P::ds::career_purse), 1000000u);
 }
 
+// A records file of two entries, the rest of its 2080 bytes zero.
+Bytes two_records() {
+    Bytes t;
+    for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200)})
+        t.insert(t.end(), e.begin(), e.end());
+    t.resize(2080, 0);
+    return t;
+}
+
 // Every straight stretch of the screen charges something: the rows drawn
 // and Esc.
 TYPED_TEST(CareerRecords, EveryStretchIsCharged) {
@@ -390,13 +399,7 @@ TYPED_TEST(CareerRecords, EveryStretchIsCharged) {
     const auto before = call_clock::CallClock<P>::table();
     Records<P> s({2});
     s.log.answers["input_key_down"] = {0, 1};
-    s.f.put("RECORDS.DAT", [] {
-        Bytes t;
-        for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200)})
-            t.insert(t.end(), e.begin(), e.end());
-        t.resize(2080, 0);
-        return t;
-    }());
+    s.f.put("RECORDS.DAT", two_records());
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
@@ -433,13 +436,7 @@ TYPED_TEST(CareerRecords, EveryStretchChargesItsPushesCallAndCleanUp) {
         WATCH_SHARED(s.m, s.log, P::Rid, rtl_strcat, "ww");
         WATCH_SHARED(s.m, s.log, P::Rid, career_scan_table, "n");
         WATCH_SHARED(s.m, s.log, P::Rid, mem_free, "f");
-        s.f.put("RECORDS.DAT", [] {
-            Bytes t;
-            for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200)})
-                t.insert(t.end(), e.begin(), e.end());
-            t.resize(2080, 0);
-            return t;
-        }());
+        s.f.put("RECORDS.DAT", two_records());
         CallStretches stretches(s.log);
         ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});

@@ -271,10 +271,9 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
     }
 }
 
-TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
-    using P = TypeParam;
-    GameMachine<P> m;
-    SharedCallLog log;
+// The pause box's callees but the shut-down of the input, each logged.
+template <class P>
+void watch_pause_box(GameMachine<P>& m, CallLog& log) {
     for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume})
         watch(m, log, id, "");
     for (typename P::Rid id :
@@ -282,6 +281,13 @@ TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
         watch(m, log, id, "w");
     watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
     watch(m, log, P::Rid::game_print_centered, "wnw");
+}
+
+TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    SharedCallLog log;
+    watch_pause_box(m, log);
     uint16_t held = 0;
     watch(m, log, P::Rid::input_shutdown, "", [&m, &held] { held = m.ds_word(P::ds::timer_paused); });
     m.set_ds_word(P::ds::colour_frame, 0x000E);
@@ -433,13 +439,8 @@ TYPED_TEST(FrontMenu, EachStretchChargesItsCallsPushesAndAddSp) {
     }
     GameMachine<P> m;
     SharedCallLog log;
-    for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::input_shutdown})
-        watch(m, log, id, "");
-    for (typename P::Rid id :
-         {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::career_close_message_frame})
-        watch(m, log, id, "w");
-    watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
-    watch(m, log, P::Rid::game_print_centered, "wnw");
+    watch_pause_box(m, log);
+    watch(m, log, P::Rid::input_shutdown, "");
     CallStretches stretches(log);
     ASSERT_TRUE(m.call(P::Rid::front_pause_box).returned);
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
