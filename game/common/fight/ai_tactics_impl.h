@@ -49,26 +49,59 @@ void fight_update_tactics() {
         R.block(6);
         put(profile::word_1e, b(profile::word_1e));
         uint16_t lead = uint16_t(mine(rec::health) - its(rec::health));
-        put(profile::first_button, s16(lead) > 0x1000 ? fixmul(R, b(profile::lead_scale), lead) : 0);
+        uint16_t first = 0;
+        if (s16(lead) > 0x1000) {
+            R.block(3);  // PUSH the lead, PUSH the scale, CALL
+            first = fixmul(R, b(profile::lead_scale), lead);
+            R.block(2);  // ADD SP, the store
+        } else {
+            R.block(2);  // XOR, the store
+        }
+        put(profile::first_button, first);
 
         // Seconds into the round's last minute.
         R.block(6);
         uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_time_limit) + 60000u;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
+        R.block(3);  // the seconds' store, their test and jump
         int16_t s = s16(cpu_regs.AX);
         if (s <= 0) put(profile::word_28, b(profile::word_28));
-        else put(profile::word_28, fixmul(R, b(profile::word_28), lerp(R, ONE, 0x6000, div_q14(R, uint16_t(s), 60))));
+        else {
+            // The quotient's constant MOV, the interpolation's two; the
+            // product's PUSHes and CALL, its ADD SP and store.
+            R.block(1);
+            const uint16_t t = div_q14(R, uint16_t(s), 60);
+            R.block(2);
+            const uint16_t v = lerp(R, ONE, 0x6000, t);
+            R.block(3);
+            put(profile::word_28, fixmul(R, b(profile::word_28), v));
+            R.block(2);
+        }
 
         R.block(6);
         int16_t adv = int16_t(int16_t(lead) + int16_t(mine(rec::stamina) - its(rec::stamina)));
         uint16_t r = draw(R);
+        // The draw's store, the quarter's loads and two shifts, CMP and
+        // jump; each bound's CMP and jump.
+        R.block(8 + 4);
         const uint16_t quarter = uint16_t(R.ds_word(uint16_t(work + profile::word_28)) >> 2);
-        if (quarter > r || (ai_tactics_detail::surge_on_equal_draw<P> && quarter == r)) adv = int16_t(adv + 0x1000);
-        if (adv < -0x4000) adv = -0x4000;
-        if (adv > 0x4000) adv = 0x4000;
+        if (quarter > r || (ai_tactics_detail::surge_on_equal_draw<P> && quarter == r)) {
+            R.block(1);
+            adv = int16_t(adv + 0x1000);
+        }
+        if (adv < -0x4000) R.block(1), adv = -0x4000;
+        if (adv > 0x4000) R.block(1), adv = 0x4000;
+        // Each product: its factor's MOV and ADD or SUB, the PUSHes and
+        // CALL; ADD SP and the store after.
+        R.block(5);
         uint16_t attack = fixmul(R, b(profile::attack), uint16_t(adv + 0x4000));
-        put(profile::attack, fixmul(R, attack, mine(rec::stamina)));
-        put(profile::distance, fixmul(R, b(profile::distance), uint16_t(0x4000 - adv)));
+        R.block(2 + 3);
+        const uint16_t stamina_attack = fixmul(R, attack, mine(rec::stamina));
+        R.block(2 + 5);
+        put(profile::attack, stamina_attack);
+        const uint16_t keep = fixmul(R, b(profile::distance), uint16_t(0x4000 - adv));
+        R.block(2);
+        put(profile::distance, keep);
     }
     R.block(4);
     put(profile::step_left, b(profile::step_left));
@@ -81,7 +114,15 @@ void fight_update_tactics() {
         int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
         if ((ax > bx && ax > 500) || (az > bz && az > 500)) {
             int16_t m = az > ax ? az : ax;
-            uint16_t q = fixmul(R, b(profile::word_1e), div_q14(R, uint16_t(m - 500), 500));
+            // The quotient's MOV, SUB and the constant's MOV; the product's
+            // PUSHes and CALL, its ADD SP and store, the sum's ADD and
+            // store; the heading's camera MOV and PUSH, the position's ADD
+            // and PUSH, and the CALL.
+            R.block(3);
+            const uint16_t t = div_q14(R, uint16_t(m - 500), 500);
+            R.block(3);
+            uint16_t q = fixmul(R, b(profile::word_1e), t);
+            R.block(4 + 5);
             put(profile::sidestep, uint16_t(R.ds_word(uint16_t(work + profile::sidestep)) + q));
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), P::ds::draw3d_portrait_camera);
             uint16_t ha = cpu_regs.AX;

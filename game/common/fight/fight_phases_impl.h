@@ -54,7 +54,8 @@ void fight_place_boxers() {
             R.set_ds_word(uint16_t(style + w), R.ds_word(uint16_t(prof + w)));
         }
         R.set_ds_word(uint16_t(rec + r::contact_word), 0);
-        R.block(3);
+        // The store; PUSH the speed, the constant's MOV and PUSH, CALL.
+        R.block(1 + 4);
         fixmul(R, uint16_t(40), R.ds_word(uint16_t(prof + fight::profile::speed)));
         R.block(6);
         const uint16_t t = cpu_regs.AX;

@@ -38,8 +38,9 @@ void fight_apply_action_frame() {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
+    R.block(3);  // PUSH the weight, PUSH the blend, CALL
     w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
-    R.block(4);
+    R.block(2 + 4);  // ADD SP, the store
     uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
     int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::kind)));
     Far at = R.ds_far(uint16_t(s + slot::frame));
@@ -58,8 +59,15 @@ void fight_apply_action_frame() {
         }
         at.off = uint16_t(at.off + (packed ? 3 : 6));
         if (w != ONE) {
-            if (mode != 2 && mode != 4) c[0] = fixmul(R, w, c[0]), c[1] = fixmul(R, w, c[1]);
-            c[2] = fixmul(R, w, c[2]);
+            // Each co-ordinate: PUSH it, PUSH the weight, CALL; ADD SP and
+            // the store.
+            auto scale = [&](uint16_t& v) {
+                R.block(3);
+                v = fixmul(R, w, v);
+                R.block(2);
+            };
+            if (mode != 2 && mode != 4) scale(c[0]), scale(c[1]);
+            scale(c[2]);
         }
         R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
         R.poll();
@@ -104,32 +112,47 @@ void fight_boxer_compose_pose() {
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
     R.block(3);
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
+        // The phase's PUSH and CALL; ADD SP, the size's PUSH, PUSH AX and
+        // CALL; ADD SP and the centre's ADD.
+        R.block(2);
         sine(R, get(rec::phase_a));
-        uint16_t row = uint16_t(fixmul(R, get(rec::phase_a_size), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
+        R.block(1 + 3);
+        const uint16_t scaled = fixmul(R, get(rec::phase_a_size), cpu_regs.AX);
+        R.block(2);
+        uint16_t row = uint16_t(scaled + R.ds_word(P::ds::sway_centre));
         apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);
     }
     R.block(2);
     if (R.ds_word(P::ds::wobble_layer_off) == 0) {
+        R.block(2);
         sine(R, get(rec::phase_b));
-        uint16_t row = uint16_t(fixmul(R, get(rec::phase_b_size), cpu_regs.AX) + R.ds_word(P::ds::wobble_centre));
+        R.block(1 + 3);
+        const uint16_t scaled = fixmul(R, get(rec::phase_b_size), cpu_regs.AX);
+        R.block(2);
+        uint16_t row = uint16_t(scaled + R.ds_word(P::ds::wobble_centre));
         apply_layer(R, P::ds::wobble_layer, P::ds::wobble_frames, row, pose);
     }
     R.block(3);
-    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
-        apply_layer(R, P::ds::motion_layer, P::ds::motion_frames,
-                    fixmul(R, R.ds_word(P::ds::motion_scale), uint16_t(get(rec::motion_amount) + 0x2000)), pose);
+    // Each scaled layer: its factor's loads, PUSHes and CALL before the
+    // product, the ADD SP after it.
+    auto scaled_layer = [&](uint16_t layer, uint16_t frames, uint16_t scale, uint16_t v, uint16_t before) {
+        R.block(before);
+        const uint16_t index = fixmul(R, R.ds_word(scale), v);
+        R.block(1);
+        apply_layer(R, layer, frames, index, pose);
+    };
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
+        scaled_layer(P::ds::motion_layer, P::ds::motion_frames, P::ds::motion_scale,
+                     uint16_t(get(rec::motion_amount) + 0x2000), 5);
     R.block(3);
     int16_t side = s16(get(rec::motion_a));
-    if (side > 0)
-        apply_layer(R, P::ds::side_plus_layer, P::ds::side_plus_frames,
-                    fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), pose);
-    else if (side < 0)
-        apply_layer(R, P::ds::side_minus_layer, P::ds::side_minus_frames,
-                    fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), pose);
+    if (side > 0)  // MOV AX and PUSH, PUSH the scale, CALL
+        scaled_layer(P::ds::side_plus_layer, P::ds::side_plus_frames, P::ds::side_plus_scale, uint16_t(side), 4);
+    else if (side < 0)  // MOV AX, NEG, PUSH, PUSH the scale, CALL
+        scaled_layer(P::ds::side_minus_layer, P::ds::side_minus_frames, P::ds::side_minus_scale, uint16_t(-side), 5);
     R.block(2);
-    if (get(rec::motion_b) != 0)
-        apply_layer(R, P::ds::depth_layer, P::ds::depth_frames,
-                    fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), pose);
+    if (get(rec::motion_b) != 0)  // PUSH the word, PUSH the scale, CALL
+        scaled_layer(P::ds::depth_layer, P::ds::depth_frames, P::ds::depth_scale, get(rec::motion_b), 3);
     R.block(2);
     if (R.ds_word(P::ds::slot_layers_off) == 0) {
         for (uint16_t k = 0; k < fight::SLOTS; k++) {
@@ -151,7 +174,10 @@ void fight_boxer_compose_pose() {
     int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_index)));
     int16_t d = s16(abs16(uint16_t(peak - frame_no)));
     if (d >= peak) return R.leave_ret_far();
-    uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - div_q14(R, uint16_t(d), uint16_t(peak))));
+    const uint16_t part = div_q14(R, uint16_t(d), uint16_t(peak));
+    R.block(5);  // MOV DX,4000h, SUB, PUSH DX, PUSH the height, CALL
+    uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - part));
+    R.block(4);  // ADD SP, the store, OR and JZ
     if (reach == 0) return R.leave_ret_far();
     R.block(8);
     uint16_t half = uint16_t(int16_t(uint16_t(reach - (s16(reach) < 0 ? 0xFFFF : 0))) >> 1);

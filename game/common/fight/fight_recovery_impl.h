@@ -24,13 +24,24 @@ void fight_boxer_recover() {
     int16_t d = int16_t(limit - s16(get(rec::endurance)));
 
     // Stamina, then health (twice while getting up), each under its cap.
-    uint16_t stamina = uint16_t(get(rec::stamina) + fixmul(R, get(rec::health), 1000));
+    // The constant's MOV and PUSH, PUSH the health, CALL; ADD SP and the
+    // ADD of the stamina after.
     R.block(4);
+    uint16_t stamina = uint16_t(get(rec::stamina) + fixmul(R, get(rec::health), 1000));
+    R.block(2 + 4);
     int16_t cap = int16_t(ONE - d / 4);
     put(rec::stamina, s16(stamina) > cap ? uint16_t(cap) : stamina);
     uint16_t posture = get(rec::posture);
-    if (posture == 7 || posture == 8) put(rec::health, uint16_t(get(rec::health) + fixmul(R, get(rec::endurance), 500)));
-    put(rec::health, uint16_t(get(rec::health) + fixmul(R, get(rec::endurance), 500)));
+    // Each regain: the constant's MOV and PUSH, PUSH the endurance, CALL;
+    // ADD SP and the ADD into the health.
+    auto regain = [&] {
+        R.block(4);
+        const uint16_t v = fixmul(R, get(rec::endurance), 500);
+        R.block(2);
+        put(rec::health, uint16_t(get(rec::health) + v));
+    };
+    if (posture == 7 || posture == 8) regain();
+    regain();
     R.block(6);
     cap = int16_t(ONE - d / 2);
     if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
@@ -83,32 +94,68 @@ void fight_boxer_recover() {
         }
     }
     R.block(3);
-    if (get(rec::sequence_running) == 0) put(rec::step, fixmul(R, get(rec::base_step), 40));
+    if (get(rec::sequence_running) == 0) {
+        R.block(4);  // the constant's MOV and PUSH, PUSH the base step, CALL
+        const uint16_t v = fixmul(R, get(rec::base_step), 40);
+        R.block(2);  // ADD SP, the store
+        put(rec::step, v);
+    }
+    // The health's two tests, their jumps and loads, the store of h.
+    R.block(5);
     uint16_t h = health < 0 ? 100 : health > 0x4000 ? ONE : uint16_t(health);
 
-    // The values that follow the boxer's condition: the constants' MOVs
-    // before their PUSHes, the product's, the stores of the results.
-    R.block(14);
-    put(rec::phase_a_rate, fixmul(R, lerp(R, 0x22, 0x44, h), get(rec::base_step)));
-    put(rec::phase_a_size, lerp(R, 0, R.ds_word(P::ds::largest_sway), h));
+    // The values that follow the boxer's condition. Each interpolation
+    // charges its three PUSHes and CALL and its ADD SP; around them, the
+    // constants' MOVs before their PUSHes, the product's PUSHes and CALL,
+    // its ADD SP, and the stores of the results.
+    R.block(2);
+    const uint16_t rate = lerp(R, 0x22, 0x44, h);
+    R.block(3);  // PUSH the base step, PUSH AX, CALL
+    const uint16_t rate_step = fixmul(R, rate, get(rec::base_step));
+    R.block(2 + 1);  // ADD SP, the store; the constant's MOV
+    put(rec::phase_a_rate, rate_step);
+    const uint16_t sway = lerp(R, 0, R.ds_word(P::ds::largest_sway), h);
+    R.block(2 + 1);  // the store and the rate's MOV; the constant's MOV
+    put(rec::phase_a_size, sway);
     put(rec::phase_b_rate, 25);
-    put(rec::phase_b_size, lerp(R, R.ds_word(P::ds::largest_wobble), 0, h));
-    put(rec::phase_word, lerp(R, R.ds_word(P::ds::largest_condition), 0, h));
-    R.block(11);
+    const uint16_t wobble = lerp(R, R.ds_word(P::ds::largest_wobble), 0, h);
+    R.block(1 + 1);  // the store; the constant's MOV
+    put(rec::phase_b_size, wobble);
+    const uint16_t condition = lerp(R, R.ds_word(P::ds::largest_condition), 0, h);
+    R.block(1 + 5);  // the store; the speed's loads and the endurance's test
+    put(rec::phase_word, condition);
     uint16_t s = R.ds_word(uint16_t(base + profile::speed));
     int16_t e = s16(get(rec::endurance));
-    if (e < 0x2000) s = fixmul(R, s, uint16_t(0x6000 - e));
+    if (e < 0x2000) {
+        R.block(5);  // MOV, SUB and PUSH of the factor, PUSH the speed, CALL
+        s = fixmul(R, s, uint16_t(0x6000 - e));
+        R.block(2);  // ADD SP, the store
+    }
+    R.block(2 + 2);  // the base step's load and store; the constants' MOVs
     put(rec::base_step, s);
-    put(rec::move_speed_a, lerp(R, 0x800, 0xA00, h));
-    put(rec::move_speed_b, lerp(R, 0x20, 0x40, h));
+    const uint16_t speed_a = lerp(R, 0x800, 0xA00, h);
+    R.block(1 + 2);  // the store; the constants' MOVs
+    put(rec::move_speed_a, speed_a);
+    const uint16_t speed_b = lerp(R, 0x20, 0x40, h);
+    R.block(1);  // the store
+    put(rec::move_speed_b, speed_b);
 
+    // The level's and the scale's loads, the base's index and sum; each
+    // product's two PUSHes and CALL, its ADD SP and store.
     R.block(8);
     uint16_t level = get(rec::phase_word);
     uint16_t f = R.ds_word(uint16_t(work + profile::height_scale));
     uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
-    put(rec::arm_param_a, fixmul(R, rb, f));
-    put(rec::arm_param_b, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
-    put(rec::arm_param_c, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
+    R.block(3);
+    const uint16_t reach_a = fixmul(R, rb, f);
+    R.block(2 + 4);  // ADD SP, the store; the right table's index, PUSHes and CALL
+    put(rec::arm_param_a, reach_a);
+    const uint16_t reach_b = fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f);
+    R.block(2 + 4);  // ADD SP, the store; the left table's index, PUSHes and CALL
+    put(rec::arm_param_b, reach_b);
+    const uint16_t reach_c = fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f);
+    R.block(2);  // ADD SP, the store
+    put(rec::arm_param_c, reach_c);
 
     R.block(3);
     if (R.ds_word(P::ds::replay_flag) == 0) {
@@ -148,10 +195,15 @@ void fight_boxer_arm_step() {
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
+        // The style's and the punch's loads and PUSHes, CALL; ADD SP, the
+        // store, the double, its compare and jump.
+        R.block(5);
         uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)),
                             R.ds_word(uint16_t(get(rec::style) + profile::depth_scale)));
+        R.block(5);
         if (s16(uint16_t(2 * r)) > s16(dist)) {
             f = div_q14(R, dist, r);
+            R.block(3);  // the weight's store, its compare and jump
             if (s16(f) > 0x4300) f = 0x4300;
             else if (s16(f) < 0x500) f = 0x500;
         }

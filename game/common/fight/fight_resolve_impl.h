@@ -139,15 +139,21 @@ void fight_punch_phase() {
                 R.block(3);
                 const uint16_t answer = cpu_regs.AX;
                 const uint16_t period = uint16_t(slot + s::period);
+                // The kind's store; each product's constant MOV and PUSH,
+                // the word's PUSH and the CALL; ADD SP and the store.
                 if (answer == 1) {
+                    R.block(1 + 4);
                     R.set_ds_byte(uint16_t(slot + s::kind), SLOT_RESOLVED);
                     R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x3000));
-                    R.block(2);
+                    R.block(2 + 4);
                     const uint16_t strength = uint16_t(slot + s::strength);
                     R.set_ds_word(strength, fixmul(R, R.ds_word(strength), 0x3800));
+                    R.block(2);
                 } else if (answer == 2) {
+                    R.block(2 + 1 + 4);  // the answer's CMP and JNZ first
                     R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
                     R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x4500));
+                    R.block(2);
                 }
             } else if (index == SWING_FRAME) {
                 R.block(4);

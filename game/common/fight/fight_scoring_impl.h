@@ -165,6 +165,7 @@ void fight_score_round() {
         R.block(5);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
         uint16_t b = cpu_regs.AX;
+        R.block(4);  // ADD SP, the draw's store, the sum's MOV and ADD
         int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
         Points pts = (a == 0 && b == 0) ? Points{0, 0} : points_for(r);
         // The deductions, then both cards, then both totals.

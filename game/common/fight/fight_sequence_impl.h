@@ -31,9 +31,9 @@ inline uint16_t normalise(uint16_t a) {
 // +50h := geo_fixmul(+14h, 40), the standing animation's step.
 template <class P>
 void standing_step(Here<P>& R, uint16_t rec) {
-    R.block(3);
+    R.block(4);  // the constant's MOV and PUSH, PUSH the base step, CALL
     fixmul(R, R.ds_word(uint16_t(rec + fight::rec::base_step)), STAND_STEP);
-    R.block(1);
+    R.block(2);  // ADD SP, the store
     R.set_ds_word(uint16_t(rec + fight::rec::step), cpu_regs.AX);
 }
 

@@ -75,9 +75,9 @@ void ui_random_below() {
     R.enter(0);
     R.block(1);
     R.call_far(P::Rid::rtl_rand);
-    R.block(3);
+    R.block(4);  // SAR AX,1, PUSH AX, PUSH n, CALL
     fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1));  // (n, r)
-    R.block(1);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 

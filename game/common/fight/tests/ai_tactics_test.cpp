@@ -3,11 +3,16 @@
 // pressed test.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <type_traits>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -183,6 +188,45 @@ TYPED_TEST(AiTactics, TheReplanKeepsFourteenLocalWords) {
     t.run({0x3FFF});
     ASSERT_GE(t.heading.count(), 1u);
     EXPECT_EQ(t.heading.calls[0].regs.SP, uint16_t(BP_AT - 28 - 4 - 4));
+}
+
+// Around each product: its factor's loads, PUSHes and CALL before it, its
+// ADD SP and stores after, with the quotient's and the interpolation's
+// constants. A lead, the round's last minute, a surging draw and the ropes
+// run all six; no lead and no last minute the three of the advantage.
+TYPED_TEST(AiTactics, EachProductChargesItsPushesAndStores) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    using Around = std::vector<std::pair<uint64_t, uint64_t>>;
+    struct Case {
+        const char* name;
+        uint16_t their_health;
+        uint32_t clock;
+        uint16_t distance;
+        Around want;
+    } cases[] = {
+        {"a lead in the last minute, pressed", 0x2000, 150000, 400,
+         {{3, 2}, {3, 2}, {5, 5}, {5, 7}, {7, 2}, {3, 9}}},
+        {"level, early in the round", 0x4000, 10000, 800, {{5, 5}, {5, 7}, {7, 2}}},
+    };
+    for (const Case& c : cases) {
+        Tactics<P> t;
+        set(t.m, B::player, 0x10, c.their_health);
+        t.m.set_ds_dword(P::ds::fight_clock, c.clock);
+        t.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        set(t.m, B::opponent, 0x06, 1000), set(t.m, B::player, 0x06, 600);
+        CallLog log;
+        watch(t.m, log, P::Rid::m3d_div_q14, "ww", [] { cpu_regs.AX = 0x1000; });
+        watch(t.m, log, P::Rid::m3d_lerp_q14, "www", [] { cpu_regs.AX = 0x5000; });
+        std::vector<size_t> at;
+        EntryCharge charge;
+        watch_products(t.m, log, &charge, &at);
+        CallStretches stretches(log);
+        t.run({0x01FF});
+        EXPECT_EQ(around_products(charge, at), c.want) << c.name;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
+    }
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
+#include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+#include "machine/cpu.h"
 
 namespace fight_test {
 
@@ -23,6 +28,32 @@ inline uint16_t q14(int64_t a, int64_t b) { return uint16_t((int64_t(int16_t(a))
 
 inline void set(RoutineMachine& m, uint16_t record, uint16_t field, uint16_t v) { m.set_ds_word(uint16_t(record + field), v); }
 inline uint16_t get(const RoutineMachine& m, uint16_t record, uint16_t field) { return m.ds_word(uint16_t(record + field)); }
+
+// geo_fixmul watched: logged with its two words, answering the rounded
+// product in AX and DX. A watching hook sends the in-line products out
+// through the table, so the log places each of them among the calls.
+// With `charge` (made before the run), `at` takes for each product the
+// number of blocks ended before it, so that the block before the call is
+// charge->charges()[at[k] - 1] and the one after it charges()[at[k]].
+template <class P>
+Fake& watch_products(GameMachine<P>& m, CallLog& log, const EntryCharge* charge = nullptr,
+                     std::vector<size_t>* at = nullptr) {
+    return watch(m, log, P::Rid::geo_fixmul, "ww", [charge, at] {
+        const uint16_t a = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        const uint16_t b = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        cpu_regs.AX = cpu_regs.DX = q14(a, b);
+        if (charge && at) at->push_back(charge->charges().size());
+    });
+}
+
+// The blocks just before and just after each product that `at` marked.
+inline std::vector<std::pair<uint64_t, uint64_t>> around_products(const EntryCharge& charge,
+                                                                  const std::vector<size_t>& at) {
+    const std::vector<uint64_t> c = charge.charges();
+    std::vector<std::pair<uint64_t, uint64_t>> v;
+    for (size_t k : at) v.push_back({k ? c[k - 1] : 0, k < c.size() ? c[k] : 0});
+    return v;
+}
 
 // Both records point at their profiles.
 template <class P>

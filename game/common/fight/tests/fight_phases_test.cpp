@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
@@ -213,8 +214,16 @@ TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
     for (const Case& c : cases) {
         Place<P> p(c.phase, c.round);
         p.m.poke(P::dgroup, PAST, {0xA5});
+        std::vector<size_t> at;
+        EntryCharge charge;
+        fight_test::watch_products(p.m, p.log, &charge, &at);
         CallStretches stretches(p.log);
         p.run();
+        // Each record's step: the contact word's store, the speed's PUSH, the
+        // constant's MOV and PUSH and the CALL before it; ADD SP, the stores
+        // after.
+        EXPECT_EQ(fight_test::around_products(charge, at),
+                  (std::vector<std::pair<uint64_t, uint64_t>>{{5, 6}, {5, 6}})) << c.phase;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.phase;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.phase;
         EXPECT_EQ(p.m.byte(P::dgroup, PAST), 0xA5) << "only the five slots are freed";

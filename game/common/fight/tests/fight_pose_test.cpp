@@ -8,6 +8,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -157,6 +158,13 @@ TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
         CallLog log;
         watch(c.m, log, P::Rid::fight_apply_action_frame, "ww");
         watch(c.m, log, P::Rid::m3d_div_q14, "ww");
+        watch(c.m, log, P::Rid::geo_sin, "w");
+        log.answers[routine_name<P>(P::Rid::geo_sin)] = {0x2000, 0x2000};
+        std::vector<size_t> at;
+        EntryCharge charge;
+        watch_products(c.m, log, &charge, &at);
+        set(c.m, PLAYER, 0x48, 0x1000);            // motion
+        set(c.m, PLAYER, 0x84, uint16_t(-0x1000));  // side, the negative one
         set(c.m, PLAYER, 0x74, phase);
         set(c.m, PLAYER, 0x52, 4);
         set(c.m, PLAYER, 0x78, 0x0008);
@@ -171,6 +179,35 @@ TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
         EXPECT_EQ(log.count(routine_name<P>(P::Rid::fight_apply_action_frame) + "(" + hex_word(s3) + "," + hex_word(POSE) + ")"), 1u);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << phase;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << phase;
+        // The sway's and the wobble's products after their sines, then the
+        // motion's, the side's and the depth's factors before theirs.
+        EXPECT_EQ(around_products(charge, at),
+                  (std::vector<std::pair<uint64_t, uint64_t>>{{4, 2}, {4, 2}, {5, 1}, {5, 1}, {3, 1}})) << phase;
+    }
+}
+
+// The slot's weight times the blend, then each co-ordinate's product: the
+// PUSHes and CALL before, the ADD SP and store after.
+TYPED_TEST(FightPose, EachProductOfAFrameIsChargedItsPushesAndStore) {
+    using P = TypeParam;
+    for (uint8_t mode : {2, 8}) {
+        Pose<P> p;
+        p.slot(0x00, mode, 0x2000);
+        CallLog log;
+        std::vector<size_t> at;
+        EntryCharge charge;
+        watch_products(p.m, log, &charge, &at);
+        CallStretches stretches(log);
+        p.apply();
+        const size_t per_joint = mode == 8 ? 3 : 1;
+        EXPECT_EQ(log.lines.size(), 1 + 23 * per_joint) << int(mode);
+        // The weight's store runs on into the slot's flags and frame.
+        std::vector<std::pair<uint64_t, uint64_t>> want(1 + 23 * per_joint, {3, 2});
+        want[0] = {3, 2 + 4};
+        EXPECT_EQ(around_products(charge, at), want) << int(mode);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(mode);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(mode);
+        EXPECT_EQ(p.at(22, 2), 100 * 22 + 2 + int16_t(q14(300 * 23, 0x2000))) << int(mode);
     }
 }
 

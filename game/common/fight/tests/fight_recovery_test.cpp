@@ -298,21 +298,24 @@ TYPED_TEST(FightRecovery, EachCallsPushesAndAddSpAreCharged) {
     using B = Boxers<P>;
     struct Case {
         const char* name;
-        uint16_t health, saved, status, posture, hits;
+        uint16_t health, saved, status, posture, hits, endurance;
         typename P::Rid callee;
     } cases[] = {
-        {"a weak boxer's rest frame", 0x100, 0, 0, 1, 0, P::Rid::fight_boxer_set_f0},
-        {"a recovered boxer's rest frame", 0x3000, 3, 0, 1, 0, P::Rid::fight_boxer_set_f0},
-        {"the rising", 0x100, 3, 1, 3, 0, P::Rid::fight_boxer_start_sequence},
-        {"the third step's tactics", 0x3000, 0, 0, 1, 2, P::Rid::fight_update_tactics},
+        {"a weak boxer's rest frame", 0x100, 0, 0, 1, 0, 0x3000, P::Rid::fight_boxer_set_f0},
+        {"a recovered boxer's rest frame", 0x3000, 3, 0, 1, 0, 0x3000, P::Rid::fight_boxer_set_f0},
+        {"the rising", 0x100, 3, 1, 3, 0, 0x3000, P::Rid::fight_boxer_start_sequence},
+        {"the third step's tactics", 0x3000, 0, 0, 1, 2, 0x3000, P::Rid::fight_update_tactics},
+        {"a tired boxer getting up: two regains, the slowed step", 0x3000, 0, 0, 7, 2, 0x1000,
+         P::Rid::fight_update_tactics},
     };
     for (const Case& c : cases) {
-        Recover<P> r(0x3000, 0x3000, c.health, 0);
+        Recover<P> r(0x3000, c.endurance, c.health, 0);
         CallLog log;
         watch(r.m, log, P::Rid::fight_boxer_set_f0, "wn");
         watch(r.m, log, P::Rid::fight_boxer_start_sequence, "wwn");
         watch(r.m, log, P::Rid::fight_update_tactics, "w");
         watch(r.m, log, P::Rid::m3d_lerp_q14, "www");
+        watch_products(r.m, log);
         set(r.m, B::player, 0xF0, c.saved);
         set(r.m, B::player, 0x0C, c.status);
         set(r.m, B::player, 0x16, c.posture);
@@ -332,13 +335,14 @@ TYPED_TEST(FightRecovery, EachCallsPushesAndAddSpAreCharged) {
             cpu_regs.AX = P::ds::pose_result;
         });
         watch(a.m, log, P::Rid::m3d_div_q14, "ww");
+        watch_products(a.m, log);
         log.answers[routine_name<P>(P::Rid::m3d_div_q14)] = {0x2000};
         watch(a.m, log, P::Rid::fight_boxer_set_state, "wwnwww", [&a] { cpu_regs.AX = a.slot; });
         a.m.set_ds_word(P::ds::phase_still, staged);
         a.m.set_ds_word(P::ds::boxer_distance, 150);
         CallStretches stretches(log);
         a.run();
-        EXPECT_EQ(log.lines.size(), staged ? 1u : 3u);
+        EXPECT_EQ(log.lines.size(), staged ? 1u : 4u);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << staged;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << staged;
     }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
@@ -548,7 +549,12 @@ TYPED_TEST(FightPunchPhase, EachStretchChargesItsPushesCallAndAddSp) {
         {"the swing", 0, 20, 40, 0, 2, 0, 4, 0, 1},
         {"the resolution answers 1", 0, 20, 40, 0, 2, 0, 6, 1, 1},
         {"the resolution answers 0", 0, 20, 40, 0, 2, 0, 6, 0, 1},
+        {"the resolution answers 2", 0, 20, 40, 0, 2, 0, 6, 2, 1},
     };
+    // Around the slot's products after the resolution: the kind's store and
+    // each product's pushes and CALL before, its ADD SP and store after.
+    const std::map<uint16_t, std::vector<std::pair<uint64_t, uint64_t>>> around = {
+        {1, {{5, 6}, {6, 2}}}, {2, {{7, 2}}}};
     for (const Case& c : cases) {
         Slots<P> s;
         s.slot(c.k, c.count, c.period, c.timer, c.kind, c.flags);
@@ -556,9 +562,16 @@ TYPED_TEST(FightPunchPhase, EachStretchChargesItsPushesCallAndAddSp) {
         s.m.set_ds_word(PLAYER + 0x28, 1);
         s.m.set_ds_word(uint16_t(P::ds::punch_table + 16 * 3 + 0x06), 0x3001);
         s.log.answers["fight_resolve_punch"] = {c.answer};
+        std::vector<size_t> at;
+        EntryCharge charge;
+        fight_test::watch_products(s.m, s.log, &charge, &at);
         CallStretches stretches(s.log);
         s.update();
-        EXPECT_EQ(s.log.lines.size(), c.calls) << c.name;
+        const auto found = around.find(c.frame == 6 ? c.answer : 0);
+        const std::vector<std::pair<uint64_t, uint64_t>> want =
+            found == around.end() ? std::vector<std::pair<uint64_t, uint64_t>>{} : found->second;
+        EXPECT_EQ(fight_test::around_products(charge, at), want) << c.name;
+        EXPECT_EQ(s.log.lines.size() - at.size(), c.calls) << c.name;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
     }

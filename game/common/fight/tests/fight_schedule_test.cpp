@@ -380,28 +380,30 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
     constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
-    Update<P> u;
-    u.m.set_ds_word(OPPONENT + 0x50, 30);
-    u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
-    u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
-    u.m.set_ds_word(OPPONENT + 0x6C, 1);      // a sequence pending
-    u.m.set_ds_word(OPPONENT + 0x26, 1);      // a punch held
-    u.m.set_ds_word(P::ds::countdown, 100);
-    u.log.answers["ctl_advance_cursor"] = {1};
-    u.log.answers["m3d_distance_xz"] = {300};
-    CallStretches stretches(u.log);
-    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
-    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
-    EXPECT_EQ(u.log.lines, (std::vector<std::string>{
-                               "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
-                               routine_name<P>(P::Rid::fight_boxer_stance_step) + "(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", routine_name<P>(P::Rid::fight_boxer_move) + "(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
-                               "fight_boxer_move_step(" + hx(OPPONENT) + ")", "fight_boxer_arm_step(" + hx(OPPONENT) + ")",
-                               "fight_boxer_guard_step(" + hx(OPPONENT) + ")", "fight_boxer_punch_update(" + hx(OPPONENT) + ")",
-                               "m3d_distance_xz(" + hx(P::ds::opponent_position) + "," + hx(P::ds::player_position) + ")"}));
-    EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
-    EXPECT_EQ(u.m.ds_word(P::ds::countdown), 70);  // the count runs on the opponent's slices
-    EXPECT_EQ(u.m.ds_word(P::ds::boxer_distance), 300);
-    EXPECT_EQ(u.m.traces.front(), Here<P>::id_of(P::Rid::fight_boxer_update));
+    {
+        Update<P> u;
+        u.m.set_ds_word(OPPONENT + 0x50, 30);
+        u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
+        u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
+        u.m.set_ds_word(OPPONENT + 0x6C, 1);      // a sequence pending
+        u.m.set_ds_word(OPPONENT + 0x26, 1);      // a punch held
+        u.m.set_ds_word(P::ds::countdown, 100);
+        u.log.answers["ctl_advance_cursor"] = {1};
+        u.log.answers["m3d_distance_xz"] = {300};
+        CallStretches stretches(u.log);
+        ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_EQ(u.log.lines, (std::vector<std::string>{
+                                   "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
+                                   routine_name<P>(P::Rid::fight_boxer_stance_step) + "(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", routine_name<P>(P::Rid::fight_boxer_move) + "(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
+                                   "fight_boxer_move_step(" + hx(OPPONENT) + ")", "fight_boxer_arm_step(" + hx(OPPONENT) + ")",
+                                   "fight_boxer_guard_step(" + hx(OPPONENT) + ")", "fight_boxer_punch_update(" + hx(OPPONENT) + ")",
+                                   "m3d_distance_xz(" + hx(P::ds::opponent_position) + "," + hx(P::ds::player_position) + ")"}));
+        EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
+        EXPECT_EQ(u.m.ds_word(P::ds::countdown), 70);  // the count runs on the opponent's slices
+        EXPECT_EQ(u.m.ds_word(P::ds::boxer_distance), 300);
+        EXPECT_EQ(u.m.traces.front(), Here<P>::id_of(P::Rid::fight_boxer_update));
+    }
 
     Update<P> p;
     p.m.set_ds_word(P::ds::fight_phase, 8);

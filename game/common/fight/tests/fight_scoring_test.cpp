@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -97,6 +99,22 @@ TYPED_TEST(FightScoring, CardsByShareWithScriptedOffsets) {
         }
         EXPECT_EQ(int16_t(m.ds_word(S0 + 0x66 + 2)), 5 + p - 1);
     }
+}
+
+// Between a judge's second draw and the share's quotient: the draw's ADD SP
+// and store, and the sum's MOV and ADD before the quotient's PUSHes and CALL.
+TYPED_TEST(FightScoring, EachDrawAndQuotientIsChargedItsPushesAndAddSp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::round_counter, 1);
+    CallLog log;
+    watch(m, log, P::Rid::m3d_random_offset, "wn", [] { cpu_regs.AX = 0x2000; });
+    watch(m, log, P::Rid::m3d_div_q14, "ww", [] { cpu_regs.AX = 0x2000; });
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
+    EXPECT_EQ(log.lines.size(), 9u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 // A judge's two cards are written before either total: when the player's

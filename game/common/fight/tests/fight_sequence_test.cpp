@@ -252,7 +252,13 @@ TYPED_TEST(FightBoxerStand, DropsTheSequenceAndReleasesTheLayer) {
     s.m.set_ds_word(PLAYER + 0x6A, SLOT0);
     s.m.set_ds_word(PLAYER + 0x8A, 1);
     s.m.poke(P::dgroup, SLOT0 + 0x0E, {8});
+    // The standing step's product: the constant's MOV and PUSH, PUSH the
+    // base step and CALL before it; ADD SP and the store after.
+    std::vector<size_t> at;
+    EntryCharge charge;
+    fight_test::watch_products(s.m, s.log, &charge, &at);
     ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_stand, {PLAYER}).returned);
+    EXPECT_EQ(fight_test::around_products(charge, at), (std::vector<std::pair<uint64_t, uint64_t>>{{4, 2}}));
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), 0);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x6C), 0);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x6A), 0);
@@ -403,6 +409,7 @@ TYPED_TEST(FightBoxerMoveStep, EachStretchChargesItsPushesCallAndAddSp) {
         watch(s.m, s.log, P::Rid::fight_boxer_hit_reaction, "w");
         watch(s.m, s.log, P::Rid::fight_punch_pose, "wwwww");
         watch(s.m, s.log, P::Rid::ai_random, "");
+        fight_test::watch_products(s.m, s.log);
         s.log.answers[routine_name<P>(P::Rid::fight_boxer_hit_reaction)] = {c.reaction};
         s.move(0, c.anim, c.flags);
         s.move(1, ANIM, 0);
@@ -430,7 +437,9 @@ TYPED_TEST(FightBoxerMoveStep, EachStretchChargesItsPushesCallAndAddSp) {
         case GUARD: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_guard_step, {PLAYER}).returned); break;
         case CHECK: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned); break;
         }
-        EXPECT_EQ(s.log.lines.size(), c.calls) << c.name;
+        const std::vector<std::string> names = s.log.names();
+        const auto products = std::count(names.begin(), names.end(), routine_name<P>(P::Rid::geo_fixmul));
+        EXPECT_EQ(s.log.lines.size() - size_t(products), c.calls) << c.name;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
     }

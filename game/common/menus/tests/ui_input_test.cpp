@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -114,6 +116,22 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 2)), 8) << c.same;
         EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 4)), 0xFFFF) << c.same;
     }
+}
+
+// Around the product: the draw's shift, both PUSHes and the CALL before it;
+// the ADD SP, POP BP and RETF after.
+TYPED_TEST(UiInput, RandomBelowChargesTheProductsPushesAndItsExit) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::rtl_rand, "", [] { cpu_regs.AX = 0x1235; });
+    watch(m, log, P::Rid::geo_fixmul, "ww");
+    CallStretches stretches(log);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::ui_random_below, {uint16_t(100)}).returned);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{routine_name<P>(P::Rid::rtl_rand) + "()", routine_name<P>(P::Rid::geo_fixmul) + "(0064,091A)"}));
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 4, 3}));
 }
 
 // Each pass of the stir runs the count's read, decrement and test (3), 100
