@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602887u, 0x6e0181a3f56e95c1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603186u, 0x32a8f4d034b117a5u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320157u, 0x3640980392b20887u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320097u, 0xd0a7cfc75d19d804u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332527u, 0xc7ba8d080f184b6cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332550u, 0x415a239f2be698e2u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056871u, 0x6f9a95cfd0f53293u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056879u, 0xb6f089f42f602682u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600338u, 0x6c4dd4fbd103694bu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600472u, 0x13997dff1dcccdb4u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317264u, 0xb701bad64054060fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317797u, 0x50e7b289df7ce904u);
     return w;
 }
 
