@@ -40,9 +40,8 @@ struct ClipAt {
 // finds nothing jumps back to it (`behind`), a poll point.
 template <class P>
 bool clip(const Routine& R, bool& behind, const ClipAt& at) {
-    const auto place = [&R](uint16_t ip) { return Ip{ip != 0 ? ip : R.entry}; };
     behind = true;
-    R.block(10, place(at.body));
+    R.block(10, R.at_or_entry(at.body));
     uint16_t y = R.local(TOP);
     const uint16_t width = header(R, WIDTH);
     uint16_t rows = header(R, HEIGHT);
@@ -50,7 +49,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const bool top_cut = int16_t(y) < int16_t(y_min);
     if (top_cut) {
-        R.block(12, place(at.top_cut));
+        R.block(12, R.at_or_entry(at.top_cut));
         const uint16_t visible = uint16_t(y + rows - y_min);
         if (int16_t(visible) <= 0) return false;
         const uint16_t skipped = uint16_t(rows - visible);
@@ -71,10 +70,10 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     // The rows found go into the frame before the columns are clipped: four
     // stores, then the column clip's first ten instructions.
     if (at.columns_with_stores) {
-        R.block(14, place(at.columns));
+        R.block(14, R.at_or_entry(at.columns));
     } else {
         R.block(4);
-        R.block(10, place(at.columns));
+        R.block(10, R.at_or_entry(at.columns));
     }
     R.set_local(SOURCE, source);
     R.set_local(ROWS, rows);
@@ -85,7 +84,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
     const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
     if (int16_t(column) < int16_t(x_min)) {
-        R.block(14, place(at.left_cut));
+        R.block(14, R.at_or_entry(at.left_cut));
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(visible) < 0) return false;
         source = uint16_t(source + width - visible);
@@ -103,7 +102,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
         R.block(6);
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) >= 0) {
-            R.block(4, place(at.right_cut));
+            R.block(4, R.at_or_entry(at.right_cut));
             R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return false;

@@ -247,12 +247,6 @@ struct Combine {
 };
 constexpr Combine AND{false, 0x3FCB, false, 0x3EE0, 0x3EEA, 0x3F07, 0x3F2A, 0x3F0D, {0, 0x3F45, 0x3F70, 0x3F9F}, 0x3F38},
                   OR{true, 0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0, {0, 0, 0, 0}, 0x5955};
-// A label of the body, or the entry's offset where it has none.
-template <class P>
-Ip label(const Here<P>& R, uint16_t at) {
-    return Ip{at != 0 ? at : R.entry};
-}
-
 inline void combine(const Routine& R, const Combine& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, k.is_or ? uint8_t(old | v) : uint8_t(old & v));
@@ -279,7 +273,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         if (from != From::Spill) {
             // The three-pixel rows' entry starts inside their head.
             if (from == From::RowThroughDs) R.block(6);
-            else R.block(6, label(R, k.shifted_rows[p]));
+            else R.block(6, R.at_or_entry(k.shifted_rows[p]));
             const uint16_t seg = from == From::RowThroughDs ? cpu_regs.DS : R.cs;
             cpu_regs.DI = uint16_t(R.word_at(seg, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
@@ -306,7 +300,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, ROWS_LEFT)) break;
-        R.poll(label(R, k.shifted_rows[p]));
+        R.poll(R.at_or_entry(k.shifted_rows[p]));
         from = From::Row;
     }
     // The AND's three-pixel rows run on into its exit; its one- and
@@ -321,7 +315,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
 template <class P>
 void combine_body(Here<P>& R, const Combine& k) {
     if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{k.exit});
-    R.block(10, label(R, k.width));
+    R.block(10, R.at_or_entry(k.width));
     R.set_local(FAST_WIDTH, header(R, WIDTH));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
@@ -331,11 +325,11 @@ void combine_body(Here<P>& R, const Combine& k) {
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
         // MOV DX,[SI+2]; ADD SI,10h: the six bytes from 3F07h to 3F0Dh.
-        R.block(2, label(R, k.aligned));
+        R.block(2, R.at_or_entry(k.aligned));
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
-            R.block(6, label(R, k.aligned_rows));
+            R.block(6, R.at_or_entry(k.aligned_rows));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
                 R.block(5);
@@ -348,7 +342,7 @@ void combine_body(Here<P>& R, const Combine& k) {
             }
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
-            R.poll(label(R, k.aligned_rows));
+            R.poll(R.at_or_entry(k.aligned_rows));
         }
         // The AND's exit ends its body, past the shifted rows: the aligned
         // rows jump there. The OR's aligned rows run on into theirs.
@@ -357,7 +351,7 @@ void combine_body(Here<P>& R, const Combine& k) {
     }
     // MOV AX,[SI+2], MOV [BP-0Eh],AX, ADD SI,10h, AND DI,3 and SHL DI,1:
     // the 14 bytes to the computed jump.
-    R.block(5, label(R, k.shifted));
+    R.block(5, R.at_or_entry(k.shifted));
     R.set_local(ROWS_LEFT, header(R, HEIGHT));
     cpu_regs.SI = uint16_t(bitmap + PIXELS);
     cpu_regs.DI = uint16_t(2 * (x & 3));
@@ -368,7 +362,7 @@ void combine_body(Here<P>& R, const Combine& k) {
 // From 3EE0h (58FCh): the row pointer from y, then the body.
 template <class P>
 void combine_from_y(Here<P>& R, const Combine& k) {
-    R.block(3, label(R, k.from_y));
+    R.block(3, R.at_or_entry(k.from_y));
     cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP) + gfx_cell<P>(R, draw_ctx::row_table));
     if (!k.is_or) R.pass(P::Rid::gfx_and_bitmap_body_cga);
     combine_body(R, k);

@@ -271,7 +271,7 @@ void side_by_side(Here<P>& R, const Kind& k) {
         R.poll(Ip{k.rows.side_by_side});
     }
     // These rows lie past the exit: a jump back to it.
-    const Ip jump{k.side_jump != 0 ? k.side_jump : R.entry};
+    const Ip jump = R.at_or_entry(k.side_jump);
     R.block(1, jump);
     R.poll(Ip{k.exit});
     rect_exit(R, k);

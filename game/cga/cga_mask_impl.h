@@ -56,9 +56,6 @@ constexpr Kind AND{false,
        4,
        5};
 
-// A place of the body, or the entry's offset where the body's texts name none.
-inline Ip place(const Routine& R, uint16_t ip) { return Ip{ip != 0 ? ip : R.entry}; }
-
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
     R.enter(0);
@@ -82,7 +79,7 @@ inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) 
 
 // From the row code, past the reach of a conditional jump: a JMP.
 inline void rows_exit(const Routine& R, const Kind& k, int p) {
-    R.block(1, place(R, k.out_at[p]));
+    R.block(1, R.at_or_entry(k.out_at[p]));
     blit_exit(R, k);
 }
 
@@ -94,7 +91,7 @@ inline void apply(const Routine& R, const Kind& k, uint8_t v) {
 
 template <class P>
 void aligned_rows(Here<P>& R, const Kind& k) {
-    R.block(4, place(R, k.code_at[0]));
+    R.block(4, R.at_or_entry(k.code_at[0]));
     cpu_regs.DX = R.local(ROWS);
     if (R.local(COUNT) == 0) return rows_exit(R, k, 0);
     for (;;) {
@@ -130,11 +127,11 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     static constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
     for (;;) {
         if (from == From::Row) {
-            R.block(k.row_di, place(R, k.rows_at[p]));
+            R.block(k.row_di, R.at_or_entry(k.rows_at[p]));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         }
         if (from == From::Row || from == From::AfterDi) {
-            R.block(4, place(R, k.after_di_at[p]));
+            R.block(4, R.at_or_entry(k.after_di_at[p]));
             cpu_regs.CX = R.local(COUNT);
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             bool bytes = true, spill_untested = false;
@@ -160,9 +157,9 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE)) apply(R, k, hi(cpu_regs.DX));
             } else {
                 // TEST DL,1 and JZ; then OR DH with the mask and the AND.
-                R.block(2, place(R, k.spill_test_at[p]));
+                R.block(2, R.at_or_entry(k.spill_test_at[p]));
                 if (lo(cpu_regs.DX) & SPILL_INSIDE) {
-                    R.block(2, place(R, k.spill_at[p]));
+                    R.block(2, R.at_or_entry(k.spill_at[p]));
                     apply(R, k, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
                 }
             }
@@ -171,14 +168,14 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
             apply(R, k, hi(cpu_regs.DX));
         }
-        R.block(k.row_step, place(R, k.steps_at[p]));
+        R.block(k.row_step, R.at_or_entry(k.steps_at[p]));
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         // DEC on the rows word and JG, as the aligned rows.
         const uint16_t rows = R.local(ROWS);
         R.set_local(ROWS, uint16_t(rows - 1));
         if (int16_t(rows) <= 1) break;
-        R.poll(place(R, k.rows_at[p]));
+        R.poll(R.at_or_entry(k.rows_at[p]));
         from = From::Row;
     }
     rows_exit(R, k, p);

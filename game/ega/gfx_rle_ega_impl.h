@@ -53,12 +53,6 @@ constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs
 template <class P>
 constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word,
                         0x427D, 0x427D, 0x43D1, 0x442E};
-// A place of the body, or the entry where the description gives none.
-template <class P>
-Ip place(const Here<P>& R, uint16_t at) {
-    return Ip{at != 0 ? at : R.entry};
-}
-
 // Where the produced bytes go: the screen or a plane of a surface.
 enum class Dest { SCREEN, PLANE };
 
@@ -265,7 +259,7 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
                 R.block(4);
                 R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
                 R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-                if (s16(R.local(PASSES)) <= 0) return close(R, place(R, kind.planes_exit_at));
+                if (s16(R.local(PASSES)) <= 0) return close(R, R.at_or_entry(kind.planes_exit_at));
                 R.poll();
                 stage = Stage::PASS;
                 continue;
@@ -340,7 +334,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
     // The AND body's row-wrap path lies below the exit it ends in: its
     // jump there, from either end of the passes, is a back edge, its
     // target the exit.
-    const Ip exit = place(R, kind.screen_exit_at);
+    const Ip exit = R.at_or_entry(kind.screen_exit_at);
     if (counted) R.poll(exit);
     if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,0003h; OUT DX,AX
         R.block(3, exit);
@@ -373,7 +367,7 @@ void screen_start(Here<P>& R, const Kind& kind, bool rows) {
 // The body from the resume point on: the start offset, then the passes.
 template <class P>
 void from_resume(Here<P>& R, const Kind& kind) {
-    const Ip at = place(R, kind.start_at);
+    const Ip at = R.at_or_entry(kind.start_at);
     R.block(6, at);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     if (on_screen(R)) {
@@ -395,7 +389,7 @@ void from_resume(Here<P>& R, const Kind& kind) {
 // the resume point.
 template <class P>
 void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
-    const Ip at = place(R, kind.body_at);
+    const Ip at = R.at_or_entry(kind.body_at);
     R.block(4, at);
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;

@@ -359,6 +359,9 @@ struct RoutineOf {
         if (cpu_insn_hook) [[unlikely]]
             kit_call_insn_hook(at.value);
     }
+    // A place the routine's texts name, or its entry where they name none
+    // (an offset of 0 in a table of places).
+    Ip at_or_entry(uint16_t at) const { return Ip{at != 0 ? at : entry}; }
     void poll() const { poll(Ip{entry}); }
     void poll(Ip target) const {
         cpu_ip = target.value;
@@ -817,6 +820,15 @@ inline RoutineOf<MAPPED> kit_enter(uint16_t game_seg, uint16_t off, RoutineKind 
 
 template <class P>
 struct LeafHere;
+
+// In a template shared by the programs: the code-segment place `name` of
+// program P (P::cs::name, from that program's own texts), or the routine's
+// entry where P's texts name none.
+#define KIT_CS_PLACE(P, R, name)                                  \
+    ([&]() -> Ip {                                                 \
+        if constexpr (requires { P::cs::name; }) return Ip{P::cs::name}; \
+        else return Ip{(R).entry};                                 \
+    }())
 
 // The context of a routine of program P: P::Rid names the entry, P::addr
 // gives its address and kind, P::fn its host function (tests swap them).

@@ -71,6 +71,24 @@ TEST(CgaFill, UnclippedFillsAndXorsAtEveryPhaseAndSize) {
                     }
 }
 
+// A rectangle two rows high at (x, 3), w pixels wide, filled or XORed with
+// 1B6Ch on the whole surface: whether it returned, and each block's place
+// and charge as EntryCharge reads them.
+struct Blocks {
+    bool returned;
+    std::vector<uint16_t> at;
+    std::vector<uint64_t> charges;
+};
+Blocks run_rect(bool is_xor, int16_t x, int16_t w) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    EntryCharge charge;
+    const bool returned = m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                                 {x, int16_t(3), w, int16_t(2), uint16_t(0x1B6C)})
+                              .returned;
+    return {returned, charge.offsets(), charge.charges()};
+}
+
 // Whole-byte rows (x and the width at whole bytes): each row charges the
 // instructions its loop runs: the row's DI, the half count, the fill's
 // string stores or the XOR's byte, the exchange, BX, DEC SI and JG; the
@@ -83,13 +101,9 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
     for (const Case& c : {Case{4, 7, 7}, Case{12, 9, 8}, Case{8, 8, 7}})
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR " : "fill ") + std::to_string(c.w));
-            M m;
-            prepare(m, SURFACE, whole(SURFACE));
-            EntryCharge charge;
-            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
-                               {int16_t(8), int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
-                            .returned);
-            const std::vector<uint64_t> got = charge.charges();
+            const Blocks b = run_rect(is_xor, 8, c.w);
+            ASSERT_TRUE(b.returned);
+            const std::vector<uint64_t>& got = b.charges;
             const uint64_t row = is_xor ? c.xor_row : c.fill;
             // The set-up's 12, each row, the jump to the exit; the fill's REP
             // STOSW adds its words (the half count) to the block after it.
@@ -123,13 +137,9 @@ TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
-            M m;
-            prepare(m, SURFACE, whole(SURFACE));
-            EntryCharge charge;
-            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
-                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
-                            .returned);
-            const std::vector<uint64_t> got = charge.charges();
+            const Blocks b = run_rect(is_xor, c.x, c.w);
+            ASSERT_TRUE(b.returned);
+            const std::vector<uint64_t>& got = b.charges;
             std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
             if (is_xor) want.insert(want.end(), c.whole, 3);
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
@@ -441,13 +451,9 @@ TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
-            M m;
-            prepare(m, SURFACE, whole(SURFACE));
-            EntryCharge charge;
-            ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
-                               {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
-                            .returned);
-            const std::vector<uint16_t> at = charge.offsets();
+            const Blocks b = run_rect(is_xor, c.x, c.w);
+            ASSERT_TRUE(b.returned);
+            const std::vector<uint16_t>& at = b.at;
             std::vector<uint16_t> want{uint16_t(is_xor ? 0x8B28 : 0x4672)};
             const std::vector<uint16_t>& places = is_xor ? c.xor_places : c.fill;
             want.insert(want.end(), places.begin(), places.end());

@@ -67,8 +67,7 @@ void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int1
 // The timed box's load of the text's y, where a program's text places it.
 template <class P>
 Ip timed_y_load(const Here<P>& R) {
-    if constexpr (requires { P::cs::career_timed_y_load; }) return Ip{P::cs::career_timed_y_load};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, career_timed_y_load);
 }
 
 struct Dialog {

@@ -36,8 +36,7 @@ inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
 // the walk was called at.
 template <class P>
 Ip forward_jump(const Here<P>& R) {
-    if constexpr (requires { P::cs::edge_forward_jump; }) return Ip{P::cs::edge_forward_jump};
-    return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, edge_forward_jump);
 }
 template <class P>
 Ip backward_jump(const Here<P>& R, bool merge) {

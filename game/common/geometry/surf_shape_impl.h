@@ -388,8 +388,7 @@ Ip convert_loop(const Here<P>& R, bool plane) {
 // jump to.
 template <class P>
 Ip convert_next(const Here<P>& R) {
-    if constexpr (requires { P::cs::shape_convert_next_entry; }) return Ip{P::cs::shape_convert_next_entry};
-    return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, shape_convert_next_entry);
 }
 
 // The blocks of every entry named in its block mask (high nibble of +14),

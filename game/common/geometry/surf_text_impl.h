@@ -30,8 +30,7 @@ template <class P>
 void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
     R.push_regs(Reg::SI, Reg::DI);
     // Charged at the body's own place where the program gives it.
-    if constexpr (requires { P::cs::surf_text_width_body; }) R.block(6, Ip{P::cs::surf_text_width_body});
-    else R.block(6);
+    R.block(6, KIT_CS_PLACE(P, R, surf_text_width_body));
     uint16_t font = R.ds_word(P::ds::text_state_seg);
     cpu_regs.ES = font;
     set_lo(cpu_regs.CX, R.byte_at(font, PROPORTIONAL));

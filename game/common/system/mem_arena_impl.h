@@ -24,10 +24,7 @@ inline void set_desc_word(uint16_t d, uint16_t field, uint16_t v) { Routine::set
 // where its description gives one, else the running entry's own.
 template <class P>
 Ip table_reset_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::mem_table_reset; })
-        return Ip{P::cs::mem_table_reset};
-    else
-        return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, mem_table_reset);
 }
 
 // Empties the table (the code inside mem_init that mem_reset jumps back to,

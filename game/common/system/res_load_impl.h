@@ -36,18 +36,15 @@ Ip back(const Here<P>& R, uint16_t ResLoadReturns::*call) {
 // entry's own offset.
 template <class P>
 Ip raw_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::res_raw_body; }) return Ip{P::cs::res_raw_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, res_raw_body);
 }
 template <class P>
 Ip packed_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::res_packed_body; }) return Ip{P::cs::res_packed_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, res_packed_body);
 }
 template <class P>
 Ip wrapper_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::res_wrapper_body; }) return Ip{P::cs::res_wrapper_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, res_wrapper_body);
 }
 
 template <class P>

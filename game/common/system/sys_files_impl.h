@@ -103,8 +103,7 @@ void file_paragraphs_body(Here<P>& R) {
 // text places it; else the entry's own offset.
 template <class P>
 Ip packed_paragraphs_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::res_packed_paragraphs_body; }) return Ip{P::cs::res_packed_paragraphs_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, res_packed_paragraphs_body);
 }
 
 // The code the three packed-size entries share, on their frame.
@@ -157,8 +156,7 @@ void find_tail(Here<P>& R) {
 // stands in elsewhere).
 template <class P>
 Ip find_return(const Here<P>& R) {
-    if constexpr (requires { P::cs::find_tail_return; }) return Ip{P::cs::find_tail_return};
-    return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, find_tail_return);
 }
 
 template <class P>

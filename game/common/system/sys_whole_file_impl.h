@@ -29,13 +29,11 @@ constexpr int S_HANDLE = -2, S_FLAG = -4, S_RESULT = -6;
 // whose text places them; else the entry's own offset.
 template <class P>
 Ip load_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::sys_load_file_body; }) return Ip{P::cs::sys_load_file_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, sys_load_file_body);
 }
 template <class P>
 Ip save_body_at(const Here<P>& R) {
-    if constexpr (requires { P::cs::sys_save_file_body; }) return Ip{P::cs::sys_save_file_body};
-    else return Ip{R.entry};
+    return KIT_CS_PLACE(P, R, sys_save_file_body);
 }
 
 template <class P>

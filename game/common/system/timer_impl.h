@@ -33,8 +33,7 @@ constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 // its first block is charged there.
 template <class P>
 void install(Here<P>& R, uint16_t divisor) {
-    if constexpr (requires { P::cs::timer_install_tail; }) R.block(5, Ip{P::cs::timer_install_tail});
-    else R.block(5);
+    R.block(5, KIT_CS_PLACE(P, R, timer_install_tail));
     R.cli();
     R.set_ds_byte(P::ds::timer_busy, 0);
     R.set_ds_far(P::ds::timer_callbacks, Far{0, 0});

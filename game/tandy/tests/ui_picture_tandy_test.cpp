@@ -125,9 +125,9 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         {
             EntryCharge charge;
             CallStretches stretches(calls);
-        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
-        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
-        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+            ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+            EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().back(), 4u) << "the restore's argument removed, MOV SP,BP, POP BP, RETF";
         }
