@@ -200,6 +200,9 @@ void RoutineMachine::fake_run(int slot) {
     Fake::Call c{cpu_regs, {}};
     uint16_t base = uint16_t(cpu_regs.SP + ret_bytes(f.kind));
     for (int i = 0; i < 8; i++) c.args[size_t(i)] = cpu_read_word(cpu_regs.SS, uint16_t(base + 2 * i));
+    c.own_segment = f.kind == RoutineKind::FAR && kit_far_call_by_name &&
+                    cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)) == kit_runtime_cs(f.game_seg);
+    kit_far_call_by_name = false;
     f.calls.push_back(c);
     if (f.action) f.action();
     if (f.kind == RoutineKind::ISR) Routine::iret();

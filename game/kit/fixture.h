@@ -52,6 +52,9 @@ struct Fake {
     struct Call {
         RegisterBlock regs;
         std::array<uint16_t, 8> args;
+        // Called by name from its own segment: the game's PUSH CS and near
+        // CALL, one instruction more than a CALL FAR.
+        bool own_segment = false;
     };
     RoutineKind kind = RoutineKind::FAR;
     uint16_t game_seg = 0, off = 0;

@@ -7,6 +7,7 @@
 #include "game/kit/routine.h"
 
 void (*kit_unbalanced_hook)(uint16_t, uint16_t, uint16_t) = nullptr;
+bool kit_far_call_by_name = false;
 
 void kit_call_insn_hook(uint16_t ip) { cpu_insn_hook(ip); }
 void kit_call_trace_hook(uint32_t id) { cpu_trace_hook(id); }

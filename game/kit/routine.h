@@ -147,6 +147,11 @@ CPU_FORCE_INLINE bool kit_count_down() {
 // tests install it, a run leaves it null and goes on as the 8086 would.
 extern void (*kit_unbalanced_hook)(uint16_t callee_seg, uint16_t callee_off, uint16_t sp_expected);
 
+// Set by a far call to a table entry by name, cleared by one through a
+// pointer: a test's stand-in reads it to tell a call the game makes as
+// PUSH CS and a near CALL (to its own segment, by name) from one CALL FAR.
+extern bool kit_far_call_by_name;
+
 // A call to a table entry that has no host function yet: the unknown-call
 // stop with the entry's address in the game's numbering.
 [[noreturn]] void kit_not_written(uint16_t game_seg, uint16_t off);
@@ -643,6 +648,7 @@ struct RoutineOf {
         KitArgs<A...> args(a...);
         uint16_t expect = uint16_t(cpu_regs.SP - 2 * args.count);
         push_call(args, ret, true);
+        kit_far_call_by_name = false;
         cpu_far_call(target.seg, target.off);
         after_call(target.seg, target.off, expect, args.count);
     }
@@ -971,6 +977,7 @@ struct Here : RoutineOf<P::page_mapping> {
         const RoutineAddr& to = at(id);
         uint16_t expect = callee_pops ? uint16_t(cpu_regs.SP + 2 * pushed) : uint16_t(cpu_regs.SP - 2 * args.count);
         push_call(args, ret, far);
+        kit_far_call_by_name = far;
         RoutineFn fn = P::fn[size_t(id)];
         if (!fn) kit_not_written(to.seg, to.off);
         fn();

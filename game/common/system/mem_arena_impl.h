@@ -31,8 +31,9 @@ Ip table_reset_at(const Here<P>& R) {
 // on their frame: SI and DI saved below BP): no working block, no cached
 // block, every descriptor between the sentinels free.
 // Its 36 bytes with the way out: the two copies through AX, the walk's
-// start (MOV, ADD) and the JMP to its test, CMP and JB; each pass the store,
-// the ADD and the test again, a poll where the JB is taken.
+// start (MOV, ADD), the table's top into a register, CMP and the JAE past
+// the walk (9); each pass the store, the ADD, CMP and JB back (4), a poll
+// where the JB is taken.
 template <class P>
 void table_reset(Here<P>& R) {
     R.block(9, table_reset_at(R));

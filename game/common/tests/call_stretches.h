@@ -82,7 +82,8 @@ public:
     // Read after the routine returned: each stretch charged less than the
     // instructions it cannot do without. A stretch that ends at a call runs
     // the CALL and pushes each word of the call's arguments (a far pointer
-    // is two, as the log shows it "SSSS:OOOO"); one that starts after a call
+    // is two, as the log shows it "SSSS:OOOO"), and PUSH CS before a near
+    // CALL where the callee is in the caller's segment; one that starts after a call
     // with arguments runs the ADD SP (or POPs) that takes them off again.
     // A stretch ending at a poll or the return runs at least its jump back
     // or its RETF.
@@ -93,17 +94,18 @@ public:
         unsigned last_words = 0;
         uint64_t charged = 0, mark = s.cycles;
         size_t seen = s.start;
-        auto point = [&](const std::string& name, unsigned words, bool call) {
-            const uint64_t need = (last_words ? 1 : 0) + (call ? 1 + words : 1);
+        auto point = [&](const std::string& name, unsigned words, bool call, bool own = false) {
+            const uint64_t need = (last_words ? 1 : 0) + (call ? 1 + words + (own ? 1 : 0) : 1);
             if (charged < need)
                 bad.push_back("from " + last + " to " + name + ": " + std::to_string(charged) + " charged, " +
-                              std::to_string(need) + " needed");
+                              std::to_string(need) + " needed" + (own ? " (PUSH CS and a near CALL)" : ""));
             last = name, last_words = call ? words : 0, charged = 0;
         };
         auto calls_to = [&](size_t n) {
             for (; seen < n; seen++) {
                 const std::string& line = s.log->lines[seen];
-                if (line.rfind("-- ", 0) != 0) point(line, argument_words(line), true);
+                const bool own = seen < s.log->own_segment.size() && s.log->own_segment[seen];
+                if (line.rfind("-- ", 0) != 0) point(line, argument_words(line), true, own);
             }
         };
         for (const Event& e : s.events) {

@@ -20,6 +20,9 @@ struct CallLog {
     // Log a program's own drawing routine (name_tandy, name_ega, name_cga)
     // under the shared name its callers use, so one expectation fits every program.
     bool shared_names = false;
+    // By line: the call came by name from the callee's own segment (PUSH CS
+    // and a near CALL in the game); lines past its end did not.
+    std::vector<bool> own_segment;
 
     // Names only, for tests that look at order alone.
     std::vector<std::string> names() const {
@@ -62,7 +65,8 @@ inline std::string hex_word(uint16_t v) {
 }
 
 // Appends "name(arguments)" and sets AX to the callee's next answer.
-inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a) {
+inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a,
+                     bool own_segment = false) {
     const std::string name = log.shared_names ? plain_routine_name(own_name) : own_name;
     std::string s = name + "(";
     size_t i = 0;
@@ -80,6 +84,10 @@ inline void log_call(CallLog& log, const std::string& own_name, const char* args
         s += buf;
     }
     log.lines.push_back(s + ")");
+    if (own_segment) {
+        log.own_segment.resize(log.lines.size());
+        log.own_segment.back() = true;
+    }
     auto& q = log.answers[name];
     cpu_regs.AX = 0;
     if (!q.empty()) {
@@ -98,7 +106,7 @@ Fake& watch_as(GameMachine<P>& m, CallLog& log, typename P::Rid id, std::string 
                std::function<void()> then = {}) {
     Fake& f = m.fake(id);
     f.action = [&f, &log, name, args, then] {
-        log_call(log, name, args, f.calls.back().args);
+        log_call(log, name, args, f.calls.back().args, f.calls.back().own_segment);
         // `then` may end the program by longjmp: nothing with a destructor is alive here.
         if (then) then();
     };
