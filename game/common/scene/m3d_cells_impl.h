@@ -274,7 +274,7 @@ void m3d_transform32() {
     Here<P> R{P::Rid::m3d_transform32};
     R.enter(6);
     const uint16_t n = R.local_addr(-6);
-    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,6; the triangle's PUSH; CALL
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,6; the triangle's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_project32_setup, R.arg(0));
     const uint16_t normal = cpu_regs.AX;
     R.block(3);  // POP CX; MOV SI,AX; ES := SS
@@ -285,7 +285,7 @@ void m3d_transform32() {
     }
     uint32_t any = 0, all = 0;
     for (uint16_t c = 0; c < 2 * ENTRIES; c++) {
-        R.block(4);  // LEA, PUSH; the cell's PUSH; CALL
+        R.block(5);  // LEA, PUSH; the cell's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::m3d_project32, c, n);
         R.block(6);
         any = (any << 1) + (cpu_regs.AX & 1u);
@@ -294,7 +294,7 @@ void m3d_transform32() {
         // the last.
         if (c + 1 < 2 * ENTRIES) R.poll();
     }
-    R.block(3);  // LEA, PUSH, CALL
+    R.block(4);  // LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_abs_compare32, n);
     const uint16_t r = cpu_regs.AX;
     R.block(12);
