@@ -91,7 +91,7 @@ void head_angles(Here<P>& R, const Side& s) {
     cpu_regs.ES = cpu_regs.SS;
     copy_vec(R, q, point(points, 22));
     copy_vec(R, r, point(points, 13));
-    R.block(5);  // two LEAs and PUSHes, CALL
+    R.block(6);  // two LEAs and PUSHes, PUSH CS; CALL
     R.call_far(P::Rid::m3d_angle_yz, q, r);
     R.block(5);  // ADD SP; the SUB and store; the eye view's CMP and jump
     const uint16_t pitch = uint16_t(cpu_regs.AX - R.ds_word(P::ds::head_rest_pitch));
@@ -99,11 +99,11 @@ void head_angles(Here<P>& R, const Side& s) {
     uint16_t heading = 0;
     if (R.ds_word(s.eye_view) == 0) {
         // Each turn negates the stored pitch word, read again for it.
-        R.block(6);  // MOV, NEG, PUSH; LEA, PUSH; CALL
+        R.block(7);  // MOV, NEG, PUSH; LEA, PUSH; PUSH CS; CALL
         R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - R.ds_word(s.pitch)));
-        R.block(1 + 6);
+        R.block(1 + 7);  // PUSH CS with the call
         R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - R.ds_word(s.pitch)));
-        R.block(1 + 5);  // ADD SP; two LEAs and PUSHes, CALL
+        R.block(1 + 6);  // ADD SP; two LEAs and PUSHes, PUSH CS; CALL
         R.call_far(P::Rid::m3d_heading_xz, q, r);
         R.block(2);  // ADD SP; SUB
         heading = uint16_t(cpu_regs.AX - R.ds_word(P::ds::head_rest_heading));
@@ -125,17 +125,17 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
     R.block(2);
     if (R.ds_word(s.eye_view) == 0) {
-        R.block(12);  // the count's PUSH, five addresses as MOV and PUSH, CALL
+        R.block(13);  // the count's PUSH, five addresses as MOV and PUSH, PUSH CS; CALL
         R.call_far(P::Rid::m3d_build_view_matrix, n, s.matrix, s.origin, points, s.view_points, s.screen_points);
         R.block(2);  // ADD SP, JMP
     } else {
-        R.block(14);  // the count's MOV, SUB and PUSH
+        R.block(15);  // the count's MOV, SUB and PUSH; PUSH CS
         R.call_far(P::Rid::m3d_build_view_matrix, uint16_t(n - EYE_FIRST), s.matrix, s.origin,
                    point(points, EYE_FIRST), point(s.view_points, EYE_FIRST),
                    uint16_t(s.screen_points + SCREEN * EYE_FIRST));
         R.block(1);  // ADD SP
     }
-    R.block(5);  // two addresses as MOV and PUSH, CALL
+    R.block(6);  // two addresses as MOV and PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
     R.block(1);  // ADD SP
     copy_vec(R, s.centre, cpu_regs.AX);
@@ -176,7 +176,7 @@ void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t 
     copy_vec(R, list, point(points, 12));
     copy_vec(R, uint16_t(list + VEC), point(points, 13));
     copy_vec(R, uint16_t(list + 2 * VEC), point(points, 22));
-    R.block(3);  // LEA, PUSH, CALL
+    R.block(4);  // LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_orient_to_vector, list);
     R.block(11);  // ADD SP; the result kept; the mirror's test; three pushes, CALL
     const uint16_t orientation = cpu_regs.AX;
@@ -188,9 +188,9 @@ void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t 
     R.call_far(P::Rid::geo_mat3_transpose, v, w);
     R.block(1 + 7);
     R.call_far(P::Rid::geo_mat3_mul_vec, s.centre, w, d);
-    R.block(1 + 5);
+    R.block(1 + 6);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_view_clip, s.head_object, d);
-    R.block(1 + 14);  // ADD SP; the count's PUSH, six addresses as MOV and PUSH, CALL
+    R.block(1 + 15);  // ADD SP; the count's PUSH, six addresses as MOV and PUSH, PUSH CS; CALL
     const uint16_t obj = s.head_object;
     R.call_far(P::Rid::m3d_path_step, R.ds_word(uint16_t(obj + o::vertex_count)), v, s.centre,
                uint16_t(obj + o::vertices), s.head_view_points, s.head_screen_points, uint16_t(obj + o::vertex_needed));
@@ -284,30 +284,30 @@ void m3d_view_target_step() {
         R.leave_ret_far();
     };
     const uint16_t v1 = R.local_addr(-14), v2 = R.local_addr(-8), v3 = R.local_addr(-20);
-    R.block(8);  // the frame; PUSH a, PUSH b, CALL
+    R.block(9);  // the frame; PUSH a, PUSH b, PUSH CS; CALL
     const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, b, a);
     R.block(1);  // ADD SP
     copy_vec(R, v1, cpu_regs.AX);
-    R.block(3);  // PUSH; PUSH; CALL
+    R.block(4);  // PUSH; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_sub, c, a);
     R.block(1);
     copy_vec(R, v2, cpu_regs.AX);
-    R.block(3);  // LEA; PUSH; CALL
+    R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v1);
-    R.block(5);  // ADD SP; the length kept; LEA, PUSH, CALL
+    R.block(6);  // ADD SP; the length kept; LEA, PUSH, PUSH CS; CALL
     const uint16_t l1 = cpu_regs.AX;
     R.call_far(P::Rid::m3d_vec_length, v2);
-    R.block(4);  // ADD SP; PUSH AX, PUSH the first, CALL
+    R.block(5);  // ADD SP; PUSH AX, PUSH the first, PUSH CS; CALL
     R.call_far(P::Rid::m3d_div_q14, l1, cpu_regs.AX);
     R.set_local(-2, cpu_regs.AX);
-    R.block(6);  // ADD SP; the store; PUSH it, LEA, PUSH, CALL
+    R.block(7);  // ADD SP; the store; PUSH it, LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, v2, R.local(-2));
-    R.block(6);  // ADD SP; two LEAs and PUSHes, CALL
+    R.block(7);  // ADD SP; two LEAs and PUSHes, PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_sub, v2, v1);
     R.block(1);
     copy_vec(R, v3, cpu_regs.AX);
-    R.block(3);  // LEA; PUSH; CALL
+    R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
     R.set_local(-24, cpu_regs.AX);
     R.block(4);  // ADD SP; the store; CMP, JNE
@@ -325,14 +325,14 @@ void m3d_view_target_step() {
         const uint16_t at = uint16_t(v3 + k);
         R.set_ds_word(at, uint16_t(int32_t(int16_t(R.ds_word(at))) * q));
     }
-    R.block(3);  // LEA; PUSH; CALL
+    R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
-    R.block(5);  // ADD SP; PUSH AX; MOV AX,70 and PUSH; CALL
+    R.block(6);  // ADD SP; PUSH AX; MOV AX,70 and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_div_q14, uint16_t(TARGET_DISTANCE), cpu_regs.AX);
     R.set_local(-2, cpu_regs.AX);
-    R.block(6);  // ADD SP; the store; PUSH it, LEA, PUSH, CALL
+    R.block(7);  // ADD SP; the store; PUSH it, LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, v3, R.local(-2));
-    R.block(5);  // ADD SP; LEA, PUSH, PUSH b, CALL
+    R.block(6);  // ADD SP; LEA, PUSH, PUSH b, PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_add, b, v3);
     R.block(1);  // ADD SP
     done();
@@ -366,7 +366,7 @@ void m3d_view_build() {
             R.block(3);
             if (R.ds_word(s.eye_view) != 0) continue;
             const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
-            R.block(7);  // the three addresses as MOV and PUSH; CALL
+            R.block(8);  // the three addresses as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::m3d_view_target_step, point(points, 5), point(points, 11), point(points, 12));
             R.block(1);  // ADD SP
             copy_vec(R, point(points, EXTRA_POINT), cpu_regs.AX);
@@ -380,9 +380,9 @@ void m3d_view_build() {
     // The detail word is read only when no figure camera is current.
     R.block(4);
     if (R.ds_word(P::ds::head_tracking) == 0 && R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_angle_a);
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_angle_b);
     R.block(3);
     if (R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
