@@ -272,7 +272,7 @@ template <class P>
 void m3d_transform_about() {
     Here<P> R{P::Rid::m3d_transform_about};
     R.enter(0);
-    R.block(6);  // PUSH BP; MOV BP,SP; the camera as MOV and PUSH; the point's PUSH; CALL
+    R.block(7);  // PUSH BP; MOV BP,SP; the camera as MOV and PUSH; the point's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_sub, R.arg(0), P::ds::camera_position);
     const uint16_t d = cpu_regs.AX;
     R.block(6);  // ADD SP,4; out's PUSH; the matrix as MOV and PUSH; PUSH AX; CALL
@@ -304,24 +304,24 @@ void m3d_orient_to_vector() {
     const uint16_t r1 = R.local_addr(-int(2 + MATRIX)), r2 = R.local_addr(-int(2 + 2 * MATRIX));
     const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
     // The frame; the second point's MOV, ADD and PUSH; the first's PUSH; CALL.
-    R.block(8);
+    R.block(9);  // PUSH CS with the call
     const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
     R.call_far(P::Rid::m3d_angle_yz, p0, p1);
     R.set_local(-2, cpu_regs.AX);
     // ADD SP,4; the angle's store; 3 as MOV and PUSH; the angle's MOV, NEG and PUSH;
     // the points' PUSH; CALL.
-    R.block(9);
+    R.block(10);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(5);  // ADD SP,6; the angle's PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
-    R.block(6);  // ADD SP,4; the second point's MOV, ADD and PUSH; the first's PUSH; CALL
+    R.block(7);  // ADD SP,4; the second point's MOV, ADD and PUSH; the first's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_angle_xy, p0, p1);
     R.set_local(-2, cpu_regs.AX);
-    R.block(9);
+    R.block(10);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(5);
     R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
-    R.block(6);
+    R.block(7);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_angle_yz, p0, p2);
     R.set_local(-2, cpu_regs.AX);
     R.block(6);  // ADD SP,4; the angle's store and PUSH; LEA, PUSH; CALL
@@ -343,7 +343,7 @@ void m3d_orient_point() {
     // Both argument words go to the orientation (which reads the first);
     // the pushed points word is then replaced by the offset it returns, and
     // the same two words are the transposition's (that offset, out).
-    R.block(5);  // PUSH BP; MOV BP,SP; the two PUSHes; CALL
+    R.block(6);  // PUSH BP; MOV BP,SP; the two PUSHes; PUSH CS; CALL
     R.push_words(R.arg(1), R.arg(0));
     R.call_far(P::Rid::m3d_orient_to_vector);
     R.block(3);  // MOV BX,SP; the store; CALL
@@ -364,7 +364,7 @@ void m3d_aim_vector() {
     Here<P> R{P::Rid::m3d_aim_vector};
     R.enter(VEC + 2);
     const uint16_t d = R.local_addr(-int(VEC));
-    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,8; b's and a's PUSHes; CALL
+    R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,8; b's and a's PUSHes; PUSH CS; CALL
     const uint16_t a = R.arg(0), b = R.arg(1), r = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, a, b);
     const uint16_t diff_rec = cpu_regs.AX;
@@ -373,7 +373,7 @@ void m3d_aim_vector() {
         R.block(2);
         R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff_rec + c)));
     }
-    R.block(6);  // y kept by MOV and store, y := 0; LEA, PUSH; CALL
+    R.block(7);  // y kept by MOV and store, y := 0; LEA, PUSH; PUSH CS; CALL
     R.set_local(-int(VEC + 2), R.ds_word(uint16_t(d + 2)));
     R.set_ds_word(uint16_t(d + 2), 0);
     R.call_far(P::Rid::m3d_vec_length, d);
@@ -398,11 +398,11 @@ void m3d_aim_vector() {
     R.block(6);
     R.set_ds_word(d, uint16_t(int16_t(R.ds_word(d)) * int16_t(k)));
     R.set_ds_word(uint16_t(d + 4), uint16_t(int16_t(R.ds_word(uint16_t(d + 4))) * int16_t(k)));
-    R.block(5);  // the length's MOV and IMUL; PUSH AX; r's PUSH; CALL
+    R.block(6);  // the length's MOV and IMUL; PUSH AX; r's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_div_q14, r, uint16_t(len * k));
-    R.block(5);  // ADD SP,4; PUSH AX; LEA, PUSH; CALL
+    R.block(6);  // ADD SP,4; PUSH AX; LEA, PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, d, cpu_regs.AX);
-    R.block(7);  // ADD SP,4; y's MOV and store; LEA, PUSH; b's PUSH; CALL
+    R.block(8);  // ADD SP,4; y's MOV and store; LEA, PUSH; b's PUSH; PUSH CS; CALL
     R.set_ds_word(uint16_t(d + 2), R.local(-int(VEC + 2)));
     R.call_far(P::Rid::m3d_vec_add, b, d);
     const uint16_t sum = cpu_regs.AX;
