@@ -78,7 +78,7 @@ void m3d_view_setup() {
     Here<P> R{P::Rid::m3d_view_setup};
     R.enter(2 * VEC);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH SI; PUSH DI; CALL
+    R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH SI; PUSH DI; PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
@@ -105,7 +105,7 @@ void m3d_view_setup() {
         R.block(5);
         if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
             const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
-            R.block(5);  // the two addresses as MOV and PUSH; CALL
+            R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
             for (uint16_t c = 0; c < VEC; c += 2) {
@@ -120,10 +120,10 @@ void m3d_view_setup() {
     R.block(5);
     if (R.ds_word(P::ds::view_dirty) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
         R.ds_word(P::ds::player_figure_off) == 0) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::m3d_view_reset);
     }
-    R.block(1);
+    R.block(2);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_view_build);
     R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
@@ -187,7 +187,7 @@ void m3d_view_reset() {
         R.block(3);  // MOV, NEG, MOV
         R.set_ds_word(uint16_t(off + c), uint16_t(0u - R.ds_word(uint16_t(P::ds::camera_view_position + c))));
     }
-    R.block(1 + 13);  // the depth's store; the count and five addresses as MOV or LEA and PUSH; CALL
+    R.block(1 + 14);  // the depth's store; the count and five addresses as MOV or LEA and PUSH; PUSH CS; CALL
     R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
     R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
                P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
