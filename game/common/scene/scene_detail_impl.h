@@ -64,13 +64,13 @@ void scene_set_view_distance() {
     R.block(2);  // the level's CMP and jump
     if (R.arg(0) != 0) {
         if (level != TOP) {
-            R.block(4);  // MOV, INC, PUSH; CALL
+            R.block(5);  // MOV, INC, PUSH; PUSH CS; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
             R.block(2);  // POP CX; JMP
         }
     } else {
         if (level != 0) {
-            R.block(4);  // MOV, DEC, PUSH; CALL
+            R.block(5);  // MOV, DEC, PUSH; PUSH CS; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
             R.block(1);  // POP CX
         }
@@ -106,7 +106,7 @@ void scene_set_update() {
     R.enter(0);
     R.block(3);
     R.set_ds_word(P::ds::auto_detail, R.arg(0));
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::scene_refresh);
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
@@ -138,15 +138,15 @@ void scene_update_all() {
     const int16_t total = int16_t(R.ds_word(P::ds::frame_time_total));
     R.block(4);
     if (level < int16_t(TOP) && total < FAST) {
-        R.block(3);  // MOV AX,1; PUSH AX; CALL
+        R.block(4);  // MOV AX,1; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
-        R.block(2);  // POP CX; CALL
+        R.block(3);  // POP CX; PUSH CS; CALL
         R.call_far(P::Rid::scene_refresh);
         R.block(1);  // JMP
     } else if (level != 0 && total > SLOW) {
-        R.block(5);  // the two tests; XOR AX,AX; PUSH AX; CALL
+        R.block(6);  // the two tests; XOR AX,AX; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
-        R.block(2);  // POP CX; CALL
+        R.block(3);  // POP CX; PUSH CS; CALL
         R.call_far(P::Rid::scene_refresh);
     }
     R.block(1);
