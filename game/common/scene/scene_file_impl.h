@@ -40,9 +40,9 @@ void scene_init() {
     if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);
     R.block(3);
     R.call_far(P::Rid::cam_set_mode, R.word_at(file.seg, uint16_t(file.off + MODE)));
-    R.block(4);  // POP CX; LES, PUSH; CALL
+    R.block(5);  // POP CX; LES, PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_set_projection, R.word_at(file.seg, uint16_t(file.off + LEVEL)));
-    R.block(4);
+    R.block(5);  // PUSH CS with the call
     R.call_far(P::Rid::scene_set_update, R.word_at(file.seg, uint16_t(file.off + AUTO)));
     R.block(4);  // POP CX; the pointer's two PUSHes; CALL
     R.call_far(P::Rid::mem_free, file);
