@@ -58,7 +58,7 @@ void scene_load_all_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_all_models};
     for (uint16_t i = 0; i < MODELS; i++) {
-        R.block(3);
+        R.block(4);  // PUSH CS with the call
         R.call_far(P::Rid::scene_load_model, i);
         R.block(3);  // POP CX; INC; CMP and JL
         if (i + 1 < MODELS) R.poll();
