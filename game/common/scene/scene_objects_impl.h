@@ -29,9 +29,9 @@ void scene_set_object_model() {
     R.set_ds_word(uint16_t(rec + o::face_count), R.ds_word(uint16_t(P::ds::model_face_counts + 2 * n)));
     R.set_ds_word(uint16_t(rec + o::frame), 0xFFFF);
     R.set_ds_word(uint16_t(rec + o::wanted_frame), 0);
-    R.block(5);  // XOR AX,AX; PUSH AX; the record as MOV and PUSH; CALL
+    R.block(6);  // XOR AX,AX; PUSH AX; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_reset, rec, uint16_t(0));
-    R.block(3);  // ADD SP,4; the record as MOV and PUSH; CALL
+    R.block(4);  // ADD SP,4; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(4);  // POP CX; n's and which's PUSHes; CALL
     R.call_far(P::Rid::gfx_select_palette_colour, which, n);
@@ -80,7 +80,7 @@ void scene_update_preview_objects() {
         R.block(3);
         const uint16_t wanted = R.ds_word(uint16_t(rec + o::wanted_frame));
         if (wanted != R.ds_word(uint16_t(rec + o::frame))) {
-            R.block(4);  // PUSH AX; the record as MOV and PUSH; CALL
+            R.block(5);  // PUSH AX; the record as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::scene_object_reset, rec, wanted);
             R.block(1);  // ADD SP,4
         }
