@@ -460,17 +460,17 @@ void arena_render_background() {
         detail = m > 0x2500 ? 0 : m > 0x1500 ? 1 : 2;
     R.block(2);  // PUSH; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(P::ds::colour_background));
-    R.block(2);  // POP CX; CALL
+    R.block(3);  // POP CX; PUSH CS; CALL
     R.call_far(P::Rid::arena_prepare_sides);
-    R.block(4);  // MOV AX,1; PUSH AX; PUSH; CALL
+    R.block(5);  // MOV AX,1; PUSH AX; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(1));
-    R.block(8);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; MOV AX,1; PUSH AX; PUSH; CALL
+    R.block(9);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; MOV AX,1; PUSH AX; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(1), uint16_t(3), detail);
     R.block(4);  // ADD SP,8; MOV AX,1; PUSH AX; CALL
     R.call_far(P::Rid::draw3d_objects, uint16_t(1));
-    R.block(5);  // POP CX; XOR AX,AX; PUSH AX; PUSH; CALL
+    R.block(6);  // POP CX; XOR AX,AX; PUSH AX; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(0));
-    R.block(8);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; XOR AX,AX; PUSH AX; PUSH; CALL
+    R.block(9);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; XOR AX,AX; PUSH AX; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(0), uint16_t(3), detail);
     R.block(1);  // ADD SP,8
     // Both saved words come off the stack, then the trunk style is put back
