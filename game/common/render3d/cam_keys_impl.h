@@ -181,7 +181,7 @@ void cam_edit_loop() {
                 set_v(2, 0);
             }
         }
-        R.block(3);  // LEA; PUSH; CALL
+        R.block(4);  // LEA; PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_clamp_position, p);
         R.block(3);  // POP CX; the store
         R.set_ds_word(P::ds::cam_snap, 1);
@@ -190,7 +190,7 @@ void cam_edit_loop() {
     const uint16_t follow = R.local(SAVED);
     R.set_ds_word(P::ds::cam_follow, follow);
     if (follow != 0) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_capture_follow_offset);
     }
     R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
