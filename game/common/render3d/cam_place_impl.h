@@ -106,7 +106,7 @@ void cam_aim_at_target() {
     const uint16_t len = cpu_regs.AX;
     cpu_regs.AX = dy;
     const uint16_t pitch = atan2(R, dy, len);
-    R.block(3);  // PUSH; PUSH; CALL
+    R.block(4);  // PUSH; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
@@ -166,10 +166,10 @@ void cam_auto_zoom() {
     bool out = h > test(P::ds::projection_scale, 5);
     if (!out) out = v > test(P::ds::projection_scale_vertical, 5);
     if (out) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_zoom_out);
     } else if (h < test(P::ds::projection_scale, 25) && v < test(P::ds::projection_scale_vertical, 20)) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_zoom_in);
     }
     R.block(2);  // POP BP; RETF
@@ -207,9 +207,9 @@ void cam_eye_view() {
     R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
     R.block(5);  // ADD SP,6; the turned point's address and the figure pushed; the call
     R.call_far(P::Rid::m3d_vec_add, p, r);
-    R.block(3);  // ADD SP,4; PUSH AX; the call
+    R.block(4);  // ADD SP,4; PUSH AX; PUSH CS and the call
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
-    R.block(9);  // POP CX; the aim point's three words; its address pushed and the call
+    R.block(10);  // POP CX; the aim point's three words; its address pushed, PUSH CS and the call
     R.set_ds_word(l, R.ds_word(q));
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
@@ -284,7 +284,7 @@ void cam_move_eye_toward() {
     const uint16_t d = R.local_addr(-6), g = R.arg(0);
     R.block(3);
     if (R.ds_word(P::ds::cam_snap) != 0) {
-        R.block(2);  // PUSH; CALL
+        R.block(3);  // PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_place_eye, g);
         R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
@@ -299,7 +299,7 @@ void cam_move_eye_toward() {
     }
     R.block(4);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
-    R.block(3);  // ADD SP,4; PUSH AX; CALL
+    R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -328,7 +328,7 @@ void cam_build_view() {
     const uint16_t v = R.local_addr(-6);
     R.block(3);
     if (R.ds_word(P::ds::view_from_player) != 0) {
-        R.block(5);  // the two addresses as MOV and PUSH; CALL
+        R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::player_figure, P::ds::opponent_figure);
         R.block(2);
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::player_turn));
@@ -337,7 +337,7 @@ void cam_build_view() {
     }
     R.block(3);
     if (R.ds_word(P::ds::view_from_opponent) != 0) {
-        R.block(5);  // the two addresses as MOV and PUSH; CALL
+        R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::opponent_figure, P::ds::player_figure);
         R.block(2);
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::opponent_turn));
@@ -361,33 +361,33 @@ void cam_build_view() {
         const uint16_t fig = target == 1 ? P::ds::opponent_figure : P::ds::player_figure;
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
-            R.block(4);  // MOV AX,fig; PUSH AX; PUSH the heading; CALL
+            R.block(5);  // MOV AX,fig; PUSH AX; PUSH the heading; PUSH CS; CALL
             R.call_far(P::Rid::cam_orbit_point, R.ds_word(uint16_t(fig + HEADING)), fig);
-            R.block(3);  // ADD SP,4; PUSH AX; CALL
+            R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
             R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
             R.block(1);  // POP CX
         }
         const uint16_t at = joint_in_world(R, fig, JOINT22, v);
-        R.block(3);  // ADD SP,4; PUSH AX; CALL
+        R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::cam_aim_at_target, at);
         R.block(1);  // POP CX
     } else if (target == 3) {
         R.poll();
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
-            R.block(4);  // MOV AX,n; PUSH AX; PUSH the heading; CALL
+            R.block(5);  // MOV AX,n; PUSH AX; PUSH the heading; PUSH CS; CALL
             R.call_far(P::Rid::cam_orbit_point, R.ds_word(P::ds::boxers_heading), P::ds::boxers_midpoint);
-            R.block(3);  // ADD SP,4; PUSH AX; CALL
+            R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
             R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
             R.block(1);  // POP CX
         }
-        R.block(3);  // MOV AX,n; PUSH AX; CALL
+        R.block(4);  // MOV AX,n; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::cam_aim_at_target, P::ds::boxers_midpoint);
         R.block(1);  // POP CX
     }
     R.block(3);
     if (R.ds_word(P::ds::cam_auto_zoom_on) != 0) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_auto_zoom);
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
@@ -429,17 +429,17 @@ void cam_blend_slots() {
         R.block(2);  // ADD SP,6; MOV [BP-n],AX
         R.set_local(-10 + c, v);
     }
-    R.block(3);  // LEA; PUSH; CALL
+    R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_place_eye, R.local_addr(-10));
     R.block(1);  // POP CX
     const uint16_t p = lerp(8);
     R.block(2);  // ADD SP,6; PUSH AX
     const uint16_t h = lerp(6);
-    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.block(1);  // ADD SP,4
     const uint16_t a = lerp(0x0A);
-    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_set_projection, a);
     R.block(1);  // POP CX
     R.block(3);  // MOV SP,BP; POP BP; RETF
@@ -477,7 +477,7 @@ void cam_clamp_position() {
     R.block(4);
     const int16_t floor = int16_t(lift + 300);
     if (s16(R.ds_word(uint16_t(e + 2))) < floor) R.set_ds_word(uint16_t(e + 2), uint16_t(floor));
-    R.block(2);  // PUSH; CALL
+    R.block(3);  // PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_place_eye, e);
     R.block(3);  // POP CX; POP BP; RETF
     R.leave_ret_far();

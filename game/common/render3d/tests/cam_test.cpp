@@ -257,8 +257,8 @@ TYPED_TEST(CameraZoom, StepsHaveNoFrame) {
     }
 }
 
-// A step that moves the angle runs its decrement or increment, push, call
-// and drop besides the test and the RETF that a step at its limit runs.
+// A step that moves the angle runs its decrement or increment, push, PUSH
+// CS, call and drop besides the test and the RETF that a step at its limit runs.
 TYPED_TEST(CameraZoom, StepsChargeThePathTaken) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -266,7 +266,7 @@ TYPED_TEST(CameraZoom, StepsChargeThePathTaken) {
         Rid id;
         int16_t angle;
         uint64_t cycles;
-    } cases[] = {{Rid::cam_zoom_in, 21, 8}, {Rid::cam_zoom_in, 20, 4}, {Rid::cam_zoom_out, 139, 8}, {Rid::cam_zoom_out, 140, 4}};
+    } cases[] = {{Rid::cam_zoom_in, 21, 9}, {Rid::cam_zoom_in, 20, 4}, {Rid::cam_zoom_out, 139, 9}, {Rid::cam_zoom_out, 140, 4}};
     for (const auto& c : cases) {
         GameMachine<P> m;
         m.fake(Rid::cam_set_projection);
@@ -871,7 +871,7 @@ TYPED_TEST(CameraTracking, StoreOnlySettersAreStoredAndLeftInAx) {
 }
 
 // The follow setters' frames and bodies: the follow switch's store, test
-// and jump (eight, nine with its call), the target setter's two stores,
+// and jump (eight, ten with PUSH CS and its call), the target setter's two stores,
 // test and jump and its redraw word (eleven, thirteen with PUSH CS and
 // the call: its 34 bytes hold no far CALL).
 TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
@@ -885,7 +885,7 @@ TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
         EXPECT_EQ(cpu_cycles - start, v != 0 ? 13u : 11u) << v;
         start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_offset, {v}).returned);
-        EXPECT_EQ(cpu_cycles - start, v != 0 ? 9u : 8u) << v;
+        EXPECT_EQ(cpu_cycles - start, v != 0 ? 10u : 8u) << v;
     }
 }
 
@@ -1262,21 +1262,22 @@ TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
     const Case cases[] = {
         {Rid::cam_auto_zoom, {{P::ds::bout_grid_mode, 1}}, 0, {4 + 2}, "the grid"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, 0,
-         {4 + 4 + 7 + 20 + 4 + 1, 2}, "out by the heading"},
+         {4 + 4 + 7 + 20 + 4 + 2, 2}, "out by the heading"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_elevation, 200}}, 0,
-         {4 + 4 + 7 + 20 + 4 + 4 + 1, 2}, "out by the pitch"},
+         {4 + 4 + 7 + 20 + 4 + 4 + 2, 2}, "out by the pitch"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 90}}, 0,
          {4 + 4 + 7 + 20 + 4 + 4 + 4 + 2}, "neither"},
-        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}}, 0, {4 + 4 + 7 + 20 + 4 + 4 + 4 + 4 + 1, 2}, "in"},
-        {Rid::cam_auto_zoom, {{P::ds::cam_target, 1}}, 0, {4 + 4 + 3, 4 + 3, 4 + 1 + 20 + 16 + 1, 2},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}}, 0, {4 + 4 + 7 + 20 + 4 + 4 + 4 + 4 + 2, 2}, "in"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 1}}, 0, {4 + 4 + 3, 4 + 3, 4 + 1 + 20 + 16 + 2, 2},
          "in, on the opponent's joint"},
-        {Rid::cam_auto_zoom, {{P::ds::cam_target, 2}}, 0, {4 + 4 + 3, 4 + 3, 4 + 20 + 16 + 1, 2},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 2}}, 0, {4 + 4 + 3, 4 + 3, 4 + 20 + 16 + 2, 2},
          "in, on the player's joint"},
         // Three clamps (6 each), the excesses (12), the first product's
         // pushes (3); ADD SP and the second's (5); the larger, the floor and
-        // the placement's pushes (4 + 4 + 2); POP CX, POP BP, RETF.
-        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {18 + 12 + 3, 5, 4 + 4 + 2, 3}, "lifted"},
-        {Rid::cam_clamp_position, {}, V, {18 + 12 + 4 + 2, 3}, "inside"},
+        // the placement's push, PUSH CS and CALL (4 + 4 + 3); POP CX, POP BP,
+        // RETF.
+        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {18 + 12 + 3, 5, 4 + 4 + 3, 3}, "lifted"},
+        {Rid::cam_clamp_position, {}, V, {18 + 12 + 4 + 3, 3}, "inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -1312,14 +1313,14 @@ TYPED_TEST(CameraTracking, TheEyeViewAndTheCaptureChargeEachCallsWay) {
     // The eye view: the frame (3) and the first call's way (the midpoint's 4
     // or the turn's 6); ADD SP, the midpoint's copy (1 + 6) or ADD SP (1)
     // and the other's way; the product's pushes (7); ADD SP,6 and the sum's
-    // (5); ADD SP,4 and the placement's (3); POP CX, the aim point and its
-    // call (9); POP CX, MOV SP,BP, POP BP, RETF.
+    // (5); ADD SP,4 and the placement's with PUSH CS (4); POP CX, the aim
+    // point and its PUSH CS and call (10); POP CX, MOV SP,BP, POP BP, RETF.
     constexpr bool matrix_first = [] {
         if constexpr (requires { P::cam_eye_matrix_first; }) return bool(P::cam_eye_matrix_first);
         else return false;
     }();
-    const Steps eye = matrix_first ? Steps{3 + 6, 1 + 4, 1 + 6 + 7, 5, 3, 9, 4}
-                                            : Steps{3 + 4, 1 + 6 + 6, 1 + 7, 5, 3, 9, 4};
+    const Steps eye = matrix_first ? Steps{3 + 6, 1 + 4, 1 + 6 + 7, 5, 4, 10, 4}
+                                            : Steps{3 + 4, 1 + 6 + 6, 1 + 7, 5, 4, 10, 4};
     const Case cases[] = {
         {Rid::cam_eye_view, 0, {P::ds::player_figure, P::ds::opponent_figure}, eye, "eye view"},
         // The frame (3), the target's dispatch (4, 2 in its case), the
