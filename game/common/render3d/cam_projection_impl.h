@@ -107,7 +107,7 @@ void cam_set_projection() {
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
     R.block(6);  // the height's and width's PUSHes, XOR and PUSH, the angle's PUSH; CALL
     R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
-    R.block(2);  // ADD SP,8; CALL
+    R.block(3);  // ADD SP,8; PUSH CS; CALL
     R.call_far(P::Rid::cam_projection_tables);
     R.block(2);
     R.set_ds_word(P::ds::view_dirty, 1);
@@ -125,7 +125,7 @@ void cam_zoom_in() {
     R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a > 20) {
-        R.block(3);  // the step, PUSH AX, CALL
+        R.block(4);  // the step, PUSH AX, PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
         R.block(1);  // POP CX
     }
@@ -139,7 +139,7 @@ void cam_zoom_out() {
     R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a < 140) {
-        R.block(3);  // the step, PUSH AX, CALL
+        R.block(4);  // the step, PUSH AX, PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
         R.block(1);  // POP CX
     }
