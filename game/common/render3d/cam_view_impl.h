@@ -105,10 +105,11 @@ void cam_reset_free() {
     }
     R.block(3);
     if (R.ds_word(P::ds::head_tracking) == 0) {
+        // With PUSH CS before the near call on either path.
         if constexpr (kept_first) {
-            R.block(4);
+            R.block(5);
         } else {
-            R.block(6);
+            R.block(7);
             R.push(R.ds_word(P::ds::camera_mode));
         }
         R.set_ds_word(P::ds::camera_mode, 0);
@@ -132,6 +133,7 @@ void cam_load_view() {
     R.block(4);
     R.set_ds_word(P::ds::cam_snap, 1);
     if (s16(n) >= int16_t(EYE_FIRST)) {
+        R.block(1);  // PUSH CS before the near call
         R.call_far(P::Rid::cam_set_projection, uint16_t(140));
         R.block(4);
         if constexpr (marks_loads<P>()) R.set_ds_word(P::ds::camera_load_mark, 6);
@@ -139,11 +141,14 @@ void cam_load_view() {
         R.set_ds_word(P::ds::cam_target, 0);
     } else {
         const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
-        R.block(4);
+        R.block(5);  // PUSH CS with the call
         R.call_far(P::Rid::cam_place_eye, r);
         R.block(4);
-        if (n == 0 || n == 10 || n == 11) R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
-        R.block(3);
+        if (n == 0 || n == 10 || n == 11) {
+            R.block(1);  // PUSH CS before the near call
+            R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
+        }
+        R.block(4);  // PUSH CS with the call
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
         if constexpr (marks_loads<P>()) {
             R.block(4);
@@ -204,9 +209,9 @@ void cam_render_view() {
     }
     R.block(2);
     if (n != 12) {
-        R.block(2);
+        R.block(3);  // PUSH CS with the call
         R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
-        R.block(3);  // POP CX; the camera's PUSH; CALL
+        R.block(4);  // POP CX; the camera's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_load_view, n);
         R.block(12);
         const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;
@@ -219,7 +224,7 @@ void cam_render_view() {
     R.call_far(P::Rid::draw3d_select_draw_items);
     R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_set_view_params);
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::cam_build_view);
     R.block(3);
     if (R.ds_word(P::ds::head_tracking) != 0) {
@@ -294,7 +299,7 @@ void cam_set_follow_offset() {
     R.block(6);
     R.set_ds_word(P::ds::cam_follow, R.arg(0));
     if (R.arg(0) != 0) {
-        R.block(1);
+        R.block(2);  // PUSH CS with the call
         R.call_far(P::Rid::cam_capture_follow_offset);
     }
     R.block(2);
@@ -334,7 +339,7 @@ void cam_render_preset() {
             R.set_ds_word(P::ds::preset_saved_mode, R.ds_word(P::ds::camera_mode));
         }
     }
-    R.block(3);
+    R.block(4);  // PUSH CS with the call
     R.call_far(P::Rid::cam_render_view, uint16_t(11));
     R.block(2);
     R.set_ds_word(P::ds::camera_mode, 1);
