@@ -40,7 +40,7 @@ bool in_front(Here<P>& R, const Arrays& f, uint16_t j) {
 template <class P>
 void shape(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t w) {
     // The width's and colour's PUSHes, j, i and the two arrays as MOV and PUSH, CALL.
-    R.block(12);
+    R.block(13);  // PUSH CS with the call
     R.call_far(P::Rid::draw3d_model_shape, f.view, f.screen, i, j, colour, w);
     R.block(1);  // ADD SP,12
 }
@@ -48,14 +48,14 @@ void shape(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour,
 template <class P>
 void taper(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t wi, uint16_t wj) {
     // The widths' and colour's PUSHes, j, i and the two arrays as MOV and PUSH, CALL.
-    R.block(12);
+    R.block(13);  // PUSH CS with the call
     R.call_far(P::Rid::draw3d_tapered_edge, f.view, f.screen, i, j, colour, wi, wj);
     R.block(1);  // ADD SP,14
 }
 
 template <class P>
 void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colour) {
-    R.block(6);
+    R.block(7);  // PUSH CS with the call
     const uint16_t at = uint16_t(f.screen + 4 * j);
     R.call_far(P::Rid::draw3d_disc, R.ds_word(at), R.ds_word(uint16_t(at + 2)), size, colour);
     R.block(1);  // ADD SP,8
@@ -301,7 +301,7 @@ void draw3d_figure() {
             return s16(R.ds_word(uint16_t(f.view + 6 * 5 + 4))) > s16(limit);
         };
         if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && deep()) {
-            R.block(6);  // three PUSHes, the joints as MOV and PUSH, CALL
+            R.block(7);  // three PUSHes, the joints as MOV and PUSH, PUSH CS; CALL
             R.call_far(P::Rid::draw3d_shoulders, f.screen, cq, cp, shoulder_width);
             R.block(1);  // ADD SP,8
         }
