@@ -241,7 +241,7 @@ void draw3d_set_view_layout() {
             R.poll();
             break;
         case 7:
-            R.block(9);  // the four words as MOV and PUSH; CALL
+            R.block(10);  // the four words as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::draw3d_set_viewport, uint16_t(80), uint16_t(87), uint16_t(160), uint16_t(102));
             R.block(2);  // ADD SP,8; JMP
             break;
@@ -249,7 +249,7 @@ void draw3d_set_view_layout() {
             break;
         }
     }
-    R.block(3);  // MOV AX,[BP+6]; MOV the mode,AX; CALL
+    R.block(4);  // MOV AX,[BP+6]; MOV the mode,AX; PUSH CS; CALL
     R.set_ds_word(P::ds::draw3d_frame_mode, n);
     R.call_far(P::Rid::draw3d_set_view_params);
     R.block(2);  // POP BP; RETF
