@@ -158,7 +158,7 @@ void draw3d_tapered_edge() {
     if (s16(w1) <= 0 && s16(w2) <= 0) {
         line(R, a, b, colour);
     } else {
-        R.block(10);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; CALL
+        R.block(11);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; PUSH CS; CALL
         R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
                    R.ds_word(uint16_t(b + 2)), colour, w1, w2);
         R.block(1);  // ADD SP,14
