@@ -28,7 +28,7 @@ void near_depth(Here<P>& R, uint16_t v) {
 
 template <class P>
 void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
-    R.block(8);  // the colour's, j's and i's PUSHes, the two lists as MOV and PUSH, CALL
+    R.block(9);  // the colour's, j's and i's PUSHes, the two lists as MOV and PUSH, PUSH CS; CALL
     R.call_far(P::Rid::draw3d_model_part, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                colour);
     R.block(1);  // ADD SP,10
@@ -55,7 +55,7 @@ void draw3d_ring_post() {
         R.block(2);  // ADD SP,6; the width kept
         width = cpu_regs.AX;
     }
-    R.block(9);  // the width's, colour's, i's and j's PUSHes, the two lists as MOV and PUSH, CALL
+    R.block(10);  // the width's, colour's, i's and j's PUSHes, the two lists as MOV and PUSH, PUSH CS; CALL
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                R.arg(1), width);
     R.block(3);  // ADD SP,12; POP BP; RETF
@@ -94,12 +94,12 @@ void draw3d_ring_platform() {
     };
     R.block(4);
     if (R.arg(0) != 0) {
-        R.block(11);  // the six words as pushes, the constants by MOV; CALL
+        R.block(12);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
         face(P::ds::draw3d_ring_top_face, P::ds::draw3d_ring_top_colour, P::ds::draw3d_ring_side_colour);
         R.block(1);  // ADD SP,12
         for (uint16_t s = 0; s < 4; s++) {
             if (far_side(R, s) == 0) {
-                R.block(11);  // the face's address made and pushed, the other words as above; CALL
+                R.block(12);  // the face's address made and pushed, the other words as above; PUSH CS; CALL
                 face(uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), P::ds::draw3d_ring_side_colour,
                      P::ds::draw3d_ring_top_colour);
                 R.block(1);  // ADD SP,12
@@ -127,11 +127,11 @@ void draw3d_side_rigging() {
     Here<P> R{P::Rid::draw3d_side_rigging};
     R.enter(0);
     const uint16_t s = R.arg(0);
-    R.block(8);
+    R.block(9);  // PUSH CS with the call
     R.set_ds_word(P::ds::draw3d_dirty_object, 0);
     R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
                R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
-    R.block(4);  // ADD SP,4; the pair's address; PUSH; CALL
+    R.block(5);  // ADD SP,4; the pair's address; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
     R.block(3);  // POP CX; POP BP; RETF
     R.leave_ret_far();
@@ -151,12 +151,12 @@ void draw3d_objects() {
     R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view_inner);
     near_depth(R, RING_NEAR);
-    R.block(2);  // PUSH; CALL
+    R.block(3);  // PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_ring_platform, R.arg(0));
     R.block(2);  // POP CX; XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
         if (far_side(R, s) != 0) {
-            R.block(3);  // PUSH; CALL; POP CX
+            R.block(4);  // PUSH; PUSH CS; CALL; POP CX
             R.call_far(P::Rid::draw3d_side_rigging, s);
         }
         R.block(2);  // INC; CMP; JL
@@ -194,7 +194,7 @@ void draw3d_overlay_objects() {
     R.block(1);  // XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
         if (far_side(R, s) == 0) {
-            R.block(3);  // PUSH; CALL; POP CX
+            R.block(4);  // PUSH; PUSH CS; CALL; POP CX
             R.call_far(P::Rid::draw3d_side_rigging, s);
         }
         R.block(2);  // INC; CMP; JL
