@@ -36,7 +36,7 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     R.block(5);
     const int16_t b = s16(R.ds_word(base_at));
     if (b < 0 || R.ds_word(turn_at) != 0) return;
-    R.block(5);  // MOV, NEG, PUSH; the heading's PUSH; CALL
+    R.block(6);  // MOV, NEG, PUSH; the heading's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
     R.block(4);  // ADD SP,4; the sector's sign test and NEG
     const int16_t s = s16(cpu_regs.AX);
@@ -210,7 +210,7 @@ void draw3d_figures() {
     Here<P> R{P::Rid::draw3d_figures};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(5);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; CALL
+    R.block(6);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_sort_draw_list);
     R.block(4);
     uint16_t count = R.ds_word(P::ds::draw3d_item_count), p = R.ds_word(P::ds::draw3d_item_list);
@@ -233,33 +233,33 @@ void draw3d_figures() {
             switch (limb) {
             case 0:
                 object(opp ? 7 : 3);
-                R.block(9);  // the six words as pushes, the constants by MOV; CALL
+                R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
                 R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
                            w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init), colour_r);
                 R.block(2);  // ADD SP,12; JMP
                 break;
             case 1:
                 object(leg1);
-                R.block(7);  // the four words as pushes, the constants by MOV; CALL
+                R.block(8);  // the four words as pushes, the constants by MOV; PUSH CS; CALL
                 R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), jw(W_THIGH1), colour_r);
                 R.block(2);  // ADD SP,8; JMP
                 break;
             case 2:
                 object(leg0);
-                R.block(7);  // the four words as pushes, the constants by MOV; CALL
+                R.block(8);  // the four words as pushes, the constants by MOV; PUSH CS; CALL
                 R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), jw(W_THIGH0), colour_r);
                 R.block(2);  // ADD SP,8; JMP
                 break;
             case 3:
                 object(leg1);
-                R.block(9);  // the six words as pushes, the constants by MOV; CALL
+                R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
                            colour_r, w(opp ? P::ds::opponent_figure_words : P::ds::player_figure_words));
                 R.block(2);  // ADD SP,12; JMP
                 break;
             case 4:
                 object(leg0);
-                R.block(9);  // the six words as pushes, the constants by MOV; CALL
+                R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
                            colour_r, w(opp ? P::ds::opponent_figure_words_b : P::ds::player_figure_words_b));
                 R.block(2);  // ADD SP,12; JMP
@@ -322,7 +322,7 @@ void draw3d_compose_scene() {
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
     R.block(3);  // POP CX; CMP, JNE
     if (w(P::ds::view_surface_present) == 0) {
-        R.block(3);  // XOR AX,AX; PUSH AX; CALL
+        R.block(4);  // XOR AX,AX; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
         R.block(2);  // POP CX; JMP
     } else {
@@ -335,7 +335,7 @@ void draw3d_compose_scene() {
             R.block(1);  // ADD SP,4
         }
     }
-    R.block(3);
+    R.block(4);  // PUSH CS with the call
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
     R.block(4);
     if (w(P::ds::view_surface_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
@@ -343,11 +343,11 @@ void draw3d_compose_scene() {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
         R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
-        R.block(10);  // ADD SP,4; the four colours' PUSHes; 0 and 1 as MOV and PUSH; CALL
+        R.block(11);  // ADD SP,4; the four colours' PUSHes; 0 and 1 as MOV and PUSH; PUSH CS; CALL
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
         R.block(1);  // ADD SP,12
     }
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::draw3d_overlay_objects);
     R.block(8);
     int16_t n = 0;
