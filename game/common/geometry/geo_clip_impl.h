@@ -750,7 +750,7 @@ template <class P>
 void poly_draw_line() {
     Here<P> R{P::Rid::poly_draw_line};
     R.enter(line_rec::BYTES);
-    R.block(12);
+    R.block(13);  // PUSH CS with the call
     const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
     R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
     R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);
@@ -767,7 +767,7 @@ void poly_draw_line() {
         R.block(3);
         return R.leave_ret_far();
     }
-    R.block(3);
+    R.block(4);  // PUSH CS with the call
     R.call_far(P::Rid::gfx_draw_line, rec);
     R.block(4);
     kit_add16(uint16_t(cpu_regs.SP - 2), 2);

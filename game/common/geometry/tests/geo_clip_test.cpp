@@ -330,12 +330,14 @@ TYPED_TEST(GeoClip, TheLineRoutinesWaysOutChargeTheirInstructions) {
 // The line routine's steps after the clipper, by path: ADD SP,10, the test
 // of AX and its jump (a rejected line leaves there, with the test's flags);
 // the test of the count and its jump (a count of 0 or less leaves there,
-// with the comparison's flags); then LEA, PUSH and the drawer's call.
+// with the comparison's flags); then LEA, PUSH, PUSH CS and the drawer's
+// near call. The entry's thirteen: the frame, the colour's store, the
+// record's address and the four words pushed, PUSH CS and the near call.
 TYPED_TEST(GeoClip, TheLineRoutineChargesEachTestOnlyOnItsPath) {
     using P = TypeParam;
     struct Case {
         uint16_t ax, count;
-        std::vector<uint64_t> after;  // the charges after the entry's twelve
+        std::vector<uint64_t> after;  // the charges after the entry's thirteen
         bool zf, sf;                  // the flags a line not drawn returns with
         const char* why;
     };
@@ -344,7 +346,7 @@ TYPED_TEST(GeoClip, TheLineRoutineChargesEachTestOnlyOnItsPath) {
         {0x8004, 5, {3, 3}, false, true, "rejected, top bit"},
         {0x0000, 0, {3, 2, 3}, true, false, "count 0"},
         {0x0000, 0xFFFE, {3, 2, 3}, false, true, "count below 0"},
-        {0x0000, 3, {3, 2, 3, 4}, false, false, "drawn"},
+        {0x0000, 3, {3, 2, 4, 4}, false, false, "drawn"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -362,7 +364,7 @@ TYPED_TEST(GeoClip, TheLineRoutineChargesEachTestOnlyOnItsPath) {
         ASSERT_EQ(clip.count(), 1u) << c.why;
         const bool drawn = c.after.size() == 4;
         EXPECT_EQ(draw.count(), drawn ? 1u : 0u) << c.why;
-        std::vector<uint64_t> want{12};
+        std::vector<uint64_t> want{13};
         want.insert(want.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(charge.charges(), want) << c.why;
         if (drawn) continue;
