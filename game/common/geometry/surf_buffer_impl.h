@@ -106,6 +106,7 @@ void surf_copy_back_buffer_rect() {
         const uint16_t y0 = rect_word(R, r, Y0);
         paged_copy(R, rect_word(R, r, X0), y0, w, h);
     } else {
+        R.block(1);  // PUSH CS before the near call
         R.call_far(P::Rid::surf_clip_to_rect, r);
         R.block(1);  // ADD SP,2
         draw_surface(R, P::ds::current_offscreen_buffer);
@@ -218,7 +219,10 @@ void surf_select_back_buffer() {
         return R.block(1), R.ret_far();
     }
     R.block(3);
-    if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
+    if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
+        R.block(1);  // PUSH CS before the near call
+        R.call_far(P::Rid::surf_create_back_buffer);
+    }
     R.block(3);
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
     R.block(2);  // ADD SP,4; RETF
@@ -239,7 +243,7 @@ void surf_present_frame() {
         R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
         return R.block(1), R.ret_far();
     }
-    R.block(3);  // the rectangle (MOV, PUSH), CALL
+    R.block(4);  // the rectangle (MOV, PUSH), PUSH CS; CALL
     R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
     R.block(2);  // ADD SP,2; RETF
     R.ret_far();
@@ -254,7 +258,10 @@ void surf_free_back_buffer() {
     R.block(4);
     if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) return R.ret_far();
     R.block(3);
-    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        R.block(1);  // PUSH CS before the near call
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
     R.block(3);
     R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
     R.block(4);  // ADD SP,4; the two stores; RETF
@@ -291,7 +298,7 @@ void surf_restore_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_restore_rect};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH CS with the call
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
     R.block(3);
@@ -310,7 +317,7 @@ void surf_restore_bitmap_area() {
     Here<P> R{P::Rid::surf_restore_bitmap_area};
     R.enter(8);
     const Far b = R.arg_far(0);
-    R.block(16);
+    R.block(17);  // PUSH CS with the call
     const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
     R.set_local(-8 + X0, x);
@@ -372,7 +379,7 @@ void surf_set_view_position() {
     Here<P> R{P::Rid::surf_set_view_position};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
-    R.block(10);
+    R.block(11);  // PUSH CS with the call
     R.set_ds_word(P::ds::view_x, x);
     R.set_ds_word(P::ds::view_y, y);
     R.set_ds_word(P::ds::view_right, uint16_t(x + R.ds_word(P::ds::view_width)));
@@ -380,7 +387,7 @@ void surf_set_view_position() {
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(3);
     R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
-    R.block(2);
+    R.block(3);  // PUSH CS with the call
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(2);  // POP BP; RETF
@@ -401,10 +408,10 @@ void surf_set_view_size() {
     R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
     R.block(3);
     fixmul(R, uint16_t(0x5000), cpu_regs.AX);
-    R.block(2);
+    R.block(3);  // PUSH CS with the call
     R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
     R.call_far(P::Rid::surf_update_view_rect);
-    R.block(2);
+    R.block(3);  // PUSH CS with the call
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(2);  // POP BP; RETF
@@ -434,7 +441,7 @@ void surf_create_view_buffer() {
     }
     R.block(4);
     surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
-    R.block(10);
+    R.block(11);  // PUSH CS with the call
     R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));

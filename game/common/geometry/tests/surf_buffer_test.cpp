@@ -2,14 +2,18 @@
 // release in order, both modes of the copies, presenting, the redraw flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -260,7 +264,7 @@ TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
 }
 
 // Without the flip the rectangle's copy: the block before it holds the
-// rectangle's address moved and pushed and the CALL.
+// rectangle's address moved and pushed, PUSH CS and the near CALL.
 TYPED_TEST(SurfBuffer, PresentsCopyChargesItsPushAndCall) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -270,7 +274,52 @@ TYPED_TEST(SurfBuffer, PresentsCopyChargesItsPushAndCall) {
     m.fake(P::Rid::surf_copy_back_buffer_rect).action = [&] { last = charge.charges().back(); };
     m.set_ds_word(P::ds::flip_present, 0);
     ASSERT_TRUE(m.call(P::Rid::surf_present_frame).returned);
-    EXPECT_EQ(last, 3u);
+    EXPECT_EQ(last, 4u);
+}
+
+// The module's calls of its own routines are PUSH CS and a near call: each
+// stretch up to one charges its pushes, PUSH CS and the CALL, and the ADD
+// SP after a call with arguments.
+TYPED_TEST(SurfBuffer, NearCallsIntoTheModuleChargeTheirPushCs) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        uint16_t view_surface;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::surf_set_view_position, {40, 20}, 0, "the move"},
+        {Rid::surf_set_view_size, {160, 100}, 0, "the resize"},
+        {Rid::surf_restore_rect, {RECT, 3}, 0, "the restore, no view surface"},
+        {Rid::surf_copy_back_buffer_rect, {RECT}, 0, "the copy"},
+        {Rid::surf_select_back_buffer, {}, 0, "the select, no buffer yet"},
+        {Rid::surf_free_back_buffer, {}, 1, "the free, a view surface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        put_rect(m, RECT, {10, 20, 30, 40});
+        m.set_ds_word(P::ds::view_surface_present, c.view_surface);
+        m.set_ds_dword(P::ds::current_offscreen_buffer, c.routine == Rid::surf_free_back_buffer ? 0x50000010u : 0u);
+        CallLog log;
+        for (Rid id : {Rid::surf_update_view_rect, Rid::surf_set_redraw_flags, Rid::surf_create_back_buffer,
+                       Rid::surf_free_view_buffer, Rid::surf_select_context})
+            watch(m, log, id, "");
+        watch(m, log, Rid::geo_set_projection_origin, "nn");
+        watch(m, log, Rid::m3d_div_q14, "nn", [] { cpu_regs.AX = 0x4000; });
+        watch(m, log, Rid::surf_clip_to_rect, "w");
+        watch(m, log, Rid::gfx_clear_clip_window, "n");
+        watch(m, log, Rid::gfx_draw_bitmap, "f");
+        watch(m, log, Rid::surf_release_buffer, "f");
+        uint16_t a[2] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1]}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_FALSE(log.lines.empty());
+    }
 }
 
 TYPED_TEST(SurfBuffer, NormalCopyDrawsTheBackBufferClippedToTheRect) {
