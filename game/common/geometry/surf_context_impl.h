@@ -49,7 +49,7 @@ void surf_select_context() {
 template <class P>
 void surf_select_screen() {
     Here<P> R{P::Rid::surf_select_screen};
-    R.block(4);
+    R.block(5);  // PUSH CS with the call
     R.call_far(P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
     R.block(1);
     R.ret_far();
@@ -128,7 +128,7 @@ void gfx_restore_video_mode() {
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, equipment);
     set_lo(cpu_regs.AX, uint8_t(equipment & MONOCHROME));
     if (lo(cpu_regs.AX) == MONOCHROME) {
-        R.block(3);  // the word 0 moved and pushed; CALL
+        R.block(4);  // the word 0 moved and pushed; PUSH CS; CALL
         R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     }
     R.block(4);

@@ -126,8 +126,8 @@ TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
     EXPECT_EQ(m.ints.size(), 1u);
 }
 
-// The monochrome clear: the word 0 moved and pushed and the CALL, in the
-// block before it.
+// The monochrome clear: the word 0 moved and pushed, PUSH CS and the near
+// CALL, in the block before it.
 TYPED_TEST(Contexts, RestoresClearChargesItsPushAndCall) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -136,7 +136,7 @@ TYPED_TEST(Contexts, RestoresClearChargesItsPushAndCall) {
     uint64_t last = 0;
     m.fake(P::Rid::gfx_clear_screen).action = [&] { last = charge.charges().empty() ? 0 : charge.charges().back(); };
     ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
-    EXPECT_EQ(last, 3u);
+    EXPECT_EQ(last, 4u);
 }
 
 TYPED_TEST(Contexts, RestoreClearsTheScreenOnlyForMonochrome) {
