@@ -126,7 +126,7 @@ void surf_init_objects() {
         R.set_ds_word(P::ds::objects_active, 0);
         return done(R);
     }
-    R.block(4);
+    R.block(5);  // PUSH CS with the call
     R.set_ds_word(P::ds::objects_active, 1);
     R.set_ds_word(P::ds::object_count, n);
     R.call_far(P::Rid::surf_set_redraw_flags);
@@ -230,7 +230,7 @@ void surf_dirty_add_points() {
         else if (y > max_y) max_y = y;
         R.poll();
     }
-    R.block(6);
+    R.block(7);  // PUSH CS with the call
     R.call_far(P::Rid::surf_dirty_add_rect, n, min_x, min_y, max_x, max_y);
     R.block(1);  // ADD SP,10
     done(R);
@@ -249,14 +249,14 @@ void surf_dirty_add_box() {
     const uint16_t n = R.arg(0), x = R.arg(1), y = R.arg(2), size = R.arg(3);
     R.block(3);
     if (size == 0) {
-        R.block(3);
+        R.block(4);  // PUSH CS with the call
         R.set_local(POINT, x);
         R.set_local(POINT + 2, y);
         R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
         R.block(3);  // ADD SP,4; the jump to the exit; MOV SP,BP
         return done(R);
     }
-    R.block(14);
+    R.block(15);  // PUSH CS with the call
     const uint16_t s = uint16_t(size - uint16_t(int16_t(size) >> 2));
     R.call_far(P::Rid::surf_dirty_add_rect, n, uint16_t(x - size), uint16_t(y - s + 1), uint16_t(x + size),
                uint16_t(y + s - 1));

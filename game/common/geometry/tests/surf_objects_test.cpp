@@ -2,12 +2,16 @@
 // static marks and the collection into the update list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -168,6 +172,40 @@ TYPED_TEST(SurfObjects, TheBitmapEntriesChargeTheirCallsAndReturns) {
         EXPECT_EQ(add.arg(0, 4), 38);
         EXPECT_EQ(r.regs.ES, 0x5000);
         EXPECT_EQ(r.regs.BX, 0x10);
+    }
+}
+
+// The box and the point list reach the module's own routines by PUSH CS
+// and a near call: each stretch up to that call charges its pushes, PUSH
+// CS and the CALL.
+TYPED_TEST(SurfObjects, TheBoxAndThePointListChargeTheirNearCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::surf_dirty_add_box, {0, 100, 50, 0}, "a point"},
+        {Rid::surf_dirty_add_box, {0, 100, 50, 4}, "a box"},
+        {Rid::surf_dirty_add_points, {0, 2, POINTS}, "two points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        track(m, 1);
+        m.set_ds_word(POINTS, 10), m.set_ds_word(POINTS + 2, 20);
+        m.set_ds_word(POINTS + 4, 30), m.set_ds_word(POINTS + 6, 5);
+        CallLog log;
+        watch(m, log, Rid::surf_dirty_add_rect, "nnnnn");
+        watch(m, log, Rid::surf_dirty_add_point, "nw");
+        uint16_t a[4] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3]}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_EQ(log.lines.size(), 1u);
     }
 }
 
