@@ -202,20 +202,20 @@ void surf_update_list_add() {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(4);
+    R.block(5);  // PUSH CS with the call
     R.call_far(P::Rid::surf_rects_overlap, P::ds::view_rect, r);
     if (cpu_regs.AX == 0) return R.block(1), done();
-    R.block(2);
+    R.block(3);  // PUSH CS with the call
     R.call_far(P::Rid::surf_clamp_rect_to_view, r);
 
     for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(5);
+        R.block(6);  // PUSH CS with the call
         R.call_far(P::Rid::surf_rect_contains, e, r);
         if (cpu_regs.AX == 1) return R.block(1), done();
         R.poll();
     }
     for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(5);
+        R.block(6);  // PUSH CS with the call
         R.call_far(P::Rid::surf_rects_overlap, e, r);
         if (cpu_regs.AX == 1) {
             uint16_t t = R.local_addr(T), m = R.local_addr(M), b = R.local_addr(B);
@@ -241,22 +241,22 @@ void surf_update_list_add() {
             } else {
                 R.set_local(HAS_B, 0);
             }
-            R.block(10);
+            R.block(11);  // PUSH CS with the call
             set_field(R, m, X0, std::min(field(R, r, X0), field(R, e, X0)));
             set_field(R, m, X1, std::max(field(R, r, X1), field(R, e, X1)));
             R.call_far(P::Rid::surf_update_list_remove, e);
-            R.block(3);
+            R.block(4);  // PUSH CS with the call
             if (R.local(HAS_T)) R.call_far(P::Rid::surf_update_list_add, t);
-            R.block(3);
+            R.block(4);  // PUSH CS with the call
             R.call_far(P::Rid::surf_update_list_add, m);
-            R.block(3);
+            R.block(4);  // PUSH CS with the call
             if (R.local(HAS_B)) R.call_far(P::Rid::surf_update_list_add, b);
             return R.block(1), done();
         }
         R.poll();
     }
     for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(5);
+        R.block(6);  // PUSH CS with the call
         R.call_far(P::Rid::surf_rect_try_merge, e, r);
         if (cpu_regs.AX == 1) return R.block(1), done();
         R.poll();
