@@ -75,7 +75,10 @@ void surf_align_rect_list() {
     R.set_ds_word(P::ds::align_target, R.arg(0));
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
         R.block(5);
-        if (R.ds_word(flags) != 0) R.call_far(P::Rid::surf_align_rect);
+        if (R.ds_word(flags) != 0) {
+            R.block(1);  // PUSH CS before the near call
+            R.call_far(P::Rid::surf_align_rect);
+        }
         R.block(3);
         R.set_ds_word(P::ds::align_target, uint16_t(R.ds_word(P::ds::align_target) + surf_redraw_detail::RECT));
         flags = uint16_t(flags + 2);
@@ -131,7 +134,7 @@ void surf_restore_object_backgrounds() {
         R.block(4);  // ADD SP,4; the entry and the index set; the jump to the test
         uint16_t e = P::ds::update_list;
         for (uint16_t k = 0; int16_t(k) < int16_t(R.ds_word(P::ds::update_count)); k++) {
-            R.block(6);  // the test and its jump; the colour and the entry pushed; the far call
+            R.block(7);  // the test and its jump; the colour and the entry pushed; PUSH CS and the near call
             R.call_far(P::Rid::surf_restore_rect, e, colour);
             R.block(3);  // ADD SP,4; the entry and the index stepped
             e = uint16_t(e + RECT);
@@ -230,7 +233,7 @@ void surf_redraw_objects() {
             R.set_local(INDEX_PTR, R.local_addr(INDEX));
             for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
                  R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
-                R.block(8);
+                R.block(9);  // PUSH CS with the call
                 R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
                 R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
                 R.block(7);  // ADD SP,2; MOV AX with dirty_union; PUSH AX; the entry; PUSH AX; PUSH CS and the near call

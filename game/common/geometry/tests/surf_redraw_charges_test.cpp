@@ -46,9 +46,10 @@ TYPED_TEST(SurfRedrawCharges, TheRestoreChargesEachWay) {
     constexpr uint64_t ENDS = 6 + 4 + 7 + 4 + 5;
     const Case cases[] = {
         // The reset (2); the collection's pushes and call (4); ADD SP and the
-        // loop's set-up (4); each entry 6 + 3; the last test and the jump (3).
+        // loop's set-up (4); each entry 7 + 3 (its PUSH CS and near call); the
+        // last test and the jump (3).
         {0, 2, 0, 0, ENDS + 2 + 4 + 4 + 3, "no entry"},
-        {0, 2, 3, 0, ENDS + 2 + 4 + 4 + 3 * 9 + 3, "three entries"},
+        {0, 2, 3, 0, ENDS + 2 + 4 + 4 + 3 * 10 + 3, "three entries"},
         // The surface's test (2); its pointer pushed and the call (6); ADD SP and the jump (2).
         {1, 2, 0, 1, ENDS + 2 + 6 + 2, "the view's bitmap"},
         {0, 0, 0, 1, ENDS + 2 + 6 + 2, "the view's bitmap, no objects"},
@@ -84,10 +85,10 @@ TYPED_TEST(SurfRedrawCharges, TheRedrawChargesEachWay) {
     constexpr uint64_t START = 9 + O + 4 + 3, END = O + 2 + 5;
     // The copy by entries: the two tests (6); the collection (4); ADD SP and
     // the counter's set-up (3); each key 10; the last test with the sort's
-    // pushes and call (9); the union's set-up (9); each entry 8, 7, 1, its
-    // outline test and 2; the last test with the alignment (6); the clamp
+    // pushes and call (9); the union's set-up (9); each entry 9 (the copy's
+    // PUSH CS and near call), 7, 1, its outline test and 2; the last test with the alignment (6); the clamp
     // (4); ADD SP with the valid word (2); the flags' clear and the toggle (8).
-    auto by_entries = [&](uint64_t n) { return 6 + 4 + 3 + 10 * n + 9 + 9 + n * (18 + O) + 6 + 4 + 2 + 8; };
+    auto by_entries = [&](uint64_t n) { return 6 + 4 + 3 + 10 * n + 9 + 9 + n * (19 + O) + 6 + 4 + 2 + 8; };
     const Case cases[] = {
         // The show's call (1), the flags and the parity (10), the toggle (5), the jump (1).
         {1, 0, 0, 2, 0, START + 1 + 10 + 5 + 1 + END, "the flip to parity 1"},
