@@ -23,16 +23,17 @@ constexpr uint16_t UNSUPPORTED_LAYOUT = 4;
 
 // Entry i of the table through the table's own routine: a normalised pointer.
 // `call` charges the stretch up to the routine: the index and the table's
-// segment and offset pushed and the CALL, and what the caller does between.
+// segment and offset pushed and the CALL, and what the caller does between;
+// the PUSH CS before the near call into the module is added here.
 template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i, uint32_t call, Ip at) {
-    R.block(call, at);
+    R.block(call + 1, at);
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
     return dx_ax_far();
 }
 template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i, uint32_t call = 4) {
-    R.block(call);
+    R.block(call + 1);
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
     return dx_ax_far();
 }
@@ -421,7 +422,7 @@ void surf_shape_table_convert() {
         cpu_regs.DS = P::dgroup;
         const Far e = entry(R, t, R.local(I_AT), 2 + 4, convert_loop(R, false));
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
-            R.block(3);
+            R.block(4);  // PUSH CS with the call
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
             break;
         }
@@ -540,7 +541,7 @@ void surf_shape_table_to_rows() {
         return true;
     });
     if (damaged) {
-        R.block(3);
+        R.block(4);  // PUSH CS with the call
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
     }
     R.block(2);

@@ -435,7 +435,7 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
 }
 
 // The charge of each stretch of an entry, in order, on each path: after
-// the routine's 7, the pushes, DGROUP and the CALL (6), the look-up's own
+// the routine's 7, the pushes, DGROUP, PUSH CS and the CALL (7), the look-up's own
 // 20, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
 // test (6), the sizes with their MUL (10); each pass its shift and test (3)
 // and its step (4), a block turned its set-up (4) before its row (3, 4 a
@@ -449,9 +449,9 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
         const char* why;
     };
     const Case cases[] = {
-        {0x10, 0x10, {7, 6, 20, 8, 3, 6}, "kept"},
-        {0x00, 0x00, {7, 6, 20, 8, 6, 3, 6}, "no mask"},
-        {0x20, 0x00, {7, 6, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+        {0x10, 0x10, {7, 7, 20, 8, 3, 6}, "kept"},
+        {0x00, 0x00, {7, 7, 20, 8, 6, 3, 6}, "no mask"},
+        {0x20, 0x00, {7, 7, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -464,7 +464,7 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
         if constexpr (std::is_same_v<P, Cga>) {
             // The CGA program's own places: the entry loop's head, each
             // pass's, and the next entry's step.
-            EXPECT_EQ(charge.block_at(0x8A12), 6u) << c.why;
+            EXPECT_EQ(charge.block_at(0x8A12), 7u) << c.why;
             EXPECT_EQ(charge.block_at(0x8A4C), 3u) << c.why;
             EXPECT_EQ(charge.block_at(0x8A75), c.h14 != 0 && c.h15 == 0 ? 3u : 0u) << c.why;
         }
@@ -475,7 +475,8 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
 // one of one byte: the entry (the remap's 4, the expander's 8, and its
 // string move of the count and names, 2 and one a word, counted with the 4
 // after it), each test of the index against the count (3), the look-up's
-// pushes and CALL (4, and 2 more where DGROUP is loaded into DS first) and
+// pushes, PUSH CS and CALL (5, and 2 more where DGROUP is loaded into DS
+// first) and
 // its own 20, the work on the entry, the index's step (2) and the exit
 // (5, 6). The expander's entry takes its header's six words (3 and one a
 // word), its background's four (2, then the pass's 4 and one a word) and
@@ -490,11 +491,11 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
     };
     const Case cases[] = {
         {false, {}, {4, 3, 5}, "walk, no entry"},
-        {false, {{"ONE ", 1, 1}}, {4, 3, 4, 20, 6, 4, 2, 3, 5}, "walk, one entry"},
+        {false, {{"ONE ", 1, 1}}, {4, 3, 5, 20, 6, 4, 2, 3, 5}, "walk, one entry"},
         {true, {}, {8, 2, 4 + 1, 3, 6}, "copy, no entry"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
-         {8, 2, 4 + 3, 3, 2 + 4, 20, 12, 4, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
+         {8, 2, 4 + 3, 3, 2 + 5, 20, 12, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
          "copy, one entry"},
     };
     for (const Case& c : cases) {
@@ -702,8 +703,8 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
 }
 
 // The reordering's stretches in order for one entry of one byte in layout
-// 1: its entry (4) and the count's read (3), the look-up's pushes and CALL
-// (4) and its own 20, ADD SP, the stores and the +15 test (6), the code's
+// 1: its entry (4) and the count's read (3), the look-up's pushes, PUSH CS
+// and CALL (5) and its own 20, ADD SP, the stores and the +15 test (6), the code's
 // read and tests (6), the sizes and the layout's case (4), the row (2 and 5
 // a byte), the copy back (8, and 2 for the odd byte's MOVSB), the count's
 // step (3) and the exit (2).
@@ -715,7 +716,7 @@ TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
     build_table(m, 0x30000, {e});
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 3, 4, 20, 6, 6, 4, 2, 5, 8, 2, 3, 2}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 3, 5, 20, 6, 6, 4, 2, 5, 8, 2, 3, 2}));
 }
 
 // The reordering walks its entries as the transposition does: entry 0 before
