@@ -174,6 +174,7 @@ TYPED_TEST(SceneDetail, StretchesChargeTheirPushesCallsAndPopCx) {
         {P::Rid::scene_set_view_distance, 0, 3, 0, 0, "a step down"},
         {P::Rid::scene_update_all, 0, 3, 100, 4, "fast frames"},
         {P::Rid::scene_update_all, 0, 3, 250, 3, "slow frames"},
+        {P::Rid::scene_set_update, 1, 3, 0, 0, "the switch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
