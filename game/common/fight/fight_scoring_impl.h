@@ -191,7 +191,8 @@ void fight_score_round() {
 template <class P>
 void fight_halt_action() {
     Here<P> R{P::Rid::fight_halt_action};
-    R.block(1);
+    // The callees lie in this segment: each call is PUSH CS and a near CALL.
+    R.block(2);
     R.call_far(P::Rid::fight_stop_countdown);
     // MOV AX,1, both words stored from AX, the replay flag's CMP and its
     // JNE; in live play the two far calls follow, then RETF.
@@ -200,9 +201,9 @@ void fight_halt_action() {
     R.set_ds_word(P::ds::action_halted, cpu_regs.AX);
     R.set_ds_word(P::ds::halt_word, cpu_regs.AX);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::fight_score_round);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::fight_check_decision);
     }
     R.block(1);
@@ -232,34 +233,42 @@ void fight_end_round() {
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the halt's store, CALL.
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the halt's store, PUSH CS and
+    // the CALL (every callee here lies in this segment).
+    R.block(7);
     R.set_ds_word(P::ds::action_halted, 1);
     R.call_far(P::Rid::fight_stop_countdown);
-    R.block(2);  // the index's MOV 0 and the JMP to the loop's test
-    for (R.set_local(-2, 0); s16(R.local(-2)) < 2; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
+    // The index's MOV 0 and the JMP to the loop's test at the bottom, its
+    // CMP and the JL taken back into the first pass.
+    R.block(4);
+    R.set_local(-2, 0);
+    R.poll();
+    for (;;) {
         // The record (MOV AX, MOV DX,116, IMUL, ADD, MOV SI) and the
         // knockdowns' CMP and JL.
         R.block(7);
         uint16_t s = stats<P>(R.local(-2));
         if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
-            R.block(2);  // the store, CALL
+            R.block(3);  // the store, PUSH CS, CALL
             R.set_ds_word(uint16_t(s + STOPPED), 1);
             R.call_far(P::Rid::fight_halt_action);
             return done(1);
         }
         R.block(2);  // CMP, JZ
         if (R.ds_word(uint16_t(s + COUNTED_OUT)) != 0) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::fight_halt_action);
             return done(1);
         }
-        R.block(3);  // INC, CMP, JL
+        // INC, CMP, JL: a poll where the JL jumps back, none after the last.
+        R.block(3);
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        if (s16(R.local(-2)) >= 2) break;
         R.poll();
     }
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::fight_score_round);
     }
     R.block(3);
@@ -267,7 +276,7 @@ void fight_end_round() {
         R.block(3);  // the store, CMP, JNZ
         R.set_ds_word(P::ds::halt_word, 1);
         if (R.ds_word(P::ds::replay_flag) == 0) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::fight_check_decision);
         }
     }

@@ -8,6 +8,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -303,8 +304,9 @@ TYPED_TEST(FightScoring, EndingARound) {
 }
 
 // Each way through the round's end (120 bytes) charges its instructions:
-// the frame and the halt's call, the loop's record, tests and jump back per
-// boxer, the score's and the decision's tests and calls, the exit (after a
+// the frame and the halt's call (PUSH CS and a near CALL, as every call
+// here), the index's start and the first test, the loop's record, tests and
+// jump back per boxer, the score's and the decision's tests and calls, the exit (after a
 // JMP from inside the loop). The callees are stand-ins that charge nothing.
 TYPED_TEST(FightScoring, EachWayOutOfTheRoundsEndChargesItsSteps) {
     using P = TypeParam;
@@ -315,11 +317,11 @@ TYPED_TEST(FightScoring, EachWayOutOfTheRoundsEndChargesItsSteps) {
         uint64_t charged;
     };
     const Case cases[] = {
-        {"a round of three", 2, 0, 0, 0, 6 + 2 + 2 * 12 + 3 + 3 + 4},
-        {"the last round", 3, 0, 0, 0, 6 + 2 + 2 * 12 + 3 + 3 + 4 + 4},
-        {"the last round replayed", 3, 1, 0, 0, 6 + 2 + 2 * 12 + 2 + 3 + 3 + 4},
-        {"the player's third knockdown", 2, 0, 3, 0, 6 + 2 + 7 + 2 + 5},
-        {"the opponent counted out", 2, 0, 0, 1, 6 + 2 + 12 + 7 + 2 + 1 + 5},
+        {"a round of three", 2, 0, 0, 0, 7 + 4 + 2 * 12 + 4 + 3 + 4},
+        {"the last round", 3, 0, 0, 0, 7 + 4 + 2 * 12 + 4 + 3 + 3 + 2 + 4},
+        {"the last round replayed", 3, 1, 0, 0, 7 + 4 + 2 * 12 + 2 + 3 + 3 + 4},
+        {"the player's third knockdown", 2, 0, 3, 0, 7 + 4 + 7 + 3 + 5},
+        {"the opponent counted out", 2, 0, 0, 1, 7 + 4 + 12 + 7 + 2 + 2 + 5},
     };
     for (const Case& c : cases) {
         Round<P> r;
@@ -332,6 +334,70 @@ TYPED_TEST(FightScoring, EachWayOutOfTheRoundsEndChargesItsSteps) {
         const uint64_t before = cpu_cycles;
         r.end();
         EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
+// The boxer loop starts with a JMP to its test at the bottom: the JL taken
+// there into the first pass polls, each JL taken back after a pass polls,
+// and the JL that falls through after the opponent does not. Each poll sees
+// the index the next pass reads.
+TYPED_TEST(FightScoring, TheBoxerLoopPollsWhereItsTestJumpsBack) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
+    struct Case {
+        const char* name;
+        uint16_t counted0, knockdowns1;
+        std::vector<long> seen;
+    };
+    const Case cases[] = {
+        {"no stoppage", 0, 0, {0, 1}},
+        {"the player counted out", 1, 0, {0}},
+        {"the opponent's third knockdown", 0, 3, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        Round<P> r;
+        r.m.fake(P::Rid::fight_halt_action);
+        r.m.set_ds_word(S0 + 0x72, c.counted0);
+        r.m.set_ds_word(S1 + 0x0A, c.knockdowns1);
+        PollTrail trail(r.m.traces, [&r] { return long(r.m.word(cpu_regs.SS, INDEX)); });
+        r.end();
+        std::vector<long> seen;
+        for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+        EXPECT_EQ(seen, c.seen) << c.name;
+    }
+}
+
+// Every stretch of the round's end and of the halt runs PUSH CS and a near
+// CALL for each call into its own segment, on every way through them.
+TYPED_TEST(FightScoring, TheHaltAndTheRoundsEndChargeEachCallsPushCs) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;
+    struct Case {
+        const char* name;
+        typename P::Rid routine;
+        uint16_t round, knockdowns0, counted1;
+    };
+    const Case cases[] = {
+        {"a round of three", P::Rid::fight_end_round, 2, 0, 0},
+        {"the last round", P::Rid::fight_end_round, 3, 0, 0},
+        {"the player's third knockdown", P::Rid::fight_end_round, 2, 3, 0},
+        {"the opponent counted out", P::Rid::fight_end_round, 2, 0, 1},
+        {"the halt in live play", P::Rid::fight_halt_action, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Round<P> r;
+        CallLog log;
+        watch(r.m, log, P::Rid::fight_stop_countdown, "");
+        if (c.routine == P::Rid::fight_end_round) watch(r.m, log, P::Rid::fight_halt_action, "");
+        watch(r.m, log, P::Rid::fight_score_round, "");
+        watch(r.m, log, P::Rid::fight_check_decision, "");
+        r.m.set_ds_word(P::ds::round_counter, c.round);
+        r.m.set_ds_word(S0 + 0x0A, c.knockdowns0);
+        r.m.set_ds_word(S1 + 0x72, c.counted1);
+        CallStretches stretches(log);
+        ASSERT_TRUE(r.m.call(c.routine).returned) << c.name;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
     }
 }
 
