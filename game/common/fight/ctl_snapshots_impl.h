@@ -23,7 +23,7 @@ void ctl_alloc_snapshots() {
     R.set_ds_word(P::ds::command_period, uint16_t(b));
     R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * uint16_t(c)));
     R.call_far_callee_pops(P::Rid::rtl_ldiv, int32_t(a), int32_t(c));
-    R.block(6);
+    R.block(7);
     // One slot per snapshot of a recording that runs its whole span
     // (span / interval + 1), the slot the next periodic snapshot would take,
     // and the one after it, where entering a replay parks the live context.
@@ -93,7 +93,7 @@ void ctl_shutdown() {
     Here<P> R{P::Rid::ctl_shutdown};
     R.block(2);
     R.call_far(P::Rid::timer_remove_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ctl_free_snapshots);
     R.block(1);
     R.ret_far();
