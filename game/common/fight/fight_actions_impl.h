@@ -173,7 +173,7 @@ void fight_start_action() {
     // code AND 3 first), and each case's MOV and PUSH of the count and the
     // table, the record's PUSH, the CALL, the ADD SP and the JMP on.
     auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
-    R.block(alternative ? 2 + 5 + 6 : 2 + 3 + 6);
+    R.block(1 + (alternative ? 2 + 5 + 6 : 2 + 3 + 6));
     R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
     R.block(2);
     const bool hold = alternative || (code != 6 && code != 7);
@@ -194,7 +194,7 @@ void fight_start_action() {
     // CALL, then ADD SP.
     R.block(2);
     if (hold) {
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
         R.block(1);
     }
@@ -209,7 +209,7 @@ void fight_boxer_request_punch() {
     // through AX, MOV AX,1, PUSH AX, PUSH BX and the far call; ADD SP,4,
     // POP BP, RETF after it.
     R.enter(0);
-    R.block(10);
+    R.block(11);
     uint16_t record = R.arg(0);
     cpu_regs.BX = record;
     R.set_ds_word(uint16_t(record + rec::hold), 1);

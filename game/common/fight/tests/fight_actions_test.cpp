@@ -87,9 +87,9 @@ TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
     EXPECT_EQ(get(m, B::player, 0x6C), 1);
 }
 
-// Each way through the 384 bytes charges its tests, the case's pushes, CALL
-// and ADD SP, the hold's call, and the shared way out; the callees are
-// stand-ins.
+// Each way through the 384 bytes charges its tests, the case's pushes, PUSH
+// CS, CALL and ADD SP, the hold's call (PUSH CS and CALL), and the shared
+// way out; the callees are stand-ins.
 TYPED_TEST(FightActions, EachWayThroughAnActionChargesItsSteps) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -104,12 +104,12 @@ TYPED_TEST(FightActions, EachWayThroughAnActionChargesItsSteps) {
         {"too close", 419, 1, 0, 0, 0x4000, 0, 14},
         {"above 8", 500, 1, 0, 0, 0x4000, 9, 30},
         {"below -8", 500, 1, 0, 0, 0x4000, -9, 34},
-        {"normal 1", 500, 1, 0, 0, 0x4000, 1, 50},
-        {"negative 3", 500, 1, 0, 0, 0x4000, -3, 56},
-        {"other down, 5", 500, 1, 0, 1, 0x4000, 5, 53},
-        {"6, health low", 500, 1, 0, 0, 0x0FFF, 6, 50},
-        {"6, health full", 500, 1, 0, 0, 0x1000, 6, 49},
-        {"7", 500, 1, 0, 0, 0x4000, 7, 46},
+        {"normal 1", 500, 1, 0, 0, 0x4000, 1, 52},
+        {"negative 3", 500, 1, 0, 0, 0x4000, -3, 58},
+        {"other down, 5", 500, 1, 0, 1, 0x4000, 5, 55},
+        {"6, health low", 500, 1, 0, 0, 0x0FFF, 6, 51},
+        {"6, health full", 500, 1, 0, 0, 0x1000, 6, 50},
+        {"7", 500, 1, 0, 0, 0x4000, 7, 47},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
