@@ -156,7 +156,7 @@ void ctl_read_joystick() {
             break;
         default: R.block(8 + 1); break;  // four compares, the JMP
         }
-        R.block(3);  // PUSH the byte, PUSH the side, CALL
+        R.block(4);  // PUSH the byte, PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
         R.block(2);  // ADD SP, the side's INC
         R.poll();
@@ -199,7 +199,7 @@ void ctl_poll_controls() {
             uint16_t left = uint16_t(R.ds_word(P::ds::sample_countdown) - step);
             R.set_ds_word(P::ds::sample_countdown, left);
             if (int16_t(left) < 0) {
-                R.block(2);
+                R.block(3);
                 R.set_ds_word(P::ds::sample_countdown, uint16_t(left + R.ds_word(P::ds::command_period)));
                 R.call_far(P::Rid::ctl_read_joystick);
             }
@@ -244,7 +244,7 @@ void ctl_next_command() {
         (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 || R.ds_word(P::ds::demo_flag) != 0)) {
         R.block(2);  // PUSH the side, CALL
         R.call_far(P::Rid::ai_choose_command, i);
-        R.block(5);  // POP CX, the byte's MOV AH, PUSH AX, PUSH the side, CALL
+        R.block(6);  // POP CX, the byte's MOV AH, PUSH AX, PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(lo(cpu_regs.AX)));
         R.block(1);  // ADD SP
     }
@@ -253,7 +253,7 @@ void ctl_next_command() {
         cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
         return R.leave_ret_far();
     }
-    R.block(4);
+    R.block(5);
     Far at = R.ds_far(uint16_t(cur + CUR_OFF));
     if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) R.call_far(P::Rid::ctl_request_resync);
     R.block(6);
