@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/fight/fight_data.h"
+#include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_record.h"
 #include <initializer_list>
 
@@ -50,8 +51,9 @@ constexpr int BEST_FRAME_LOCAL = -0x1C;   // kept across the punch entries, neve
 template <class P>
 void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, uint16_t n) {
     // The count's and the table's MOV and PUSH, the block's two words
-    // pushed, CALL; ADD SP after.
-    R.block(7);
+    // pushed, PUSH CS where the callee lies in this segment, CALL; ADD SP
+    // after.
+    R.block(7 + fight::push_cs(R, how));
     R.call_far(how, table, R.ds_far(block), n);
     R.block(1);
 }
@@ -88,7 +90,7 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
         R.block(2);
         return R.leave_ret_far();
     }
-    R.block(3);  // MOV AX,name, PUSH AX, CALL
+    R.block(3 + fight::push_cs(R, P::Rid::fight_load_resource));  // MOV AX,name, PUSH AX, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_load_resource, name);
     R.block(2);
     R.set_ds_far(block, dx_ax_far());
@@ -131,7 +133,7 @@ void fight_load_resource() {
         R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
         R.block(6);
         R.call_far(P::Rid::rtl_strcat, buffer, suffix);
-        R.block(4);
+        R.block(4 + fight::push_cs(R, loader));
         R.call_far(loader, buffer);
     };
     R.block(3);  // PUSH BP, MOV BP,SP, SUB SP
@@ -193,7 +195,7 @@ void fight_load_common_data() {
     const uint16_t tables[3] = {P::ds::punch_anims, P::ds::reaction_anims, P::ds::contact_anims};
     const uint16_t counts[3] = {PUNCH_ANIMS, REACTION_ANIMS, CONTACT_ANIMS};
     for (int k = 0; k < 3; k++) {
-        R.block(3);  // the name's MOV and PUSH, CALL
+        R.block(4);  // the name's MOV and PUSH, PUSH CS, CALL
         R.call_far(P::Rid::fight_load_resource, names[k]);
         R.block(3);  // POP CX, the block's two words stored
         R.set_ds_far(blocks[k], dx_ax_far());

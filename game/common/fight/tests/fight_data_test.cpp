@@ -90,7 +90,8 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
 
 // The single sets' loads and releases and the shared unit's release: the
 // frame and the flag's test first, and either the early POP BP, RETF or the
-// flag's store with them last; a load pushes the name before its CALL.
+// flag's store with them last; a load pushes the name before PUSH CS and
+// its CALL.
 TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -102,7 +103,7 @@ TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
     };
     const Case cases[] = {
         {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
-        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 3}, {3}},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 4}, {3}},
         {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
         {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {4}},
         {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
@@ -251,7 +252,7 @@ void look_in_frame(uint16_t ip) {
 }
 
 // Between two of the three loads: POP CX and the block's two words stored,
-// then the next name's MOV and PUSH and the CALL.
+// then the next name's MOV and PUSH, PUSH CS and the CALL.
 TYPED_TEST(FightLoadCommonData, EachLoadsStretchIsCharged) {
     using P = TypeParam;
     Common<P> c;
@@ -264,7 +265,7 @@ TYPED_TEST(FightLoadCommonData, EachLoadsStretchIsCharged) {
     };
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
     ASSERT_EQ(at.size(), 3u);
-    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{6, 6}));
+    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{7, 7}));
 }
 
 TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
