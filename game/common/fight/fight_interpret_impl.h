@@ -66,9 +66,9 @@ void fight_choose_command() {
         R.block(3);
         const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
         // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
-        // CALL; the ropes' after one more CMP and jump.
+        // PUSH CS, CALL; the ropes' after one more CMP and jump.
         if (posture != DOWN_GET_UP) R.block(2);
-        if (posture == DOWN_GET_UP || posture == DOWN_ROPES) R.block(6);
+        if (posture == DOWN_GET_UP || posture == DOWN_ROPES) R.block(7);
         if (posture == DOWN_GET_UP) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
         else if (posture == DOWN_ROPES)
             R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_rope_moves, uint16_t(2));
@@ -76,11 +76,11 @@ void fight_choose_command() {
         R.block(3);  // ADD SP, the status word's store, CALL
         R.set_ds_word(uint16_t(rec + r::status), 0);
         R.call_far(P::Rid::draw3d_select_palette_set);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::fight_stop_countdown);
         R.block(3);
         if (live && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
-            R.block(2);  // the result's store, CALL
+            R.block(3);  // the result's store, PUSH CS, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
             R.call_far(P::Rid::fight_halt_action);
         }
@@ -101,7 +101,7 @@ void fight_choose_command() {
         if (cpu_regs.AX >= IDLE_CHANCE) {  // otherwise a held punch, 0 to 8
             R.block(1);  // CALL
             R.call_far(P::Rid::ai_random);
-            R.block(6);  // MOV BX, XOR DX,DX, DIV, PUSH DX, PUSH SI, CALL
+            R.block(7);  // MOV BX, XOR DX,DX, DIV, PUSH DX, PUSH SI, PUSH CS, CALL
             cpu_regs.DX = 0;
             R.div16(IDLE_PUNCHES);
             R.call_far(P::Rid::fight_boxer_set_hold, rec, cpu_regs.DX);
@@ -109,8 +109,9 @@ void fight_choose_command() {
         }
         R.block(1);  // CALL
         R.call_far(P::Rid::ai_random);
-        // MOV BX, XOR DX,DX, DIV, MOV BX,DX, SHL, PUSH the action, PUSH SI, CALL.
-        R.block(8);
+        // MOV BX, XOR DX,DX, DIV, MOV BX,DX, SHL, PUSH the action, PUSH SI,
+        // PUSH CS, CALL.
+        R.block(9);
         cpu_regs.DX = 0;
         R.div16(6);
         R.call_far(P::Rid::fight_start_action, rec, IDLE_ACTIONS[cpu_regs.DX]);
@@ -127,8 +128,8 @@ void fight_choose_command() {
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
         uint16_t v = direction();
         // POP CX, the mirror's CMP and JZ (a mirrored direction's SHL, MOV
-        // BX and MOV AX), SHL, PUSH the punch, PUSH SI, CALL.
-        R.block(7);
+        // BX and MOV AX), SHL, PUSH the punch, PUSH SI, PUSH CS, CALL.
+        R.block(8);
         if (mirror) {
             R.block(3);
             v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
@@ -152,7 +153,7 @@ void fight_choose_command() {
     if (cmd & BUTTON_A) {
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
         const uint16_t v = direction();
-        R.block(4);  // POP CX, PUSH AX, PUSH SI, CALL
+        R.block(5);  // POP CX, PUSH AX, PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_start_action, rec, v);
         return done(7);
     }

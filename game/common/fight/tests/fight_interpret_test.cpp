@@ -127,7 +127,8 @@ TYPED_TEST(FightChooseCommand, EveryWayOutChargesTheJumpAndTheEpilogue) {
 
 // The stretches after the direction's call (POP CX first) and the random
 // draws: each takes the instructions to the next call or the exit, the
-// pushes and the CALL, and the exit's ADD SP and five after a call.
+// pushes, PUSH CS before a call into this segment and the CALL, and the
+// exit's ADD SP and five after a call.
 TYPED_TEST(FightChooseCommand, EachStretchAfterADirectionOrADrawIsCharged) {
     using P = TypeParam;
     struct Case {
@@ -137,14 +138,14 @@ TYPED_TEST(FightChooseCommand, EachStretchAfterADirectionOrADrawIsCharged) {
         std::vector<uint64_t> gaps;  // from the first call after the command's on
     };
     const Case cases[] = {
-        {"A starts an action", 0x12, 2, 0, 0, 0, {4, 7}},
-        {"B arms a punch", 0x22, 2, 0, 0, 0, {7, 7}},
-        {"B mirrored", 0x22, 2, 1, 0, 0, {10, 7}},
+        {"A starts an action", 0x12, 2, 0, 0, 0, {5, 7}},
+        {"B arms a punch", 0x22, 2, 0, 0, 0, {8, 7}},
+        {"B mirrored", 0x22, 2, 1, 0, 0, {11, 7}},
         {"no direction", 0x00, 0, 0, 0, 0, {3 + 6}},
         {"a step", 0x02, 2, 0, 0, 0, {3 + 2 + 4 + 6}},
         {"past the directions", 0x09, 9, 0, 0, 0, {3 + 2 + 6}},
-        {"the pose holds a punch", 0x00, 0, 0, 1, 0x2000, {3, 6, 7}},
-        {"the pose takes an action", 0x00, 0, 0, 1, 0, {3, 8, 7}},
+        {"the pose holds a punch", 0x00, 0, 0, 1, 0x2000, {3, 7, 7}},
+        {"the pose takes an action", 0x00, 0, 0, 1, 0, {3, 9, 7}},
     };
     for (const Case& k : cases) {
         Command<P> c;
@@ -221,9 +222,10 @@ TYPED_TEST(FightChooseCommand, ButtonAStartsTheUnmirroredAction) {
     EXPECT_EQ(r.m.ds_word(PLAYER<P> + 0x24), 7);
 }
 
-// A downed boxer's rising: the posture's compares, the sequence's pushes
-// and CALL, the ADD SP with the status store and the next CALL, and a third
-// knockdown's result store and CALL before the halt.
+// A downed boxer's rising: the posture's compares, the sequence's pushes,
+// PUSH CS and CALL, the ADD SP with the status store and the next CALL (PUSH
+// CS and CALL to stop the count), and a third knockdown's result store, PUSH
+// CS and CALL before the halt.
 TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
     using P = TypeParam;
     struct Case {
@@ -232,9 +234,9 @@ TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
         std::vector<uint64_t> last;  // from the posture's test on
     };
     const Case cases[] = {
-        {"posture 7", 7, 1, {3, 6, 3, 1, 3, 6}},
-        {"posture 8", 8, 1, {3, 2, 6, 3, 1, 3, 6}},
-        {"a third knockdown", 7, 3, {3, 6, 3, 1, 3, 2, 6}},
+        {"posture 7", 7, 1, {3, 7, 3, 2, 3, 6}},
+        {"posture 8", 8, 1, {3, 2, 7, 3, 2, 3, 6}},
+        {"a third knockdown", 7, 3, {3, 7, 3, 2, 3, 3, 6}},
     };
     for (const Case& k : cases) {
         Command<P> c;
