@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/fight/fight_knockdown.h"
+#include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_record.h"
 #include "game/common/geometry/geo_fixmul.h"
 #include "game/common/geometry/geo_angles.h"
@@ -143,8 +144,9 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
         R.set_local_byte(FLAGS, uint8_t(R.local_byte(FLAGS) | fight::move::AIM));
     }
     // The fall's flags (MOV, MOV), the posture's store, the sequence's
-    // three pushes with their two loads and the CALL.
-    R.block(9);
+    // three pushes with their two loads, PUSH CS and the CALL where the
+    // callee lies in this segment.
+    R.block(9 + fight::push_cs(R, P::Rid::fight_boxer_start_sequence));
     R.set_ds_word(P::ds::fall_rope_second_flags, R.local(FLAGS));
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
@@ -196,7 +198,7 @@ void fight_knockdown() {
     R.set_local(PX, R.ds_word(uint16_t(rec + r::pos_x)));
     R.set_local(PZ, R.ds_word(uint16_t(rec + r::pos_z)));
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::fight_boxer_stand, rec);
     // POP CX, the record's compare with the player's and the replay flag's.
     R.block(5);
@@ -213,7 +215,7 @@ void fight_knockdown() {
     R.set_ds_word(uint16_t(rec + r::step_state), 0);
     R.set_ds_word(uint16_t(rec + r::status), 1);
     R.call_far(P::Rid::draw3d_select_palette_set);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_start_countdown);
 
     // The two steps in (CMP, JL, SUB or ADD, JMP each), the two rope
@@ -228,7 +230,7 @@ void fight_knockdown() {
     if (magnitude(dx) > ROPE_NEAR) R.block(5);
     if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
         // MOV AX,3, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI, CALL.
-        R.block(6);
+        R.block(7);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_OPEN);
@@ -243,7 +245,7 @@ void fight_knockdown() {
     R.block(6);
     if (!within_rope(tx)) R.block(4);
     if (!within_rope(tx) && !within_rope(tz)) {
-        R.block(6);
+        R.block(7);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_near_rope_moves, FALL_MOVES);
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_NEAR);
@@ -303,7 +305,7 @@ void fight_countdown_step() {
         R.block(2);
         R.set_ds_word(uint16_t(stats_of<P>(d) + fight::stats::result_c), 1);
     } else if (n == COUNT_OVER) {
-        R.block(3);  // CMP, JNZ, CALL
+        R.block(4);  // CMP, JNZ, PUSH CS, CALL
         R.call_far(P::Rid::fight_halt_action);
         return done();
     } else {
@@ -322,7 +324,7 @@ void fight_countdown_step() {
             if (stage == 2) {
                 R.set_ds_word(P::ds::warning_stage, 3);
                 if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(2));
-                R.block(3);
+                R.block(4);
                 R.set_ds_word(uint16_t(stats_of<P>(o) + fight::stats::result_a), 1);
                 R.call_far(P::Rid::fight_halt_action);
             } else if (stage == 1) {
@@ -359,7 +361,7 @@ void fight_score_blow() {
     // PUSH BP, MOV BP,SP; the quarter (MOV AX, MOV BX,4, CWD, IDIV BX) back
     // into the argument; the two sums (ADD, MOV BX, SHL, ADD); the clock's
     // two words loaded and stored; the CALL.
-    R.block(16);
+    R.block(17);
     const uint16_t q = uint16_t(int16_t(R.arg(0)) / 4);
     R.set_arg(0, q);
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) + q));
@@ -395,7 +397,7 @@ void fight_round_clock() {
         R.block(4);  // the clock's two words loaded and stored
         R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_ring_bounds);
     R.block(2);  // POP SI, RETF
     R.pop_regs(Reg::SI);

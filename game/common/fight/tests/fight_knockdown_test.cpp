@@ -126,8 +126,8 @@ TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
 }
 
 // The count's ways out: the jump to POP SI, POP BP, RETF after a hold or
-// the end's halt, the run into them after an advance; the end's compares
-// and CALL, and a hold's stage store, search test and message pushes,
+// the end's halt, the run into them after an advance; the end's compares,
+// PUSH CS and CALL, and a hold's stage store, search test and message pushes,
 // the ADD SP after the message.
 TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
     using P = TypeParam;
@@ -137,7 +137,7 @@ TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
         std::vector<uint64_t> last;  // the last charges
     };
     const Case cases[] = {
-        {"the end halts", 11, 0, 0, 100, {2, 3, 4}},
+        {"the end halts", 11, 0, 0, 100, {2, 4, 4}},
         {"an advance", 4, 0, 0, 500, {5, 3}},
         {"the knockout advances", 10, 0, 0, 100, {5, 3}},
         {"a first hold", 3, 0, 0, 100, {3, 4, 1, 1, 4}},
@@ -278,7 +278,8 @@ TYPED_TEST(FightKnockdown, EveryWayOutEndsInTheFiveInstructionEpilogue) {
 // The knockdown is 842 bytes from its entry to the next routine's, 420 of
 // them before the rope fall's second quotient and 422 after: each way
 // through charges its steps' instructions (the stores, the compares with
-// their jumps, every call's pushes and ADD SP), not a handful over its
+// their jumps, every call's pushes and ADD SP, PUSH CS before a call into
+// this segment), not a handful over its
 // bytes. The counts run from the call to the return and include the
 // sine's, the cosine's and the quotients' own; a corner fall runs the
 // longest chain of sign tests and the corner's copy. At a quarter turn a
@@ -293,11 +294,11 @@ TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
     };
     const Case cases[] = {
         {"already down", 1, 0, 0, 100, 18},
-        {"open", 0, 0, 0, 100, 67},
-        {"near the z rope only", 0, 0, 700, 100, 310},
-        {"facing the near rope", 0, 700, 0, -256, 224},
-        {"the rope behind", 0, 700, 0, 256, 402},
-        {"a corner", 0, 700, 700, 384, 592},
+        {"open", 0, 0, 0, 100, 70},
+        {"near the z rope only", 0, 0, 700, 100, 313},
+        {"facing the near rope", 0, 700, 0, -256, 227},
+        {"the rope behind", 0, 700, 0, 256, 405},
+        {"a corner", 0, 700, 700, 384, 595},
     };
     for (const Case& c : cases) {
         Fall<P> f;
@@ -568,11 +569,11 @@ TYPED_TEST(FightBlowWindow, EachRoutineChargesEveryInstructionOfItsWay) {
         uint64_t charged;
     };
     const Case cases[] = {
-        {"a blow: quarter, sums, clock, call, exit", P::Rid::fight_score_blow, 4, 0, 0x4000, 0x4000, 18},
-        {"an interval", P::Rid::fight_round_clock, 4, 0, 0x4000, 0x4000, 15},
-        {"an interval that wraps", P::Rid::fight_round_clock, 9, 0, 0x4000, 0x4000, 16},
-        {"an interval during a count", P::Rid::fight_round_clock, 4, 1, 0x4000, 0x4000, 19},
-        {"an interval that wraps during a count", P::Rid::fight_round_clock, 9, 1, 0x4000, 0x4000, 20},
+        {"a blow: quarter, sums, clock, call, exit", P::Rid::fight_score_blow, 4, 0, 0x4000, 0x4000, 19},
+        {"an interval", P::Rid::fight_round_clock, 4, 0, 0x4000, 0x4000, 16},
+        {"an interval that wraps", P::Rid::fight_round_clock, 9, 0, 0x4000, 0x4000, 17},
+        {"an interval during a count", P::Rid::fight_round_clock, 4, 1, 0x4000, 0x4000, 20},
+        {"an interval that wraps during a count", P::Rid::fight_round_clock, 9, 1, 0x4000, 0x4000, 21},
         {"the level, the player weaker or level", P::Rid::fight_ring_bounds, 0, 0, 0x3000, 0x3000, 45},
         {"the level, the opponent weaker", P::Rid::fight_ring_bounds, 0, 0, 0x3000, 0x2000, 46},
     };
