@@ -82,7 +82,7 @@ void fight_boxer_stance_step() {
     if (k != 0) {
         // Six pushes, four of them loaded first, the layer's table entry
         // from the index by three shifts and an ADD, and the CALL.
-        R.block(14);
+        R.block(15);
         R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
                    uint16_t(get(rec::step)), ONE, uint16_t(0));
         R.block(2);
@@ -181,8 +181,9 @@ void fight_boxer_go_to_mark() {
     R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(P::ds::start_positions + 6 * side));
     R.block(5);
     uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
-    // MOV AX,count, PUSH AX, MOV AX,table, PUSH AX, PUSH the record, CALL.
-    R.block(6);
+    // MOV AX,count, PUSH AX, MOV AX,table, PUSH AX, PUSH the record, PUSH
+    // CS, CALL.
+    R.block(7);
     if (s16(abs16(d)) > 256)
         R.call_far(P::Rid::fight_boxer_start_sequence, record,
                    side == 0 ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));

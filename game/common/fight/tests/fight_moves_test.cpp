@@ -253,7 +253,7 @@ TYPED_TEST(FightMoves, TheWalkToTheMarkChargesEveryStretch) {
         set(m, B::player, 0x0C, down);
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::player}).returned);
-        const std::vector<uint64_t> want = down ? std::vector<uint64_t>{4, 2, 4} : std::vector<uint64_t>{4, 2, 5, 5, 6, 4};
+        const std::vector<uint64_t> want = down ? std::vector<uint64_t>{4, 2, 4} : std::vector<uint64_t>{4, 2, 5, 5, 7, 4};
         EXPECT_EQ(charge.charges(), want) << down;
     }
 }
