@@ -100,13 +100,13 @@ void fight_place_boxers() {
         default:
             break;
         }
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
         R.block(3);  // POP CX, the phase's CMP and JNZ
         if (phase == 2) {
             R.block(1);  // the count's MOV
             for (int k = 0; k < 50; k++) {
-                R.block(2);  // PUSH SI, CALL
+                R.block(3);  // PUSH SI, PUSH CS, CALL
                 R.call_far(P::Rid::fight_boxer_recover, rec);
                 R.block(4);  // POP CX, INC, CMP, JL
                 R.poll();
@@ -138,7 +138,7 @@ void fight_place_boxers() {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
         R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
         R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 0);
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_recover, rec);
         R.block(4);  // POP CX, INC, CMP, JL
         R.poll();
@@ -148,6 +148,7 @@ void fight_place_boxers() {
         R.set_ds_word(uint16_t(P::ds::player_boxer + r::heading), FACING_X);
         R.set_ds_word(uint16_t(P::ds::opponent_boxer + r::heading), FACING_X);
     } else {
+        R.block(1);  // PUSH CS before the CALL
         R.call_far(P::Rid::fight_measure_distance);
     }
     R.block(1);
@@ -161,7 +162,7 @@ void fight_set_phase() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_set_phase};
     R.enter(2);
-    R.block(6);
+    R.block(7);
     const uint16_t n = R.arg(0);
     R.set_ds_word(P::ds::phase_still, 0);
     R.set_ds_word(P::ds::count_hold_off, 0);
@@ -171,10 +172,11 @@ void fight_set_phase() {
     R.call_far(P::Rid::fight_place_boxers);
     R.block(3);  // XOR AX,AX, PUSH AX, CALL
     R.call_far(P::Rid::draw3d_set_detail_limit, uint16_t(0));
-    // Each argument is a constant, MOV and PUSH; the CALL; POP CX or ADD SP
-    // after a call with arguments.
+    // Each argument is a constant, MOV and PUSH; PUSH CS where the callee
+    // lies in this segment, the CALL; POP CX or ADD SP after a call with
+    // arguments.
     auto call = [&](typename P::Rid id, auto... a) {
-        R.block(1 + 2 * sizeof...(a));
+        R.block(1 + 2 * sizeof...(a) + fight::push_cs(R, id));
         R.call_far(id, a...);
         if constexpr (sizeof...(a) != 0) R.block(1);
     };
@@ -277,9 +279,9 @@ void fight_init() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_init};
     R.enter(0);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::fight_reset_boxers);
-    R.block(4);  // the count's store, XOR AX,AX, PUSH AX, CALL
+    R.block(5);  // the count's store, XOR AX,AX, PUSH AX, PUSH CS, CALL
     R.set_ds_word(P::ds::round_counter, 0);
     R.call_far(P::Rid::fight_set_phase, uint16_t(0));
     R.block(10);
@@ -314,7 +316,7 @@ void fight_start_round() {
     Here<P> R{P::Rid::fight_start_round};
     R.enter(0);
     // PUSH BP, MOV BP,SP, INC the round, MOV AX,2, PUSH AX, CALL.
-    R.block(6);
+    R.block(7);
     R.set_ds_word(P::ds::round_counter, uint16_t(R.ds_word(P::ds::round_counter) + 1));
     R.call_far(P::Rid::fight_set_phase, uint16_t(2));
     R.block(2);  // POP CX, the index's XOR

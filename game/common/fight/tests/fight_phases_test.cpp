@@ -297,7 +297,8 @@ TYPED_TEST(FightInit, BringsTheHeightsWithin700hOfEachOther) {
     }
 }
 
-// Between the two calls: the count's store, XOR AX,AX, PUSH AX, CALL.
+// Between the two calls: the count's store, XOR AX,AX, PUSH AX, PUSH CS,
+// CALL.
 TYPED_TEST(FightInit, ThePhasesCallIsChargedItsStoreAndPush) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -307,7 +308,7 @@ TYPED_TEST(FightInit, ThePhasesCallIsChargedItsStoreAndPush) {
     watch(m, log, P::Rid::fight_set_phase, "n", [&at] { at.push_back(cpu_cycles); });
     ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
     ASSERT_EQ(at.size(), 2u);
-    EXPECT_EQ(at[1] - at[0], 4u);
+    EXPECT_EQ(at[1] - at[0], 5u);
 }
 
 TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
@@ -321,9 +322,9 @@ TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
     m.set_ds_word(P::ds::round_counter, 0x7FFF);
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
-    // 78 bytes: the count and the phase's call (6), POP CX and the index (2),
+    // 78 bytes: the count and the phase's call with PUSH CS (7), POP CX and the index (2),
     // each boxer's record, five stores and the loop's test (12), POP BP, RETF.
-    EXPECT_EQ(cpu_cycles - before, 6u + 2u + 2u * 12u + 2u);
+    EXPECT_EQ(cpu_cycles - before, 7u + 2u + 2u * 12u + 2u);
     EXPECT_EQ(seen_round, 0x8000);
     EXPECT_EQ(log.lines, std::vector<std::string>{"fight_set_phase(2)"});
     for (int i = 0; i < 2; i++) {
