@@ -17,7 +17,7 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
     Far anim = R.ds_far(frames);
     R.set_ds_word(uint16_t(layer + fight::slot::frame), uint16_t(anim.off + 69 * index));
     R.set_ds_word(uint16_t(layer + fight::slot::frame + 2), anim.seg);
-    R.block(4);  // PUSH the pose, the layer's MOV and PUSH, CALL
+    R.block(4 + fight::push_cs(R, P::Rid::fight_apply_action_frame));  // PUSH the pose, the layer's MOV and PUSH, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_apply_action_frame, layer, pose);
     R.block(1);  // ADD SP
 }
@@ -91,7 +91,7 @@ void fight_boxer_compose_pose() {
     if (phase == 0) {
         R.block(4);  // the running move's and the layer's CMP and JZ
         if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0) {
-            R.block(3);  // PUSH the pose, PUSH the layer, CALL
+            R.block(4);  // PUSH the pose, PUSH the layer, PUSH CS, CALL
             R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
             R.block(1);  // ADD SP
         }
@@ -159,7 +159,7 @@ void fight_boxer_compose_pose() {
             R.block(4);
             uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
             if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0) {
-                R.block(3);  // PUSH the pose, PUSH the slot, CALL
+                R.block(4);  // PUSH the pose, PUSH the slot, PUSH CS, CALL
                 R.call_far(P::Rid::fight_apply_action_frame, s, pose);
                 R.block(2);  // ADD SP, the count's step
             }
