@@ -137,7 +137,7 @@ void fight_preview_boxer_setup() {
     R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
     R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
     if (R.ds_word(uint16_t(record + rec::mirrored)) != v) {
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_flip_flag, record);
         R.block(1);  // ADD SP
     }

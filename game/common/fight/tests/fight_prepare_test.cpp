@@ -79,15 +79,15 @@ TYPED_TEST(FightPrepare, ThePreviewBoxer) {
     using B = Boxers<P>;
     // charged: the instructions of the 160 bytes' way, over the product's
     // own (the flip is a stand-in): each choice takes a JMP when its word
-    // is non-zero, a flip its PUSH, CALL and ADD SP.
+    // is non-zero, a flip its PUSH, PUSH CS, CALL and ADD SP.
     struct Case {
         uint16_t i, mirrored_before, v;
         bool flips;
         uint16_t walk, anim;
         uint64_t charged;
-    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b, 57},
+    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b, 58},
                  {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b, 54},
-                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a, 57},
+                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a, 58},
                  {1, 0, 0, false, P::ds::walk_back_opponent, P::ds::walk_animation_a, 54},
                  {0, 0, 0, false, P::ds::walk_back_player, P::ds::walk_animation_a, 53}};
     for (const Case& c : cases) {
