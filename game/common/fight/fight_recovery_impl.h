@@ -53,11 +53,11 @@ void fight_boxer_recover() {
     R.block(4);
     // The value's MOV and PUSH, PUSH SI, CALL; ADD SP after.
     if (health < 0x1000 && get(rec::saved_word) == 0) {
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
         R.block(1);
     } else if (health >= 0x1000 && get(rec::saved_word) == 3) {
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
         R.block(1);
     }
@@ -75,17 +75,17 @@ void fight_boxer_recover() {
         // and calls, then clears the arguments, stores the posture and jumps
         // past the others.
         if (posture == 3) {
-            R.block(2 + 6);
+            R.block(2 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_3, uint16_t(3));
             put(rec::posture, 7);
             R.block(3);
         } else if (posture == 4) {
-            R.block(4 + 6);
+            R.block(4 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_4, uint16_t(3));
             put(rec::posture, 7);
             R.block(3);
         } else if (posture == 5) {
-            R.block(6 + 6);
+            R.block(6 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_5, uint16_t(2));
             put(rec::posture, 8);
             R.block(2);  // the last arm runs on
@@ -162,7 +162,7 @@ void fight_boxer_recover() {
         R.block(3);  // INC, CMP, JLE
         put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
         if (s16(get(rec::hit_word)) > 2) {
-            R.block(2);  // PUSH SI, CALL
+            R.block(3);  // PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_update_tactics, record);
             R.block(1);  // POP CX
         }
@@ -191,7 +191,7 @@ void fight_boxer_arm_step() {
     put(rec::punch_spoiled, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
     if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
-        R.block(4);  // PUSH the point, the other record's MOV and PUSH, CALL
+        R.block(5);  // PUSH the point, the other record's MOV and PUSH, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
@@ -210,7 +210,7 @@ void fight_boxer_arm_step() {
     }
     // XOR and PUSH, PUSH the weight, PUSH the step, the kind's MOV and
     // PUSH, the animation's MOV, SHL, ADD and PUSH, PUSH SI, CALL; ADD SP.
-    R.block(13);
+    R.block(14);
     R.call_far(P::Rid::fight_boxer_set_state, record,
                uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
                get(rec::step), f, uint16_t(0));

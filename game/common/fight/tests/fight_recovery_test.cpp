@@ -132,7 +132,8 @@ TYPED_TEST(FightRecovery, ADownBoxerGetsUpBySequence) {
 
 // The posture is compared with 3, 4 and 5 in turn: each later fall runs two
 // more instructions before its arm, the last arm has no jump past the others,
-// and a posture that is none of them runs the three compares.
+// and a posture that is none of them runs the three compares (and no arm's
+// PUSH CS and CALL).
 TYPED_TEST(FightRecovery, EachFallRunsItsComparesAndItsArm) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -148,7 +149,7 @@ TYPED_TEST(FightRecovery, EachFallRunsItsComparesAndItsArm) {
     struct Case {
         uint16_t posture;
         int64_t more;
-    } cases[] = {{4, 2}, {5, 3}, {6, -5}, {0, -5}};
+    } cases[] = {{4, 2}, {5, 3}, {6, -6}, {0, -6}};
     for (const Case& c : cases) EXPECT_EQ(int64_t(cost(c.posture) - first), c.more) << "posture " << c.posture;
 }
 
