@@ -41,7 +41,7 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
     uint16_t n = R.ds_word(P::ds::block_count);
     for (uint16_t j = 0; j < n; j++) {
-        R.block(8);  // the index doubled; the count, both far pointers pushed; CALL
+        R.block(8 + fight::push_cs(R, P::Rid::ctl_far_copy));  // the index doubled; the count, both far pointers pushed; (PUSH CS,) CALL
         uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
         uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
         if (save)
@@ -201,7 +201,7 @@ void ctl_seek() {
     using fight::s32;
     Here<P> R{P::Rid::ctl_seek};
     R.enter(0);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) return R.leave_ret_far();
@@ -222,7 +222,7 @@ void ctl_seek() {
         R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
         R.poll();
     }
-    R.block(4);  // MOV AX the index, INC the index, PUSH AX, CALL
+    R.block(5);  // MOV AX the index, INC the index, PUSH AX, PUSH CS, CALL
     const uint16_t k = R.ds_word(P::ds::slot_index);
     R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
@@ -237,7 +237,7 @@ void ctl_seek() {
 template <class P>
 void ctl_save_context() {
     Here<P> R{P::Rid::ctl_save_context};
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.block(12);
     R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
@@ -261,7 +261,7 @@ void ctl_restore_context() {
     R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
     R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.block(2);  // the argument's removal and RETF
     R.ret_far();
@@ -281,16 +281,16 @@ void ctl_frame_sync() {
         uint16_t k = R.ds_word(P::ds::slot_index);
         // The slot index moves on after the snapshot, or in some programs
         // before it.
-        // PUSH the slot and CALL; after it POP CX and the slot's INC (or
+        // PUSH the slot, PUSH CS and CALL; after it POP CX and the slot's INC (or
         // the INC first, then PUSH, CALL and POP CX).
         auto step = [&](typename P::Rid snapshot) {
             if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
-                R.block(3);
+                R.block(3 + fight::push_cs(R, snapshot));
                 R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
                 R.call_far(snapshot, k);
                 R.block(1);
             } else {
-                R.block(2);
+                R.block(2 + fight::push_cs(R, snapshot));
                 R.call_far(snapshot, k);
                 R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
                 R.block(2);
@@ -324,6 +324,7 @@ void ctl_frame_sync() {
     uint32_t clock = R.ds_dword(P::ds::control_time) + wide;
     R.set_ds_dword(P::ds::control_time, clock);
     if (R.ds_word(P::ds::recording_flag) != 0 && s32(clock) > s32(R.ds_dword(P::ds::record_end))) {
+        R.block(1);  // PUSH CS before the CALL
         R.call_far(P::Rid::ctl_request_resync);
         R.block(1);
         R.set_ds_word(P::ds::frame_ticks, 0);
@@ -331,6 +332,7 @@ void ctl_frame_sync() {
     R.block(3);
     uint32_t length = R.ds_dword(P::ds::recorded_length);
     if (R.ds_word(P::ds::replay_flag) != 0 && s32(clock) > s32(length)) {
+        R.block(1);  // PUSH CS before the CALL
         R.call_far(P::Rid::ctl_request_resync);
         R.block(5);
         uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
@@ -346,19 +348,19 @@ template <class P>
 void ctl_set_replay_mode() {
     Here<P> R{P::Rid::ctl_set_replay_mode};
     R.enter(0);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     uint16_t m = R.arg(0);
     if (m == R.ds_word(P::ds::replay_flag)) return R.leave_ret_far();
     R.set_ds_word(P::ds::replay_flag, m);
     if (m != 0) {
-        R.block(6);  // OR, JZ, the demo flag's MOV and two stores, CALL
+        R.block(7);  // OR, JZ, the demo flag's MOV and two stores, PUSH CS, CALL
         R.set_ds_word(P::ds::saved_demo_flag, R.ds_word(P::ds::demo_flag));
         R.set_ds_word(P::ds::demo_flag, 0);
         R.call_far(P::Rid::ctl_save_context);
     } else {
-        R.block(3);  // OR, JZ, CALL
+        R.block(4);  // OR, JZ, PUSH CS, CALL
         R.call_far(P::Rid::ctl_restore_context);
         R.block(2);
         R.set_ds_word(P::ds::demo_flag, R.ds_word(P::ds::saved_demo_flag));

@@ -73,7 +73,7 @@ TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
 
 // A due snapshot tests the recording flag, then the replay flag and the slot
 // against the parked index: each test runs, and a slot saved or loaded runs
-// its push, CALL, POP and INC.
+// its push, PUSH CS, CALL, POP and INC.
 TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
     using P = TypeParam;
     auto cost = [](uint16_t recording, uint16_t replay, uint16_t parked) {
@@ -99,8 +99,8 @@ TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
         int64_t more;
         const char* what;
     } cases[] = {
-        {1, 0, 0, -2 + 6 + 4, "saved: the clock against the recording's end, no replay test"},
-        {0, 1, 3, 3 + 4, "loaded below the parked index"},
+        {1, 0, 0, -2 + 6 + 5, "saved: the clock against the recording's end, no replay test"},
+        {0, 1, 3, 3 + 5, "loaded below the parked index"},
         {0, 1, 2, 3, "at the parked index"},
         {0, 1, 0xFFFF, 3, "a parked index below 0"},
     };
@@ -504,7 +504,7 @@ TYPED_TEST(FightReplay, SnapshotsStopPastTheTapeOrItsTables) {
 }
 
 // A snapshot's timing, with the block copies stood in for: each block's pass
-// charges its pushes, CALL, ADD SP and the offset's step and polls once at
+// charges its pushes, PUSH CS, CALL, ADD SP and the offset's step and polls once at
 // its jump back; the cursors' 16 bytes go as one string move of eight words
 // with no poll inside, and arrive whole.
 TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
@@ -525,11 +525,11 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
         ASSERT_TRUE(m.call(id, {3}).returned);
         const uint64_t spent = cpu_cycles - before;
         ASSERT_EQ(copies.size(), 2u);
-        EXPECT_EQ(copies[1] - copies[0], 8u + 6u) << save;  // one pass, from CALL to CALL
+        EXPECT_EQ(copies[1] - copies[0], 9u + 6u) << save;  // one pass, from CALL to CALL
         EXPECT_EQ(trail.polls.size(), 2u) << save;
         // The entry, two passes, the clock and countdown, the string move
         // with its eight repetitions, POP BP and RETF.
-        EXPECT_EQ(spent, 4u + 2 * 14u + 12u + 6u + 8u + 2u) << save;
+        EXPECT_EQ(spent, 4u + 2 * 15u + 12u + 6u + 8u + 2u) << save;
         for (uint16_t w = 0; w < 16; w += 2) EXPECT_EQ(m.ds_word(uint16_t(to + w)), 0x1100 + w) << save << " " << w;
     }
 }
