@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_record.h"
 #include "game/common/fight/fight_resolve.h"
 #include "game/common/geometry/geo_fixmul.h"
@@ -26,7 +27,7 @@ constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 // Copies the pose step's static point into a local Vec3.
 template <class P>
 void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
-    R.block(3);  // PUSH the point, PUSH the record, CALL
+    R.block(3 + fight::push_cs(R, P::Rid::fight_boxer_pose_step));  // PUSH the point, PUSH the record, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_boxer_pose_step, record, point);
     R.block(8);  // ADD SP,4, MOV BX,AX, then each word's load and store
     const uint16_t src = cpu_regs.AX;
@@ -35,8 +36,8 @@ void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
 
 template <class P>
 void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
-    // MOV AX,kind, PUSH AX, PUSH the entry, PUSH the record, CALL.
-    R.block(5);
+    // MOV AX,kind, PUSH AX, PUSH the entry, PUSH the record, (PUSH CS,) CALL.
+    R.block(5 + fight::push_cs(R, P::Rid::fight_charge_punch));
     R.call_far(P::Rid::fight_charge_punch, rec, entry, kind);
 }
 
@@ -80,7 +81,7 @@ void fight_boxer_punch_update() {
         const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
         R.set_ds_word(uint16_t(slot + s::timer), timer);
         if (int16_t(timer) <= 0) {
-            R.block(3);  // PUSH the slot, PUSH SI, CALL
+            R.block(4);  // PUSH the slot, PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_punch_phase, rec, slot);
             R.block(2);  // ADD SP, the count's step
         }
@@ -110,7 +111,7 @@ void fight_punch_phase() {
         const int8_t index = int8_t(R.ds_byte(uint16_t(slot + s::frame_index)) + 1);
         R.set_ds_byte(uint16_t(slot + s::frame_index), uint8_t(index));
         if (index >= int8_t(R.ds_byte(uint16_t(slot + s::frame_count)))) {
-            R.block(3);  // PUSH DI, PUSH SI, CALL
+            R.block(4);  // PUSH DI, PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_state_check, rec, slot);
             R.block(2);  // ADD SP, JMP to the exit
             break;
@@ -134,7 +135,7 @@ void fight_punch_phase() {
             if (R.ds_word(uint16_t(rec + r::punch_armed)) == 0) {
                 R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
             } else if (index > RESOLVE_FRAME) {
-                R.block(5);  // CMP, JLE, PUSH DI, PUSH SI, CALL
+                R.block(6);  // CMP, JLE, PUSH DI, PUSH SI, PUSH CS, CALL
                 R.call_far(P::Rid::fight_resolve_punch, rec, slot);
                 R.block(3);
                 const uint16_t answer = cpu_regs.AX;
@@ -169,7 +170,7 @@ void fight_punch_phase() {
         if (flags & 2) {
             // The flags' and the mode's MOV, CBW and PUSH, the frame's two
             // words and the record pushed, the CALL.
-            R.block(10);
+            R.block(11);
             R.call_far(P::Rid::fight_punch_pose, rec, R.ds_word(uint16_t(slot + s::frame)),
                        R.ds_word(uint16_t(slot + 2)), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::mode))))),
                        uint16_t(int16_t(int8_t(flags))));
@@ -419,7 +420,7 @@ void fight_resolve_punch() {
     }
     R.block(4);  // MOV AX,2200h, PUSH AX, PUSH the excess, CALL
     const uint16_t loss = fixmul(R, x, 0x2200, HEALTH_PRODUCT);
-    R.block(4);
+    R.block(5);
     const uint16_t health = uint16_t(R.ds_word(uint16_t(target + r::health)) - loss);
     R.set_ds_word(uint16_t(target + r::health), health);
     R.call_far(P::Rid::fight_score_blow, x);
@@ -436,9 +437,9 @@ void fight_resolve_punch() {
         R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(16), level);
         R.block(3);  // ADD SP, CMP, JNZ
         if (R.ds_word(uint16_t(target + r::status)) == 0) {
-            R.block(2);  // PUSH DI, CALL
+            R.block(3);  // PUSH DI, PUSH CS, CALL
             R.call_far(P::Rid::fight_knockdown, target);
-            R.block(3);  // POP CX, PUSH SI, CALL
+            R.block(4);  // POP CX, PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_apply_hit, rec);
             R.block(6);  // POP CX, MOV AX,1, PUSH AX, MOV AX,3, PUSH AX, CALL
             R.call_far(P::Rid::game_play_sound, uint16_t(3), uint16_t(1));
@@ -476,12 +477,12 @@ void fight_resolve_punch() {
     }
     // XOR AX,AX, PUSH; the strength's CMP, JLE, MOV (and JMP), PUSH; -1 and
     // 9 as MOV and PUSH each; PUSH the animation, PUSH DI, CALL.
-    R.block(heavy ? 14 : 13);
+    R.block(1 + (heavy ? 14 : 13));
     R.call_far(P::Rid::fight_boxer_set_state, target, anim, SLOT_REACTION, int16_t(-1),
                uint16_t(heavy ? 0x4000 : q), uint16_t(0));
     R.block(5);  // ADD SP, MOV AX,1, PUSH AX, PUSH the sound, CALL
     R.call_far(P::Rid::game_play_sound, sound, uint16_t(1));
-    R.block(5);  // ADD SP, MOV AX,2, PUSH AX, PUSH DI, CALL
+    R.block(6);  // ADD SP, MOV AX,2, PUSH AX, PUSH DI, PUSH CS, CALL
     R.call_far(P::Rid::fight_set_boxer_global, target, uint16_t(2));
     R.block(7 + side_steps);  // ADD SP, 63 and 4 as MOV and PUSH each, the side, PUSH, CALL
     R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(4), uint16_t(63));

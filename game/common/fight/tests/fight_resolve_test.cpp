@@ -250,7 +250,7 @@ TYPED_TEST(FightResolvePunch, EveryAnswerChargesTheEntryTheBookingAndTheExit) {
         EXPECT_EQ(charges.back(), c.last) << c.name;
         EXPECT_EQ(p.log.lines.size(), c.booked ? 1u : 0u) << c.name;
         if (c.booked) {
-            EXPECT_EQ(charges[charges.size() - 2], 5u) << c.name << ": the booking's call";
+            EXPECT_EQ(charges[charges.size() - 2], 6u) << c.name << ": the booking's call";
         }
     }
 }
@@ -371,9 +371,10 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
     // timing's (t > 0: 18 then 13; t < 0: 20 then 12; t = 0 none, 22 to the
     // strength's), the threshold's (22, or 10 and 24 for a target in motion
     // whose negative speed is halved), the health's (14); then the blow's
-    // score (4) and the reaction: the animation (3+5+2+8+13), the sound (5),
-    // the head frame (5), the flash (11), the booking (6) and the answer (7).
-    const std::vector<uint64_t> reaction = {4, 31, 5, 5, 11, 6, 7};
+    // score (4, and PUSH CS) and the reaction: the animation (3+5+2+8+13,
+    // and PUSH CS), the sound (5), the head frame (5, and PUSH CS), the flash
+    // (11), the booking (6, and PUSH CS) and the answer (7).
+    const std::vector<uint64_t> reaction = {5, 32, 5, 6, 11, 7, 7};
     auto with = [&](std::vector<uint64_t> head) {
         head.insert(head.end(), reaction.begin(), reaction.end());
         return head;
@@ -384,8 +385,9 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
         {"early by two", 5, 0x4000, 0, 0, with({5, 6, 20, 12, 22, 14})},
         {"target in motion", 7, 0x4000, 1, -0x0800, with({5, 6, 22, 10, 24, 14})},
         // the knockdown: the score (4), the flash at level 63 (3+2+2+8), the
-        // fall (3+2), the hit (3), the sound (6), the booking (1+5), the answer (8)
-        {"knockdown at exactly 0", 7, 2992, 0, 0, {5, 6, 22, 22, 14, 4, 15, 5, 3, 6, 6, 8}},
+        // fall (3+2), the hit (3), the sound (6), the booking (1+5), the answer
+        // (8); each call into this segment one more, its PUSH CS
+        {"knockdown at exactly 0", 7, 2992, 0, 0, {5, 6, 22, 22, 14, 5, 15, 6, 4, 6, 7, 8}},
     };
     for (const Case& c : cases) {
         Punch<P> p(20, 7, c.contact);  // gap 20, miss distance 60 after an approach of 50
@@ -417,7 +419,8 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
 
 // Between the two pose steps the first point is copied into its local, the
 // aim is tested (the body point takes its allowance, any other point its
-// lift and forward shift) and the fist's point and record are pushed.
+// lift and forward shift) and the fist's point and record are pushed before
+// PUSH CS and the CALL.
 TYPED_TEST(FightResolvePunch, TheStretchBetweenThePoseStepsIsCharged) {
     using P = TypeParam;
     constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
@@ -425,7 +428,7 @@ TYPED_TEST(FightResolvePunch, TheStretchBetweenThePoseStepsIsCharged) {
     struct Case {
         uint16_t aim;
         uint64_t gap;
-    } cases[] = {{22, 8 + 3 + 2 + 3}, {5, 8 + 3 + 4 + 3}};
+    } cases[] = {{22, 8 + 3 + 2 + 4}, {5, 8 + 3 + 4 + 4}};
     for (const Case& c : cases) {
         Punch<P> p(0, 7);
         p.m.set_ds_word(ENTRY + 0x02, c.aim);
