@@ -87,7 +87,7 @@ void fight_boxer_begin_move() {
         R.block(3);
         const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
         if ((fl & mv::COMPUTER) && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
-            R.block(2);  // PUSH SI, CALL
+            R.block(3);  // PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_move_step, rec);
             R.block(1);  // POP CX
             return done();
@@ -100,7 +100,7 @@ void fight_boxer_begin_move() {
     if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) {
         // The flag word's MOV, AND and PUSH, the three constants' MOV and
         // PUSH, the table and the record pushed, the CALL.
-        R.block(12);
+        R.block(13);
         R.call_far(P::Rid::fight_boxer_set_state, rec, a, SLOT_LAYER, int16_t(-1), uint16_t(0x4000),
                    uint16_t(fl & mv::REVERSE));
         R.block(2);  // ADD SP, the slot's store
@@ -152,16 +152,16 @@ void fight_boxer_move_step() {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 1);
         R.set_ds_word(uint16_t(rec + r::moves_left), R.ds_word(uint16_t(rec + r::sequence_length)));
         R.set_ds_word(uint16_t(rec + r::move_entry), R.ds_word(uint16_t(rec + r::sequence_table)));
-        R.block(6);  // two constants' MOV and PUSH, PUSH SI, CALL
+        R.block(7);  // two constants' MOV and PUSH, PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), uint16_t(1));
         R.block(1);  // ADD SP
         return done();
     }
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::fight_boxer_hit_reaction, rec);
     R.block(2);
     if (cpu_regs.AX == 0) {
-        R.block(5);  // XOR AX, two PUSH AX, PUSH SI, CALL
+        R.block(6);  // XOR AX, two PUSH AX, PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(0), uint16_t(0));
         R.block(1);  // ADD SP
         return done();
@@ -172,7 +172,7 @@ void fight_boxer_move_step() {
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
         standing_step(R, rec);
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
         R.block(2);  // POP CX, the posture's store
         R.set_ds_word(uint16_t(rec + r::posture), 1);
@@ -192,7 +192,7 @@ void fight_boxer_move_step() {
     R.set_ds_word(uint16_t(rec + r::moves_left), left);
     if (!more) {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
         R.block(1);  // POP CX
         return done();
@@ -201,7 +201,7 @@ void fight_boxer_move_step() {
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
     if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) R.set_local(ADJUST, 1);
     R.set_ds_word(uint16_t(rec + r::move_entry), uint16_t(m + fight::MOVE));
-    R.block(5);  // PUSH the adjustment, a constant's MOV and PUSH, PUSH SI, CALL
+    R.block(6);  // PUSH the adjustment, a constant's MOV and PUSH, PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), R.local(ADJUST));
     R.block(1);  // ADD SP
     done();
@@ -246,7 +246,7 @@ void fight_boxer_state_check() {
     const int8_t ends_as = kind == SLOT_MISSED && missed_ends_as_punch<P> ? int8_t(SLOT_ARM) : kind;
     switch (ends_as) {
     case SLOT_ARM:
-        R.block(3);  // MOV 0, PUSH SI, CALL
+        R.block(4);  // MOV 0, PUSH SI, PUSH CS, CALL
         R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
         R.block(2);  // POP CX, JMP
@@ -257,13 +257,13 @@ void fight_boxer_state_check() {
         break;
     case SLOT_MISSED:
     case SLOT_LAYER:
-        R.block(3);
+        R.block(4);
         R.set_ds_word(uint16_t(rec + r::layer_slot), 0);
         R.call_far(P::Rid::fight_boxer_move_step, rec);
         R.block(2);
         break;
     case SLOT_REACTION:
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
         R.block(1);  // POP CX, and on into the exit
         break;
@@ -290,11 +290,11 @@ void fight_boxer_stand() {
     R.block(2);
     const uint16_t layer = R.ds_word(uint16_t(rec + r::layer_slot));
     if (layer != 0) {
-        R.block(3);  // PUSH AX, PUSH SI, CALL
+        R.block(4);  // PUSH AX, PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_state_check, rec, layer);
         R.block(1);  // ADD SP
     }
-    R.block(2);  // PUSH SI, CALL
+    R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_load_frame, rec);
     R.block(2);  // POP CX, and the exit
     R.pop_regs(Reg::SI);
@@ -326,7 +326,7 @@ void fight_boxer_guard_step() {
         const uint16_t entry = R.ds_word(uint16_t(rec + r::anim_entry));
         // The format's MOV, CBW and PUSH, the kind, the segment, the offset
         // and the record pushed, the CALL.
-        R.block(9);
+        R.block(10);
         R.call_far(P::Rid::fight_punch_pose, rec, off, R.ds_word(uint16_t(rec + r::frame + 2)),
                    R.ds_word(uint16_t(rec + r::anim_kind)),
                    uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + fight::anim::format))))));
@@ -335,7 +335,7 @@ void fight_boxer_guard_step() {
     }
     R.block(4);
     if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0) {
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_move_step, rec);
         R.block(1);  // POP CX
     }
@@ -366,7 +366,7 @@ void fight_boxer_guard_step() {
             R.set_ds_word(uint16_t(rec + r::step), SCREEN8_STEP);
         }
     }
-    R.block(2);  // PUSH SI, CALL
+    R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_load_frame, rec);
     R.block(1);  // POP CX
     done();

@@ -203,18 +203,18 @@ TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
         int8_t kind;
         std::vector<std::string> calls;
         uint16_t armed, contact, layer;
-        uint64_t charged;  // the entry's 14, the kinds' compares, the end action, the exit's 4
+        uint64_t charged;  // the entry's 14, the kinds' compares, the end action (a call's PUSH CS too), the exit's 4
     };
     // A missed punch's slot ends as a punch in the EGA and CGA programs, as
     // a layered move in the others.
     constexpr bool missed_as_punch = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
-    const Case missed = missed_as_punch ? Case{4, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 6 + 5 + 4}
-                                        : Case{4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 6 + 5 + 4};
-    const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 2 + 5 + 4},
+    const Case missed = missed_as_punch ? Case{4, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 6 + 6 + 4}
+                                        : Case{4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 6 + 6 + 4};
+    const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0, 14 + 2 + 6 + 4},
                           {3, {}, 1, 0, SLOT0, 14 + 4 + 2 + 4},
                           missed,
-                          {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 8 + 5 + 4},
-                          {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0, 14 + 10 + 3 + 4},
+                          {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0, 14 + 8 + 6 + 4},
+                          {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0, 14 + 10 + 4 + 4},
                           {6, {}, 1, 1, SLOT0, 14 + 10 + 1 + 4}};
     for (const Case& c : cases) {
         Seq<P> s;
