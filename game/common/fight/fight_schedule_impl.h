@@ -79,7 +79,7 @@ void fight_tick() {
     R.block(2);
     R.call_far(P::Rid::ctl_frame_sync);
     const uint16_t ticks = cpu_regs.AX;
-    R.block(3);
+    R.block(4);
     R.set_ds_word(P::ds::fight_frame_ticks, ticks);
     R.call_far(P::Rid::fight_advance_clock, ticks);
     const uint16_t recs[2] = {P::ds::player_boxer, P::ds::opponent_boxer};
@@ -95,7 +95,7 @@ void fight_tick() {
         const int16_t b1 = int16_t(R.ds_word(uint16_t(recs[1] + r::tick_budget)));
         const uint16_t i = b0 < b1 ? 0 : 1;
         if ((i == 0 ? b0 : b1) >= 0) break;
-        R.block(2);  // PUSH the side, CALL
+        R.block(3);  // PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_update, i);
         R.block(2);  // POP CX, JMP
         R.poll();
@@ -132,7 +132,7 @@ void fight_tick() {
         copy_frame_points(R, rec, points);
         R.block(3);
         if (R.ds_word(uint16_t(rec + r::status)) == 0) {
-            R.block(3);  // PUSH the points, PUSH the record, CALL
+            R.block(4);  // PUSH the points, PUSH the record, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_punch_step, rec, points);
             R.block(1);  // ADD SP
         }
@@ -140,7 +140,7 @@ void fight_tick() {
         if (R.ds_word(P::ds::option_off_flag) == 0) {
             const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
             // MOV BX, the three scales pushed, the points' MOV and PUSH, CALL.
-            R.block(7);
+            R.block(8);
             R.call_far(P::Rid::fight_set_speed_factors, points,
                        R.ds_word(uint16_t(prof + fight::profile::width_scale)),
                        R.ds_word(uint16_t(prof + fight::profile::height_scale)),
@@ -149,7 +149,7 @@ void fight_tick() {
         }
         R.block(3);
         if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) {
-            R.block(3);  // the points' MOV and PUSH, CALL
+            R.block(4);  // the points' MOV and PUSH, PUSH CS, CALL
             R.call_far(P::Rid::fight_update_figures, points);
             R.block(1);  // POP CX
         }
@@ -205,23 +205,23 @@ void fight_advance_clock() {
     R.set_ds_dword(P::ds::fight_clock, clock);
     const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
     if (int32_t(clock) >= int32_t(limit + 1000u)) {
-        R.block(4);
+        R.block(5);
         R.set_ds_dword(P::ds::fight_clock, limit);
         R.call_far(P::Rid::fight_set_phase, PHASE_ROUND_OVER);
-        R.block(2);
+        R.block(3);
         if (R.ds_word(P::ds::replay_flag) != 0) R.call_far(P::Rid::fight_pause_off);
     }
     R.block(2);
     if (R.ds_word(P::ds::countdown_active) != 0) {
         while (int16_t(R.ds_word(P::ds::countdown)) < 0) {
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::fight_countdown_step);
             R.block(2);
             if (R.ds_word(P::ds::action_halted) != 0) break;
             R.poll();
         }
     }
-    R.block(4);
+    R.block(5);
     const uint16_t round = uint16_t(R.ds_word(P::ds::round_ticks) + ticks);
     R.set_ds_word(P::ds::round_ticks, round);
     if (int16_t(round) > int16_t(ROUND_SECOND)) R.call_far(P::Rid::fight_round_clock);
@@ -250,7 +250,7 @@ void fight_run_until() {
     }
     R.block(3);  // PUSH DX, PUSH AX, CALL
     R.call_far(P::Rid::ctl_seek, uint32_t(time));
-    R.block(2);  // ADD SP,4, CALL
+    R.block(3);  // ADD SP,4, PUSH CS, CALL
     R.call_far(P::Rid::fight_tick);
     R.block(3);  // XOR AX,AX, PUSH AX, CALL
     R.call_far(P::Rid::draw3d_set_detail_limit, uint16_t(0));
@@ -271,7 +271,7 @@ void fight_leave_replay() {
     // pushed through AX and set, ADD SP,2 after; RETF.
     R.block(3);
     if (R.ds_word(P::ds::action_halted) != 0) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
         R.block(1);
     }
@@ -316,40 +316,40 @@ void fight_boxer_update() {
         R.call_far(P::Rid::ctl_advance_cursor, i, R.ds_word(uint16_t(rec + r::step)));
         R.block(3);  // ADD SP, OR, JZ
         if (cpu_regs.AX != 0) {
-            R.block(2);  // PUSH the side, CALL
+            R.block(3);  // PUSH the side, PUSH CS, CALL
             R.call_far(P::Rid::fight_choose_command, i);
             R.block(1);  // POP CX
         }
     }
-    R.block(2);  // PUSH SI, CALL
+    R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_turn, rec);
-    R.block(4);  // POP CX, PUSH DI, PUSH SI, CALL
+    R.block(5);  // POP CX, PUSH DI, PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_collide, rec, other);
-    R.block(3);  // ADD SP, PUSH SI, CALL
+    R.block(4);  // ADD SP, PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_move, rec);
     R.block(5);  // POP CX, the timer's MOV, SUB, MOV and its JGE
     const uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::recover_timer)) - R.ds_word(uint16_t(rec + r::step)));
     R.set_ds_word(uint16_t(rec + r::recover_timer), timer);
     if (int16_t(timer) < 0) {
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_recover, rec);
         R.block(1);  // POP CX
     }
     R.block(4);
     if (R.ds_word(uint16_t(rec + r::sequence_pending)) != 0 && R.ds_word(uint16_t(rec + r::sequence_running)) == 0) {
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_move_step, rec);
         R.block(1);  // POP CX
     }
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::hold)) != 0) {
-        R.block(2);  // PUSH SI, CALL
+        R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_arm_step, rec);
         R.block(1);  // POP CX
     }
-    R.block(2);  // PUSH SI, CALL
+    R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_guard_step, rec);
-    R.block(3);  // POP CX, PUSH SI, CALL
+    R.block(4);  // POP CX, PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_punch_update, rec);
 
     R.block(6);  // POP CX, LEA and PUSH each position, CALL

@@ -242,8 +242,8 @@ TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
 }
 
 // A shown figure's calls: the compose's ADD SP, the option's test, the
-// scales' pushes with the points' MOV and PUSH and the CALL; its ADD SP,
-// the mirror's test, the points' MOV and PUSH and the CALL.
+// scales' pushes with the points' MOV and PUSH, PUSH CS and the CALL; its
+// ADD SP, the mirror's test, the points' MOV and PUSH, PUSH CS and the CALL.
 TYPED_TEST(FightTick, EachFiguresCallsAreChargedTheirPushesAndAddSp) {
     using P = TypeParam;
     Tick<P> t(0);
@@ -258,7 +258,7 @@ TYPED_TEST(FightTick, EachFiguresCallsAreChargedTheirPushesAndAddSp) {
     ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     ASSERT_EQ(at.size(), 3u);
-    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{1 + 3 + 7, 1 + 3 + 3}));
+    EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{1 + 3 + 8, 1 + 3 + 4}));
 }
 
 // fight_advance_clock with the round's end, the count and the round clock faked.
@@ -749,12 +749,12 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
         uint16_t round;
         int32_t time;
         std::vector<std::string> calls;
-        uint64_t instructions;  // 74 bytes from the entry to the next routine's
+        uint64_t instructions;  // 74 bytes from the entry to the next routine's, the tick's call PUSH CS and a near CALL
     };
     const Case cases[] = {
         {0, 100, {}, 4 + 2},
-        {1, 100, {"ctl_seek(100)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 22},
-        {1, 70000, {"ctl_seek(65536)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 24},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 23},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 25},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

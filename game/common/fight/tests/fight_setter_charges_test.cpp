@@ -92,8 +92,9 @@ TYPED_TEST(FightSetterCharges, TheLoadsLeaveTheirRegisters) {
 }
 
 // The small routines that store and call, on each way through: the CALLs,
-// pushes and ADD SP,2 after them counted with the stores, tests and RETF;
-// the callees are fakes.
+// pushes and ADD SP,2 after them counted with the stores, tests and RETF,
+// and PUSH CS before each call into the routine's own segment; the callees
+// are fakes.
 TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     using P = TypeParam;
     struct Case {
@@ -104,13 +105,13 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     } cases[] = {
         {P::Rid::fight_stop_countdown, 0, 0, 4, "two stores and the call, RETF"},
         {P::Rid::fight_start_countdown, 0, 0, 4, "three stores, RETF"},
-        {P::Rid::fight_boxer_request_punch, 0, 0, 13, "two stores, the pushed record and 1, the call; ADD SP,4"},
-        {P::Rid::fight_halt_action, 1, 0, 7, "replay: the stores from AX and the test, RETF"},
-        {P::Rid::fight_halt_action, 0, 0, 9, "live: the stores, the test, both calls, RETF"},
+        {P::Rid::fight_boxer_request_punch, 0, 0, 14, "two stores, the pushed record and 1, PUSH CS and the call; ADD SP,4"},
+        {P::Rid::fight_halt_action, 1, 0, 8, "replay: PUSH CS and the call, the stores from AX and the test, RETF"},
+        {P::Rid::fight_halt_action, 0, 0, 12, "live: the stores, the test, the three calls with their PUSH CS, RETF"},
         {P::Rid::fight_enter_replay, 0, 0, 9, "the clock's words, the pushed 1 and the call; ADD SP,2, RETF"},
         {P::Rid::fight_leave_replay, 0, 0, 3, "no replay: the test, RETF"},
         {P::Rid::fight_leave_replay, 1, 0, 9, "the replay left; the halt test and RETF"},
-        {P::Rid::fight_leave_replay, 1, 1, 13, "a halted action's phase pushed and set, ADD SP,2, RETF"},
+        {P::Rid::fight_leave_replay, 1, 1, 14, "a halted action's phase pushed, PUSH CS and set, ADD SP,2, RETF"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
