@@ -46,11 +46,26 @@ void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
     }
 }
 
+// The phase's PUSH and CALL; ADD SP, the size's PUSH, PUSH AX and CALL;
+// ADD SP and the centre's ADD.
 template <class P>
 uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
+    R.block(2);
     sine(R, R.ds_word(uint16_t(record + phase)));
+    R.block(1 + 3);
     uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
+    R.block(2);
     return uint16_t(v + R.ds_word(centre));
+}
+
+// A posture row scaled by a Q14 product: the pushes and CALL before the
+// product (`before`), the ADD SP after it.
+template <class P>
+uint16_t scaled_row(Here<P>& R, uint16_t a, uint16_t b, unsigned before) {
+    R.block(before);
+    const uint16_t v = fixmul(R, a, b);
+    R.block(1);
+    return v;
 }
 
 }  // namespace fight_joints_detail
@@ -110,18 +125,19 @@ void fight_boxer_pose_step() {
         add_offset(R, P::ds::wobble_frames,
                    oscillation_row(R, record, rec::phase_b_size, rec::phase_b, P::ds::wobble_centre), j);
     R.block(3);
-    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
         add_offset(R, P::ds::motion_frames,
-                   fixmul(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale)), j);
+                   scaled_row(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale), 5), j);
     R.block(3);
     int16_t side = s16(get(rec::motion_a));
-    if (side > 0)
-        add_offset(R, P::ds::side_plus_frames, fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), j);
-    else if (side < 0)
-        add_offset(R, P::ds::side_minus_frames, fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), j);
+    if (side > 0)  // MOV AX and PUSH, PUSH the scale, CALL
+        add_offset(R, P::ds::side_plus_frames, scaled_row(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side), 4), j);
+    else if (side < 0)  // MOV AX, NEG, PUSH, PUSH the scale, CALL
+        add_offset(R, P::ds::side_minus_frames, scaled_row(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side), 5),
+                   j);
     R.block(2);
-    if (get(rec::motion_b) != 0)
-        add_offset(R, P::ds::depth_frames, fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), j);
+    if (get(rec::motion_b) != 0)  // PUSH the word, PUSH the scale, CALL
+        add_offset(R, P::ds::depth_frames, scaled_row(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b), 3), j);
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(3);
         uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
@@ -134,9 +150,19 @@ void fight_boxer_pose_step() {
         Point q = frame_point(R, R.ds_far(uint16_t(s + slot::frame)), sf, uint16_t((sf & 2) ? j + 1 : j));
         uint16_t w = R.ds_word(uint16_t(s + slot::strength));
         uint8_t mode = R.ds_byte(uint16_t(s + slot::kind));
+        // Each product: the weight and the co-ordinate pushed, the CALL;
+        // ADD SP and the result's store after it.
         if (w != ONE) {
-            if (mode != 2 && mode != 4) q.x = fixmul(R, q.x, w), q.y = fixmul(R, q.y, w);
+            if (mode != 2 && mode != 4) {
+                R.block(3);
+                q.x = fixmul(R, q.x, w);
+                R.block(2 + 3);
+                q.y = fixmul(R, q.y, w);
+                R.block(2);
+            }
+            R.block(3);
             q.z = fixmul(R, q.z, w);
+            R.block(2);
         }
         uint16_t c[3] = {q.x, q.y, q.z};
         for (uint16_t i = 0; i < 3; i++) {
@@ -223,17 +249,19 @@ void fight_scale_pose() {
     uint16_t joint = R.arg(0);
     for (uint16_t j = 0; j < 23; j++) {
         R.set_local(-2, j);
-        R.block(3);
+        R.block(4);  // the joint's test and its push, PUSH CS, CALL
         if (j <= 10)
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
         else
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
                                    joint);
+        // POP CX, the pose word's ADD, the count's INC, CMP and jump back.
+        R.block(5);
         joint = uint16_t(joint + 6);
         R.set_arg(0, joint);
         R.poll();
     }
-    R.block(3);  // the last joint's test and the exit
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.set_local(-2, 23);
     R.leave_ret_far();
 }
@@ -275,12 +303,12 @@ void fight_boxer_set_presentation_pose() {
     const uint16_t record = R.local(-2);
     R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) return R.leave_ret_far();
-    R.block(3);
+    R.block(4);
     R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
     R.call_far(P::Rid::fight_boxer_load_frame, record);
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::posture), 1);
-    R.block(6);  // the count's and the sequence's MOV and PUSH, PUSH the record, CALL
+    R.block(7);  // the count's and the sequence's MOV and PUSH, PUSH the record, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::health), ONE);

@@ -175,6 +175,57 @@ TYPED_TEST(FightJoints, BusySlotsAddByTheirWeight) {
     EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{50, 100, int16_t(q14(301, 0x2000))}));
 }
 
+// Each Q14 product of a joint: the stretch before it charges the loads, the
+// pushes and the CALL, the one after it the ADD SP (and the result's use):
+// the sway's (after the sine's ADD SP), the motion's, the side's and the
+// depth's rows, and a weighted slot's x, y and z with their stores.
+TYPED_TEST(FightJoints, EachProductOfAJointIsChargedItsPushesAndAddSp) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    t.m.set_ds_word(P::ds::sway_layer_off, 0), t.m.set_ds_word(P::ds::motion_layer_off, 0);
+    set(t.m, B::player, 0x48, 0x1000);  // the motion, the side and the depth words
+    set(t.m, B::player, 0x84, 0x1000);
+    set(t.m, B::player, 0x86, 0x1000);
+    const uint16_t s = uint16_t(B::player + 0x8C + 20 * 1);  // a busy slot weighing a half
+    t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+    t.m.set_ds_word(s, 0x0200), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+    t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0x00, 0, 0});
+    t.m.set_ds_word(uint16_t(s + 8), 0x2000);
+    CallLog log;
+    EntryCharge charge;
+    std::vector<size_t> at;
+    watch_products(t.m, log, &charge, &at);
+    t.at(5);
+    using Pair = std::pair<uint64_t, uint64_t>;
+    EXPECT_EQ(around_products(charge, at),
+              (std::vector<Pair>{{1 + 3, 2}, {5, 1}, {4, 1}, {3, 1}, {3, 2 + 3}, {2 + 3, 2}, {3, 2}}));
+}
+
+// The pose's scaling calls a joint's scaler by name in its own segment:
+// each pass runs the joint's test and push, PUSH CS and the near CALL, then
+// POP CX, the pose word's step and the count's test; the scalers (stand-ins
+// here) charge nothing of their own.
+TYPED_TEST(FightJoints, EachJointsScalerCallChargesItsPushCs) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    std::vector<uint64_t> at;
+    auto mark = [&at] { at.push_back(cpu_cycles); };
+    watch(m, log, P::Rid::fight_scale_joint_y, "w", mark);
+    watch(m, log, P::Rid::fight_scale_joint_xyz, "w", mark);
+    CallStretches stretches(log);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_pose, {0x6100, 0x4000, 0x4000, 0x4000}).returned);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    ASSERT_EQ(at.size(), 23u);
+    std::vector<uint64_t> gaps{at[0] - before};
+    for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1]);
+    std::vector<uint64_t> want(23, 5 + 4);
+    want[0] = 6 + 4;  // the frame and the factors' stores first
+    EXPECT_EQ(gaps, want);
+}
+
 TYPED_TEST(FightJoints, ScalingAndMirroringAWholePose) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -293,20 +344,28 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
 }
 
-// The stand-up's two calls: the frame's record pushed and CALL, POP CX and
-// the posture's store, the sequence's two constants MOV and PUSH with the
-// record and CALL, ADD SP after.
+// The stand-up's two calls: the frame's record pushed, PUSH CS and CALL, POP
+// CX and the posture's store, the sequence's two constants MOV and PUSH with
+// the record, PUSH CS and CALL, ADD SP after.
 TYPED_TEST(FightJoints, ThePresentationPoseChargesEachCallsPushesAndAddSp) {
     using P = TypeParam;
     using B = Boxers<P>;
     GameMachine<P> m;
     CallLog log;
-    watch(m, log, P::Rid::fight_boxer_load_frame, "w");
-    watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+    std::vector<uint64_t> at;
+    auto mark = [&at] { at.push_back(cpu_cycles); };
+    watch(m, log, P::Rid::fight_boxer_load_frame, "w", mark);
+    watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn", mark);
     set(m, B::opponent, 0x16, 10);
     CallStretches stretches(log);
+    const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
     EXPECT_EQ(log.lines.size(), 2u);
+    // Each call into this segment is PUSH CS and a near CALL: the entry's
+    // five and the frame's four, then POP CX, the store and the sequence's
+    // seven.
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ((std::vector<uint64_t>{at[0] - before, at[1] - at[0]}), (std::vector<uint64_t>{5 + 4, 2 + 7}));
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
