@@ -253,9 +253,12 @@ void ctl_next_command() {
         cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
         return R.leave_ret_far();
     }
-    R.block(5);
+    R.block(4);
     Far at = R.ds_far(uint16_t(cur + CUR_OFF));
-    if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) R.call_far(P::Rid::ctl_request_resync);
+    if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) {
+        R.block(1);  // PUSH CS before the CALL
+        R.call_far(P::Rid::ctl_request_resync);
+    }
     R.block(6);
     R.set_ds_word(uint16_t(cur + CUR_COUNT), uint16_t(R.ds_word(uint16_t(cur + CUR_COUNT)) + 1));
     // The byte is read and the cursor moves on even at the write position

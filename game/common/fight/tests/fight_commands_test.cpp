@@ -360,6 +360,61 @@ TYPED_TEST(FightCommands, EachCallsPushesAndAddSpAreCharged) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// A call by name into the control code's own segment is PUSH CS and a near
+// CALL: the block just before it charges both, on the recording of a
+// sample, the callback's sample, a computer's choice and the read that
+// reaches the write position (and only there).
+TYPED_TEST(FightCommands, EachCallIntoItsOwnSegmentChargesPushCs) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        watch(m, log, P::Rid::input_joystick_read, "");
+        watch_marked(m, log, P::Rid::ctl_record_command, "nn", charge, at);
+        m.set_ds_word(P::ds::joystick_in_use, 1);
+        m.set_ds_word(P::ds::control_selectors, 1), m.set_ds_word(P::ds::control_selector_1, 1);
+        ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+        EXPECT_EQ(blocks_before(charge, at), (std::vector<uint64_t>{4, 4})) << "the samples recorded";
+    }
+    {
+        Poll<P> p;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        p.read.action = [&charge, &at] { at.push_back(charge.charges().size()); };
+        ASSERT_TRUE(p.m.call(P::Rid::ctl_poll_controls).returned);
+        EXPECT_EQ(blocks_before(charge, at), std::vector<uint64_t>{3}) << "the callback's sample";
+    }
+    {
+        GameMachine<P> m;
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        watch(m, log, P::Rid::ai_choose_command, "n");
+        watch_marked(m, log, P::Rid::ctl_record_command, "nn", charge, at);
+        m.set_ds_word(P::ds::computer_flags + 2, 1);
+        m.set_ds_word(P::ds::command_period, 100);
+        ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {1}).returned);
+        EXPECT_EQ(blocks_before(charge, at), std::vector<uint64_t>{6}) << "the computer's choice recorded";
+    }
+    for (const uint16_t recorded : {0, 1}) {
+        GameMachine<P> m;
+        streams(m, 2000);
+        if (recorded) {
+            ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {0, 0x12}).returned);
+        }
+        CallLog log;
+        watch(m, log, P::Rid::ctl_request_resync, "");
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {0}).returned);
+        EXPECT_EQ(log.lines.size(), recorded ? 0u : 1u);
+        // The entry's, the budget's and the tests' 4 + 3 + 2, the cursor's 4,
+        // PUSH CS and the CALL at the write position, then the read's 6.
+        EXPECT_EQ(cpu_cycles - before, 4u + 3u + 2u + 4u + (recorded ? 0u : 1u) + 6u) << recorded;
+    }
+}
+
 // The selector is compared with 1, 2, 3 and 4 in turn: each later source
 // runs two more instructions (CMP, JZ) before its arm, and a selector that is
 // none of them runs all four compares and the JMP past the arms.

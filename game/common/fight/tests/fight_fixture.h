@@ -55,6 +55,24 @@ inline std::vector<std::pair<uint64_t, uint64_t>> around_products(const EntryCha
     return v;
 }
 
+// Marks each call of `id` with the count of blocks charged before it; with
+// blocks_before, the block that ended just before each call (the one that
+// charges its pushes, PUSH CS where it is the game's, and CALL).
+template <class P>
+Fake& watch_marked(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, const EntryCharge& charge,
+                   std::vector<size_t>& at, std::function<void()> then = {}) {
+    return watch(m, log, id, args, [&charge, &at, then] {
+        at.push_back(charge.charges().size());
+        if (then) then();
+    });
+}
+inline std::vector<uint64_t> blocks_before(const EntryCharge& charge, const std::vector<size_t>& at) {
+    const std::vector<uint64_t> c = charge.charges();
+    std::vector<uint64_t> v;
+    for (size_t k : at) v.push_back(k ? c[k - 1] : 0);
+    return v;
+}
+
 // Both records point at their profiles.
 template <class P>
 void link_profiles(GameMachine<P>& m) {
