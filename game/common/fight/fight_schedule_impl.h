@@ -208,8 +208,11 @@ void fight_advance_clock() {
         R.block(5);
         R.set_ds_dword(P::ds::fight_clock, limit);
         R.call_far(P::Rid::fight_set_phase, PHASE_ROUND_OVER);
-        R.block(3);
-        if (R.ds_word(P::ds::replay_flag) != 0) R.call_far(P::Rid::fight_pause_off);
+        R.block(2);
+        if (R.ds_word(P::ds::replay_flag) != 0) {
+            R.block(1);  // PUSH CS before the CALL
+            R.call_far(P::Rid::fight_pause_off);
+        }
     }
     R.block(2);
     if (R.ds_word(P::ds::countdown_active) != 0) {
@@ -221,10 +224,13 @@ void fight_advance_clock() {
             R.poll();
         }
     }
-    R.block(5);
+    R.block(4);
     const uint16_t round = uint16_t(R.ds_word(P::ds::round_ticks) + ticks);
     R.set_ds_word(P::ds::round_ticks, round);
-    if (int16_t(round) > int16_t(ROUND_SECOND)) R.call_far(P::Rid::fight_round_clock);
+    if (int16_t(round) > int16_t(ROUND_SECOND)) {
+        R.block(1);  // PUSH CS before the CALL
+        R.call_far(P::Rid::fight_round_clock);
+    }
     R.block(1);
     R.leave_ret_far();
 }

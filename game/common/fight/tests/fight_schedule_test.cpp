@@ -278,6 +278,35 @@ struct Clock {
     void run(int16_t ticks) { ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
 };
 
+// The clock's calls into its own segment, each PUSH CS and a near CALL in
+// the block before it: the round's end with its phase pushed, a replayed
+// round's resume and the round clock only where they are called (the jump
+// over them charges no PUSH CS), the count's step in its loop.
+TYPED_TEST(FightAdvanceClock, EachCallIntoItsOwnSegmentChargesPushCs) {
+    using P = TypeParam;
+    for (const uint16_t replay : {0, 1}) {
+        GameMachine<P> m;
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        fight_test::watch_marked(m, log, P::Rid::fight_set_phase, "n", charge, at);
+        fight_test::watch_marked(m, log, P::Rid::fight_pause_off, "", charge, at);
+        fight_test::watch_marked(m, log, P::Rid::fight_round_clock, "", charge, at);
+        fight_test::watch_marked(m, log, P::Rid::fight_countdown_step, "", charge, at,
+                     [&m] { m.set_ds_word(P::ds::countdown, uint16_t(m.ds_word(P::ds::countdown) + 1000)); });
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_dword(P::ds::fight_clock, 180995);
+        m.set_ds_word(P::ds::replay_flag, replay);
+        m.set_ds_word(P::ds::countdown_active, 1);
+        m.set_ds_word(P::ds::countdown, uint16_t(-1));
+        m.set_ds_word(P::ds::round_ticks, 1000);
+        ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {10}).returned);
+        EXPECT_EQ(log.names().size(), replay ? 4u : 3u);
+        EXPECT_EQ(fight_test::blocks_before(charge, at), replay ? (std::vector<uint64_t>{5, 1, 4, 1}) : (std::vector<uint64_t>{5, 4, 1}))
+            << replay;
+    }
+}
+
 TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
     using P = TypeParam;
     for (int32_t before : {180999 - 10, 181000 - 10}) {
