@@ -103,6 +103,25 @@ struct Stance {
     void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_stance_step, {B::player, B::opponent}).returned); }
 };
 
+// The stance step's call of the state setter, in its own segment, runs
+// PUSH CS and a near CALL at the end of the block of its pushes.
+TYPED_TEST(FightMoves, TheStanceStepsStateCallChargesPushCs) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Stance<P> s;
+    s.m.set_ds_word(P::ds::boxer_distance, 300);
+    set(s.m, B::player, 0x24, 1);
+    set(s.m, B::player, 0x86, 0x600);
+    EntryCharge charge;
+    std::vector<size_t> at;
+    s.state.action = [&s, &charge, &at] {
+        at.push_back(charge.charges().size());
+        cpu_regs.AX = s.slot;
+    };
+    s.step();
+    EXPECT_EQ(blocks_before(charge, at), std::vector<uint64_t>{15});
+}
+
 // The motion ramp keeps three local words below its BP.
 TYPED_TEST(FightMoves, TheMotionRampKeepsThreeLocalWords) {
     using P = TypeParam;

@@ -148,20 +148,21 @@ TYPED_TEST(FightPose, TheLayersInTheirOrder) {
     EXPECT_EQ(c.m.ds_word(P::ds::side_minus_layer + 2), FRAMES);
 }
 
-// Each layer's call is charged the pushes of the layer and the pose and
-// its CALL, and its ADD SP after; the blend's quotient likewise.
+// Each layer's call is charged the pushes of the layer and the pose, PUSH
+// CS and its CALL, and its ADD SP after; the blend's quotient likewise.
 TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = Boxers<P>::player;
     for (const uint16_t phase : {uint16_t(1), uint16_t(2)}) {
         Compose<P> c;
         CallLog log;
-        watch(c.m, log, P::Rid::fight_apply_action_frame, "ww");
+        EntryCharge charge;
+        std::vector<size_t> frames;
+        watch_marked(c.m, log, P::Rid::fight_apply_action_frame, "ww", charge, frames);
         watch(c.m, log, P::Rid::m3d_div_q14, "ww");
         watch(c.m, log, P::Rid::geo_sin, "w");
         log.answers[routine_name<P>(P::Rid::geo_sin)] = {0x2000, 0x2000};
         std::vector<size_t> at;
-        EntryCharge charge;
         watch_products(c.m, log, &charge, &at);
         set(c.m, PLAYER, 0x48, 0x1000);            // motion
         set(c.m, PLAYER, 0x84, uint16_t(-0x1000));  // side, the negative one
@@ -179,6 +180,13 @@ TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
         EXPECT_EQ(log.count(routine_name<P>(P::Rid::fight_apply_action_frame) + "(" + hex_word(s3) + "," + hex_word(POSE) + ")"), 1u);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << phase;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << phase;
+        // The frame's routine lies in this segment: each layer's call runs the
+        // pose's PUSH, the layer's MOV and PUSH, PUSH CS and CALL, the busy
+        // slot's (the last) its two pushes, PUSH CS and CALL.
+        std::vector<uint64_t> want(frames.size(), 5);
+        ASSERT_FALSE(want.empty());
+        want.back() = 4;
+        EXPECT_EQ(blocks_before(charge, frames), want) << phase;
         // The sway's and the wobble's products after their sines, then the
         // motion's, the side's and the depth's factors before theirs.
         EXPECT_EQ(around_products(charge, at),

@@ -236,6 +236,25 @@ struct Arm {
     void run() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_arm_step, {B::player}).returned); }
 };
 
+// The arm step's two calls into its own segment, the joint's pose step and
+// the state setter, each end their block with PUSH CS and the near CALL.
+TYPED_TEST(FightRecovery, TheArmStepsCallsChargePushCs) {
+    using P = TypeParam;
+    Arm<P> a;
+    a.m.set_ds_word(P::ds::boxer_distance, 350);
+    EntryCharge charge;
+    std::vector<size_t> at;
+    for (Fake* f : {&a.joint, &a.state}) {
+        const std::function<void()> then = f->action;
+        f->action = [&charge, &at, then] {
+            at.push_back(charge.charges().size());
+            then();
+        };
+    }
+    a.run();
+    EXPECT_EQ(blocks_before(charge, at), (std::vector<uint64_t>{5, 14}));
+}
+
 TYPED_TEST(FightRecovery, APunchPlaysByTheTargetsDistanceOverItsReach) {
     using P = TypeParam;
     using B = Boxers<P>;

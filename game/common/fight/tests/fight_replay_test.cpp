@@ -305,8 +305,9 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
 }
 
 // The frame's snapshot, the seek's load and the switches to a replay and
-// back: each call's pushes and CALL are charged before it, its POP CX
-// after, and the stretch to the return runs the exit.
+// back: each call's pushes, PUSH CS where the callee lies in this segment,
+// and CALL are charged before it, its POP CX after, and the stretch to the
+// return runs the exit.
 TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
     using P = TypeParam;
     enum Run { RECORDING, REPLAYING, SEEK, ENTER, LEAVE };
@@ -315,11 +316,13 @@ TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
         CallLog log;
         if (run == SEEK || run == REPLAYING) recorded(m, 4);
         else tape(m);
-        for (typename P::Rid id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) watch(m, log, id, "n");
-        for (typename P::Rid id : {P::Rid::ctl_request_resync, P::Rid::rtl_disable_interrupts,
-                                   P::Rid::rtl_enable_interrupts, P::Rid::ctl_save_context,
-                                   P::Rid::ctl_restore_context})
-            watch(m, log, id, "");
+        EntryCharge charge;
+        std::vector<size_t> at;  // the calls into the segment's own routines
+        for (typename P::Rid id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load})
+            watch_marked(m, log, id, "n", charge, at);
+        for (typename P::Rid id : {P::Rid::rtl_disable_interrupts, P::Rid::rtl_enable_interrupts}) watch(m, log, id, "");
+        for (typename P::Rid id : {P::Rid::ctl_request_resync, P::Rid::ctl_save_context, P::Rid::ctl_restore_context})
+            watch_marked(m, log, id, "", charge, at);
         m.set_ds_word(P::ds::slot_index, 1);
         m.set_ds_dword(P::ds::slot_countdown, 0);
         if (run == LEAVE) m.set_ds_word(P::ds::replay_flag, 1);
@@ -331,6 +334,12 @@ TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
         case LEAVE: ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {0}).returned); break;
         }
         EXPECT_EQ(log.lines.size(), run == RECORDING || run == REPLAYING ? 3u : 2u) << int(run);
+        // The block before each of those calls ends with PUSH CS and the
+        // near CALL; the CGA and Tandy frames step the slot index first, in
+        // the block of the snapshot's call.
+        constexpr uint64_t snap = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? 4 : 3;
+        const std::vector<std::vector<uint64_t>> before = {{snap}, {snap}, {3, 5}, {3, 7}, {3, 4}};
+        EXPECT_EQ(blocks_before(charge, at), before[size_t(run)]) << int(run);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(run);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(run);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -492,6 +493,37 @@ TYPED_TEST(FightPunchPhase, TakesEveryDueFrameStepAndEndsAfterTheLastFrame) {
     EXPECT_EQ(e.log.lines, std::vector<std::string>{"fight_boxer_state_check(" + hx(PLAYER) + "," + hx(uint16_t(SLOT0 + 80)) + ")"});
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80 + 0x06), uint16_t(-3));
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80), 0x1000);
+}
+
+// The slot's frame steps and its end check are calls into the punch code's
+// own segment: each ends its block with PUSH CS and the near CALL, and the
+// update's call of the phase (PUSH the slot, PUSH SI, PUSH CS, CALL) comes
+// first in the time to the first step.
+TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
+    using P = TypeParam;
+    {
+        Slots<P> s;
+        s.slot(1, 10, 1, 1, 8, 0x02);
+        EntryCharge charge;
+        std::vector<size_t> at;
+        fight_test::watch_marked(s.m, s.log, P::Rid::fight_punch_pose, "wwwww", charge, at);
+        s.update();
+        EXPECT_EQ(fight_test::blocks_before(charge, at), (std::vector<uint64_t>{11, 11, 11}));
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_FALSE(at.empty());
+        // The update's entry and its free first slot, the phase's call and
+        // the phase's way to its first step.
+        EXPECT_EQ(std::accumulate(c.begin(), c.begin() + std::ptrdiff_t(at[0]), uint64_t(0)), 60u) << "to the first step";
+    }
+    {
+        Slots<P> e;
+        e.slot(4, 1, 5, 0, 8);
+        EntryCharge charge;
+        std::vector<size_t> at;
+        fight_test::watch_marked(e.m, e.log, P::Rid::fight_boxer_state_check, "ww", charge, at);
+        e.update();
+        EXPECT_EQ(fight_test::blocks_before(charge, at), std::vector<uint64_t>{4});
+    }
 }
 
 TYPED_TEST(FightPunchPhase, ThePunchArmSwingsAtFrame5AndIsResolvedFromFrame7) {
