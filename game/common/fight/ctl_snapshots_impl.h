@@ -34,11 +34,13 @@ void ctl_alloc_snapshots() {
     R.set_ds_word(P::ds::snapshot_slots, slots);
     R.set_ds_word(P::ds::snapshot_bytes, uint16_t(uint32_t(slots) * R.ds_word(P::ds::snapshot_slot_size)));
     R.call_far(P::Rid::ctl_alloc_snapshot_buffer);
-    R.block(3);
+    // The two stores, the poll's far pointer as two constants (MOV and PUSH
+    // each), the CALL; ADD SP,4 and the exit after it.
+    R.block(7);
     R.set_ds_word(P::ds::tick_stamp, 0);
     R.set_ds_word(P::ds::clock_hold, 1);
     R.call_far(P::Rid::timer_add_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
-    R.block(1);
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -91,9 +93,11 @@ void ctl_free_snapshots() {
 template <class P>
 void ctl_shutdown() {
     Here<P> R{P::Rid::ctl_shutdown};
-    R.block(2);
+    // The poll's far pointer as two constants (MOV and PUSH each), the CALL;
+    // ADD SP,4, PUSH CS and the near CALL of the release.
+    R.block(5);
     R.call_far(P::Rid::timer_remove_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::ctl_free_snapshots);
     R.block(1);
     R.ret_far();

@@ -22,7 +22,7 @@ JABWELL_PROGRAMS(FightLoadResource, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightDataInit, Vga, Cga, Ega, Tandy);
-JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga, Tandy);
+JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga, Tandy, Ega);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place
 
@@ -370,6 +370,40 @@ TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
     EXPECT_EQ(cpu_cycles - before, 16u);
+}
+
+// The store's sizing calls its allocation, and the shut-down its release,
+// by name in their own segment: the block before each ends with PUSH CS and
+// the near CALL; the timer's calls push the poll's far pointer as two
+// constants.
+TYPED_TEST(CtlAllocSnapshots, TheAllocationAndTheReleaseCallsChargePushCs) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    EntryCharge charge;
+    std::vector<size_t> at;
+    fight_test::watch_marked(m, log, P::Rid::ctl_alloc_snapshot_buffer, "", charge, at);
+    fight_test::watch_marked(m, log, P::Rid::timer_add_callback, "f", charge, at);
+    m.set_ds_word(P::ds::snapshot_slot_size, 536);
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    // The quotient's store and the sizes' moves and stores, then PUSH CS and
+    // the CALL; the two stores and the poll's far pointer as two constants,
+    // the CALL.
+    EXPECT_EQ(fight_test::blocks_before(charge, at), (std::vector<uint64_t>{7, 7}));
+    at.clear();
+    fight_test::watch_marked(m, log, P::Rid::timer_remove_callback, "f", charge, at);
+    fight_test::watch_marked(m, log, P::Rid::ctl_free_snapshots, "", charge, at);
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::ctl_shutdown).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    // The far pointer's four, the CALL; ADD SP,4, PUSH CS, CALL.
+    EXPECT_EQ(fight_test::blocks_before(charge, at), (std::vector<uint64_t>{5, 3}));
 }
 
 // The one-time set-up's frame: 32 bytes of locals between BP and the saved
