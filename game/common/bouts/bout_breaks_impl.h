@@ -58,10 +58,11 @@ void bout_between_rounds_panel() {
     const uint16_t first = R.arg(0);
     // The frame and the first's CMP / JNZ; then each call: the ADD SP of
     // the one before, its words pushed (a constant by MOV AX,n / PUSH AX, a
-    // 32-bit count by two pairs) and the CALL.
+    // 32-bit count by two pairs) and the CALL, PUSH CS and a near CALL into
+    // this segment.
     R.block(5);
     if (first == 0) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
         R.block(1);
     }
@@ -95,7 +96,7 @@ void bout_between_rounds_panel() {
         R.call_far(P::Rid::ui_event_loop);
         R.block(2);
         if (first != 0) {
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(1);
         }
@@ -147,9 +148,9 @@ void bout_final_panel() {
     Here<P> R{P::Rid::bout_final_panel};
     constexpr int FOCUS = -2, CHOSEN = -4;
     R.enter(4);
-    R.block(6);  // PUSH BP / MOV BP,SP / SUB SP,4, the 0's XOR / PUSH and the CALL
+    R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,4, the 0's XOR / PUSH, PUSH CS and the CALL
     R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_final_screen, uint16_t(0));

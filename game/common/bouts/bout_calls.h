@@ -1,15 +1,23 @@
 // The bout modules' one-call steps: a far call whose answer is AX, then the
 // two instructions that take it; the CALL and its argument's push before it.
+// A call by name into the caller's own segment is PUSH CS and a near CALL.
 #pragma once
 
 #include "game/kit/routine.h"
 
 namespace bout_calls {
 
-// AX after a far call to `id` without arguments (the CALL charged with it).
+// The instructions that make a call by name: PUSH CS and a near CALL into
+// the caller's own segment, else one CALL FAR.
+template <class P>
+uint32_t call_steps(const Here<P>& R, typename P::Rid id) {
+    return Here<P>::at(id).seg == R.game_seg ? 2 : 1;
+}
+
+// AX after a far call to `id` without arguments (the call charged with it).
 template <class P>
 uint16_t ax_of(Here<P>& R, typename P::Rid id) {
-    R.block(1);
+    R.block(call_steps(R, id));
     R.call_far(id);
     R.block(2);
     return cpu_regs.AX;

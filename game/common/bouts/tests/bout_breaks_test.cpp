@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -83,6 +84,44 @@ TYPED_TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
         EXPECT_EQ(p.count("bout_fight_frame(0)"), first ? 3u : 0u);
         EXPECT_EQ(p.count("show_expire_message_line(0)"), 3u);
         EXPECT_EQ(p.log.lines.back(), "ui_end_screen()");
+    }
+}
+
+// The statistics, the fight frame and the camera keys lie in the panel's
+// own segment, each called by PUSH CS and a near CALL. Between rounds the
+// statistics follow the prologue (3), CMP [BP+6],0 / JNZ and XOR AX,AX /
+// PUSH AX; before the first round each pass's frame follows the toolkit's
+// pass by CMP [BP+6],0 / JZ and XOR AX,AX / PUSH AX; the first pass's camera
+// keys follow the deadline's ADD SP,4, the focus kept (MOV / MOV) and its
+// test (MOV / CMP / JZ).
+TYPED_TEST(BoutBreaks, CallsIntoThePanelsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t first : {0, 1}) {
+        SCOPED_TRACE(first);
+        Panel<P> p(0, 0);
+        p.answers("ui_take_choice", {0, 1});
+        std::vector<std::pair<std::string, uint64_t>> at;
+        auto stamp = [&at, &p] { at.push_back({p.log.lines.back(), cpu_cycles}); };
+        watch(p.m, p.log, Rid::timer_set_deadline, "d", stamp);
+        watch(p.m, p.log, Rid::ui_event_loop, "", stamp);
+        for (Rid id : {Rid::bout_statistics_panel, Rid::bout_fight_frame}) watch(p.m, p.log, id, "n", stamp);
+        watch(p.m, p.log, Rid::bout_camera_keys, "", stamp);
+        const uint64_t start = cpu_cycles;
+        EXPECT_EQ(p.run(Rid::bout_between_rounds_panel, {first}), 0);
+        // The stretch that ends at the first call `line`, from the call before.
+        auto before = [&](const std::string& line, const std::string& after) -> uint64_t {
+            for (size_t i = 0; i < at.size(); i++)
+                if (at[i].first == line) {
+                    EXPECT_EQ(i == 0 ? std::string("the entry") : at[i - 1].first, after) << line;
+                    return at[i].second - (i == 0 ? start : at[i - 1].second);
+                }
+            ADD_FAILURE() << "no " << line;
+            return 0;
+        };
+        if (first == 0) EXPECT_EQ(before("bout_statistics_panel(0)", "the entry"), 3u + 2 + 2 + 2);
+        else EXPECT_EQ(before("bout_fight_frame(0)", "ui_event_loop()"), 2u + 2 + 2);
+        EXPECT_EQ(before("bout_camera_keys()", "timer_set_deadline(1000)"), 3u + 3 + 2);
     }
 }
 

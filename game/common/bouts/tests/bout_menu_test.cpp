@@ -206,7 +206,7 @@ TYPED_TEST(InFightMenu, TheFramedEntriesChargeTheirPrologueBeforeTheFirstCall) {
     };
     const Case cases[] = {
         {Rid::bout_in_fight_menu, Rid::ui_take_choice, 3 + 1, "the CALL"},
-        {Rid::bout_final_panel, Rid::bout_statistics_panel, 3 + 3, "XOR AX,AX / PUSH AX / CALL"},
+        {Rid::bout_final_panel, Rid::bout_statistics_panel, 3 + 4, "XOR AX,AX / PUSH AX / PUSH CS / CALL"},
         {Rid::bout_statistics_panel, Rid::ui_mouse_hide, 3 + 1, "the CALL"},
         {Rid::show_pre_fight_sequence, Rid::ui_random_below, 3 + 3, "MOV AX,3 / PUSH AX / CALL"},
         {Rid::show_announcements, Rid::ctl_request_resync, 3 + 1, "the CALL"},
