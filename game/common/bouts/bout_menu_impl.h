@@ -24,7 +24,7 @@ template <class P>
 void begin_menu(Here<P>& R) {
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
 }
 
@@ -104,7 +104,7 @@ void bout_in_fight_menu() {
         stop_entry(R);
         break;
     case STATISTICS:
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_statistics_panel, uint16_t(1));
         break;
     case CAMERA_OPTIONS: panel = P::Rid::bout_camera_options_panel; break;
@@ -117,14 +117,14 @@ void bout_in_fight_menu() {
     if (r >= CAMERA_OPTIONS && r <= SETTINGS && r != STATISTICS) {
         R.block(1);
         R.call_far(P::Rid::ui_end_screen);
-        R.block(1);
+        R.block(2);
         R.call_far(panel);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_draw_button_row);
         R.block(5);
         R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
         begin_menu(R);
-        R.block(7);
+        R.block(9);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
     }
     R.block(2);

@@ -3,6 +3,7 @@
 // which entries are usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,32 +33,39 @@ struct Menu {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     SharedCallLog log;
+    std::vector<uint64_t> at;  // the clock at each line of the log
+    uint64_t start = 0;
     Menu() {
         m.set_ds_word(P::ds::round_counter, 2);
         m.set_ds_word(P::ds::current_camera, 3);
         m.set_ds_word(P::ds::bout_result, 0xFFFF);
         m.set_ds_word(P::ds::bout_winner, 0x7777);
         m.set_ds_dword(P::ds::bout_menu_picture, 0x20000040);
+        auto stamp = [this] { at.push_back(cpu_cycles); };
         for (typename P::Rid id :
              {Rid::ui_take_choice, Rid::ui_end_screen, Rid::bout_draw_button_row, Rid::career_stop_fight_dialog,
               Rid::bout_camera_options_panel, Rid::bout_replay_panel, Rid::bout_panel_camera_views,
               Rid::bout_panel_scene, Rid::bout_panel_settings})
-            watch(m, log, id, "");
-        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        watch(m, log, Rid::bout_statistics_panel, "n");
-        watch(m, log, Rid::career_question_dialog, "w");
-        watch(m, log, Rid::ui_begin_screen, "wn");
-        watch(m, log, Rid::ui_enable_widget, "nn");
-        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+            watch(m, log, id, "", stamp);
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f", stamp);
+        watch(m, log, Rid::bout_statistics_panel, "n", stamp);
+        watch(m, log, Rid::career_question_dialog, "w", stamp);
+        watch(m, log, Rid::ui_begin_screen, "wn", stamp);
+        watch(m, log, Rid::ui_enable_widget, "nn", stamp);
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn", stamp);
     }
     uint16_t run(uint16_t choice) {
         log.answers["ui_take_choice"] = {choice};
         CallStretches stretches(log);
+        start = cpu_cycles;
         CallResult r = m.call(Rid::bout_in_fight_menu);
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         return r.regs.AX;
     }
+    // The clock's move in the stretch that ends at line i of the log.
+    uint64_t before(size_t i) const { return at.at(i) - (i == 0 ? start : at.at(i - 1)); }
 };
 
 template <class P>
@@ -98,6 +106,39 @@ TYPED_TEST(InFightMenu, EachChoiceRunsItsEntry) {
         want.insert(want.end(), c.runs.begin(), c.runs.end());
         EXPECT_EQ(w.log.lines, want) << c.choice;
         EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 0xFFFF);
+    }
+}
+
+// The panels, the strip, the entries' states, the statistics and the clock
+// lie in the menu's own segment, each called by PUSH CS and a near CALL: the
+// panel right after the screen's end, the strip right after the panel; the
+// entries after ADD SP,4 and the grid word pushed (then their own PUSH BP /
+// MOV BP,SP and the first widget's two pushes and CALL); the clock after the
+// entries' POP BP / RETF, ADD SP,2 and its three MOV AX,n / PUSH AX; the
+// statistics after the choice's store and test and MOV AX,1 / PUSH AX.
+TYPED_TEST(InFightMenu, CallsIntoTheMenusOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice;
+        const char* line;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {2, "bout_camera_options_panel()", 2},
+        {7, "bout_panel_settings()", 2},
+        {2, "bout_draw_bottom_panel()", 2},
+        {2, "ui_enable_widget(4,0)", 4 + 2 + 5},
+        {2, "bout_draw_panel_numbers(5,165,1)", 2 + 1 + 6 + 2},
+        {6, "bout_statistics_panel(1)", 2 + 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Menu<P> w;
+        w.run(c.choice);
+        ASSERT_EQ(w.at.size(), w.log.lines.size());
+        const auto it = std::find(w.log.lines.begin(), w.log.lines.end(), c.line);
+        ASSERT_NE(it, w.log.lines.end());
+        EXPECT_EQ(w.before(size_t(it - w.log.lines.begin())), c.charged);
     }
 }
 
