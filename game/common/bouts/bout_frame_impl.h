@@ -176,7 +176,7 @@ void bout_fight_frame() {
         R.set_local(-2, uint16_t(selected_cell(R)));
         R.block(1);  // its store
         render_cell(R, int16_t(R.local(-2)));
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::front_clip_full_screen);
         R.block(4);
         uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
@@ -199,8 +199,9 @@ void bout_fight_frame() {
     R.set_ds_word(P::ds::bout_saved_camera, camera);
     bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
-    // The two tests, MOV AX,1 / JMP or XOR AX,AX, PUSH AX, 4 pushed, CALL.
-    R.block(10);
+    // The two tests, MOV AX,1 / JMP or XOR AX,AX, PUSH AX, 4 pushed, PUSH CS
+    // and the CALL.
+    R.block(11);
     uint16_t show = R.arg(0) != 0 && R.ds_word(P::ds::bout_signal_pictures_on) != 0 ? 1 : 0;
     R.call_far(P::Rid::bout_round_signal, uint16_t(4), show);
     R.block(2);
@@ -240,9 +241,10 @@ void bout_draw_view_border() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_draw_view_border};
     // Its 94 bytes (to the view's clearing at 316A): PUSH BP / MOV BP,SP /
-    // SUB SP,60; the block's LEA / PUSH and each CALL; the constants pushed
-    // as MOV AX,n / PUSH AX (0 as XOR AX,AX), the colour from memory; ADD SP
-    // after each call with arguments; MOV SP,BP / POP BP / RETF.
+    // SUB SP,60; the block's LEA / PUSH and each CALL (PUSH CS and a near
+    // CALL into this segment); the constants pushed as MOV AX,n / PUSH AX (0
+    // as XOR AX,AX), the colour from memory; ADD SP after each call with
+    // arguments; MOV SP,BP / POP BP / RETF.
     R.enter(CONTEXT_BLOCK);
     uint16_t block = R.local_addr(-int(CONTEXT_BLOCK));
     R.block(6);
@@ -252,13 +254,13 @@ void bout_draw_view_border() {
     R.block(9);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
                R.ds_word(P::ds::colour_panel));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_clear_view_area);
     R.block(3);
     R.call_far(P::Rid::surf_restore_contexts, block);
     R.block(10);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::front_clip_full_screen);
     R.block(3);
     R.leave_ret_far();
@@ -326,7 +328,7 @@ void bout_camera_keys() {
     }
     R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(4);  // the camera's MOV / MOV, PUSH AX, CALL
     R.set_ds_word(P::ds::bout_selected_camera, candidate);
@@ -338,7 +340,7 @@ void bout_camera_keys() {
         R.block(2);
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(4);  // MOV AX,1, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 1;

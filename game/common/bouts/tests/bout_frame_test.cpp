@@ -381,8 +381,9 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
         CallStretches stretches(log);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::bout_draw_view_border).returned);
-        // Its 94 bytes hold 37 instructions; the clearing charges its own.
-        EXPECT_EQ(cpu_cycles - before, 37u + (grid == 0 ? 19u : 3u)) << grid;
+        // Its 94 bytes hold 39 instructions, the calls to the clearing and
+        // the clip each PUSH CS and a near CALL; the clearing charges its own.
+        EXPECT_EQ(cpu_cycles - before, 39u + (grid == 0 ? 19u : 3u)) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         std::vector<std::string> expected = {"surf_save_contexts()", "surf_select_back_buffer()",
