@@ -25,7 +25,7 @@ void bout_toggle_grid() {
     Here<P> R{P::Rid::bout_toggle_grid};
     // The word turned over (CMP / JNZ, MOV AX,1 / JMP or XOR AX,AX, the
     // store) and tested; then each call: the ADD SP of the one before, its
-    // words pushed and the CALL.
+    // words pushed and the CALL (PUSH CS and a near CALL into this segment).
     R.block(6);
     const uint16_t grid = R.ds_word(P::ds::bout_grid_mode) == 0 ? 1 : 0;
     R.set_ds_word(P::ds::bout_grid_mode, grid);
@@ -46,7 +46,7 @@ void bout_toggle_grid() {
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
             R.block(1);
         }
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_draw_view_border);
         R.block(1);
         return R.ret_far();
@@ -61,7 +61,7 @@ void bout_toggle_grid() {
     R.block(4);  // ADD SP,2, CMP / JNZ, the MOV
     if (R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA)
         R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, FRAME_PICTURE_FILE);
     R.block(2);
     R.call_far(P::Rid::ui_mouse_hide);
@@ -73,7 +73,7 @@ void bout_toggle_grid() {
     R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::bout_grid_frame_picture));
     R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(1);
     R.call_far(P::Rid::surf_select_screen);
@@ -83,7 +83,7 @@ void bout_toggle_grid() {
     R.call_far(P::Rid::ui_mouse_show);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE_FILE);
     R.block(2);
     R.call_far(P::Rid::surf_create_back_buffer);
