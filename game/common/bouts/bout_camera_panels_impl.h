@@ -26,19 +26,20 @@ constexpr uint16_t OVERVIEW_CAMERA = 10, PLAYER_EYE = 16, OPPONENT_EYE = 17;
 template <class P>
 void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
     for (;;) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::bout_camera_keys);
         R.block(2);
         if (cpu_regs.AX != 0) return;
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         // Each call with words: the ADD SP of the one before, each constant's
-        // MOV AX,n / PUSH AX, the CALL.
+        // MOV AX,n / PUSH AX, the CALL (PUSH CS and a near CALL into this
+        // segment).
         R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
-        R.block(8);
+        R.block(9);
         R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(0));
         R.block(4);
         R.call_far(P::Rid::input_key_down, ESC);
@@ -72,7 +73,7 @@ template <class P>
 void step_camera(Here<P>& R, bool forward) {
     R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     // The word is stepped in place and tested as it then stands: past the
     // numbered cameras it becomes 10 with a second store.
@@ -107,7 +108,7 @@ void step_camera(Here<P>& R, bool forward) {
         R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
         R.block(1);  // ADD SP,2
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
 }
 
@@ -139,7 +140,7 @@ void bout_camera_options_panel() {
     Here<P> R{P::Rid::bout_camera_options_panel};
     constexpr int RUNNING = -2, CHOSEN = -4;
     R.enter(4);
-    R.block(5);  // the frame, the flag's MOV, CALL
+    R.block(6);  // the frame, the flag's MOV, PUSH CS and the CALL
     R.set_local(RUNNING, 1);
     R.call_far(P::Rid::bout_panel_options_row);
     for (;;) {
@@ -147,8 +148,8 @@ void bout_camera_options_panel() {
         if (R.local(RUNNING) == 0) break;
         // Each call: the ADD SP of the one before, its words pushed (a word
         // of memory by PUSH [mem], a constant by MOV AX,n / PUSH AX) and the
-        // CALL.
-        R.block(3);
+        // CALL (PUSH CS and a near CALL into this segment).
+        R.block(4);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(5);
         R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
@@ -185,11 +186,11 @@ void bout_camera_options_panel() {
             // Back to the set-up, which then comes to the loop's test.
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_camera_editor);
             R.block(1);  // the JMP back to the set-up
             R.poll();
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_panel_options_row);
             continue;
         case O_MODE:
@@ -229,7 +230,7 @@ void bout_camera_options_panel() {
                 R.block(1);  // the JMP back
                 R.poll();
             }
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_toggle_grid);
             break;
         case O_FOLLOW:
@@ -277,8 +278,8 @@ void bout_camera_editor() {
     Here<P> R{P::Rid::bout_camera_editor};
     R.enter(10);
     // Each call: the ADD SP of the one before, its words pushed and the
-    // CALL.
-    R.block(7);
+    // CALL (PUSH CS and a near CALL into this segment).
+    R.block(8);
     R.set_local(E_LAST_SHOWN, 0xFFFF);
     R.set_local(E_TARGET_CHOSEN, 1);
     R.set_local(E_RUNNING, 1);
@@ -287,7 +288,7 @@ void bout_camera_editor() {
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
-    R.block(8);
+    R.block(9);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
     R.block(2);  // ADD SP,6, the JMP to the loop's test
     for (;;) {  // entered at its test, after the body: the jump back is the poll
