@@ -27,7 +27,7 @@ constexpr uint16_t NO_SOUND = 6;
 
 template <class P>
 void numbers(Here<P>& R, uint16_t full) {
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, full);
     R.block(1);  // ADD SP,6
 }
@@ -92,7 +92,7 @@ uint16_t limit_speed(Here<P>& R, uint16_t value) {
 // they end.
 template <class P>
 void frame_and_numbers(Here<P>& R) {
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.block(1);  // ADD SP,2
     numbers(R, 0);
@@ -155,8 +155,9 @@ void bout_replay_panel() {
     Here<P> R{P::Rid::bout_replay_panel};
     R.enter(RP_FRAME);
     // Each call: the ADD SP of the one before, its words pushed (a constant
-    // by MOV AX,n / PUSH AX, a word of memory by PUSH [mem]) and the CALL.
-    R.block(5);
+    // by MOV AX,n / PUSH AX, a word of memory by PUSH [mem]) and the CALL
+    // (PUSH CS and a near CALL into this segment).
+    R.block(6);
     R.set_local(RP_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
@@ -166,7 +167,7 @@ void bout_replay_panel() {
     R.block(2);
     R.call_far(P::Rid::fight_enter_replay);
     numbers(R, 1);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_draw_counter, uint16_t(1));
     R.block(5);
     R.call_far(P::Rid::ui_press_widget, R_SPEED, R.ds_word(P::ds::bout_replay_speed));
@@ -197,11 +198,11 @@ void bout_replay_panel() {
         }
         R.block(1);  // ADD SP,4
         for (;;) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_camera_keys);
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(1);  // ADD SP,2
             numbers(R, 0);
@@ -248,7 +249,7 @@ void bout_replay_panel() {
             if (time_left(R) > 0 && R.ds_word(P::ds::bout_replay_stopped) != 0 && can_advance != 0) {
                 R.block(3);
                 if (R.ds_dword(P::ds::fight_clock) == 0) {
-                    R.block(5);
+                    R.block(6);
                     R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(0));
                     R.block(1);
                 }
@@ -290,7 +291,7 @@ void bout_replay_panel() {
             const uint16_t v = limit_speed(R, cpu_regs.AX);
             R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
             R.call_far(P::Rid::ctl_set_step, v);
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
             R.block(2);
             break;
@@ -351,7 +352,7 @@ void bout_panel_camera_views() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_camera_views};
     R.enter(4);
-    R.block(5);
+    R.block(6);
     R.set_local(CV_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
@@ -364,7 +365,7 @@ void bout_panel_camera_views() {
         R.block(2);
         if (R.local(CV_RUNNING) == 0) break;
         for (;;) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_camera_keys);
             R.block(2);
             if (cpu_regs.AX != 0) {
@@ -377,7 +378,7 @@ void bout_panel_camera_views() {
             }
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(4);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
@@ -475,14 +476,14 @@ void scene_refresh(Here<P>& R) {
 // toolkit's choice into `choice` (true once there is one).
 template <class P>
 bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_camera_keys);
     R.block(2);
     camera = cpu_regs.AX != 0;
     if (camera) return true;
     R.block(1);
     R.call_far(P::Rid::ui_event_loop);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.block(4);
     R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
@@ -522,10 +523,10 @@ bool scene_act(Here<P>& R, uint16_t choice) {
         if (R.ds_word(P::ds::bout_grid_mode) != 0) break;
         const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
         if (choice == SC_BIGGER ? s >= int16_t(LAST_SIZE_STEP) : s <= 0) break;
-        R.block(4);  // MOV, INC or DEC, PUSH, CALL
+        R.block(5);  // MOV, INC or DEC, PUSH, PUSH CS, CALL
         const int16_t step = int16_t(R.ds_word(P::ds::bout_view_size));
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? step + 1 : step - 1));
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::bout_draw_caption_bar);
         R.block(1);
         break;
@@ -577,11 +578,11 @@ void scene_from_screen(Here<P>& R) {
 template <class P>
 void scene_framed(Here<P>& R) {
     // From the entry to the second entry's address: PUSH BP, MOV BP,SP,
-    // SUB SP,4, the two locals' MOVs, CALL; the picture's two word PUSHes,
-    // CALL; ADD SP,4, the level's CMP and JNZ, the focus's MOV at the top
-    // level, PUSH of the focus.
+    // SUB SP,4, the two locals' MOVs, PUSH CS and the near CALL; the
+    // picture's two word PUSHes, CALL; ADD SP,4, the level's CMP and JNZ,
+    // the focus's MOV at the top level, PUSH of the focus.
     R.enter(4);
-    R.block(6);
+    R.block(7);
     R.set_local(SC_RUNNING, 1);
     R.set_local(SC_CHOSEN, 0);
     R.call_far(P::Rid::bout_draw_button_row);
@@ -656,7 +657,7 @@ void bout_panel_settings() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_settings};
     R.enter(8);
-    R.block(5);
+    R.block(6);
     R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
@@ -696,11 +697,11 @@ void bout_panel_settings() {
             R.block(1);  // ADD SP,4
         }
         for (;;) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_camera_keys);
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(4);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
