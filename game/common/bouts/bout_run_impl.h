@@ -60,7 +60,7 @@ uint16_t sound(Here<P>& R) {
 // linked to the fight's bank.
 template <class P>
 void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer) {
-    R.block(6);
+    R.block(7);
     const uint16_t disk = R.ds_word(uint16_t(disk_table + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(7);
@@ -76,7 +76,7 @@ template <class P>
 void draw_fight_panel(Here<P>& R) {
     R.block(5);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_panel_pictures));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_draw_two_texts);
 }
 
@@ -100,13 +100,13 @@ At break_or_resume(Here<P>& R) {
         if (r == 0 || session(R) == INTERRUPTED) return At::end;
         return At::menu;
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_button_row);
-    R.block(3);
-    R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.block(4);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-    R.block(3);
+    R.block(5);
+    R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(4);
     R.call_far(P::Rid::bout_between_rounds_panel, R.local(FIRST_PENDING));
     R.block(2);
     const uint16_t r = cpu_regs.AX;
@@ -134,20 +134,21 @@ At loop_head(Here<P>& R) {
 template <class P>
 At start_round(Here<P>& R) {
     // Each call: the ADD SP of the one before, the stores and tests
-    // between, its words pushed and the CALL.
-    R.block(4);
+    // between, its words pushed and the CALL (PUSH CS and a near CALL into
+    // this segment).
+    R.block(5);
     R.set_local(FIRST_PENDING, 0);
     R.call_far(P::Rid::front_load_picture, ROUND_CARD);
     R.block(3);
     R.set_ds_word(P::ds::round_caption_flag, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.block(6);
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(40));
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(1));
-    R.block(5);
+    R.block(6);
     R.set_ds_word(P::ds::round_caption_flag, 0);
     R.call_far(P::Rid::front_release_picture_slot, ROUND_CARD);
     R.block(3);
@@ -168,9 +169,9 @@ At start_round(Here<P>& R) {
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::bout_frame_view_a, R.ds_word(P::ds::bout_saved_view_size));
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::bout_draw_caption_bar);
         }
         R.block(4);
@@ -200,7 +201,7 @@ At fight_screen(Here<P>& R) {
     draw_fight_panel(R);
     R.block(3);
     R.call_far(P::Rid::game_draw_stats_panel, uint16_t(1));
-    R.block(8);
+    R.block(9);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(136), uint16_t(174), uint16_t(1));
     R.block(2);
     R.call_far(P::Rid::fight_pause_on);
@@ -269,7 +270,7 @@ At fight_loop(Here<P>& R) {
         }
         R.block(3);
         R.call_far(P::Rid::game_draw_stats_panel, uint16_t(0));
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(1));
         R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
@@ -309,7 +310,7 @@ At round_end(Here<P>& R) {
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);
     if (R.ds_word(P::ds::fight_phase) != END_PHASE) {
-        R.block(5);  // MOV AX,1 / PUSH AX / MOV AX,4 / PUSH AX / CALL
+        R.block(6);  // MOV AX,1 / PUSH AX / MOV AX,4 / PUSH AX / PUSH CS / CALL
         R.call_far(P::Rid::bout_timed_overlay, uint16_t(4), uint16_t(1));
         R.block(1);  // ADD SP,4
     }
@@ -321,9 +322,9 @@ At round_end(Here<P>& R) {
     R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::bout_draw_caption_bar);
     draw_fight_panel(R);
     R.block(10);  // the colour by PUSH [mem], four constants pushed, CALL
@@ -363,15 +364,15 @@ At in_fight_menu(Here<P>& R) {
         R.block(1);
         R.call_far(P::Rid::fight_pause_off);
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
-    R.block(8);
+    R.block(9);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
     R.block(5);
     R.call_far(P::Rid::ui_enable_widget, uint16_t(1), R.ds_word(P::ds::bout_final_shown));
@@ -384,11 +385,11 @@ At in_fight_menu(Here<P>& R) {
         }
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(4);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
-        R.block(8);
+        R.block(9);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(0));
         R.block(1);  // ADD SP,6
         const uint16_t r = key_down(R, KEY_ESC) ? MENU_ESC : ax_of(R, P::Rid::bout_in_fight_menu);
@@ -413,11 +414,11 @@ At in_fight_menu(Here<P>& R) {
             }
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::bout_show_overlay_view);
             R.block(5);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_menu_screen, uint16_t(0));
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
             R.block(2);  // ADD SP,2 and the JMP back
         } else {
@@ -481,11 +482,11 @@ void end_of_bout(Here<P>& R) {
         load_linked(R, P::ds::sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
     R.block(5);  // ADD SP,2, the result's MOV, MOV SP,BP / POP BP / RETF
     cpu_regs.AX = R.local(RESULT_WORD);
@@ -517,7 +518,7 @@ void bout_run_fight() {
     if (sound(R) != SOUND_NONE) {
         for (;;) {  // the introduction's music plays out over the fight view
             if (ax_of(R, P::Rid::snd_music_finished) != 0) break;
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(2);  // ADD SP,2 and the JMP back
             R.poll();
