@@ -112,9 +112,9 @@ void bout_statistics_panel() {
     R.block(4);
     R.set_local(KEPT_SIZE, R.ds_word(P::ds::bout_view_size));
     if (R.local(KEPT_SIZE) != 0) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::bout_draw_view_border);
         R.block(1);
         R.call_far(P::Rid::surf_set_redraw_flags);
@@ -241,9 +241,9 @@ void bout_statistics_panel() {
     }
     R.block(2);
     if (R.local(KEPT_SIZE) != 0 && wait) {
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::bout_frame_view_a, R.local(KEPT_SIZE));
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::bout_draw_view_border);
     }
     R.block(2);
