@@ -87,7 +87,7 @@ void bout_draw_bottom_panel() {
     if (R.ds_word(P::ds::alt_colour_mode) == 0) {
         bool first = true;
         for (const auto& s : STUDS) {
-            R.block(first ? 5 : 6);
+            R.block(first ? 6 : 7);  // (ADD SP,4,) the two corner words, PUSH CS and the CALL
             first = false;
             R.call_far(P::Rid::bout_draw_corner_pixels, s[0], s[1]);
         }
@@ -265,17 +265,18 @@ void bout_draw_two_texts() {
 template <class P>
 void bout_panel_options_row() {
     using namespace bout_strip_detail;
-    // Its 72 bytes (to 1E48): the CALLs, each constant pushed as MOV AX,n /
-    // PUSH AX and each memory word by PUSH [mem], ADD SP after each call
-    // with arguments, RETF: 25 instructions.
+    // Its 72 bytes (to 1E48): the CALLs (into this segment PUSH CS and a
+    // near CALL), each constant pushed as MOV AX,n / PUSH AX and each memory
+    // word by PUSH [mem], ADD SP after each call with arguments, RETF: 27
+    // instructions.
     Here<P> R{P::Rid::bout_panel_options_row};
-    R.block(1);  // the call
+    R.block(2);  // PUSH CS and the call
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(3);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
-    R.block(8);
+    R.block(9);
     R.call_far(P::Rid::bout_draw_panel_numbers, CLOCK_PICTURE_X, uint16_t(165), uint16_t(1));
     R.block(5);
     R.call_far(P::Rid::ui_press_widget, uint16_t(4), R.ds_word(P::ds::camera_mode));

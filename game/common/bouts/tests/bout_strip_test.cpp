@@ -112,6 +112,26 @@ TYPED_TEST(BoutStrip, BottomPanelChargesEveryCallsStretch) {
     }
 }
 
+// The studs are drawn by a routine of the strip's own segment: the stretch
+// before each stud runs its two corner words (MOV AX,n / PUSH AX each), PUSH
+// CS and the near CALL, after the edge's ADD SP,10 and the colour's CMP /
+// JNZ (the first) or the stud before's ADD SP,4; then ADD SP,4 and RETF.
+TYPED_TEST(BoutStrip, EachStudsCallChargesItsWordsPushCsAndTheCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Strip<P> s;
+    std::vector<uint64_t> at;
+    auto stamp = [&at] { at.push_back(cpu_cycles); };
+    watch(s.m, s.log, Rid::poly_draw_line, "nnnnw", stamp);
+    watch(s.m, s.log, Rid::bout_draw_corner_pixels, "nn", stamp);
+    ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 7u);  // the two edges, the four studs, the return
+    std::vector<uint64_t> stretches;
+    for (size_t i = 2; i < at.size(); i++) stretches.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(stretches, (std::vector<uint64_t>{3 + 6, 1 + 6, 1 + 6, 1 + 6, 2}));
+}
+
 // The counter's world: the text drawn is read back when gfx_draw_text runs.
 template <class P>
 struct Counter {
@@ -430,8 +450,10 @@ TYPED_TEST(BoutStrip, OptionsRowChargesEveryStretch) {
     ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
     ASSERT_EQ(at.size(), 5u);
     stretch_clock::expect_every_stretch_charged(start, at);
-    // Its 72 bytes hold no fewer than 12 instructions; the steps are 25.
-    EXPECT_EQ(cpu_cycles - start, 25u);
+    // Its 72 bytes hold one form of the steps: 27 instructions, the strip's
+    // and the clock's calls each PUSH CS and a near CALL (a CALL FAR each
+    // would take 74).
+    EXPECT_EQ(cpu_cycles - start, 27u);
 }
 
 }  // namespace
