@@ -57,7 +57,7 @@ void career_attribute_screen() {
         R.block(4);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
     }
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
@@ -105,7 +105,7 @@ void career_attribute_screen() {
                 R.call_far(P::Rid::ui_press_widget, uint16_t(k + 1),
                            uint16_t(R.ds_byte(uint16_t(P::ds::attribute_amounts + k)) / 2));
             }
-            R.block(2);  // ADD SP, CALL
+            R.block(3);  // ADD SP, PUSH CS, CALL
             R.call_far(P::Rid::career_draw_bar_pair);
         }
         for (;;) {
@@ -141,16 +141,16 @@ void career_attribute_screen() {
             R.block(2);  // the action pushed, CALL
             R.call_far(P::Rid::ui_get_widget_value, action);
             // POP CX; the value doubled and stored by the action (4); the 1
-            // (2), the action less 1 (3) and the 0 (2) pushed; CALL.
-            R.block(13);
+            // (2), the action less 1 (3) and the 0 (2) pushed; PUSH CS, CALL.
+            R.block(14);
             R.set_ds_byte(uint16_t(P::ds::attribute_amounts + action - 1), uint8_t(cpu_regs.AX << 1));
             R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(action - 1), uint16_t(1));
             R.block(2);  // ADD SP, JMP
         } else if (action == CONFIRM) {
             // The three gains added to their attributes and summed (15), the
             // sum over 3 added to the level (5); the 1 and the 0 pushed (4),
-            // CALL.
-            R.block(25);
+            // PUSH CS, CALL.
+            R.block(26);
             uint16_t sum = 0;
             for (uint16_t k = 0; k < 3; k++) {
                 uint16_t at = uint16_t(P::ds::side_profile + ATTRIBUTE[k]);
@@ -161,7 +161,7 @@ void career_attribute_screen() {
             uint16_t level = uint16_t(P::ds::side_profile + 33);
             R.set_ds_byte(level, uint8_t(R.ds_byte(level) + uint8_t(sum / 3)));
             R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(1));
-            R.block(2);  // ADD SP, CALL
+            R.block(3);  // ADD SP, PUSH CS, CALL
             R.call_far(P::Rid::career_copy_record_fields);
             R.block(2);  // the running flag cleared, JMP
             R.set_local(RUNNING, 0);
