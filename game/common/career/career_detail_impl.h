@@ -37,7 +37,7 @@ void career_boxer_detail_screen() {
     R.set_local(BLINK, BLINKS);
     R.call_far(P::Rid::ui_random_below, TARGETS);
     R.set_local(TARGET, cpu_regs.AX);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     R.set_local(COMPUTER, cpu_regs.AX);
     R.block(7);  // POP CX; the answer kept; the period's two words (MOV, PUSH each), CALL
@@ -46,10 +46,10 @@ void career_boxer_detail_screen() {
     while (R.local(RUNNING) != 0) {
         R.block(4);  // the running flag's and the step's compares and jumps
         if (int16_t(R.local(STEP)) < TAKE) {
-            if (R.local(COMPUTER) != 0) { R.block(4); R.call_far(P::Rid::career_show_roster_boxer, side); }
-            else { R.block(7); R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0)); }
+            if (R.local(COMPUTER) != 0) { R.block(5); R.call_far(P::Rid::career_show_roster_boxer, side); }
+            else { R.block(8); R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0)); }
             R.block(5);  // ADD SP; the side's and the career flag's tests and jumps
-            if (side == 0 && career) { R.block(1); R.call_far(P::Rid::career_draw_record_window); }
+            if (side == 0 && career) { R.block(2); R.call_far(P::Rid::career_draw_record_window); }
         }
         int16_t step = 0;
         while (step == 0) {
@@ -112,7 +112,7 @@ void career_boxer_detail_screen() {
         } else if (step == TAKE && career && R.ds_word(P::ds::career_selection) == 0) {
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_notice_dialog, P::ds::refused_choice_notice);
             R.block(6);
             R.call_far(P::Rid::ui_begin_screen, P::ds::selection_screen, uint16_t(0));
