@@ -56,8 +56,8 @@ BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
 template <class P>
 void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty, Ip ty_load) {
     // The height and y (MOV, PUSH each), the width and x pushed from the
-    // frame, the record's address (LEA, PUSH), CALL.
-    R.block(9);
+    // frame, the record's address (LEA, PUSH), PUSH CS, CALL.
+    R.block(10);
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
     R.block(2);
     R.block(4, ty_load);
@@ -124,7 +124,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.end_probe(probe);
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(f.save));
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(f.contexts));
@@ -166,7 +166,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
         R.call_far(P::Rid::rtl_strcpy, buffer, text);
         R.block(6);
         R.call_far(P::Rid::rtl_strcat, buffer, state_text);
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::career_timed_message_box, buffer);
         R.block(3);
         return R.leave_ret_far();
@@ -188,7 +188,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     }
     R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), 0);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TOGGLE_SCRATCH);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::career_timed_message_box, buffer);
     R.block(3);
     R.leave_ret_far();
@@ -199,7 +199,7 @@ template <class P>
 void timed_wait_and_close(Here<P>& R) {
     R.block(6);  // ADD SP; the count's two words (MOV, PUSH each), CALL
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
@@ -400,7 +400,7 @@ void career_delete_entry() {
     }
     bool remove = true;
     if (R.arg(0) != 0) {
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
         R.block(3);  // POP CX; the answer's test and jump
         remove = cpu_regs.AX != 0;

@@ -103,11 +103,12 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
         std::vector<uint64_t> charged;  // entry..save, ..select, ..width, ..print, ..begin, then the loop
     };
     // Before the print: the frame's ADD SP, the colour's push, MOV AX with
-    // the text's y, PUSH AX, the text's push and the CALL.
+    // the text's y, PUSH AX, the text's push and the CALL. The frame's and
+    // the close's calls stay in the dialogs' segment: PUSH CS and a near CALL.
     const std::vector<Case> cases = {
-        {{1}, {6, 2, 4, 29, 6, 6, 2, 1, 5, 3, 5, 5}},
+        {{1}, {6, 2, 4, 30, 6, 6, 2, 1, 5, 4, 5, 5}},
         // 0 refused: store and test, the key's pushes, call and test, the jump back.
-        {{0, 1}, {6, 2, 4, 29, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 3, 5, 5}},
+        {{0, 1}, {6, 2, 4, 30, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 4, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
@@ -242,7 +243,7 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
         // the close, the restore, and its ADD SP; MOV SP,BP; POP BP; RETF.
         const std::vector<uint64_t> charges = charge.charges();
         const std::vector<uint16_t> offsets = charge.offsets();
-        const std::vector<uint64_t> want{2, 4, 6, 5, 5, 4};
+        const std::vector<uint64_t> want{2, 4, 6, 6, 5, 4};
         ASSERT_GE(charges.size(), want.size());
         EXPECT_EQ(std::vector<uint64_t>(charges.end() - 6, charges.end()), want);
         uint16_t y_load = P::addr[size_t(P::Rid::career_timed_message_box)].off;
