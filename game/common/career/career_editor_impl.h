@@ -80,7 +80,7 @@ void set_colours(Here<P>& R) {
 
 template <class P>
 void panel(Here<P>& R, uint16_t bars_only) {
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), bars_only);
     R.block(1);
 }
@@ -121,7 +121,7 @@ void refresh(Here<P>& R) {
         set_scale(R);
         panel(R, 0);
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::career_set_fight_factors);
 }
 
@@ -165,8 +165,8 @@ void handle(Here<P>& R) {
         uint16_t k = uint16_t(choice - FIRST);
         set_field(R, ATTRIBUTE[k], uint8_t(2 * widget(R, choice)));
         // The doubled value stored (2); the two zeros pushed (4), the
-        // attribute's index from the choice pushed (3), CALL.
-        R.block(10);
+        // attribute's index from the choice pushed (3), PUSH CS, CALL.
+        R.block(11);
         R.call_far(P::Rid::career_balance_attributes, uint16_t(0), k, uint16_t(0));
         R.block(1);  // ADD SP
         break;
@@ -197,11 +197,11 @@ void handle(Here<P>& R) {
         R.call_far(P::Rid::ui_end_screen);
         R.block(2);  // the name's first byte compared, the jump
         if (field(R, 0) == 0) {
-            R.block(3);  // the notice pushed (MOV, PUSH), CALL
+            R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
             R.call_far(P::Rid::career_notice_dialog, P::ds::empty_name_notice);
             reopen(R);  // its first block takes the notice's argument off
         } else {
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_name_in_use, P::ds::side_profile);
             R.block(3);  // ADD SP; the answer's test and jump
             if (cpu_regs.AX != 0) reopen(R);
