@@ -74,15 +74,15 @@ void career_screen_sequence() {
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(0));
     R.block(1);  // ADD SP
     for (;;) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::career_select_boxers_screen, uint16_t(0));
         R.block(3);  // POP CX; the answer's test and jump
         if (cpu_regs.AX == 0) break;
         bool bout = false;
         while (!bout) {
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::career_ranking_screen);
-            R.block(3);  // the answer's test and jump, CALL
+            R.block(4);  // the answer's test and jump, PUSH CS, CALL
             if (cpu_regs.AX == 0) break;
             R.call_far(P::Rid::career_attribute_screen);
             R.block(3);  // the answer's test and jump; the JMP back
@@ -108,7 +108,7 @@ void career_screen_sequence() {
             set_models(R);
             R.block(2);
             R.call_far(P::Rid::ui_reopen_screen);
-            R.block(1);
+            R.block(2);
             R.call_far(P::Rid::career_play_fight);
             R.block(1);
             R.call_far(P::Rid::ui_open_screen);
@@ -160,7 +160,7 @@ void career_play_fight() {
     R.call_far(P::Rid::bout_run_fight);
     R.block(2);
     if (cpu_regs.AX == 0) {
-        R.block(3);  // the 0 pushed (MOV, PUSH), CALL
+        R.block(4);  // the 0 pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_load_data_file, uint16_t(0));
         R.block(5);  // POP CX; the buffer's two words tested, the jump
         Far file = R.ds_far(P::ds::career_buffer);
@@ -173,8 +173,8 @@ void career_play_fight() {
             R.set_ds_word(P::ds::career_over, 0);
             R.set_ds_word(P::ds::career_late, 0);
             // The two flags cleared (2); the three gains added (9); their
-            // sum over 3 stored (9); CALL.
-            R.block(21);
+            // sum over 3 stored (9); PUSH CS, CALL.
+            R.block(22);
             set_byte(32, uint8_t(byte(32) + R.ds_byte(P::ds::attribute_gains)));
             set_byte(30, uint8_t(byte(30) + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
             set_byte(31, uint8_t(byte(31) + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
@@ -220,26 +220,26 @@ void career_play_fight() {
                 add_earnings(R, rec, purse_share(R, purse, 2));
             }
             // The bouts' compare, the jump, the late flag's store (3); the
-            // entry's two words and the 0 pushed (4), CALL.
-            R.block(8);
+            // entry's two words and the 0 pushed (4), PUSH CS, CALL.
+            R.block(9);
             if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);
             R.call_far(P::Rid::career_set_preview_pose, uint16_t(0), rec);
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::career_rewrite_file);
             R.block(3);  // the row kept at [BP-2]; the end flag's test and jump
             R.set_local(-2, cpu_regs.AX);
             if (R.ds_word(P::ds::career_over) != 0) {
-                R.block(4);  // the 0 pushed, the call
+                R.block(5);  // the 0 pushed, PUSH CS and the call
                 R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
                 R.block(1);  // POP CX
             }
-            R.block(5);  // the two 1s pushed (MOV, PUSH each), CALL
+            R.block(6);  // the two 1s pushed (MOV, PUSH each), PUSH CS, CALL
             R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
             R.block(4);  // ADD SP; the 0 pushed (MOV, PUSH), CALL
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);
             R.call_far(P::Rid::ui_open_screen);
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::career_records_screen, R.local(-2));
             R.block(2);
             R.call_far(P::Rid::ui_draw_caption_box);
