@@ -175,7 +175,7 @@ void career_store_profile() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_store_profile};
     R.enter(0);
-    R.block(5);  // the frame, the argument pushed (MOV, PUSH), the call
+    R.block(6);  // the frame, the argument pushed (MOV, PUSH), PUSH CS and the call
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
     Far b = R.ds_far(P::ds::career_buffer);
@@ -191,7 +191,7 @@ void career_store_profile() {
         R.set_word_at(to.seg, uint16_t(to.off + i), R.ds_word(uint16_t(from + i)));
         if ((i & 0x3E) == 0x3E) R.poll();
     }
-    R.block(6);  // the two arguments pushed, the call
+    R.block(7);  // the two arguments pushed, PUSH CS and the call
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.block(3);  // ADD SP, the frame's end
     R.leave_ret_far();
@@ -294,7 +294,7 @@ void career_load_file_checked() {
     }
     R.block(2);
     if (is_null(b)) {
-        R.block(3);  // the notice's text (MOV and PUSH), the call
+        R.block(4);  // the notice's text (MOV and PUSH), PUSH CS and the call
         R.call_far(P::Rid::career_notice_dialog, P::ds::roster_notice);
         R.block(3);  // ADD SP, MOV AX,1, the jump to the end
         cpu_regs.AX = 1;
@@ -328,7 +328,7 @@ void career_name_in_use() {
         R.block(3);  // ADD SP; the answer's test and jump
         return cpu_regs.AX == 0;
     };
-    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP; the call
+    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP; PUSH CS and the call
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
@@ -357,7 +357,7 @@ void career_name_in_use() {
     R.block(2);
     // Each arm: its words pushed, the call, ADD SP.
     if (found) {
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
         R.block(1);
     }
@@ -404,8 +404,8 @@ void career_pose_menu_boxer() {
             slot = 0;
         }
         // The entry's offset from the slot (4), the segment, it and the side
-        // pushed (3), CALL.
-        R.block(8);
+        // pushed (3), PUSH CS, CALL.
+        R.block(9);
         R.call_far(P::Rid::career_set_preview_pose, side, entry_of(b, slot));
         R.block(2);  // ADD SP, the jump to the free
     }
