@@ -74,7 +74,7 @@ template <class P>
 void full_notice(Here<P>& R) {
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::career_notice_dialog, P::ds::career_full_notice);
     begin_screen(R);
 }
@@ -85,7 +85,7 @@ void redraw(Here<P>& R) {
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::career_draw_boxer_view);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
@@ -177,7 +177,7 @@ void career_manage_screen() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     bool running = true;
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::career_load_data_file, uint16_t(1));
     R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::ui_mouse_hide);
@@ -186,7 +186,7 @@ void career_manage_screen() {
     R.block(4);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
     create_preview_buffer(R);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::career_draw_boxer_view);
     R.block(1);
     R.call_far(P::Rid::surf_create_back_buffer);
@@ -197,7 +197,7 @@ void career_manage_screen() {
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     while (running) {
-        R.block(7);  // the running flag's test and jump; the 1 and the 0 pushed (MOV, PUSH each), CALL
+        R.block(8);  // the running flag's test and jump; the 1 and the 0 pushed (MOV, PUSH each), PUSH CS, CALL
         R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
         // The preview runs until a choice is taken; the boxer is shown again
         // only after it.
@@ -240,17 +240,17 @@ void career_manage_screen() {
             R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
             R.block(4);
             R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-            R.block(2);  // POP CX, CALL
+            R.block(3);  // POP CX, PUSH CS, CALL
             R.call_far(P::Rid::career_edit_boxer_screen);
             R.block(2);  // the result's test and jump
             if (cpu_regs.AX == 0) {
-                R.block(6);  // the model word's -1 stored; the 1 and the 0 pushed, CALL
+                R.block(7);  // the model word's -1 stored; the 1 and the 0 pushed, PUSH CS, CALL
                 R.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
                 R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
                 R.block(1);  // JMP past the other arm
             } else {
                 add_new_entry(R);
-                R.block(6);
+                R.block(7);
                 R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
             }
             redraw(R);
@@ -259,9 +259,9 @@ void career_manage_screen() {
             if (held(R) && stored(R) > 1) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
-                R.block(4);
+                R.block(5);
                 R.call_far(P::Rid::career_confirm_dialog, uint16_t(1));
-                R.block(6);
+                R.block(7);
                 R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
                 redraw(R);
             }
@@ -280,7 +280,7 @@ void career_manage_screen() {
             R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
             R.block(4);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_records_screen, int16_t(-1));
             R.block(2);  // POP CX, CALL
             R.call_far(P::Rid::ui_draw_caption_box);
@@ -289,7 +289,7 @@ void career_manage_screen() {
             create_preview_buffer(R);
             R.block(4);
             R.call_far(P::Rid::game_load_song, uint16_t(1));
-            R.block(2);  // POP CX, CALL
+            R.block(3);  // POP CX, PUSH CS, CALL
             R.call_far(P::Rid::career_draw_boxer_view);
             R.block(1);
             R.call_far(P::Rid::fight_pause_on);
@@ -298,7 +298,7 @@ void career_manage_screen() {
             if (held(R) && stored(R) > 1) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
-                R.block(4);
+                R.block(5);
                 R.call_far(P::Rid::career_choice_dialog, P::ds::save_boxer_question);
                 R.block(4);  // POP CX; the answer kept, compared with 3, the jump
                 uint16_t c = cpu_regs.AX;
@@ -317,7 +317,7 @@ void career_manage_screen() {
             }
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_choice_dialog, P::ds::load_boxer_question);
             R.block(4);  // POP CX; the answer kept, compared with 3, the jump
             uint16_t c = cpu_regs.AX;
@@ -341,7 +341,7 @@ void career_manage_screen() {
             const Far from = slot(R, s);
             R.block(5);  // the slot's two words and the text's address (LEA, PUSH) pushed, CALL
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), from);
-            R.block(5);
+            R.block(6);
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
             R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
@@ -371,7 +371,7 @@ void career_manage_screen() {
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, PICTURE);
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.pop_regs(Reg::DI, Reg::SI);
     R.block(6);  // ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF
