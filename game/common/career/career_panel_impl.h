@@ -118,8 +118,8 @@ void career_draw_boxer_panel() {
     uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
     for (uint16_t row = 0; row < 4; row++) {
         // The field's width (2), the colour, x0 and the row pushed, the
-        // attribute byte loaded, widened and pushed (3), CALL.
-        R.block(9);
+        // attribute byte loaded, widened and pushed (3), PUSH CS, CALL.
+        R.block(10);
         R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
                    R.ds_word(P::ds::ui_caret_colour), FIELD);
         R.block(4);  // ADD SP, the row's step, compare and jump back
@@ -153,13 +153,13 @@ void career_draw_boxer_panel() {
     draw_field(R, R.local_addr(TEXT), x0, HEIGHT);
 
     // The text's address (2); the weight byte loaded, widened, 60 added and
-    // pushed (4); CALL.
-    R.block(7);
+    // pushed (4); PUSH CS, CALL.
+    R.block(8);
     R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(uint16_t(p + 26)) + 60), R.local_addr(TEXT));
     R.block(1);  // ADD SP
     draw_field(R, R.local_addr(TEXT), x0, WEIGHT);
 
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(p + 26))));
     R.block(3);
     draw_field(R, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), x0, CLASS);
@@ -186,7 +186,7 @@ void career_draw_gain_bars() {
         // The rating read and halved, 255 less it times the amount, shifted
         // by 10, the gain's store, the field's width, five words pushed (the
         // row's a MOV and a PUSH) and the call.
-        R.block(22);
+        R.block(23);
         uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
         uint16_t base = uint16_t(attribute / 2);
         uint16_t gain = uint16_t(uint16_t((255 - attribute) * R.ds_byte(uint16_t(P::ds::attribute_amounts + row))) >> 10);
