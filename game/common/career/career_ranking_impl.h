@@ -73,7 +73,7 @@ void career_ranking_screen() {
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};
     R.enter(LOCALS);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -116,12 +116,12 @@ void career_ranking_screen() {
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9a));
     R.block(4);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9b));
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
     mouse_range(R);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::career_print_control_name, uint16_t(1));
     R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::show_reveal_screen);
@@ -186,8 +186,8 @@ void career_ranking_screen() {
                 copy_opponent(R, roster, uint16_t(i));
                 // The selection's test (3), the flag's word by the index (3)
                 // and its store (3); the flag, the top row, the 1 or 0 and
-                // the row pushed (4); CALL.
-                R.block(14);
+                // the row pushed (4); PUSH CS, CALL.
+                R.block(15);
                 bool selected = i == n - 1;
                 uint16_t flag = R.ds_word(uint16_t(P::ds::opponent_flags + 2 * i));
                 if (selected) may_challenge = flag != 0;
@@ -209,8 +209,8 @@ void career_ranking_screen() {
         R.block(2);  // the selection's record found for the copy
         copy_opponent(R, roster, uint16_t(n - 1));
         // The rank byte and the index stored, the compare and the step (7);
-        // the 0 and the 1 pushed (4), CALL.
-        R.block(12);
+        // the 0 and the 1 pushed (4), PUSH CS, CALL.
+        R.block(13);
         set_opponent_rank(R, n, rank);
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
         R.block(2);  // ADD SP, CALL
@@ -225,8 +225,8 @@ void career_ranking_screen() {
                 R.block(2);  // the answer's test and jump
                 if (cpu_regs.AX == 0) {
                     // The record's offset from the selection (5), its two
-                    // words and the 1 pushed (4), CALL.
-                    R.block(10);
+                    // words and the 1 pushed (4), PUSH CS, CALL.
+                    R.block(11);
                     R.call_far(P::Rid::career_set_preview_pose, uint16_t(1),
                                Far{uint16_t(roster.off + PROFILE * (n - 1)), roster.seg});
                     // ADD SP; the last posed stored (2); the rank byte and the
@@ -289,7 +289,7 @@ void career_ranking_screen() {
             if (!may_challenge && !key(R, KEY_1)) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
-                R.block(4);
+                R.block(5);
                 R.call_far(P::Rid::career_notice_dialog, P::ds::challenge_notice);
                 R.block(6);
                 R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
