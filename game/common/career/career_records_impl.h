@@ -81,7 +81,7 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
     R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
-    R.block(6);  // ADD SP; the weight byte through ES, widened, pushed; CALL
+    R.block(7);  // ADD SP; the weight byte through ES, widened, pushed; PUSH CS, CALL
     R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
     // POP CX; y and the x (2) pushed; the class doubled and its text's
     // word pushed (3); CALL.
@@ -157,8 +157,8 @@ void career_records_screen() {
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(4);  // the two flags' compares and jumps
-    if (R.ds_word(P::ds::career_over) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice); }
-    else if (R.ds_word(P::ds::career_late) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice); }
+    if (R.ds_word(P::ds::career_over) != 0) { R.block(5); R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice); }
+    else if (R.ds_word(P::ds::career_late) != 0) { R.block(5); R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice); }
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
     R.block(1);  // ADD SP
@@ -173,7 +173,7 @@ void career_records_screen() {
         if (c == ERASE) {
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
             R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) erase(R);
