@@ -59,7 +59,7 @@ void career_select_boxers_screen() {
     using namespace career_select_detail;
     Here<P> R{P::Rid::career_select_boxers_screen};
     R.enter(2);  // the result at [BP-2]
-    R.block(4);  // the result's 0 stored; the 0 pushed (MOV, PUSH), CALL
+    R.block(5);  // the result's 0 stored; the 0 pushed (MOV, PUSH), PUSH CS, CALL
     uint16_t mode = R.arg(0);
     R.set_local(-2, 0);
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
@@ -68,25 +68,25 @@ void career_select_boxers_screen() {
     R.block(8);
     Far file = R.ds_far(P::ds::career_buffer);
     if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
-        R.block(3);  // the notice pushed (MOV, PUSH), CALL
+        R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
     } else {
         make_boxes(R);
         R.block(1);
         R.call_far(P::Rid::ui_mouse_hide);
-        R.block(4);
+        R.block(5);
         R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
         R.block(2);  // POP CX, CALL
         R.call_far(P::Rid::ui_mouse_show);
         R.block(1);
         R.call_far(P::Rid::fight_pause_on);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::career_load_file_checked);  // its answer is not looked at
-        R.block(3);
+        R.block(4);
         R.call_far(P::Rid::career_print_control_name, uint16_t(0));
         R.block(3);  // POP CX; the mode's test and jump
         if (mode != 0) {
-            R.block(4);
+            R.block(5);
             R.call_far(P::Rid::career_print_control_name, uint16_t(1));
             R.block(1);  // POP CX
         }
@@ -94,27 +94,27 @@ void career_select_boxers_screen() {
         R.call_far(P::Rid::surf_create_back_buffer);
         R.block(2);
         if (mode != 0) {
-            R.block(3);  // the 1 pushed (MOV, PUSH), CALL
+            R.block(4);  // the 1 pushed (MOV, PUSH), PUSH CS, CALL
             R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
             R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
-                R.block(4);
+                R.block(5);
                 R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1));
                 R.block(2);  // POP CX, JMP past the other arm
             } else {
-                R.block(6);
+                R.block(7);
                 R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0));
                 R.block(1);  // ADD SP
             }
         }
         // The mode's test, the 1 or the 0 and its push (5), the 0 pushed (2),
-        // CALL.
-        R.block(8);
+        // PUSH CS, CALL.
+        R.block(9);
         R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
         R.set_local(-2, cpu_regs.AX);
         R.block(6);  // ADD SP; the result kept; its test and the mode's, with their jumps
         if (R.local(-2) != 0 && mode != 0) {
-            R.block(5);  // the 0 and the 1 pushed (MOV, PUSH each), CALL
+            R.block(6);  // the 0 and the 1 pushed (MOV, PUSH each), PUSH CS, CALL
             R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
             R.block(2);  // ADD SP; the result kept
             R.set_local(-2, cpu_regs.AX);
@@ -139,7 +139,7 @@ void career_select_boxers_screen() {
         R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
         R.block(1);  // ADD SP
     }
-    R.block(6);
+    R.block(7);
     R.call_far(P::Rid::career_save_data_file, uint16_t(0), uint16_t(1));
     R.block(5);  // ADD SP; the result loaded; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-2);
