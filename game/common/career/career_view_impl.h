@@ -31,7 +31,7 @@ void no_career(Here<P>& R) {
 // Fresh weights for all fifty roster records within side 0's weight class.
 template <class P>
 void roster_weights(Here<P>& R, Far roster) {
-    R.block(4);  // the weight byte loaded and widened, pushed; CALL
+    R.block(5);  // the weight byte loaded and widened, pushed; PUSH CS, CALL
     R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(P::ds::side_profile + 26))));
     R.block(3);  // POP CX, the class kept, k := 0
     uint16_t c = cpu_regs.AX;
@@ -87,7 +87,7 @@ void career_print_control_name() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_print_control_name};
     R.enter(0);
-    R.block(2);
+    R.block(3);
     uint16_t side = R.arg(0);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     bool computer = cpu_regs.AX != 0;
@@ -173,13 +173,13 @@ void career_show_roster_boxer() {
     }
     if (side == 1) roster_weights(R, roster);
     // The selection times 136 added to the roster's offset (4), the
-    // segment, the offset and the side pushed (3), CALL.
-    R.block(8);
+    // segment, the offset and the side pushed (3), PUSH CS, CALL.
+    R.block(9);
     sel = int16_t(R.ds_word(sel_at));
     R.call_far(P::Rid::career_set_preview_pose, side, Far{uint16_t(roster.off + PROFILE * sel), roster.seg});
     // ADD SP; the number's byte from the selection stored by the side (5);
-    // the zero pushed (2), the side pushed, CALL.
-    R.block(10);
+    // the zero pushed (2), the side pushed, PUSH CS, CALL.
+    R.block(11);
     R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
     R.block(3);  // ADD SP, POP BP, RETF
@@ -224,9 +224,9 @@ void career_show_career_boxer() {
         pack_room::damaged_stop(R, P::ds::career_data_name);
         return R.leave_ret_far();
     }
-    R.block(6);  // the entry's two words and the side pushed, the call
+    R.block(7);  // the entry's two words and the side pushed, PUSH CS and the call
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
-    R.block(5);  // ADD SP; the zero pushed (2), the side pushed, CALL
+    R.block(6);  // ADD SP; the zero pushed (2), the side pushed, PUSH CS, CALL
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
     R.block(3);  // ADD SP; the side's test and jump
     if (side != 0) {
@@ -362,7 +362,7 @@ void career_draw_boxer_view() {
     R.block(5);
     Far b = R.ds_far(P::ds::career_buffer);
     if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) {
-        R.block(6);  // the two zero words pushed, the call
+        R.block(7);  // the two zero words pushed, PUSH CS and the call
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
         R.block(2);  // ADD SP, JMP past the text
     }
