@@ -166,7 +166,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
         R.call_far(P::Rid::rtl_strcpy, buffer, text);
         R.block(6);
         R.call_far(P::Rid::rtl_strcat, buffer, state_text);
-        R.block(3);
+        R.block(5);  // ADD SP; the buffer's address (LEA, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_timed_message_box, buffer);
         R.block(3);
         return R.leave_ret_far();
@@ -188,7 +188,9 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     }
     R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), 0);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TOGGLE_SCRATCH);
-    R.block(3);
+    // The end byte stored, ADD SP over the copy's room, the buffer's
+    // address (LEA, PUSH), PUSH CS, CALL.
+    R.block(6);
     R.call_far(P::Rid::career_timed_message_box, buffer);
     R.block(3);
     R.leave_ret_far();

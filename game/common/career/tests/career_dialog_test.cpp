@@ -517,7 +517,8 @@ TYPED_TEST(CareerDialog, EveryStretchIsCharged) {
 
 // Each stretch of the boxes runs at least the pushes of its call's arguments
 // and the CALL, and after a call with arguments the ADD SP: the timed box,
-// the notice, the frame's opening, the delete asked and not.
+// the notice, the frame's opening, the sound toggles, the delete asked and
+// not.
 TYPED_TEST(CareerDialog, EachStretchChargesItsPushesCallAndCleanUp) {
     using P = TypeParam;
     for (bool timed : {true, false}) {
@@ -540,6 +541,26 @@ TYPED_TEST(CareerDialog, EachStretchChargesItsPushesCallAndCleanUp) {
         WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnw");
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    // The sound toggles, with a message that fits the box's buffer and one
+    // cut to it: after the copies' ADD SP, the buffer's address and the
+    // box's call in the dialogs' own segment (PUSH CS and the CALL).
+    for (const char* effects : {"Effects ", "Effects and more "}) {
+        SCOPED_TRACE(effects);
+        GameMachine<P> m;
+        SharedCallLog log;
+        toggle_texts(m);
+        m.poke_text(P::dgroup, EFFECTS, effects);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        WATCH_SHARED(m, log, P::Rid, snd_effects_disable, "");
+        WATCH_SHARED(m, log, P::Rid, rtl_strcpy, "ww");
+        WATCH_SHARED(m, log, P::Rid, rtl_strcat, "ww");
+        WATCH_SHARED(m, log, P::Rid, career_timed_message_box, "w");
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box).returned);
+        ASSERT_EQ(log.names().back(), "career_timed_message_box");
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     for (uint16_t ask : {0, 1}) {
