@@ -355,7 +355,7 @@ void career_name_in_use() {
         }
     }
     R.block(2);
-    // Each arm: its words pushed, the call, ADD SP.
+    // Each arm: its words pushed, the call (the notice's with PUSH CS), ADD SP.
     if (found) {
         R.block(4);
         R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);

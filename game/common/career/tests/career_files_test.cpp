@@ -855,17 +855,19 @@ TYPED_TEST(CareerFiles, TheDataFilesArmsAndEndsAreCharged) {
 // Each stretch of the file routines runs at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments the ADD SP: the
 // records table's entry, the name check, the menu poses of two entries and
-// of one, a new data file, the save with the release.
+// of one, a new data file, the save with the release, a side profile stored
+// (its load and save calls watched, each PUSH CS and a near CALL).
 TYPED_TEST(CareerFiles, EveryStretchChargesItsPushesCallAndCleanUp) {
     using P = TypeParam;
-    enum Run { REWRITE, NAME_CHECK, POSE_TWO, POSE_ONE, NEW_FILE, SAVE };
+    enum Run { REWRITE, NAME_CHECK, POSE_TWO, POSE_ONE, NEW_FILE, SAVE, STORE };
     struct Case {
         const char* why;
         Run run;
     };
     const Case cases[] = {{"the records table", REWRITE}, {"the name check", NAME_CHECK},
                           {"the menu pose, two entries", POSE_TWO}, {"the menu pose, one entry", POSE_ONE},
-                          {"a new data file", NEW_FILE}, {"the save and release", SAVE}};
+                          {"a new data file", NEW_FILE}, {"the save and release", SAVE},
+                          {"a side profile stored", STORE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Career<P> k;
@@ -881,8 +883,13 @@ TYPED_TEST(CareerFiles, EveryStretchChargesItsPushesCallAndCleanUp) {
         WATCH_SHARED(k.m, k.log, P::Rid, career_load_file_checked, "");
         k.log.answers["career_load_file_checked"] = {1};
         WATCH_SHARED(k.m, k.log, P::Rid, mem_free, "f");
+        if (c.run == STORE) {
+            WATCH_SHARED(k.m, k.log, P::Rid, career_load_data_file, "n");
+            WATCH_SHARED(k.m, k.log, P::Rid, career_save_data_file, "nn");
+        }
         CallStretches stretches(k.log);
-        CallResult r = c.run == REWRITE      ? k.m.call(P::Rid::career_rewrite_file)
+        CallResult r = c.run == STORE        ? k.m.call(P::Rid::career_store_profile, {0, 1})
+                       : c.run == REWRITE      ? k.m.call(P::Rid::career_rewrite_file)
                        : c.run == NAME_CHECK ? k.m.call(P::Rid::career_name_in_use, {NAME})
                        : c.run == NEW_FILE   ? k.m.call(P::Rid::career_load_data_file, {1})
                        : c.run == SAVE       ? k.m.call(P::Rid::career_save_data_file, {1, 1})
