@@ -185,7 +185,7 @@ void career_draw_gain_bars() {
     for (uint16_t row = 0; row < 4; row++) {
         // The rating read and halved, 255 less it times the amount, shifted
         // by 10, the gain's store, the field's width, five words pushed (the
-        // row's a MOV and a PUSH) and the call.
+        // row's a MOV and a PUSH), PUSH CS and the call.
         R.block(23);
         uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
         uint16_t base = uint16_t(attribute / 2);

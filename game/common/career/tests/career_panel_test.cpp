@@ -241,7 +241,7 @@ TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
 
 // Each stretch of the panel runs at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments the ADD SP: both
-// sides, both units, the flip's texts, the bars alone.
+// sides, both units, the flip's texts, the bars alone; the gain bars.
 TYPED_TEST(CareerPanel, EveryStretchChargesItsPushesCallAndCleanUp) {
     using P = TypeParam;
     struct Case {
@@ -259,6 +259,19 @@ TYPED_TEST(CareerPanel, EveryStretchChargesItsPushesCallAndCleanUp) {
             watch(m, p.log, id, args);
         CallStretches stretches(p.log);
         ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {c.side, c.bars_only}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("the gain bars");
+        GameMachine<P> m;
+        Panel<P> p(m);
+        profile(m, 0, 70, 90, 0);
+        m.poke(P::dgroup, P::ds::attribute_amounts, {40, 0, 255, 12});
+        watch(m, p.log, P::Rid::career_draw_stat_bar, "nnnnn");
+        CallStretches stretches(p.log);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_gain_bars).returned);
+        EXPECT_EQ(p.log.names(), std::vector<std::string>(4, "career_draw_stat_bar"));
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
