@@ -154,11 +154,11 @@ void gfx_init_video_ega() {
     using namespace gfx_screen_ega_detail;
     Here<P> R{P::Rid::gfx_init_video};
     R.enter(0);
-    R.block(3);  // PUSH BP; MOV BP,SP; the CALL
+    R.block(4);  // PUSH BP; MOV BP,SP; PUSH CS and the CALL (the module's own)
     R.call_far(P::Rid::gfx_save_video_mode);
     // MOV DX,3CEh and four MOV AX / OUT DX,AX pairs; 0 pushed (XOR,
-    // PUSH); the CALL.
-    R.block(12);
+    // PUSH); PUSH CS and the CALL.
+    R.block(13);
     reg(R, GC, GC_MODE, 0);
     reg(R, GC, GC_ENABLE_SET_RESET, 0);
     reg(R, GC, GC_BIT_MASK, 0xFF);
@@ -174,10 +174,10 @@ void gfx_init_video_ega() {
     cpu_regs.ES = P::dgroup;
     cpu_regs.DX = P::ds::gfx_start_palette;
     R.intr(0x10);
-    R.block(15);  // the seven constant words pushed (MOV, PUSH each); the CALL
+    R.block(16);  // the seven constant words pushed (MOV, PUSH each); PUSH CS and the CALL
     R.call_far(P::Rid::surf_init_screen_pages_ega, PAGE_WIDTH, PAGE_HEIGHT, PAGE_WIDTH, PAGE_HEIGHT, uint16_t(0),
                PAGE_COUNT, uint16_t(0));
-    R.block(4);  // ADD SP,14; page 0's context pointer pushed; the CALL
+    R.block(5);  // ADD SP,14; page 0's context pointer pushed; PUSH CS and the CALL
     R.call_far(P::Rid::surf_select_context, R.far_at(R.cs, P::cs::surf_page_contexts));
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();

@@ -131,7 +131,10 @@ void copy_page_rect(Here<P>& R, uint16_t page, int a) {
 template <class P>
 void surf_select_screen_ega() {
     Here<P> R{P::Rid::surf_select_screen};
-    R.block(6);
+    // The shown page's word read and stored as the drawn one, times four
+    // (two SHLs) into BX, the context's two words pushed from the code
+    // segment; PUSH CS and the near CALL.
+    R.block(9);
     surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page));
     R.block(2);  // ADD SP,4; RETF
     R.ret_far();
@@ -140,7 +143,10 @@ void surf_select_screen_ega() {
 template <class P>
 void mod_select_backbuffer_ega() {
     Here<P> R{P::Rid::mod_select_backbuffer};
-    R.block(7);
+    // The shown page's word read, INC and AND 1, stored as the drawn one,
+    // times four into BX, the context's two words pushed; PUSH CS and the
+    // near CALL.
+    R.block(11);
     surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1));
     R.block(2);  // ADD SP,4; RETF
     R.ret_far();
@@ -327,7 +333,7 @@ void surf_init_screen_pages_ega() {
         R.block(5);
         R.out16(R.word_at(BIOS_DATA, BIOS_CRTC_PORT), uint16_t(((width >> 4) & 0xFF) << 8 | CRTC_OFFSET));
     }
-    R.block(3);
+    R.block(4);  // DS from SS; PUSH CS and the CALL
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_select_screen);
     R.block(4);  // POP DS; MOV SP,BP; POP BP; RETF
