@@ -209,7 +209,7 @@ void gfx_convert_shape_archive_ega() {
         R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
         R.block(1);  // ADD SP
     }
-    R.block(3);  // the archive pushed; the CALL
+    R.block(4);  // the archive pushed; PUSH CS and the CALL (the module's own)
     R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, archive);
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
