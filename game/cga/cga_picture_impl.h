@@ -61,7 +61,7 @@ void mod_picture_load_flag_cga() {
     // A block of the source's size: the packer asks for more when its
     // packed form needs it.
     R.call_far(P::Rid::mem_alloc, path, cpu_regs.AX);
-    R.block(6);  // ADD SP; the new block and the source pushed; the CALL
+    R.block(7);  // ADD SP; the new block and the source pushed; PUSH CS and the CALL (the module's own)
     const Far dest{cpu_regs.AX, cpu_regs.DX};
     R.call_far(P::Rid::mod_picture_pack, source, dest);
     R.block(4);  // ADD SP; the source pushed; the CALL

@@ -43,9 +43,10 @@ template <class P>
 void gfx_init_video_mode_cga() {  // 2ADC:4C1A
     using namespace cga_surface_detail;
     Here<P> R{P::Rid::gfx_init_video_mode_cga};
-    R.block(4);  // AX = 0, pushed twice; the CALL
+    // The segment's own routines: PUSH CS and a near CALL each.
+    R.block(5);  // AX = 0, pushed twice; PUSH CS and the CALL
     R.call_far(P::Rid::gfx_clear_screen_cga, uint16_t(0), uint16_t(0));
-    R.block(2);  // ADD SP,4; the CALL
+    R.block(3);  // ADD SP,4; PUSH CS and the CALL
     R.call_far(P::Rid::gfx_save_video_mode);
     R.block(5);
     const uint16_t equipment = R.word_at(BIOS_DATA, EQUIPMENT);
