@@ -73,10 +73,11 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     Far dest = R.arg_far(1);
     Far r{0, 0};
     // Each load: the destination's two words pushed, the driver letters'
-    // and the extension's offsets each MOV and PUSH, the name pushed, the
-    // far call; after it ADD SP and the result's two words kept.
+    // and the extension's offsets each MOV and PUSH, the name pushed, PUSH
+    // CS and the near call (the data file's load is in this segment); after
+    // it ADD SP and the result's two words kept.
     auto load = [&](uint16_t e) {
-        R.block(7);
+        R.block(9);
         R.call_far(P::Rid::snd_load_data_file, name, e, P::ds::snd_driver_letters, dest);
         R.block(3);
         r = dx_ax_far();
