@@ -70,15 +70,21 @@ void snd_start_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_music};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // PUSH BP; MOV BP,SP; the busy word's store; PUSH CS and the call
     R.set_ds_word(P::ds::snd_busy, 1);
     R.call_far(P::Rid::snd_stop_music);
     Far song = R.arg_far(0);
-    R.block(8);
-    if (is_null(song) || R.byte_at(song.seg, uint16_t(song.off + 4)) != 0 ||
-        R.byte_at(song.seg, uint16_t(song.off + 5)) != 1)
-        return done(R);
+    // The pointer's two words ORed and the jump; the record loaded, its
+    // bytes +4 and +5 each compared and the jump.
+    R.block(3);
+    if (is_null(song)) return done(R);
+    R.block(3);
+    if (R.byte_at(song.seg, uint16_t(song.off + 4)) != 0) return done(R);
+    R.block(2);
+    if (R.byte_at(song.seg, uint16_t(song.off + 5)) != 1) return done(R);
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    // The tempo's two stores; the record loaded again, n read, widened and
+    // shifted twice, the count's byte read at +7+4n and stored.
     R.block(10);
     R.set_ds_word(P::ds::seq_tempo_accum, 0);
     R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
@@ -91,6 +97,10 @@ void snd_start_music() {
         return done(R);
     }
     R.set_ds_byte(P::ds::snd_music_channel_count, m);
+    // The seven words pushed: 32 by MOV and PUSH, the volume byte widened
+    // and pushed, 8+4n's ADD and PUSH, the song's two words, the count less
+    // 1 widened and pushed, 0 by XOR and PUSH; PUSH CS and the call.
+    R.block(18);
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(m - 1), song, uint16_t(8 + 4 * n),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(MUSIC_PRIORITY));
     R.block(3);
@@ -477,15 +487,27 @@ template <class P>
 void snd_effect_channel_idle() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effect_channel_idle};
+    // Each of its 50 bytes' ways out charges its own instructions: the
+    // tests up to the one that answers, then MOV AX,1 (or XOR AX,AX and the
+    // JMP to the end), POP BP and RETF.
+    auto out = [&](uint16_t idle) {
+        R.block(idle ? 3 : 4);
+        cpu_regs.AX = idle;
+        R.leave_ret_far();
+    };
     R.enter(0);
-    R.block(6);
-    int16_t c = int16_t(R.arg(0));
-    uint16_t idle = 1;
-    if (R.ds_byte(P::ds::snd_effects_on) != 0 && c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT) &&
-        !is_null(R.ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS))))
-        idle = 0;
-    cpu_regs.AX = idle;
-    snd_control_detail::done(R);
+    R.block(4);  // PUSH BP; MOV BP,SP; the flag's CMP and its jump
+    if (R.ds_byte(P::ds::snd_effects_on) == 0) return out(1);
+    const int16_t c = int16_t(R.arg(0));
+    R.block(2);  // the CMP with 16 and the JL
+    if (c < int16_t(FIRST_EFFECT)) return out(1);
+    R.block(2);  // the CMP with 23 and the JG
+    if (c > int16_t(LAST_EFFECT)) return out(1);
+    // The record's address (the number times the record's size), its
+    // position's offset word ORed with its segment word, the JZ.
+    R.block(7);
+    if (is_null(R.ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS)))) return out(1);
+    out(0);
 }
 
 // The effect channels' volumes back from where the disable kept them. The

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -164,6 +167,77 @@ TYPED_TEST(SndControlStretches, AnEffectsRefusalsChargeTheWholeWayOut) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0xFFFF);
         EXPECT_EQ(stream.count(), 0u);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
+}
+
+// The song's start: the busy word and the stop's call, the record's tests
+// (each refusal leaving after its own), the driver's reset, the tempo and
+// the count, the stream call's seven words, and the end.
+TYPED_TEST(SndControlStretches, ASongsStartChargesItsTestsAndItsCallsPushes) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t seg;
+        uint8_t b4, b5;
+        std::vector<uint64_t> charged;
+    };
+    const Case cases[] = {
+        {"no song", 0, 0, 1, {5, 3 + 2}},
+        {"byte +4 set", 0x5000, 1, 1, {5, 3 + 3 + 2}},
+        {"not prepared", 0x5000, 0, 0, {5, 3 + 3 + 2 + 2}},
+        {"started", 0x5000, 0, 1, {5, 3 + 3 + 2 + 4, 10 + 18, 3 + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Stands<P> s;
+        CallLog log;
+        watch(s.m, log, P::Rid::snd_stop_music, "");
+        watch(s.m, log, P::Rid::snd_set_channel_stream, "nnfnnn");
+        call_clock::CallClock<P> clock(s.before);
+        // One instrument slot, two tracks.
+        s.m.poke(0x5000, 0x0000, {0, 0, 0, 0, c.b4, c.b5, 1, 0, 0, 0, 0, 2});
+        CallStretches stretches(log);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(P::Rid::snd_start_music, {Far{0, c.seg}}).returned);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+        if (c.charged.size() == 4) {
+            EXPECT_EQ(log.lines.back(), "snd_set_channel_stream(0,1,5000:0000,12,0,32)");
+        }
+    }
+}
+
+// The idle test charges each way out its own run: the tests up to the one
+// that answers and the exit after it (MOV AX,1, or XOR AX,AX and the JMP),
+// POP BP and RETF.
+TYPED_TEST(SndControlStretches, TheIdleTestChargesEachWayOutItsOwnRun) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint8_t on;
+        uint16_t channel, seg;
+        uint16_t idle;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"effects off", 0, 20, 0x5000, 1, 4 + 3},
+        {"below the effects", 1, 15, 0x5000, 1, 4 + 2 + 3},
+        {"-1, a refused start", 1, 0xFFFF, 0x5000, 1, 4 + 2 + 3},
+        {"above the effects", 1, 24, 0x5000, 1, 4 + 2 + 2 + 3},
+        {"no stream", 1, 20, 0, 1, 4 + 2 + 2 + 7 + 3},
+        {"playing", 1, 20, 0x5000, 0, 4 + 2 + 2 + 7 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.on});
+        if (c.channel < snd::CHANNEL_COUNT)
+            m.set_ds_word(uint16_t(snd::channel<P>(c.channel) + snd::CH_POS + 2), c.seg);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::snd_effect_channel_idle, {c.channel});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.idle);
         EXPECT_EQ(cpu_cycles - start, c.charged);
     }
 }
