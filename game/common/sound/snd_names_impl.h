@@ -455,10 +455,13 @@ void snd_relocate_song() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_relocate_song};
     R.enter(10);
-    R.block(9);
+    // PUSH BP; MOV BP,SP; SUB SP; the buffer's end byte stored; e+4's
+    // offset taken and added, both words pushed; PUSH CS and the call.
+    R.block(10);
     R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
     Far e = R.arg_far(0);
     R.call_far(P::Rid::snd_read_far_word, Far{uint16_t(e.off + 4), e.seg});
+    R.block(5);  // ADD SP; N kept; i = 0, its compare with N and the jump
     uint16_t n = cpu_regs.AX;
     Far names{uint16_t(e.off + 6), e.seg};
     Far offsets{uint16_t(e.off + 6 + 4 * n), e.seg};
@@ -468,7 +471,11 @@ void snd_relocate_song() {
     const uint32_t last = song_end(R, b, e);
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
-        R.block(3);
+        // p kept and stepped past its four bytes; the compare's words
+        // pushed: the length (MOV, PUSH), DS and the table name's offset
+        // (MOV, PUSH), the name's address (the index times four on the
+        // names' offset, both words), the mode 0 (XOR, PUSH); the far call.
+        R.block(17);
         const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
         const Far start = p;
         p.off = uint16_t(p.off + 4);
@@ -501,7 +508,7 @@ void snd_relocate_song() {
         R.block(3);  // the index's INC, compare and jump
         if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -52,7 +55,13 @@ TYPED_TEST(SndStretchCharges, ALoaderChargesItsLoadsPushesTheStopAndItsEnd) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_load_song_archive_at, {NAME_AT, Far{0, 0x6000}}).returned);
     // Both files missing: the alternative load, the other, the stop, the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 13, 12, 6}));
+    // Each load's nine: five pushes, two MOVs, PUSH CS and the near call.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{6 + 9, 3 + 3 + 9, 12, 6}));
+    // The second data file's loader has no alternative: its one load.
+    clock.reset();
+    const uint64_t start2 = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_load_data_2_at, {NAME_AT, Far{0, 0x6000}}).returned);
+    EXPECT_EQ(stretches(start2), (std::vector<uint64_t>{6 + 3 + 9, 12, 6}));
 }
 
 TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {
@@ -209,24 +218,42 @@ TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndClean
     using P = TypeParam;
     GameMachine<P> m;
     const auto before = call_clock::CallClock<P>::table();
-    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 1; };
-    m.fake(P::Rid::snd_read_far_ptr).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
-    m.fake(P::Rid::snd_far_strncmp).action = [] { cpu_regs.AX = 1; };
-    m.fake(P::Rid::snd_far_copy);
-    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0; };
-    m.fake(P::Rid::snd_copy_far_ptr);
+    CallLog log;
+    watch(m, log, P::Rid::snd_read_far_word, "f", [] { cpu_regs.AX = 1; });
+    watch(m, log, P::Rid::snd_read_far_ptr, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0; });
+    watch(m, log, P::Rid::snd_far_strncmp, "nffn", [] { cpu_regs.AX = 1; });
+    watch(m, log, P::Rid::snd_far_copy, "ffn");
+    watch(m, log, P::Rid::snd_find_name_index, "nnwf", [] { cpu_regs.AX = 0; });
+    watch(m, log, P::Rid::snd_copy_far_ptr, "ff");
     call_clock::CallClock<P> clock(before);
     // One entry, the header, at 6000:000E: no instruments, one track record.
     m.poke(0x6000, 0x0014, {0, 1, 'T', 'R', 'K', '1', 0});
+    CallStretches calls(log);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    EXPECT_EQ(calls.short_of_calls(), std::vector<std::string>{});
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
+    EXPECT_EQ(d[0], 10u) << "the frame, the buffer's end, e+4's words pushed, PUSH CS and the call";
+    EXPECT_EQ(d[1], 5u + 7) << "ADD SP, N kept, the index's start and test, the entry read's pushes and call";
+    EXPECT_EQ(d[2], 3u + 17) << "the entry's address, p kept and stepped, the compare's pushes and call";
     EXPECT_EQ(d[3], 4u + 10 + 8) << "the name's test, the counts read, the copy's pushes and call";
     EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
     EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
     EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
-    EXPECT_EQ(d[7], 1u + 4 + 3 + 2) << "the store's ADD SP, the record's step, the entry's, the end";
+    EXPECT_EQ(d[7], 1u + 4 + 3 + 3) << "the store's ADD SP, the record's step, the entry's, the end";
+}
+
+// No entries: the count's read, then straight to the end.
+TYPED_TEST(SndStretchCharges, ASongOfNoEntriesChargesItsCountsTestAndItsEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::snd_read_far_word).action = [] { cpu_regs.AX = 0; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{10, 5 + 3}));
 }
 
 TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
