@@ -45,6 +45,26 @@ TEST(EgaStartUp, EveryStretchChargesItsCallsAndPushes) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The page selects: the page word's steps, the context's two words pushed
+// from the code segment, PUSH CS and the near call, then ADD SP and RETF.
+TEST(EgaStartUp, ThePageSelectsChargeTheirStepsAndTheirCallIntoTheSegment) {
+    struct Case {
+        Rid id;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{Rid::surf_select_screen, 9 + 2}, Case{Rid::mod_select_backbuffer, 11 + 2}}) {
+        M m;
+        CallLog log;
+        watch(m, log, Rid::surf_select_context, "f");
+        CallStretches stretches(log);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        EXPECT_EQ(cpu_cycles - start, c.charged) << Ega::addr[size_t(c.id)].name;
+    }
+}
+
 TEST(EgaStartUp, ModePlanesPalettePagesAndPageZero) {
     Bench b;
     b.paint_ground(0), b.paint_ground(PAGE_1);
