@@ -74,9 +74,9 @@ void input_install_keyboard() {
     set_lo(cpu_regs.AX, 0);
     cpu_regs.DF = 0;
     R.rep_stosb();
-    // PUSH CS, the remover's offset, the call; the two words removed, POP DI,
-    // RETF.
-    R.block(3);
+    // The remover's far address pushed (PUSH CS, its offset by MOV and
+    // PUSH), PUSH CS and the near call; the two words removed, POP DI, RETF.
+    R.block(5);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::input_remove_keyboard));
     R.block(3);
     cpu_regs.DI = R.pop();

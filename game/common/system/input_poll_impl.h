@@ -76,12 +76,12 @@ template <class P>
 void wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes that find neither
     for (;;) {
-        R.block(1);
+        R.block(2);  // PUSH CS and the near CALL (the segment's own, as below)
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::timer_read_ticks);
         if (timer_detail::count_reached(R, seg, off)) {
             R.block(1);
@@ -120,9 +120,10 @@ template <class P>
 void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     IdleProbe probe;  // the passes that find no key
-    // Each pass: CALL the hook's caller, OR AX,AX, JZ back (its flags).
+    // Each pass: PUSH CS and the near CALL of the hook's caller, OR AX,AX,
+    // JZ back (its flags).
     for (;;) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
@@ -169,13 +170,13 @@ void input_poll_default() {  // never waits
         R.block(3);
         set_hi(cpu_regs.AX, 0);
         R.intr(0x16);
-        R.block(2);  // PUSH AX; CALL
+        R.block(3);  // PUSH AX; PUSH CS and the near CALL
         R.call_far(P::Rid::input_run_hotkey, cpu_regs.AX);
         R.block(2);  // POP CX; RETF
         R.ret_far();
         return;
     }
-    R.block(1);
+    R.block(2);  // PUSH CS and the near CALL
     R.call_far(P::Rid::input_joystick_read);
     R.block(2);
     cpu_regs.DX = cpu_regs.AX;

@@ -310,7 +310,7 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
                 R.poll();
             }
-            R.block(4);  // the three words pushed; CALL
+            R.block(5);  // the three words pushed; PUSH CS and the near CALL
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             R.block(5);  // ADD SP,6; T and S down a slot; the compare and the jump back
             t = uint16_t(t - DESC_SIZE);

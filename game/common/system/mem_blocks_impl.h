@@ -268,7 +268,7 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     R.block(3);
     if (cpu_regs.DI == R.ds_word(P::ds::mem_cache_first))
         R.set_ds_word(P::ds::mem_cache_first, uint16_t(cpu_regs.DI + DESC));
-    R.block(4);  // the count, the two segments pushed, CALL
+    R.block(5);  // the count, the two segments pushed, PUSH CS and the near CALL
     R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
     // Kept copies that the block now covers are dropped; no sentinel test.
     R.block(3);
@@ -385,7 +385,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             set_dw(cpu_regs.BX, D_SIZE, count);
             set_dw(cpu_regs.BX, D_SEG, to);
             copy_name(R, cpu_regs.DI, cpu_regs.BX);
-            R.block(4);  // the three words pushed; CALL
+            R.block(5);  // the three words pushed; PUSH CS and the near CALL
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
             R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
             R.poll();
@@ -401,7 +401,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         set_dw(cpu_regs.DI, D_SEG, to);
         set_dw(cpu_regs.DI, D_KIND, KEPT);
         copy_name(R, cpu_regs.SI, cpu_regs.DI);
-        R.block(4);  // the three words pushed; CALL
+        R.block(5);  // the three words pushed; PUSH CS and the near CALL
         R.call_far(P::Rid::mem_move_paragraphs, from, to, size);
     }
     R.block(2);

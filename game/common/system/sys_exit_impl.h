@@ -57,9 +57,10 @@ template <class P>
 void sys_install_critical_handler() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_install_critical_handler};
-    // PUSH BP, MOV BP,SP, PUSH DS; PUSH CS, the restorer's offset, the call.
+    // PUSH BP, MOV BP,SP, PUSH DS; PUSH CS, the restorer's offset by MOV and
+    // PUSH; PUSH CS and the near call (the segment's own).
     R.enter(0);
-    R.block(6);
+    R.block(8);
     R.push(cpu_regs.DS);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_critical_handler));
     R.block(8);
@@ -117,7 +118,9 @@ void sys_install_divide_handler() {
     cpu_regs.DX = Here<P>::at(P::Rid::sys_divide_handler).off;
     cpu_regs.AX = 0x2500;
     R.intr(0x21);
-    R.block(3);
+    // DS put back; the restorer's far address pushed (PUSH CS, its offset
+    // by MOV and PUSH); PUSH CS and the near CALL.
+    R.block(6);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_divide_handler));
     R.block(2);  // the two words removed, RETF

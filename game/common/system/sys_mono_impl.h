@@ -164,7 +164,7 @@ void to_shared_body(Here<P>& R) {
 
 template <class P>
 void print_end(Here<P>& R) {
-    R.block(1);
+    R.block(2);  // PUSH CS and the near CALL
     R.call_far(P::Rid::sys_mono_putc);
     // The five pops, POP BP, RETF.
     R.block(7);

@@ -520,7 +520,7 @@ void timer_wait_deadline() {
 template <class P>
 void timer_deadline_passed() {
     Here<P> R{P::Rid::timer_deadline_passed};
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS and the near CALL
     R.call_far(P::Rid::timer_read_ticks);
     // The wait's test, then MOV AX,1 (the last CMP's flags) or XOR AX,AX
     // (ZF set), and RETF; DX keeps the count's high word.

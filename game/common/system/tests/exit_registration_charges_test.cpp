@@ -1,6 +1,8 @@
 // The installers that register an exit handler charge the frame and pushes
-// before their call and, after it, the removal of its two words with the
-// pops and the far return their texts give.
+// before their call (the handler's far address: PUSH CS, its offset by MOV
+// and PUSH; then PUSH CS and the near call of the segment's own register)
+// and, after it, the removal of its two words with the pops and the far
+// return their texts give.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,29 +18,36 @@ JABWELL_PROGRAMS(ExitRegistrationCharges, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(ExitRegistrationCharges, EachInstallerChargesItsRegistration) {
     using P = TypeParam;
-    {   // The keyboard: ADD SP,4, POP DI, RETF after the call.
+    {   // The keyboard: the five before the call; ADD SP,4, POP DI, RETF after.
         GameMachine<P> m;
         m.fake(P::Rid::sys_add_exit_handler);
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-        EXPECT_EQ(charge.charges().back(), 3u);
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_GE(c.size(), 2u);
+        EXPECT_EQ(c[c.size() - 2], 90u + 5) << "the key table's REP STOSB, each byte, comes with it";
+        EXPECT_EQ(c.back(), 3u);
     }
-    {   // The divide guard, which has no frame: ADD SP,4, RETF.
+    {   // The divide guard, which has no frame: DS put back and the five
+        // before the call; ADD SP,4, RETF after.
         GameMachine<P> m;
         m.fake(P::Rid::sys_add_exit_handler);
         m.on_int(0x21, [] { cpu_regs.ES = 0x1234, cpu_regs.BX = 0x5678; });
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
-        EXPECT_EQ(charge.charges().back(), 2u);
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_GE(c.size(), 2u);
+        EXPECT_EQ(c[c.size() - 2], 6u);
+        EXPECT_EQ(c.back(), 2u);
     }
-    {   // The critical-error guard: PUSH BP, MOV BP,SP, PUSH DS, PUSH CS, the
-        // offset, the call.
+    {   // The critical-error guard: PUSH BP, MOV BP,SP, PUSH DS, then the
+        // five.
         GameMachine<P> m;
         m.fake(P::Rid::sys_add_exit_handler);
         m.on_int(0x21, [] {});
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {0x0010, 0x3000}).returned);
-        EXPECT_EQ(charge.charges().front(), 6u);
+        EXPECT_EQ(charge.charges().front(), 8u);
     }
 }
 

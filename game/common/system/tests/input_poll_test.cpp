@@ -98,8 +98,9 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
 }
 
 // The two timed waits' passes, with the hook and the reader faked to charge
-// nothing: CALL the hook, OR AX,AX, JNZ (3, a word ends it there); CALL the
-// reader and the timer waits' compare on the end: CMP DX,[high]; JB back
+// nothing: PUSH CS and CALL the hook's caller, OR AX,AX, JNZ (4, a word ends
+// it there); PUSH CS and CALL the reader (2) and the timer waits' compare on
+// the end: CMP DX,[high]; JB back
 // (2 on a lower high word); JA out (3 on a higher one); CMP AX,[low]; JB
 // back (5 on equal ones); XOR AX,AX when it is reached. The deadline's wait
 // leaves by RETF; the tick wait adds its frame (4 + 4 before, 3 after).
@@ -116,14 +117,14 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
         const char* why;
     };
     const Case cases[] = {
-        {false, 0x00020005, {0x0041}, {}, 3 + 1, 0x0041, 0, "a word at once"},
-        {false, 0x00020005, {}, {0x00020005}, 3 + 1 + 5 + 1 + 1, 0, 1, "equal at once"},
-        {false, 0x00020005, {}, {0x0001FFFF, 0x00030000}, (3 + 1 + 2) + (3 + 1 + 3 + 1) + 1, 0, 1,
+        {false, 0x00020005, {0x0041}, {}, 4 + 1, 0x0041, 0, "a word at once"},
+        {false, 0x00020005, {}, {0x00020005}, 4 + 2 + 5 + 1 + 1, 0, 1, "equal at once"},
+        {false, 0x00020005, {}, {0x0001FFFF, 0x00030000}, (4 + 2 + 2) + (4 + 2 + 3 + 1) + 1, 0, 1,
          "a lower high word, then a higher one"},
-        {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, (3 + 1 + 5) + 3 + 1, 0x1C0D, 0,
+        {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, (4 + 2 + 5) + 4 + 1, 0x1C0D, 0,
          "equal high words with a lower low word, then a word"},
-        {true, 0, {}, {0x00010005, 0x00010005}, 8 + (3 + 1 + 5 + 1) + 3, 0, 1, "n = 0"},
-        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 8 + (3 + 1 + 2) + (3 + 1 + 3 + 1) + 3, 0, 1,
+        {true, 0, {}, {0x00010005, 0x00010005}, 8 + (4 + 2 + 5 + 1) + 3, 0, 1, "n = 0"},
+        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 8 + (4 + 2 + 2) + (4 + 2 + 3 + 1) + 3, 0, 1,
          "a lower high word, then a higher one"},
     };
     for (const Case& c : cases) {
@@ -147,10 +148,10 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     }
 }
 
-// The key wait's passes, with the hook faked to charge nothing: CALL the
-// hook's caller, OR AX,AX, JZ back (3 each), then RETF; the OR's flags are
-// left.
-TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsThreeInstructions) {
+// The key wait's passes, with the hook faked to charge nothing: PUSH CS and
+// the near CALL of the hook's caller (this segment's), OR AX,AX, JZ back (4
+// each), then RETF; the OR's flags are left.
+TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsInstructions) {
     using P = TypeParam;
     struct Case {
         std::vector<uint16_t> words;
@@ -165,7 +166,7 @@ TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsThreeInstructions) {
         const CallResult r = m.call(P::Rid::input_wait_key);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(hook_calls, c.words.size());
-        EXPECT_EQ(cpu_cycles - before, 3 * hook_calls + 1 + 2 * hook_calls) << "and the hook's caller's CALL FAR and RETF";
+        EXPECT_EQ(cpu_cycles - before, 4 * hook_calls + 1 + 2 * hook_calls) << "and the hook's caller's CALL FAR and RETF";
         EXPECT_EQ(r.regs.ZF, 0);
         EXPECT_EQ(r.regs.SF, c.sf);
     }
@@ -282,7 +283,7 @@ TYPED_TEST(InputPoll, AWaitingKeyChargesItsWayThroughTheHotkeyTable) {
     ASSERT_EQ(key_path.size(), 3u);
     EXPECT_EQ(key_path[0] - before, 2u) << "MOV AH,1; INT 16h";
     EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; MOV AH,0; INT 16h";
-    EXPECT_EQ(key_path[2] - key_path[1], 2u) << "PUSH AX; CALL";
+    EXPECT_EQ(key_path[2] - key_path[1], 3u) << "PUSH AX; PUSH CS and the near CALL";
     EXPECT_EQ(cpu_cycles - key_path[2], 2u) << "POP CX; RETF";
 }
 

@@ -531,10 +531,10 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     };
     EXPECT_EQ(cycles("KK") - cycles("K"), 8u);
     EXPECT_EQ(cycles("KF") - cycles("K"), 7u);
-    // Moved against free: the 12 name bytes at 4, the call's 4 and the 5
-    // after it, less the free 7.
-    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 + 4 + 5 - 7u);
-    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4 + 4 + 5u);
+    // Moved against free: the 12 name bytes at 4, the call's 5 (PUSH CS and
+    // the near CALL) and the 5 after it, less the free 7.
+    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 + 5 + 5 - 7u);
+    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4 + 5 + 5u);
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {

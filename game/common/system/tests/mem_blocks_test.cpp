@@ -264,7 +264,8 @@ TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
 }
 
 // The block before each call of the manager's stops and copies holds its
-// pushes (a message by MOV and PUSH) and the CALL.
+// pushes (a message by MOV and PUSH) and the CALL (the copy, the manager's
+// own segment's, PUSH CS and a near CALL).
 TYPED_TEST(MemBlocks, TheBlockBeforeEachStopHoldsItsPushesAndCall) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -275,7 +276,7 @@ TYPED_TEST(MemBlocks, TheBlockBeforeEachStopHoldsItsPushesAndCall) {
     };
     const Case cases[] = {{"no descriptor", P::Rid::sys_fatal_error, 4}, {"no room", P::Rid::sys_fatal_error, 6},
                           {"grow not last", P::Rid::sys_fatal_error, 3}, {"grow no room", P::Rid::sys_fatal_error, 4},
-                          {"a kept copy taken back", P::Rid::mem_copy_paragraphs, 4}};
+                          {"a kept copy taken back", P::Rid::mem_copy_paragraphs, 5}};
     for (const Case& c : cases) {
         M m;
         setup(m, 4);

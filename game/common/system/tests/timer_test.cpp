@@ -847,11 +847,11 @@ TYPED_TEST(Timer, WaitsChargeEachPassByTheCompareItsCountTakes) {
     expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_deadline);
 }
 
-// The deadline's test is the waits' compare in 26 bytes: the CALL, CMP
-// DX,[high]; JB zero; JA one; CMP AX,[low]; JB zero; then MOV AX,1 (the
-// last CMP's flags) or XOR AX,AX, and RETF: 5 instructions on a lower high
-// word, 6 on a higher one, 8 on an equal one (the reader faked to charge
-// nothing). The low word of the end is read only on equal high words.
+// The deadline's test is the waits' compare in 26 bytes: PUSH CS and the
+// near CALL of the reader, CMP DX,[high]; JB zero; JA one; CMP AX,[low]; JB
+// zero; then MOV AX,1 (the last CMP's flags) or XOR AX,AX, and RETF: 6
+// instructions on a lower high word, 7 on a higher one, 9 on an equal one
+// (the reader faked to charge nothing). The low word of the end is read only on equal high words.
 TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     using P = TypeParam;
     struct Case {
@@ -862,11 +862,11 @@ TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
         const char* why;
     };
     const Case cases[] = {
-        {0x00020000, 0x0001FFFF, 5, 0, 0, 1, "a lower high word: XOR"},
-        {0x00020000, 0x00030000, 6, 1, 0, 0, "a higher high word: the first CMP's flags"},
-        {0x00020005, 0x00020004, 8, 0, 0, 1, "equal high words, a lower low word: XOR"},
-        {0x00020005, 0x00020005, 8, 1, 0, 1, "equal: the low words' CMP leaves ZF"},
-        {0x00020005, 0x00020006, 8, 1, 0, 0, "a higher low word"},
+        {0x00020000, 0x0001FFFF, 6, 0, 0, 1, "a lower high word: XOR"},
+        {0x00020000, 0x00030000, 7, 1, 0, 0, "a higher high word: the first CMP's flags"},
+        {0x00020005, 0x00020004, 9, 0, 0, 1, "equal high words, a lower low word: XOR"},
+        {0x00020005, 0x00020005, 9, 1, 0, 1, "equal: the low words' CMP leaves ZF"},
+        {0x00020005, 0x00020006, 9, 1, 0, 0, "a higher low word"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
