@@ -148,10 +148,13 @@ void surf_shape_table_to_planar_ega() {
         R.set_dword_at(dst.seg, R.local(SLOT), at + size);
         R.poll();
     }
+    // The segment's own address routine, PUSH CS and a near CALL each time:
+    // the end's two words pushed; then ADD SP, the end kept (two MOVs), the
+    // target's two words pushed.
     R.block(4);
     R.call_far(P::Rid::surf_far_to_linear, Far{R.local(PLANE_AT), R.local(DEST_SEG)});
     const uint32_t end = dx_ax();
-    R.block(2);
+    R.block(7);
     R.call_far(P::Rid::surf_far_to_linear, dst);
     const uint32_t total = end - dx_ax();
     R.block(8);

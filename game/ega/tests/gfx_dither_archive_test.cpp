@@ -216,6 +216,28 @@ TEST(EgaDitherArchive, EachLookUpChargesItsPushesAndStores) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The total's two address calls, the segment's own (PUSH CS and a near
+// CALL each): the planes' end and then the target, ADD SP and the end kept
+// between them.
+TEST(EgaDitherArchive, TheTotalsAddressCallsChargeTheirPushes) {
+    M m;
+    CallLog log;
+    answer_entries(m, &log);
+    Fake* linear = nullptr;
+    linear = &watch(m, log, Rid::surf_far_to_linear, "f", [&linear] {
+        const auto& a = linear->calls.back().args;
+        const uint32_t at = (uint32_t(a[1]) << 4) + a[0];
+        cpu_regs.AX = uint16_t(at), cpu_regs.DX = uint16_t(at >> 16);
+    });
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_EQ(linear->count(), 2u);
+    EXPECT_EQ(log.lines.back(), "surf_far_to_linear(7000:0000)");
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
