@@ -259,10 +259,10 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.block(3);
         R.set_ds_byte(uint16_t(K + CH_VELOCITY), op);
         return;
-    case 0xE5:  // the value, the channel and CS pushed; the call, ADD SP, the jump out
-        R.block(3);
+    case 0xE5:  // the value, the channel and CS pushed, the call; ADD SP, the jump out
+        R.block(4);
         R.call_far(P::Rid::seq_pitch_bend, c, op_word);
-        R.block(3);
+        R.block(2);
         return;
     case 0xE6: {  // call; at full depth ignored, nothing written past the stack
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -76,6 +78,39 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     // ahead's pushes, and after it the wait's copy, the loop's tests and the end.
     EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 13, 7, 16}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
+}
+
+// A bend: the value and the channel pushed, PUSH CS and the near call (the
+// bend is the sequencer's own), then ADD SP and the jump out.
+TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    Fake& decode = m.fake(P::Rid::seq_decode_event);
+    decode.action = [] {
+        const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (rec == P::ds::seq_event) {
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_CODE), 0xE5);
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_LEN), 4);
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_VALUE), 0x1234);
+        } else {
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA), 5);
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA + 2), 0);
+        }
+    };
+    CallLog log;
+    watch(m, log, P::Rid::seq_pitch_bend, "nw");
+    call_clock::CallClock<P> clock(before);
+    const uint16_t K = snd::channel<P>(2);
+    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"seq_pitch_bend(2,1234)"});
+    // After the decode its result's test, the command's dispatch, the bend's
+    // four; after the bend its two and the command's end before the look ahead.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 4 + 4 + 4, 2 + 4, 16}));
 }
 
 TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCall) {
