@@ -176,7 +176,7 @@ void input_poll_default() {  // never waits
         R.ret_far();
         return;
     }
-    R.block(2);  // PUSH CS and the near CALL
+    R.block(3);  // the JZ taken; PUSH CS and the near CALL
     R.call_far(P::Rid::input_joystick_read);
     R.block(2);
     cpu_regs.DX = cpu_regs.AX;

@@ -285,6 +285,14 @@ TYPED_TEST(InputPoll, AWaitingKeyChargesItsWayThroughTheHotkeyTable) {
     EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; MOV AH,0; INT 16h";
     EXPECT_EQ(key_path[2] - key_path[1], 3u) << "PUSH AX; PUSH CS and the near CALL";
     EXPECT_EQ(cpu_cycles - key_path[2], 2u) << "POP CX; RETF";
+    // No key: the JZ taken to the sticks' read.
+    GameMachine<P> n;
+    key_path.clear();
+    n.on_int(0x16, [] { key_path.push_back(cpu_cycles), cpu_regs.ZF = 1; });
+    n.fake(P::Rid::input_joystick_read).action = [] { key_path.push_back(cpu_cycles), cpu_regs.AX = 0; };
+    ASSERT_TRUE(n.call(P::Rid::input_poll_default).returned);
+    ASSERT_EQ(key_path.size(), 2u);
+    EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; PUSH CS and the near CALL";
 }
 
 TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {

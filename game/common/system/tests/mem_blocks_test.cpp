@@ -17,6 +17,8 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -543,6 +545,28 @@ TYPED_TEST(MemBlocks, ReleaseKeepWithoutASpareDescriptorFreesAnInnerBlock) {
     EXPECT_EQ(l.ds_word(P::ds::mem_last_working), slot(0));
     EXPECT_EQ(l.ds_word(P::ds::mem_cache_first), slot(1));
     EXPECT_TRUE(holds(END - 0x10, 0x10, 5));
+}
+
+// The newest's copies and its move are the manager's own segment's: each
+// stretch before them its three words, PUSH CS and the near CALL.
+TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
+    alloc(m, "R", 0x10);
+    on_block(m, P::Rid::mem_release_keep, x);
+    on_block(m, P::Rid::mem_release_keep, y);
+    alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    CallLog log;
+    watch(m, log, P::Rid::mem_copy_paragraphs, "www");
+    watch(m, log, P::Rid::mem_move_paragraphs, "www");
+    CallStretches stretches(log);
+    on_block(m, P::Rid::mem_release_keep_newest, n);
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines.back().rfind("mem_move_paragraphs(", 0), 0u);
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {

@@ -296,6 +296,7 @@ TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
         ASSERT_GE(charges.size(), c.first.size() + 1) << int(c.id);
         EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(c.first.size())), c.first)
             << int(c.id);
+        EXPECT_EQ(charges[charges.size() - 2], 2u) << int(c.id) << ": the last character's PUSH CS and near CALL";
         EXPECT_EQ(charges.back(), 7u) << int(c.id) << ": the restores and the return";
     }
 }
