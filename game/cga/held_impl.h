@@ -40,17 +40,17 @@ void cam_blend_slots_tail() {
     const uint16_t z = lerp(4);
     R.block(2);  // ADD SP,6; MOV [BP-6],AX
     R.set_local(-6, z);
-    R.block(3);  // LEA; PUSH; CALL
+    R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_setup_slot, R.local_addr(-10));
     R.block(1);  // POP CX
     const uint16_t p = lerp(8);
     R.block(2);  // ADD SP,6; PUSH AX
     const uint16_t h = lerp(6);
-    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.block(1);  // ADD SP,4
     const uint16_t a = lerp(0x0A);
-    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_set_projection, a);
     R.block(1);  // POP CX
     R.block(3);  // the blend's epilogue: MOV SP,BP; POP BP; RETF
