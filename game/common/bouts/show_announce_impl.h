@@ -15,17 +15,18 @@ constexpr int32_t CLOCK_CAP = 180000;  // 3:00
 constexpr int LINE = -70, ROUND = -76, OPPONENT = -82, PAIR = -92, CLOCK = -96, COUNT = -98, LOCALS = 98;
 
 // The calls' words are pushed last first: a constant by MOV AX,n / PUSH AX,
-// a frame buffer by LEA AX / PUSH AX, then the CALL and ADD SP after.
+// a frame buffer by LEA AX / PUSH AX, then the CALL and ADD SP after. A
+// routine of this segment is called by PUSH CS and a near CALL.
 template <class P>
 void show_line(Here<P>& R, uint16_t text, int16_t y = LINE_Y) {
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
     R.block(1);  // ADD SP
 }
 
 template <class P>
 void hold(Here<P>& R, int16_t sprite, int16_t ticks) {
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::show_overlay_until_fire, sprite, ticks);
     R.block(1);  // ADD SP
 }
@@ -159,7 +160,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         R.call_far(P::Rid::timer_set_deadline, uint32_t(500));
         R.block(1);
         hold(R, -1, 500);
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::show_clear_text_band);
         R.block(2);  // INC, the JMP back
         R.set_local(COUNT, uint16_t(j + 1));
@@ -190,7 +191,7 @@ void show_announcements() {
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::bout_draw_view_border);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_clear_text_band);
     R.block(3);
     R.call_far(P::Rid::front_load_picture, uint16_t(13));
@@ -198,11 +199,11 @@ void show_announcements() {
     R.call_far(P::Rid::fight_set_phase, uint16_t(1));
     R.block(2);
     R.call_far(P::Rid::ctl_check_replay_end);
-    R.block(3);
-    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
     R.block(4);
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_clear_redraw_flags);
@@ -246,7 +247,7 @@ void show_announcements() {
     case 5:
         show_line(R, P::ds::bout_scorecards_text);
         hold(R, 0, 200);
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::show_clear_text_band);
         scorecards(R, line, round, opponent, pair);
         R.block(2);
@@ -273,7 +274,7 @@ void show_announcements() {
     R.block(3);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
     if (name) {
-        R.block(6);  // the winner times 136 (MOV / MUL), ADD, PUSH, CALL
+        R.block(7);  // the winner times 136 (MOV / MUL), ADD, PUSH, PUSH CS, CALL
         R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
         R.block(1);
     }
@@ -333,7 +334,7 @@ void show_announcements() {
     }
     R.block(4);
     if (R.ds_word(P::ds::fight_kind) == 2 && R.ds_word(P::ds::bout_winner) == 0) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::show_clear_text_band);
         R.block(3);
         bool first = R.ds_byte(uint16_t(P::ds::side_profile + 0x1D)) == 1;
@@ -362,7 +363,7 @@ void show_announcements() {
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (R.ds_word(P::ds::view_surface_present) != 0) {
