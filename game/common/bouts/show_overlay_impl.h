@@ -76,7 +76,8 @@ void show_overlay_until_fire() {
     R.enter(0);
     // PUSH BP / MOV BP,SP, the ticks widened (MOV / CWD) and pushed, CALL;
     // then each call: the ADD SP of the one before, its words pushed (a
-    // constant by MOV AX,n / PUSH AX) and the CALL.
+    // constant by MOV AX,n / PUSH AX) and the CALL, PUSH CS and a near CALL
+    // for the routine of this segment.
     R.block(7);
     int16_t sprite = int16_t(R.arg(0));
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
@@ -84,7 +85,7 @@ void show_overlay_until_fire() {
     if (sprite >= 0) {
         R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
-        R.block(2);
+        R.block(3);
         R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
         R.block(2);
         R.call_far(P::Rid::surf_select_screen);
