@@ -158,9 +158,11 @@ void free_slideshow_pictures(Here<P>& R) {
     R.block(1);
 }
 
+// The routines of this segment (the show_ family) are called by PUSH CS
+// and a near CALL: each such stretch charges the PUSH CS too.
 template <class P>
 bool sprite(Here<P>& R, int16_t s, uint16_t ticks) {
-    R.block(7);
+    R.block(8);
     R.call_far(P::Rid::show_overlay_until_fire, s, ticks);
     R.block(3);
     return cpu_regs.AX != 0;
@@ -177,7 +179,7 @@ bool sprites(Here<P>& R, std::initializer_list<int16_t> list) {
 // The text pushed from memory, or a frame buffer's by LEA / PUSH.
 template <class P>
 bool text(Here<P>& R, uint16_t text, uint16_t y, bool buffer = false) {
-    R.block(buffer ? 8 : 7);
+    R.block(buffer ? 9 : 8);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
     R.block(3);
     return cpu_regs.AX != 0;
@@ -205,7 +207,7 @@ bool weigh_in(Here<P>& R, uint16_t who_text, uint16_t weight_byte) {
 template <class P>
 void boxer_name(Here<P>& R, uint16_t side) {
     using ds = typename P::ds;
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::show_compose_text, uint16_t(ds::side_profile + 136 * side));
     R.block(4);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
@@ -221,21 +223,21 @@ void boxer_name(Here<P>& R, uint16_t side) {
 template <class P>
 bool presentation(Here<P>& R) {
     using ds = typename P::ds;
-    R.block(3);
-    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
     R.block(4);
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_print_number_lines);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (cpu_regs.AX == 1 || wait(R, 200)) return true;
-    R.block(3);
-    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
     R.block(4);
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (cpu_regs.AX == 1) return true;
@@ -261,7 +263,7 @@ bool presentation(Here<P>& R) {
     }
     if (sprites(R, {12, 13, 14, 15, 16, 17, 18})) return true;
     boxer_name(R, 1);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_clear_text_band);
     if (sprites(R, {19, 20, 11}) || sprite(R, -1, 200)) return true;
     if (weigh_in(R, ds::pre_fight_weigh_in_texts[2], ds::pre_fight_weight_0)) return true;
@@ -290,7 +292,7 @@ void show_pre_fight_sequence() {
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(3);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
@@ -413,7 +415,7 @@ void show_pre_fight_sequence() {
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);
     R.call_far(P::Rid::bout_draw_view_border);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::show_clear_text_band);
     R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
@@ -477,9 +479,9 @@ void show_pre_fight_sequence() {
     R.block(5);
     R.set_ds_word(ds::boxers_in_scene, 1);
     R.call_far(P::Rid::fight_set_phase, uint16_t(7));
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
