@@ -46,11 +46,12 @@ bool drawn_one(Here<P>& R) {
 }
 
 // A name line: the winner's (WINNER) or the loser's (LOSER) name at row y.
-// Both lines push their two words (MOV AX,n / PUSH AX each), CALL, and
-// take them off again with ADD SP,4.
+// Both lines push their two words (MOV AX,n / PUSH AX each), PUSH CS and
+// the near CALL (the routine is in this segment), and take them off again
+// with ADD SP,4.
 template <class P>
 void name_line(Here<P>& R, uint16_t who, uint16_t y) {
-    R.block(5);
+    R.block(6);
     R.call_far(P::Rid::show_print_phrase, who, y);
     R.block(1);
 }
@@ -371,7 +372,7 @@ void show_phrase_text_screen() {
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
