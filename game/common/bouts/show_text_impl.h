@@ -178,13 +178,14 @@ template <class P>
 void show_text_centered_timed() {
     // Its 62 bytes: PUSH BP / MOV BP,SP / SUB SP,2, the text pushed and the
     // width's CALL; ADD SP,2, NEG AX / ADD AX,320 / CWD / SUB AX,DX / SAR
-    // AX,1 and x to [BP-2]; MOV AX,1 / PUSH AX, five pushes from memory and
-    // the CALL; ADD SP,12 / MOV SP,BP / POP BP / RETF.
+    // AX,1 and x to [BP-2]; MOV AX,1 / PUSH AX, five pushes from memory,
+    // PUSH CS and the near CALL; ADD SP,12 / MOV SP,BP / POP BP / RETF (and
+    // a byte to the next word, where the next entry starts).
     Here<P> R{P::Rid::show_text_centered_timed};
     R.enter(2);
     R.block(5);
     R.call_far(P::Rid::surf_text_width, R.arg(0));
-    R.block(15);
+    R.block(16);
     R.set_local(-2, uint16_t(int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2)));
     R.call_far(P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
                R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
@@ -212,7 +213,7 @@ void show_compose_text() {
     upper_case(R, buffer);
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
-    R.block(8);
+    R.block(9);
     R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
@@ -312,7 +313,7 @@ void show_post_message_line() {
     R.enter(0);
     R.block(3);  // PUSH BP / MOV BP,SP / CALL
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);  // MOV AX,1 / PUSH AX / CALL
+    R.block(4);  // MOV AX,1 / PUSH AX / PUSH CS / CALL
     R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
     // ADD SP,2; the side's colour chosen and pushed after the 0, the CALL.
     R.block(8);

@@ -241,7 +241,7 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
         const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::show_text_centered_timed, {TEXT, int16_t(175), uint16_t(0)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(cpu_cycles - before, 24u);  // what its 62 bytes hold
+        EXPECT_EQ(cpu_cycles - before, 25u);  // what its 62 bytes hold, PUSH CS and the near CALL among them
         EXPECT_EQ(cpu_regs.AX, 1);
         EXPECT_EQ(log.lines, (std::vector<std::string>{"show_text_over_frame(1000," +
                                                        std::to_string(uint16_t(c.x)) + ",175,0,0042,1)"}));
@@ -294,7 +294,7 @@ TYPED_TEST(ShowText, ComposingChargesEachCallsPushesAndTheFrame) {
     ASSERT_EQ(at.size(), 5u);
     const std::vector<uint64_t> gaps = {at[0] - start, at[1] - at[0], at[2] - at[1],
                                         at[3] - at[2], at[4] - at[3], cpu_cycles - at[4]};
-    EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 8, 4, 4}));
+    EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 9, 4, 4}));  // the centred text's call: PUSH CS too
 }
 
 // The name's stretches: the prologue and the index's tests by the way
@@ -462,7 +462,7 @@ TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
         CallStretches stretches(log);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
-        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 30u : 23u) << grid;
+        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 31u : 24u) << grid;  // the expiry's PUSH CS in both
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
     }
