@@ -227,7 +227,7 @@ void game_main() {  // far, never returns
     R.set_ds_far(ds::song_buffer, dx_ax_far());
     R.block(3);
     R.call_far(Rid::snd_set_files_required, uint16_t(1));
-    R.block(4);  // ADD SP; the name's offset moved and pushed; CALL
+    R.block(5);  // ADD SP; the name's offset moved and pushed; PUSH CS, CALL
     R.call_far(Rid::game_init_sound, ds::driver_name);
     R.block(3);  // ADD SP, the compare and its jump
     if (R.ds_word(ds::sound_setting) == NO_SOUND) {
@@ -292,7 +292,7 @@ void game_main() {  // far, never returns
     R.call_far(Rid::scene_init, ds::scene_file_name);
     R.block(1);  // ADD SP
     for (;;) {  // never left
-        R.block(1);
+        R.block(2);  // PUSH CS and the near CALL
         R.call_far(Rid::title_sequence);
         R.block(1);
         R.call_far(Rid::front_main_menu);

@@ -545,8 +545,8 @@ TYPED_TEST(GameMain, TitleAndMenuAlternateForEver) {
                                                           "front_main_menu", "title_sequence", "front_main_menu"}));
 }
 
-// The loop's pass, its callees faked to charge nothing: CALL the title
-// sequence; CALL the menu; the JMP back.
+// The loop's pass, its callees faked to charge nothing: PUSH CS and CALL
+// the title sequence (of this segment); CALL the menu; the JMP back.
 std::vector<uint64_t> loop_entries;  // the cycle count at each callee's entry
 
 TYPED_TEST(GameMain, EachPassOfTheMainLoopChargesItsTwoCallsAndItsJumpBack) {
@@ -564,7 +564,7 @@ TYPED_TEST(GameMain, EachPassOfTheMainLoopChargesItsTwoCallsAndItsJumpBack) {
     ASSERT_EQ(loop_entries.size(), 6u);
     for (size_t i = 1; i + 1 < loop_entries.size(); i += 2) {
         EXPECT_EQ(loop_entries[i] - loop_entries[i - 1], 1u) << "CALL the menu";
-        EXPECT_EQ(loop_entries[i + 1] - loop_entries[i], 2u) << "the JMP back and CALL the title sequence";
+        EXPECT_EQ(loop_entries[i + 1] - loop_entries[i], 3u) << "the JMP back, PUSH CS and CALL the title sequence";
     }
 }
 
