@@ -48,7 +48,7 @@ void title_sequence() {
         R.block(1);
         R.set_local(SKIP, 1);
     }
-    R.block(4);
+    R.block(5);
     R.call_far(Rid::game_load_song, TITLE_SONG);
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);
@@ -63,7 +63,7 @@ void title_sequence() {
     // The three-stage picture in time with the song's markers on channel 0.
     R.block(4);
     R.call_far(Rid::front_load_picture, PICTURE_FRAMES);
-    R.block(6);
+    R.block(7);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(2));
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -76,7 +76,7 @@ void title_sequence() {
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_a));
-    R.block(6);
+    R.block(7);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -87,9 +87,9 @@ void title_sequence() {
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
     R.block(1);
     R.call_far(Rid::surf_select_back_buffer);
-    R.block(4);
+    R.block(5);
     R.call_far(Rid::game_draw_picture_frames, uint16_t(1));
-    R.block(6);
+    R.block(7);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(5));
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -143,7 +143,7 @@ void title_sequence() {
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_a));
         R.block(4);
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_b));
-        R.block(3);
+        R.block(4);
         R.call_far(Rid::game_print_title_page, R.local(PAGE));
         R.block(1);
         R.call_far(Rid::show_reveal_screen);
@@ -246,8 +246,8 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipp
         R.block(1);  // MOV [BP-4],8
         for (R.set_local(EDGE, STRIP);;) {
             // MOV AX,5, PUSH AX, MOV AX,200, PUSH AX, SUB AX,AX, PUSH AX,
-            // PUSH [BP-4], MOV AX,[BP-4], SUB AX,8, PUSH AX, CALL
-            R.block(11);
+            // PUSH [BP-4], MOV AX,[BP-4], SUB AX,8, PUSH AX, PUSH CS, CALL
+            R.block(12);
             const uint16_t x = R.local(EDGE);
             R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
             R.block(3);  // ADD SP,10, OR AX,AX, JNE back to the result's MOV
@@ -317,9 +317,9 @@ void game_print_title_page() {  // (page)
             if (page != 0 && (k == 4 || lines[k + 1] == 0)) {
                 R.block(2);
                 R.poll();
-                R.block(5);  // the colour, the row and the text pushed; CALL
+                R.block(6);  // the colour, the row and the text pushed; PUSH CS, CALL
             } else {
-                R.block(6);  // the last call's ADD SP; the colour, the row and the text pushed; CALL
+                R.block(7);  // the last call's ADD SP; the colour, the row and the text pushed; PUSH CS, CALL
             }
             uint16_t colour = R.ds_word(k == 0 ? ds::bout_colour_heading : ds::ui_text_colour);
             R.call_far(Rid::game_print_centered, lines[k], R.ds_word(uint16_t(ds::title_line_y + 2 * k)), colour);

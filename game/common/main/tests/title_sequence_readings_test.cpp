@@ -73,7 +73,8 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFram
 // The wipe's stretches between its calls, each with its pushes (a constant
 // is MOV and PUSH), its ADD SP and its tests: the entry up to the screen's
 // selection 5; the mode test and the edge's MOV ahead of the first strip;
-// the strip's ADD SP, OR and JNE, then the edge's ADD, CMP and JLE; the
+// the strip's ADD SP, OR and JNE, then the edge's ADD, CMP and JLE (the
+// strip, of this segment, by PUSH CS and a near CALL); the
 // set-result MOV and JMP on fire or a non-zero mode; the whole copy's eight
 // pushes and its ADD SP.
 TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireChargesEachStretchBetweenItsCalls) {
@@ -85,7 +86,7 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireChargesEachStretchBetweenIt
         std::vector<uint64_t> between;  // cycles from one call to the next
     };
     const Case cases[] = {
-        {"fire at the second strip", 0, {0, 1}, {5, 2 + 1 + 11, 3 + 3 + 11, 3 + 2 + 9, 1 + 1, 2 + 1, 4}},
+        {"fire at the second strip", 0, {0, 1}, {5, 2 + 1 + 12, 3 + 3 + 12, 3 + 2 + 9, 1 + 1, 2 + 1, 4}},
         {"a skipped wipe", 1, {}, {5, 2 + 2 + 9, 1 + 1, 2 + 1, 4}},
     };
     for (const Case& c : cases) {
@@ -133,8 +134,8 @@ TYPED_TEST(TitleSequenceReadings, TheSequenceChargesItsEntryUpToTheFirstCall) {
 
 // A reveal cut short ends the sequence after the title: from the reveal's
 // return the skip word's test and MOV (3), the song, the buffer's release
-// and the picture's (MOV AX,1, PUSH AX, CALL, POP CX; CALL; MOV AX,11,
-// PUSH AX, CALL, POP CX: the 25 bytes of that step), the skip word's test
+// and the picture's (MOV AX,1, PUSH AX, PUSH CS and the near CALL of the
+// song, POP CX; CALL; MOV AX,11, PUSH AX, CALL, POP CX), the skip word's test
 // and the near JMP to the end (3), the style's two PUSHes, CALL and ADD
 // SP,4, then MOV SP,BP, POP BP, RETF.
 TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments) {
@@ -154,7 +155,7 @@ TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments
     style.action = [&] { at_style = cpu_cycles; };
     ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
     ASSERT_EQ(style.count(), 1u);
-    EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 4u);
+    EXPECT_EQ(at_style - at_reveal, 3u + 10u + 3u + 4u);
     EXPECT_EQ(cpu_cycles - at_style, 3u);
 }
 
