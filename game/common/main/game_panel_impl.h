@@ -125,14 +125,14 @@ void game_draw_stats_panel() {
         if (v < 0) v = 0;
         if (b.capped && v > FULL) v = FULL;
         // The colour pushed; the value sign-extended and its two words
-        // pushed; y and x moved and pushed; CALL.
-        R.block(10);
+        // pushed; y and x moved and pushed; PUSH CS and the near CALL.
+        R.block(11);
         R.call_far(P::Rid::game_draw_bar, b.x, b.y, int32_t(v), R.ds_word(b.colour));
         R.block(2);  // ADD SP, the store
         R.set_ds_word(b.cache, uint16_t(v));
     }
 
-    R.block(2);
+    R.block(3);  // the argument pushed, PUSH CS and the near CALL
     R.call_far(P::Rid::game_draw_distance_gauge, R.arg(0));
     R.block(8);  // ADD SP; three constants moved and pushed; CALL
     R.call_far(P::Rid::bout_draw_panel_numbers, NUMBERS_X, NUMBERS_Y, uint16_t(0));

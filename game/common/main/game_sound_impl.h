@@ -64,7 +64,7 @@ void game_play_sound() {
         allowed = n != 5 && n != 6;
     }
     if (allowed && R.arg(1) == 0) {
-        R.block(2);
+        R.block(3);  // the force word's test, PUSH CS and the near CALL
         R.call_far(P::Rid::game_sound_finished);
         allowed = cpu_regs.AX == 1;
     }
@@ -107,6 +107,7 @@ void game_load_song() {
         R.block(2);
         return R.leave_ret_far();
     }
+    R.block(2);  // PUSH CS and the near CALL
     R.call_far(P::Rid::game_stop_music);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS) {

@@ -75,7 +75,7 @@ void game_print_centered() {
     R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
     R.block(3);  // ADD SP,4; the text pushed; CALL
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
-    R.block(4);  // y, x and the text pushed; CALL
+    R.block(5);  // y, x and the text pushed; PUSH CS and the near CALL
     R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
