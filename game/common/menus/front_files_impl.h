@@ -70,8 +70,8 @@ void front_load_picture() {
     // The disk gate comes first, for any n: past slot 23 it asks for
     // whatever name and disk the words after the two tables hold.
     // PUSH BP, MOV BP,SP, PUSH SI; the disk picked by a compare and jump and
-    // pushed; the name read through BX and pushed; CALL.
-    R.block(10);
+    // pushed; the name read through BX and pushed; PUSH CS and the near CALL.
+    R.block(11);
     uint16_t n = R.arg(0);
     uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
     uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
@@ -150,7 +150,7 @@ template <class P>
 void front_load_boxer_file() {
     Here<P> R{P::Rid::front_load_boxer_file};
     R.enter(0);
-    R.block(8);
+    R.block(9);
     uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::fight_data_name, disk);
     R.block(2);  // ADD SP, the kind read

@@ -41,7 +41,7 @@ void set_preview_models(Here<P>& R) {
 // and all of them back afterwards.
 template <class P>
 void run_bout(Here<P>& R) {
-    R.block(3);  // 0 moved and pushed, CALL
+    R.block(4);  // 0 moved and pushed, PUSH CS, CALL
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::scene_free_models);
@@ -51,15 +51,15 @@ void run_bout(Here<P>& R) {
     R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::selected_model_1)));
     R.block(1);  // ADD SP
     set_preview_models(R);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::ui_reopen_screen);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::front_start_fight);
     R.block(1);
     R.call_far(P::Rid::ui_open_screen);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::scene_free_models);
@@ -71,7 +71,7 @@ void run_bout(Here<P>& R) {
 // Boxer selection from the fight data; a bout when it is not cancelled.
 template <class P>
 void select_and_fight(Here<P>& R) {
-    R.block(3);  // 0 moved and pushed, CALL
+    R.block(4);  // 0 moved and pushed, PUSH CS, CALL
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
     R.block(4);  // ADD SP; 1 moved and pushed; CALL
     R.call_far(P::Rid::career_select_boxers_screen, uint16_t(1));
@@ -97,9 +97,9 @@ void demonstration(Here<P>& R) {
     R.set_local_dword(L_LIMIT, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_dword(P::ds::round_time_limit, DEMO_ROUND_LIMIT);
     select_and_fight(R);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
-    R.block(6);
+    R.block(7);
     R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
     R.set_ds_word(P::ds::control_selector_1, R.ds_word(P::ds::demo_saved_selector_1));
     R.call_far(P::Rid::front_any_control_1_or_2);
@@ -113,12 +113,13 @@ void demonstration(Here<P>& R) {
 // Picture, song and screen, drawn anew each time round.
 template <class P>
 void show_menu(Here<P>& R) {
-    // Each call's constants moved and pushed, its CALL, the ADD SP after.
+    // Each call's constants moved and pushed, its CALL (PUSH CS and a near
+    // CALL for a routine of this segment), the ADD SP after.
     R.block(3);
     R.call_far(P::Rid::game_load_song, MENU_SONG);
     R.block(2);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, MENU_PICTURE);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
@@ -130,7 +131,7 @@ void show_menu(Here<P>& R) {
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, MENU_PICTURE);
     R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
@@ -192,7 +193,7 @@ uint16_t wait_for_choice(Here<P>& R) {
 template <class P>
 void front_start_fight() {
     Here<P> R{P::Rid::front_start_fight};
-    R.block(2);
+    R.block(3);
     R.set_ds_word(P::ds::fight_kind, 0);
     R.call_far(P::Rid::bout_run_fight);
     R.block(1);
@@ -280,7 +281,7 @@ void front_main_menu() {
     using namespace front_menu_detail;
     Here<P> R{P::Rid::front_main_menu};
     R.enter(MENU_LOCALS);
-    R.block(6);
+    R.block(7);
     R.set_local(L_LOOP, 1);
     R.set_local(L_SEEN, 0);
     R.set_ds_word(P::ds::session_state, 0);
@@ -289,7 +290,7 @@ void front_main_menu() {
     R.call_far(P::Rid::career_load_pose_file, uint16_t(0));
     R.block(4);  // ADD SP, then as above
     R.call_far(P::Rid::career_load_pose_file, uint16_t(1));
-    R.block(2);  // ADD SP, CALL
+    R.block(3);  // ADD SP, PUSH CS, CALL
     R.call_far(P::Rid::front_any_control_1_or_2);
     R.block(2);  // the loop flag's compare and jump
     while (R.local(L_LOOP) != 0) {
@@ -301,16 +302,16 @@ void front_main_menu() {
         switch (R.local(L_CHOICE)) {
         case BOUT:
             select_and_fight(R);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);  // ADD SP, the jump to the loop's test
             break;
         case CAREER:
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
             R.block(2);
             R.call_far(P::Rid::career_screen_sequence);
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(2);  // ADD SP, the jump to the loop's test
             break;

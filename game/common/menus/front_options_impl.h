@@ -95,7 +95,7 @@ void choose_control(Here<P>& R, uint16_t own, uint16_t other, uint16_t s) {
         }
         R.block(3);
         if (R.ds_word(own) == theirs) release_joystick(R, theirs);
-        R.block(4);
+        R.block(5);
         R.set_ds_word(own, mine);
         R.call_far(P::Rid::front_joystick_calibration, mine);
         R.block(3);  // ADD SP, the result's test and jump
@@ -308,7 +308,7 @@ void front_options_screen() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_options_screen};
     R.enter(SCREEN_LOCALS);
-    R.block(4);  // the flag's store; 12 moved and pushed; CALL
+    R.block(5);  // the flag's store; 12 moved and pushed; PUSH CS, CALL
     R.set_local(L_LOOP, 1);  // the loop flag first, before the set-up
     R.call_far(P::Rid::front_load_picture, OPTIONS_PICTURE);
     R.block(2);  // ADD SP, CALL
@@ -366,15 +366,15 @@ void front_options_screen() {
         R.block(2);  // the loop flag's compare and the jump back
         R.poll();
     }
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::front_any_control_1_or_2);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, OPTIONS_PICTURE);
     R.block(2);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::front_save_options_file);
     R.block(3);
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::career_selection, CAREER_COMPUTER);
@@ -489,7 +489,7 @@ void front_load_options_file() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_load_options_file};
     R.enter(4);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::options_file_name, options_disk(R));
     R.block(4);  // ADD SP; the name's offset moved and pushed; CALL
     R.call_far(P::Rid::res_load_raw2, P::ds::options_file_name);
