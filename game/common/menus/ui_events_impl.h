@@ -82,7 +82,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
             return uint16_t(min + q);
         }
         int16_t s = sign(d);
-        R.block(5);  // the value loaded, the sign added, pushed; the slider's data pushed; CALL
+        R.block(6);  // the value loaded, the sign added, pushed; the slider's data pushed; PUSH CS, CALL
         R.call_far(P::Rid::ui_clamp_value, data, uint16_t(value + s));
         auto c = int16_t(cpu_regs.AX);
         // The knob offset c would get: (c - min) x (width - 1) / (max - min).
@@ -127,7 +127,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
 // Begins text entry on the focused field, with the key that started it.
 template <class P>
 void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
-    R.block(4);  // the blink's store; the screen's focus loaded and pushed; CALL
+    R.block(5);  // the blink's store; the screen's focus loaded and pushed; PUSH CS, CALL
     R.set_ds_word(P::ds::ui_blink, 0);
     R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
     R.block(14);
@@ -141,7 +141,7 @@ void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
     R.block(9);  // two constants moved and pushed, the width and the corner's words pushed, CALL
     R.call_far(P::Rid::gfx_fill_rect, R.ds_word(uint16_t(rec + REC_X)), R.ds_word(uint16_t(rec + REC_Y)),
                R.ds_word(uint16_t(data + TF_WIDTH)), uint16_t(8), uint16_t(0));
-    R.block(3);  // ADD SP, the key pushed, CALL
+    R.block(4);  // ADD SP, the key pushed, PUSH CS, CALL
     R.call_far(P::Rid::ui_text_entry_key, R.ds_word(P::ds::ui_key));
     R.block(3);  // ADD SP, the two stores
     R.set_ds_word(P::ds::ui_text_entry, 1);
@@ -152,7 +152,7 @@ void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
 // report once.
 template <class P>
 void press_once(Here<P>& R, uint16_t s) {
-    R.block(4);  // the state pushed, the screen's focus loaded and pushed, CALL
+    R.block(5);  // the state pushed, the screen's focus loaded and pushed, PUSH CS, CALL
     R.call_far(P::Rid::ui_press_widget, focus<P>(R), s);
     R.block(2);  // ADD SP, the store
     R.set_ds_word(P::ds::ui_choice_state, 1);
@@ -177,7 +177,7 @@ void ui_event_loop() {
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
     if (R.ds_word(P::ds::ui_text_entry) == 1) {
-        R.block(3);  // 0 moved and pushed, CALL
+        R.block(4);  // 0 moved and pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_text_entry_key, uint16_t(0));
         R.block(2);  // ADD SP, the jump to the end
     } else {
@@ -240,7 +240,7 @@ void ui_event_loop() {
                 R.set_ds_word(P::ds::ui_blink, uint16_t(blink));
                 if (old == 0 || blink > 3) {
                     if (blink > 3) R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
-                    R.block(3);
+                    R.block(4);
                     R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
                     R.block(1);  // ADD SP
                 }
@@ -253,6 +253,7 @@ void ui_event_loop() {
                 R.block(3);
                 pressed = R.ds_word(P::ds::mouse_buttons) & 1;
                 if (pressed != 0) {
+                    R.block(1);  // PUSH CS
                     R.call_far(P::Rid::ui_hit_test);
                     R.block(3);
                     if (cpu_regs.AX == 0xFFFF && R.ds_word(P::ds::ui_choice) == 0) pressed = 0;
@@ -297,9 +298,10 @@ void ui_event_loop() {
             R.block(3);
             if (pressed == 0) {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
+                    R.block(1);  // PUSH CS
                     R.call_far(P::Rid::ui_update_focus);
                 } else if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
-                    R.block(3);  // 0 moved and pushed, CALL
+                    R.block(4);  // 0 moved and pushed, PUSH CS, CALL
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(0));
                     R.block(6);
                     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 0);
@@ -318,12 +320,12 @@ void ui_event_loop() {
                         R.block(2);  // PUSH CS and the call
                         R.call_far(P::Rid::ui_update_focus);
                     }
-                    R.block(3);
+                    R.block(4);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(4);  // ADD SP; the screen's focus loaded and stored
                     R.set_ds_word(P::ds::ui_choice, focus<P>(R));
                 } else if (kind == KIND_SLIDER) {
-                    R.block(3);
+                    R.block(4);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(1);  // ADD SP
                 }
@@ -348,12 +350,13 @@ void ui_update_focus() {
     uint16_t next = 0xFFFF;
     R.block(3);
     if (R.ds_word(P::ds::mouse_mode) == 1) {
+        R.block(1);  // PUSH CS
         R.call_far(P::Rid::ui_hit_test);
         next = cpu_regs.AX;
     }
     R.block(2);
     if (next == 0xFFFF) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ui_step_focus);
         next = cpu_regs.AX;
     }
@@ -361,12 +364,12 @@ void ui_update_focus() {
     if (next != 0xFFFF && next != focus<P>(R)) {
         R.block(5);  // the two words moved and pushed, CALL
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
-        R.block(8);
+        R.block(9);
         uint16_t old = focus<P>(R);
         R.set_ds_word(uint16_t(screen<P>(R) + SCR_FOCUS), next);
         R.set_ds_word(P::ds::ui_last_focus, next);
         R.call_far(P::Rid::ui_draw_widget, old);
-        R.block(4);  // ADD SP, the blink's store, the widget pushed, CALL
+        R.block(5);  // ADD SP, the blink's store, the widget pushed, PUSH CS, CALL
         R.set_ds_word(P::ds::ui_blink, 1);
         R.call_far(P::Rid::ui_draw_widget, next);
         R.block(1);  // ADD SP
@@ -393,25 +396,25 @@ void ui_activate_focus() {
         R.set_ds_word(P::ds::ui_choice, focus<P>(R));
     R.block(2);
     if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
-        R.block(2);  // the record pushed, CALL
+        R.block(3);  // the record pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
         R.block(2);
         R.set_ds_word(P::ds::ui_blink, 0);
         switch (kind) {
         case KIND_BUTTON:
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), mode);
             R.block(2);  // ADD SP, the jump to the end
             break;
         case KIND_SLIDER: {
             uint16_t v = slider_value(R, rec, data);
-            R.block(3);  // the value and the slider's data pushed, CALL
+            R.block(4);  // the value and the slider's data pushed, PUSH CS, CALL
             R.call_far(P::Rid::ui_clamp_value, data, v);
             // The slider's code lies past the press it shares with the
             // button: it jumps back to that call.
             R.block(2);  // ADD SP, the jump
             R.poll(activate_poll(R, &UiActivatePolls::shared_press));
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);
             R.block(2);
             break;
