@@ -85,8 +85,9 @@ void picture_drawer(Here<P>& R) {
             R.block(1);
             return R.leave_ret_far();
         }
-        // The height pushed, the width multiplied and pushed, y and x pushed; CALL.
-        R.block(9);
+        // The height pushed, the width multiplied and pushed, y and x pushed;
+        // PUSH CS and the near CALL.
+        R.block(10);
         auto w = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
         uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
         R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);
@@ -161,7 +162,7 @@ void ui_draw_all_widgets() {
     for (uint16_t n = 1;; n++) {
         R.block(4);
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
-        R.block(4);  // the record's address worked out, the byte's store; the number pushed, CALL
+        R.block(5);  // the record's address worked out, the byte's store; the number pushed, PUSH CS, CALL
         R.set_ds_byte(uint16_t(record<P>(R, n) + REC_PRESSED), 0);
         R.call_far(P::Rid::ui_draw_widget, n);
         R.block(3);  // ADD SP, INC, the jump back
@@ -180,7 +181,7 @@ void ui_draw_widget() {
     R.enter_saving(8, Reg::SI, Reg::DI);  // and a frame of four words
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(6);
+    R.block(7);
     uint16_t n = R.arg(0);
     uint16_t rec = record<P>(R, n);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
@@ -428,6 +429,7 @@ void ui_step_focus() {
                 auto steps = int16_t(R.local(-6) + 1);
                 R.set_local(-6, uint16_t(steps));
                 if (steps > PROBE_STEPS) return;
+                R.block(1);  // PUSH CS
                 R.call_far(P::Rid::ui_hit_test);
                 R.block(4);
                 if (cpu_regs.AX != 0xFFFF && cpu_regs.AX != R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {

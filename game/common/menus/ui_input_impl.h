@@ -25,7 +25,7 @@ uint16_t stir(Here<P>& R, uint16_t count) {
         count = uint16_t(count - 1);
         R.set_local(COUNT, count);
         if (was == 0) break;
-        R.block(3);  // 100 pushed (MOV and PUSH), the call
+        R.block(4);  // 100 pushed (MOV and PUSH), the call
         R.call_far(P::Rid::ui_random_below, uint16_t(100));
         R.block(2);  // ADD SP, the jump back
         R.poll();

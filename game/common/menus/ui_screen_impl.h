@@ -20,7 +20,7 @@ void bind_pictures(Here<P>& R, int n) {
     R.enter(0);
     uint16_t data = R.arg(0);
     for (int i = 0; i < n; i++) {
-        R.block(4);
+        R.block(5);
         uint16_t ref = uint16_t(data + PIC_SIZE * i);
         R.call_far(P::Rid::ui_find_resource, ref);
         R.block(3);
@@ -55,12 +55,12 @@ void load_archive(Here<P>& R, uint16_t name) {
 // picture 0 when the archive has it.
 template <class P>
 void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binder) {
-    R.block(3);
+    R.block(4);
     R.call_far(binder, data);
     R.block(4);
     Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
     if (pic.off == 0 && pic.seg == 0) return;
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::ui_fit_record_to_picture, rec, pic);
 }
 
@@ -184,7 +184,7 @@ void ui_begin_screen() {
     }
     R.block(3);
     if (int16_t(R.arg(1)) > 0) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));
-    R.block(1);
+    R.block(2);
     R.call_far(P::Rid::ui_draw_all_widgets);
     R.block(3);
     if (R.ds_word(P::ds::mouse_in_use) != 0) {
@@ -296,6 +296,7 @@ void ui_hit_test() {
         uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * n);
         R.block(3);
         if (R.ds_byte(uint16_t(rec + REC_DISABLED)) == 0) {
+            R.block(1);  // PUSH CS
             R.call_far(P::Rid::ui_widget_rect, rec);
             R.block(12);
             auto px = int16_t(R.ds_word(P::ds::mouse_x)), py = int16_t(R.ds_word(P::ds::mouse_y));

@@ -44,7 +44,7 @@ uint16_t data_of(const auto& R, uint16_t n) {
 
 template <class P>
 void draw(Here<P>& R, uint16_t n) {
-    R.block(2);  // the number pushed, CALL
+    R.block(3);  // the number pushed, PUSH CS, CALL
     R.call_far(P::Rid::ui_draw_widget, n);
     R.block(1);  // ADD SP
 }
@@ -128,7 +128,7 @@ void ui_press_widget() {
     R.enter_saving(0, Reg::SI, Reg::DI);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(6);
+    R.block(7);
     uint16_t n = R.arg(0), value = R.arg(1);
     uint16_t rec = record<P>(R, n);
     R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
@@ -256,7 +256,7 @@ void ui_text_entry_key() {
     R.call_far(P::Rid::ui_is_menu_key, key);
     R.block(4);  // ADD SP; the answer's and the button's tests
     if ((cpu_regs.AX != 0 || button != 0) && R.ds_word(P::ds::ui_text_entry) == 1) {
-        R.block(1);  // CALL
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ui_draw_edit_field);
         R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.leave_restoring(Reg::DI, Reg::SI);
