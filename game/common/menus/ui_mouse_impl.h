@@ -131,6 +131,7 @@ void ui_mouse_show() {
         auto count = uint16_t(R.ds_word(P::ds::mouse_hide_count) - 1);
         R.set_ds_word(P::ds::mouse_hide_count, count);
         if (count == 0) {
+            R.block(1);  // PUSH CS
             R.call_far(P::Rid::mouse_read);
             // x rounded down to the horizontal scale (a signed remainder)
             R.block(6);
@@ -162,15 +163,16 @@ void ui_mouse_moved() {
     R.block(2);
     uint16_t moved = 0;
     if (R.ds_word(P::ds::mouse_present) != 0) {
+        R.block(1);  // PUSH CS
         R.call_far(P::Rid::mouse_read);
         R.block(6);
         if (R.ds_word(P::ds::mouse_x) != R.ds_word(P::ds::mouse_drawn_x) ||
             R.ds_word(P::ds::mouse_y) != R.ds_word(P::ds::mouse_drawn_y)) {
             R.block(2);
             if (R.ds_word(P::ds::mouse_mode) == 1) {
-                R.block(1);  // PUSH CS and the call, each
+                R.block(2);  // PUSH CS and the call, each
                 R.call_far(P::Rid::ui_mouse_hide);
-                R.block(1);
+                R.block(2);
                 R.call_far(P::Rid::ui_mouse_show);
             }
             moved = 1;
