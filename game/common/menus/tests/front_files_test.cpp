@@ -13,6 +13,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -462,4 +463,27 @@ TYPED_TEST(FrontFiles, TheSlotsStretchesChargeEachCallsPushesAndAddSp) {
     }
 }
 
+
+// The disk gate is a call into the loaders' own segment, PUSH CS and a near
+// CALL: the picture's and the fight data's stretches up to it charge both.
+TYPED_TEST(FrontFiles, TheDiskGateIsCalledWithPushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Slots<P> s;
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(R::front_load_picture, {uint16_t(4)}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{11}));
+    }
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    for (R id : {R::front_load_file_or_prompt, R::fight_load_common_data, R::fight_free_boxer_data})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(R::front_load_boxer_file, {uint16_t(0)}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{9}));
+}
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -22,6 +23,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(FrontMenu, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
+constexpr uint16_t BOUT_CHOICE = 1, CAREER_CHOICE = 2, QUIT_CHOICE = 4, DEMO_CHOICE = 6;  // the menu's choice numbers
 
 // A word as the call log shows it (12FE).
 std::string hex(unsigned w) {
@@ -392,6 +394,26 @@ TYPED_TEST(FrontMenu, TheQuitQuestionsExitCallIsCharged) {
         return cpu_cycles - start;
     };
     EXPECT_GE(spent(1) - spent(0), 1u);
+}
+
+// The calls into the menu's own segment are PUSH CS and a near CALL: each
+// stretch before one charges the PUSH CS with the CALL, the constants' MOV
+// and PUSH and the ADD SP of the call before (a bout, then the quit).
+TYPED_TEST(FrontMenu, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    Menu<P> u;
+    u.log.answers["ui_take_choice"] = {BOUT_CHOICE, CAREER_CHOICE, DEMO_CHOICE, QUIT_CHOICE};
+    u.log.answers["career_select_boxers_screen"] = {1, 1};
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(u.run().returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::front_load_options_file, R::front_any_control_1_or_2,
+                                          R::front_load_picture, R::front_release_picture_slot,
+                                          R::front_select_boxer_data, R::front_load_boxer_file,
+                                          R::front_start_fight}),
+              (std::vector<uint64_t>{7, 3, 4, 4, 7, 7, 5, 2, 4, 5, 4, 4, 7, 4, 4, 4, 12, 7, 5, 2, 4, 5, 7}));
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP

@@ -11,6 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
@@ -695,6 +696,33 @@ TYPED_TEST(FrontOptions, TheCalibrationsMusicCallsAreCharged) {
         return cpu_cycles - start;
     };
     EXPECT_GE(spent(1) - spent(0), 2u);
+}
+
+// The screen's and the load's calls into their own segment are PUSH CS and
+// a near CALL: the stretch before each charges the PUSH CS too.
+TYPED_TEST(FrontOptions, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Screen<P> s(std::deque<uint16_t>{0, 11, 12, 13, 14, 15, 1, 2, 3, 9, 10, 16}, {1, 0});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.run().returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::front_load_picture, R::front_joystick_calibration,
+                                              R::front_any_control_1_or_2, R::front_release_picture_slot,
+                                              R::front_save_options_file}),
+                  (std::vector<uint64_t>{5, 16, 16, 5, 4, 2}));
+    }
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    for (R id : {R::front_load_file_or_prompt, R::mem_free, R::fight_set_option_flags}) m.fake(id);
+    m.fake(R::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(R::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(R::front_load_options_file).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{8}));
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP
