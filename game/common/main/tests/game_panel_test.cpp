@@ -12,6 +12,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -243,6 +244,28 @@ TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
             EXPECT_EQ(charges, (std::vector<uint64_t>{8, 12, 4, 4, 2}));
         }
     }
+}
+
+// The bars and the gauge are of the panel's own segment, called by PUSH CS
+// and a near CALL: each bar's stretch is its colour, its value's two words,
+// y and x moved and pushed, PUSH CS and the CALL (with the test and the
+// clamp before), the gauge's its ADD SP, the store, the push, PUSH CS and
+// the CALL.
+TYPED_TEST(GamePanel, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    panel_data(m, 3, {0x4000, 0x5000, 0xFFFB, 0x1000, 0x6000, 0});
+    for (R id : {R::surf_select_screen, R::gfx_fill_rect, R::gfx_draw_bitmap_fast_at, R::game_draw_bar, R::rtl_itoa,
+                 R::surf_select_text_state, R::gfx_set_text_colors, R::gfx_draw_text_alt, R::bout_draw_panel_numbers,
+                 R::game_draw_distance_gauge})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(R::game_draw_stats_panel, {uint16_t(1)}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::game_draw_bar, R::game_draw_distance_gauge}),
+              (std::vector<uint64_t>{21, 20, 20, 20, 20, 8}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and

@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -612,6 +613,39 @@ TYPED_TEST(GameSound, EveryStretchBetweenTwoCallsIsCharged) {
         EffectFakes<P> e(m, true);
         run(m, P::Rid::game_load_and_play_effect, 10, "bank 0 back");
     }
+}
+
+// The finished ask and the music's stop are of the requests' own segment,
+// called by PUSH CS and a near CALL: the request's stretch up to the ask is
+// the force word's test and both; the song's, from its entry, the frame,
+// the song's compare and jump and both.
+TYPED_TEST(GameSound, TheCallsIntoTheirOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, 1);
+        m.set_ds_word(P::ds::effect_handle, 0x0033);
+        for (R id : {R::game_sound_finished, R::game_load_and_play_effect, R::snd_play_effect}) m.fake(id);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::game_play_sound, {uint16_t(7), uint16_t(0)}).returned);
+        const std::vector<uint64_t> runs = stretches_before<P>(start, {R::game_sound_finished});
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0], 11u);
+    }
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    song_data(m, 1, 0xFFFF, 0);
+    m.fake(R::game_stop_music);
+    for (R id : {R::front_load_file_or_prompt, R::res_load_packed, R::mem_copy_paragraphs, R::mem_free,
+                 R::sys_load_file_into, R::snd_find_sequence, R::snd_start_music})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(R::game_load_song, {uint16_t(2)}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::game_stop_music}), (std::vector<uint64_t>{6}));
 }
 
 // The stretches read against their floor, each callee logged with its

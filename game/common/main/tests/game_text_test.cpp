@@ -9,6 +9,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -201,6 +202,23 @@ TYPED_TEST(GameText, MeasuredDrawsPlainAtTheCentredXOnAnyRow) {
             EXPECT_EQ(drawn[0].first, 0x2B) << "the current colours";
             EXPECT_EQ(gfx.colours.count(), 0u);
         }
+}
+
+// The outlined print is of the centred print's own segment: after the
+// width's ADD SP and the x worked out, y, x and the text pushed, PUSH CS and
+// the near CALL.
+TYPED_TEST(GameText, TheCentredPrintCallsTheOutlinedOneWithPushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Renderer<P> gfx(m);
+    for (R id : {R::gfx_set_text_colors, R::game_print_outlined}) m.fake(id);
+    m.fake(R::surf_text_width).action = [] { cpu_regs.AX = 100; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(R::game_print_centered, {TEXT, 20, 7}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::game_print_outlined}), (std::vector<uint64_t>{10}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and
