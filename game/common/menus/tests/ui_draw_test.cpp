@@ -11,6 +11,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/surf_edges.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -721,6 +722,32 @@ TYPED_TEST(UiDraw, AllWidgetsChargesEachPassWholeAroundItsCall) {
         spent[i] = cpu_cycles - start;
     }
     EXPECT_GE((spent[1] - spent[0]) / 3, 7u) << "three widgets drawn against none";
+}
+
+// The rectangle, the outline and each widget's drawing are of the toolkit's
+// own segment, called by PUSH CS and a near CALL: each stretch up to one
+// charges the PUSH CS too.
+TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Drawing<P> d(2, 1, 1, 0);
+        watch_as(d.m, d.log, R::ui_widget_rect, "ui_widget_rect", "n");
+        watch_as(d.m, d.log, R::ui_draw_box_outline, "ui_draw_box_outline", "nnnn");
+        for (uint16_t at : {8, 16, 24, 32, 12}) d.state(at, 1);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{7, 26}));
+    }
+    const auto before = call_clock::CallClock<P>::table();
+    Drawing<P> d(2, 1, 0, 0);
+    watch_as(d.m, d.log, R::ui_draw_widget, "ui_draw_widget", "n");
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(d.m.call(R::ui_draw_all_widgets).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget}), (std::vector<uint64_t>{9, 12}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and

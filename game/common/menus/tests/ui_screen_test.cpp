@@ -11,6 +11,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
@@ -450,6 +451,18 @@ struct Beginning {
         watch_as(m, log, P::Rid::ui_fire_pressed, "ui_fire_pressed", "", [] { cpu_regs.AX = 1; });
     }
 };
+
+// The widgets' drawing is of the toolkit's own segment: after the frame's
+// ADD SP and the focus test and store, PUSH CS and the near CALL.
+TYPED_TEST(UiScreen, BeginDrawsTheWidgetsWithPushCs) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Beginning<P> b(true);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(3)}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_draw_all_widgets}), (std::vector<uint64_t>{5}));
+}
 
 TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
     using P = TypeParam;

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
@@ -494,6 +495,20 @@ TYPED_TEST(UiValues, KeysComeFromThePollHookWhenNoneIsGiven) {
     e.keys = {'Z'};
     EXPECT_EQ(e.key(0), redraw("Z"));
     EXPECT_TRUE(e.keys.empty());
+}
+
+// A press reaches the rectangle in the toolkit's own segment by PUSH CS and
+// a near CALL: after the pointer's hiding, the record worked out, the push,
+// PUSH CS and the CALL.
+TYPED_TEST(UiValues, APressCallsTheRectangleWithPushCs) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Widgets<P> w({2, 2, 4});
+    watch_as(w.m, w.log, P::Rid::ui_widget_rect, "ui_widget_rect", "n");
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(w.m.call(P::Rid::ui_press_widget, {1, 2}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_widget_rect}), (std::vector<uint64_t>{7}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and
