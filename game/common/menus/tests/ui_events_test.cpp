@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/common/tests/char_classes.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
@@ -742,4 +743,72 @@ TYPED_TEST(UiEvents, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+
+// The loop's, the focus's and the activation's calls into the toolkit's own
+// segment are PUSH CS and a near CALL: the stretch before each charges the
+// PUSH CS with its pushes, its CALL and the ADD SP of the call before.
+TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    std::vector<uint64_t> loop, focus, activate;
+    const std::vector<std::function<void(Ui<P>&)>> passes = {
+        [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_text_entry, 1); },
+        [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_pass_stamp, 0); },
+        [](Ui<P>& u) { u.pointer(20, 15, true); },
+        [](Ui<P>& u) { u.held = {0x0F}; },
+        [](Ui<P>& u) {
+            u.focus(SLIDER_N), u.fire = 0x10;
+            u.m.set_ds_word(P::ds::ui_choice, SLIDER_N);
+        },
+        [](Ui<P>& u) { u.m.set_ds_word(P::ds::ui_choice, BUTTON_N), u.m.set_ds_word(SCREEN + 8, 1); },
+    };
+    for (const auto& set : passes) {
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "",
+                 [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
+        watch_as(ui.m, ui.log, R::ui_update_focus, "ui_update_focus", "");
+        watch_as(ui.m, ui.log, R::ui_activate_focus, "ui_activate_focus", "n");
+        set(ui);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_event_loop).returned);
+        for (uint64_t r : stretches_before<P>(start, {R::ui_hit_test, R::ui_update_focus, R::ui_activate_focus,
+                                                      R::ui_draw_widget, R::ui_text_entry_key}))
+            loop.push_back(r);
+    }
+    for (uint16_t hit : {uint16_t(CHECK_N), uint16_t(0xFFFF)}) {
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "", [hit] { cpu_regs.AX = hit; });
+        ui.pointer(0, 0, false);
+        ui.step_focus = SLIDER_N;
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_update_focus).returned);
+        for (uint64_t r : stretches_before<P>(start, {R::ui_hit_test, R::ui_step_focus, R::ui_draw_widget}))
+            focus.push_back(r);
+    }
+    for (uint16_t n : {BUTTON_N, SLIDER_N, FIELD_N}) {
+        for (uint16_t mode : {0, 1}) {
+            const auto before = call_clock::CallClock<P>::table();
+            Ui<P> ui;
+            log_every_callee(ui);
+            ui.focus(n);
+            ui.axis = 1;
+            ui.m.set_ds_word(P::ds::tick_stamp, 5000);
+            call_clock::CallClock<P> clock(before);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {mode}).returned);
+            for (uint64_t r : stretches_before<P>(start, {R::ui_widget_rect, R::ui_press_widget, R::ui_clamp_value,
+                                                          R::ui_draw_widget, R::ui_text_entry_key}))
+                activate.push_back(r);
+        }
+    }
+    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 18, 21, 4, 25, 4, 21, 25, 4, 21, 21}));
+    EXPECT_EQ(focus, (std::vector<uint64_t>{4, 9, 5, 4, 4, 9, 5}));
+    EXPECT_EQ(activate, (std::vector<uint64_t>{15, 6, 15, 6, 15, 8, 6, 15, 8, 6, 15, 7, 4}));
+}
 }  // namespace
