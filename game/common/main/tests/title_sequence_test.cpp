@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -334,6 +335,38 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
         if (extra) expect.push_back("gfx_draw_bitmap_fast(" + at5000(P::ds::frame_last) + ")");
         EXPECT_EQ(log.lines, expect) << extra;
     }
+}
+
+// The song, the waits, the frames, the pages and each page's lines are of
+// the sequence's own segment, called by PUSH CS and a near CALL: through the
+// nine pages, each stretch up to one charges the PUSH CS too.
+TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        write_pointers(m);
+        CallLog log;
+        watch_sequence_callees(m, log);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::title_sequence).returned);
+        EXPECT_EQ(stretches_before<P>(start, {Rid::game_load_song, Rid::game_wait_sound_or_fire,
+                                              Rid::game_draw_picture_frames, Rid::game_print_title_page}),
+                  (std::vector<uint64_t>{7, 7, 7, 5, 7, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+    }
+    std::vector<uint64_t> lines;
+    for (uint16_t n : {0, 1, 7}) {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(Rid::game_print_centered);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
+        for (uint64_t r : stretches_before<P>(start, {Rid::game_print_centered})) lines.push_back(r);
+    }
+    EXPECT_EQ(lines, (std::vector<uint64_t>{10, 7, 7, 10, 7, 8, 10, 8}));
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP
