@@ -153,6 +153,9 @@ TYPED_TEST(UiInput, EachStirPassIsChargedWhole) {
         if (i == 3) continue;  // the second stir's set-up lies between
         EXPECT_GE(at[i] - at[i - 1], 8u) << "pass " << i;
     }
+    // The bound moved and pushed, PUSH CS and the near CALL of the routine
+    // of the stir's own segment, with the pass's other steps.
+    EXPECT_EQ(at[2] - at[1], 9u);
 }
 
 TYPED_TEST(UiInput, MenuKeysMatchWholeWords) {

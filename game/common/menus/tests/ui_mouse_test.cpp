@@ -352,6 +352,9 @@ TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
     EXPECT_EQ(r.regs.AX, 1);
     EXPECT_EQ(clock.calls(), 3u);
     clock.expect_every_stretch_charged(start);
+    // The read, the hiding and the showing are of the pointer's own segment:
+    // each is PUSH CS and a near CALL.
+    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{3, 10, 2, 1}));
 }
 
 // The driver routines' straight runs, each call to rtl_int86 with its
