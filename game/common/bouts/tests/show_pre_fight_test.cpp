@@ -299,6 +299,30 @@ TYPED_TEST(ShowPreFight, PollsOnlyInTheSlideshowsPictureLoops) {
     EXPECT_EQ(polls, 20u + 8u + 20u + 16u);
 }
 
+// The show routines are of the sequence's own segment, called by PUSH CS
+// and a near CALL: on the slideshow's whole way, the stretch before each
+// charges the PUSH CS with the pushes, the CALL and the ADD SP before.
+TYPED_TEST(ShowPreFight, ItsCallsIntoItsOwnSegmentChargePushCs) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Intro<P> t(m);
+    m.set_ds_word(P::ds::sound_setting, 2);
+    m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::show_pre_fight_sequence).returned);
+    ASSERT_EQ(t.at.size(), t.log.lines.size());
+    std::vector<uint64_t> own;
+    for (size_t i = 0; i < t.at.size(); i++)
+        for (const char* name : {"show_overlay_until_fire(", "show_text_centered_timed(", "show_compose_text(",
+                                 "show_scene_with_sprites(", "show_draw_overlay_sprites(", "show_print_number_lines(",
+                                 "show_reveal_screen(", "show_clear_text_band("})
+            if (t.log.lines[i].rfind(name, 0) == 0) own.push_back(t.at[i] - (i == 0 ? start : t.at[i - 1]));
+    uint64_t sum = 0;
+    for (uint64_t r : own) sum += r;
+    EXPECT_EQ(own.size(), 44u);
+    EXPECT_EQ(sum, 368u);  // 44 of them PUSH CS
+}
+
 // Every stretch between two calls runs instructions (the pushes of the next
 // call's arguments and the CALL at the least, the result's test after a
 // wait), and so does the stretch from the last call to the return: the clock
