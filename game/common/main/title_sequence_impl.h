@@ -48,7 +48,8 @@ void title_sequence() {
         R.block(1);
         R.set_local(SKIP, 1);
     }
-    R.block(5);
+    // The step's 25 bytes hold the song's call as a CALL FAR.
+    R.block(4);
     R.call_far(Rid::game_load_song, TITLE_SONG);
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);

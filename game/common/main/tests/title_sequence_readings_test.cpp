@@ -134,8 +134,9 @@ TYPED_TEST(TitleSequenceReadings, TheSequenceChargesItsEntryUpToTheFirstCall) {
 
 // A reveal cut short ends the sequence after the title: from the reveal's
 // return the skip word's test and MOV (3), the song, the buffer's release
-// and the picture's (MOV AX,1, PUSH AX, PUSH CS and the near CALL of the
-// song, POP CX; CALL; MOV AX,11, PUSH AX, CALL, POP CX), the skip word's test
+// and the picture's (MOV AX,1, PUSH AX, CALL, POP CX; CALL; MOV AX,11,
+// PUSH AX, CALL, POP CX: the 25 bytes of that step, which hold the song's
+// call as a CALL FAR, not PUSH CS and a near CALL), the skip word's test
 // and the near JMP to the end (3), the style's two PUSHes, CALL and ADD
 // SP,4, then MOV SP,BP, POP BP, RETF.
 TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments) {
@@ -155,7 +156,7 @@ TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments
     style.action = [&] { at_style = cpu_cycles; };
     ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
     ASSERT_EQ(style.count(), 1u);
-    EXPECT_EQ(at_style - at_reveal, 3u + 10u + 3u + 4u);
+    EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 4u);
     EXPECT_EQ(cpu_cycles - at_style, 3u);
 }
 
