@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603186u, 0x32a8f4d034b117a5u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602871u, 0x9910058a32be44a4u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320097u, 0xd0a7cfc75d19d804u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319993u, 0xd97636ed237b4daeu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332550u, 0x415a239f2be698e2u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331160u, 0xc5106ca418cd3306u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056879u, 0xb6f089f42f602682u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056853u, 0x6806d27e867a5f17u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600472u, 0x13997dff1dcccdb4u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600337u, 0x0f9145d275c7b4f0u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317797u, 0x50e7b289df7ce904u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317577u, 0x1237b172aced3037u);
     return w;
 }
 

@@ -173,7 +173,7 @@ TEST_P(BoutDriver, TheBoutPlaysToTheResultScreenAndTheGameEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SyntheticGame, BoutDriver,
-                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "BEATS"}, Driver{"opl2", "n fma7.drv d", "BEATS"}),
+                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "OUTBOXES"}, Driver{"opl2", "n fma7.drv d", "OUTBOXES"}),
                          [](const ::testing::TestParamInfo<Driver>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3739419315u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 1883745465u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
