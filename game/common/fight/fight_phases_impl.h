@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/fight/fight_phases.h"
+#include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_record.h"
 #include <initializer_list>
 

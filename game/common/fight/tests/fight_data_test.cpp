@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
