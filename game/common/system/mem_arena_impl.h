@@ -340,16 +340,22 @@ void mem_find_cached() {  // is a file of the path's name cached?
     R.call_far(P::Rid::sys_file_name_part, R.arg(0));
     uint16_t name = cpu_regs.AX;
     bool found = false;
-    for (uint16_t d = R.ds_word(P::ds::mem_cache_first); d < R.ds_word(P::ds::mem_table_last);
-         d = uint16_t(d + DESC_SIZE)) {
-        R.block(4);
-        if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
-        uint16_t i;
-        if (mem_cache_name::matches(R, name, d, i)) {
-            found = true;
-            break;
+    // The bound is tested at the entry and after each pass: the jump back,
+    // and its poll, come only while the next descriptor is below the top.
+    uint16_t d = R.ds_word(P::ds::mem_cache_first);
+    if (d < R.ds_word(P::ds::mem_table_last)) {
+        for (;;) {
+            R.block(4);
+            if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
+            uint16_t i;
+            if (mem_cache_name::matches(R, name, d, i)) {
+                found = true;
+                break;
+            }
+            d = uint16_t(d + DESC_SIZE);
+            if (d >= R.ds_word(P::ds::mem_table_last)) break;
+            R.poll();
         }
-        R.poll();
     }
     R.block(4);
     if (found) {

@@ -25,6 +25,33 @@ constexpr uint16_t DATA = 0x5000;  // the test's own stream at DATA:0100
 
 using call_clock::stretches;
 
+// The decoder's stand-in: the event record gets the command `code` of `len`
+// bytes (and its value word), the look ahead the next event's delta 5.
+template <class P>
+void decode_one(GameMachine<P>& m, uint8_t code, uint8_t len, uint16_t value = 0) {
+    m.fake(P::Rid::seq_decode_event).action = [code, len, value] {
+        const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (rec == P::ds::seq_event) {
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_CODE), code);
+            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_LEN), len);
+            if (value) cpu_write_word(P::dgroup, uint16_t(rec + snd::E_VALUE), value);
+        } else {
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA), 5);
+            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA + 2), 0);
+        }
+    };
+}
+
+// Channel n's stream at DATA:0100 with no wait; its record's offset.
+template <class P>
+uint16_t stream_at_data(GameMachine<P>& m, int n) {
+    const uint16_t K = snd::channel<P>(n);
+    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    return K;
+}
+
 TYPED_TEST(SeqStretchCharges, TheClockStepsChargeEachPassOnBothSidesOfItsCall) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -53,25 +80,11 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     using P = TypeParam;
     GameMachine<P> m;
     const auto before = call_clock::CallClock<P>::table();
-    // The decoder's stand-in: a volume command of 3 bytes at the stream's
-    // position, then the next event's delta 5.
-    Fake& decode = m.fake(P::Rid::seq_decode_event);
-    decode.action = [] {
-        const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-        if (rec == P::ds::seq_event) {
-            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_CODE), 0xDE);
-            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_LEN), 3);
-        } else {
-            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA), 5);
-            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA + 2), 0);
-        }
-    };
+    // A volume command of 3 bytes at the stream's position.
+    decode_one<P>(m, 0xDE, 3);
     m.fake(P::Rid::seq_set_channel_volume);
     call_clock::CallClock<P> clock(before);
-    const uint16_t K = snd::channel<P>(2);
-    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
-    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
-    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    const uint16_t K = stream_at_data<P>(m, 2);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     // The tests and the pushes before the decode, the command, the look
@@ -86,25 +99,11 @@ TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
     using P = TypeParam;
     GameMachine<P> m;
     const auto before = call_clock::CallClock<P>::table();
-    Fake& decode = m.fake(P::Rid::seq_decode_event);
-    decode.action = [] {
-        const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-        if (rec == P::ds::seq_event) {
-            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_CODE), 0xE5);
-            cpu_write_byte(P::dgroup, uint16_t(rec + snd::E_LEN), 4);
-            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_VALUE), 0x1234);
-        } else {
-            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA), 5);
-            cpu_write_word(P::dgroup, uint16_t(rec + snd::E_DELTA + 2), 0);
-        }
-    };
+    decode_one<P>(m, 0xE5, 4, 0x1234);
     CallLog log;
     watch(m, log, P::Rid::seq_pitch_bend, "nw");
     call_clock::CallClock<P> clock(before);
-    const uint16_t K = snd::channel<P>(2);
-    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
-    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
-    m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+    stream_at_data<P>(m, 2);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     EXPECT_EQ(log.lines, std::vector<std::string>{"seq_pitch_bend(2,1234)"});

@@ -594,6 +594,34 @@ TYPED_TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
     }
 }
 
+// The walk tests its bound at the entry and after each pass: it goes back,
+// and polls, only while the next descriptor is below the top sentinel. Three
+// cached names, none the path's (each differs at its first byte, so the
+// name compare goes back nowhere): two polls; none for one, none for an
+// empty cache.
+TYPED_TEST(MemArena, FindCachedPollsOnlyWhereItsWalkGoesBack) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        int first;  // the first cached slot of eight; slot 7 is the top
+        size_t polls;
+    };
+    for (const Case& c : {Case{4, 2}, Case{6, 0}, Case{7, 0}}) {
+        M m;
+        write_table(m, 8);
+        write_desc(m, slot(4), {"A.DAT", 1, 0x9FFD, 1});
+        write_desc(m, slot(5), {"B.DAT", 1, 0x9FFE, 1});
+        write_desc(m, slot(6), {"C.DAT", 1, 0x9FFF, 1});
+        m.set_ds_word(P::ds::mem_cache_first, slot(c.first));
+        m.poke_text(P::dgroup, PATH_TEXT, "Q");
+        m.fake(P::Rid::sys_file_name_part).action = [] { cpu_regs.AX = PATH_TEXT; };
+        PollTrail trail(m.traces);
+        CallResult r = m.call(P::Rid::mem_find_cached, {PATH_TEXT});
+        EXPECT_EQ(r.regs.AX, 0) << c.first;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.first;
+    }
+}
+
 // Working blocks come and go, blocks enter the cache (moved up, as the
 // resize does), cached blocks are discarded or taken back (copied down, as
 // the load does) and the cache is compacted; a model in the test keeps every
