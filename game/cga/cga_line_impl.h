@@ -95,13 +95,18 @@ void run_from_first(Here<P>& R) {
 // The shallow cases' pass (7 steps left, 8 right): the pixel at BX of the
 // row whose table entry SI addresses, then the next column and the row from
 // its fraction; CX passes. The left-stepping loop is the one at 457Dh, its
-// pass at 458Ah; the right-stepping one is a loop of its own, at no offset
-// the texts give.
+// pass the 47 bytes from 458Ah to the exit: MOV DI,BX; AND DI,3; SHR BX,1
+// twice; MOV AL,[DI+717Ch]; MOV AH,AL; NOT AH; AND AL,[BP-0Eh]; MOV
+// DI,CS:[SI]; AND and OR ES:[BX+DI]; DEC word [BP-4]; ADD SI,2; MOV
+// AX,[BP-0Ah]; ADD [BP-6],AX; ADC word [BP-8],0; LOOP. The right-stepping
+// one is a loop of its own, at no offset the texts give.
+constexpr uint32_t LEFT_PASS = 17, RIGHT_PASS = 14;
+
 template <class P>
 void shallow_passes(Here<P>& R, int dx) {
     const Ip pass{dx < 0 ? uint16_t(0x458A) : R.entry}, head{dx < 0 ? uint16_t(0x457D) : R.entry};
     for (;;) {
-        R.block(14, pass);
+        R.block(dx < 0 ? LEFT_PASS : RIGHT_PASS, pass);
         pixel<P>(R, cpu_regs.BX);
         R.set_local(X, uint16_t(R.local(X) + dx));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);

@@ -335,6 +335,51 @@ TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
     expect_picture(m, want, "stray loop entry");
 }
 
+// The shallow passes by their blocks, from the first pass's row entry to the
+// exit: the left-stepping pass is the 17 instructions of 458Ah to 45B9h, run
+// after the loop head's four at 457Dh, also from the stray entry at 4588h
+// (its POP SI and CLD first); the right-stepping loop's 14 stand at the
+// routine's entry.
+TEST(CgaLine, TheShallowPassesChargeTheirInstructions) {
+    struct Case {
+        const char* name;
+        uint16_t code;
+        bool stray;
+        std::vector<std::pair<uint16_t, uint64_t>> blocks;
+    };
+    const std::vector<std::pair<uint16_t, uint64_t>> left = {
+        {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x45B9, 5}};
+    const Case cases[] = {
+        {"code 7", 7, false, left},
+        {"code 8", 8, false, {{0x436A, 4}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x45B9, 5}}},
+        {"stray entry", 7, true,
+         {{0x4588, 2}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x45B9, 5}}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        std::vector<uint16_t> at;
+        std::vector<uint64_t> charged;
+        {
+            EntryCharge charge;
+            if (c.stray) {
+                entry_line = Line{0, 30, 0x9000, 3, 0x6000, 0, 0xFF, 7};
+                entry_regs = Regs{0, 20, 3, 0, true, uint16_t(SURFACE.row_table + 2 * 6)};
+                ASSERT_TRUE(run_entry(m, Rid::gfx_line_loop_stray_cga).returned) << c.name;
+            } else {
+                write_line(m, Line{0, 30, 0x9000, 3, 0x6000, 3, 0xFF, c.code});
+                ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned) << c.name;
+            }
+            at = charge.offsets();
+            charged = charge.charges();
+        }
+        ASSERT_GE(at.size(), c.blocks.size()) << c.name;
+        std::vector<std::pair<uint16_t, uint64_t>> got;
+        for (size_t i = at.size() - c.blocks.size(); i < at.size(); i++) got.push_back({at[i], charged[i]});
+        EXPECT_EQ(got, c.blocks) << c.name;
+    }
+}
+
 // The left-stepping shallow loop (code 7) is the one at 457Dh, its pass at
 // 458Ah; code 8 steps right in a loop of its own, whose place no text gives:
 // its passes poll at the routine's entry.
