@@ -27,7 +27,7 @@ constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 // `ret` in FMA7's numbering; the run starts at `at`.
 template <class D>
 void write_reg(const DrvHere<D>& R, Ip at, const RegWrite& w) {
-    opl_write_call(R, at, w.reg, w.value, D::code(w.ret));
+    opl_write_call_ax(R, at, w.reg, w.value, D::code(w.ret));
 }
 
 // Where a run after write `w` starts: its return point.
@@ -216,7 +216,7 @@ void end_writes(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) 
         from_write = 1;
     }
     for (int k = from_write; k < 3; k++)
-        opl_write_call(R, Ip{D::code(rets[k - 1])}, END[k].reg, END[k].value, D::code(rets[k]));
+        opl_write_call_ax(R, Ip{D::code(rets[k - 1])}, END[k].reg, END[k].value, D::code(rets[k]));
     jump_back_after_last_write(R, rets[2]);
 }
 

@@ -103,4 +103,53 @@ void expect_detect_points_report_once() {
     }
 }
 
+// The detection's runs from its start and from points inside it, up to its
+// last write, with opl_write a bare RET and every status C0h (the wait ends
+// at its first turn). Every fixed-register write is MOV AH; MOV AL; CALL,
+// the 7 bytes between the points that bound one (7C9h, 7D0h; 7E3h, 7EAh;
+// 801h, 808h): the pushes' 10 bytes to 7C9h hold three and a write, 7DAh's
+// 9 bytes to 7E3h MOV DX,AX and a write, and the 30 from 7E3h to 801h a
+// write, MOV CX, the wait's CALL, AND, CMP, JZ and LOOP, MOV CX,AX and a
+// write. Points give their offsets in FMA7's numbering.
+inline bool g_detect_saved = true;
+inline void enter_detect_as_found() {
+    if (g_detect_saved) return enter_detect();
+    EXPECT_TRUE(driver_table[g_row].entry(g_at));
+}
+inline void status_c0() {
+    cpu_regs.AX = 0x00C0;
+    Routine::ret_near();
+}
+
+template <class D, class M>
+void expect_detect_runs_fill_their_bytes() {
+    using Rid = typename D::Rid;
+    using Runs = std::vector<driver_test::Run>;
+    const uint16_t E = D::addr[size_t(Rid::opl_detect)].off;
+    auto at = [](uint16_t off) { return D::code(off); };
+    // From 7E3h's write on, as it runs on the way through.
+    const Runs from_7e3_write = {{at(0x07EA), 1}, {at(0x07ED), 1}, {at(0x07F0), 3}, {E, 1}, {E, 3}, {E, 3}};
+    const struct {
+        Rid entry;
+        Runs runs;
+    } cases[] = {
+        {Rid::opl_detect, driver_test::joined({{E, 3}, {E, 3}, {E, 3}, {E, 3}, {E, 1}, {E, 1}, {E, 3}, {E, 3}}, from_7e3_write)},
+        {Rid::opl_detect_at_7c9, driver_test::joined({{at(0x07C9), 3}, {E, 3}, {E, 1}, {E, 1}, {E, 3}, {E, 3}}, from_7e3_write)},
+        {Rid::opl_detect_at_7da, driver_test::joined({{at(0x07DA), 1}, {E, 3}, {E, 3}}, from_7e3_write)},
+        {Rid::opl_detect_at_7e3, driver_test::joined({{at(0x07E3), 3}}, from_7e3_write)},
+        {Rid::opl_detect_at_801, {{at(0x0801), 3}}},
+    };
+    driver_test::StandIn<D> write(Rid::opl_write), status(Rid::opl_status, status_c0);
+    for (const auto& c : cases) {
+        const uint16_t entry = D::addr[size_t(c.entry)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << entry);
+        M m;
+        g_at = entry, g_row = D::row, g_detect_saved = c.entry != Rid::opl_detect;
+        cpu_regs.DX = 0, cpu_regs.CX = 0x00C0;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_detect_as_found, RoutineKind::NEAR, {}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, c.runs.size() - 1), c.runs);
+    }
+}
+
 }  // namespace fm_inner_test

@@ -118,6 +118,29 @@ TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
     }
 }
 
+// Init's FM writes of 01h, 08h and BDh are MOV AH; MOV AL; CALL opl_write:
+// 7 bytes each between the return points 09E2h, 09E9h and 09F0h. The first
+// one's run, after the detection's JC, stands at init's start.
+TEST(Dsp7Slots, InitsFmWritesChargeTheirThreeInstructions) {
+    const struct {
+        uint16_t entry, from;  // the runs from the first at `from`
+        std::vector<driver_test::Run> runs;
+    } cases[] = {
+        {0x09BF, 0x09C2, {{0x09C2, 2}, {0x0970, 2}, {0x0970, 1}, {0x0970, 3}, {0x09E2, 3}, {0x09E9, 3}}},
+        {0x09E2, 0x09E2, {{0x09E2, 3}, {0x09E9, 3}}},
+    };
+    driver_test::StandIn<Dsp7> write(Dsp7::Rid::opl_write), detect(Dsp7::Rid::opl_detect, detect_stand_in);
+    for (const auto& c : cases) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        g_chip_absent = false;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(c.entry).returned) << std::hex << c.entry;
+        const size_t from = blocks.find(c.from);
+        EXPECT_EQ(driver_test::runs_of(blocks, from, from + c.runs.size() - 1), c.runs) << std::hex << c.entry;
+    }
+}
+
 TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
     const struct {
         uint16_t off;
@@ -326,6 +349,10 @@ TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
 
 TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
     fm_inner_test::expect_detect_points_report_once<Dsp7, Dsp7Machine>();
+}
+
+TEST(Dsp7Slots, FmDetectionsRunsFillTheirBytes) {
+    fm_inner_test::expect_detect_runs_fill_their_bytes<Dsp7, Dsp7Machine>();
 }
 
 // Note on's two points inside the instructions of its sample path, 0120h

@@ -114,6 +114,25 @@ TEST(Fma7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
     }
 }
 
+// Init's writes of 01h, 08h and BDh are MOV AH; MOV AL; CALL opl_write, the
+// 7 bytes between their return points 0967h, 096Eh, 0975h and 097Ch.
+TEST(Fma7Slots, InitsWritesChargeTheirThreeInstructions) {
+    const struct {
+        uint16_t entry;
+        std::vector<driver_test::Run> runs;
+    } cases[] = {
+        {0x0967, {{0x0967, 3}, {0x096E, 3}, {0x0975, 3}}},
+        {0x0975, {{0x0975, 3}}},
+    };
+    driver_test::StandIn<Fma7> write(Fma7::Rid::opl_write);
+    for (const auto& c : cases) {
+        Fma7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(c.entry).returned) << std::hex << c.entry;
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, c.runs.size() - 1), c.runs) << std::hex << c.entry;
+    }
+}
+
 TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
     for (uint16_t off : {0x3, 0x6, 0x3F}) {
         Fma7Machine m;

@@ -65,6 +65,10 @@ TEST(Fma7Instrument, DetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
     fm_inner_test::expect_detect_points_report_once<Fma7, InstrumentMachine>();
 }
 
+TEST(Fma7Instrument, DetectionsRunsFillTheirBytes) {
+    fm_inner_test::expect_detect_runs_fill_their_bytes<Fma7, InstrumentMachine>();
+}
+
 TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceChargesItsExit) {
     fm_set_instrument_test::expect_sample_voice_runs<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
