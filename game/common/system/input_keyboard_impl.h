@@ -90,10 +90,10 @@ template <class P>
 void input_remove_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_remove_keyboard};
-    R.block(2);
+    R.block(4);  // IN AL,21h; MOV AH,AL; OR AL,3; OUT 21h,AL
     uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
     cpu_regs.AX = uint16_t(mask << 8 | uint8_t(mask | Routine::IRQ0_IRQ1));
-    R.block(3);
+    R.block(5);  // ES = 0 by way of a register (two), the load of BX, its test and the jump
     cpu_regs.ES = 0;
     cpu_regs.BX = R.ds_word(P::ds::kbd_saved_int09);
     if (cpu_regs.BX != 0) {
@@ -105,7 +105,7 @@ void input_remove_keyboard() {
         // The BIOS never saw the modifiers' releases.
         R.set_byte_at(BIOS_SEG, BIOS_SHIFT_STATE, uint8_t(R.byte_at(BIOS_SEG, BIOS_SHIFT_STATE) & 0xF0));
     }
-    R.block(2);
+    R.block(3);  // MOV AL,AH; OUT 21h,AL; RETF
     cpu_regs.AX = uint16_t(mask << 8 | mask);
     R.set_irq_mask(mask);
     R.ret_far();

@@ -509,6 +509,32 @@ TYPED_TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
 }
 
+// The removal's steps by path: IN, MOV AH,AL, OR and OUT masking the
+// timer and the keyboard; ES = 0 by way of a register, the saved int 9
+// offset loaded into BX, tested and the jump; the vectors' copy where an
+// offset was saved; MOV AL,AH, OUT and RETF.
+TYPED_TEST(InputKeyboard, RemovalChargesItsStepsOnBothPaths) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t saved_int09;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0000, 4 + 5 + 3, "nothing saved"},
+        {0xE987, 4 + 5 + 14 + 3, "the vectors written back"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.use_machine_ports();
+        m.set_ds_word(P::ds::kbd_saved_int09, c.saved_int09);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}})) << c.why;
+    }
+}
+
 TYPED_TEST(InputKeyboard, KeyDownReadsTheByteWithoutBoundCheck) {
     using P = TypeParam;
     GameMachine<P> m;
