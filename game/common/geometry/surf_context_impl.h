@@ -51,7 +51,7 @@ void surf_select_screen() {
     Here<P> R{P::Rid::surf_select_screen};
     R.block(5);  // PUSH CS with the call
     R.call_far(P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
@@ -15,6 +18,9 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(Contexts, Vga, Ega, Cga, Tandy);
 // The screen's own context in the code segment: the program that keeps one.
 JABWELL_PROGRAMS(ScreenContext, Vga);
+// The programs whose screen selection is the shared one (the EGA program
+// selects its shown page instead).
+JABWELL_PROGRAMS(SharedScreenSelect, Vga, Cga, Tandy);
 
 constexpr uint16_t SAVED = 0x8000, STORED = 0x5000;  // the test's own places (DS; the contexts' segment)
 
@@ -62,6 +68,24 @@ TYPED_TEST(ScreenContext, ClipChangesAreLostWhenAnotherSurfaceIsSelected) {
     EXPECT_EQ(words(m, CS<P>, P::cs::ctx_current, 15), words(m, CS<P>, P::cs::ctx_default, 15));
     ASSERT_TRUE(m.call(P::Rid::surf_select_context, {Far{STORED, CS<P>}}).returned);
     EXPECT_EQ(m.word(CS<P>, P::cs::ctx_current + 12), 0xC006);
+}
+
+// The screen's context pushed as a far pointer (PUSH CS, MOV AX and PUSH AX),
+// PUSH CS and the near call; after it ADD SP,4 and RETF.
+TYPED_TEST(SharedScreenSelect, ChargesItsCallAndTheWayOutAfterIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::surf_select_context, "f");
+    const uint64_t before = cpu_cycles;
+    {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(P::Rid::surf_select_screen).returned);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(cpu_cycles - before, 5u + 2);
 }
 
 TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
