@@ -93,19 +93,21 @@ template <class P>
 void gfx_save_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_save_video_mode};
-    R.block(3);
-    if (R.ds_byte(P::ds::gfx_saved_video_mode) != 0) return R.ret_far();
+    R.block(2);  // the test of the saved mode and its jump
+    if (R.ds_byte(P::ds::gfx_saved_video_mode) != 0) return R.block(1), R.ret_far();
     R.block(3);
     cpu_regs.AX = READ_MODE;
     R.intr(0x10);
     R.set_ds_byte(P::ds::gfx_saved_video_mode, lo(cpu_regs.AX));
-    R.block(4);
+    // The equipment byte read through ES and kept (four); the restore's far
+    // address pushed (PUSH CS, MOV AX and PUSH AX), PUSH CS and the near call.
+    R.block(4 + 5);
     cpu_regs.AX = BIOS_DATA;
     cpu_regs.ES = cpu_regs.AX;
     set_lo(cpu_regs.AX, R.byte_at(BIOS_DATA, EQUIPMENT_BYTE));
     R.set_ds_byte(P::ds::gfx_saved_equipment, lo(cpu_regs.AX));
     R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::gfx_restore_video_mode));
-    R.block(1);
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 

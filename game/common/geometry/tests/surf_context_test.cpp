@@ -88,6 +88,28 @@ TYPED_TEST(SharedScreenSelect, ChargesItsCallAndTheWayOutAfterIt) {
     EXPECT_EQ(cpu_cycles - before, 5u + 2);
 }
 
+// The saving way: the test and its jump; AH = 0Fh, INT 10h and the mode
+// kept; the equipment byte read through ES and kept; the restore's far
+// address pushed, PUSH CS and the near call; ADD SP,4 and RETF. Once a mode
+// is kept: the test, the jump and RETF.
+TYPED_TEST(Contexts, VideoModeSaveChargesItsStepsOnBothWays) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::sys_add_exit_handler, "f");
+    m.on_int(0x10, [] { cpu_regs.AX = 0x5003; });
+    for (const uint64_t cycles : {2u + 3 + 4 + 5 + 2, 3u}) {
+        const uint64_t before = cpu_cycles;
+        {
+            CallStretches stretches(log);
+            ASSERT_TRUE(m.call(P::Rid::gfx_save_video_mode).returned) << cycles;
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << cycles;
+        }
+        EXPECT_EQ(cpu_cycles - before, cycles);
+    }
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
     using P = TypeParam;
     GameMachine<P> m;
