@@ -387,7 +387,7 @@ void surf_set_view_position() {
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(3);
     R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
-    R.block(3);  // PUSH CS with the call
+    R.block(4);  // ADD SP,4; the store; PUSH CS and the near call
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(2);  // POP BP; RETF
@@ -406,9 +406,9 @@ void surf_set_view_size() {
     R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
     R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
     R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
-    R.block(3);
+    R.block(5);  // ADD SP,4; PUSH AX; MOV AX,5000h; PUSH AX; CALL FAR
     fixmul(R, uint16_t(0x5000), cpu_regs.AX);
-    R.block(3);  // PUSH CS with the call
+    R.block(4);  // ADD SP,4; the store; PUSH CS and the near call
     R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(3);  // PUSH CS with the call

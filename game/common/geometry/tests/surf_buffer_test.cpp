@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -319,6 +320,46 @@ TYPED_TEST(SurfBuffer, NearCallsIntoTheModuleChargeTheirPushCs) {
         ASSERT_TRUE(m.call(c.routine, {a[0], a[1]}).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_FALSE(log.lines.empty());
+    }
+}
+
+// The view's move and resize between their calls: after a call of two
+// words, ADD SP,4; a product's arguments pushed (PUSH AX, MOV AX,5000h and
+// PUSH AX) and its CALL FAR; a word stored; PUSH CS and the near call into
+// the module.
+TYPED_TEST(SurfBuffer, ViewMoveAndResizeChargeEachStretchBetweenTheirCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        Rid from, to;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Rid::surf_set_view_position, Rid::geo_set_projection_origin, Rid::surf_set_redraw_flags, 4,
+         "ADD SP,4; view_changed := 1; PUSH CS; CALL"},
+        {Rid::surf_set_view_size, Rid::m3d_div_q14, Rid::geo_fixmul, 5, "ADD SP,4; PUSH AX; MOV AX; PUSH AX; CALL"},
+        {Rid::surf_set_view_size, Rid::geo_fixmul, Rid::surf_update_view_rect, 4,
+         "ADD SP,4; the product stored; PUSH CS; CALL"},
+        {Rid::surf_set_view_size, Rid::surf_update_view_rect, Rid::surf_set_redraw_flags, 3,
+         "view_changed := 1; PUSH CS; CALL"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::geo_set_projection_origin, Rid::m3d_div_q14, Rid::geo_fixmul, Rid::surf_update_view_rect,
+                       Rid::surf_set_redraw_flags})
+            m.fake(id).action = [&at, id] { at.push_back({id, cpu_cycles}), cpu_regs.AX = 0x4000; };
+        ASSERT_TRUE(m.call(c.routine, {160, 100}).returned) << c.why;
+        uint64_t from = 0, to = 0;
+        for (const auto& [id, cycles] : at) {
+            if (id == c.from) from = cycles;
+            if (id == c.to) to = cycles;
+        }
+        ASSERT_NE(from, 0u) << c.why;
+        ASSERT_NE(to, 0u) << c.why;
+        EXPECT_EQ(to - from, c.cycles) << c.why;
     }
 }
 
