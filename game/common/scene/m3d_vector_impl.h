@@ -206,38 +206,48 @@ void m3d_lerp_q14() {
     R.leave_ret_far();
 }
 
-// One factor per axis; a factor of exactly 1.0 skips its multiply.
+// One factor per axis; a factor of exactly 1.0 skips its multiply. Each
+// component tests its factor (CMP with 4000h, JE) and, for a multiply,
+// pushes the factor and the component (loading the pointer into BX), calls,
+// drops the two words, loads the pointer again and stores the product.
 template <class P>
 void m3d_blend_q14() {
     Here<P> R{P::Rid::m3d_blend_q14};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     uint16_t v = R.arg(0);
     for (int c = 0; c < 3; c++) {
-        R.block(3);
+        R.block(2);  // CMP; JE
         uint16_t f = R.arg(1 + c);
         if (f == m3d_vector_detail::ONE) continue;
         uint16_t at = uint16_t(v + 2 * c);
+        R.block(4);  // PUSH the factor; MOV BX; PUSH the component; CALL
         R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
-        R.block(1);
+        R.block(3);  // ADD SP,4; MOV BX; the store
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
+// One test of the factor, then three multiplies in a straight run: the
+// pointer is loaded into BX before the first push and again after each
+// call for its store, where it stays for the next component's push.
 template <class P>
 void m3d_blend_q14_b() {
     Here<P> R{P::Rid::m3d_blend_q14_b};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP; JE
     uint16_t v = R.arg(0), f = R.arg(1);
     if (f != m3d_vector_detail::ONE) {
+        R.block(1);  // MOV BX
         for (uint16_t c = 0; c < 6; c += 2) {
-            R.block(3);
+            R.block(3);  // PUSH the factor; PUSH the component; CALL
             uint16_t at = uint16_t(v + c);
             R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
+            R.block(3);  // ADD SP,4; MOV BX; the store
         }
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

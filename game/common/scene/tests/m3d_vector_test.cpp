@@ -451,6 +451,41 @@ TYPED_TEST(M3dVector, UnitFactorsCallNoProduct) {
     EXPECT_EQ(mul.arg(0, 1), 0x2000);
 }
 
+// The scalings' stretches between the product's calls, the product standing
+// in and charging nothing. Per factor CMP and JE; per multiply the factor
+// and the component pushed (MOV BX between), the CALL, then ADD SP, MOV BX
+// and the store; PUSH BP, MOV BP,SP and POP BP, RETF around. The one-factor
+// scaling tests once and keeps BX from each store for the next push.
+TYPED_TEST(M3dVector, ScalingsChargeEachStretchAroundTheirProducts) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> factors;
+        std::vector<uint64_t> stretches;  // to each call, then to the return
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_blend_q14, {0x2000, 0x6000, 0xC000}, {2 + 2 + 4, 3 + 2 + 4, 3 + 2 + 4, 3 + 2}},
+        {P::Rid::m3d_blend_q14, {0x4000, 0x2000, 0x4000}, {2 + 2 + 2 + 4, 3 + 2 + 2}},
+        {P::Rid::m3d_blend_q14, {0x4000, 0x4000, 0x4000}, {2 + 3 * 2 + 2}},
+        {P::Rid::m3d_blend_q14_b, {0x2000}, {4 + 1 + 3, 3 + 3, 3 + 3, 3 + 2}},
+        {P::Rid::m3d_blend_q14_b, {0x4000}, {4 + 2}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(P::Rid::geo_fixmul).action = [&at] { at.push_back(cpu_cycles); };
+        put(m, A, 1, 2, 3);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = c.factors.size() == 1 ? m.call(c.id, {A, c.factors[0]})
+                                                   : m.call(c.id, {A, c.factors[0], c.factors[1], c.factors[2]});
+        ASSERT_TRUE(r.returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.stretches) << P::addr[size_t(c.id)].name << " " << std::hex << c.factors[0];
+    }
+}
+
 // The lengths nest two-component lengths: inner first, handed on as the second argument.
 TYPED_TEST(M3dVector, LengthsNestTheTwoComponentLength) {
     using P = TypeParam;
