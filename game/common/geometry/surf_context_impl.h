@@ -117,13 +117,13 @@ template <class P>
 void gfx_restore_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_restore_video_mode};
-    R.block(5);
+    R.block(7);  // MOV AX,40h; MOV ES,AX; MOV AL; the byte stored; MOV AL, the mode; MOV AH,0; INT 10h
     cpu_regs.AX = BIOS_DATA;
     cpu_regs.ES = cpu_regs.AX;
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, R.ds_byte(P::ds::gfx_saved_equipment));
     cpu_regs.AX = R.ds_byte(P::ds::gfx_saved_video_mode);
     R.intr(0x10);
-    R.block(5);
+    R.block(7);  // MOV AX,40h; MOV ES,AX; MOV AL; the byte stored; AND AL,30h; CMP; JNE
     cpu_regs.AX = BIOS_DATA;
     cpu_regs.ES = cpu_regs.AX;
     uint8_t equipment = R.ds_byte(P::ds::gfx_saved_equipment);
@@ -132,8 +132,9 @@ void gfx_restore_video_mode() {
     if (lo(cpu_regs.AX) == MONOCHROME) {
         R.block(4);  // the word 0 moved and pushed; PUSH CS; CALL
         R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+        R.block(1);  // ADD SP,2
     }
-    R.block(4);
+    R.block(3);  // MOV AH,0Bh; MOV BX,0; INT 10h
     set_hi(cpu_regs.AX, hi(SET_BORDER));
     cpu_regs.BX = 0;
     R.intr(0x10);

@@ -185,6 +185,34 @@ TYPED_TEST(Contexts, RestoresClearChargesItsPushAndCall) {
     EXPECT_EQ(last, 4u);
 }
 
+// The restore's stretches between its time points (each int 10h, the
+// clear, the return): the BIOS segment loaded into ES, the byte written
+// back, the mode loaded and AH cleared before the mode set; the segment
+// and the byte again, AND, CMP and JNE; the clear's word 0 moved and
+// pushed, PUSH CS and CALL, and its ADD SP only on the way that calls it;
+// MOV AH, MOV BX and the border's int 10h; RETF.
+TYPED_TEST(Contexts, RestoreChargesEachStretchOfItsPath) {
+    using P = TypeParam;
+    const std::pair<uint8_t, std::vector<uint64_t>> cases[] = {
+        {0x30, {7, 7 + 4, 1 + 3, 1}},
+        {0x20, {7, 7 + 3, 1}},
+        {0x10, {7, 7 + 3, 1}},
+    };
+    for (const auto& [equipment, want] : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(P::Rid::gfx_clear_screen).action = [&at] { at.push_back(cpu_cycles); };
+        m.on_int(0x10, [&at] { at.push_back(cpu_cycles); });
+        m.poke(P::dgroup, P::ds::gfx_saved_video_mode, {0x07, equipment});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, want) << int(equipment);
+    }
+}
+
 TYPED_TEST(Contexts, RestoreClearsTheScreenOnlyForMonochrome) {
     using P = TypeParam;
     for (uint8_t equipment : {uint8_t(0x30), uint8_t(0x20), uint8_t(0x10)}) {
