@@ -230,7 +230,7 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
     const Far view = R.ds_far(P::ds::view_buffer);
     R.call_far(P::Rid::gfx_copy_rect_to_bitmap_at_cga, R.far_at(view.seg, view.off));
-    R.block(3);  // the save block's address pushed (LEA, PUSH); the CALL (the copy removed its own words)
+    R.block(4);  // ADD SP,4; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

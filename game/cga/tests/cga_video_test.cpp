@@ -254,6 +254,8 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     EXPECT_GE(at["save"] - at["load"], 2u + 3u) << "the pointer kept, the save block pushed";
     EXPECT_GE(at["back buffer"] - at["save"], 2u);
     EXPECT_GE(at["create view"] - at["view layout"], 2u);
+    // The grab returns with a plain RETF: its four bytes come off here.
+    EXPECT_EQ(at["restore"] - at["grab"], 4u) << "ADD SP,4; LEA; PUSH; CALL";
 }
 
 // The overlay file as one block of the memory manager at 6000h, with a
