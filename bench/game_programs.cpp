@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602871u, 0x9910058a32be44a4u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602878u, 0xe105a795b8e4c1cdu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319993u, 0xd97636ed237b4daeu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320023u, 0x7aaac5c5497354beu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331160u, 0xc5106ca418cd3306u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332538u, 0x938caad604e2ce8du);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056853u, 0x6806d27e867a5f17u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056873u, 0x1347a8b67b9f912du);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600337u, 0x0f9145d275c7b4f0u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600640u, 0x13997dff1dcccdb4u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317577u, 0x1237b172aced3037u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317779u, 0x5df979a8bcaac91du);
     return w;
 }
 

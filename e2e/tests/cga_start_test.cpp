@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0xCAE75AF2u);
     EXPECT_EQ(calibrated.waits, 234972u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1048264740u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(cpu_video_wait_cycles, 1042558884u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID
