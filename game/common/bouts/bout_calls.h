@@ -3,6 +3,7 @@
 // A call by name into the caller's own segment is PUSH CS and a near CALL.
 #pragma once
 
+#include "game/common/own_segment.h"
 #include "game/kit/routine.h"
 
 namespace bout_calls {
@@ -11,7 +12,7 @@ namespace bout_calls {
 // the caller's own segment, else one CALL FAR.
 template <class P>
 uint32_t call_steps(const Here<P>& R, typename P::Rid id) {
-    return Here<P>::at(id).seg == R.game_seg ? 2 : 1;
+    return 1 + own_segment_push_cs(R, id);
 }
 
 // AX after a far call to `id` without arguments (the call charged with it).

@@ -55,7 +55,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
         R.block(2);
         if (my(rec::punch_armed) == 0) {
             if (draw(R) < 592) {
-                R.block(6 + fight::push_cs(R, P::Rid::fight_start_action));  // CMP, JAE, the action's MOV and PUSH, PUSH the record, (PUSH CS,) CALL
+                R.block(6 + own_segment_push_cs(R, P::Rid::fight_start_action));  // CMP, JAE, the action's MOV and PUSH, PUSH the record, (PUSH CS,) CALL
                 R.call_far(P::Rid::fight_start_action, me, uint16_t(7));
                 R.block(1);  // ADD SP
                 return 0;

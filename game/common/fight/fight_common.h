@@ -4,20 +4,13 @@
 #pragma once
 
 #include "game/common/fight/fight_record.h"
+#include "game/common/own_segment.h"
 #include "game/common/geometry/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight {
 
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
-
-// 1 where the callee lies in the calling routine's own segment: the game
-// calls it by name as PUSH CS and a near CALL, one instruction more than a
-// CALL FAR. For the helpers that several routines share.
-template <class P>
-unsigned push_cs(const Here<P>& R, typename P::Rid callee) {
-    return Here<P>::at(callee).seg == R.game_seg ? 1u : 0u;
-}
 
 // Each call charges a PUSH for each argument word and its CALL before it,
 // and the ADD SP after it; a constant's MOV and the result's use are the
@@ -40,7 +33,7 @@ uint16_t lerp(const Here<P>& R, uint16_t a, uint16_t b, uint16_t t) {
 
 template <class P>
 uint16_t draw(const Here<P>& R) {
-    R.block(1 + push_cs(R, P::Rid::ai_random));  // (PUSH CS,) CALL
+    R.block(1 + own_segment_push_cs(R, P::Rid::ai_random));  // (PUSH CS,) CALL
     R.call_far(P::Rid::ai_random);
     return cpu_regs.AX;
 }

@@ -53,7 +53,7 @@ void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, u
     // The count's and the table's MOV and PUSH, the block's two words
     // pushed, PUSH CS where the callee lies in this segment, CALL; ADD SP
     // after.
-    R.block(7 + fight::push_cs(R, how));
+    R.block(7 + own_segment_push_cs(R, how));
     R.call_far(how, table, R.ds_far(block), n);
     R.block(1);
 }
@@ -90,7 +90,7 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
         R.block(2);
         return R.leave_ret_far();
     }
-    R.block(3 + fight::push_cs(R, P::Rid::fight_load_resource));  // MOV AX,name, PUSH AX, (PUSH CS,) CALL
+    R.block(3 + own_segment_push_cs(R, P::Rid::fight_load_resource));  // MOV AX,name, PUSH AX, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_load_resource, name);
     R.block(2);
     R.set_ds_far(block, dx_ax_far());
@@ -133,7 +133,7 @@ void fight_load_resource() {
         R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
         R.block(6);
         R.call_far(P::Rid::rtl_strcat, buffer, suffix);
-        R.block(4 + fight::push_cs(R, loader));
+        R.block(4 + own_segment_push_cs(R, loader));
         R.call_far(loader, buffer);
     };
     R.block(3);  // PUSH BP, MOV BP,SP, SUB SP

@@ -146,7 +146,7 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
     // The fall's flags (MOV, MOV), the posture's store, the sequence's
     // three pushes with their two loads, PUSH CS and the CALL where the
     // callee lies in this segment.
-    R.block(9 + fight::push_cs(R, P::Rid::fight_boxer_start_sequence));
+    R.block(9 + own_segment_push_cs(R, P::Rid::fight_boxer_start_sequence));
     R.set_ds_word(P::ds::fall_rope_second_flags, R.local(FLAGS));
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);

@@ -177,7 +177,7 @@ void fight_set_phase() {
     // lies in this segment, the CALL; POP CX or ADD SP after a call with
     // arguments.
     auto call = [&](typename P::Rid id, auto... a) {
-        R.block(1 + 2 * sizeof...(a) + fight::push_cs(R, id));
+        R.block(1 + 2 * sizeof...(a) + own_segment_push_cs(R, id));
         R.call_far(id, a...);
         if constexpr (sizeof...(a) != 0) R.block(1);
     };

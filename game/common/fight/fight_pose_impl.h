@@ -17,7 +17,7 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
     Far anim = R.ds_far(frames);
     R.set_ds_word(uint16_t(layer + fight::slot::frame), uint16_t(anim.off + 69 * index));
     R.set_ds_word(uint16_t(layer + fight::slot::frame + 2), anim.seg);
-    R.block(4 + fight::push_cs(R, P::Rid::fight_apply_action_frame));  // PUSH the pose, the layer's MOV and PUSH, (PUSH CS,) CALL
+    R.block(4 + own_segment_push_cs(R, P::Rid::fight_apply_action_frame));  // PUSH the pose, the layer's MOV and PUSH, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_apply_action_frame, layer, pose);
     R.block(1);  // ADD SP
 }

@@ -41,7 +41,7 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
     uint16_t n = R.ds_word(P::ds::block_count);
     for (uint16_t j = 0; j < n; j++) {
-        R.block(8 + fight::push_cs(R, P::Rid::ctl_far_copy));  // the index doubled; the count, both far pointers pushed; (PUSH CS,) CALL
+        R.block(8 + own_segment_push_cs(R, P::Rid::ctl_far_copy));  // the index doubled; the count, both far pointers pushed; (PUSH CS,) CALL
         uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
         uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
         if (save)
@@ -285,12 +285,12 @@ void ctl_frame_sync() {
         // the INC first, then PUSH, CALL and POP CX).
         auto step = [&](typename P::Rid snapshot) {
             if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
-                R.block(3 + fight::push_cs(R, snapshot));
+                R.block(3 + own_segment_push_cs(R, snapshot));
                 R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
                 R.call_far(snapshot, k);
                 R.block(1);
             } else {
-                R.block(2 + fight::push_cs(R, snapshot));
+                R.block(2 + own_segment_push_cs(R, snapshot));
                 R.call_far(snapshot, k);
                 R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
                 R.block(2);

@@ -27,7 +27,7 @@ constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 // Copies the pose step's static point into a local Vec3.
 template <class P>
 void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
-    R.block(3 + fight::push_cs(R, P::Rid::fight_boxer_pose_step));  // PUSH the point, PUSH the record, (PUSH CS,) CALL
+    R.block(3 + own_segment_push_cs(R, P::Rid::fight_boxer_pose_step));  // PUSH the point, PUSH the record, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_boxer_pose_step, record, point);
     R.block(8);  // ADD SP,4, MOV BX,AX, then each word's load and store
     const uint16_t src = cpu_regs.AX;
@@ -37,7 +37,7 @@ void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
 template <class P>
 void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
     // MOV AX,kind, PUSH AX, PUSH the entry, PUSH the record, (PUSH CS,) CALL.
-    R.block(5 + fight::push_cs(R, P::Rid::fight_charge_punch));
+    R.block(5 + own_segment_push_cs(R, P::Rid::fight_charge_punch));
     R.call_far(P::Rid::fight_charge_punch, rec, entry, kind);
 }
 
