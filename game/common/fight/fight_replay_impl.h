@@ -204,7 +204,10 @@ void ctl_seek() {
     R.block(3);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(2);
-    if (R.ds_word(P::ds::replay_flag) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     uint32_t t = R.arg_dword(0);
     R.block(6);
     if (s32(t) < 0) t = 0;
@@ -237,9 +240,13 @@ void ctl_seek() {
 template <class P>
 void ctl_save_context() {
     Here<P> R{P::Rid::ctl_save_context};
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the slot index into AX, INC AX, PUSH AX, PUSH CS,
+    // CALL.
+    R.enter(0);
+    R.block(7);
     R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
-    R.block(12);
+    // POP CX, the six words' MOV and store, the flag's store, POP BP, RETF.
+    R.block(16);
     R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
     // The clock goes over word by word, the low word first.
     R.set_ds_word(P::ds::recorded_length, R.ds_word(P::ds::control_time));
@@ -248,23 +255,25 @@ void ctl_save_context() {
     R.set_ds_word(P::ds::saved_slot_index, R.ds_word(P::ds::slot_index));
     R.set_ds_word(P::ds::saved_recording_flag, R.ds_word(P::ds::recording_flag));
     R.set_ds_word(P::ds::recording_flag, 0);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
 void ctl_restore_context() {
     Here<P> R{P::Rid::ctl_restore_context};
-    R.block(12);
+    // PUSH BP, MOV BP,SP and the six words' MOV and store.
+    R.enter(0);
+    R.block(14);
     R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
     R.set_ds_word(P::ds::control_time, R.ds_word(P::ds::recorded_length));
     R.set_ds_word(uint16_t(P::ds::control_time + 2), R.ds_word(uint16_t(P::ds::recorded_length + 2)));
     R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
     R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
-    R.block(4);
+    R.block(5);  // the slot index into AX, INC AX, PUSH AX, PUSH CS, CALL
     R.call_far(P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
-    R.block(2);  // the argument's removal and RETF
-    R.ret_far();
+    R.block(3);  // POP CX, POP BP, RETF
+    R.leave_ret_far();
 }
 
 // The ticks this frame simulates: all that the timer gathered since the last
@@ -352,7 +361,10 @@ void ctl_set_replay_mode() {
     R.call_far(P::Rid::ctl_request_resync);
     R.block(3);
     uint16_t m = R.arg(0);
-    if (m == R.ds_word(P::ds::replay_flag)) return R.leave_ret_far();
+    if (m == R.ds_word(P::ds::replay_flag)) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     R.set_ds_word(P::ds::replay_flag, m);
     if (m != 0) {
         R.block(7);  // OR, JZ, the demo flag's MOV and two stores, PUSH CS, CALL

@@ -346,28 +346,42 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
 
 // The stand-up's two calls: the frame's record pushed, PUSH CS and CALL, POP
 // CX and the posture's store, the sequence's two constants MOV and PUSH with
-// the record, PUSH CS and CALL, ADD SP after.
+// the record, PUSH CS and CALL, ADD SP after. The entry runs the frame, the
+// record's product and store, the flag's store and the posture's test and
+// jump on both ways; a boxer not placed leaves through the exit at once.
 TYPED_TEST(FightJoints, ThePresentationPoseChargesEachCallsPushesAndAddSp) {
     using P = TypeParam;
     using B = Boxers<P>;
-    GameMachine<P> m;
-    CallLog log;
-    std::vector<uint64_t> at;
-    auto mark = [&at] { at.push_back(cpu_cycles); };
-    watch(m, log, P::Rid::fight_boxer_load_frame, "w", mark);
-    watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn", mark);
-    set(m, B::opponent, 0x16, 10);
-    CallStretches stretches(log);
-    const uint64_t before = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
-    EXPECT_EQ(log.lines.size(), 2u);
-    // Each call into this segment is PUSH CS and a near CALL: the entry's
-    // five and the frame's four, then POP CX, the store and the sequence's
-    // seven.
-    ASSERT_EQ(at.size(), 2u);
-    EXPECT_EQ((std::vector<uint64_t>{at[0] - before, at[1] - at[0]}), (std::vector<uint64_t>{5 + 4, 2 + 7}));
-    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
-    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    // PUSH BP, MOV BP,SP, SUB SP,2; five for the record; three for the flag;
+    // the record into BX, CMP and JNZ.
+    constexpr uint64_t ENTRY = 3 + 5 + 3 + 3, EXIT = 3;  // MOV SP,BP, POP BP, RETF
+    for (const uint16_t posture : {uint16_t(10), uint16_t(1)}) {
+        GameMachine<P> m;
+        CallLog log;
+        std::vector<uint64_t> at;
+        auto mark = [&at] { at.push_back(cpu_cycles); };
+        watch(m, log, P::Rid::fight_boxer_load_frame, "w", mark);
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn", mark);
+        set(m, B::opponent, 0x16, posture);
+        CallStretches stretches(log);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+        if (posture != 10) {
+            EXPECT_EQ(log.lines.size(), 0u);
+            EXPECT_EQ(cpu_cycles - before, ENTRY + EXIT) << "the test, the jump and the exit";
+            continue;
+        }
+        EXPECT_EQ(log.lines.size(), 2u);
+        // Each call into this segment is PUSH CS and a near CALL: the entry and
+        // the frame's four, then POP CX, the record's load, the store and the
+        // sequence's seven; then ADD SP, the record's load, the health's store
+        // and the exit.
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ((std::vector<uint64_t>{at[0] - before, at[1] - at[0], cpu_cycles - at[1]}),
+                  (std::vector<uint64_t>{ENTRY + 4, 3 + 7, 3 + EXIT}));
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
 }
 
 // The record is the frame's one word, below the saved BP.

@@ -591,4 +591,49 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
 }
 
+// The context switches build a BP frame around their one call: PUSH BP and
+// MOV BP,SP first, POP BP before the RETF. The save charges the slot's MOV,
+// INC, PUSH, PUSH CS and CALL before its call and POP CX, the six words'
+// MOV and store, the flag's store and the exit after it; the restore the six
+// words and the call's five before, POP CX and the exit after. The seek and
+// the mode switch that have nothing to do leave through POP BP and RETF
+// after the flag's test.
+TYPED_TEST(FightReplay, TheContextSwitchesAndEarlyExitsChargeEachStretch) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid rid, callee;
+        std::vector<uint16_t> args;
+        uint16_t replay_flag;
+        uint64_t before, after;
+        bool frame_seen;  // the callee sees BP at the frame
+    } cases[] = {
+        {P::Rid::ctl_save_context, P::Rid::ctl_snapshot_save, {}, 0, 2 + 5, 1 + 12 + 1 + 2, true},
+        {P::Rid::ctl_restore_context, P::Rid::ctl_snapshot_load, {}, 1, 2 + 12 + 5, 1 + 2, true},
+        {P::Rid::ctl_seek, P::Rid::ctl_request_resync, {100, 0}, 0, 3, 2 + 2, false},
+        {P::Rid::ctl_set_replay_mode, P::Rid::ctl_request_resync, {1}, 1, 3, 3 + 2, false},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, c.replay_flag);
+        m.set_ds_word(P::ds::slot_index, 2);
+        m.set_ds_word(P::ds::saved_slot_index, 2);
+        uint64_t at = 0;
+        Fake& callee = m.fake(c.callee);
+        callee.action = [&at] { at = cpu_cycles; };
+        const uint64_t start = cpu_cycles;
+        bool returned = false;
+        if (c.args.empty()) returned = m.call(c.rid).returned;
+        else if (c.args.size() == 1) returned = m.call(c.rid, {c.args[0]}).returned;
+        else returned = m.call(c.rid, {c.args[0], c.args[1]}).returned;
+        ASSERT_TRUE(returned) << routine_name<P>(c.rid);
+        ASSERT_EQ(callee.count(), 1u) << routine_name<P>(c.rid);
+        EXPECT_EQ(at - start, c.before) << routine_name<P>(c.rid);
+        EXPECT_EQ(cpu_cycles - at, c.after) << routine_name<P>(c.rid);
+        if (c.frame_seen) {
+            EXPECT_EQ(callee.arg(0, 0), 3) << routine_name<P>(c.rid) << ": the slot after the index";
+            EXPECT_EQ(callee.calls[0].regs.BP, RoutineMachine::STACK_TOP - 4 - 2) << routine_name<P>(c.rid);
+        }
+    }
+}
+
 }  // namespace
