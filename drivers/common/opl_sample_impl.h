@@ -128,10 +128,25 @@ void start_from(const DrvHere<D>& R, int from) {
         }
     }
     for (int k = from <= 10 ? 0 : from - 10; k < 2; k++) write_reg(R, k == 0 ? Ip{R.entry} : after<D>(HOLD[k - 1]), HOLD[k]);
-    R.block(14 + restored_si_di<D>, after<D>(HOLD[1]));
+    // The rate's clamp, from the last hold write's return (0C4Bh) up to the
+    // dividend's load, 0C61h, six bytes before the first DIV (0C67h): MOV
+    // BX,[BP+0Ch]; CMP BX,100; JNB; then below 100 MOV BX,100 and a JMP on,
+    // else CMP BX,20000; JB on; MOV BX,20000. Each branch is a run of its
+    // own; their places no text gives stand at the start's entry.
+    R.block(3, after<D>(HOLD[1]));
     uint16_t r = R.arg(3);
+    R.block(2);
     if (r < 100) r = 100;
-    else if (r >= 20000) r = 20000;
+    else if (r >= 20000) {
+        R.block(1);
+        r = 20000;
+    }
+    // From 0C61h one run to the RETF: MOV DX; MOV AX; DIV; the quotient's
+    // MOV; XOR DX,DX; the divisor's load (the seven bytes up to the second
+    // DIV at 0C70h); DIV; the two stores; MOV AL,36h; OUT; two MOVs and two
+    // OUTs of the reload; STI; POP DS (and DI and SI where saved); POP BP;
+    // RETF.
+    R.block(19 + restored_si_di<D>);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
     R.div16(r);

@@ -190,7 +190,11 @@ void next_block_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D6C}, Rid::dma1_setup);
         [[fallthrough]];
     case 2: {
-        // Later ADPCM blocks go on without a new reference byte.
+        // Later ADPCM blocks go on without a new reference byte. The fifteen
+        // bytes from 0D6Ch to 0D7Bh hold MOV AH,CS:[output_command]; CMP
+        // AH,14h; JZ; DEC AH; CALL dsp_write (the command is loaded into AH
+        // as at 0DB9h, whose eight bytes hold no MOV AH,AL): the CALL, the
+        // JZ's target, is a run of one.
         R.block(3, at(2, 0x0D6C));
         uint8_t command = R.cs_byte(D::cs::output_command);
         kit_sub8(command, OUTPUT_8BIT);
@@ -198,7 +202,7 @@ void next_block_from(const DrvHere<D>& R, int from) {
             R.block(1);
             command = uint8_t(command - 1);
         }
-        R.block(2);
+        R.block(1);
         write_ah(R, command, 0x0D7B);
         [[fallthrough]];
     }

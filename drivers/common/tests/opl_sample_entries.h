@@ -306,7 +306,7 @@ void expect_start_ways_out_charge_their_instructions() {
         uint16_t fma7_off;
         std::vector<uint8_t> data;
         uint64_t charge;
-    } cases[] = {{AFTER_STOP, {}, 5 + POPS}, {AFTER_WRITE[10], {1, 2, 3}, 14 + POPS}};
+    } cases[] = {{AFTER_STOP, {}, 5 + POPS}, {AFTER_WRITE[10], {1, 2, 3}, 19 + POPS}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.fma7_off);
         M m;
@@ -320,6 +320,45 @@ void expect_start_ways_out_charge_their_instructions() {
         ASSERT_FALSE(blocks.stamps.empty());
         EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), c.charge);
         EXPECT_EQ(r.regs.IF, 1);
+    }
+}
+
+// The start's tail from the last hold write's return: the rate's load and
+// its test against 100 (three), then below 100 the raise and the jump past
+// the upper test, from 100 on the upper test (two each), at 20000 or more
+// the lowering (one), and one run from the dividend to the RETF: the two
+// divides, the stores, the PIT's reload, STI and the way out. The runs after
+// the first stand at the start's entry; the divisor shows the path taken.
+template <class D, class M>
+void expect_start_tail_runs_by_rate() {
+    constexpr uint16_t REC = 0x0800;
+    constexpr uint64_t OUT = 19 + (D::sample_start_saves_si_di ? 2 : 0);
+    const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_WRITE[10]);
+    const struct {
+        uint16_t rate, divisor;
+        std::vector<Run> runs;
+    } cases[] = {
+        {50, 11931, {{at, 3}, {start, 2}, {start, OUT}}},
+        {8000, 149, {{at, 3}, {start, 2}, {start, OUT}}},
+        {30000, 59, {{at, 3}, {start, 2}, {start, 1}, {start, OUT}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        M m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sound(REC, 0, {1, 2, 3});
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = at;
+        BlockStamps blocks;
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, c.rate, uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), c.runs);
+        std::vector<std::pair<uint16_t, uint8_t>> pit;
+        for (auto o : m.outs)
+            if (o.first == 0x40) pit.push_back(o);
+        EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, uint8_t(c.divisor)},
+                                                                  {0x40, uint8_t(c.divisor >> 8)}}));
     }
 }
 

@@ -499,4 +499,49 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesPointsReportOnceTheRestAtTheirStart) {
     }
 }
 
+// The next block's runs, entered at its start and at 0D6Ch (after the DMA
+// set-up) with every callee a bare RET: from 0D6Ch the command's load, CMP
+// and JZ; DEC for an ADPCM command; the CALL of its write alone; then the
+// count's load with its low byte's call, the high byte's MOV and CALL, and
+// the way out. The command sent is the first block's less one for ADPCM.
+std::vector<uint8_t> g_written;
+void note_write() {
+    g_written.push_back(uint8_t(cpu_regs.AX >> 8));
+    Routine::ret_near();
+}
+
+TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
+    using Rid = Dsp7::Rid;
+    using driver_test::Run;
+    const uint16_t start = Dsp7::addr[size_t(Rid::dsp_next_block)].off;
+    const std::vector<Run> after_dma = {{start, 3}, {start, 2}, {start, 3}};
+    const struct {
+        uint16_t point;
+        uint8_t first, sent;
+        std::vector<Run> runs;
+    } cases[] = {
+        {0x0D6C, 0x14, 0x14, driver_test::joined({{0x0D6C, 3}, {start, 1}}, after_dma)},
+        {0x0D6C, 0x75, 0x74, driver_test::joined({{0x0D6C, 3}, {start, 1}, {start, 1}}, after_dma)},
+        {start, 0x14, 0x14, driver_test::joined({{start, 5}, {start, 2}, {start, 3}, {start, 1}}, after_dma)},
+        {start, 0x17, 0x16,
+         driver_test::joined({{start, 5}, {start, 2}, {start, 3}, {start, 1}, {start, 1}}, after_dma)},
+    };
+    driver_test::StandIn<Dsp7> write(Rid::dsp_write, note_write), count(Rid::dsp_block_count),
+        dma(Rid::dma1_setup);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.point << " " << int(c.first));
+        PlayMachine m;
+        m.poke(DRV_SEG, Dsp7::cs::output_command, {c.first});
+        m.poke_word(DRV_SEG, Dsp7::cs::dma_count, 0x1234);
+        g_pushed = c.point == start ? std::vector<uint16_t>{} : std::vector<uint16_t>{0, 0};
+        g_point = c.point;
+        g_written.clear();
+        cpu_regs.CX = 0x1234;  // the count the stand-in block count leaves
+        BlockStamps stamps;
+        ASSERT_TRUE(m.run(enter_at_point, RoutineKind::NEAR, {}).returned);
+        EXPECT_EQ(driver_test::runs_of(stamps, 0, stamps.stamps.size() - 1), c.runs);
+        EXPECT_EQ(g_written, (std::vector<uint8_t>{c.sent, 0x34, 0x12}));
+    }
+}
+
 }  // namespace
