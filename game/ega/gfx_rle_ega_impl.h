@@ -35,9 +35,10 @@ void close(Here<P>& R) {
 // How a bitmap's bytes meet the surface: stored, ORed or ANDed; the box
 // routine; the plane-pick tables before the routine's first entry. Then the
 // places of the body that the routine's description gives, 0 where it gives
-// none (the entry stands in): the body's start, where the frame is filled
-// and the start offset computed (the plain drawer's resume point), and the
-// exits off the screen and on it.
+// none (the entry stands in): the body's start, where the start offset is
+// computed (the plain drawer's resume point), and the exits off the screen
+// and on it. Each reports the block that begins there; the blocks after it,
+// whose places no description gives, report the entry.
 enum class Op { STORE, OR, AND };
 struct Kind {
     Op op;
@@ -49,10 +50,10 @@ template <class P>
 constexpr Kind STORE_KIND{Op::STORE, 0, P::cs::gfx_rle_planes_left, P::cs::gfx_rle_plane_word, 0x70FB, 0x7167, 0, 0};
 template <class P>
 constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs::gfx_or_rle_plane_word,
-                       0x7D09, 0x7D09, 0, 0};
+                       0x7D09, 0, 0, 0};
 template <class P>
 constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word,
-                        0x427D, 0x427D, 0x43D1, 0x442E};
+                        0x427D, 0, 0x43D1, 0x442E};
 // Where the produced bytes go: the screen or a plane of a surface.
 enum class Dest { SCREEN, PLANE };
 
@@ -372,14 +373,14 @@ void from_resume(Here<P>& R, const Kind& kind) {
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     if (on_screen(R)) {
         if (kind.op != Op::STORE) {
-            R.block(2, at);
+            R.block(2);
             reg(R, GC, GC_ROTATE, kind.function);
         }
         if (kind.op == Op::AND)
             R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
         return screen_start(R, kind, wraps(R));
     }
-    R.block(3, at);
+    R.block(3);
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DX = R.local(WIDTH);
     planes(R, kind, Stage::PASS, wraps(R));
@@ -397,7 +398,7 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     if (request != 0) {
         // The arguments pushed last first: the colour (the OR body's from
         // word +0Ch, the others' from byte +0Dh), the height, 8 x the width.
-        R.block(12, at);
+        R.block(12);
         const uint16_t colour = kind.op == Op::OR
                                     ? uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12)
                                     : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
@@ -405,11 +406,11 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
         const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, colour);
-        R.block(3, at);
+        R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
-    R.block(14, at);
+    R.block(14);
     R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));

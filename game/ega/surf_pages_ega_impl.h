@@ -51,18 +51,22 @@ void wait_retrace(Here<P>& R, bool set) {
     }
 }
 
-// The row copy of both page copies: `page` is the source page, `a` the
-// argument number of x.
+// The row copy of both page copies, `a` the argument number of x. The
+// source page is read after the locals and the destination are set, with DS
+// already at A000h: the page argument (a = 1), or the shown page through SS
+// (a = 0).
 template <class P>
-void copy_page_rect(Here<P>& R, uint16_t page, int a) {
+void copy_page_rect(Here<P>& R, int a) {
     constexpr int COLUMN = -2, BYTES = -4, DEST_BYTES = -6;
-    const uint16_t x = R.arg(a), y = R.arg(a + 1), width = R.arg(a + 2), shift = R.arg(a + 4);
     R.block(22);
     cpu_regs.DF = 0;
     cpu_regs.ES = cpu_regs.DS = SCREEN;
-    R.set_local(COLUMN, uint16_t(x >> 3));
-    R.set_local(BYTES, uint16_t(width >> 3));
+    R.set_local(COLUMN, uint16_t(R.arg(a) >> 3));
+    R.set_local(BYTES, uint16_t(R.arg(a + 2) >> 3));
+    const uint16_t y = R.arg(a + 1);
+    const uint16_t shift = R.arg(a + 4);
     cpu_regs.DI = uint16_t(row(R, y) + R.local(COLUMN) + uint16_t(int16_t(shift) >> 3));
+    const uint16_t page = a == 1 ? R.arg(0) : R.word_at(cpu_regs.SS, P::ds::surf_shown_page);
     const uint16_t source = page_context(R, page);
     cpu_regs.SI = uint16_t(R.word_at(R.cs, uint16_t(field(R, source, draw_ctx::row_table) + 2 * y)) + R.local(COLUMN));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
@@ -432,7 +436,7 @@ void gfx_copy_page_rect_ega() {
     R.enter(6);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(4);
-    surf_pages_ega_detail::copy_page_rect(R, R.arg(0), 1);
+    surf_pages_ega_detail::copy_page_rect(R, 1);
     R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -444,7 +448,7 @@ void gfx_copy_shown_page_rect_ega() {
     R.enter(6);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(4);
-    surf_pages_ega_detail::copy_page_rect(R, R.word_at(cpu_regs.SS, P::ds::surf_shown_page), 0);
+    surf_pages_ega_detail::copy_page_rect(R, 0);
     R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();

@@ -343,23 +343,24 @@ TEST(EgaRleBitmap, EachEntryChargesItsOwnInstructions) {
 }
 
 // Each entry reports the body's blocks at the places its routine's
-// description gives: the body's start (the plain drawer 70FB, the OR body
-// 7D09, the AND body 427D) for the direction flag, the box and the frame,
-// and where the start offset is computed the plain drawer's resume point
-// 7167 (the other bodies name none there: their start stands in). With a
-// box the blocks around its call stand at the body's start too.
+// description gives, and its own entry where it gives none: the body's start
+// (the plain drawer 70FB, the OR body 7D09, the AND body 427D) for its first
+// block, the direction flag and the box request's test; the entry for the
+// box's arguments, the block after its call and the frame; where the start
+// offset is computed the plain drawer's resume point 7167 (the other bodies
+// name none there: the entry stands in), and the entry after it.
 TEST(EgaRleBitmap, EachEntryReportsTheBodyAtItsPlaces) {
     struct Case {
         Rid id;
         bool point;
-        uint16_t body, start;
+        uint16_t body, start;  // start 0: the entry
     };
     const Case cases[] = {
         {Rid::gfx_draw_rle_bitmap_hotspot_ega, true, 0x70FB, 0x7167}, {Rid::gfx_draw_rle_bitmap_at_ega, true, 0x70FB, 0x7167},
-        {Rid::gfx_draw_rle_bitmap_ega, false, 0x70FB, 0x7167},        {Rid::gfx_or_rle_bitmap_hotspot_ega, true, 0x7D09, 0x7D09},
-        {Rid::gfx_or_rle_bitmap_at_ega, true, 0x7D09, 0x7D09},        {Rid::gfx_or_rle_bitmap_ega, false, 0x7D09, 0x7D09},
-        {Rid::gfx_and_rle_bitmap_hotspot_ega, true, 0x427D, 0x427D},  {Rid::gfx_and_rle_bitmap_at_ega, true, 0x427D, 0x427D},
-        {Rid::gfx_and_rle_bitmap_ega, false, 0x427D, 0x427D},
+        {Rid::gfx_draw_rle_bitmap_ega, false, 0x70FB, 0x7167},        {Rid::gfx_or_rle_bitmap_hotspot_ega, true, 0x7D09, 0},
+        {Rid::gfx_or_rle_bitmap_at_ega, true, 0x7D09, 0},             {Rid::gfx_or_rle_bitmap_ega, false, 0x7D09, 0},
+        {Rid::gfx_and_rle_bitmap_hotspot_ega, true, 0x427D, 0},       {Rid::gfx_and_rle_bitmap_at_ega, true, 0x427D, 0},
+        {Rid::gfx_and_rle_bitmap_ega, false, 0x427D, 0},
     };
     for (const Case& c : cases) {
         for (bool box : {false, true}) {
@@ -376,21 +377,23 @@ TEST(EgaRleBitmap, EachEntryReportsTheBodyAtItsPlaces) {
                 ASSERT_TRUE(r.returned);
                 at = charge.offsets();
             }
-            // The entry's own block; the body's 4 (and 12 before the box's
-            // call, 3 after it) and 14; the start offset's 6.
-            ASSERT_GE(at.size(), 4u);
-            EXPECT_EQ(at[0], Ega::addr[size_t(c.id)].off);
+            // The entry's own block; the body's 4 (then 12 before the box's
+            // call, 3 after it) and 14; the start offset's 6, then the path.
+            const uint16_t entry = Ega::addr[size_t(c.id)].off, start = c.start ? c.start : entry;
+            ASSERT_GE(at.size(), 5u);
+            EXPECT_EQ(at[0], entry);
             EXPECT_EQ(at[1], c.body);
             size_t frame = 2;  // the 14's block
             if (box) {
-                EXPECT_EQ(at[2], c.body) << "the box's arguments";
-                frame = size_t(std::find(at.begin() + 3, at.end(), c.body) - at.begin()) + 1;
-                ASSERT_LT(frame + 1, at.size());
+                EXPECT_EQ(at[2], entry) << "the box's arguments";
+                frame = size_t(std::find(at.begin() + 3, at.end(), entry) - at.begin()) + 1;
+                ASSERT_LT(frame + 2, at.size());
             }
-            EXPECT_EQ((std::vector<uint16_t>{at[frame - 1], at[frame], at[frame + 1]}),
-                      (std::vector<uint16_t>{c.body, c.body, c.start}));
-            if (c.start != c.body) {
-                EXPECT_EQ(std::count(at.begin(), at.end(), c.body), box ? 4 : 2);
+            EXPECT_EQ((std::vector<uint16_t>{at[frame - 1], at[frame], at[frame + 1], at[frame + 2]}),
+                      (std::vector<uint16_t>{box ? entry : c.body, entry, start, entry}));
+            EXPECT_EQ(std::count(at.begin(), at.end(), c.body), 1) << "the body's start, once";
+            if (c.start) {
+                EXPECT_EQ(std::count(at.begin(), at.end(), c.start), 1) << "the resume point, once";
             }
         }
     }

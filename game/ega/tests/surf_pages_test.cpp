@@ -565,6 +565,42 @@ TEST(EgaPageCopy, AlignedAndShifted) {
     }
 }
 
+namespace page_read {
+inline uint32_t page_word;  // where the source page lies: an argument or the shown page
+}
+
+// Both copies store the first byte column and the width in bytes and find
+// the destination before they read the source page (the shown page through
+// SS, with DS already at A000h). A page word that turns from 0 to 1 when the
+// first byte column is stored is read as 1: page 1 is copied.
+TEST(EgaPageCopy, TheSourcePageIsReadAfterTheLocals) {
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown page" : "page argument");
+        Bench b;
+        b.paint_ground(0);
+        b.paint(PAGE_1, picture_of(other_ground));
+        b.select_page(0);
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+        const int args = shown ? 5 : 6;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * args - 4 - 2);
+        page_read::page_word = shown ? cpu_linear(Ega::dgroup, Ega::ds::surf_shown_page)
+                                     : cpu_linear(Ega::dgroup, uint16_t(bp + 6));
+        {
+            WriteWatch w(cpu_linear(Ega::dgroup, uint16_t(bp - 2)), [](uint32_t, uint16_t) {
+                cpu_memory[page_read::page_word] = 1, cpu_memory[page_read::page_word + 1] = 0;
+            });
+            const CallResult r = shown ? b.m.call(Rid::gfx_copy_shown_page_rect_ega, {40, 10, 80, 5, 0})
+                                       : b.m.call(Rid::gfx_copy_page_rect_ega, {0, 40, 10, 80, 5, 0});
+            ASSERT_TRUE(r.returned);
+        }
+        Picture want = picture_of(ground);
+        const Picture source = picture_of(other_ground);
+        for (int y = 10; y < 15; y++)
+            for (int x = 40; x < 120; x++) want.at(x, y) = source.at(x, y);
+        b.expect_page(0, want, shown ? "shown_page_read_late" : "page_read_late");
+    }
+}
+
 TEST(EgaPageCopy, ShownPageIntoASurface) {
     struct Case {
         int16_t sx;
