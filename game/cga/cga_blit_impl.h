@@ -332,7 +332,10 @@ void combine_body(Here<P>& R, const Combine& k) {
             R.block(6, R.at_or_entry(k.aligned_rows));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
-                R.block(5);
+                // The OR's byte is LODSB, OR ES:[DI],AL, INC DI and LOOP,
+                // its rows the 22 bytes from 5929h to the exit; the AND's
+                // 29 bytes from 3F0Dh hold a byte of five.
+                R.block(k.is_or ? 4 : 5);
                 set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 combine(R, k, lo(cpu_regs.AX));

@@ -504,9 +504,12 @@ template <class P>
 void gfx_clear_screen_cga() {  // 2ADC:42FE: both banks' 100 rows, the word's bytes alternating
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_clear_screen_cga};
+    // PUSH BP, MOV BP,SP, PUSH DI; ES through AX (two), AX, DI and CX;
+    // REP STOSW. Then DI and CX again and REP STOSW; POP DI, POP BP, RETF:
+    // fifteen instructions in the 32 bytes to 431Eh.
     R.enter(0);
     R.push(cpu_regs.DI);
-    R.block(8);
+    R.block(9);
     cpu_regs.ES = SCREEN;
     cpu_regs.AX = R.arg(0);
     cpu_regs.DI = 0;
@@ -516,6 +519,7 @@ void gfx_clear_screen_cga() {  // 2ADC:42FE: both banks' 100 rows, the word's by
     cpu_regs.DI = ODD_BANK;
     cpu_regs.CX = BANK_WORDS;
     R.rep_stosw();
+    R.block(3);
     cpu_regs.DI = R.pop();
     R.leave_ret_far();
 }

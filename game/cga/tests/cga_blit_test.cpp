@@ -626,6 +626,34 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The unclipped aligned rows: each row's head (MOV DI,CS:[BX]; ADD
+// DI,[BP-8]; MOV CX,[BP-12]) and tail (ADD BX,2; DEC DX; JG) are 6, and
+// each byte of the OR's is LODSB, OR ES:[DI],AL, INC DI and LOOP, the 22
+// bytes from 5929h to its exit; the AND's bytes are 5.
+TEST(CgaBlit, AlignedCombineRowsChargeTheirBytes) {
+    struct Case {
+        Rid rid;
+        uint64_t byte;
+    };
+    for (const Case& c : {Case{Rid::gfx_or_bitmap_at_cga, 4}, Case{Rid::gfx_and_bitmap_at_cga, 5}})
+        for (uint16_t w : {uint16_t(1), uint16_t(3)}) {
+            SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " width " + std::to_string(w));
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            write_bitmap(m, Bitmap{w, 2, 0, 0, 0, 0});
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)}).returned);
+            const std::vector<uint64_t> got = charge.charges();
+            std::vector<uint64_t> rows;
+            for (int row = 0; row < 2; row++) {
+                rows.push_back(6);
+                rows.insert(rows.end(), w, c.byte);
+            }
+            EXPECT_NE(std::search(got.begin(), got.end(), rows.begin(), rows.end()), got.end())
+                << ::testing::PrintToString(got);
+        }
+}
+
 // The aligned paths' first stretch, height into DX and SI past the header
 // (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and each path's way to the
 // exit: the AND's aligned rows and its one- and two-pixel rows jump to
@@ -644,7 +672,7 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {3, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {3, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {2, 3, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {5, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {4, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {3, 1, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}},
                           // The copy's aligned rows run on into 4F43h: eight
@@ -685,7 +713,8 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
 // Each byte of a shifted AND or OR row runs its shift's rotation: two
 // RORs of AX for one pixel, four for two, two ROLs and an XCHG for three,
 // around AH = 0, LODSB, OR, MOV, the combine, INC DI and LOOP. Two more
-// bytes a row add two of these and nothing else.
+// bytes a row add two of these and nothing else; an aligned row's bytes
+// are the OR's four and the AND's five.
 TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
     struct Case {
         int16_t x;
@@ -703,7 +732,8 @@ TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
                 ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
                 for (uint64_t n : charge.charges()) total[k] += n;
             }
-            EXPECT_EQ(total[1] - total[0], 2 * c.per_byte) << Cga::addr[size_t(rid)].name << " at x " << c.x;
+            const uint64_t per_byte = c.x == 8 && rid == Rid::gfx_or_bitmap_at_cga ? 4 : c.per_byte;
+            EXPECT_EQ(total[1] - total[0], 2 * per_byte) << Cga::addr[size_t(rid)].name << " at x " << c.x;
         }
 }
 

@@ -576,6 +576,21 @@ TEST(CgaClear, TheScreenClearAlternatesTheWordsBytesAndSkipsTheGaps) {
     EXPECT_EQ(r.regs.CX, 0);
 }
 
+// The screen clear's fifteen instructions: the frame and ES, AX, DI and CX
+// with the first REP STOSW (9); DI, CX and the second (3); POP DI, POP BP
+// and RETF (3). Each block after a REP also holds its 4000 words and the
+// card's waits for them, alike for both banks.
+TEST(CgaClear, TheScreenClearChargesItsInstructions) {
+    M m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_clear_screen_cga, {0x1234}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_EQ(c.size(), 3u) << ::testing::PrintToString(c);
+    EXPECT_EQ(c[0], 9u);
+    EXPECT_GE(c[1], 3u + 4000u);
+    EXPECT_EQ(c[2], c[1]) << "the second bank's three, words and waits, as the first's";
+}
+
 TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
     // The rows close with DEC and JG: a window of 8000h rows (y max -32768
     // over y min 0), whose decrement overflows, fills one row.

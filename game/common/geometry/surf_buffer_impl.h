@@ -255,11 +255,16 @@ template <class P>
 void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_free_back_buffer};
-    R.block(4);
-    if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) return R.ret_far();
-    R.block(3);
+    // The mode's CMP and JNZ; the pointer's MOV, OR and JZ; the way out of
+    // either is the RETF at the routine's end.
+    R.block(5);
+    if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
+        R.block(1);
+        return R.ret_far();
+    }
+    R.block(2);  // CMP with the view flag, JZ
     if (R.ds_word(P::ds::view_surface_present) != 0) {
-        R.block(1);  // PUSH CS before the near call
+        R.block(2);  // PUSH CS and the near CALL
         R.call_far(P::Rid::surf_free_view_buffer);
     }
     R.block(3);

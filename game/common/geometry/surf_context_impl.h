@@ -56,33 +56,40 @@ void surf_select_screen() {
 }
 
 // (block): both contexts into DS:block. BP, SI, DI and DS are kept; ES
-// comes back equal to DS, AX the code segment, CX 0, DF clear.
+// comes back equal to DS, AX the code segment, CX 0, DF clear. Nineteen
+// instructions: PUSH BP, MOV BP,SP and the three pushes; ES from DS (two,
+// as no move goes from one segment register to another), DI from the
+// argument, SI, DS from CS through AX (two), CLD, MOV CX and REP MOVSW;
+// the three pops, POP BP and RETF.
 template <class P>
 void surf_save_contexts() {
     Here<P> R{P::Rid::surf_save_contexts};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(9);
+    R.block(14);
     cpu_regs.ES = cpu_regs.DS, cpu_regs.DI = R.arg(0);
     cpu_regs.SI = P::cs::ctx_current;
     surf_context_detail::copy_words(R, R.cs, surf_context_detail::BOTH_WORDS);
-    R.block(4);
+    R.block(5);
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
 // (block): both contexts back from DS:block. BP, SI, DI and DS are kept;
-// ES and AX come back the code segment, CX 0, DF clear.
+// ES and AX come back the code segment, CX 0, DF clear. Seventeen
+// instructions: PUSH BP, MOV BP,SP and the three pushes; SI from the
+// argument, ES from CS through AX (two), DI, CLD, MOV CX and REP MOVSW;
+// the three pops, POP BP and RETF.
 template <class P>
 void surf_restore_contexts() {
     Here<P> R{P::Rid::surf_restore_contexts};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(9);
+    R.block(12);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
     surf_context_detail::copy_words(R, cpu_regs.DS, surf_context_detail::BOTH_WORDS);
-    R.block(4);
+    R.block(5);
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -46,10 +46,11 @@ uint16_t press_filter(const Here<P>& R, const Stick& s, uint16_t w) {
     int8_t left = int8_t(R.ds_byte(s.confirm) - 1);
     R.set_ds_byte(s.confirm, uint8_t(left));
     if (left > 0) return 0;
-    R.block(4);
+    R.block(4);  // the word in force, the delay, PUSH CS and the near CALL
     R.set_ds_word(s.held, w);
     R.set_ds_word(s.delay, FIRST_REPEAT);
     R.call_far(P::Rid::timer_read_ticks);
+    R.block(2);  // the count's two words stored
     R.set_ds_dword(s.stamp, dx_ax());
     return w;
 }
@@ -61,9 +62,10 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
     R.call_far(P::Rid::timer_ticks_since, R.ds_dword(s.stamp));
     R.block(2);
     if (int16_t(cpu_regs.AX) < int16_t(R.ds_word(s.delay))) return 0;
-    R.block(3);
+    R.block(3);  // the delay, PUSH CS and the near CALL
     R.set_ds_word(s.delay, NEXT_REPEAT);
     R.call_far(P::Rid::timer_read_ticks);
+    R.block(2);  // the count's two words stored
     R.set_ds_dword(s.stamp, dx_ax());
     return w;
 }
@@ -146,10 +148,10 @@ void input_wait_deadline_or_key() {
 template <class P>
 void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
-    // PUSH BP, MOV BP,SP, SUB SP,4, the call; the sum into the frame; the
-    // passes; MOV SP,BP, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; the sum into
+    // the frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame

@@ -119,13 +119,14 @@ bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off) {
 }
 
 // Waits until the count that `read` returns in DX:AX has reached the end at
-// seg:off (unsigned 32-bit): each pass the CALL and the test above, 3, 4 or
-// 6 instructions by path.
+// seg:off (unsigned 32-bit): each pass PUSH CS and the near CALL of the
+// reader, in the waits' own segment, and the test above, 4, 5 or 7
+// instructions by path.
 template <class P>
 void wait_until(Here<P>& R, typename P::Rid read, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(1);
+        R.block(2);
         R.call_far(read);
         if (count_reached(R, seg, off)) break;
         R.poll_probe(probe);
@@ -490,9 +491,10 @@ void timer_set_deadline() {
 template <class P>
 void timer_set_isr_deadline() {
     Here<P> R{P::Rid::timer_set_isr_deadline};
-    // PUSH BP, MOV BP,SP, the call; then ADD, ADC, two MOVs, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, PUSH CS and the near CALL; then ADD, ADC, two
+    // MOVs, POP BP, RETF.
     R.enter(0);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(6);
     cpu_regs.AX = uint16_t(kit_add16(R.arg(0), cpu_regs.AX));
@@ -536,10 +538,10 @@ void timer_deadline_passed() {
 template <class P>
 void timer_wait_ticks() {
     Here<P> R{P::Rid::timer_wait_ticks};
-    // PUSH BP, MOV BP,SP, SUB SP,4, the call; ADD, ADC and two MOVs into the
-    // frame; the passes; MOV SP,BP, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; ADD, ADC and
+    // two MOVs into the frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
@@ -551,10 +553,10 @@ void timer_wait_ticks() {
 template <class P>
 void timer_wait_isr_ticks() {
     Here<P> R{P::Rid::timer_wait_isr_ticks};
-    // PUSH BP, MOV BP,SP, SUB SP,4, the call; ADD, ADC and two MOVs into the
-    // frame; the passes; MOV SP,BP, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; ADD, ADC and
+    // two MOVs into the frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(4);
+    R.block(5);
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));

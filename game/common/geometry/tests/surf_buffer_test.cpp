@@ -278,6 +278,42 @@ TYPED_TEST(SurfBuffer, PresentsCopyChargesItsPushAndCall) {
     EXPECT_EQ(last, 4u);
 }
 
+// The back buffer's free, way by way (the callees faked to charge
+// nothing): the mode's CMP and JNZ, the pointer's MOV, OR and JZ, and RETF
+// when either leaves at once; else the view flag's CMP and JZ, PUSH CS and
+// the near CALL of the view's free when it is set; the pointer's two
+// pushes and the CALL FAR of the release; ADD SP,4, the two stores, RETF.
+TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t paged, view;
+        uint32_t buffer;
+        std::vector<uint64_t> want;
+        const char* way;
+    };
+    const Case cases[] = {
+        {1, 0, 0x50000010u, {5 + 1}, "paged"},
+        {0, 0, 0, {5 + 1}, "no back buffer"},
+        {0, 0, 0x50000010u, {5 + 2 + 3, 4}, "no view surface"},
+        {0, 1, 0x50000010u, {5 + 2 + 2, 3, 4}, "a view surface"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, c.paged);
+        m.set_ds_word(P::ds::view_surface_present, c.view);
+        m.set_ds_dword(P::ds::current_offscreen_buffer, c.buffer);
+        std::vector<uint64_t> at;
+        for (auto id : {P::Rid::surf_free_view_buffer, P::Rid::surf_release_buffer})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::surf_free_back_buffer).returned) << c.way;
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.want) << c.way;
+    }
+}
+
 // The module's calls of its own routines are PUSH CS and a near call: each
 // stretch up to one charges its pushes, PUSH CS and the CALL, and the ADD
 // SP after a call with arguments.

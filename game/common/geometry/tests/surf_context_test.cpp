@@ -125,6 +125,26 @@ TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
     EXPECT_EQ(r.regs.CX, 0);
 }
 
+// The copies' instructions: the save's 14 up to its REP MOVSW (the frame's
+// five, ES from DS in two, DI, SI, DS from CS in two, CLD, MOV CX, the REP),
+// the restore's 12 (the frame's five, SI, ES from CS in two, DI, CLD, MOV
+// CX, the REP); then three POPs, POP BP and RETF, the block after the REP
+// also holding its 30 words.
+TYPED_TEST(Contexts, SaveAndRestoreChargeTheirInstructions) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint64_t> want;
+    };
+    for (const Case& c : {Case{P::Rid::surf_save_contexts, {14, 5 + 30}},
+                          Case{P::Rid::surf_restore_contexts, {12, 5 + 30}}}) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {SAVED}).returned);
+        EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.id)].name;
+    }
+}
+
 // Both copies keep SI, DI and DS in their frame, under BP, and leave ES as
 // DS (the save) or the code segment (the restore), AX the code segment.
 TYPED_TEST(Contexts, SaveAndRestoreKeepDsInTheFrame) {

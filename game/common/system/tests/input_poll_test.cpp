@@ -17,7 +17,9 @@ JABWELL_PROGRAMS(InputPoll, Vga, Ega, Cga, Tandy);
 std::vector<uint16_t> hook_words;
 size_t hook_calls;
 // The tick count that timer_read_ticks reports; each read adds `tick_step`.
+// The machine's count at the last read.
 uint32_t ticks, tick_step;
+uint64_t read_at;
 
 template <class P>
 Fake& install_hook(GameMachine<P>& m) {
@@ -39,6 +41,7 @@ Fake& install_ticks(GameMachine<P>& m, uint32_t start, uint32_t step) {
     read.action = [] {
         set_dx_ax(ticks);
         ticks += tick_step;
+        read_at = cpu_cycles;
     };
     return read;
 }
@@ -103,7 +106,8 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
 // the end: CMP DX,[high]; JB back
 // (2 on a lower high word); JA out (3 on a higher one); CMP AX,[low]; JB
 // back (5 on equal ones); XOR AX,AX when it is reached. The deadline's wait
-// leaves by RETF; the tick wait adds its frame (4 + 4 before, 3 after).
+// leaves by RETF; the tick wait adds its frame, PUSH CS and the near CALL
+// of its first read (5 + 4 before, 3 after).
 TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     using P = TypeParam;
     struct Case {
@@ -123,8 +127,8 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
          "a lower high word, then a higher one"},
         {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, (4 + 2 + 5) + 4 + 1, 0x1C0D, 0,
          "equal high words with a lower low word, then a word"},
-        {true, 0, {}, {0x00010005, 0x00010005}, 8 + (4 + 2 + 5 + 1) + 3, 0, 1, "n = 0"},
-        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 8 + (4 + 2 + 2) + (4 + 2 + 3 + 1) + 3, 0, 1,
+        {true, 0, {}, {0x00010005, 0x00010005}, 9 + (4 + 2 + 5 + 1) + 3, 0, 1, "n = 0"},
+        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 9 + (4 + 2 + 2) + (4 + 2 + 3 + 1) + 3, 0, 1,
          "a lower high word, then a higher one"},
     };
     for (const Case& c : cases) {
@@ -173,8 +177,8 @@ TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsInstructions) {
 }
 
 // The tick wait keeps its end in two local words: PUSH BP, MOV BP,SP, SUB
-// SP,4 and the call before the first read, MOV SP,BP, POP BP, RETF after the
-// last pass.
+// SP,4, PUSH CS and the near CALL before the first read, MOV SP,BP, POP BP,
+// RETF after the last pass.
 TYPED_TEST(InputPoll, TheTickWaitChargesItsFrame) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -185,7 +189,7 @@ TYPED_TEST(InputPoll, TheTickWaitChargesItsFrame) {
     ASSERT_TRUE(m.call(P::Rid::input_wait_ticks, {Far{0, 0}}).returned);
     const std::vector<uint64_t> c = charge.charges();
     ASSERT_GE(c.size(), 2u);
-    EXPECT_EQ(c.front(), 4u);
+    EXPECT_EQ(c.front(), 5u);
     EXPECT_EQ(c.back(), 3u);
 }
 
@@ -318,6 +322,27 @@ TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
     stick_calls = 0;
     for (int i = 0; i < 4; i++) EXPECT_EQ(p.poll(), 0);
     EXPECT_EQ(p.m.ds_word(P::ds::stick_held_a), 0) << "the released word is in force";
+}
+
+// A report, first or repeated, keeps the count it read: its two words
+// stored after the read, then the RETF (the reader faked to charge nothing).
+TYPED_TEST(InputPoll, AReportChargesTheStoresOfTheCountItRead) {
+    using P = TypeParam;
+    Poller<P> p;
+    stick_words.assign(100, 0x0001);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(p.poll(), 0);
+    struct Step {
+        uint32_t at;
+        const char* why;
+    };
+    for (Step s : {Step{1000, "the fourth poll's report"}, Step{1070, "the first repeat"}}) {
+        ticks = s.at;
+        read_at = 0;
+        ASSERT_EQ(p.poll(), 0x4801) << s.why;
+        ASSERT_NE(read_at, 0u) << s.why;
+        EXPECT_EQ(cpu_cycles - read_at, 2u + 1u) << s.why;
+        EXPECT_EQ(p.m.ds_dword(P::ds::stick_stamp_a), s.at) << s.why;
+    }
 }
 
 TYPED_TEST(InputPoll, StickWordsAndWhichStickIsSeen) {

@@ -797,11 +797,13 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
 }
 
 // The three waits on a count (its reader faked to charge nothing). Each pass
-// is the CALL and CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back: 3
-// when the high word is below the end's, 4 when above, 6 when equal; the
-// flags are those of the last CMP, DX:AX the count read last. The waits of
-// n ticks add PUSH BP, MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC
-// and two MOVs into the frame, and leave by MOV SP,BP, POP BP, RETF; the
+// is the call and CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back: 3
+// when the high word is below the end's, 4 when above, 6 when equal, with a
+// CALL FAR in the deadline's wait (its 20 bytes hold no other) and one more,
+// PUSH CS and a near CALL, in the waits of n ticks; the flags are those of
+// the last CMP, DX:AX the count read last. The waits of n ticks add PUSH
+// BP, MOV BP,SP, SUB SP,4, PUSH CS and the reader's near CALL, ADD, ADC and
+// two MOVs into the frame, and leave by MOV SP,BP, POP BP, RETF; the
 // deadline's wait leaves by RETF.
 template <class P>
 void expect_wait_charges_by_path(typename P::Rid reader, typename P::Rid wait) {
@@ -833,7 +835,8 @@ void expect_wait_charges_by_path(typename P::Rid reader, typename P::Rid wait) {
         const CallResult r = deadline ? m.call(wait) : m.call(wait, {uint16_t(c.n), uint16_t(c.n >> 16)});
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(read.count(), counts.size()) << c.why;
-        EXPECT_EQ(cpu_cycles - before, c.loop + (deadline ? 1 : 4 + 4 + 3)) << c.why;
+        const uint64_t push_cs = deadline ? 0 : c.passes.size();
+        EXPECT_EQ(cpu_cycles - before, c.loop + push_cs + (deadline ? 1 : 5 + 4 + 3)) << c.why;
         EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.passes.back()) << c.why;
         EXPECT_EQ(r.regs.CF, c.cf) << c.why;
         EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
@@ -939,16 +942,16 @@ TYPED_TEST(IsrDeadline, StoresAndReturnsTheCountPlusNModulo2To32) {
     }
 }
 
-// PUSH BP, MOV BP,SP and the call; ADD, ADC, two MOVs, POP BP, RETF: nine
-// instructions of its own, fourteen with the real reader's five.
-TYPED_TEST(IsrDeadline, ChargesItsNineInstructions) {
+// PUSH BP, MOV BP,SP, PUSH CS and the near CALL; ADD, ADC, two MOVs, POP
+// BP, RETF: ten instructions of its own, fifteen with the real reader's five.
+TYPED_TEST(IsrDeadline, ChargesItsTenInstructions) {
     using P = TypeParam;
     for (bool real_reader : {false, true}) {
         GameMachine<P> m;
         if (!real_reader) m.fake(P::Rid::timer_read_isr_ticks);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::timer_set_isr_deadline, {uint16_t(3), uint16_t(0)}).returned);
-        EXPECT_EQ(cpu_cycles - before, real_reader ? 14u : 9u) << real_reader;
+        EXPECT_EQ(cpu_cycles - before, real_reader ? 15u : 10u) << real_reader;
     }
 }
 
