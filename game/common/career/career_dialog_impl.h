@@ -412,16 +412,23 @@ void career_delete_entry() {
         file = R.ds_far(P::ds::career_buffer);
         count = int8_t(count - 1);
         R.set_byte_at(file.seg, file.off, uint8_t(count));
-        // Each entry behind moves down one place, 104 word moves from its
-        // lowest address up.
+        // Each entry behind moves down one place as one string move of its
+        // 104 words, from its lowest address up (REP MOVSW, one a repetition):
+        // the two entries' addresses in the buffer, DS kept round the move,
+        // the count, the move, the index stepped and tested. SI and DI are
+        // the caller's again afterwards.
+        const uint16_t si = cpu_regs.SI, di = cpu_regs.DI;
         for (int16_t i = int16_t(R.ds_word(P::ds::career_selection)); i < count; i++) {
-            uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
-            for (uint16_t k = 0; k < ENTRY_BYTES; k = uint16_t(k + 2)) {
-                R.block(3);
-                R.set_word_at(file.seg, uint16_t(to + k), R.word_at(file.seg, uint16_t(to + ENTRY_BYTES + k)));
-            }
+            R.block(16);
+            const uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
+            cpu_regs.ES = file.seg, cpu_regs.DI = to;
+            cpu_regs.SI = uint16_t(to + ENTRY_BYTES);
+            cpu_regs.CX = ENTRY_BYTES / 2;
+            cpu_regs.DF = 0;
+            R.rep_movsw(file.seg);
             R.poll();
         }
+        cpu_regs.SI = si, cpu_regs.DI = di;
         R.block(2);
         R.set_ds_word(P::ds::career_selection, 0);
     }

@@ -234,11 +234,14 @@ void ui_text_entry_key() {
     uint16_t key = R.arg(0), button = 0;
     bool changed = false;
     if (key == 0) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::input_call_poll_hook);
+        R.block(1);  // the key taken from AX
         key = cpu_regs.AX;
     }
-    R.block(3);  // the compare and its jump, CALL
+    R.block(2);  // the mouse's compare and its jump
     if (R.ds_word(P::ds::mouse_present) == 1) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::mouse_read);
         R.block(1);
         button = R.ds_word(P::ds::mouse_buttons);

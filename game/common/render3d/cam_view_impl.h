@@ -171,15 +171,16 @@ void cam_load_view() {
     R.leave_ret_far();
 }
 
-// Only the tracking cameras 1 to 8 keep their live state.
+// Only the tracking cameras 1 to 8 keep their live state: a number of 0 or
+// below (signed) leaves at the first test, 9 and above at the second.
 template <class P>
 void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
     const int16_t n = int16_t(R.arg(0));
     R.block(4);  // PUSH BP; MOV BP,SP; the test of n against 0 and its jump
-    if (n != 0) R.block(2);  // the test against 9 and its jump
-    if (n != 0 && n < 9) {
+    if (n > 0) R.block(2);  // the test against 9 and its jump
+    if (n > 0 && n < 9) {
         const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
         R.block(24);
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));

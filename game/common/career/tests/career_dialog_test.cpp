@@ -484,6 +484,30 @@ TYPED_TEST(CareerDialog, DeletingMovesAnEntryAsWordsLowestFirst) {
     EXPECT_EQ(career_firsts(m, 3), (std::vector<uint8_t>{2, 3, 3}));
 }
 
+// Each entry moved is one string move of its 104 words: a pass charges the
+// 104 repetitions and a few instructions round them, not an instruction or
+// more for each word, and the caller's SI and DI come back.
+TYPED_TEST(CareerDialog, DeletingMovesEachEntryAsOneStringMove) {
+    using P = TypeParam;
+    uint64_t spent[2];
+    for (const uint16_t selection : {0, 2}) {  // three entries moved, then one
+        GameMachine<P> m;
+        write_career(m, 4, 4);
+        m.set_ds_word(P::ds::career_selection, selection);
+        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
+        spent[selection / 2] = cpu_cycles - start;
+        EXPECT_EQ(cpu_regs.SI, 0x1357);
+        EXPECT_EQ(cpu_regs.DI, 0x2468);
+        EXPECT_EQ(career_firsts(m, 4), selection ? (std::vector<uint8_t>{1, 2, 4, 4}) : (std::vector<uint8_t>{2, 3, 4, 4}));
+    }
+    const uint64_t pass = (spent[0] - spent[1]) / 2;
+    EXPECT_GT(pass, 104u);
+    EXPECT_LT(pass, 2u * 104u);
+}
+
 TYPED_TEST(CareerDialog, DeletingWaitsForEscToBeReleased) {
     using P = TypeParam;
     GameMachine<P> m;

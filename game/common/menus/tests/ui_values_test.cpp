@@ -370,6 +370,25 @@ TYPED_TEST(UiValues, AnEntryCallWithNothingToTakeChargesItsWayOut) {
     EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 13u);
 }
 
+// A text entry's calls are charged on their own paths: a key read through
+// the poll hook costs its CALL and the key's store more than a key given,
+// and a mouse read its CALL and the buttons' load more than no mouse.
+TYPED_TEST(UiValues, AnEntryChargesEachCallOnlyWhereItIsMade) {
+    using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
+    auto spent = [](bool polled, bool mouse) {
+        Entry<P> e(8, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+        e.w.m.set_ds_word(P::ds::mouse_present, mouse ? 1 : 0);
+        e.keys = {'Q'};
+        const uint64_t start = cpu_cycles;
+        EXPECT_EQ(e.key(polled ? 0 : 'Q'), redraw("Q"));
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(true, false), spent(false, false) + 2) << "the poll hook's CALL and the key's store";
+    EXPECT_GE(spent(false, true), spent(false, false) + 2) << "the mouse's CALL and the buttons' load";
+}
+
 TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);

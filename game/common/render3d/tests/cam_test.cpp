@@ -154,6 +154,24 @@ TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
     EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
 }
 
+// The store keeps slots 1 to 8 only: a negative number (signed) writes
+// nothing, not even the record that far before slot 0.
+TYPED_TEST(CameraSlots, OnlySlotsOneToEightAreStored) {
+    using P = TypeParam;
+    auto slot = [](int n, int w) { return uint16_t(P::ds::camera_slots + 26 * n + 2 * w); };
+    for (const int16_t n : {-1, -3, 0, 1, 8, 9}) {
+        GameMachine<P> m;
+        for (int w = 0; w < 13; w++) m.set_ds_word(slot(n, w), 0x5A5A);
+        m.set_ds_word(P::ds::camera_position, 1234);
+        m.set_ds_word(P::ds::projection_scale, 77);
+        ASSERT_TRUE(m.call(P::Rid::cam_store_view, {uint16_t(n)}).returned);
+        const bool kept = n >= 1 && n <= 8;
+        EXPECT_EQ(m.ds_word(slot(n, 0)), kept ? 1234 : 0x5A5A) << n;
+        EXPECT_EQ(m.ds_word(slot(n, 5)), kept ? 77 : 0x5A5A) << n;
+        EXPECT_EQ(m.ds_word(slot(n, 12)), 0x5A5A) << n;  // the spare word
+    }
+}
+
 template <class P>
 void quiet_switch(GameMachine<P>& m) {
     using Rid = typename P::Rid;
@@ -1033,11 +1051,11 @@ TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
 }
 
 // A camera number outside 1 to 8 stores nothing, but the store still runs
-// its frame, its tests as far as they go (0 leaves at the first, 9 and 7FFFh
-// at the second) and its way out.
+// its frame, its tests as far as they go (0 and the negative numbers leave
+// at the first, 9 and 7FFFh at the second) and its way out.
 TYPED_TEST(CameraTracking, StoreOutsideTheTrackingCamerasChargesItsTestsAndExit) {
     using P = TypeParam;
-    const std::pair<uint16_t, uint64_t> cases[] = {{0, 6}, {9, 8}, {0x7FFF, 8}};
+    const std::pair<uint16_t, uint64_t> cases[] = {{0, 6}, {0xFFFF, 6}, {0x8000, 6}, {9, 8}, {0x7FFF, 8}};
     for (const auto& [n, want] : cases) {
         GameMachine<P> m;
         const uint64_t start = cpu_cycles;
