@@ -91,6 +91,7 @@ void geo_mat3_mul_vec() {
     for (uint16_t c = 0; c < 3; c++)      // written out in the code: no loop
         for (uint16_t r = 0; r < 3; r++)
             term(R, uint16_t(m + ROW * r + 2 * c), uint16_t(v + 2 * r), uint16_t(out + 2 * c), r == 0);
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -158,6 +159,7 @@ void geo_mat3_transpose() {
                 R.set_ds_word(uint16_t(dst + 6 * j + 2 * i), cpu_regs.AX);
             }
     }
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -302,21 +302,25 @@ void m3d_div_q14_sat() {
     R.leave_ret_far();
 }
 
-// v x (1 + t), t drawn evenly from -s..s: one draw on every call.
+// v x (1 + t), t drawn evenly from -s..s: one draw on every call. Each
+// stretch around the three calls: PUSH BP, MOV BP,SP and the CALL; r
+// pushed, s loaded and doubled, pushed, the CALL; ADD SP,4, SUB AX,s, t
+// pushed, v pushed, the CALL; ADD SP,4, ADD AX,v, POP BP, RETF. DX is left
+// the second product, as the product leaves it.
 template <class P>
 void m3d_random_offset() {
     Here<P> R{P::Rid::m3d_random_offset};
     R.enter(0);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::ai_random);
     uint16_t r = cpu_regs.AX;
-    R.block(4);
+    R.block(5);
     uint16_t s = R.arg(1);
     uint16_t t = uint16_t(fixmul(R, uint16_t(s + s), r) - s);
-    R.block(3);
+    R.block(5);
     uint16_t v = R.arg(0);
     uint16_t p = fixmul(R, v, t);
-    R.block(2);
+    R.block(4);
     cpu_regs.AX = uint16_t(v + p);
     R.leave_ret_far();
 }

@@ -132,6 +132,43 @@ TYPED_TEST(GeoMatrix, ProductChargesItsWayOut) {
     EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{3, 2, 4, 4}));
 }
 
+// The vector product's and the transpose's way out (POP DI, POP SI, POP
+// BP, RETF) is charged after their last step. With zero factors each of
+// the product's nine terms is its read and its store alone; the transpose
+// moves its three pairs in place or its nine words across.
+TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
+    using P = TypeParam;
+    auto blocks = [](uint64_t entry, std::vector<uint64_t> step, int n) {
+        std::vector<uint64_t> v{entry};
+        for (int i = 0; i < n; i++) v.insert(v.end(), step.begin(), step.end());
+        v.push_back(4);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {"the vector product", P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}, blocks(4, {3, 2}, 9)},
+        {"the transpose in place", P::Rid::geo_mat3_transpose, {A_AT, A_AT}, blocks(4, {4}, 3)},
+        {"the transpose across", P::Rid::geo_mat3_transpose, {A_AT, B_AT}, blocks(4, {2}, 9)},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const Mat zero{};
+        put(m, A_AT, zero.data(), 9);
+        put(m, B_AT, zero.data(), 9);
+        put(m, V_AT, zero.data(), 3);
+        EntryCharge charge;
+        const CallResult r = c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                                : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned) << c.what;
+        EXPECT_EQ(charge.charges(), c.charges) << c.what;
+    }
+}
+
 TYPED_TEST(GeoMatrix, ProductAgainstTheReference) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -145,6 +145,18 @@ TYPED_TEST(M3dCells, TheTiltChargesItsFourCallsAndStores) {
     EXPECT_EQ(cpu_cycles - before, 4u * 7u + 1u);
 }
 
+// The start-up's 30 bytes hold nine instructions: the two far CALLs, the
+// two sides' MOV AX and two stores each, and the RETF.
+TYPED_TEST(M3dCells, TheStartUpChargesItsCallsMovesAndReturn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::m3d_init_angles32);
+    m.fake(P::Rid::m3d_init_tilt);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
+    EXPECT_EQ(cpu_cycles - before, 9u);
+}
+
 // Entry 0 goes into entry 15 as one block: no poll finds entry 15 part
 // copied.
 TYPED_TEST(M3dCells, TheLastEntryIsCopiedAsOneBlock) {

@@ -564,6 +564,24 @@ TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
     EXPECT_EQ(m.call(P::Rid::m3d_random_offset, {1000, 0}).regs.AX, 1000);
 }
 
+// The random scale's stretches between the draw and the two products, the
+// callees standing in and charging nothing: PUSH BP, MOV BP,SP and the
+// CALL; r pushed, s loaded, doubled and pushed, the CALL; ADD SP, the
+// SUB, t and v pushed, the CALL; ADD SP, the ADD, POP BP and RETF.
+TYPED_TEST(M3dVector, RandomScaleChargesEachStretchAroundItsCalls) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    m.fake(P::Rid::ai_random).action = [&at] { at.push_back(cpu_cycles); };
+    m.fake(P::Rid::geo_fixmul).action = [&at] { at.push_back(cpu_cycles); };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::m3d_random_offset, {1000, 0x1000}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> stretches;
+    for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+    EXPECT_EQ(stretches, (std::vector<uint64_t>{3, 5, 5, 4}));
+}
+
 // The distance keeps dx, dy and dz in three local words: the lengths are
 // asked from beneath them.
 TYPED_TEST(M3dVector, TheDistanceKeepsThreeLocalWords) {
