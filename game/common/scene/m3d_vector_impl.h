@@ -100,18 +100,20 @@ void m3d_vec_sub() {
 }
 
 // a - b through two far pointers into the near record; ES:BX is left at b,
-// the pointer loaded last.
+// the pointer loaded last. PUSH BP, MOV BP,SP; per word LES BX for a, its
+// load, LES BX for b, the SUB and the store; MOV AX, POP BP, RETF.
 template <class P>
 void m3d_far_vec_sub() {
     Here<P> R{P::Rid::m3d_far_vec_sub};
     R.enter(0);
+    R.block(2);
     Far a = R.arg_far(0), b = R.arg_far(2);
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(5);
         uint16_t d = uint16_t(R.word_at(a.seg, uint16_t(a.off + c)) - R.word_at(b.seg, uint16_t(b.off + c)));
         R.set_ds_word(uint16_t(P::ds::far_vec_sub_result + c), d);
     }
-    R.block(2);
+    R.block(3);
     cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
     cpu_regs.AX = P::ds::far_vec_sub_result;
     R.leave_ret_far();

@@ -90,6 +90,11 @@ TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
         ASSERT_TRUE(m.call(id, {A, B}).returned);
         EXPECT_EQ(cpu_cycles - before, instructions) << int(id);
     }
+    // The far difference: per word each pointer's LES with its load or SUB,
+    // and the store; the same frame and way out.
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::m3d_far_vec_sub, {Far{A, P::dgroup}, Far{B, P::dgroup}}).returned);
+    EXPECT_EQ(cpu_cycles - before, 2u + 3u * 5u + 3u) << "the far difference";
 }
 
 // The lengths and the lerp run their frames, the differences, each
