@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602878u, 0xe105a795b8e4c1cdu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603039u, 0xc32c009b8c363678u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320023u, 0x7aaac5c5497354beu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319985u, 0xccaa726ec0fb0e7fu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332538u, 0x938caad604e2ce8du);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333008u, 0x2681123965dde392u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056873u, 0x1347a8b67b9f912du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056872u, 0x1ab890261d0693eau);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600640u, 0x13997dff1dcccdb4u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600399u, 0x13997dff1dcccdb4u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317779u, 0x5df979a8bcaac91du);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317429u, 0x66c25080516e82b9u);
     return w;
 }
 

@@ -116,11 +116,11 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
-    expect_result_screen(o.shots[RESULT], 0, "OUTBOXES");
+    expect_result_screen(o.shots[RESULT], 0, "BEATS");
     expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 637923047u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2500008877u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 4025881191u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());

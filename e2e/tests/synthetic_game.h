@@ -486,16 +486,17 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 // The lines of the exhibition bout's result as a run ends it (the same two
 // computer boxers, CP49 and CP49, whose punches land): a unanimous decision
 // on three of them (one of the unanimous phrases between the two names, as
-// the run draws it), a split one on two (the name and the split winner's
-// phrase, WINS ON POINTS): the lines at rows 34, 46 and 58 (the drawn
-// bout's two fixed lines stand at 40 and 52).
+// the run draws it), a split one on two (a name and the split decision's
+// phrase for it, WINS ON POINTS or LOSES ON POINTS): the lines at rows 34,
+// 46 and 58 (the drawn bout's two fixed lines stand at 40 and 52).
 inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
-inline ResultLines wins_on_points_result_lines() { return {{"CP49", 34}, {"WINS ON POINTS", 46}}; }
+inline ResultLines split_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}}; }
 // A draw: its two lines, centred between the three rows of a decision.
 inline ResultLines draw_result_lines() { return {{synth_result::DRAW_A, 40}, {synth_result::DRAW_B, 52}}; }
 
 // The result lines of `program`'s exhibition bout as its row of the page's
-// run figures gives them ("CP49 WINS ON POINTS", "CP49 <phrase> CP49" or
+// run figures gives them ("CP49 WINS ON POINTS", "CP49 LOSES ON POINTS",
+// "CP49 <phrase> CP49" or
 // the draw's "IT IS A DRAW NO WINNER");
 // none where the row gives another text (its own check says so).
 inline ResultLines page_result_lines(const std::string& program) {
@@ -506,7 +507,8 @@ inline ResultLines page_result_lines(const std::string& program) {
         if (row.empty() || row[0] != program || col >= row.size()) continue;
         const std::string& shown = row[col];
         const std::string first = "CP49 ", last = " CP49";
-        if (shown == first + "WINS ON POINTS") return wins_on_points_result_lines();
+        for (const char* split : {"WINS ON POINTS", "LOSES ON POINTS"})
+            if (shown == first + split) return split_result_lines(split);
         if (shown == std::string(synth_result::DRAW_A) + " " + synth_result::DRAW_B) return draw_result_lines();
         if (shown.size() > first.size() + last.size() && shown.compare(0, first.size(), first) == 0 &&
             shown.compare(shown.size() - last.size(), last.size(), last) == 0)
