@@ -255,8 +255,11 @@ void gfx_set_surface_clip_window_ega() {
     const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     const bool current = R.word_at(context.seg, uint16_t(context.off + draw_ctx::target_segment)) ==
                          ctx(R, draw_ctx::target_segment);
+    // Each value loaded (or shifted) and stored into the given context; on
+    // the path of equal +2 words a second MOV stores it into the current
+    // context too, and that path ends with its JMP past the other's stores.
     auto store = [&](uint16_t f, uint16_t v) {
-        R.block(2);
+        R.block(current ? 3 : 2);
         R.set_word_at(context.seg, uint16_t(context.off + f), v);
         if (current) R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v);
     };
@@ -266,7 +269,7 @@ void gfx_set_surface_clip_window_ega() {
     store(draw_ctx::clip_x_max, uint16_t(x1 >> 3));
     store(draw_ctx::clip_y_min, y0);
     store(draw_ctx::clip_y_max, y1);
-    R.block(1);
+    R.block(current ? 2 : 1);
     R.leave_ret_far();
 }
 

@@ -11,12 +11,16 @@ namespace mod_text_detail {
 // The four edges of an outline: top and bottom bars of w pixels, then the
 // two sides of h rows starting at row `side_y`. Each bar pushes its five
 // words (the constant 1 by MOV and PUSH) and calls; the ADD SP after it
-// comes with the next step.
+// comes with the next step. A side bar whose row is y1 + 1 pushes it by
+// MOV, INC and PUSH (`side_bar`). The entry (the frame, w and h worked out
+// and kept in the two locals, w's CMP and JLE) is the caller's.
 constexpr uint32_t BAR = 7;
+constexpr int W = -2, H = -4;  // the locals w and h
+constexpr uint16_t LOCALS = 4;
 template <class P>
-void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w, int16_t h,
-             int16_t side_y, uint16_t colour) {
-    R.block(4);
+void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t side_y,
+             uint32_t side_bar, uint16_t colour) {
+    const int16_t w = int16_t(R.local(W)), h = int16_t(R.local(H));
     if (w > 0) {
         R.block(BAR);
         R.call_far(fill, x1, y1, w, int16_t(1), colour);
@@ -24,14 +28,15 @@ void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x
         R.call_far(fill, x1, y2, w, int16_t(1), colour);
         R.block(1);
     }
-    R.block(2);
+    R.block(2);  // CMP [h],0; JLE
     if (h > 0) {
-        R.block(BAR);
+        R.block(side_bar);
         R.call_far(fill, x1, side_y, int16_t(1), h, colour);
-        R.block(1 + BAR);
+        R.block(1 + side_bar);
         R.call_far(fill, x2, side_y, int16_t(1), h, colour);
         R.block(1);
     }
+    R.block(3);  // MOV SP,BP; POP BP; RETF
 }
 
 }  // namespace mod_text_detail
@@ -63,12 +68,16 @@ void mod_draw_text_centred() {
 // in filled bars; the sides cover rows y1 to y2 - 1.
 template <class P>
 void mod_draw_frame() {
+    using namespace mod_text_detail;
     Here<P> R{P::Rid::mod_draw_frame};
-    R.enter(0);
+    // PUSH BP, MOV BP,SP, SUB SP,4; MOV, SUB, INC and MOV for w; MOV, SUB
+    // and MOV for h; CMP [w],0 and JLE.
+    R.enter(LOCALS);
+    R.block(3 + 4 + 3 + 2);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
-    int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1);
-    mod_text_detail::outline(R, P::Rid::gfx_fill_rect_clipped, x1, y1, x2, y2, w, h, y1, R.arg(4));
-    R.block(2);
+    R.set_local(W, uint16_t(x2 - x1 + 1));
+    R.set_local(H, uint16_t(y2 - y1));
+    outline(R, P::Rid::gfx_fill_rect_clipped, x1, y1, x2, y2, y1, BAR, R.arg(4));
     R.leave_ret_far();
 }
 
@@ -76,12 +85,15 @@ void mod_draw_frame() {
 // that no pixel of a frame taller than one row is touched twice.
 template <class P>
 void mod_draw_frame2() {
+    using namespace mod_text_detail;
     Here<P> R{P::Rid::mod_draw_frame2};
-    R.enter(0);
+    // The frame; w as above; h with its DEC (MOV, SUB, DEC, MOV); w's test.
+    R.enter(LOCALS);
+    R.block(3 + 4 + 4 + 2);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
-    int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1 - 1);
-    mod_text_detail::outline(R, P::Rid::gfx_xor_rect_clipped, x1, y1, x2, y2, w, h, int16_t(y1 + 1), R.arg(4));
-    R.block(2);
+    R.set_local(W, uint16_t(x2 - x1 + 1));
+    R.set_local(H, uint16_t(y2 - y1 - 1));
+    outline(R, P::Rid::gfx_xor_rect_clipped, x1, y1, x2, y2, int16_t(y1 + 1), BAR + 2, R.arg(4));
     R.leave_ret_far();
 }
 

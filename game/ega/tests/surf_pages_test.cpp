@@ -285,6 +285,26 @@ TEST(EgaPages, SurfaceClipWindowOfAContext) {
     EXPECT_EQ(b.m.word(b.cs, uint16_t(p1 + 12)), 1) << "the page's own context kept";
 }
 
+// The path of equal +2 words stores every value twice, into the given
+// context and into the current one, and jumps past the other path's six
+// stores: seven instructions more than the path that writes the given
+// context alone.
+TEST(EgaPages, TheSurfaceClipWindowChargesEachPathsStores) {
+    struct Case {
+        bool current;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{true, 8 + 6 * 3 + 2}, Case{false, 8 + 6 * 2 + 1}}) {
+        Bench b;
+        b.select_page(0);
+        b.m.poke_word(0x6000, 2, 0x5000);
+        const Far context = c.current ? Far{b.page_context(1), b.cs} : Far{0, 0x6000};
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_surface_clip_window_ega, {context, 13, 300, 7, 150}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << (c.current ? "the current context's path" : "the other path");
+    }
+}
+
 TEST(EgaPages, TextColoursKeepTheirLowNibble) {
     Bench b;
     b.m.set_ds_word(Ega::ds::text_state_seg, 0x6100);

@@ -92,24 +92,39 @@ TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
 }
 
 // Each bar's five pushes (the constant 1 by MOV and PUSH) and its CALL are
-// charged, and the ADD SP after it with the next step: from one fill's
-// entry to the next, and from the last to the return (POP BP, RETF). The
+// charged, and the ADD SP after it with the next step; a side bar of the
+// XOR outline pushes its row y1 + 1 by MOV, INC and PUSH. Before the first
+// bar: the frame with its two locals (PUSH BP, MOV BP,SP, SUB SP,4), w's
+// MOV, SUB, INC and MOV, h's MOV, SUB (DEC) and MOV, w's CMP and JLE; h's
+// CMP and JLE before the sides; MOV SP,BP, POP BP and RETF after the last.
+// An outline with no edge charges its entry, h's test and its way out. The
 // centred text charges its 46 bytes between the width and the drawing.
 TYPED_TEST(ModText, TheFramesBarsAndTheCentredTextChargeTheirPushes) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
-    for (Rid frame : {Rid::mod_draw_frame, Rid::mod_draw_frame2}) {
-        M m;
-        std::vector<uint64_t> at;
-        m.fake(frame == Rid::mod_draw_frame ? Rid::gfx_fill_rect_clipped : Rid::gfx_xor_rect_clipped).action = [&at] {
+    struct Case {
+        Rid frame;
+        std::vector<uint64_t> gaps, empty;
+    };
+    const Case cases[] = {
+        {Rid::mod_draw_frame, {3 + 4 + 3 + 2 + 7, 1 + 7, 1 + 2 + 7, 1 + 7, 1 + 3}, {3 + 4 + 3 + 2 + 2 + 3}},
+        {Rid::mod_draw_frame2, {3 + 4 + 4 + 2 + 7, 1 + 7, 1 + 2 + 9, 1 + 9, 1 + 3}, {3 + 4 + 4 + 2 + 2 + 3}},
+    };
+    for (const Case& c : cases) {
+        for (bool empty : {false, true}) {
+            M m;
+            std::vector<uint64_t> at{cpu_cycles};
+            m.fake(c.frame == Rid::mod_draw_frame ? Rid::gfx_fill_rect_clipped : Rid::gfx_xor_rect_clipped).action =
+                [&at] { at.push_back(cpu_cycles); };
+            // (2, 1)-(12, 6) has all four edges; (5, 5)-(4, 5) none.
+            const int x1 = empty ? 5 : 2, y1 = empty ? 5 : 1, x2 = empty ? 4 : 12, y2 = empty ? 5 : 6;
+            ASSERT_TRUE(m.call(c.frame, {x1, y1, x2, y2, 5}).returned);
             at.push_back(cpu_cycles);
-        };
-        ASSERT_TRUE(m.call(frame, {2, 1, 12, 6, 5}).returned);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> gaps;
-        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(gaps, (std::vector<uint64_t>{1 + 7, 1 + 2 + 7, 1 + 7, 1 + 2}));
+            std::vector<uint64_t> gaps;
+            for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+            EXPECT_EQ(gaps, empty ? c.empty : c.gaps) << P::addr[size_t(c.frame)].name << (empty ? " with no edge" : "");
+        }
     }
     M m;
     std::vector<uint64_t> at;
