@@ -201,13 +201,22 @@ void fast_body(Here<P>& R) {
     cpu_regs.DI = uint16_t(2 * p);
     // A width of 0 at an unaligned x is outside the domain: no row.
     if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
+    // Each row: MOV DI,CS:[BX], ADD DI,[BP-8], MOV CX,[BP-0Ch], MOV
+    // DH,ES:[DI] and AND DH,imm (15 bytes); each byte LODSB, MOV AH,0, the
+    // shift's rotation (two RORs, four, or two ROLs and XCHG AH,AL), OR
+    // AL,DH, MOV DH,AH, STOSB and LOOP; the spill byte MOV AL,ES:[DI], AND
+    // AL,imm, OR AL,DH, STOSB, INC BX twice, DEC [BP-0Eh] and JG, then the
+    // jump back to the exit: 46 bytes from 4F66h with a short jump, 51 from
+    // 4F94h and 49 from 4FC7h up to the next routine at 4FF8h with a near
+    // one, out of a short jump's reach.
+    static constexpr uint32_t COPY_BYTE[4] = {0, 8, 10, 9};
     for (;;) {
-        R.block(6, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
+        R.block(5, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
         cpu_regs.CX = R.local(FAST_WIDTH);
         set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));
         while (cpu_regs.CX != 0) {
-            R.block(7);
+            R.block(COPY_BYTE[p]);
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -263,17 +272,35 @@ enum class From { Row, RowThroughDs, Spill };
 // XCHG AH,AL, which fits the 44 bytes from 3F9Fh where six RORs do not.
 constexpr uint32_t SHIFTED_BYTE[4] = {0, 9, 11, 10};
 
+// A shifted row's head: MOV DI,CS:[BX], ADD DI,[BP-8], MOV CX,[BP-0Ch]
+// and DH's first carry (MOV DH,imm). The AND's rows from 3F45h, 3F70h and
+// 3F9Fh hold it in their first 11 bytes; 3FA0h, one byte in, past the CS
+// override, still runs all four.
+constexpr uint32_t SHIFTED_HEAD = 4;
+// After a row's bytes: the AND's right edge (OR DH,imm, one instruction),
+// then the spill byte's combine into ES:[DI], BX += 2, DEC word [BP-0Eh]
+// and JG back to the head. The AND's one- and two-pixel rows have 12 bytes
+// from their spill byte to the next shift's head (3F64h..3F70h and the
+// last 12 of 3F70h..3F9Fh's 47), which hold the jump to the exit as well:
+// only INC BX twice fits there (five before the JMP). The three-pixel
+// rows' 11 bytes before the exit at 3FCBh hold ADD BX,2 (four). The OR's
+// rows have no edge step; with no place named inside them, its spill is
+// the four steps its rows list.
+constexpr uint32_t AND_EDGE = 1;
+constexpr uint32_t SPILL_INC_BX_TWICE = 5, SPILL_ADD_BX = 4;
+
 // The shifted rows of shift p. The one-pixel AND rows report 3F64h as they
 // reach their spill byte, except in the host function of that entry.
 template <class P>
 void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
     const int b = 2 * p;
     const bool report_tail = !k.is_or && p == 1 && from != From::Spill;
+    const uint32_t spill = !k.is_or && p != 3 ? SPILL_INC_BX_TWICE : SPILL_ADD_BX;
     for (;;) {
         if (from != From::Spill) {
             // The three-pixel rows' entry starts inside their head.
-            if (from == From::RowThroughDs) R.block(6);
-            else R.block(6, R.at_or_entry(k.shifted_rows[p]));
+            if (from == From::RowThroughDs) R.block(SHIFTED_HEAD);
+            else R.block(SHIFTED_HEAD, R.at_or_entry(k.shifted_rows[p]));
             const uint16_t seg = from == From::RowThroughDs ? cpu_regs.DS : R.cs;
             cpu_regs.DI = uint16_t(R.word_at(seg, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
@@ -289,14 +316,16 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
                 if (cpu_regs.CX != 0) R.poll();
             }
-            R.block(2);
-            if (!k.is_or) set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+            if (!k.is_or) {
+                R.block(AND_EDGE);
+                set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+            }
             if (report_tail) R.pass(P::Rid::gfx_and_bitmap_shift1_tail_cga);
         }
         // The spill byte: the one-pixel AND rows' is 3F64h; the others have
         // no label of their own.
-        if (!k.is_or && p == 1) R.block(3, Ip{0x3F64});
-        else R.block(3);
+        if (!k.is_or && p == 1) R.block(spill, Ip{0x3F64});
+        else R.block(spill);
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, ROWS_LEFT)) break;

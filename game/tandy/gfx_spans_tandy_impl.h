@@ -36,7 +36,10 @@ void expand(const auto& R, uint8_t bits, uint16_t at) {
     R.set_ds_word(at, swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d >> 8)))));
     R.set_ds_word(uint16_t(at + 2), swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d & 0xFF)))));
 }
-// The two halves of eight mask bytes exchanged, word by word.
+// The two halves of eight mask bytes exchanged, word by word: for each
+// word pair MOV AX,[a], XCHG AX,[a+4], MOV [a],AX. Charged in the block
+// that runs it.
+constexpr uint32_t EXCHANGE = 6;
 inline void exchange(const auto& R, uint16_t at) {
     for (uint16_t k = 0; k < 4; k += 2) {
         const uint16_t a = R.ds_word(uint16_t(at + k)), b = R.ds_word(uint16_t(at + 4 + k));
@@ -44,6 +47,20 @@ inline void exchange(const auto& R, uint16_t at) {
         R.set_ds_word(uint16_t(at + 4 + k), a);
     }
 }
+// The set-up of the pattern and dither bodies, from the entries' frame on:
+// the frame's five (PUSH BP, MOV BP,SP, the local word, PUSH SI, PUSH DI);
+// the pattern word's load; for each of its two bytes the first look-up
+// (the byte into BX, BH cleared, BX doubled, the word read: four), then
+// two second-level look-ups of a byte of that word, each its index's three,
+// the read, the XCHG of its two bytes and the store (six); then the first
+// row's parity test and its jump; for an even first row, the exchange.
+constexpr uint32_t FRAME = 5;
+constexpr uint32_t EXPANSION = 1 + 2 * (4 + 2 * 6) + 2;
+template <class P>
+uint32_t set_up(const Here<P>& R) {
+    return FRAME + EXPANSION + ((R.arg(FIRST) & 1) == 0 ? EXCHANGE : 0);
+}
+
 // Both pattern bytes expanded, the halves put in the first row's order.
 template <class P>
 void expand_pattern(const auto& R, uint16_t at) {
@@ -67,7 +84,8 @@ struct Tables {
 
 // The rows: `put(at, mask, whole)` writes one byte. The row count is tested
 // after each row by DEC and JG (a count of 0 or less, 8000h among them,
-// draws one row); the halves are exchanged after each row, empty ones too.
+// draws one row); the halves are exchanged after each row, empty ones too,
+// their six in the row end's block.
 template <class P, class Put>
 void span_rows(Here<P>& R, const Tables& t, Put put) {
     R.block(10);
@@ -117,7 +135,7 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
                 }
             }
         }
-        R.block(6);
+        R.block(6 + (t.halves != 0 ? EXCHANGE : 0));
         rows = uint16_t(rows + 2), left = uint16_t(left + 2), right = uint16_t(right + 2);
         if (t.halves != 0) exchange(R, t.halves);
         const bool more = dec_jg(count);
@@ -139,7 +157,7 @@ inline void masked(const auto& R, uint16_t at, uint8_t k, uint8_t v) {
 
 template <class P>
 void pattern_body(Here<P>& R) {
-    R.block(20, Ip{0x8237});
+    R.block(set_up(R), Ip{0x8237});
     expand_pattern<P>(R, P::ds::pattern_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
@@ -151,7 +169,7 @@ void pattern_body(Here<P>& R) {
 
 template <class P>
 void dither_body(Here<P>& R) {
-    R.block(20);
+    R.block(set_up(R));
     expand_pattern<P>(R, P::ds::dither_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR)), c2 = R.ds_byte(P::ds::poly_second_colour);
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,

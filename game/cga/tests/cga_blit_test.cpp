@@ -418,7 +418,7 @@ void fast_stray_from_a_stand_in() {
 // whose last byte is the at entry's PUSH BP), then the at entry's twelve
 // from 4ECB: MOV BP,SP to its jump to the body. The body's shifted rows
 // jump back to their loop's start (4F66, 4F94, 4FC7), where the computed
-// jump lands and each row's six are charged, from every entry,
+// jump lands and each row's five are charged, from every entry,
 // and after the last row back to the epilogue at 4F43, which the aligned
 // rows run on into; the aligned rows' and the byte loops' back edges have
 // no known offset.
@@ -451,7 +451,7 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
                 if (c.loop != 0) {
                     const std::vector<uint16_t> at_rows = charge.offsets();
                     EXPECT_EQ(std::count(at_rows.begin(), at_rows.end(), c.loop), 3) << "each row's start";
-                    EXPECT_EQ(charge.block_at(c.loop), 6u);
+                    EXPECT_EQ(charge.block_at(c.loop), 5u);
                 }
             }
             const uint16_t e = from_stray ? stray : at;
@@ -669,12 +669,12 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
         std::vector<uint64_t> last;  // the charges of the last blocks
     };
     const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3FCB, {5, 1, 6}},
-                          {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {3, 1, 6}},
-                          {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {3, 1, 6}},
-                          {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {2, 3, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {1, 4, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {4, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {3, 1, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {4, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {4, 1, 6}},
                           // The copy's aligned rows run on into 4F43h: eight
                           // a row, each REP MOVSB's one byte in the next.
                           {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}},
@@ -735,6 +735,80 @@ TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
             const uint64_t per_byte = c.x == 8 && rid == Rid::gfx_or_bitmap_at_cga ? 4 : c.per_byte;
             EXPECT_EQ(total[1] - total[0], 2 * per_byte) << Cga::addr[size_t(rid)].name << " at x " << c.x;
         }
+}
+
+// The unclipped AND's shifted rows fill the bytes between their places:
+// from 3F45h (31 bytes) a head of four (MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV
+// CX,[BP-0Ch]; MOV DH,C0h), the bytes, the right edge's OR DH,3Fh (one);
+// from 3F64h to 3F70h (12 bytes) the spill's AND, INC BX twice, DEC
+// [BP-0Eh] and JG (five) and the JMP to the exit; the two-pixel rows from
+// 3F70h (47 bytes) the same; the three-pixel rows from 3F9Fh to the exit at
+// 3FCBh (44 bytes) ADD BX,2 in the spill's four and no jump. The OR's rows
+// have no edge step: a head of four and a spill of four (OR, ADD BX,2, DEC,
+// JG), then the jump back to its exit. The entry at 3F64h starts at the
+// spill; the one at 3FA0h, one byte into the three-pixel head, runs its
+// four. The unclipped copy's rows (46 bytes from 4F66h, 51 from 4F94h, 49
+// from 4FC7h to the next routine at 4FF8h) have a head of five (the
+// destination's first byte read into DH and masked), bytes of eight, ten
+// and nine (STOSB for the combine and INC DI) and a spill of eight (MOV,
+// AND, OR, STOSB, INC BX twice, DEC, JG) before their jump.
+TEST(CgaBlit, TheShiftedRowsChargeTheirBytes) {
+    struct Case {
+        std::string what;
+        std::function<CallResult(M&)> run;
+        std::vector<uint64_t> charges;  // the last blocks: the rows, the jump, the exit
+    };
+    auto at = [](Rid rid, int16_t x) {
+        return [rid, x](M& m) { return m.call(rid, {Far{BITMAP, BITMAP_SEG}, x, int16_t(2)}); };
+    };
+    constexpr uint16_t DS_WORD = 0x0600;
+    const Case cases[] = {
+        {"AND, one pixel", at(Rid::gfx_and_bitmap_at_cga, 9), {4, 9, 9, 1, 5, 4, 9, 9, 1, 5, 1, 6}},
+        {"AND, two pixels", at(Rid::gfx_and_bitmap_at_cga, 10), {4, 11, 11, 1, 5, 4, 11, 11, 1, 5, 1, 6}},
+        {"AND, three pixels", at(Rid::gfx_and_bitmap_at_cga, 11), {4, 10, 10, 1, 4, 4, 10, 10, 1, 4, 6}},
+        {"OR, one pixel", at(Rid::gfx_or_bitmap_at_cga, 9), {4, 9, 9, 4, 4, 9, 9, 4, 1, 6}},
+        {"OR, two pixels", at(Rid::gfx_or_bitmap_at_cga, 10), {4, 11, 11, 4, 4, 11, 11, 4, 1, 6}},
+        {"OR, three pixels", at(Rid::gfx_or_bitmap_at_cga, 11), {4, 10, 10, 4, 4, 10, 10, 4, 1, 6}},
+        {"copy, one pixel", at(Rid::gfx_draw_bitmap_fast_at_cga, 9), {5, 8, 8, 8, 5, 8, 8, 8, 1, 6}},
+        {"copy, two pixels", at(Rid::gfx_draw_bitmap_fast_at_cga, 10), {5, 10, 10, 8, 5, 10, 10, 8, 1, 6}},
+        {"copy, three pixels", at(Rid::gfx_draw_bitmap_fast_at_cga, 11), {5, 9, 9, 8, 5, 9, 9, 8, 1, 6}},
+        {"3F64h",
+         [](M& m) {
+             inside = [] {
+                 set_local(-8, 2), set_local(-0x0C, 2), set_local(-0x0E, 2);
+                 cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16, cpu_regs.ES = SURFACE.seg;
+                 cpu_regs.BX = uint16_t(SURFACE.row_table + 2), cpu_regs.DI = uint16_t(SURFACE.row(1) + 4);
+                 cpu_regs.DX = 0x5F00;
+                 jump(Rid::gfx_and_bitmap_shift1_tail_cga);
+             };
+             return run_framed(m, framed<8>, 0, 0);
+         },
+         {5, 4, 9, 9, 1, 5, 1, 6}},
+        {"3FA0h",
+         [](M& m) {
+             m.poke_word(BITMAP_SEG, DS_WORD, SURFACE.row(9));
+             m.poke_word(code_seg(), uint16_t(DS_WORD + 2), SURFACE.row(4));
+             inside = [] {
+                 set_local(-8, 1), set_local(-0x0C, 2), set_local(-0x0E, 2);
+                 cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16, cpu_regs.ES = SURFACE.seg, cpu_regs.BX = DS_WORD;
+                 jump(Rid::gfx_and_bitmap_shift3_rows_cga);
+             };
+             return run_framed(m, framed<8>, 0, 0);
+         },
+         {4, 10, 10, 1, 4, 4, 10, 10, 1, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{2, 2, 0, 0, 0, 0});
+        EntryCharge charge;
+        ASSERT_TRUE(c.run(m).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), c.charges.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(c.charges.size()), all.end()), c.charges)
+            << ::testing::PrintToString(all);
+    }
 }
 
 // The shifted AND and OR rows report their spill byte's block at the

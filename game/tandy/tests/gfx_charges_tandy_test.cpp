@@ -242,4 +242,47 @@ TEST(TandyCharges, TheArgumentEntriesChargeTheirStoresAndTheJump) {
     }
 }
 
+// The patterned and dithered spans expand the pattern word once a call:
+// the frame's five, the pattern's load, each byte's first look-up (four)
+// and its two second-level look-ups with their swaps and stores (six
+// each), the first row's parity test and jump: 40 up to the rows' set-up.
+// Their two halves are exchanged (six: MOV, XCHG, MOV for each word pair)
+// when the first row is even and after every row, an empty one too; the
+// plain routine has no halves. Empty rows leave the rows' own blocks alone:
+// the set-up's 10, each row's 8 and 6, the exit's 4.
+TEST(TandyCharges, TheSpansPatternSetUpAndItsHalvesExchangeAreCharged) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    const struct {
+        Rid rid;
+        uint64_t entry, set_up, exchange;  // the entry's own stores; the set-up; each exchange
+    } cases[] = {{Rid::gfx_fill_spans_tandy, 0, 4, 0},
+                 {Rid::gfx_fill_spans_pattern_tandy, 0, 40, 6},
+                 {Rid::gfx_fill_spans_pattern_arg_tandy, 3, 40, 6},
+                 {Rid::gfx_fill_spans_dither_tandy, 0, 40, 6},
+                 {Rid::gfx_fill_spans_dither_args_tandy, 5, 40, 6}};
+    for (const auto& c : cases) {
+        auto empty_rows = [&](int16_t first, int16_t rows) {
+            return cost([&](M& m) {
+                m.set_ds_word(Tandy::ds::poly_pattern, 0x5AA5);
+                for (int i = 0; i < rows; i++) {
+                    m.set_ds_word(uint16_t(TABLE1 + 2 * i), uint16_t(10));
+                    m.set_ds_word(uint16_t(TABLE2 + 2 * i), uint16_t(9));
+                }
+                const int16_t colour = int16_t(0x6B);
+                if (c.rid == Rid::gfx_fill_spans_dither_args_tandy)
+                    return m.call(c.rid, {TABLE1, TABLE2, first, rows, colour, int16_t(0x8D), int16_t(0x5AA5)});
+                if (c.rid == Rid::gfx_fill_spans_pattern_arg_tandy)
+                    return m.call(c.rid, {TABLE1, TABLE2, first, rows, colour, int16_t(0x5AA5)});
+                return m.call(c.rid, {TABLE1, TABLE2, first, rows, colour});
+            });
+        };
+        SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
+        for (int16_t first : {int16_t(21), int16_t(20)}) {
+            const uint64_t even = first % 2 == 0 ? c.exchange : 0;
+            EXPECT_EQ(empty_rows(first, 1), c.entry + c.set_up + even + 10 + 8 + 6 + c.exchange + 4) << "first row " << first;
+            EXPECT_EQ(empty_rows(first, 4) - empty_rows(first, 3), 8 + 6 + c.exchange) << "first row " << first;
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
