@@ -79,6 +79,18 @@ inline void put(const Routine& R, Op op, uint8_t v) {
 constexpr uint32_t RECORD_SET_UP = 3;
 constexpr uint16_t OR_RUN = 0x5A82, OR_LITERAL = 0x5AA2;
 
+// A decoded byte's instructions: the store body's STOSB (a run) or MOVSB (a
+// literal), then DEC DX, JG past the row step and LOOP; the AND and OR put a
+// run's byte with AND/OR ES:[DI],AL and INC DI, and read a literal's first
+// with LODSB. The OR body's cases, 5A82h-5AA1h and 5AA2h-5AC3h, hold just
+// that with a five-instruction row step; the AND body (402Bh-40AFh) is as
+// long, the store body (522Fh-52ACh) the seven bytes shorter its string
+// moves make it.
+constexpr uint32_t byte_instructions(Op op, bool run) { return op == Op::Store ? 4 : run ? 5 : 6; }
+// The row step: ADD [BP-10h],2; MOV BX,[BP-10h]; MOV DI,CS:[BX];
+// ADD DI,[BP-2]; MOV DX,[BP-6].
+constexpr uint32_t ROW_STEP = 5;
+
 // From the row cursor on: the records until the end byte, rows advanced
 // right after their last byte. Only the store body's row cursor has an
 // offset of its own, the entry 5245h; the AND's and the OR's stand on
@@ -114,7 +126,7 @@ void decode(Here<P>& R, Op op) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
         while (cpu_regs.CX != 0) {
-            R.block(6);
+            R.block(byte_instructions(op, run));
             if (row >= 0 && uint32_t(row) >= held) {
                 picture_rows::stop(R, cpu_regs.ES, Far{uint16_t(R.local(STREAM_AT) - STREAM), cpu_regs.DS});
                 return leave(R);
@@ -132,7 +144,7 @@ void decode(Here<P>& R, Op op) {
             const uint16_t room = cpu_regs.DX;
             cpu_regs.DX = uint16_t(room - 1);
             if (int16_t(room) <= 1) {
-                R.block(6);
+                R.block(ROW_STEP);
                 const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
                 R.set_local(CURSOR, cursor);
                 cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));

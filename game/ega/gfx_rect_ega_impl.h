@@ -125,11 +125,15 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
     return true;
 }
 
-// A screen column: height rows from DI down by the stride, each byte read
-// (the latches) and written with the colour. The count runs as LOOP does.
+// A screen column: its Bit Mask write (MOV AL,8; MOV AH,mask; OUT DX,AX,
+// DX already 3CEh but for the path's first, whose MOV DX,3CEh is in
+// `mask_write`), DI from the start ([BP-6], with what `start_loads` adds),
+// the height into CX and the colour into AL; then height rows from DI down
+// by the stride, each byte read (the latches) and written with the colour.
+// The count runs as LOOP does.
 template <class P>
-void column(Here<P>& R, uint8_t mask, uint16_t at) {
-    R.block(3);
+void column(Here<P>& R, uint8_t mask, uint16_t at, uint32_t mask_write, uint32_t start_loads) {
+    R.block(mask_write + start_loads + 2);
     reg(R, GC, GC_BIT_MASK, mask);
     cpu_regs.DI = at;
     const uint8_t colour = uint8_t(R.arg(COLOUR));
@@ -152,31 +156,43 @@ void jump_to_exit(Here<P>& R) {
     R.poll();
 }
 
-// The screen passes after the mode and function are set: the edge columns
-// with their masks, then the middle rows under a full mask. `jump_back`: the
-// one-column path runs on into the common exit, the others jump back to it.
+// The Bit Mask writes: the path's first loads DX with 3CEh (the Map Mask
+// write before it left 3C4h there); the one column's mask is BH AND BL.
+constexpr uint32_t FIRST_MASK = 4, NEXT_MASK = 3, BOTH_MASKS = 5;
+
+// The screen passes after the mode and function are set: n = CX - 1 (DEC CX;
+// MOV [BP-10],CX) and the signed three-way test (JL to the one column, JZ
+// to the two, the wide path running on), the edge columns with their masks,
+// then the middle rows under a full mask. `jump_back`: the one-column path
+// runs on into the common exit, the others jump back to it.
 template <class P>
 void screen_passes(Here<P>& R, bool jump_back) {
     const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
-    cpu_regs.BX = cpu_regs.DX;
     const uint16_t n = uint16_t(cpu_regs.CX - 1);
+    R.block(3);
+    cpu_regs.CX = n;
     R.set_local(MIDDLE, n);
     const uint16_t start = R.local(START);
-    if (s16(n) < 0) return column(R, uint8_t(left & right), start);
-    column(R, left, start);
+    if (s16(n) < 0) return column(R, uint8_t(left & right), start, BOTH_MASKS, 1);
+    R.block(1);
+    column(R, left, start, FIRST_MASK, 1);
     if (n == 0) {
-        column(R, right, uint16_t(start + 1));
+        column(R, right, uint16_t(start + 1), NEXT_MASK, 2);  // MOV DI,[BP-6]; INC DI
         if (jump_back) jump_to_exit(R);
         return;
     }
-    column(R, right, uint16_t(start + n + 1));
-    R.block(4);
+    column(R, right, uint16_t(start + n + 1), NEXT_MASK, 3);  // MOV DI,[BP-6]; ADD DI,[BP-10]; INC DI
+    // Bit Mask FFh (MOV AX,0FF08h; OUT DX,AX), the colour into AL, DI the
+    // first middle byte (MOV DI,[BP-6]; INC DI), the rows into BX and the
+    // next row's step into SI (MOV SI,[BP-8]; INC SI).
+    R.block(8);
     reg(R, GC, GC_BIT_MASK, 0xFF);
     const uint8_t colour = uint8_t(R.arg(COLOUR));
     const uint16_t next = uint16_t(R.local(STEP) + 1);
     cpu_regs.DI = uint16_t(start + 1);
     uint16_t rows = R.arg(HEIGHT);
     for (;;) {
+        R.block(1);  // MOV CX,[BP-10]
         cpu_regs.CX = n;
         for (;;) {
             R.block(3);
@@ -196,10 +212,10 @@ void screen_passes(Here<P>& R, bool jump_back) {
 }
 
 // Bit mask FFh, then the function (when the routine set one), then write
-// mode 0.
+// mode 0: each a MOV AX,imm and an OUT DX,AX, DX still 3CEh.
 template <class P>
 void screen_close(Here<P>& R, bool function) {
-    R.block(3);
+    R.block(function ? 6 : 4);
     reg(R, GC, GC_BIT_MASK, 0xFF);
     if (function) reg(R, GC, GC_ROTATE, 0);
     reg(R, GC, GC_MODE, 0);
@@ -288,7 +304,10 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
         return close(R);
     }
     if (on_screen(R)) {
-        R.block(4);
+        // MOV BX,DX (the masks into BH and BL), then three word OUTs: the
+        // mode and the function through 3CEh, the Map Mask through 3C4h.
+        R.block(9);
+        cpu_regs.BX = cpu_regs.DX;
         reg(R, GC, GC_MODE, WRITE_MODE_2);
         reg(R, GC, GC_ROTATE, function);
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
@@ -445,10 +464,13 @@ void wide_planes(Here<P>& R) {
     close(R, FILL_EXIT);
 }
 
-// The fill's screen stage (4EE3 on): write mode 2, the passes, the close.
+// The fill's screen stage (4EE3 on): MOV BX,DX (the masks into BH and BL),
+// write mode 2 (MOV DX,3CEh; MOV AX,0205h; OUT DX,AX) and the Map Mask
+// (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX), the passes, the close.
 template <class P>
 void fill_stage(Here<P>& R) {
-    R.block(4, place<P>(P::Rid::gfx_fill_rect_planar_ega));
+    R.block(7, place<P>(P::Rid::gfx_fill_rect_planar_ega));
+    cpu_regs.BX = cpu_regs.DX;
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
     screen_passes(R, true);

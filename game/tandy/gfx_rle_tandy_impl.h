@@ -77,6 +77,17 @@ inline void leave_rle(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RE
 // A group's set-up: its count into CX (a literal's negated), a run's byte.
 constexpr uint32_t RECORD_SET_UP = 3;
 
+// A decoded byte's instructions: the store decoder's STOSB (a run) or MOVSB
+// (a literal), then DEC DX, JG past the row step and LOOP; the AND and OR
+// decoders put a run's byte with AND/OR ES:[DI],AL and INC DI, and read a
+// literal's first with LODSB. Their bodies from the join, 3F67h-3FE5h and
+// 5615h-5693h, hold just that; the store's (4FE3h-505Ch) is the shorter
+// its string moves make it.
+constexpr uint32_t byte_instructions(Op op, bool literal) { return op == Op::store ? 4 : literal ? 6 : 5; }
+// The row step: ADD [BP-16],2; MOV BX,[BP-16]; MOV DI,CS:[BX];
+// ADD DI,[BP-2]; MOV DX,[BP-6].
+constexpr uint32_t ROW_STEP = 5;
+
 // The decoding from the row set-up on (2AEC:4FF2 in the plain decoder): the
 // frame holds the byte column, the row, the bytes a row and the stream. The
 // AND and OR decoders are bodies of their own, whose row set-up has no
@@ -104,7 +115,7 @@ void decode_rows(Here<P>& R, Op op) {
         const uint16_t left = cpu_regs.DX;
         cpu_regs.DX = uint16_t(left - 1);
         if (int16_t(left) <= 1) {
-            R.block(5);
+            R.block(ROW_STEP);
             R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(L_ROW_AT)) + column);
             cpu_regs.DX = n;
@@ -133,21 +144,22 @@ void decode_rows(Here<P>& R, Op op) {
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         };
         cpu_regs.CX = literal ? uint16_t(256 - b) : b;
-        // The byte loop, 4 cycles a byte, its back edge (CX - 1 times) a poll
-        // point. Where nothing looks on and no tick inside the group would
-        // have anything to do (the countdown outlasts it, or every tick in
-        // it is a quiet one), the bytes run on and their cycles and polls
-        // are counted after, leaving the countdown, the tick count and
-        // cpu_ip as one by one they would.
+        // The byte loop, `per_byte` cycles a byte, its back edge (CX - 1
+        // times) a poll point. Where nothing looks on and no tick inside the
+        // group would have anything to do (the countdown outlasts it, or
+        // every tick in it is a quiet one), the bytes run on and their
+        // cycles and polls are counted after, leaving the countdown, the
+        // tick count and cpu_ip as one by one they would.
+        const uint32_t per_byte = byte_instructions(op, literal);
         const uint16_t count = cpu_regs.CX, edges = uint16_t(count - 1);
-        if (kit_no_instruments() && kit_polls_may_wait(edges, 9ull * count)) [[likely]] {
+        if (kit_no_instruments() && kit_polls_may_wait(edges, uint64_t(per_byte + ROW_STEP) * count)) [[likely]] {
             do one();
             while (cpu_regs.CX != 0);
-            R.block(4u * count);
+            R.block(per_byte * count);
             kit_count_waited_polls(edges, R.entry);
         } else {
             for (;;) {
-                R.block(4);
+                R.block(per_byte);
                 one();
                 if (cpu_regs.CX == 0) break;
                 R.poll();

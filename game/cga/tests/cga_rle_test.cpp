@@ -207,18 +207,23 @@ TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
 // Each record of the unclipped bodies: its control byte's read and tests,
 // its count (and a run's byte) at the case's start, a block a byte and the
 // JMP back to the next control byte; the OR body's cases stand at 5A82h
-// (a run) and 5AA2h (literals). A run of three, one literal, the end.
+// (a run) and 5AA2h (literals). A byte is the store body's STOSB or MOVSB,
+// DEC DX, JG and LOOP (4), the AND's and OR's run byte AND/OR ES:[DI],AL,
+// INC DI and the same three (5), their literal byte LODSB more (6); a row
+// full, its step's five. Rows of two: a run of three over the first row's
+// end, one literal ending the second row, the end.
 TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
     struct Case {
         Rid id;
         uint16_t run_at, literal_at;  // 0: the entry's offset
+        uint64_t run_byte, literal_byte;
     };
     const Case cases[] = {
-        {Rid::gfx_and_rle_bitmap_cga, 0, 0},
-        {Rid::gfx_draw_rle_bitmap_cga, 0, 0},
-        {Rid::gfx_or_rle_bitmap_cga, 0x5A82, 0x5AA2},
+        {Rid::gfx_and_rle_bitmap_cga, 0, 0, 5, 6},
+        {Rid::gfx_draw_rle_bitmap_cga, 0, 0, 4, 4},
+        {Rid::gfx_or_rle_bitmap_cga, 0x5A82, 0x5AA2, 5, 6},
     };
-    const Rle b{8, 1, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
+    const Rle b{2, 2, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         M m;
@@ -226,7 +231,8 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
         write_rle(m, b);
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
-        const std::vector<uint64_t> want{4, 3, 6, 6, 6, 1, 4, 3, 6, 1, 4, 6};
+        const uint64_t r = c.run_byte, l = c.literal_byte;
+        const std::vector<uint64_t> want{4, 3, r, r, 5, r, 1, 4, 3, l, 5, 1, 4, 6};
         const std::vector<uint64_t> charges = charge.charges();
         const std::vector<uint16_t> offsets = charge.offsets();
         ASSERT_GE(charges.size(), want.size());
@@ -234,7 +240,7 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
         const uint16_t entry = M::far_to(c.id).off;
         const size_t first = offsets.size() - want.size();
         EXPECT_EQ(offsets[first + 1], c.run_at ? c.run_at : entry) << "the run's case";
-        EXPECT_EQ(offsets[first + 7], c.literal_at ? c.literal_at : entry) << "the literals' case";
+        EXPECT_EQ(offsets[first + 8], c.literal_at ? c.literal_at : entry) << "the literals' case";
     }
 }
 

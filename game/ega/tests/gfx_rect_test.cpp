@@ -747,7 +747,7 @@ TEST(EgaFillRect, EveryOffScreenAndEmptyWayLeavesThroughTheExit) {
 }
 
 // The fill's blocks that begin at a place inside its body report that
-// place whichever entry the flow came in by: the screen stage's first four
+// place whichever entry the flow came in by: the screen stage's first seven
 // at 2AF7:4EE3, the two-column plane loop's set-up (three) at 2AF7:4E4F and
 // its closing JG at 2AF7:4E7C once per plane, the wide plane loop's AH = 4
 // at 2AF7:4E91.
@@ -759,8 +759,8 @@ TEST(EgaFillRect, BlocksAtThePlacesInsideTheBodyReportThemFromEitherEntry) {
         std::vector<std::pair<uint16_t, std::vector<uint64_t>>> places;  // each place's charges in order
     };
     const Case cases[] = {
-        {"screen, two columns", true, {6, 2, 4, 3}, {{0x4EE3, {4}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
-        {"screen, wide", true, {6, 2, 20, 3}, {{0x4EE3, {4}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
+        {"screen, two columns", true, {6, 2, 4, 3}, {{0x4EE3, {7}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
+        {"screen, wide", true, {6, 2, 20, 3}, {{0x4EE3, {7}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
         {"planes, two columns", false, {6, 2, 4, 3}, {{0x4EE3, {}}, {0x4E4F, {3}}, {0x4E7C, {1, 1, 1, 1}}, {0x4E91, {}}}},
         {"planes, wide", false, {6, 2, 20, 3}, {{0x4EE3, {}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {1}}}},
     };
@@ -786,6 +786,49 @@ TEST(EgaFillRect, BlocksAtThePlacesInsideTheBodyReportThemFromEitherEntry) {
                     if (at[i] == place) got.push_back(cost[i]);
                 EXPECT_EQ(got, want) << "at " << std::hex << place;
             }
+        }
+}
+
+// The screen stage's stretches, rows of two: the masks into BX and the
+// mode and Map Mask writes (the fill's seven at 4EE3; the AND's and OR's
+// nine, their function written too); n worked out and stored and the
+// three-way test (the one column's JL taken: 3, the others' JZ too: 4);
+// each column's Bit Mask write (the path's first with MOV DX,3CEh, the one
+// column's with AND AH,BL), its DI, the height and the colour, then its
+// rows, four each; the middle pass's Bit Mask, colour, DI, rows and step
+// (8), each row's count, three a byte and its step; the JMP back; the
+// close's Bit Mask, function and mode writes, two each; the exit.
+TEST(EgaFillRect, TheScreenStageChargesEachStepsInstructions) {
+    struct Case {
+        const char* name;
+        Rect r;
+        std::vector<uint64_t> passes;  // from the test on to the JMP back
+    };
+    const Case cases[] = {
+        {"one column", {3, 4, 2, 2}, {3, 8, 4, 4}},
+        {"two columns", {6, 4, 4, 2}, {3, 1, 7, 4, 4, 7, 4, 4, 1}},
+        {"wide", {6, 4, 20, 2}, {3, 1, 7, 4, 4, 8, 4, 4, 8, 1, 3, 3, 3, 1, 3, 3, 3, 1}},
+    };
+    struct Entry {
+        Rid id;
+        uint64_t writes, close;
+    };
+    for (Entry e : {Entry{Rid::gfx_fill_rect_ega, 7, 4}, Entry{Rid::gfx_and_colour_rect_ega, 9, 6},
+                    Entry{Rid::gfx_or_colour_rect_ega, 9, 6}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "entry " << int(e.id) << " " << c.name);
+            Bench b;
+            b.paint_ground(0);
+            b.select_page(0);
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(e.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x0B}).returned);
+            std::vector<uint64_t> want{e.writes};
+            want.insert(want.end(), c.passes.begin(), c.passes.end());
+            want.push_back(e.close);
+            want.push_back(5);
+            const std::vector<uint64_t> got = charge.charges();
+            ASSERT_GE(got.size(), want.size());
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
         }
 }
 
@@ -840,7 +883,10 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
 // The XOR rectangle's entries charge their frame (PUSH BP, MOV BP,SP, PUSH
 // SI, PUSH DI, SUB SP,8) at their own places; the body's checks begin at
 // 2AF7:C4F6 whichever entry came in: CLD and the width's CMP and JLE, then
-// the height's two on their own, so an empty height pays for its test.
+// the height's two on their own, so an empty height pays for its test. One
+// byte on the screen: the set-up's 20, the masks kept and the three
+// register writes (9), the three-way test (3), the column's Bit Mask,
+// start, height and value (8), its row, the close's three writes (6).
 TEST(EgaCombineRect, TheXorEntriesChargeTheirFrameAndTheBodyChecksAtC4F6) {
     struct Case {
         Rid id;
@@ -851,7 +897,7 @@ TEST(EgaCombineRect, TheXorEntriesChargeTheirFrameAndTheBodyChecksAtC4F6) {
         {Rid::gfx_xor_rect_ega, {16, 4, 0, 3}, {3, 5}},
         {Rid::gfx_xor_rect_ega, {16, 4, 8, -1}, {3, 2, 5}},
         {Rid::gfx_xor_rect_clipped_ega, {16, 4, 8, -1}, {3, 2, 5}},
-        {Rid::gfx_xor_rect_ega, {16, 4, 8, 1}, {3, 2, 20, 4, 3, 4, 3, 5}},
+        {Rid::gfx_xor_rect_ega, {16, 4, 8, 1}, {3, 2, 20, 9, 3, 8, 4, 6, 5}},
     };
     for (const Case& c : cases) {
         const bool clipped = c.id == Rid::gfx_xor_rect_clipped_ega;

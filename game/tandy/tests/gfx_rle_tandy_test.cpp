@@ -452,22 +452,47 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
 
 // Each group of the unclipped decoders: its control byte's read and tests,
 // its count (and a run's byte), a block a byte, and the JMP back to the
-// next control byte; then the end byte and the exit. A run of three, one
-// literal, the end, inside one row.
+// next control byte; then the end byte and the exit. A byte is the store
+// decoder's STOSB or MOVSB, DEC DX, JG and LOOP (4), the AND's and OR's run
+// byte AND/OR ES:[DI],AL, INC DI and the same three (5), their literal byte
+// LODSB more (6); a row full, its step's five. Rows of two: a run of three
+// over the first row's end, one literal ending the second row, the end.
+// Run with nothing looking on, the loops' bytes counted after they ran
+// come to the same cycles.
 TEST(TandyRle, TheUnclippedGroupsChargeTheirSetUpAndTheJumpBack) {
-    for (Rid rid : {Rid::gfx_draw_rle_bitmap_tandy, Rid::gfx_and_rle_bitmap_tandy, Rid::gfx_or_rle_bitmap_tandy}) {
-        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(rid).off);
+    const struct {
+        Rid rid;
+        uint64_t run_byte, literal_byte;
+    } cases[] = {
+        {Rid::gfx_draw_rle_bitmap_tandy, 4, 4},
+        {Rid::gfx_and_rle_bitmap_tandy, 5, 6},
+        {Rid::gfx_or_rle_bitmap_tandy, 5, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        const std::vector<uint8_t> stream{0x03, 0xAA, 0xFF, 0x11, 0x00};
         M m;
         ready_at_4_2(m, SMALL, 3, 2);
-        write_bitmap(m, 8, 1, 4, 2, {0x03, 0xAA, 0xFF, 0x11, 0x00});
-        EntryCharge charge;
-        ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}}).returned);
-        const std::vector<uint64_t> want{4, 3, 4, 4, 4, 1, 4, 3, 4, 1, 4, 6};
-        const std::vector<uint64_t> got = charge.charges();
-        EXPECT_GE(got.size(), want.size());
-        if (got.size() >= want.size()) {
-            EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+        write_bitmap(m, 2, 2, 4, 2, stream);
+        uint64_t charged = 0;
+        std::vector<uint64_t> got;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+            got = charge.charges();
+            for (uint64_t k : got) charged += k;
         }
+        const uint64_t r = c.run_byte, l = c.literal_byte;
+        const std::vector<uint64_t> want{4, 3, r, r, 5, r, 1, 4, 3, l, 5, 1, 4, 6};
+        ASSERT_GE(got.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+        M plain;
+        ready_at_4_2(plain, SMALL, 3, 2);
+        write_bitmap(plain, 2, 2, 4, 2, stream);
+        cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(plain.call(c.rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(cpu_cycles - before, charged) << "the loops counted after they ran";
     }
 }
 
