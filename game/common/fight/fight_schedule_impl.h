@@ -42,9 +42,12 @@ void copy_frame_points(Here<P>& R, uint16_t record, uint16_t dst) {
     const bool bytes = (fmt & 1) != 0;
     const uint16_t size = bytes ? 3 : 6;
     if (fmt & 2) src.off = uint16_t(src.off + size);
+    // A byte coordinate is its load, CBW and store, and a shifted one its
+    // SHL besides; each byte point ends in the count's step and its jump.
+    const uint32_t per_coordinate = bytes && (fmt & 0x0C) ? 4 : 3;
     for (uint16_t n = 0; n < fight::PARTS; n++) {
         for (uint16_t c = 0; c < 3; c++) {
-            R.block(3);
+            R.block(per_coordinate);
             uint16_t v;
             if (bytes) {
                 v = uint16_t(int16_t(int8_t(R.byte_at(src.seg, uint16_t(src.off + c)))));
@@ -57,6 +60,7 @@ void copy_frame_points(Here<P>& R, uint16_t record, uint16_t dst) {
         }
         src.off = uint16_t(src.off + size);
         dst = uint16_t(dst + 6);
+        if (bytes) R.block(1);
         R.poll();
     }
 }
@@ -75,8 +79,9 @@ void fight_tick() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_tick};
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI and the CALL FAR.
+    R.block(5);
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(2);
     R.call_far(P::Rid::ctl_frame_sync);
     const uint16_t ticks = cpu_regs.AX;
     R.block(4);
@@ -109,7 +114,9 @@ void fight_tick() {
         const uint16_t rec = recs[i], fig = figures[i];
         if (R.ds_word(fig) != R.ds_word(uint16_t(rec + r::pos_x)) ||
             R.ds_word(uint16_t(fig + 4)) != R.ds_word(uint16_t(rec + r::pos_z))) {
-            R.block(6);
+            // Three words through AX, each a MOV in and a MOV out, and the
+            // flag's MOV.
+            R.block(7);
             for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
             R.set_ds_word(moved[i], 1);
         }
@@ -155,8 +162,9 @@ void fight_tick() {
         }
     }
 
-    // The midpoint x, z, then y (point 22's height).
-    R.block(16);
+    // The midpoint x, z, then y (point 22's height): each a MOV, ADD, CWD,
+    // SUB AX,DX, SAR AX,1 and the store.
+    R.block(18);
     constexpr uint16_t point22_y = fight::figure::points + 22 * 6 + 2;
     R.set_ds_word(P::ds::boxers_midpoint, half_sum(R.ds_word(figures[0]), R.ds_word(figures[1])));
     R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4),
@@ -164,8 +172,9 @@ void fight_tick() {
     R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 2),
                   half_sum(R.ds_word(uint16_t(figures[0] + point22_y)), R.ds_word(uint16_t(figures[1] + point22_y))));
     // The panel copies word by word for both boxers: health, stamina, the
-    // endurance ratios, the moves.
-    R.block(6);
+    // endurance ratios, the moves. Health and stamina are four words
+    // through AX.
+    R.block(8);
     for (uint16_t i = 0; i < 2; i++)
         R.set_ds_word(uint16_t(P::ds::player_health + 2 * i), R.ds_word(uint16_t(recs[i] + r::health)));
     for (uint16_t i = 0; i < 2; i++)
@@ -176,7 +185,7 @@ void fight_tick() {
         const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
         R.call_far(P::Rid::m3d_div_q14_sat, R.ds_word(uint16_t(rec + r::endurance)),
                    R.ds_word(uint16_t(prof + fight::profile::endurance_base)));
-        R.block(1);
+        R.block(2);  // ADD SP,4 and the ratio's store
         R.set_ds_word(uint16_t(P::ds::player_endurance + 2 * i), cpu_regs.AX);
     }
     R.block(4);
@@ -185,7 +194,7 @@ void fight_tick() {
     R.block(2);
     R.set_ds_word(P::ds::replay_searching, 0);
     R.call_far(P::Rid::scene_update_preview_objects);
-    R.block(2);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }

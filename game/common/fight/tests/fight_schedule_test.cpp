@@ -263,6 +263,63 @@ TYPED_TEST(FightTick, EachFiguresCallsAreChargedTheirPushesAndAddSp) {
     EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{1 + 3 + 8, 1 + 3 + 4}));
 }
 
+// Every stretch of the tick between its calls, with the player moved and
+// both figures shown (the opponent's mirrored), for each of the opponent's
+// frame formats: the entry's PUSH BP, MOV BP,SP, PUSH SI, PUSH DI and CALL
+// FAR (5); the ticks' store, push, PUSH CS and CALL (4); the subtractions,
+// the budgets' tests, the positions' tests with the player's three words
+// through AX and its flag (7), the headings' tests, the skip flag's test,
+// the frame's set-up (8) and its points (word points 9 each; a byte
+// coordinate its load, CBW and store, and the SHL of a shifted one, a byte
+// point the count's step besides), the status test and the compose's
+// pushes; after the last figure's call its POP CX, the midpoint's three
+// halvings of a MOV, ADD, CWD, SUB AX,DX, SAR AX,1 and store (18), the
+// health and stamina through AX (8) and the ratio's pushes and CALL FAR;
+// after each ratio its ADD SP,4 and store (2); the moves' copies (4), the
+// seek flag's clear and the CALL FAR (2); POP DI, POP SI, POP BP and RETF.
+TYPED_TEST(FightTick, EveryStretchBetweenItsCallsIsChargedItsInstructions) {
+    using P = TypeParam;
+    const struct {
+        uint8_t format;
+        uint64_t points;  // the opponent's frame: its set-up and 23 points
+    } cases[] = {
+        {0x00, 8 + 23 * 9}, {0x02, 8 + 23 * 9}, {0x01, 8 + 23 * 10}, {0x03, 8 + 23 * 10},
+        {0x05, 8 + 23 * 13}, {0x09, 8 + 23 * 13}, {0x0D, 8 + 23 * 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        Tick<P> t(0);
+        std::vector<uint64_t> at;
+        auto mark = [&at] { at.push_back(cpu_cycles); };
+        watch(t.m, t.log, P::Rid::ctl_frame_sync, "", mark);
+        t.log.answers["ctl_frame_sync"] = {0};
+        watch(t.m, t.log, P::Rid::fight_advance_clock, "n", mark);
+        watch(t.m, t.log, P::Rid::fight_boxer_punch_step, "ww", mark);
+        watch(t.m, t.log, P::Rid::fight_set_speed_factors, "wwww", mark);
+        watch(t.m, t.log, P::Rid::fight_update_figures, "w", mark);
+        watch(t.m, t.log, P::Rid::m3d_div_q14_sat, "ww", mark);
+        watch(t.m, t.log, P::Rid::scene_update_preview_objects, "", mark);
+        t.m.poke(P::dgroup, P::ds::arena_entries + 7, {0x00});
+        t.m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x4A), P::ds::arena_entries + 8);
+        t.m.poke(P::dgroup, P::ds::arena_entries + 8 + 7, {c.format});
+        t.m.set_ds_word(uint16_t(P::ds::player_boxer + 0x06), 5);  // the player moved
+        t.m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x72), 1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+        at.push_back(cpu_cycles);
+        EXPECT_EQ(t.m.ds_word(P::ds::player_figure_moved), 1);
+        // sync, clock, compose, scale, compose, scale, mirror, two ratios,
+        // the preview and the return.
+        ASSERT_EQ(at.size(), 11u);
+        std::vector<uint64_t> stretches{at[0] - before};
+        for (size_t i = 1; i < at.size(); i++) stretches.push_back(at[i] - at[i - 1]);
+        const uint64_t to_player = 4 + 6 + (6 + 7) + 6 + 4 + 4 + 3 + (8 + 23 * 9) + 3 + 4;
+        const uint64_t to_opponent = 1 + 3 + 3 + c.points + 3 + 4;
+        EXPECT_EQ(stretches, (std::vector<uint64_t>{5, 4, to_player, 1 + 3 + 8, to_opponent, 1 + 3 + 8, 1 + 3 + 4,
+                                                    1 + 18 + 8 + 4, 2 + 4, 2 + 4 + 2, 4}));
+    }
+}
+
 // fight_advance_clock with the round's end, the count and the round clock faked.
 template <class P>
 struct Clock {
