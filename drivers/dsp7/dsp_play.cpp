@@ -23,26 +23,25 @@ void write_ah(const DrvHere<D>& R, uint8_t v, uint16_t ret) {
     R.call_near(Ip{ret}, D::Rid::dsp_write);
 }
 
-// MOV CX,dma_count; MOV AH,CL; CALL dsp_write (returning to `ret_low`);
-// MOV AH,CH; CALL dsp_write: two runs, the first at `at`. `high_only`
-// enters after the first write.
+// MOV CX,dma_count; MOV AH,CL; CALL dsp_write, a run from `at_low`, the
+// point its call before returns to; MOV AH,CH; CALL dsp_write, a run from
+// the low byte's return point `ret_low`. `high_only` enters at that point.
 template <class D>
-void write_count(const DrvHere<D>& R, bool high_only, uint16_t ret_low, uint16_t ret_high, Ip at) {
+void write_count(const DrvHere<D>& R, bool high_only, uint16_t at_low, uint16_t ret_low, uint16_t ret_high) {
     if (!high_only) {
-        R.block(3, at);
+        R.block(3, Ip{at_low});
         cpu_regs.CX = R.cs_word(D::cs::dma_count);
         write_ah(R, uint8_t(cpu_regs.CX), ret_low);
     }
-    R.block(2, high_only ? at : Ip{R.entry});
+    R.block(2, Ip{ret_low});
     write_ah(R, uint8_t(cpu_regs.CX >> 8), ret_high);
 }
 
 // The end steps of finish and stop from the DMA mask on: channel 1 masked,
 // the mask as at the start, the vector put back (its call returning to
-// `ret`); the run at `at`.
+// `ret`); seven instructions of the run they lie in.
 template <class D>
-void undo_start(const DrvHere<D>& R, uint16_t ret, Ip at) {
-    R.block(7, at);
+void undo_start_steps(const DrvHere<D>& R, uint16_t ret) {
     set_lo(cpu_regs.AX, 0x05);
     R.out8(0x0A, 0x05);
     set_lo(cpu_regs.AX, R.cs_byte(D::cs::saved_pic_mask));
@@ -52,10 +51,18 @@ void undo_start(const DrvHere<D>& R, uint16_t ret, Ip at) {
     R.call_near(Ip{ret}, D::Rid::irq_restore);
 }
 
-// The last end step: a pending request dropped, the playback idle.
+// The same as a run of its own, from `at`.
 template <class D>
-void finish_tail(const DrvHere<D>& R) {
-    R.block(9);
+void undo_start(const DrvHere<D>& R, uint16_t ret, Ip at) {
+    R.block(7, at);
+    undo_start_steps(R, ret);
+}
+
+// The last end step, a run from the vector's return point `at`: a pending
+// request dropped, the playback idle.
+template <class D>
+void finish_tail(const DrvHere<D>& R, Ip at) {
+    R.block(9, at);
     cpu_regs.DX = port(R, READ_STATUS);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
     R.set_cs_word(D::cs::dsp_play_idle, 1);
@@ -74,16 +81,14 @@ uint8_t output_command_of(uint16_t format) {
     }
 }
 
-// A stage's first run: at the point where the routine was entered there,
-// else at the routine's start, where the places no text gives stand.
-inline Ip stage_at(uint16_t entry, int from, int k, uint16_t point) { return Ip{from == k ? point : entry}; }
-
 // dsp_play_start from stage `from`: 0 the start, then after each of its
 // calls that has a point of entry (C75h, C8Ah, CB3h, CC0h, CC3h, D02h, D0Ch).
+// The run that starts at one of those points reports it, whether the
+// routine was entered there or came to it from its start; the runs after
+// the other calls and after jumps stand at the routine's start.
 template <class D>
 void play_start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
-    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(13);
@@ -97,7 +102,7 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0C75}, Rid::dma_linear_address);
         [[fallthrough]];
     case 1:
-        R.block(5, at(1, 0x0C75));
+        R.block(5, Ip{0x0C75});
         R.set_cs_byte(D::cs::start_page, uint8_t(cpu_regs.DX));
         R.set_cs_byte(D::cs::dma_page, uint8_t(cpu_regs.DX));
         R.set_cs_word(D::cs::start_offset, cpu_regs.AX);
@@ -106,7 +111,7 @@ void play_start_from(const DrvHere<D>& R, int from) {
         [[fallthrough]];
     case 2: {
         // One run from the count's store to the call that sends 40h.
-        R.block(5, at(2, 0x0C8A));
+        R.block(5, Ip{0x0C8A});
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         set_lo(cpu_regs.AX, R.in8(PIC_MASK));
         R.set_cs_byte(D::cs::saved_pic_mask, uint8_t(cpu_regs.AX));
@@ -131,19 +136,19 @@ void play_start_from(const DrvHere<D>& R, int from) {
         [[fallthrough]];
     }
     case 3:
-        R.block(4, at(3, 0x0CB3));
+        R.block(4, Ip{0x0CB3});
         cpu_regs.AX = R.cs_word(D::cs::sb_irq_line);
         cpu_regs.DX = D::addr[size_t(Rid::dsp_block_isr)].off;
         cpu_regs.DI = D::cs::play_vector_slot;
         R.call_near(Ip{0x0CC0}, Rid::irq_install);
         [[fallthrough]];
     case 4:
-        R.block(1, at(4, 0x0CC0));
+        R.block(1, Ip{0x0CC0});
         R.call_near(Ip{0x0CC3}, Rid::dma1_setup);
         [[fallthrough]];
     case 5: {
         // An unknown format chooses nothing: AH goes out as it stands.
-        R.block(8, at(5, 0x0CC3));
+        R.block(8, Ip{0x0CC3});
         uint8_t command = output_command_of(cpu_regs.SI);
         if (command != 0) {
             R.block(2);
@@ -154,8 +159,8 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D02}, Rid::dsp_write);
         [[fallthrough]];
     }
-    case 6: write_count(R, false, 0x0D0C, R.entry, at(6, 0x0D02)); break;
-    case 7: write_count(R, true, 0x0D0C, R.entry, at(7, 0x0D0C)); break;
+    case 6: write_count(R, false, 0x0D02, 0x0D0C, R.entry); break;
+    case 7: write_count(R, true, 0x0D02, 0x0D0C, R.entry); break;
     }
     R.block(8);
     R.pop_regs(Reg::ES, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
@@ -175,7 +180,6 @@ void block_isr_end(const DrvHere<D>& R, Ip at) {
 template <class D>
 void next_block_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
-    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(5);
@@ -185,7 +189,7 @@ void next_block_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D64}, Rid::dsp_block_count);
         [[fallthrough]];
     case 1:
-        R.block(2, at(1, 0x0D64));
+        R.block(2, Ip{0x0D64});
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         R.call_near(Ip{0x0D6C}, Rid::dma1_setup);
         [[fallthrough]];
@@ -195,7 +199,7 @@ void next_block_from(const DrvHere<D>& R, int from) {
         // AH,14h; JZ; DEC AH; CALL dsp_write (the command is loaded into AH
         // as at 0DB9h, whose eight bytes hold no MOV AH,AL): the CALL, the
         // JZ's target, is a run of one.
-        R.block(3, at(2, 0x0D6C));
+        R.block(3, Ip{0x0D6C});
         uint8_t command = R.cs_byte(D::cs::output_command);
         kit_sub8(command, OUTPUT_8BIT);
         if (command != OUTPUT_8BIT) {
@@ -206,8 +210,8 @@ void next_block_from(const DrvHere<D>& R, int from) {
         write_ah(R, command, 0x0D7B);
         [[fallthrough]];
     }
-    case 3: write_count(R, false, 0x0D85, R.entry, at(3, 0x0D7B)); break;
-    case 4: write_count(R, true, 0x0D85, R.entry, at(4, 0x0D85)); break;
+    case 3: write_count(R, false, 0x0D7B, 0x0D85, R.entry); break;
+    case 4: write_count(R, true, 0x0D7B, 0x0D85, R.entry); break;
     }
     R.block(3);
     R.pop_regs(Reg::CX, Reg::AX);
@@ -218,7 +222,6 @@ void next_block_from(const DrvHere<D>& R, int from) {
 template <class D>
 void restart_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
-    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(10);
@@ -230,16 +233,16 @@ void restart_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0DB1}, Rid::dsp_block_count);
         [[fallthrough]];
     case 1:
-        R.block(2, at(1, 0x0DB1));
+        R.block(2, Ip{0x0DB1});
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         R.call_near(Ip{0x0DB9}, Rid::dma1_setup);
         [[fallthrough]];
     case 2:
-        R.block(2, at(2, 0x0DB9));
+        R.block(2, Ip{0x0DB9});
         write_ah(R, R.cs_byte(D::cs::output_command), 0x0DC1);
         [[fallthrough]];
-    case 3: write_count(R, false, 0x0DCB, R.entry, at(3, 0x0DC1)); break;
-    case 4: write_count(R, true, 0x0DCB, R.entry, at(4, 0x0DCB)); break;
+    case 3: write_count(R, false, 0x0DC1, 0x0DCB, R.entry); break;
+    case 4: write_count(R, true, 0x0DC1, 0x0DCB, R.entry); break;
     }
     R.block(3);
     R.pop_regs(Reg::CX, Reg::AX);
@@ -364,16 +367,17 @@ DSP_PLAY_RESTART_AT(at_dcb, 4)
 template <class D>
 void dsp_play_finish() {
     DrvHere<D> R{D::Rid::dsp_play_finish};
-    R.block(3);
+    // One run from the saves to the vector's call: nothing jumps between.
+    R.block(3 + 7);
     R.push_regs(Reg::AX, Reg::DX, Reg::SI);
-    undo_start(R, 0x0DEB, Ip{R.entry});
-    finish_tail(R);
+    undo_start_steps(R, 0x0DEB);
+    finish_tail(R, Ip{0x0DEB});
 }
 
 template <class D>
 void dsp_play_finish_at_deb() {
     DrvHere<D> R{D::Rid::dsp_play_finish_at_deb};
-    finish_tail(R);
+    finish_tail(R, Ip{0x0DEB});
 }
 
 // A playback that runs: the DSP halted, then the end of playback. Nothing
@@ -390,21 +394,21 @@ void dsp_play_stop() {
     R.block(4);
     R.push_regs(Reg::AX, Reg::DX, Reg::SI);
     R.call_near(Ip{0x0E0D}, D::Rid::dsp_halt);
-    undo_start(R, 0x0E21, Ip{R.entry});
-    finish_tail(R);
+    undo_start(R, 0x0E21, Ip{0x0E0D});
+    finish_tail(R, Ip{0x0E21});
 }
 
 template <class D>
 void dsp_play_stop_at_e0d() {
     DrvHere<D> R{D::Rid::dsp_play_stop_at_e0d, D::Rid::dsp_play_stop};
     undo_start(R, 0x0E21, Ip{0x0E0D});
-    finish_tail(R);
+    finish_tail(R, Ip{0x0E21});
 }
 
 template <class D>
 void dsp_play_stop_at_e21() {
     DrvHere<D> R{D::Rid::dsp_play_stop_at_e21};
-    finish_tail(R);
+    finish_tail(R, Ip{0x0E21});
 }
 
 // D0h to the DSP: first up to 99 looks, interrupts on between them, for

@@ -115,12 +115,14 @@ void enter_after_the_block_count() {
 // the run from the dividend to the call that sends the constant; after the
 // output command, the count's load with its low byte's call, its high
 // byte's, and the way out. Entered there, the first of the start's runs
-// reports 0C8Ah and every later one the start's own entry 0C4Ch, as on the
-// way through; they are counted between the starts of the DSP writes (the
-// runs between the constant and the output command aside).
+// reports 0C8Ah, once; the start's runs are counted between the starts of
+// the DSP writes (the runs between the constant and the output command
+// aside).
 TEST(Dsp7Blocks, TheStartsStraightRunsAreOneBlockEach) {
     const uint16_t write_at = Dsp7::addr[size_t(Dsp7::Rid::dsp_write)].off;
     const uint16_t write_end = Dsp7::addr[size_t(Dsp7::Rid::dsp_read)].off;
+    const uint16_t start = Dsp7::addr[size_t(Dsp7::Rid::dsp_play_start)].off;
+    const uint16_t end = Dsp7::addr[size_t(Dsp7::Rid::dsp_block_isr)].off;
     auto in_write = [&](uint16_t ip) { return ip >= write_at && ip < write_end; };
     const struct {
         uint16_t rate;
@@ -138,7 +140,7 @@ TEST(Dsp7Blocks, TheStartsStraightRunsAreOneBlockEach) {
             uint16_t before = 0;
             for (const BlockStamps::Stamp& st : stamps.stamps) {
                 if (st.ip == write_at && !in_write(before)) runs.push_back(0);
-                if (st.ip == 0x0C8A || st.ip == 0x0C4C) runs.back()++;
+                if (st.ip >= start && st.ip < end) runs.back()++;
                 at_point += st.ip == 0x0C8A;
                 before = st.ip;
             }
@@ -453,11 +455,14 @@ TEST(Dsp7Sound, NewSampleEndsTheOneThatPlays) {
     EXPECT_TRUE(m.outs.empty());
 }
 
-// The playback routines entered at each of their points, with the words
-// their starts pushed on the stack and every callee a bare RET: the run at
-// the point reports there, once and first; every later run of the routine
-// stands at its start, where the places no text gives stand on the way
-// through.
+// The playback routines entered at their starts and at each of their
+// points, with the words their starts pushed on the stack and every callee
+// a bare RET: a run that starts at a point the routine's calls return to
+// reports that point, whether the routine was entered there or ran into it
+// from its start; the runs after the calls whose return points are not
+// known, and after jumps, stand at the routine's start. Entered at a point,
+// the routine runs the runs from that point on. The end of playback saves
+// its registers and puts the card back in one run up to the vector's call.
 std::vector<uint16_t> g_pushed;
 uint16_t g_point;
 void enter_at_point() {
@@ -468,33 +473,48 @@ void enter_at_point() {
     EXPECT_TRUE(drv_dsp7_entry(g_point));
 }
 
-TEST(Dsp7Blocks, ThePlaybackRoutinesPointsReportOnceTheRestAtTheirStart) {
+TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
     using Rid = Dsp7::Rid;
+    using driver_test::Run;
     const struct {
         const char* what;
         Rid routine, next;  // the routine and the one after it
-        std::vector<uint16_t> points, pushed;
+        std::vector<uint16_t> pushed;  // the words its start pushes
+        std::vector<Run> runs;         // from its start
     } cases[] = {
-        {"start", Rid::dsp_play_start, Rid::dsp_block_isr, {0x0C75, 0x0C8A, 0x0CB3, 0x0CC0, 0x0CC3, 0x0D02, 0x0D0C},
-         {0, 0, 8000, 0, 1, 0, 0}},
-        {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0x0D64, 0x0D6C, 0x0D7B, 0x0D85}, {0, 0}},
-        {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0x0DB1, 0x0DB9, 0x0DC1, 0x0DCB}, {0, 0}},
-        {"stop", Rid::dsp_play_stop, Rid::dsp_halt, {0x0E0D}, {0, 0, 0}},
+        {"start", Rid::dsp_play_start, Rid::dsp_block_isr, {0, 0, 8000, 0, 1, 0, 0},
+         {{0x0C4C, 13}, {0x0C75, 5}, {0x0C8A, 5}, {0x0C4C, 4}, {0x0C4C, 6}, {0x0CB3, 4}, {0x0CC0, 1},
+          {0x0CC3, 8}, {0x0C4C, 2}, {0x0C4C, 1}, {0x0D02, 3}, {0x0D0C, 2}, {0x0C4C, 8}}},
+        {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0, 0},
+         {{0x0D53, 5}, {0x0D64, 2}, {0x0D6C, 3}, {0x0D53, 1}, {0x0D7B, 3}, {0x0D85, 2}, {0x0D53, 3}}},
+        {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0, 0},
+         {{0x0D8D, 10}, {0x0DB1, 2}, {0x0DB9, 2}, {0x0DC1, 3}, {0x0DCB, 2}, {0x0D8D, 3}}},
+        {"finish", Rid::dsp_play_finish, Rid::dsp_play_stop, {0, 0, 0}, {{0x0DD4, 10}, {0x0DEB, 9}}},
+        {"stop", Rid::dsp_play_stop, Rid::dsp_halt, {0, 0, 0}, {{0x0DFF, 2}, {0x0DFF, 4}, {0x0E0D, 7}, {0x0E21, 9}}},
     };
     driver_test::StandIn<Dsp7> write(Rid::dsp_write), count(Rid::dsp_block_count), dma(Rid::dma1_setup),
-        linear(Rid::dma_linear_address), install(Rid::irq_install), restore(Rid::irq_restore);
+        linear(Rid::dma_linear_address), install(Rid::irq_install), restore(Rid::irq_restore),
+        halt(Rid::dsp_halt);
     for (const auto& c : cases) {
         const uint16_t start = Dsp7::addr[size_t(c.routine)].off, end = Dsp7::addr[size_t(c.next)].off;
-        for (uint16_t point : c.points) {
+        ASSERT_EQ(c.runs.front().at, start) << c.what;
+        for (size_t from = 0; from < c.runs.size(); from++) {
+            const uint16_t point = c.runs[from].at;
+            if (from > 0 && point == start) continue;
             SCOPED_TRACE(testing::Message() << c.what << " at " << std::hex << point);
             PlayMachine m;
-            g_pushed = c.pushed, g_point = point;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.poke(DRV_SEG, Dsp7::cs::output_command, {0x14});
+            m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
+            cpu_regs.CX = 8000, cpu_regs.SI = 1;  // the rate and an 8-bit sample, for the start's own pushes
+            g_pushed = from == 0 ? std::vector<uint16_t>{} : c.pushed, g_point = point;
             BlockStamps stamps;
             ASSERT_TRUE(m.run(enter_at_point, RoutineKind::NEAR, {}).returned);
-            std::vector<uint16_t> ips = stamps.ips_in(start, end);
-            ASSERT_GE(ips.size(), 2u);
-            EXPECT_EQ(ips.front(), point);
-            for (size_t i = 1; i < ips.size(); i++) EXPECT_EQ(ips[i], start) << i;
+            std::vector<Run> runs;
+            for (size_t i = 0; i < stamps.stamps.size(); i++)
+                if (stamps.stamps[i].ip >= start && stamps.stamps[i].ip < end)
+                    runs.push_back({stamps.stamps[i].ip, stamps.charge(i)});
+            EXPECT_EQ(runs, std::vector<Run>(c.runs.begin() + std::ptrdiff_t(from), c.runs.end()));
         }
     }
 }
@@ -502,8 +522,10 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesPointsReportOnceTheRestAtTheirStart) {
 // The next block's runs, entered at its start and at 0D6Ch (after the DMA
 // set-up) with every callee a bare RET: from 0D6Ch the command's load, CMP
 // and JZ; DEC for an ADPCM command; the CALL of its write alone; then the
-// count's load with its low byte's call, the high byte's MOV and CALL, and
-// the way out. The command sent is the first block's less one for ADPCM.
+// count's load with its low byte's call at 0D7Bh, the high byte's MOV and
+// CALL at 0D85h, and the way out. From the start the runs after its first
+// two calls report their return points 0D64h and 0D6Ch. The command sent
+// is the first block's less one for ADPCM.
 std::vector<uint8_t> g_written;
 void note_write() {
     g_written.push_back(uint8_t(cpu_regs.AX >> 8));
@@ -514,7 +536,7 @@ TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
     using Rid = Dsp7::Rid;
     using driver_test::Run;
     const uint16_t start = Dsp7::addr[size_t(Rid::dsp_next_block)].off;
-    const std::vector<Run> after_dma = {{start, 3}, {start, 2}, {start, 3}};
+    const std::vector<Run> after_dma = {{0x0D7B, 3}, {0x0D85, 2}, {start, 3}};
     const struct {
         uint16_t point;
         uint8_t first, sent;
@@ -522,9 +544,9 @@ TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
     } cases[] = {
         {0x0D6C, 0x14, 0x14, driver_test::joined({{0x0D6C, 3}, {start, 1}}, after_dma)},
         {0x0D6C, 0x75, 0x74, driver_test::joined({{0x0D6C, 3}, {start, 1}, {start, 1}}, after_dma)},
-        {start, 0x14, 0x14, driver_test::joined({{start, 5}, {start, 2}, {start, 3}, {start, 1}}, after_dma)},
+        {start, 0x14, 0x14, driver_test::joined({{start, 5}, {0x0D64, 2}, {0x0D6C, 3}, {start, 1}}, after_dma)},
         {start, 0x17, 0x16,
-         driver_test::joined({{start, 5}, {start, 2}, {start, 3}, {start, 1}, {start, 1}}, after_dma)},
+         driver_test::joined({{start, 5}, {0x0D64, 2}, {0x0D6C, 3}, {start, 1}, {start, 1}}, after_dma)},
     };
     driver_test::StandIn<Dsp7> write(Rid::dsp_write, note_write), count(Rid::dsp_block_count),
         dma(Rid::dma1_setup);
