@@ -34,7 +34,11 @@ void check_slot(Here<P>& R, uint16_t k) {
     if (k >= room) R.index_past_table("the snapshot ring", "slot", k, room);
 }
 
-// Copies every registered block between DGROUP and slot k, in order.
+// Copies every registered block between DGROUP and slot k, in order. The
+// entry before it: PUSH BP, MOV BP,SP; the slot's offset (k loaded, the MUL
+// by the slot size, the ring's offset added, kept); the index cleared and
+// the head's first compare with the count and its jump.
+constexpr int SLOT_ENTRY = 2 + 4 + 3;
 template <class P>
 void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     Far ring = R.ds_far(P::ds::snapshot_ring);
@@ -48,7 +52,10 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
             R.call_far(P::Rid::ctl_far_copy, at, ring.seg, from, uint16_t(cpu_regs.DS), size);
         else
             R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring.seg, size);
-        R.block(6);  // ADD SP,10; the size added to the slot's offset; the index stepped and tested
+        // ADD SP,10; the size added to the slot's offset; the index
+        // stepped; the JMP back to the head, whose compare and jump end the
+        // loop after the last block.
+        R.block(6);
         at = uint16_t(at + size);
         R.poll();
     }
@@ -165,7 +172,7 @@ void ctl_snapshot_save() {
     using namespace fight_replay_detail;
     Here<P> R{P::Rid::ctl_snapshot_save};
     R.enter(0);
-    R.block(4);
+    R.block(SLOT_ENTRY);
     uint16_t k = R.arg(0);
     check_slot(R, k);
     copy_blocks(R, k, true);
@@ -182,7 +189,7 @@ void ctl_snapshot_load() {
     using namespace fight_replay_detail;
     Here<P> R{P::Rid::ctl_snapshot_load};
     R.enter(0);
-    R.block(4);
+    R.block(SLOT_ENTRY);
     uint16_t k = R.arg(0);
     check_slot(R, k);
     copy_blocks(R, k, false);

@@ -66,7 +66,9 @@ void fight_boxer_punch_update() {
     Here<P> R{P::Rid::fight_boxer_punch_update};
     R.enter(4);
     R.push_regs(Reg::SI);
-    R.block(3);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI; the record into SI; the slot
+    // number's word cleared.
+    R.block(6);
     const uint16_t rec = R.arg(0);
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(5);
@@ -87,7 +89,7 @@ void fight_boxer_punch_update() {
         }
         R.poll();
     }
-    R.block(1);
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -102,7 +104,7 @@ void fight_punch_phase() {
     namespace s = fight::slot;
     Here<P> R{P::Rid::fight_punch_phase};
     R.enter_saving(0, Reg::SI);
-    R.block(3);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH SI; the record into SI
     const uint16_t rec = R.arg(0), slot = R.arg(1);
     for (;;) {
         R.block(3);
@@ -178,7 +180,7 @@ void fight_punch_phase() {
         }
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // POP SI, POP BP, RETF
     R.leave_restoring(Reg::SI);
     R.ret_far();
 }
@@ -192,15 +194,26 @@ void fight_punch_pose() {
     Here<P> R{P::Rid::fight_punch_pose};
     R.enter(12);
     R.push_regs(Reg::DI, Reg::SI);
-    auto done = [&] {
-        R.block(1);
+    // The shared way out: POP SI, POP DI, MOV SP,BP, POP BP, RETF. The
+    // tests near the entry lie beyond a short jump's reach of it and leave
+    // through a JMP; the turn's JZ reaches it over the sums and clamps.
+    auto out = [&] {
+        R.block(5);
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
-    R.block(4);
+    auto done = [&] {
+        R.block(1);  // the JMP to the way out
+        out();
+    };
+    // PUSH BP, MOV BP,SP, SUB SP,0Ch, PUSH DI, PUSH SI; the record into SI;
+    // the mode's compare with 0 and its jump.
+    R.block(8);
     const uint16_t rec = R.arg(0), mode = R.arg(3), flags = R.arg(4);
     const Far frame{R.arg(1), R.arg(2)};
-    if (mode == 0 || mode == 6) return done();
+    if (mode == 0) return done();
+    R.block(2);  // the compare with 6, its jump
+    if (mode == 6) return done();
     R.block(2);
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
     R.block(2);
@@ -233,17 +246,26 @@ void fight_punch_pose() {
     R.call_far(P::Rid::m3d_rotate_offset, R.local_addr(-6), R.ds_word(uint16_t(rec + r::heading)), R.local_addr(-0x0C),
                mode);
     R.block(3);  // ADD SP, OR, JZ
-    if (cpu_regs.AX == 0) return done();
-    R.block(10);
+    if (cpu_regs.AX == 0) return out();
+    R.block(4);  // each sum a MOV from the local and an ADD to the record
     R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + R.local(-0x0C)));
     R.set_ds_word(uint16_t(rec + r::pos_z), uint16_t(R.ds_word(uint16_t(rec + r::pos_z)) + R.local(-0x08)));
-    // A coordinate beyond a rope is stored as the rope; one inside is left as it stands.
+    // A coordinate beyond a rope is stored as the rope; one inside is left
+    // as it stands. Above: CMP, JLE, the store, the JMP past the other
+    // test; else CMP, JLE, CMP, JGE and, below, the store.
     for (const uint16_t at : {uint16_t(rec + r::pos_x), uint16_t(rec + r::pos_z)}) {
         const int16_t v = int16_t(R.ds_word(at));
-        if (v > RING) R.set_ds_word(at, uint16_t(RING));
-        else if (v < -RING) R.set_ds_word(at, uint16_t(-RING));
+        if (v > RING) {
+            R.block(4);
+            R.set_ds_word(at, uint16_t(RING));
+        } else if (v < -RING) {
+            R.block(5);
+            R.set_ds_word(at, uint16_t(-RING));
+        } else {
+            R.block(4);
+        }
     }
-    done();
+    out();
 }
 
 // Decides what becomes of a punch: 0 not yet, 1 blocked or got through,

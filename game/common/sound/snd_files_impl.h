@@ -431,19 +431,24 @@ void snd_reset_voices() {
     R.block(16);  // the seven constant words (MOV or XOR, PUSH each), PUSH CS, CALL
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
                uint16_t(127), uint16_t(0));
-    R.block(4);  // ADD SP; the index cleared; its test against the count and the jump
+    R.block(4);  // ADD SP; the index cleared; the count's test for 0 and its jump
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(2);  // the index pushed, the CALL
         call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
-        R.block(9);  // ADD SP, the record's stores
+        // ADD SP; the record's address, 46 times the index (MOV AX,2Eh,
+        // MUL, MOV BX,AX); its six stores.
+        R.block(1 + 3 + 6);
         R.set_ds_byte(uint16_t(V + V_STATE), 0);
         R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
         R.set_ds_word(uint16_t(V + V_INSTR + 2), 0);
         R.set_ds_word(uint16_t(V + V_INSTR), 0);
         R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), 0xFF);
-        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the record: back only while one follows
+        // The index stepped; the count's byte read again and zero-extended,
+        // the compare and the JB back: only while a record follows.
+        R.block(5);
+        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();
     }
     R.block(1);  // the CALL
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);

@@ -534,11 +534,15 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
         ASSERT_TRUE(m.call(id, {3}).returned);
         const uint64_t spent = cpu_cycles - before;
         ASSERT_EQ(copies.size(), 2u);
+        // The entry: PUSH BP, MOV BP,SP; the slot's offset (the index
+        // loaded, MUL, ADD, kept); the block index cleared, the head's
+        // compare and jump; then the first pass's pushes and CALL.
+        EXPECT_EQ(copies[0] - before, 9u + 9u) << save;
         EXPECT_EQ(copies[1] - copies[0], 9u + 6u) << save;  // one pass, from CALL to CALL
         EXPECT_EQ(trail.polls.size(), 2u) << save;
         // The entry, two passes, the clock and countdown, the string move
         // with its eight repetitions, POP BP and RETF.
-        EXPECT_EQ(spent, 4u + 2 * 15u + 12u + 6u + 8u + 2u) << save;
+        EXPECT_EQ(spent, 9u + 2 * 15u + 12u + 6u + 8u + 2u) << save;
         for (uint16_t w = 0; w < 16; w += 2) EXPECT_EQ(m.ds_word(uint16_t(to + w)), 0x1100 + w) << save << " " << w;
     }
 }

@@ -511,9 +511,10 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
         EXPECT_EQ(fight_test::blocks_before(charge, at), (std::vector<uint64_t>{11, 11, 11}));
         const std::vector<uint64_t> c = charge.charges();
         ASSERT_FALSE(at.empty());
-        // The update's entry and its free first slot, the phase's call and
-        // the phase's way to its first step.
-        EXPECT_EQ(std::accumulate(c.begin(), c.begin() + std::ptrdiff_t(at[0]), uint64_t(0)), 60u) << "to the first step";
+        // The update's entry (its frame, the record, the slot number
+        // cleared: 6) and its free first slot, the phase's call and the
+        // phase's way to its first step (its frame and the record: 4).
+        EXPECT_EQ(std::accumulate(c.begin(), c.begin() + std::ptrdiff_t(at[0]), uint64_t(0)), 64u) << "to the first step";
     }
     {
         Slots<P> e;
@@ -523,6 +524,31 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
         fight_test::watch_marked(e.m, e.log, P::Rid::fight_boxer_state_check, "ww", charge, at);
         e.update();
         EXPECT_EQ(fight_test::blocks_before(charge, at), std::vector<uint64_t>{4});
+    }
+}
+
+// The update's frame (BP, two local words, SI) and the phase's (BP, SI):
+// the update runs PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, the record's load
+// and the slot number's clear, and leaves by POP SI, MOV SP,BP, POP BP,
+// RETF; the phase leaves by POP SI, POP BP, RETF.
+TYPED_TEST(FightPunchPhase, TheUpdateAndThePhaseRunTheirFramesEnds) {
+    using P = TypeParam;
+    {  // every slot free: the entry, five passes of 5, the way out
+        Slots<P> s;
+        const uint64_t start = cpu_cycles;
+        s.update();
+        EXPECT_EQ(cpu_cycles - start, 6u + 5 * 5 + 4);
+    }
+    {  // the last slot ends: from the end check's call to the update's return
+        Slots<P> e;
+        e.slot(4, 1, 5, 0, 8);
+        uint64_t checked = 0;
+        watch(e.m, e.log, P::Rid::fight_boxer_state_check, "ww", [&checked] { checked = cpu_cycles; });
+        e.update();
+        ASSERT_NE(checked, 0u);
+        // The phase's ADD SP and JMP, its way out; the update's ADD SP and
+        // step, its way out.
+        EXPECT_EQ(cpu_cycles - checked, 2u + 3 + 2 + 4);
     }
 }
 
@@ -638,19 +664,63 @@ TYPED_TEST(FightPunchPose, EachStretchChargesItsPushesCallAndAddSp) {
             ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, 2, 1}).returned);
             at.push_back(cpu_cycles);
             EXPECT_EQ(log.lines.size(), distance < 100 ? 1u : 2u);
-            // The tests to the reach (11), the point's and the position's
-            // pushes and CALL; ADD SP, CMP, JL, the three coordinates, the
-            // mirror's test and the turn's pushes (LEA each local) and CALL;
-            // ADD SP, OR, JZ and the exit, or the moves (10) first.
+            // The frame's five and the tests to the reach (6 + 4 + 7), the
+            // point's and the position's pushes and CALL; ADD SP, CMP, JL and
+            // the JMP to the way out, or the three coordinates, the mirror's
+            // test and the turn's pushes (LEA each local) and CALL; ADD SP,
+            // OR, JZ and the way out (5), or the sums (4) and both clamps'
+            // tests inside the ropes (4 each) first.
             std::vector<uint64_t> gaps{at[0] - start};
             for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1]);
             const std::vector<uint64_t> want =
-                distance < 100 ? std::vector<uint64_t>{16, 3 + 1}
-                               : std::vector<uint64_t>{16, 3 + 12 + 3 + 7, turned ? 3u + 10u + 1u : 3u + 1u};
+                distance < 100 ? std::vector<uint64_t>{22, 3 + 1 + 5}
+                               : std::vector<uint64_t>{22, 3 + 12 + 3 + 7, turned ? 3u + 4 + 4 + 4 + 5 : 3u + 5};
             EXPECT_EQ(gaps, want) << distance << " " << turned;
             EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << distance << " " << turned;
             EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << distance << " " << turned;
         }
+    }
+}
+
+// Every way out runs the frame's end (POP SI, POP DI, MOV SP,BP, POP BP,
+// RETF), the early ones after a JMP to it; the clamps charge their own
+// path: above the rope CMP, JLE, the store and the JMP on; below it both
+// compares, both jumps and the store; inside both compares and jumps.
+TYPED_TEST(FightPunchPose, EveryWayOutChargesTheFrameEndAndEachClampItsPath) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        const char* name;
+        uint16_t mode, down;
+        int16_t x, z;  // the position, the turned offset being 0
+        uint64_t want;  // from the entry, or from the turn's call when turned
+    };
+    const Case cases[] = {
+        {"mode 0", 0, 0, 0, 0, 8 + 1 + 5},
+        {"mode 6", 6, 0, 0, 0, 8 + 2 + 1 + 5},
+        {"down", 2, 1, 0, 0, 8 + 2 + 2 + 1 + 5},
+        {"inside the ropes", 2, 0, 0, 0, 3 + 4 + 4 + 4 + 5},
+        {"x above, z below", 2, 0, 900, -900, 3 + 4 + 4 + 5 + 5},
+        {"x below, z above", 2, 0, -900, 900, 3 + 4 + 5 + 4 + 5},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        uint64_t turned_at = 0;
+        m.fake(P::Rid::m3d_rotate_offset).action = [&turned_at] {
+            const uint16_t out = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+            for (uint16_t w = 0; w < 6; w += 2) cpu_write_word(cpu_regs.SS, uint16_t(out + w), 0);
+            cpu_regs.AX = 1;
+            turned_at = cpu_cycles;
+        };
+        m.set_ds_word(PLAYER + 0x0C, c.down);
+        m.set_ds_word(PLAYER + 0x06, uint16_t(c.x));
+        m.set_ds_word(PLAYER + 0x0A, uint16_t(c.z));
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, c.mode, 1}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - (turned_at ? turned_at : start), c.want) << c.name;
+        const auto rope = [](int16_t v) { return std::clamp<int16_t>(v, -850, 850); };
+        EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x06)), rope(c.x)) << c.name;
+        EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x0A)), rope(c.z)) << c.name;
     }
 }
 

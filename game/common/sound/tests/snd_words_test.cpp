@@ -950,8 +950,11 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
         const auto& s = SlotClock::stamps();
         ASSERT_EQ(s.size(), 4u);
         EXPECT_LT(start, s[0]);
-        EXPECT_EQ(s[1] - s[0], 15u) << "call, ADD SP, the record's stores, the next index pushed, its address";
-        EXPECT_EQ(s[2] - s[1], 14u) << "call, ADD SP, the record's stores, slot 8's address";
+        EXPECT_EQ(s[1] - s[0], 1u + 3 + 6 + 5 + 2 + 4)
+            << "ADD SP, the record's address and stores, the index's step and test, the next index pushed and "
+               "the call, its address";
+        EXPECT_EQ(s[2] - s[1], 1u + 3 + 6 + 5 + 1 + 4)
+            << "ADD SP, the record's address and stores, the index's step and test, the call, slot 8's address";
         EXPECT_EQ(s[3] - s[2], 5u) << "slot 8's call, slot 2's address";
         EXPECT_EQ(end - s[3], 5u) << "slot 2's call, the gate's store, the frame's end";
     }
