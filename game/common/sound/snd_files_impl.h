@@ -307,15 +307,19 @@ void snd_load_driver() {
     } else {
         uint16_t n = text_length(R, name), p = 0;
         bool found = false;
+        // Each position: its byte loaded, the backslash's CMP and JZ, the
+        // colon's CMP and JZ; past both the index stepped down and tested,
+        // back only while a position follows.
         for (uint16_t i = n; i >= 1; i--) {
-            R.block(4);
             uint8_t b = R.ds_byte(uint16_t(name + i));
             if (b == BACKSLASH || b == COLON) {
+                R.block(b == BACKSLASH ? 3 : 5);
                 p = i;
                 found = true;
                 break;
             }
-            if (i > 1) R.poll();  // tested after the position: back only while one follows
+            R.block(5 + 2);
+            if (i > 1) R.poll();
         }
         const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
         R.set_local(BASE, base_index);

@@ -105,9 +105,28 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
     // ADD SP and the jump; the volumes; the name's length (two passes) and
-    // its separator search (two); the letters' stores, then the prefix and
-    // the extension (MOV, PUSH each), the name pushed and the CALL.
-    EXPECT_EQ(d[1], 2u + 4 + 2 * 2 + 2 * 4 + 5 + 6) << "the name built";
+    // its separator search (two positions past both compares, each with the
+    // index's step and test); the letters' stores, then the prefix and the
+    // extension (MOV, PUSH each), the name pushed and the CALL.
+    EXPECT_EQ(d[1], 2u + 4 + 2 * 2 + 2 * (5 + 2) + 5 + 6) << "the name built";
+    // A backslash ends the search at its first compare, a colon at its
+    // second, after the terminating zero's and the two letters' positions.
+    struct Case {
+        const char* name;
+        uint64_t search;
+        const char* letters;
+    };
+    for (const Case& c : {Case{"C:\\XY", 3 * 7 + 3, "XY"}, Case{"C:XY", 3 * 7 + 5, "XY"}}) {
+        clock.reset();
+        m.poke_text(P::dgroup, NAME_AT, c.name);
+        const uint64_t again = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
+        const std::vector<uint64_t> e = stretches(again);
+        ASSERT_EQ(e.size(), 5u) << c.name;
+        const uint64_t length = 2 * std::string(c.name).size();
+        EXPECT_EQ(e[1], 2u + 4 + length + c.search + 5 + 6) << c.name;
+        EXPECT_EQ(m.ds_text(P::ds::snd_driver_letters), std::string(c.letters)) << c.name;
+    }
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
     EXPECT_EQ(d[3], 3u + 2 + 4) << "the load's result tested, the need tested, the stop's pushes";
     EXPECT_EQ(d[4], 1u + 4) << "ADD SP, the result and the end";
