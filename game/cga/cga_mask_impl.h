@@ -19,7 +19,9 @@ using namespace cga_bitmap;
 // and the JMP to the exit at the row code's end (0 where none is known), and
 // what a shifted row code's load of DL, a row's start and its step charge:
 // the AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its
-// step ADD SI,[BP-0Eh], ADD BX,2, DEC [BP-10h] and the jump back.
+// step ADD SI,[BP-0Eh], INC BX, INC BX, DEC [BP-10h] and the jump back (the
+// 13 bytes from 3E29 to the next row code at 3E36 hold these and the JMP to
+// the exit: an ADD BX,2 would not fit).
 struct Kind {
     bool is_or;
     uint16_t exit, jump;
@@ -40,7 +42,7 @@ constexpr Kind AND{false,
                    {0, 0, 0, 0x3E7C},
                    1,
                    2,
-                   4},
+                   5},
     OR{true,
        0x56DC,
        0x5792,
@@ -89,22 +91,31 @@ inline void apply(const Routine& R, const Kind& k, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, k.is_or ? uint8_t(old | v) : uint8_t(old & v));
 }
 
+// The aligned row code's 36 bytes (3D79-3D9D, 579F-57C3): MOV DX,[BP-10h],
+// CMP word [BP-0Ch],0 and JZ to the closing JMP; a row's MOV DI,CS:[BX],
+// ADD DI,[BP-8] and MOV CX,[BP-0Ch]; a byte's LODSB, the AND or OR into
+// ES:[DI], INC DI and LOOP; the row step's ADD SI,[BP-0Eh], INC BX, INC BX,
+// DEC DX and JG; then the JMP to the exit.
 template <class P>
 void aligned_rows(Here<P>& R, const Kind& k) {
-    R.block(4, R.at_or_entry(k.code_at[0]));
+    R.block(3, R.at_or_entry(k.code_at[0]));
     cpu_regs.DX = R.local(ROWS);
     if (R.local(COUNT) == 0) return rows_exit(R, k, 0);
     for (;;) {
-        R.block(6);
+        R.block(3);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
-        for (uint16_t n = R.local(COUNT); n != 0;) {
-            R.block(5);
+        cpu_regs.CX = R.local(COUNT);
+        for (;;) {
+            R.block(4);
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             apply(R, k, lo(cpu_regs.AX));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            if (--n != 0) R.poll();
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
         }
+        R.block(5);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         // DEC DX and JG: another row while DX was above 1, so a height of 0

@@ -202,12 +202,13 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
     }
 }
 
-// The codes of one pass from DS:SI to its 00h. A run starts with CL = AL,
-// CH = 0 and the load of its byte (LODSB), three instructions (the AND
-// body's row-wrap walk off the screen runs them at 43D8), a literal string
-// with NEG AL, MOV CL,AL and MOV CH,0; each run and string ends with a
-// short JMP back to the control byte (the 46 bytes from 43D8 to 4406 hold
-// the two loops so).
+// The codes of one pass from DS:SI to its 00h. The control byte is LODSB,
+// its test and the JZ on a 00h; a run or a string passes the JZ and runs
+// the sign's jump too. A run starts with CL = AL, CH = 0 and the load of
+// its byte (LODSB), three instructions (the AND body's row-wrap walk off
+// the screen runs them at 43D8), a literal string with NEG AL, MOV CL,AL and
+// MOV CH,0; each run and string ends with a short JMP back to the control
+// byte (the 46 bytes from 43D8 to 4406 hold the two loops so).
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
@@ -216,6 +217,7 @@ void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
+        R.block(1);  // the jump on the sign
         if (c < 0x80) {
             if (run_entry) {
                 R.pass_other(P::Rid::gfx_and_rle_bitmap_run_ega);
@@ -410,8 +412,10 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
-    R.block(14);
-    R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
+    // The frame's words from the header; the AND body keeps no H at BP-8
+    // (the store and OR bodies load it and store it there: two more).
+    R.block(kind.op == Op::AND ? 12 : 14);
+    if (kind.op != Op::AND) R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
@@ -571,7 +575,9 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
     }
 }
 
-// Reads past a pass's codes up to and including its 00h.
+// Reads past a pass's codes up to and including its 00h: LODSB, its test
+// and the JZ on a 00h; past it the jump on the sign, then a run's INC SI or
+// a string's NEG AL, MOV AH,0 and ADD SI,AX, and the JMP back.
 template <class P>
 void skip_codes(Here<P>& R) {
     for (;;) {
@@ -579,7 +585,13 @@ void skip_codes(Here<P>& R) {
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
-        cpu_regs.SI = uint16_t(cpu_regs.SI + (c < 0x80 ? 1 : 256 - c));
+        if (c < 0x80) {
+            R.block(1 + 1 + 1);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        } else {
+            R.block(1 + 3 + 1);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + uint8_t(0u - c));
+        }
         R.poll();
     }
 }

@@ -686,7 +686,7 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_draw_bitmap_at_cga, 8, 0x4CD0, {9, 2, 6}},
                           {Rid::gfx_draw_bitmap_at_cga, 9, 0x4CD0, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_clipped_at_cga, 8, 0x3CB6, {5, 1, 6}},
-                          {Rid::gfx_and_bitmap_clipped_at_cga, 9, 0x3CB6, {4, 1, 6}},
+                          {Rid::gfx_and_bitmap_clipped_at_cga, 9, 0x3CB6, {5, 1, 6}},
                           {Rid::gfx_or_bitmap_clipped_at_cga, 8, 0x56DC, {5, 1, 6}},
                           {Rid::gfx_or_bitmap_clipped_at_cga, 11, 0x56DC, {5, 1, 6}}};
     for (const Case& c : cases) {

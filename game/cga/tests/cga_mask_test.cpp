@@ -163,13 +163,13 @@ TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
         int16_t x;
         std::vector<Place> places;
     } cases[] = {
-        {false, 8, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D79, 4}, {0x3CB6, 6}}},
+        {false, 8, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D79, 3}, {0x3CB6, 6}}},
         {false, 9, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
                     {0x3DA6, 4}, {0x3CB6, 6}}},
-        {false, 10, {{0x3D6C, 1}, {0x3DE7, 1}, {0x3DEA, 2}, {0x3E1E, 2}, {0x3E23, 2}, {0x3E29, 4}, {0x3DEA, 2},
+        {false, 10, {{0x3D6C, 1}, {0x3DE7, 1}, {0x3DEA, 2}, {0x3E1E, 2}, {0x3E23, 2}, {0x3E29, 5}, {0x3DEA, 2},
                      {0x3CB6, 6}}},
         {false, 11, {{0x3D6C, 1}, {0x3E36, 1}, {0x3E39, 2}, {0x3E39, 2}, {0x3E7C, 1}, {0x3CB6, 6}}},
-        {true, 8, {{0x56BD, 10}, {0x5792, 1}, {0x579F, 4}, {0x56DC, 6}}},
+        {true, 8, {{0x56BD, 10}, {0x5792, 1}, {0x579F, 3}, {0x56DC, 6}}},
         {true, 9, {{0x56BD, 10}, {0x5792, 1}, {0x57C3, 2}, {0x56DC, 6}}},
         {true, 10, {{0x5792, 1}, {0x580A, 2}, {0x56DC, 6}}},
         {true, 11, {{0x5792, 1}, {0x5856, 2}, {0x56DC, 6}}},
@@ -189,6 +189,42 @@ TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
     }
 }
 
+// The aligned row code's 36 bytes: its head's three (the rows into DX, the
+// count's test and jump), for each row its DI and CX (three), four a byte
+// (LODSB, the AND or OR, INC DI, LOOP) and the step's five (SI, BX twice,
+// DEC DX, JG), then the JMP to the exit. CX ends at 0.
+TEST(CgaMask, TheAlignedRowsChargeTheirBytesAndTheirStep) {
+    const struct {
+        uint16_t width, height;
+    } sizes[] = {{1, 3}, {2, 2}, {3, 1}};
+    for (bool is_or : {false, true}) {
+        for (const auto& z : sizes) {
+            SCOPED_TRACE(std::string(is_or ? "or " : "and ") + std::to_string(z.width) + " x " +
+                         std::to_string(z.height));
+            M m;
+            const Bitmap b{z.width, z.height, 0, 0, 0, 0};
+            Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+            model_blit(want, b, 8, 4, whole(SURFACE), is_or);
+            EntryCharge charge;
+            const CallResult r =
+                m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                       {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)});
+            ASSERT_TRUE(r.returned);
+            const uint16_t head = is_or ? 0x579F : 0x3D79, exit = is_or ? 0x56DC : 0x3CB6;
+            const std::vector<uint16_t> at = charge.offsets();
+            const std::vector<uint64_t> cost = charge.charges();
+            size_t i = 0;
+            while (i < at.size() && at[i] != head) i++;
+            ASSERT_LT(i, at.size());
+            uint64_t rows = 0;
+            for (; i < at.size() && at[i] != exit; i++) rows += cost[i];
+            EXPECT_EQ(rows, 3 + z.height * (3 + 4 * z.width + 5) + 1u);
+            EXPECT_EQ(r.regs.CX, 0);
+            expect_picture(m, want, "the blit");
+        }
+    }
+}
+
 // With the spill byte outside (the right edge cut) the AND's spill code is
 // its test and jump alone.
 TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
@@ -198,7 +234,7 @@ TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4 * 7 + 2), int16_t(4)})
                     .returned);
-    expect_places(charge, {{0x3E1E, 2}, {0x3E29, 4}});
+    expect_places(charge, {{0x3E1E, 2}, {0x3E29, 5}});
     EXPECT_EQ(charge.block_at(0x3E23), 0u);
 }
 
@@ -473,10 +509,10 @@ TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
     EntryCharge charge;
     ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift2_stray_cga).returned);
     // Its instructions: the ADD; OR DH,0Fh and the AND at 3E23; the row
-    // step's four at 3E29.
+    // step's five at 3E29.
     EXPECT_EQ(charge.cycles(), 1u);
     EXPECT_EQ(charge.block_at(0x3E23), 2u);
-    EXPECT_EQ(charge.block_at(0x3E29), 4u);
+    EXPECT_EQ(charge.block_at(0x3E29), 5u);
     EXPECT_EQ(m.word(BITMAP_SEG, word_at), uint16_t(before + si));
     expect_picture(m, want, "two-pixel stray");
 }

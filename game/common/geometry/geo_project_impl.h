@@ -167,7 +167,9 @@ void geo_project_point() {
     Here<P> R{P::Rid::geo_project_point};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, MOV SI,[BP+6], MOV DI,[BP+8],
+    // MOV CX,[SI+4], the test of z and its jump.
+    R.block(9);
     uint16_t src = R.arg(0), dst = R.arg(1);
     // CX = z throughout; AX = the last word stored.
     const uint16_t z = cpu_regs.CX = R.ds_word(uint16_t(src + 4));
@@ -179,11 +181,14 @@ void geo_project_point() {
     } else {
         const uint16_t x = R.ds_word(src);
         cpu_regs.AX = screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), P::ds::centre_x, false);
+        R.block(1);  // MOV [DI],AX
         R.set_ds_word(dst, cpu_regs.AX);
         const uint16_t y = R.ds_word(uint16_t(src + 2));  // read after x is stored: out may be p
         cpu_regs.AX = screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), P::ds::centre_y, true);
+        R.block(1);  // MOV [DI+2],AX
         R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
     }
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

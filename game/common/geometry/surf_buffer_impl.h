@@ -193,16 +193,24 @@ void surf_fill_rect_area() {
 }
 
 // Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
+// Its 44 bytes up to 29B5:023A, with no frame: CMP word [paged],0 and JNZ to
+// the RETF; MOV AX,[buffer]; OR AX,[buffer+2] and JNZ to the RETF; three MOV
+// AX,imm and PUSH AX; the CALL FAR; ADD SP,6; the two stores; RETF.
 template <class P>
 void surf_create_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_create_back_buffer};
-    R.block(4);
-    if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
-        R.block(5);
-        create_screen_buffer(R, uint16_t(320), uint16_t(200));
-        R.block(3);  // ADD SP,6 and the two stores
-        R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+    R.block(2);
+    if (!paged(R)) {
+        R.block(3);
+        cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
+                               R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
+        if (cpu_regs.AX == 0) {
+            R.block(7);
+            create_screen_buffer(R, uint16_t(320), uint16_t(200));
+            R.block(3);  // ADD SP,6 and the two stores
+            R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+        }
     }
     R.block(1);  // RETF
     R.ret_far();

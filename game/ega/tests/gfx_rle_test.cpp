@@ -799,6 +799,30 @@ void trim_last_row(Bench& b, const Bitmap& bm) {
     put_bitmap(b.m, bm);
 }
 
+// A walk that ends with its rows reads past the rest of its pass's codes:
+// each code's LODSB, its test, the JZ and the jump on the sign; then a
+// run's INC SI, or a string's NEG AL, MOV AH,0 and ADD SI,AX; and the JMP
+// back. A run and a string after the visible bytes against none.
+TEST(EgaRleClipped, ReadingPastTheCodesChargesEachCodesStep) {
+    const std::vector<uint8_t> tail[] = {{}, {0x01, 0x0F, 0xFE, 1, 2}};
+    uint64_t cost[2] = {};
+    for (int k = 0; k < 2; k++) {
+        std::vector<uint8_t> stream{0x08, 0xF0};
+        stream.insert(stream.end(), tail[k].begin(), tail[k].end());
+        stream.push_back(0x00);
+        const Bitmap bm{2, 4, 0, 0, 8, 0, {0x01, 0x00, 0x00, 0x00}, {stream}};
+        Bench b;
+        trim_last_row(b, bm);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        cost[k] = cpu_cycles - before;
+        Picture want = surface_ground(TRIM_SURFACE);
+        render_clipped(want, bm, 8, 0, Window{0, 8, 0, 3}, false);
+        EXPECT_EQ(difference(surface_picture(b, TRIM_SURFACE), want), "") << k;
+    }
+    EXPECT_EQ(cost[1] - cost[0], (3 + 1 + 1 + 1) + (3 + 1 + 3 + 1));
+}
+
 // Off the screen a pass byte keeps its high nibble among the planes still
 // to draw: after a trimmed pass whose byte asks for the box, the reading
 // past to the next 00h, after a walk that ended at its pass's 00h, takes
@@ -1298,8 +1322,8 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesTheRunEntrysInstructions) {
 }
 
 // Each run and string of the AND body's row-wrap walk off the screen costs
-// every instruction it runs: the control byte's load and tests (3), a
-// run's CL = AL, CH = 0 and load at 43D8 or a string's NEG AL, MOV CL,AL
+// every instruction it runs: the control byte's load, its test, the JZ on
+// a 00h and the jump on the sign (4), a run's CL = AL, CH = 0 and load at 43D8 or a string's NEG AL, MOV CL,AL
 // and MOV CH,0, the one byte (5 repeated, 6 literal), and the JMP back to
 // the control byte. One more one-byte code in a pass, no row end.
 TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
@@ -1308,7 +1332,7 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
         uint8_t code;
         uint64_t cost;
     };
-    const Case cases[] = {{"run", 0x01, 3 + 3 + 5 + 1}, {"literal string", 0xFF, 3 + 3 + 6 + 1}};
+    const Case cases[] = {{"run", 0x01, 4 + 3 + 5 + 1}, {"literal string", 0xFF, 4 + 3 + 6 + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uint64_t cost[2] = {};
@@ -1324,11 +1348,12 @@ TEST(EgaRleCombine, AndRowWrapWalkChargesEachCodesSetUpAndJumpBack) {
 
 // Every body, on the screen and off it: two bytes as one run (or string)
 // against the same two as two codes of one. The second code costs what
-// its own stretch runs: the control byte's load and tests (3), a run's
+// its own stretch runs: the control byte's load, its test, the JZ on a
+// 00h and the jump on the sign (4), a run's
 // CL = AL, CH = 0 and load or a string's NEG AL, MOV CL,AL and MOV CH,0
 // (3), and the JMP back to the control byte. No row end.
 TEST(EgaRleCombine, EveryBodyChargesEachCodesSetUpAndJumpBack) {
-    constexpr uint64_t CODE = 3 + 3 + 1;
+    constexpr uint64_t CODE = 4 + 3 + 1;
     struct Case {
         Rid id;
         bool screen;
@@ -1837,7 +1862,13 @@ namespace JABWELL_TEST_ID {
 // The body's box and frame as their steps list them: the box's arguments
 // pushed last first, so the colour (byte +0Dh, the OR body's word +0Ch)
 // read after the request's test, then the height, then the width; then the
-// frame's height (+2) for [bp-8] before its width (+0) for [bp-6].
+// frame's height (+2) for [bp-8] before its width (+0) for [bp-6], where
+// the AND body keeps no height: its frame reads the width alone.
+bool and_body(Rid id) {
+    return id == Rid::gfx_and_rle_bitmap_at_ega || id == Rid::gfx_and_rle_bitmap_hotspot_ega ||
+           id == Rid::gfx_and_rle_bitmap_ega;
+}
+
 TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
     constexpr uint16_t WATCHED = 0xA000;
     const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
@@ -1878,11 +1909,39 @@ TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
                 if (c.or_body) want.push_back(12);
                 for (int f : {13, 2, 0}) want.push_back(f);
             }
-            for (int f : {2, 0}) want.push_back(f);
+            if (!and_body(c.id)) want.push_back(2);
+            want.push_back(0);
             ASSERT_GE(fields.size(), want.size());
             EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want)
                 << int(c.id) << (box ? " with the box" : "");
         }
+}
+
+// The frame word [bp-8]: the store and OR bodies keep the height there, the
+// AND body leaves it as the stack held it.
+TEST(EgaRleBitmap, OnlyTheStoreAndOrBodiesKeepTheHeightInTheFrame) {
+    const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega}) {
+        uint16_t at = 0, seg = 0;  // [bp-8]: the return's SP less the far return's 4, BP's 2 and 8
+        for (int k = 0; k < 2; k++) {
+            Bench b;
+            put_pick_tables(b);
+            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            paint_surface(b, s);
+            select_surface(b, s);
+            put_bitmap(b.m, SKIPPED_PASS);
+            if (k == 1) b.m.poke_word(seg, at, 0xBEEF);
+            const CallResult r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)});
+            ASSERT_TRUE(r.returned);
+            if (k == 0) {
+                at = uint16_t(r.regs.SP - 4 - 2 - 8), seg = r.regs.SS;
+                continue;
+            }
+            ASSERT_EQ(r.regs.SS, seg);
+            EXPECT_EQ(b.m.word(seg, at), and_body(id) ? 0xBEEF : SKIPPED_PASS.h) << Ega::addr[size_t(id)].name;
+        }
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -233,6 +234,35 @@ TYPED_TEST(GeoProjectPoint, WorkedPointsMarkersAndClamps) {
     EXPECT_EQ(project(m, 1000, 0, 10), (Point{0x7D00, 0x8300}));
     EXPECT_EQ(project(m, 0, 1000, 10), (Point{32000, 0x8300}));
     EXPECT_EQ(project(m, 0, -1000, 10), (Point{32000, uint16_t(-32000 + 13000)}));
+}
+
+// Every way out runs the frame's nine up to the split on z (PUSH BP, MOV
+// BP,SP, the two pushes, the two pointers, z and its test and jump) and
+// ends in POP DI, POP SI, POP BP, RETF; a projected point's way stores out
+// y just before them, and out x once between its two parts.
+TYPED_TEST(GeoProjectPoint, EveryWayOutChargesTheFrameAndItsExit) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        int x, y, z;
+    };
+    const Case cases[] = {{"behind", 5, 5, 0}, {"stored", 10, -10, 100}, {"clamped", 30000, -30000, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        view(m, 160, 160, 130, 100);
+        EntryCharge charge;
+        project(m, c.x, c.y, c.z);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), 3u) << c.what;
+        EXPECT_EQ(got.front(), 9u) << c.what;
+        EXPECT_EQ(got.back(), 4u) << c.what;
+        if (c.z <= 0) {
+            EXPECT_EQ(got, (std::vector<uint64_t>{9, 3, 4})) << "the marker and its two stores";
+        } else {
+            EXPECT_EQ(got[got.size() - 2], 1u) << c.what << ": the store of out y";
+            EXPECT_EQ(std::count(got.begin() + 1, got.end() - 2, uint64_t(1)), 1) << c.what << ": the store of out x";
+        }
+    }
 }
 
 TYPED_TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {

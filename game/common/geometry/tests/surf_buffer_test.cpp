@@ -50,6 +50,39 @@ Fake& creator(GameMachine<P>& m) {
     return f;
 }
 
+// The creation's 44 bytes have one way through for each case: the paged
+// test and the RETF; the buffer's two words ORed into AX and the second
+// test; the three pushed constants, the call, ADD SP,6 and the two stores.
+TYPED_TEST(SurfBuffer, TheBackBuffersCreationChargesEachWayThroughItsBytes) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        uint16_t paged, off, seg;
+        uint64_t instructions;
+        uint16_t ax;
+        size_t created;
+    };
+    const Case cases[] = {{"paged", 1, 0, 0, 2 + 1, 0x5A5A, 0},
+                          {"held", 0, 0x0100, 0x6000, 2 + 3 + 1, 0x6100, 0},
+                          {"held at offset 0", 0, 0, 0x6000, 2 + 3 + 1, 0x6000, 0},
+                          {"made", 0, 0, 0, 2 + 3 + 7 + 3 + 1, 0x0100, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& create = creator(m);
+        m.set_ds_word(P::ds::alt_buffer_mode, c.paged);
+        m.set_ds_word(P::ds::current_offscreen_buffer, c.off), m.set_ds_word(P::ds::current_offscreen_buffer + 2, c.seg);
+        cpu_regs.AX = 0x5A5A;
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::surf_create_back_buffer);
+        ASSERT_TRUE(r.returned) << c.what;
+        uint64_t sum = 0;
+        for (uint64_t n : charge.charges()) sum += n;
+        EXPECT_EQ(sum, c.instructions) << c.what;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.what;
+        EXPECT_EQ(create.count(), c.created) << c.what;
+    }
+}
+
 TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
     using P = TypeParam;
     GameMachine<P> m;
