@@ -340,11 +340,19 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
     leave(R, FAST_LOCALS, Ip{k.exit});
 }
 
+// The 29 bytes from the width (3EEAh, 5906h) to the aligned path (3F07h,
+// 5923h): MOV AX,[SI] and MOV [BP-0Ch],AX; MOV ES,CS:[86DAh]; CLD; MOV
+// DI,[BP-8]; the shift through AX (MOV AX,DI, SAR AX,1 twice, MOV
+// [BP-8],AX); TEST DI,3 and JNZ to the shifted path. Shifting [BP-8] in
+// place leaves bytes over, as does any layout of ten; the copy's body
+// fills the same 39 bytes from its row pointer at 4F06h alike.
+constexpr uint32_t COMBINE_WIDTH_ON = 11;
+
 // From the row pointer on (3EEAh, 5906h): BX set, [BP-8] = x.
 template <class P>
 void combine_body(Here<P>& R, const Combine& k) {
     if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{k.exit});
-    R.block(10, R.at_or_entry(k.width));
+    R.block(COMBINE_WIDTH_ON, R.at_or_entry(k.width));
     R.set_local(FAST_WIDTH, header(R, WIDTH));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;

@@ -582,10 +582,12 @@ TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
 }
 
 // The AND's and OR's entries charge their own instructions before the
-// body's row pointer at 3EE0 (58FC) and its ten from the width on: the
-// frame's six and DS and SI, then the origin entry's x and y less the
-// origin through AX and its jump, the at entry's x and y through AX and its
-// jump, the header entry's x cleared of its low bits and y, with no jump.
+// body's row pointer at 3EE0 (58FC) and its eleven from the width on (the
+// 29 bytes up to 3F07, 5923): the frame's six and DS and SI, then the
+// origin entry's x and y less the origin through AX and its jump, the at
+// entry's x and y through AX and its jump, the header entry's x cleared of
+// its low bits and y, with no jump. The entry at 3EEAh starts with the
+// same eleven.
 TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
     struct Case {
         Rid rid;
@@ -594,12 +596,12 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
         int px, py;                   // where the bitmap lands
     };
     const Case cases[] = {
-        {Rid::gfx_and_bitmap_at_origin_cga, Op::And, {15, 3, 10}, 13, 10},
-        {Rid::gfx_and_bitmap_at_cga, Op::And, {13, 3, 10}, 18, 12},
-        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10, 2}, 60, 30},
-        {Rid::gfx_or_bitmap_at_origin_cga, Op::Or, {15, 3, 10}, 13, 10},
-        {Rid::gfx_or_bitmap_at_cga, Op::Or, {13, 3, 10}, 18, 12},
-        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10, 2}, 60, 30},
+        {Rid::gfx_and_bitmap_at_origin_cga, Op::And, {15, 3, 11}, 13, 10},
+        {Rid::gfx_and_bitmap_at_cga, Op::And, {13, 3, 11}, 18, 12},
+        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 11, 2}, 60, 30},
+        {Rid::gfx_or_bitmap_at_origin_cga, Op::Or, {15, 3, 11}, 13, 10},
+        {Rid::gfx_or_bitmap_at_cga, Op::Or, {13, 3, 11}, 18, 12},
+        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 11, 2}, 60, 30},
     };
     const Bitmap b{3, 4, 5, 2, 61, 30};
     for (const Case& c : cases) {
@@ -623,6 +625,21 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
         expect_picture(m, want, name, name);
+    }
+    for (int16_t x : {int16_t(8), int16_t(9)}) {
+        SCOPED_TRACE("3EEAh, x " + std::to_string(x));
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{2, 2, 0, 0, 0, 0});
+        inside = [x] {
+            set_local(-8, uint16_t(x));
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.BX = uint16_t(SURFACE.row_table + 12);
+            jump(Rid::gfx_and_bitmap_body_cga);
+        };
+        EntryCharge charge;
+        ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+        EXPECT_EQ(charge.block_at(0x3EEA), 11u);
+        EXPECT_EQ(charge.block_at(x == 8 ? 0x3F07 : 0x3F2A), x == 8 ? 2u : 5u);
     }
 }
 
