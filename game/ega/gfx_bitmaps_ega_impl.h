@@ -285,7 +285,9 @@ constexpr uint32_t CARRY_FROM_SOURCE[7] = {5, 6, 7, 7, 6, 5, 4};
 constexpr uint32_t PER_BYTE[7] = {8, 9, 10, 11, 11, 10, 9};
 
 // The plane-buffer loops: steps from the last to the first, all rows of
-// each, then the jump back to the exit (a poll point) and the exit.
+// each, then the jump to the exit and the exit. The jump is a poll point
+// where it goes back: the shift-0 members 5C26, 3D5A and 7810 lie below
+// their exits 5C4C, 3D85 and 783B, whose way there is forward.
 template <class P>
 void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uint16_t exit) {
     const uint8_t edges = lo(cpu_regs.DX);
@@ -370,12 +372,13 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
         R.poll(head);
     }
     R.block(1);
-    R.poll(Ip{exit});
+    if (at > exit) R.poll(Ip{exit});
     leave(R, exit);
 }
 
 // The shown page: row by row, every step of the row in list order, then
-// the jump to the exit (a poll point).
+// the jump to the exit: a poll point from the members above 613E, not
+// from the shift-0 member 60FD below it.
 template <class P>
 void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
@@ -462,7 +465,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         R.poll();  // the row's head, past the member's start (its offset not known)
     }
     R.block(1);
-    R.poll(Ip{SHOWN_EXIT});
+    if (at > SHOWN_EXIT) R.poll(Ip{SHOWN_EXIT});
     screen_exit(R, false);
 }
 
@@ -845,6 +848,7 @@ void body(const Here<P>& R) {
     R.block(9);
     R.set_local(SCREEN_LOOPS, uint16_t(R.local(SCREEN_LOOPS) + 2 * R.local(SHIFT) +
                                        (R.local_byte(EDGES) != BOTH_IN ? 16 : 0) + 32));
+    uint16_t member = 0;
     for (;;) {
         R.block(12, Ip{HIDDEN_STEP});
         const uint16_t k = R.local(STEP);
@@ -855,13 +859,16 @@ void body(const Here<P>& R) {
         cpu_regs.DX = GC;
         const int n = slot_of(R, R.local(SCREEN_LOOPS), P::cs::gfx_blit_screen_loops_ega, 32, HIDDEN_JUMP);
         if (n < 16) R.jump_table_out_of_range(uint16_t(n), Ip{HIDDEN_JUMP});  // a shown-page loop on the hidden path
-        hidden_loop(R, n & 7, n >= 24, SCREEN_LOOP_AT[n]);
+        member = SCREEN_LOOP_AT[n];
+        hidden_loop(R, n & 7, n >= 24, member);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
         R.block(1);
         if (s16(R.local(STEP)) < 0) break;
         R.poll(Ip{HIDDEN_STEP});
     }
-    R.poll(Ip{HIDDEN_EXIT});
+    // After the last data plane the member goes on to 6835: back, a poll
+    // point, from the members above it; forward from 67B9 and 67F2 below.
+    if (member > HIDDEN_EXIT) R.poll(Ip{HIDDEN_EXIT});
     screen_exit(R, true);
 }
 

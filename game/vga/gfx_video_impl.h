@@ -44,7 +44,7 @@ void gfx_init_video() {  // 2AFC:467C
     using namespace gfx_video_detail;
     Here<P> R{P::Rid::gfx_init_video};
     R.block(1, Ip{0x467C});
-    R.call_far(P::Rid::gfx_save_video_mode);
+    R.call_far(Ip{0x4681}, P::Rid::gfx_save_video_mode);  // the CALL FAR's five bytes end at 4681
     R.block(16, Ip{0x4681});
     cpu_regs.ES = BIOS_DATA;
     cpu_regs.AX = uint16_t((R.word_at(BIOS_DATA, EQUIPMENT_WORD) & VIDEO_BITS) | COLOUR_40);
@@ -55,7 +55,7 @@ void gfx_init_video() {  // 2AFC:467C
     cpu_regs.AX = MODE_13H;
     R.intr(0x10);
     cpu_regs.AX = 0;
-    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0), uint16_t(0));
+    R.call_far(Ip{0x46AA}, P::Rid::gfx_clear_screen, uint16_t(0), uint16_t(0));  // returns to 46AA's ADD SP
     R.block(2, Ip{0x46AA});
     R.ret_far();
 }

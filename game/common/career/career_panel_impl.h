@@ -122,8 +122,10 @@ void career_draw_boxer_panel() {
         R.block(10);
         R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
                    R.ds_word(P::ds::ui_caret_colour), FIELD);
-        R.block(4);  // ADD SP, the row's step, compare and jump back
-        R.poll();
+        // ADD SP, the row's step, compare and jump back: taken, a poll
+        // point, after the first three bars; after the fourth it falls out.
+        R.block(4);
+        if (row < 3) R.poll();
     }
     R.block(2);
     if (R.arg(1) != 0) {
@@ -193,8 +195,10 @@ void career_draw_gain_bars() {
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));
-        R.block(4);  // ADD SP, the row's step, compare and jump back
-        R.poll();
+        // ADD SP, the row's step, compare and jump back (taken, a poll
+        // point, after the first three bars only).
+        R.block(4);
+        if (row < 3) R.poll();
     }
     R.block(3);
     R.leave_ret_far();

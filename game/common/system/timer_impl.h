@@ -273,7 +273,9 @@ void timer_add_callback() {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
-            R.block(3);  // the message (MOV, PUSH), CALL
+            // The message (MOV, PUSH), then PUSH CS and the near CALL of
+            // sys_fatal_error, which lies in this segment.
+            R.block(4);
             R.call_far(P::Rid::sys_fatal_error, P::ds::timer_callbacks_full_msg);  // does not return
             return R.leave_ret_far();
         }

@@ -1372,6 +1372,51 @@ TEST(EgaBitmaps, AMembersOwnStartRunsOnce) {
             }
 }
 
+// After its last step (or row) a member goes on to its path's exit: back,
+// a poll point, from the members above the exit; forward, with no poll,
+// from those below it: the shown page's shift-0 member 60FD below 613E,
+// the hidden page's 67B9 and 67F2 below 6835, the buffers' shift-0 members
+// 5C26, 3D5A and 7810 below 5C4C, 3D85 and 783B. Every entry at shifts 0,
+// 1 and 3, inside the window (columns 3 to 39) and the clipped ones also
+// cut on its left; two data planes, so that the hidden page's and the
+// buffers' steps go round.
+TEST(EgaBitmaps, TheWayToTheExitPollsOnlyFromAboveIt) {
+    const Bmp bm{3, 3, 0, 0, {0x01, 0x02, 0, 0}, 5};
+    constexpr uint16_t SCREEN_AT[2][2][4] = {{{0x60FD, 0x61B0, 0, 0x626E}, {0x60FD, 0x645A, 0, 0x654C}},
+                                             {{0x67B9, 0x67F2, 0, 0x688E}, {0x6A0F, 0x6A51, 0, 0x6B1E}}};
+    constexpr uint16_t BUFFER_AT[3][2][4] = {{{0x3D5A, 0x3D8C, 0, 0x3E04}, {0x3F46, 0x3F7A, 0, 0x402E}},
+                                             {{0x5C26, 0x5C53, 0, 0x5CD6}, {0x5E31, 0x5E5D, 0, 0x5F15}},
+                                             {{0x7810, 0x7842, 0, 0x78B4}, {0x79E7, 0x7A1B, 0, 0x7AC9}}};
+    constexpr uint16_t BUFFER_EXIT[3] = {0x3D85, 0x5C4C, 0x783B};
+    for (const Entry& e : ENTRIES)
+        for (Path path : {Path::SHOWN, Path::HIDDEN, Path::BUFFER})
+            for (int k : {0, 1, 3})
+                for (int cut : {0, 1}) {
+                    if (cut && !e.clip) continue;
+                    const int g = e.g == Group::AND ? 0 : e.g == Group::REPLACE ? 1 : 2;
+                    const uint16_t member = path == Path::BUFFER ? BUFFER_AT[g][cut][k]
+                                                                 : SCREEN_AT[path == Path::HIDDEN][cut][k];
+                    const uint16_t exit = path == Path::SHOWN ? 0x613E : path == Path::HIDDEN ? 0x6835 : BUFFER_EXIT[g];
+                    const std::string what = std::string(e.name) + " " + path_name(path) + " shift " + std::to_string(k) +
+                                             (cut ? " cut" : "");
+                    Bench b;
+                    prepare(b, path);
+                    set_window(b, {3, 40, 0, 80});
+                    std::vector<uint16_t> targets, blocks;
+                    {
+                        PollTrail trail(b.m.traces);
+                        ASSERT_TRUE(draw_seen(b, e, bm, 8 * (cut ? 2 : 6) + k, 10).returned) << what;
+                        for (const auto& p : trail.polls) targets.push_back(p.target);
+                    }
+                    for (const Seen& s : g_seen) blocks.push_back(s.ip);
+                    ASSERT_NE(std::count(blocks.begin(), blocks.end(), member), 0)
+                        << what << ": the member at " << std::hex << member;
+                    ASSERT_EQ(blocks.back(), exit) << what;
+                    EXPECT_EQ(std::count(targets.begin(), targets.end(), exit), member > exit ? 1 : 0)
+                        << what << ": polls to " << std::hex << exit << " from " << member;
+                }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {

@@ -33,6 +33,20 @@ TEST(VgaVideo, GraphicsModeSetsTheEquipmentBitsModeBorderAndClearsA000) {
     }
 }
 
+// The two calls return where their bytes end: the CALL FAR at 467C to
+// 4681, the call of the clear to 46AA (the ADD SP after it). Each callee
+// finds that offset under the code segment on the stack.
+TEST(VgaVideo, GraphicsModeCallsReturnPastTheirCalls) {
+    M m;
+    std::vector<uint16_t> returns;
+    for (Rid id : {Rid::gfx_save_video_mode, Rid::gfx_clear_screen}) {
+        Fake& f = m.fake(id);
+        f.action = [&returns] { returns.push_back(Routine::word_at(cpu_regs.SS, cpu_regs.SP)); };
+    }
+    ASSERT_TRUE(m.call(Rid::gfx_set_graphics_mode).returned);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x4681, 0x46AA}));
+}
+
 TEST(VgaVideo, DacBlockGoesToTheBiosAndWrapsPastRegister255) {
     struct Case {
         Rid id;

@@ -8,6 +8,7 @@
 
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -170,6 +171,27 @@ struct ClockedBars {
         clock.emplace(before);
     }
 };
+
+// Both bar loops jump back after each of the first three bars, a poll
+// point each, and fall out after the fourth: the panel's bars (bars only)
+// and the gain bars, each poll seen after the bars drawn so far.
+TYPED_TEST(CareerPanel, TheBarLoopsPollBetweenBarsOnly) {
+    using P = TypeParam;
+    for (bool gains : {false, true}) {
+        SCOPED_TRACE(gains ? "the gain bars" : "the panel");
+        GameMachine<P> m;
+        profile(m, 0, 70, 90, 0);
+        Fake& bar = m.fake(P::Rid::career_draw_stat_bar);
+        std::vector<long> seen;
+        {
+            PollTrail trail(m.traces, [&bar] { return long(bar.count()); });
+            ASSERT_TRUE((gains ? m.call(P::Rid::career_draw_gain_bars) : m.call(P::Rid::career_draw_boxer_panel, {0, 1}))
+                            .returned);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+        }
+        EXPECT_EQ(seen, (std::vector<long>{1, 2, 3}));
+    }
+}
 
 // Bars only, the panel leaves after its last bar: ADD SP and the loop's
 // step, the argument's test and jump, MOV SP,BP, POP BP and RETF.

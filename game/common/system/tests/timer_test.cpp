@@ -549,13 +549,16 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
     ASSERT_EQ(fatal.count(), 1u) << "a sixth registration";
     EXPECT_EQ(fatal.arg(0, 0), P::ds::timer_callbacks_full_msg);
 
-    // The stop's block: the message moved and pushed and the CALL.
+    // The stop's block: the message moved and pushed, then PUSH CS and the
+    // near CALL of the stop in the routine's own segment (the 52 bytes to
+    // the next entry hold either form of the call).
     {
         EntryCharge charge;
         uint64_t last = 0;
         fatal.action = [&] { last = charge.charges().back(); };
         m.call(P::Rid::timer_add_callback, {Far{7, 0x5000}});
-        EXPECT_EQ(last, 3u);
+        EXPECT_EQ(last, 4u);
+        EXPECT_TRUE(fatal.calls.back().own_segment);
         fatal.action = nullptr;
     }
 
