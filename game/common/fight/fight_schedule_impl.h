@@ -9,9 +9,10 @@
 
 namespace fight_schedule_detail {
 
-// An angle word stored as it comes, then brought into -512..512 in place:
-// above 512 the word loses 1024, below -512 its high byte gains 4. The
-// first test is made on the value stored, the second on the word read back.
+// An angle word stepped in place (a phase angle, the turned heading) is
+// stored as the sum comes, then brought into -512..512 there: above 512 the
+// word loses 1024, below -512 its high byte gains 4. The first test is made
+// on the value stored, the second on the word read back.
 template <class P>
 void store_then_wrap(Here<P>& R, uint16_t at, uint16_t v) {
     R.set_ds_word(at, v);
@@ -486,16 +487,18 @@ void fight_measure_distance() {
     R.block(5);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
     arctangent(R, dx, dz);
-    // The heading is stored as the arctangent gives it and brought into range
-    // in place; the opponent's is the player's word less 512, likewise. Each
-    // wrap is CMP and JLE, then SUB and JMP above +512, or CMP and JGE and
-    // below -512 the ADD.
+    // Each heading is brought into range in AX and stored once: the
+    // player's from the arctangent, the opponent's from the player's word
+    // read back less 512. Each wrap is CMP and JLE, then SUB and JMP above
+    // +512, or CMP and JGE and below -512 the ADD to AH.
     const auto wrap = [](uint16_t v) -> uint32_t { return int16_t(v) < -0x200 ? 5 : 4; };
-    R.block(2 + wrap(cpu_regs.AX));  // ADD SP and the store
+    R.block(2 + wrap(cpu_regs.AX));  // ADD SP, the wrap and the store
     const uint16_t player = uint16_t(P::ds::player_boxer + fight::rec::heading);
-    fight_schedule_detail::store_then_wrap(R, player, cpu_regs.AX);
-    const uint16_t opponent = uint16_t(R.ds_word(player) - 0x200);
-    R.block(3 + wrap(opponent) + 3);  // MOV, SUB and the store; the frame's end
-    fight_schedule_detail::store_then_wrap(R, uint16_t(P::ds::opponent_boxer + fight::rec::heading), opponent);
+    cpu_regs.AX = fight::wrap_angle(cpu_regs.AX);
+    R.set_ds_word(player, cpu_regs.AX);
+    cpu_regs.AX = uint16_t(R.ds_word(player) - 0x200);
+    R.block(3 + wrap(cpu_regs.AX) + 3);  // MOV, SUB, the wrap and the store; the frame's end
+    cpu_regs.AX = fight::wrap_angle(cpu_regs.AX);
+    R.set_ds_word(uint16_t(P::ds::opponent_boxer + fight::rec::heading), cpu_regs.AX);
     R.leave_ret_far();
 }

@@ -736,9 +736,11 @@ TYPED_TEST(FightMeasureDistance, ReadsThePositionsInTheDifferencesOrder) {
     for (size_t k = 1; k < 4; k++) EXPECT_LT(first[k - 1], first[k]) << "read " << k;
 }
 
-// The opponent's heading is the player's word less 512, stored and then
-// brought into -512..512 in place: two writes where it falls below -512.
-TYPED_TEST(FightMeasureDistance, StoresTheOpponentsHeadingBeforeBringingItIntoRange) {
+// The opponent's heading is the player's word less 512, brought into
+// -512..512 before its one store: a write watch on the word (its high byte
+// takes the word's stores and the high byte's alike) sees a single write,
+// of the value in range, in every direction, those below -512 included.
+TYPED_TEST(FightMeasureDistance, StoresTheOpponentsHeadingOnceInRange) {
     using P = TypeParam;
     GameMachine<P> m;
     geo_tables::write<P>(m);
@@ -748,8 +750,7 @@ TYPED_TEST(FightMeasureDistance, StoresTheOpponentsHeadingBeforeBringingItIntoRa
                                  {0, 500}, {0, -500}, {500, 0}, {-500, 0}}) {
         m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), uint16_t(ox));
         m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), uint16_t(oz));
-        // The high byte is written by the store, by a word's SUB and by the
-        // high byte's ADD alike.
+        m.set_ds_word(opponent, 0x1234);
         const std::vector<uint16_t> seen =
             words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(opponent + 1)), cpu_linear(P::dgroup, opponent), [&] {
                 ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
@@ -758,15 +759,43 @@ TYPED_TEST(FightMeasureDistance, StoresTheOpponentsHeadingBeforeBringingItIntoRa
         EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u) << ox << "," << oz;
         EXPECT_GE(int16_t(o), -0x200) << ox << "," << oz;
         EXPECT_LE(int16_t(o), 0x200) << ox << "," << oz;
-        if (int16_t(uint16_t(h - 0x200)) < -0x200) {
-            wrapped = true;
-            ASSERT_EQ(seen.size(), 2u) << ox << "," << oz;
-            EXPECT_EQ(seen[1], uint16_t(h - 0x200)) << "the difference, stored first: " << ox << "," << oz;
-        } else {
-            EXPECT_EQ(seen.size(), 1u) << ox << "," << oz;
-        }
+        EXPECT_EQ(seen, std::vector<uint16_t>{0x1234}) << "one write: " << ox << "," << oz;
+        wrapped |= int16_t(uint16_t(h - 0x200)) < -0x200;
     }
     EXPECT_TRUE(wrapped) << "some direction puts the opponent's heading below -512";
+}
+
+// Both headings from arctangents on either side of the seam: each word is
+// written once, with the value already brought into range (above 512 less
+// 1024, below -512 plus 1024, 512 and -512 kept), and the routine charges
+// its 25 instructions and each wrap's 4, or 5 where the high byte's ADD runs.
+TYPED_TEST(FightMeasureDistance, StoresEachHeadingOnceWrappedInTheRegister) {
+    using P = TypeParam;
+    struct Case {
+        int16_t atan, player, opponent;
+        uint64_t charged;
+    } cases[] = {{0x2F0, -0x110, 0xF0, 34}, {-0x2F0, 0x110, -0xF0, 34}, {0x201, -0x1FF, 1, 34},
+                 {0x200, 0x200, 0, 33},    {-0x200, -0x200, 0, 34},    {-0x201, 0x1FF, -1, 34},
+                 {0x100, 0x100, -0x100, 33}};
+    for (const Case& c : cases) {
+        for (const uint16_t watched : {uint16_t(P::ds::player_boxer + 4), uint16_t(P::ds::opponent_boxer + 4)}) {
+            GameMachine<P> m;
+            CallLog log;
+            watch(m, log, P::Rid::geo_vector_length, "ww");
+            watch(m, log, P::Rid::geo_atan2, "ww", [&c] { cpu_regs.AX = uint16_t(c.atan); });
+            m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), 500);
+            m.set_ds_word(watched, 0x5555);
+            const uint64_t before = cpu_cycles;
+            const std::vector<uint16_t> seen =
+                words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(watched + 1)), cpu_linear(P::dgroup, watched), [&] {
+                    ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+                });
+            EXPECT_EQ(cpu_cycles - before, c.charged) << c.atan;
+            EXPECT_EQ(seen, std::vector<uint16_t>{0x5555}) << "one write at " << hx(watched) << ": " << c.atan;
+            EXPECT_EQ(m.ds_word(uint16_t(P::ds::player_boxer + 4)), uint16_t(c.player)) << c.atan;
+            EXPECT_EQ(m.ds_word(uint16_t(P::ds::opponent_boxer + 4)), uint16_t(c.opponent)) << c.atan;
+        }
+    }
 }
 
 // Boxers on one point: the length and the heading see a zero vector and
