@@ -256,10 +256,15 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
             stage = Stage::PLANE;
         }
         if (stage == Stage::PLANE) {
-            R.block(8);
+            // MOV BL,[BP-24], AND BX,0Fh (m, the index with BH cleared) and
+            // the JZ; past it MOV SI,[BP-10], MOV AL,CS:[BX+planes left],
+            // AND [BP-24],AL, MOV BL,CS:[BX+plane word], MOV ES,CS:[BX+the
+            // context's segments] and MOV DI,[BP-14]. With no plane left the
+            // next pass: INC [BP-18], DEC [BP-16] and the JG back.
+            R.block(3);
             const uint8_t m = uint8_t(R.local_byte(PLANES_LEFT) & 0x0F);
             if (m == 0) {
-                R.block(4);
+                R.block(3);
                 R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
                 R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
                 if (s16(R.local(PASSES)) <= 0) return close(R, R.at_or_entry(kind.planes_exit_at));
@@ -267,6 +272,7 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
                 stage = Stage::PASS;
                 continue;
             }
+            R.block(6);
             cpu_regs.SI = R.local(STREAM);
             R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));

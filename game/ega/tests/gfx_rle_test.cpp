@@ -1944,6 +1944,31 @@ TEST(EgaRleBitmap, OnlyTheStoreAndOrBodiesKeepTheHeightInTheFrame) {
     }
 }
 
+// Off the screen each plane of a pass costs its step: the mask's load, its
+// AND with 0Fh and the JZ, then SI, the planes-left look-up and its AND,
+// the plane word's look-up, ES and DI (nine), and the pass's codes again,
+// here its 00h alone (LODSB, the test, the JZ). Two planes against one, in
+// every body.
+TEST(EgaRleBitmap, EachPlaneOffTheScreenChargesItsStep) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        uint64_t cost[2] = {};
+        for (int k = 0; k < 2; k++) {
+            Bench b;
+            put_pick_tables(b);
+            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            select_surface(b, s);
+            put_bitmap(b.m, Bitmap{2, 1, 0, 0, 0, 0, {uint8_t(k ? 0x03 : 0x01), 0x00, 0x00, 0x00}, {{0x00}}});
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)}).returned);
+            cost[k] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], 9u + 3u);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
