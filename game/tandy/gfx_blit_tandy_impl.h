@@ -126,10 +126,15 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
 
 // The clipped body from the vertical clipping on: the corner at [BP-8],
 // [BP-10], DS:SI the header. Each family's entries join it at its start,
-// the AND's at 3CDB, the copy's at 4B87, the OR's at 538F.
+// the AND's at 3CDB, the copy's at 4B87, the OR's at 538F. The 31 bytes
+// from the copy's start to its epilogue at 4BA6 (the OR's 538F to 53AE) hold
+// the uncut top's way: MOV BX,[BP-10]; MOV CX,[SI+2]; LEA DX,[SI+10h];
+// CMP BX,CS:[8062]; JL; MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE;
+// SUB CX,AX; JG, falling into the epilogue when no row is left. The cut
+// top's code lies past the epilogue and jumps back to the bottom's test.
 template <class P>
 void clipped_body(Here<P>& R, Op op) {
-    R.block(12, Ip{op == Op::and_ ? uint16_t(0x3CDB) : op == Op::copy ? uint16_t(0x4B87) : uint16_t(0x538F)});
+    R.block(5, Ip{op == Op::and_ ? uint16_t(0x3CDB) : op == Op::copy ? uint16_t(0x4B87) : uint16_t(0x538F)});
     const uint16_t header = cpu_regs.SI;
     int16_t y = int16_t(R.local(L_Y)), rows = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
@@ -137,6 +142,8 @@ void clipped_body(Here<P>& R, Op op) {
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     const bool top_cut = y < ymin;
     if (top_cut) {
+        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8062]; JLE; SUB CX,AX; XCHG
+        // AX,CX; MUL BYTE [SI]; ADD DX,AX; MOV BX,CS:[8062]; JMP back.
         R.block(10);
         const int16_t visible = int16_t(y + rows - ymin);
         if (visible <= 0) return clipped_exit(R, op);
@@ -144,10 +151,10 @@ void clipped_body(Here<P>& R, Op op) {
         source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
         y = ymin, rows = visible;
     }
-    R.block(5);
+    R.block(4);  // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE
     const int16_t excess = int16_t(y + rows - ymax);
     if (excess > 0) {
-        R.block(2);  // SUB CX,AX; JLE
+        R.block(2);  // SUB CX,AX; JG
         rows = int16_t(rows - excess);
         if (rows <= 0) return clipped_exit(R, op, top_cut);
     }
@@ -215,7 +222,9 @@ void clipped_body(Here<P>& R, Op op) {
         cpu_regs.DX = R.local(L_ROWS);
         if (count == 0) return clipped_exit(R, op);
         for (;;) {
-            R.block(6);
+            // MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP
+            // MOVSB; ADD SI,[BP-14]; ADD BX,2; DEC DX; JG.
+            R.block(op == Op::copy ? 8 : 7);
             cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
             // The copy moves the row as one string; AND and OR loop over its
             // bytes, and their loop's back edge polls.

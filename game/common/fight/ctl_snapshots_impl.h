@@ -11,14 +11,21 @@ template <class P>
 void ctl_alloc_snapshots() {
     Here<P> R{P::Rid::ctl_alloc_snapshots};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; 1000 as two constants (MOV and PUSH each), a
+    // sign-extended (MOV, CWD, PUSH DX, PUSH AX); the CALL FAR.
+    R.block(11);
     const int16_t a = int16_t(R.arg(0)), b = int16_t(R.arg(1)), c = int16_t(R.arg(2));
     R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(a), int32_t(1000));
-    R.block(3);
+    // The product's two stores; b sign-extended and pushed, the stored
+    // limit's two words pushed; the CALL FAR.
+    R.block(9);
     const uint32_t limit = dx_ax();
     R.set_ds_dword(P::ds::record_span, limit);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, limit, int32_t(b));
-    R.block(6);
+    // The quotient's store; the period's MOV and store; MOV AX,1000, MUL and
+    // the interval's store; c and a each sign-extended and pushed; the CALL
+    // FAR.
+    R.block(15);
     R.set_ds_word(P::ds::stream_capacity, cpu_regs.AX);
     R.set_ds_word(P::ds::command_period, uint16_t(b));
     R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * uint16_t(c)));
@@ -48,22 +55,26 @@ void ctl_alloc_snapshots() {
 template <class P>
 void ctl_alloc_snapshot_buffer() {
     Here<P> R{P::Rid::ctl_alloc_snapshot_buffer};
+    // The 98 bytes to 25BB:00C4: the flag's CMP and JNZ; each allocation's
+    // size (MOV AX, MOV CL,4, SHR AX,CL, the streams' INC AX), pushed with
+    // its label (MOV and PUSH), the CALL FAR, then ADD SP,4 and the far
+    // pointer's two stores; the flag's MOV and RETF.
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) == 0) {
-        R.block(4);
+        R.block(7);
         // Whole paragraphs, rounded up: the last slot lies inside the block.
         R.call_far(P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
-        R.block(2);
+        R.block(3);
         R.set_ds_far(P::ds::snapshot_ring, dx_ax_far());
         const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);
         for (uint16_t k = 0; k < 2; k++) {
-            R.block(3);
+            R.block(8);
             R.call_far(P::Rid::mem_alloc, P::ds::stream_labels[k], size);
-            R.block(2);
+            R.block(3);
             R.set_ds_far(uint16_t(P::ds::stream_bases + 4 * k), dx_ax_far());
         }
     }
-    R.block(1);
+    R.block(2);
     R.set_ds_word(P::ds::snapshots_allocated, 1);
     R.ret_far();
 }

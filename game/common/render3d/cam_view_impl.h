@@ -332,17 +332,18 @@ template <class P>
 void cam_render_preset() {
     Here<P> R{P::Rid::cam_render_preset};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     if constexpr (cam_view_detail::preset_keeps_camera<P>()) {
-        R.block(3);
+        R.block(2);  // CMP WORD [saved camera],11; JZ
         if (R.ds_word(P::ds::preset_saved_camera) != 11) {
-            R.block(4);
+            R.block(4);  // each word's MOV AX and store
             R.set_ds_word(P::ds::preset_saved_camera, R.ds_word(P::ds::current_camera));
             R.set_ds_word(P::ds::preset_saved_mode, R.ds_word(P::ds::camera_mode));
         }
     }
-    R.block(4);  // PUSH CS with the call
+    R.block(4);  // MOV AX,11; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_render_view, uint16_t(11));
-    R.block(2);
+    R.block(4);  // POP CX; MOV WORD [camera mode],1; POP BP; RETF
     R.set_ds_word(P::ds::camera_mode, 1);
     R.leave_ret_far();
 }

@@ -31,11 +31,11 @@ void scene_set_projection() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_set_projection};
     R.enter(0);
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; MOV [level],BX; CMP BX,6; JA
     const uint16_t level = R.arg(0);
     R.set_ds_word(P::ds::detail_level, level);
     if (level <= TOP) {
-        R.block(12);
+        R.block(9);  // SHL BX,1; JMP CS:[table+BX]; six stores; JMP back
         const Row& r = ROWS[level];
         R.set_ds_word(P::ds::head_detail, r.head);
         R.set_ds_word(P::ds::draw3d_trunk_style, r.figure);
@@ -45,9 +45,9 @@ void scene_set_projection() {
         R.set_ds_word(P::ds::draw3d_shoulders_off, r.shoulders_off);
         R.poll();  // each level's case jumps back to the code they share
     }
-    R.block(1);
+    R.block(1);  // CALL FAR
     R.call_far(P::Rid::cam_projection_tables);
-    R.block(2);
+    R.block(3);  // MOV WORD [redraw],1; POP BP; RETF
     R.set_ds_word(P::ds::screen_redraw, 1);
     R.leave_ret_far();
 }

@@ -117,7 +117,11 @@ void res_unpack_rle() {
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_rle};
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(12);
+    // PUSH BP; MOV BP,SP; PUSH DS, SI, DI; SUB SP,116h; ES = DS (PUSH DS,
+    // POP ES); CLD; LDS SI; the word at +1 loaded and stored; the byte at +3
+    // loaded, its high byte cleared, stored; ADD SI,4; LEA DI; MOV CX,8;
+    // REP MOVSW.
+    R.block(19);
     cpu_regs.DF = 0;
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.SI = fw(SRC_OFF);
@@ -136,10 +140,12 @@ void res_unpack_rle() {
     cpu_regs.DI = R.local_addr(HEADER);
     cpu_regs.CX = 8;
     R.rep_movsw();
-    R.block(5);
+    // The flags' load, AND AX,7Fh, ADD AX,9, ADD [BP+6],AX; CMP and JA.
+    R.block(6);
     uint8_t flags = R.local_byte(FLAGS);
     set_fw(SRC_OFF, uint16_t(fw(SRC_OFF) + 9 + (flags & 0x7F)));
     if (flags <= 0x80) {
+        R.block(1);  // CALL
         R.call_near(P::Rid::res_unpack_sequence);
         if (flags != 1 && cpu_regs.DX == res_room::STOPPED) return stop();
         // Its output moves up to the block's top and becomes the run stage's input.
@@ -150,9 +156,11 @@ void res_unpack_rle() {
         if (paras > fw(BLOCK_PARAS)) return stop();  // more than the block holds
         uint16_t top = uint16_t(fw(DST_SEG) + fw(BLOCK_PARAS) - paras);
         R.call_far(P::Rid::mem_move_paragraphs, fw(DST_SEG), top, paras);
-        R.block(3);
+        R.block(4);  // ADD SP,6; the source segment's and offset's stores; CALL
         set_fw(SRC_SEG, top);
         set_fw(SRC_OFF, 0);
+    } else {
+        R.block(1);  // CALL
     }
     R.call_near(P::Rid::res_unpack_runs);
     if (cpu_regs.DX == res_room::STOPPED) return stop();

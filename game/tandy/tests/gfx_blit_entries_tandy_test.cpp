@@ -89,7 +89,7 @@ TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
 }
 
 // Each family's entries run on into the one body they share, whose first
-// block (the clipped bodies' twelve instructions of vertical set-up, the
+// block (the clipped bodies' five up to the top's JL, the
 // unclipped ones' up to the halving of x: the AND's eight, which its 24
 // bytes up to 3EA0 hold, the others' ten) carries the body's own place.
 TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
@@ -100,15 +100,15 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
         uint64_t first;
     };
     const Case cases[] = {
-        {Rid::gfx_and_bitmap_clipped_anchored_tandy, true, 0x3CDB, 12},
-        {Rid::gfx_and_bitmap_clipped_at_tandy, true, 0x3CDB, 12},
-        {Rid::gfx_and_bitmap_clipped_tandy, false, 0x3CDB, 12},
-        {Rid::gfx_draw_bitmap_anchored_tandy, true, 0x4B87, 12},
-        {Rid::gfx_draw_bitmap_at_tandy, true, 0x4B87, 12},
-        {Rid::gfx_draw_bitmap_tandy, false, 0x4B87, 12},
-        {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 0x538F, 12},
-        {Rid::gfx_or_bitmap_clipped_at_tandy, true, 0x538F, 12},
-        {Rid::gfx_or_bitmap_clipped_tandy, false, 0x538F, 12},
+        {Rid::gfx_and_bitmap_clipped_anchored_tandy, true, 0x3CDB, 5},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, true, 0x3CDB, 5},
+        {Rid::gfx_and_bitmap_clipped_tandy, false, 0x3CDB, 5},
+        {Rid::gfx_draw_bitmap_anchored_tandy, true, 0x4B87, 5},
+        {Rid::gfx_draw_bitmap_at_tandy, true, 0x4B87, 5},
+        {Rid::gfx_draw_bitmap_tandy, false, 0x4B87, 5},
+        {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 0x538F, 5},
+        {Rid::gfx_or_bitmap_clipped_at_tandy, true, 0x538F, 5},
+        {Rid::gfx_or_bitmap_clipped_tandy, false, 0x538F, 5},
         {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 8},
         {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 8},
         {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 8},

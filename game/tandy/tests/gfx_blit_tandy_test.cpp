@@ -334,9 +334,13 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
 // What the cycles show at the epilogue's start is its six and the last
 // row's two bytes before it (the string's two repetitions, or the AND's
 // and OR's four instructions a byte).
-// A cut at the bottom lowers the rows by the excess and tests them: two
-// more between the bottom's test and the columns', after an uncut or a cut
-// top, in each clipped family.
+// The body's first 31 bytes, up to the copy's epilogue at 4BA6 (the OR's
+// 53AE), hold an uncut top's way: the row, the count and the source's LEA,
+// the top's CMP and JL (5), the bottom's MOV, ADD, SUB and JLE (4). A cut
+// at the bottom lowers the rows by the excess and tests them: SUB and JG,
+// two more between the bottom's test and the columns'. A cut top's ten
+// lie past the epilogue and jump back to the bottom's test. So in each
+// clipped family.
 TEST(TandyBlit, TheBottomCutChargesItsSubtractionAndTest) {
     struct Case {
         int16_t y, window_end;
@@ -344,9 +348,9 @@ TEST(TandyBlit, TheBottomCutChargesItsSubtractionAndTest) {
         const char* what;
     };
     // Three rows; the window's rows from 2.
-    const Case cases[] = {{2, 5, {12, 5, 14}, "inside"},
-                          {3, 5, {12, 5, 2, 14}, "the bottom"},
-                          {1, 3, {12, 10, 5, 2, 14}, "the top and the bottom"}};
+    const Case cases[] = {{2, 5, {5, 4, 14}, "inside"},
+                          {3, 5, {5, 4, 2, 14}, "the bottom"},
+                          {1, 3, {5, 10, 4, 2, 14}, "the top and the bottom"}};
     for (Rid rid : {Rid::gfx_draw_bitmap_at_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, Rid::gfx_or_bitmap_clipped_at_tandy})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(Tandy::addr[size_t(rid)].name) + ", " + c.what);
@@ -392,6 +396,32 @@ TEST(TandyBlit, EachSourceByteChargesItsLoopsInstructions) {
             total[k] = cpu_cycles - before;
         }
         EXPECT_EQ(total[1] - total[0], 2 * c.per_byte) << Tandy::addr[size_t(c.rid)].name << " at x " << c.x;
+    }
+}
+
+// One more row at an even start in the clipped bodies: MOV DI,CS:[BX];
+// ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP MOVSB; ADD SI,[BP-14];
+// ADD BX,2; DEC DX; JG, and the row's bytes (a repetition each for the copy,
+// four instructions each for AND and OR).
+TEST(TandyBlit, EachClippedEvenRowChargesItsInstructions) {
+    constexpr uint16_t BYTES_A_ROW = 2;
+    const struct {
+        Rid rid;
+        uint64_t row, per_byte;
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, 8, 1},
+                 {Rid::gfx_and_bitmap_clipped_at_tandy, 7, 4},
+                 {Rid::gfx_or_bitmap_clipped_at_tandy, 7, 4}};
+    for (const auto& c : cases) {
+        uint64_t total[2] = {};
+        for (uint16_t rows : {uint16_t(1), uint16_t(2)}) {
+            M m;
+            select(m, SMALL);
+            write_bitmap(m, BYTES_A_ROW, 8, 2, rows);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
+            total[rows - 1] = cpu_cycles - before;
+        }
+        EXPECT_EQ(total[1] - total[0], c.row + BYTES_A_ROW * c.per_byte) << Tandy::addr[size_t(c.rid)].name;
     }
 }
 

@@ -407,6 +407,66 @@ TYPED_TEST(CtlAllocSnapshots, TheAllocationAndTheReleaseCallsChargePushCs) {
     EXPECT_EQ(fight_test::blocks_before(charge, at), (std::vector<uint64_t>{5, 3}));
 }
 
+// Each stretch of the sizing up to its next call, then the exit: the frame
+// and the product's four pushed words and CALL FAR; the product's stores,
+// the division's four pushed words and CALL FAR; the quotient's and the
+// period's stores, the interval's product, the second division's four
+// pushed words and CALL FAR; then the allocation's and the timer's ways.
+TYPED_TEST(CtlAllocSnapshots, EachLibraryCallChargesItsPushedWordsAndCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> at{cpu_cycles};
+    auto stamp = [&at] { at.push_back(cpu_cycles); };
+    auto dword_at = [&m](int k) { return int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 4 * k))); };
+    Fake& lmul = m.fake(P::Rid::rtl_lmul);
+    lmul.pops = 8;
+    lmul.action = [&] {
+        set_dx_ax(uint32_t(dword_at(0) * dword_at(1)));
+        stamp();
+    };
+    Fake& ldiv = m.fake(P::Rid::rtl_ldiv);
+    ldiv.pops = 8;
+    ldiv.action = [&] {
+        set_dx_ax(uint32_t(dword_at(0) / dword_at(1)));
+        stamp();
+    };
+    m.fake(P::Rid::ctl_alloc_snapshot_buffer).action = stamp;
+    m.fake(P::Rid::timer_add_callback).action = stamp;
+    m.set_ds_word(P::ds::snapshot_slot_size, 536);
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    stamp();
+    EXPECT_EQ(m.ds_dword(P::ds::record_span), 200000u);
+    EXPECT_EQ(m.ds_word(P::ds::stream_capacity), 2000);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slots), 23);
+    std::vector<uint64_t> steps;
+    for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(steps, (std::vector<uint64_t>{11, 9, 15, 7, 7, 3}));
+}
+
+// The buffers' allocation from each call to the next: the flag's test and
+// the ring's size, label and CALL FAR; ADD SP,4, the pointer's stores and
+// each stream's size, label and CALL FAR; the last pointer's stores and
+// the flag's store and RETF. Allocated already, the test and the store.
+TYPED_TEST(CtlAllocSnapshots, TheBuffersAllocationChargesEachCallsWay) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> at{cpu_cycles};
+    m.fake(P::Rid::mem_alloc).action = [&at] {
+        cpu_regs.AX = 0, cpu_regs.DX = 0x4000;
+        at.push_back(cpu_cycles);
+    };
+    m.set_ds_word(P::ds::snapshot_bytes, 12328);
+    m.set_ds_word(P::ds::stream_capacity, 2000);
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshot_buffer).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> steps;
+    for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(steps, (std::vector<uint64_t>{2 + 7, 3 + 8, 3 + 8, 3 + 2}));
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshot_buffer).returned);
+    EXPECT_EQ(cpu_cycles - before, 2u + 2u) << "allocated already";
+}
+
 // The one-time set-up's frame: 32 bytes of locals between BP and the saved
 // SI and DI, so its first call finds SP that far down.
 TYPED_TEST(FightDataInit, TheFrameHoldsThirtyTwoBytesOfLocals) {

@@ -1366,6 +1366,26 @@ TYPED_TEST(CameraTracking, TheEyeViewAndTheCaptureChargeEachCallsWay) {
     }
 }
 
+// The preset's frame, its call's push, PUSH CS and CALL, and after the call
+// POP CX, the mode's store, POP BP and RETF; the CGA program's saved words
+// add their test and, when the saved camera is not 11, their two copies.
+TYPED_TEST(CameraTracking, ThePresetChargesItsFrameCallAndEnd) {
+    using P = TypeParam;
+    constexpr bool keeps = requires { P::cam_preset_keeps_camera; };
+    for (uint16_t saved : {3, 11}) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at{cpu_cycles};
+        m.fake(P::Rid::cam_render_view).action = [&at] { at.push_back(cpu_cycles); };
+        if constexpr (keeps) m.set_ds_word(P::ds::preset_saved_camera, saved);
+        ASSERT_TRUE(m.call(P::Rid::cam_render_preset).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), 3u);
+        const uint64_t before = 2 + (keeps ? 2 + (saved != 11 ? 4 : 0) : 0) + 4;
+        EXPECT_EQ(at[1] - at[0], before) << saved;
+        EXPECT_EQ(at[2] - at[1], 4u) << saved;
+    }
+}
+
 TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     using P = TypeParam;
     constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };

@@ -59,6 +59,23 @@ TYPED_TEST(SceneDetail, LevelsAbove6KeepTheWords) {
     }
 }
 
+// Up to the tables' CALL FAR: the frame, the level's load and store, its
+// CMP and JA, and for 0..6 the computed jump, the six stores and the JMP
+// back; after it the redraw word's store, POP BP and RETF.
+TYPED_TEST(SceneDetail, EachPathChargesItsTestCaseAndEnd) {
+    using P = TypeParam;
+    for (uint16_t level : {0, 6, 7, 0xFFFF}) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at{cpu_cycles};
+        m.fake(P::Rid::cam_projection_tables).action = [&at] { at.push_back(cpu_cycles); };
+        ASSERT_TRUE(m.call(P::Rid::scene_set_projection, {level}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_EQ(at[1] - at[0], level <= 6 ? 6u + 9u + 1u : 6u + 1u) << level;
+        EXPECT_EQ(at[2] - at[1], 3u) << level;
+    }
+}
+
 TYPED_TEST(SceneDetail, StepsUpAndDownStopAt6And0ByEquality) {
     using P = TypeParam;
     struct Case {

@@ -338,6 +338,47 @@ TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
             << c.why;
 }
 
+// From each call to the next, the stages stood in for: the opening (frame,
+// ES, CLD, the source, the size's two stores, the header's string move and
+// its eight repetitions),
+// the data offset, the flags' test and the stage's CALL; after the sequence
+// stage the move's stretch, then ADD SP,6, the source's two stores and the
+// run stage's CALL; the exit's eight.
+TYPED_TEST(ResRle, EachStretchChargesItsInstructions) {
+    using P = TypeParam;
+    using Steps = std::vector<uint64_t>;
+    struct Case {
+        uint8_t flags;
+        Steps steps;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x84, {19 + 8 + 6 + 1, 8}, "run stage only"},
+        {0x02, {19 + 8 + 6 + 1, 14, 4, 8}, "both stages"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Steps at{cpu_cycles};
+        auto stamp = [&at] { at.push_back(cpu_cycles); };
+        m.fake(P::Rid::res_unpack_sequence).action = [&] {
+            set_dx_ax(16);
+            stamp();
+        };
+        m.fake(P::Rid::mem_move_paragraphs).action = stamp;
+        m.fake(P::Rid::res_unpack_runs).action = [&] {
+            set_dx_ax(16);
+            stamp();
+        };
+        const CallResult r = unpack(m, stream(16, c.flags, {0xF0, 0xF1}, {0x41, 0x42}), 0x20);
+        stamp();
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(result(r), 16u) << c.why;
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.why;
+    }
+}
+
 // The stages' poll points are their loops' back edges. The escape table's
 // loop and the string copies of the sequence stage test their counters
 // after each pass, so the last pass falls through: N codes give N - 1
