@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603039u, 0xc32c009b8c363678u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602842u, 0x3f7aea8ada49e375u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319985u, 0xccaa726ec0fb0e7fu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320449u, 0xc31b4b595fb3dafbu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333008u, 0x2681123965dde392u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332539u, 0x9525c1c57d3b42beu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056872u, 0x1ab890261d0693eau);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056864u, 0x2d6ea0acf4dbfed1u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600399u, 0x13997dff1dcccdb4u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600334u, 0x28b45c913db2a0e3u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317429u, 0x66c25080516e82b9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317599u, 0x021c91e2bbca627bu);
     return w;
 }
 
