@@ -886,6 +886,12 @@ void put_pick_tables_at(Bench& b, uint16_t left, uint16_t word) {
     }
 }
 
+// Both combining bodies' tables: the AND's and the OR's.
+void put_combine_pick_tables(Bench& b) {
+    put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+    put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+}
+
 TEST(EgaRleCombine, MaskAndSpriteOnTheScreenAndOffIt) {
     Bitmap mask = TWO_PASSES, sprite = SKIPPED_PASS;
     mask.pass_bytes[0] = 0x13;    // a box ANDed with colour 6, the high nibble of the next byte
@@ -894,8 +900,7 @@ TEST(EgaRleCombine, MaskAndSpriteOnTheScreenAndOffIt) {
     for (bool screen : {true, false}) {
         const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
         Bench b;
-        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-        put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+        put_combine_pick_tables(b);
         if (screen) {
             b.paint_ground(0);
         } else {
@@ -1369,8 +1374,7 @@ TEST(EgaRleCombine, EveryBodyChargesEachCodesSetUpAndJumpBack) {
             for (int split = 0; split < 2; split++) {
                 Bench b;
                 put_pick_tables(b);
-                put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-                put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+                put_combine_pick_tables(b);
                 if (c.screen) b.paint_ground(0);
                 else select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
                 std::vector<uint8_t> stream;
@@ -1887,8 +1891,7 @@ TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
         for (bool box : {false, true}) {
             Bench b;
             put_pick_tables(b);
-            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            put_combine_pick_tables(b);
             paint_surface(b, s);
             select_surface(b, s);
             put_bitmap(b.m, box ? TWO_PASSES : SKIPPED_PASS);
@@ -1926,8 +1929,7 @@ TEST(EgaRleBitmap, OnlyTheStoreAndOrBodiesKeepTheHeightInTheFrame) {
         for (int k = 0; k < 2; k++) {
             Bench b;
             put_pick_tables(b);
-            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            put_combine_pick_tables(b);
             paint_surface(b, s);
             select_surface(b, s);
             put_bitmap(b.m, SKIPPED_PASS);
@@ -1957,8 +1959,7 @@ TEST(EgaRleBitmap, EachPlaneOffTheScreenChargesItsStep) {
         for (int k = 0; k < 2; k++) {
             Bench b;
             put_pick_tables(b);
-            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
-            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            put_combine_pick_tables(b);
             select_surface(b, s);
             put_bitmap(b.m, Bitmap{2, 1, 0, 0, 0, 0, {uint8_t(k ? 0x03 : 0x01), 0x00, 0x00, 0x00}, {{0x00}}});
             const uint64_t before = cpu_cycles;
