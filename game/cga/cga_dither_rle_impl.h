@@ -195,7 +195,11 @@ void transparent_run(Here<P>& R, uint16_t n) {
 // From 5C4Fh: the set-up, then the records until the end byte.
 template <class P>
 void body(Here<P>& R) {
-    R.block(20, Ip{0x5C4F});
+    // CLD; the width into both words (3); 2(x AND 3) loaded, ANDed,
+    // shifted, stored twice (5); x SAR 2 (2); the row phase from +10 (3);
+    // the row cursor (4); DI (3); ES; SI += 16; and the test whether to add
+    // 8 to the phase (TEST, JZ), which never adds it.
+    R.block(25, Ip{0x5C4F});
     cpu_regs.DF = 0;
     const uint16_t width = header(R, WIDTH);
     R.set_local(ROW_WIDTH, width);

@@ -165,7 +165,10 @@ void decode(Here<P>& R, Op op) {
 constexpr uint16_t body_start(Op op) { return op == Op::And ? 0x402B : op == Op::Store ? 0x522F : 0x5A3F; }
 template <class P>
 void body(Here<P>& R, Op op) {
-    R.block(8, Ip{body_start(op)});
+    // CLD; LEA AX,[SI+10h] and its store; the width through AX to [BP-6];
+    // the column through AX, two SARs and its store: the 22 bytes from
+    // 522Fh to 5245h hold these nine.
+    R.block(9, Ip{body_start(op)});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
     R.set_local(ROW_WIDTH, header(R, WIDTH));

@@ -54,7 +54,9 @@ inline void copy_directory(const Routine& R) {
 // The entry's far pointer from the table routine (DS = SS for the call).
 template <class P>
 Far entry_of(Here<P>& R, Far table, uint16_t index) {
-    R.block(6);  // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed; the CALL
+    // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed; the
+    // table routine (2ADC:7BDB) is in this segment: PUSH CS and a near CALL.
+    R.block(7);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_shape_table_entry, table, index);
     R.block(4);  // ADD SP; the pointer into the registers and the frame
@@ -64,10 +66,12 @@ Far entry_of(Here<P>& R, Far table, uint16_t index) {
 // The size step: the next slot (or the total at +0) from this entry's
 // offset plus its converted size; `bytes` maps the low word of width x
 // height to the converted pixels' length. The slot is read first, then
-// the source header's width and height for the product.
+// the source header's width and height for the product. `charge`: the slot
+// into CX:BX and its +4, the MUL and its store, the pixels' length, the
+// additions with carry, the index test and the double word's store.
 template <class Bytes>
-void size_step(const Routine& R, Far from, Bytes bytes) {
-    R.block(14);
+void size_step(const Routine& R, Far from, Bytes bytes, uint64_t charge) {
+    R.block(charge);
     const Far dst = R.arg_far(TARGET);
     const uint16_t slot = R.local(SLOT);
     const uint32_t offset = R.dword_at(dst.seg, slot);
@@ -162,7 +166,8 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, false);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
-        size_step(R, from, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); });
+        // Two SHRs, the product added with carry and then 16 with carry.
+        size_step(R, from, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); }, 20);
         const Far to = entry_of(R, dst, index);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
@@ -182,7 +187,9 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
                 const uint16_t even_col = uint16_t(P::ds::dither_tables + (odd ? 2 : 0) * TABLE),
                                odd_col = uint16_t(even_col + TABLE);
                 for (uint16_t c = row_bytes; c != 0;) {
-                    R.block(16, Ip{odd ? uint16_t(0x854D) : uint16_t(0x8513)});
+                    // Four colour bytes through BX into SS's tables, three
+                    // masks ORed onto the first's, ADD SI,4, STOSB, LOOP.
+                    R.block(18, Ip{odd ? uint16_t(0x854D) : uint16_t(0x8513)});
                     uint8_t v = 0;
                     for (int p = 0; p < 4; p++) {
                         const uint8_t colour = R.byte_at(from.seg, cpu_regs.SI);
@@ -234,7 +241,8 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, true);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
-        size_step(R, from, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); });
+        // SHL and ADD 16 in 16 bits, then the product added with carry.
+        size_step(R, from, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); }, 18);
         const Far to = entry_of(R, dst, index);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);

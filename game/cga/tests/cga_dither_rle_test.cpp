@@ -120,9 +120,9 @@ TEST(CgaDitherRle, EachEntryChargesItsOwnInstructions) {
         int px, py;                   // where the bitmap lands
     };
     const Case cases[] = {
-        {Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, {15, 20}, 37, 18},
-        {Rid::gfx_draw_rle_bitmap_remapped_at_cga, {13, 20}, 40, 20},
-        {Rid::gfx_draw_rle_bitmap_remapped_cga, {12, 20}, 17, 0},
+        {Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, {15, 25}, 37, 18},
+        {Rid::gfx_draw_rle_bitmap_remapped_at_cga, {13, 25}, 40, 20},
+        {Rid::gfx_draw_rle_bitmap_remapped_cga, {12, 25}, 17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);

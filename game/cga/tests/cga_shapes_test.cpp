@@ -166,7 +166,7 @@ TEST(CgaShapes, TheConvertersRowAndEntryEndsAreCharged) {
         std::vector<uint64_t> tail;  // the last blocks: the rows' bytes and ends, the entry's end, the test, the exit
         uint16_t entry_end;          // 0: the entry's offset
     } converters[] = {
-        {Rid::surf_shape_table_dither_cga, {4, 3, 0, 0, 0, std::vector<uint8_t>(12, 7)}, {16, 3, 16, 4, 16, 2, 2, 3, 6}, 0},
+        {Rid::surf_shape_table_dither_cga, {4, 3, 0, 0, 0, std::vector<uint8_t>(12, 7)}, {18, 3, 18, 4, 18, 2, 2, 3, 6}, 0},
         {Rid::surf_shape_table_dither_planes_cga,
          {1, 3, 0, 0x03, 0x00, {0x80, 0x40, 0x20}},
          {12, 12, 3, 12, 12, 4, 12, 12, 2, 2, 3, 6},
@@ -184,6 +184,37 @@ TEST(CgaShapes, TheConvertersRowAndEntryEndsAreCharged) {
         ASSERT_GE(blocks.size(), c.tail.size());
         EXPECT_EQ(std::vector<uint64_t>(blocks.end() - long(c.tail.size()), blocks.end()), c.tail);
         EXPECT_EQ(offsets[offsets.size() - 3], c.entry_end ? c.entry_end : M::far_to(c.rid).off) << "the entry's end";
+    }
+}
+
+// An entry's head: the loop's test and the index at 843Eh (the bit-plane
+// copy's own), the source entry from the table routine at 2ADC:7BDB (DS = SS,
+// the index and the table pushed, PUSH CS and a near CALL: 7; ADD SP and the
+// pointer stored: 4), the size step (the dithering copy's two SHRs and the
+// 16 added with carry: 20; the bit-plane copy's SHL and ADD in 16 bits: 18),
+// then the destination entry the same way and the header's copy.
+TEST(CgaShapes, TheConvertersEntryHeadChargesItsCallsAndSizeStep) {
+    const struct {
+        Rid rid;
+        Shape shape;
+        uint64_t size_step;
+    } converters[] = {
+        {Rid::surf_shape_table_dither_cga, {4, 1, 0, 0, 0, std::vector<uint8_t>(4, 7)}, 20},
+        {Rid::surf_shape_table_dither_planes_cga, {1, 1, 0, 0x03, 0x00, {0x80}}, 18},
+    };
+    for (const auto& c : converters) {
+        SCOPED_TRACE(int(c.rid));
+        M m;
+        write_table(m, {c.shape});
+        install_entry(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{0, SRC}, Far{0, DST}}).returned);
+        const std::vector<uint64_t> blocks = charge.charges();
+        ASSERT_GE(blocks.size(), 8u);
+        // The frame with the directory's copy, then the loop's test with the
+        // slot's check; the head's calls and size step follow.
+        const std::vector<uint64_t> head = {7, 4, c.size_step, 7, 4, 4};
+        EXPECT_EQ(std::vector<uint64_t>(blocks.begin() + 2, blocks.begin() + 8), head);
     }
 }
 
