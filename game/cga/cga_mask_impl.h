@@ -29,6 +29,12 @@ struct Kind {
     uint16_t code_at[4], rows_at[4], after_di_at[4], spill_test_at[4], spill_at[4], steps_at[4], out_at[4];
     uint8_t edges_load, row_di, row_step;
 };
+
+// A shifted row's byte: LODSB; XOR AH,AH; the 16-bit rotation of 00:AL;
+// OR AL,DH; MOV DH,AH; the AND (or OR) into ES:[DI]; INC DI; LOOP. CX holds
+// the count, so the rotation is made of one-bit rotations: two for 2 bits,
+// four for 4 bits, and for 6 bits XCHG AH,AL with two rotations left.
+constexpr uint64_t SHIFTED_BYTE[4] = {0, 9, 11, 10};
 constexpr Kind AND{false,
                    0x3CB6,
                    0x3D6C,
@@ -153,7 +159,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             }
             // A count of 0 with the left edge inside is outside the domain: no byte.
             while (bytes && cpu_regs.CX != 0) {
-                R.block(8);
+                R.block(SHIFTED_BYTE[p]);
                 const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 cpu_regs.AX = uint16_t(uint8_t(src << (8 - b)) << 8 | uint8_t((src >> b) | hi(cpu_regs.DX)));

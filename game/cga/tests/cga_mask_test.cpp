@@ -225,6 +225,33 @@ TEST(CgaMask, TheAlignedRowsChargeTheirBytesAndTheirStep) {
     }
 }
 
+// A shifted row's byte: LODSB, XOR AH,AH, the rotation of 00:AL in one-bit
+// steps (CX holds the count: two for a pixel, four for two pixels, XCHG and
+// two for three), OR AL,DH, MOV DH,AH, the AND or OR, INC DI and LOOP. A
+// bitmap one byte wider, wholly inside, costs the call one byte more.
+TEST(CgaMask, TheShiftedRowsChargeEachByteItsRotation) {
+    const uint64_t per_byte[4] = {0, 9, 11, 10};
+    for (bool is_or : {false, true}) {
+        for (int p = 1; p <= 3; p++) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + ", shift " + std::to_string(p));
+            uint64_t total[2] = {};
+            for (uint16_t w : {uint16_t(2), uint16_t(3)}) {
+                M m;
+                const Bitmap b{w, 1, 0, 0, 0, 0};
+                Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+                model_blit(want, b, int16_t(8 + p), 4, whole(SURFACE), is_or);
+                EntryCharge charge;
+                ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                                   {Far{BITMAP, BITMAP_SEG}, int16_t(8 + p), int16_t(4)})
+                                .returned);
+                for (const uint64_t c : charge.charges()) total[w - 2] += c;
+                expect_picture(m, want, "the blit");
+            }
+            EXPECT_EQ(total[1] - total[0], per_byte[p]);
+        }
+    }
+}
+
 // With the spill byte outside (the right edge cut) the AND's spill code is
 // its test and jump alone.
 TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
