@@ -41,11 +41,13 @@ void rework(Here<P>& R, Far source, uint16_t block_name, uint16_t paragraphs, ty
 // with its size in bytes at +0, the copy, the block cut back to n where room
 // was given, the source freed and the copy moved down over it. The DOS code
 // sizes the block from 16-bit products alone: the copy is walked first
-// (without cycles), an archive that reads outside its own block stops the
-// game as a damaged file before anything is written, and a copy larger
-// than the count takes a block of its whole size, cut back to the finished
-// copy. An archive that fits gets the count, cut back to no less than its
-// copy.
+// (without cycles), and an archive that reads outside its own block stops
+// the game as a damaged file before anything is written. The block is
+// always n (+ the room) paragraphs; a copy that would write past it stops
+// the game as a damaged file, naming it, once the block is taken. Where
+// room was given the block is cut back to n whatever the finished copy's
+// size, and the move down takes n paragraphs: a copy longer than n loses
+// its tail, as in the DOS code.
 template <class P>
 void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::Rid size, uint16_t room,
              typename P::Rid copy) {
@@ -71,10 +73,15 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.block(3);  // the source pushed; the CALL
     R.call_far(size, source);
     const uint16_t n = cpu_regs.AX;
-    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach), kept = shape_convert_room::paragraphs_for(plan.kept);
+    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const bool count_holds = whole <= uint16_t(n + room);
     R.block(room != 0 ? 5 : 4);  // ADD SP; n kept (and the room added); it and the name pushed; the CALL
-    R.call_far(P::Rid::mem_alloc, name, count_holds ? uint16_t(n + room) : whole);
+    R.call_far(P::Rid::mem_alloc, name, uint16_t(n + room));
+    if (!count_holds) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        return R.leave_ret_far();
+    }
     // ADD SP; b stored; n x 16 as two words (MOV, MOV CL, SHL; MOV, MOV
     // CL, SHR) stored through ES:BX (LES, two MOVs); both pointers pushed;
     // the CALL.
@@ -85,7 +92,7 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.call_far(copy, source, b);
     if (room != 0) {
         R.block(5);  // ADD SP; n and b pushed; the CALL
-        R.call_far(P::Rid::mem_shrink, b, count_holds && kept <= n ? n : kept);
+        R.call_far(P::Rid::mem_shrink, b, n);
     }
     R.block(4);  // ADD SP; the source pushed; the CALL
     R.call_far(P::Rid::mem_free, source);

@@ -246,6 +246,54 @@ TEST(CgaShapeFile, EachKindDithersItsArchiveIntoABlockOfItsName) {
     }
 }
 
+// The copy's block is taken at the count the paragraphs routine gives (and
+// the 16-colour kinds' 1000 more): a count one short of the copy leaves a
+// 16-colour copy cut back to that count, its tail lost in the move down, and
+// stops a 256-colour conversion, whose block has no room, as a damaged file
+// naming it; so does a 16-colour count whose room wraps to one paragraph.
+TEST(CgaShapeFile, TheCopysBlockIsTheCountAndItsRoomAlone) {
+    const struct {
+        const char* file;
+        bool sixteen;
+        int short_by;       // below the copy's paragraphs; -1: the count whose room wraps to one paragraph
+        bool stops;
+    } cases[] = {
+        {"PIC.PLN", true, 1, false},
+        {"PIC.PLN", true, -1, true},
+        {"PIC.RAW", false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " short by " << c.short_by);
+        WholeLoad w;
+        const Bytes map = patterns(c.sixteen ? 16 : 256, 1);
+        const std::vector<Entry> entries = c.sixteen ? plane_entries(map) : colour_entries(map);
+        w.f.put(c.file, archive(entries));
+        const uint16_t need = paragraphs(entries, c.sixteen);
+        const uint16_t n = c.short_by < 0 ? uint16_t(1 - 1000) : uint16_t(need - c.short_by);
+        w.m.fake(c.sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga).action = [n] {
+            cpu_regs.AX = n;
+        };
+        std::vector<uint16_t> fatal;
+        w.m.fake(Rid::sys_fatal_error).action = [&] {
+            fatal.push_back(w.m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+            fatal.push_back(w.m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
+            cpu_exit_program(3);
+        };
+        const CallResult r = w.load(c.file);
+        if (c.stops) {
+            EXPECT_TRUE(r.exited);
+            ASSERT_EQ(fatal.size(), 2u);
+            EXPECT_EQ(fatal[0], ds::msg_packed_failed);
+            EXPECT_EQ(w.m.ds_text(fatal[1], 12), c.file) << "the stop names the file";
+            continue;
+        }
+        ASSERT_TRUE(r.returned);
+        const auto blocks = w.blocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].paragraphs, n) << "cut back to the count, not to the copy";
+    }
+}
+
 TEST(CgaShapeFile, AnArchiveWithoutItsColourMapUsesTheTablesAsTheyStand) {
     for (bool sixteen : {false, true}) {
         WholeLoad w;

@@ -1,9 +1,10 @@
 // The CGA shape-table converters on the program's own memory manager, on
 // archives whose CGA copy or claims do not fit what the 16-bit sizes give:
 // no byte outside the blocks handed out changes, an archive that reads
-// outside its block stops as a damaged file naming it, a copy larger than
-// the count gets a block of its whole size, cut back to the finished copy,
-// and one that no room can hold (or a count whose block would wrap past
+// outside its block stops as a damaged file naming it, the copy's block is
+// the count (and its working room) whatever the copy needs, a copy that
+// would leave that block stops as a damaged file naming it once the block
+// is taken, and a count no room can hold (or whose block would wrap past
 // the top of memory) ends in the allocation's out-of-memory stop.
 #include <gtest/gtest.h>
 
@@ -54,12 +55,14 @@ TEST(CgaShapeRoom, BitPlaneArchivesKeepToTheirBlocks) {
     // An 8000-byte entry, an 8000h-byte one and a 705Fh-byte one: the count
     // sums 2 x the signed 16-bit areas to 506 paragraphs (and 1000 more of
     // working room), while the last one's compaction alone works through a
-    // whole segment: 5099 paragraphs, the finished copy 4601.
+    // whole segment: 5099 paragraphs, the finished copy 4601. The block is
+    // the count's 1506 all the same, and the copy would leave it.
     const Bytes three = table({{80, 100, 1, 8000}, {0x8000, 1, 1, 0}, {0x705F, 1, 1, 0}});
-    const uint16_t whole = 5099, kept = 4601;
-    expect(convert(true, three), {Outcome::CONVERTED, kept}, "the whole copy's block, cut back to the finished copy");
-    expect(convert(true, three, whole), {Outcome::CONVERTED, kept}, "room for the whole copy exactly");
-    expect(convert(true, three, whole - 1), {Outcome::NO_ROOM}, "room one paragraph short");
+    const uint16_t whole = 5099, counted = 506 + 1000;
+    expect(convert(true, three), {Outcome::DAMAGED}, "a copy past the count's block");
+    expect(convert(true, three, whole), {Outcome::DAMAGED}, "room for the whole copy, the block the count's");
+    expect(convert(true, three, counted), {Outcome::DAMAGED}, "room for the count's block exactly");
+    expect(convert(true, three, counted - 1), {Outcome::NO_ROOM}, "room one paragraph short of the count's block");
     const Bytes ten = table({{10, 20, 1, 200}});
     expect(convert(true, ten), {Outcome::CONVERTED, 28}, "the 10 by 20 example keeps the count");
     // Its count and working room, 1028 paragraphs, up to FFFFh and a paragraph past it.
@@ -68,10 +71,10 @@ TEST(CgaShapeRoom, BitPlaneArchivesKeepToTheirBlocks) {
     expect(convert(true, ten, 1027, uint16_t(to_the_top + 1)), {Outcome::NO_ROOM}, "its block ending at 10000h");
     expect(convert(true, table({{2, 97, 1, 194}})), {Outcome::CONVERTED, 27}, "the plane's last byte at the block's end");
     expect(convert(true, table({{13, 15, 1, 194}})), {Outcome::DAMAGED}, "a plane one byte past the block");
-    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
+    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::DAMAGED}, "an entry past the count's block");
     // Width FF00h, one row: 16-bit areas below 0 (as 7FFFh x 100h gives), a
-    // count near FFFFh the copy does not need; cut back to the copy, not the count.
-    expect(convert(true, table({{0xFF00, 1, 1, 0}})), {Outcome::CONVERTED, 4066}, "a count below 0, cut back to the copy");
+    // count near FFFFh whose 1000 more wrap to a block the copy leaves.
+    expect(convert(true, table({{0xFF00, 1, 1, 0}})), {Outcome::DAMAGED}, "a count below 0, its room wrapped");
 }
 
 // The copies called as the dispatcher may call them, with a destination
