@@ -141,22 +141,27 @@ void clipped_body(Here<P>& R, Op op) {
     uint16_t source = uint16_t(header + PIXELS);
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     const bool top_cut = y < ymin;
+    // The bottom's test, 16 bytes into the body (the copy's 4B97, the OR's
+    // 539F); the AND's place is not known, its entry stands for it.
+    const Ip bottom_test{op == Op::copy ? uint16_t(0x4B97) : op == Op::or_ ? uint16_t(0x539F) : R.entry};
     if (top_cut) {
         // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8062]; JLE; SUB CX,AX; XCHG
-        // AX,CX; MUL BYTE [SI]; ADD DX,AX; MOV BX,CS:[8062]; JMP back.
+        // AX,CX; MUL BYTE [SI]; ADD DX,AX; MOV BX,CS:[8062]; JMP back to
+        // the bottom's test, a poll point.
         R.block(10);
         const int16_t visible = int16_t(y + rows - ymin);
         if (visible <= 0) return clipped_exit(R, op);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
         y = ymin, rows = visible;
+        R.poll(bottom_test);
     }
-    R.block(4);  // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE
+    R.block(4, bottom_test);  // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE
     const int16_t excess = int16_t(y + rows - ymax);
     if (excess > 0) {
-        R.block(2);  // SUB CX,AX; JG
+        R.block(2);  // SUB CX,AX; JG, falling into the epilogue
         rows = int16_t(rows - excess);
-        if (rows <= 0) return clipped_exit(R, op, top_cut);
+        if (rows <= 0) return clipped_exit(R, op, false);
     }
     R.set_local(L_SOURCE, source), R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(y));
 

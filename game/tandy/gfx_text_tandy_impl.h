@@ -131,7 +131,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
-    const uint16_t table = R.local(ROW_AT), rows = glyph_room::rows_above_one(R.word_at(font, HEIGHT));
+    const uint16_t table = R.local(ROW_AT), height = R.word_at(font, HEIGHT);
+    const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
     const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
     // The transparent drawer changes only the nibbles of set bits: its rows
     // are bound by their ink where the pixels do not wrap.
@@ -181,12 +182,14 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         R.charge(pixels);
         cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
-        // Both bodies close their rows with DEC and JG: another row while
+        // The opaque body closes its rows with DEC and JG: another row while
         // the count was above 1 (signed), so a height of 0 or below (8000h,
-        // whose decrement overflows, among them) draws one row.
+        // whose decrement overflows, among them) draws one row. The
+        // transparent body counts the height unsigned: rows 0 to height - 1,
+        // and one where the height is 0.
         const uint16_t left = R.local(ROWS_LEFT);
         R.set_local(ROWS_LEFT, uint16_t(left - 1));
-        if (int16_t(left) <= 1) break;
+        if (opaque ? int16_t(left) <= 1 : left <= 1) break;
         R.poll();
     }
     return true;

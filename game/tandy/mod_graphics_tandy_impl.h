@@ -47,10 +47,10 @@ inline void leave_with(const auto& R, uint32_t r) {
 // Both converters: the table rebuilt in a new block named after the file,
 // which then moves down into the loaded table's place. The DOS code sizes
 // the block from 16-bit products alone: the conversion is walked first
-// (without cycles), a table that reads outside its own block stops the game
-// as a damaged file before anything is written, and a form larger than the
-// count takes a block of its whole size (past what one block can hold, the
-// allocation's out-of-memory stop). A table that fits gets the count.
+// (without cycles), and a table that reads outside its own block stops the
+// game as a damaged file before anything is written. The block is the
+// count's paragraphs, whatever the form: one larger than the count would
+// write past its block, and the conversion stops there as a damaged file.
 template <class P>
 void convert(Here<P>& R, bool bytes) {
     R.enter(4);
@@ -76,8 +76,7 @@ void convert(Here<P>& R, bool bytes) {
     }
     R.block(3);  // the table pushed; the CALL
     R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
-    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
-    const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
+    const uint16_t n = cpu_regs.AX;
     R.block(4);  // ADD SP; AX and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();

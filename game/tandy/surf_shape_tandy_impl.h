@@ -23,10 +23,11 @@ inline void set_dword_at(const auto& R, Far at, uint32_t v) {
 }
 
 // Entry i of a table through the table's routine, with DS = SS as the
-// conversions set it before each call.
+// conversions set it before each call. The routine (74C7) lies in this code
+// segment: its far call is PUSH CS and a near CALL.
 template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i) {
-    R.block(6);  // DS = SS (MOV AX,SS; MOV DS,AX); i and the table pushed; the CALL
+    R.block(7);  // DS = SS (MOV AX,SS; MOV DS,AX); i and the table pushed; PUSH CS; the CALL
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
     return Far{cpu_regs.AX, cpu_regs.DX};

@@ -55,11 +55,14 @@ struct Row {
 // The rows a count tested after each row draws: its loop takes the count
 // down by one and goes on while it stays above 0 (signed), so 1 to 8000h
 // draw as many rows; where `Rows::jg_rows(shape)` the loop is closed by DEC
-// and JG, going on while the count was above 1, and 8000h draws one row.
+// and JG, going on while the count was above 1, and 8000h draws one row;
+// where `Rows::unsigned_rows(shape)` the count is unsigned, at least one.
 template <class Rows>
 uint32_t rows_drawn(const Shape& s) {
     if constexpr (requires { Rows::jg_rows(s); })
         if (Rows::jg_rows(s)) return int16_t(s.height) > 1 ? s.height : 1;
+    if constexpr (requires { Rows::unsigned_rows(s); })
+        if (Rows::unsigned_rows(s)) return s.height > 1 ? s.height : 1;
     return s.height >= 1 && s.height <= 0x8000 ? s.height : 1;
 }
 

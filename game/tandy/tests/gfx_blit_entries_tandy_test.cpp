@@ -344,17 +344,19 @@ TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
 // The clipped bodies' epilogue (the copy's 4BA6, the OR's 53AE; the AND's
 // place is not known, its entry stands for it) lies just after the bottom
 // test of an uncut top, which runs on into it: every other way out that
-// draws nothing is a jump back to it and polls there once. The epilogue
+// draws nothing is a jump back to it and polls there once, but for a cut
+// top whose bottom test leaves no row. The epilogue
 // charges its six instructions at its own place.
 TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
     struct Body {
         Rid rid;
-        uint16_t exit;
+        uint16_t exit, test;
         bool placed;
     };
-    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4BA6, true},
-                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x53AE, true},
-                           {Rid::gfx_and_bitmap_clipped_at_tandy, M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off, false}};
+    const uint16_t and_entry = M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off;
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4BA6, 0x4B97, true},
+                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x53AE, 0x539F, true},
+                           {Rid::gfx_and_bitmap_clipped_at_tandy, and_entry, and_entry, false}};
     const std::vector<ClippedExitCase<Clip>> cases = clipped_exit_cases(Clip{4, 20, 3, 7}, 2, BYTES);  // bytes 2 to 9
     for (const Body& b : bodies)
         for (const ClippedExitCase<Clip>& c : cases) {
@@ -372,8 +374,43 @@ TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
                     EXPECT_EQ(charge.block_at(b.exit), 6u);
                 }
             }
-            EXPECT_EQ(targets, c.polls ? std::vector<uint16_t>{b.exit} : std::vector<uint16_t>{});
+            // The cut top jumps back to the bottom's test instead, which
+            // runs on into the epilogue.
+            const bool to_test = std::string(c.what) == "no row left after the top's cut";
+            EXPECT_EQ(targets, c.polls ? std::vector<uint16_t>{to_test ? b.test : b.exit} : std::vector<uint16_t>{});
         }
+}
+
+// The cut top's code lies past the epilogue and jumps back to the bottom's
+// test (the copy's 4B97, the OR's 539F; the AND's place is not known, its
+// entry stands for it), a poll point before the test's block: a cut top
+// that leaves a row polls once more than an uncut top drawing as many rows,
+// first there.
+TEST(TandyBlitEntries, TheCutTopPollsAtTheBottomsTest) {
+    struct Body {
+        Rid rid;
+        uint16_t test;
+    };
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4B97},
+                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x539F},
+                           {Rid::gfx_and_bitmap_clipped_at_tandy, M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off}};
+    for (const Body& b : bodies) {
+        SCOPED_TRACE(b.test);
+        auto polls = [&](Clip window, int16_t y) {
+            M m;
+            prepare(m);
+            select(m, SMALL, window);
+            PollTrail trail(m.traces);
+            EXPECT_TRUE(m.call(b.rid, {Far{BITMAP, BITMAP_SEG}, 4, y}).returned);
+            std::vector<uint16_t> targets;
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            return targets;
+        };
+        const std::vector<uint16_t> cut = polls(Clip{4, 20, 3, 7}, 2), uncut = polls(Clip{4, 20, 3, 4}, 3);
+        ASSERT_FALSE(cut.empty());
+        EXPECT_EQ(cut.front(), b.test);
+        EXPECT_EQ(cut.size(), uncut.size() + 1);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

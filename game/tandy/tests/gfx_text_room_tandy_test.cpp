@@ -134,9 +134,11 @@ struct TandyRows {
     static constexpr bool STRIDED = false;
     static constexpr uint8_t INK = 0xC, PAPER = 0x5;
     static constexpr uint16_t WIDTHS[] = {8};
-    // Both bodies close their rows with DEC and JG: a height of 8000h draws
-    // one row.
-    static bool jg_rows(const glyph_table::Shape&) { return true; }
+    // The opaque body closes its rows with DEC and JG: a height of 8000h
+    // draws one row. The transparent one counts the height unsigned: 8000h
+    // to FFFFh draw as many rows (past the buffer's, the stop).
+    static bool jg_rows(const glyph_table::Shape& s) { return s.opaque; }
+    static bool unsigned_rows(const glyph_table::Shape& s) { return !s.opaque; }
     // The transparent drawer rewrites the nibbles of clear bits unchanged:
     // only its ink's bytes are bound, but where its pixels from an odd x
     // wrap past 10000h to the row's start.

@@ -2,8 +2,8 @@
 // tables whose Tandy form or claims do not fit what the 16-bit sizes give:
 // no byte outside the blocks handed out changes, a table that reads outside
 // its block stops as a damaged file naming it, a form larger than the count
-// gets a block of its whole size, and one that no room can hold ends in the
-// allocation's out-of-memory stop.
+// stops as a damaged file where it would leave the count's block, and a
+// count that no room can hold ends in the allocation's out-of-memory stop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +30,14 @@ shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0) {
 void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
     shape_room_arena::expect<Tandy>(run, want, what);
 }
+// A form larger than the count's block: the conversion stops as a damaged
+// file before it writes past the block, naming the block it was given.
+void expect_past_the_count(const shape_room_arena::Run& run, const std::string& what) {
+    EXPECT_EQ(run.strays, "") << what;
+    EXPECT_TRUE(run.r.exited) << what;
+    EXPECT_EQ(run.stop.msg, ds::msg_packed_failed) << what;
+    EXPECT_EQ(run.stop.arg, pack_arena::slot(2)) << what << ": the rebuilt table's block named";
+}
 
 TEST(TandyShapeRoom, ByteTablesKeepToTheirBlocks) {
     // One entry a table. The count is 16 + 8 + (w x h) / 2 + 16, 16 more,
@@ -44,10 +52,10 @@ TEST(TandyShapeRoom, ByteTablesKeepToTheirBlocks) {
         {"the last pixel at the block's end", {2, 1, 0, 2}, {Outcome::CONVERTED, 3}},
         {"one row more than the block holds", {2, 2, 0, 2}, {Outcome::DAMAGED}},
         {"a row of 18 bytes: the count holds it", {36, 0, 0, 36}, {Outcome::CONVERTED, 3}},
-        {"a row of 20 bytes: the count one paragraph short", {40, 0, 0, 40}, {Outcome::CONVERTED, 4}},
         {"the 10 by 20 example", {10, 20, 0, 200}, {Outcome::CONVERTED, 9}},
     };
     for (const Case& c : cases) expect(convert(false, table({c.shape})), c.want, c.what);
+    expect_past_the_count(convert(false, table({{40, 0, 0, 40}})), "a row of 20 bytes: the count one paragraph short");
 }
 
 TEST(TandyShapeRoom, PlanarTablesKeepToTheirBlocks) {
@@ -56,22 +64,22 @@ TEST(TandyShapeRoom, PlanarTablesKeepToTheirBlocks) {
     // the form reaches 32074 bytes (the two large entries keep their
     // headers only).
     const Bytes three = table({{80, 100, 1, 8000}, {0x80, 0x100, 1, 0}, {0x705F, 1, 1, 0}});
-    const uint16_t whole = 2005;
-    expect(convert(true, three), {Outcome::CONVERTED, whole}, "the whole form's block");
-    expect(convert(true, three, whole), {Outcome::CONVERTED, whole}, "room for the whole form exactly");
-    expect(convert(true, three, whole - 1), {Outcome::NO_ROOM}, "room one paragraph short");
+    const uint16_t count = 1006;
+    expect_past_the_count(convert(true, three), "the form past the count's block");
+    expect_past_the_count(convert(true, three, count), "room for the count exactly: the form past it");
+    expect(convert(true, three, count - 1), {Outcome::NO_ROOM}, "room one paragraph short of the count");
     expect(convert(true, table({{10, 20, 1, 200}})), {Outcome::CONVERTED, 53}, "the 10 by 20 example keeps the count");
     expect(convert(true, table({{2, 97, 1, 194}})), {Outcome::CONVERTED, 52}, "the plane's last byte at the block's end");
     expect(convert(true, table({{13, 15, 1, 194}})), {Outcome::DAMAGED}, "a plane one byte past the block");
     expect(convert(true, table({{10, 20, 0, 0}})), {Outcome::CONVERTED, 53}, "no plane: the fill alone, nothing read");
 }
 
-TEST(TandyShapeRoom, AFormNoBlockCanHoldIsTheOutOfMemoryStop) {
+TEST(TandyShapeRoom, AFormPastAnyBlockStopsAtTheCountsBlock) {
     // Two planar entries of FFFFh x FFFFh, one pixel byte each in 16 bits:
     // the count gives 5 paragraphs, but the first reserves FFFE0014h bytes
     // and the second's header lies past any block (the DOS code wrote it
     // into low memory).
-    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
+    expect_past_the_count(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), "an entry past any block");
 }
 
 // The conversions called as the dispatcher may call them, with a

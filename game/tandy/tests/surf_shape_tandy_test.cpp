@@ -280,4 +280,34 @@ TEST(TandyShapeConvert, EachEntryLookUpChargesItsPushesAndCall) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// surf_shape_table_entry lies in the conversions' own code segment, so each
+// look-up is MOV AX,SS; MOV DS,AX; the index and the table's two words
+// pushed; PUSH CS and the near CALL: 7 in the block the call ends (after
+// the first, whose block holds the directory's copy too), in both
+// conversions.
+TEST(TandyShapeConvert, EachEntryLookUpPushesCsBeforeItsNearCall) {
+    std::vector<Entry> es = {{"TWO ", 3, 4, 7, 0x05, 0x3A, 0x00, 0x00, Bytes(24, 0x5A)},
+                             {"ONE ", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {0x80}}};
+    for (Rid id : {Rid::surf_convert_planar_table_tandy, Rid::surf_convert_byte_table_tandy}) {
+        M m;
+        build(m, es);
+        fresh(m);
+        CallLog log;
+        Fake& entry = watch(m, log, Rid::surf_shape_table_entry, "fw");
+        EntryCharge charge;
+        std::vector<uint64_t> before_call;
+        entry.action = [&m, &entry, &charge, &before_call] {
+            before_call.push_back(charge.charges().back());
+            const auto& a = entry.calls.back().args;
+            const uint16_t n = m.word(a[1], uint16_t(a[0] + 4));
+            const uint32_t at = uint32_t(a[1]) * 16 + a[0] + 6 + 8u * n + m.dword(a[1], uint16_t(a[0] + 6 + 4 * n + 4 * a[2]));
+            cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+        };
+        ASSERT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
+        // The first look-up's block runs on from the directory's copy.
+        ASSERT_EQ(before_call.size(), 4u);
+        EXPECT_EQ(std::vector<uint64_t>(before_call.begin() + 1, before_call.end()), std::vector<uint64_t>(3, 7u)) << int(id);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

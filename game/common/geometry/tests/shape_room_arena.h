@@ -83,7 +83,9 @@ Run convert(typename P::Rid converter, const Bytes& t, uint16_t map_name, uint16
     Run run;
     run.r = m.call(converter, {NAME, Far{0, seg}});
     const uint16_t above = uint16_t(seg + size), high = m.ds_word(P::ds::mem_high_water);
-    if (run.r.returned && high > above) a.blocks.push_back({above, uint16_t(high - above)});
+    // The blocks handed out above the table: the rebuilt one, returned or
+    // left where a conversion stopped in it.
+    if (high > above) a.blocks.push_back({above, uint16_t(high - above)});
     run.stop = a.stop;
     run.strays = a.strays();
     run.rebuilt_paragraphs = m.ds_word(uint16_t(pack_arena::slot(1) + 12));
