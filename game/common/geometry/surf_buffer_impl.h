@@ -139,10 +139,13 @@ void surf_fill_view_rect() {
     Here<P> R{P::Rid::surf_fill_view_rect};
     R.enter(0);
     int16_t x0 = int16_t(R.arg(0)), y0 = int16_t(R.arg(1));
-    R.block(12);
+    // PUSH BP; MOV BP,SP; the width (load, SUB, INC) and its signed test
+    // against the right edge (CMP, Jcc); the same for the height; the five
+    // pushes and the CALL FAR. A cap taken is one more MOV.
+    R.block(18);
     int16_t w = int16_t(R.arg(2) - x0 + 1), h = int16_t(R.arg(3) - y0 + 1);
-    if (w > int16_t(R.ds_word(P::ds::view_right))) w = int16_t(R.ds_word(P::ds::view_right));
-    if (h > int16_t(R.ds_word(P::ds::view_bottom))) h = int16_t(R.ds_word(P::ds::view_bottom));
+    if (w > int16_t(R.ds_word(P::ds::view_right))) R.block(1), w = int16_t(R.ds_word(P::ds::view_right));
+    if (h > int16_t(R.ds_word(P::ds::view_bottom))) R.block(1), h = int16_t(R.ds_word(P::ds::view_bottom));
     if (const surf_edges::Extent e = surf_edges::current_extent(R); e.buffer) {
         if (x0 < 0) w = int16_t(w + x0), x0 = 0;
         if (y0 < 0) h = int16_t(h + y0), y0 = 0;

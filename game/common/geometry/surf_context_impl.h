@@ -28,12 +28,14 @@ template <class P>
 void select_steps(Here<P>& R) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
+    // PUSH BP; MOV BP,SP; PUSH DS; PUSH SI; PUSH DI; LDS SI,[BP+6];
+    // MOV AX,CS; MOV ES,AX; MOV DI,current; CLD; MOV CX,15; REP MOVSW.
+    R.block(12);
     Far from = R.arg_far(0);
     cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
     cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
     copy_words(R, from.seg, draw_ctx::WORDS);
-    R.block(4);
+    R.block(5);  // POP DI; POP SI; POP DS; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

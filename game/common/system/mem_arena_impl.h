@@ -194,13 +194,21 @@ void mem_copy_paragraphs() {  // lowest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_copy_paragraphs};
     R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; three PUSHes; CLD; the count to a register, ES
+    // and DS each loaded from the frame.
+    R.block(9);
     cpu_regs.DF = 0;
     uint16_t count = R.arg(2);
     cpu_regs.ES = R.arg(1);
     cpu_regs.DS = R.arg(0);
-    while (count != 0) {
-        R.block(8);
+    for (;;) {
+        R.block(2);  // the count's test and its jump out
+        if (count == 0) break;
+        // The chunk (MOV, CMP, Jcc and, for a full one, MOV), the count
+        // less it, CX the chunk times 8 (MOV, three SHL), SI and DI 0, the
+        // REP MOVSW, DS and ES each a paragraph window on through AX (three
+        // each) and the JMP back.
+        R.block(count >= CHUNK ? 19 : 18);
         uint16_t chunk = count >= CHUNK ? CHUNK : count;
         count = uint16_t(count - chunk);
         cpu_regs.CX = uint16_t(chunk * 8);
@@ -210,7 +218,7 @@ void mem_copy_paragraphs() {  // lowest address first
         cpu_regs.ES = uint16_t(cpu_regs.ES + CHUNK);
         R.poll();
     }
-    R.block(4);
+    R.block(5);  // three POPs, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
     R.ret_far();
 }
@@ -220,13 +228,21 @@ void mem_move_paragraphs() {  // highest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_move_paragraphs};
     R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    // PUSH BP; MOV BP,SP; three PUSHes; STD; the count to a register; DS
+    // and ES each the frame's segment plus the count (MOV, ADD, MOV).
+    R.block(13);
     cpu_regs.DF = 1;
     uint16_t count = R.arg(2);
     cpu_regs.DS = uint16_t(R.arg(0) + count);
     cpu_regs.ES = uint16_t(R.arg(1) + count);
-    while (count != 0) {
-        R.block(10);
+    for (;;) {
+        R.block(2);  // the count's test and its jump out
+        if (count == 0) break;
+        // The chunk (MOV, CMP, Jcc and, for a full one, MOV), the count
+        // less it, DS and ES each back by it through AX (three each), CX
+        // the chunk times 8 (MOV, three SHL), SI from CX (MOV, SHL, SUB),
+        // MOV DI,SI, the REP MOVSW and the JMP back.
+        R.block(count >= CHUNK ? 21 : 20);
         uint16_t chunk = count >= CHUNK ? CHUNK : count;
         count = uint16_t(count - chunk);
         cpu_regs.DS = uint16_t(cpu_regs.DS - chunk);
@@ -236,7 +252,7 @@ void mem_move_paragraphs() {  // highest address first
         R.rep_movsw();
         R.poll();
     }
-    R.block(5);
+    R.block(6);  // CLD, three POPs, POP BP, RETF
     cpu_regs.DF = 0;
     R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
     R.ret_far();
@@ -336,28 +352,30 @@ void mem_find_cached() {  // is a file of the path's name cached?
     R.enter(0);
     R.push(cpu_regs.SI);
     R.push(cpu_regs.DI);
-    R.block(3);
+    R.block(7);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; the name pushed; PUSH CS; CALL
     R.call_far(P::Rid::sys_file_name_part, R.arg(0));
     uint16_t name = cpu_regs.AX;
     bool found = false;
-    // The bound is tested at the entry and after each pass: the jump back,
-    // and its poll, come only while the next descriptor is below the top.
+    // The first descriptor's state is read before any bound: with nothing
+    // cached it is the top sentinel's. The bound is tested after each pass:
+    // the jump back, and its poll, come only while the next descriptor is
+    // below the top.
     uint16_t d = R.ds_word(P::ds::mem_cache_first);
-    if (d < R.ds_word(P::ds::mem_table_last)) {
-        for (;;) {
-            R.block(4);
-            if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
-            uint16_t i;
-            if (mem_cache_name::matches(R, name, d, i)) {
-                found = true;
-                break;
-            }
-            d = uint16_t(d + DESC_SIZE);
-            if (d >= R.ds_word(P::ds::mem_table_last)) break;
-            R.poll();
+    for (;;) {
+        R.block(4);
+        if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
+        uint16_t i;
+        if (mem_cache_name::matches(R, name, d, i)) {
+            found = true;
+            break;
         }
+        d = uint16_t(d + DESC_SIZE);
+        if (d >= R.ds_word(P::ds::mem_table_last)) break;
+        R.poll();
     }
-    R.block(4);
+    // Found: MOV AX,1; not found: DX and AX 0 (two). Then two POPs, POP BP
+    // and RETF.
+    R.block(found ? 5 : 6);
     if (found) {
         cpu_regs.AX = 1;
     } else {

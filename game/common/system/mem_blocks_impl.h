@@ -533,7 +533,11 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
         free_ret = Ip{P::cs::surf_release_free_return};
         stop_ret = Ip{P::cs::surf_release_stop_return};
     }
-    R.block(10);
+    // PUSH BP; MOV BP,SP; three PUSHes; LES DI from the argument; LDS SI
+    // from the context; AX the context's 2h times two plus its fixed bytes
+    // (load, shift, add); DX = DI + AX (MOV, ADD); the pool's top compared
+    // and the jump.
+    R.block(14);
     cpu_regs.DI = R.arg(0);
     cpu_regs.ES = R.arg(1);
     cpu_regs.DS = R.word_at(cpu_regs.ES, uint16_t(cpu_regs.DI + 2));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -526,17 +527,19 @@ TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
     EXPECT_EQ(clear.count(), 2u);
 }
 
-TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValues) {
+TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValuesAndChargesEachCap) {
     using P = TypeParam;
     struct Case {
         int16_t x0, y0, x1, y1, right, bottom;
         Words want;  // x0, y0, w, h, colour
+        uint64_t before_call;  // 18, one more for each cap taken
     };
     const Case cases[] = {
-        {0, 0, 150, 9, 100, 200, {0, 0, 100, 10, 7}},
-        {50, 0, 150, 9, 100, 200, {50, 0, 100, 10, 7}},  // the cap is the edge value, not the distance
-        {10, 5, 9, 5, 100, 200, {10, 5, 0, 1, 7}},
-        {0, 0, 9, 300, 100, 120, {0, 0, 10, 120, 7}},
+        {0, 0, 150, 9, 100, 200, {0, 0, 100, 10, 7}, 19},
+        {50, 0, 150, 9, 100, 200, {50, 0, 100, 10, 7}, 19},  // the cap is the edge value, not the distance
+        {10, 5, 9, 5, 100, 200, {10, 5, 0, 1, 7}, 18},
+        {0, 0, 9, 300, 100, 120, {0, 0, 10, 120, 7}, 19},
+        {0, 0, 150, 300, 100, 120, {0, 0, 100, 120, 7}, 20},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -546,8 +549,15 @@ TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValues) {
         }
         Fake& fill = m.fake(P::Rid::gfx_fill_rect);
         m.set_ds_word(P::ds::view_right, uint16_t(c.right)), m.set_ds_word(P::ds::view_bottom, uint16_t(c.bottom));
+        EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::surf_fill_view_rect, {c.x0, c.y0, c.x1, c.y1, 7}).returned);
         EXPECT_EQ(args(fill, 0, 5), c.want);
+        // Then ADD SP,10, POP BP and RETF.
+        std::vector<uint64_t> charges = charge.charges();
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back(), 3u);
+        charges.pop_back();
+        EXPECT_EQ(std::accumulate(charges.begin(), charges.end(), uint64_t(0)), c.before_call) << c.x1 << "," << c.y1;
     }
 }
 

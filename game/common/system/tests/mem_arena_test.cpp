@@ -420,6 +420,36 @@ TYPED_TEST(MemArena, ParagraphCopiesRunInChunks) {
     }
 }
 
+// The copies' instructions: the copy's frame, CLD, the count, ES and DS
+// (9), the move's frame, STD, the count and the two segments' sums (13);
+// each pass opens with the count's test and jump (2), then the chunk's
+// steps, one more for a full chunk (copy 18 or 19, move 20 or 21), the
+// words moved landing in the next test's block; the way out is the three
+// POPs, POP BP and RETF, the move's CLD before them.
+TYPED_TEST(MemArena, ParagraphCopiesChargeTheirInstructions) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid routine;
+        uint16_t count;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {P::Rid::mem_copy_paragraphs, 0, {9, 2, 5}},
+        {P::Rid::mem_copy_paragraphs, 1, {9, 2, 18, 2 + 8, 5}},
+        {P::Rid::mem_copy_paragraphs, 0x1000, {9, 2, 19, 2 + 0x8000, 5}},
+        {P::Rid::mem_move_paragraphs, 0, {13, 2, 6}},
+        {P::Rid::mem_move_paragraphs, 1, {13, 2, 20, 2 + 8, 6}},
+        {P::Rid::mem_move_paragraphs, 0x1000, {13, 2, 21, 2 + 0x8000, 6}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.routine, {0x5000, 0x7000, c.count}).returned);
+        EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.routine)].name << " " << c.count;
+    }
+}
+
 // A copy the wrong way over an overlap smears: the paragraph repeated shows
 // the order.
 TYPED_TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
@@ -594,7 +624,7 @@ TYPED_TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
     }
 }
 
-// The walk tests its bound at the entry and after each pass: it goes back,
+// The walk tests its bound only after each pass: it goes back,
 // and polls, only while the next descriptor is below the top sentinel. Three
 // cached names, none the path's (each differs at its first byte, so the
 // name compare goes back nowhere): two polls; none for one, none for an
@@ -619,6 +649,27 @@ TYPED_TEST(MemArena, FindCachedPollsOnlyWhereItsWalkGoesBack) {
         CallResult r = m.call(P::Rid::mem_find_cached, {PATH_TEXT});
         EXPECT_EQ(r.regs.AX, 0) << c.first;
         EXPECT_EQ(trail.polls.size(), c.polls) << c.first;
+    }
+}
+
+// With nothing cached (the cache's first descriptor the top sentinel) the
+// walk still reads that descriptor's state before any bound, and compares
+// its name when the state is not 0.
+TYPED_TEST(MemArena, FindCachedWithNothingCachedReadsTheTopSentinel) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* top_name;
+        uint16_t top_state, ax;
+    };
+    for (const Case& c : {Case{"W", 1, 1}, Case{"V", 1, 0}, Case{"W", 0, 0}}) {
+        M m;
+        write_table(m, 8);
+        write_desc(m, slot(7), {c.top_name, 0, 0, c.top_state});
+        m.set_ds_word(P::ds::mem_cache_first, slot(7));
+        m.poke_text(P::dgroup, PATH_TEXT, "W");
+        CallResult r = m.call(P::Rid::mem_find_cached, {PATH_TEXT});
+        EXPECT_EQ(r.regs.AX, c.ax) << c.top_name << " " << c.top_state;
     }
 }
 

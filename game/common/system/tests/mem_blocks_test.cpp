@@ -858,6 +858,9 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
         EntryCharge charge;
         r = m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
         ASSERT_FALSE(charge.charges().empty());
+        // The frame and three PUSHes, LES DI, LDS SI, AX from the height
+        // (three), DX = DI + AX (two), the pool's top compared and the jump.
+        EXPECT_EQ(charge.cycles(), 14u);
         EXPECT_EQ(charge.charges().back(), 5u) << "MOV AX,SS; MOV DS,AX; MOV AX,msg; PUSH AX; CALL";
     }
     EXPECT_TRUE(r.exited);
@@ -867,6 +870,7 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     r = m.call(P::Rid::surf_release_buffer, {Far{0x5032, CS}});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(freeing.charges().back(), 6u) << "ADD SP,4; POP DI, POP SI, POP DS, POP BP, RETF";
+    EXPECT_EQ(freeing.cycles(), 14u);
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032);
     ASSERT_EQ(freed.count(), 1u);
     EXPECT_EQ(freed.arg(0, 0), 0);
