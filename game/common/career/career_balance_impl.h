@@ -98,7 +98,9 @@ template <class P>
 void career_set_fight_factors() {
     using namespace career_balance_detail;
     Here<P> R{P::Rid::career_set_fight_factors};
-    R.block(10);
+    // Each product as MOV AL,26h and the byte MUL, then its add or subtract
+    // and its store; the first factor's subtraction from 21300 takes one more.
+    R.block(13);
     uint16_t p = P::ds::side_profile;
     R.set_ds_word(uint16_t(p + FACTOR_1), uint16_t(FACTOR_BASE - FACTOR_STEP * R.ds_byte(uint16_t(p + 32))));
     R.set_ds_word(uint16_t(p + FACTOR_2), uint16_t(FACTOR_FLOOR + FACTOR_STEP * R.ds_byte(uint16_t(p + 30))));
@@ -106,5 +108,6 @@ void career_set_fight_factors() {
     R.block(6);
     for (uint16_t off : {FACTOR_1, FACTOR_2, FACTOR_3})
         R.set_ds_word(uint16_t(P::ds::profiles + off - BLOCK_START), R.ds_word(uint16_t(p + off)));
+    R.block(1);  // RETF
     R.ret_far();
 }

@@ -282,8 +282,10 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
     R.block(3);
     R.set_ds_word(P::ds::draw3d_player_closeup, 0);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
-    cpu_regs.AX = R.local(FRAME.choice) == ACCEPT ? 1 : 0;
+    // XOR AX,AX; CMP choice,11; JNE; the INC AX on the way that accepts.
+    const bool accepted = R.local(FRAME.choice) == ACCEPT;
+    R.block(accepted ? 4 : 3);
+    cpu_regs.AX = accepted ? 1 : 0;
     R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

@@ -87,7 +87,9 @@ void career_print_control_name() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_print_control_name};
     R.enter(0);
-    R.block(3);
+    // PUSH BP; MOV BP,SP; the side pushed; PUSH CS and the near CALL of
+    // 1519:2122 in this code segment.
+    R.block(5);
     uint16_t side = R.arg(0);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     bool computer = cpu_regs.AX != 0;

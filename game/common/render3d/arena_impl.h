@@ -94,7 +94,7 @@ void arena_prepare_sides() {
         R.call_far(P::Rid::m3d_heading_xz, pf, P::ds::draw3d_portrait_camera);
         R.block(6);  // ADD SP,4; the indexed store; INC, CMP, JL
         R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
-        R.poll();
+        if (i + 1 < 4) R.poll();  // the JL goes back for the next side only
     }
     R.block(7);  // MOV AX,n; PUSH AX; LEA; PUSH; MOV AX,4; PUSH AX; CALL
     R.call_far(P::Rid::mod_shell_sort, uint16_t(4), keys, P::ds::arena_side_order);
@@ -152,7 +152,7 @@ void arena_draw_scenery() {
                 if (transform(R, a_of(k), slot_v(0), slot_s(0)) == 1) part(0, 1);
             }
             R.block(3);  // INC, CMP, JL
-            R.poll();
+            if (i + 1 < 4) R.poll();
         }
         R.block(4);
         h = uint16_t(h + 120);
@@ -184,10 +184,10 @@ void arena_draw_scenery() {
                 }
             }
             R.block(3);  // INC, CMP, JL
-            R.poll();
+            if (i + 1 < 4) R.poll();
         }
         R.block(3);  // ADD c,1000; CMP; JLE
-        R.poll();
+        if (int16_t(c + 1000) <= s16(l)) R.poll();
     }
     R.block(2);  // CMP pass,0; JZ
     if (pass == 0) {
@@ -211,10 +211,10 @@ void arena_draw_scenery() {
             transform(R, b_of(0), slot_v(1), slot_s(1));
             part(0, 1);
             R.block(3);  // INC, CMP, JL
-            R.poll();
+            if (i + 1 < 4) R.poll();
         }
         R.block(3);  // ADD c,500; CMP; JLE
-        R.poll();
+        if (int16_t(c + 500) <= s16(l)) R.poll();
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

@@ -126,7 +126,11 @@ TYPED_TEST(CareerBalance, FactorsGoToTheProfileAndTheLiveBlock) {
         const uint16_t profile = P::ds::side_profile, block = P::ds::profiles;
         m.set_ds_word(profile + 0x34, 0x1234);
         m.set_ds_word(block + 0x12, 0x5678);
+        const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_set_fight_factors).returned);
+        // Three products by 38 with AL loaded, each added or subtracted and
+        // stored (13), three copies read back (6), the RETF.
+        EXPECT_EQ(cpu_cycles - start, 13u + 6 + 1);
         EXPECT_EQ(m.ds_word(profile + 0x30), c.f1);
         EXPECT_EQ(m.ds_word(profile + 0x32), c.f2);
         EXPECT_EQ(m.ds_word(profile + 0x36), c.f3);

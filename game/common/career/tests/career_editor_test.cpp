@@ -496,4 +496,38 @@ TYPED_TEST(CareerEditor, EveryStretchChargesItsPushesCallAndCleanUp) {
     }
 }
 
+// The way out after ui_end_screen: AX set from the choice (XOR AX,AX, the
+// compare with 11 and its jump, and INC AX when accepted), then POP SI,
+// POP DI, MOV SP,BP, POP BP and RETF.
+TYPED_TEST(CareerEditor, ExitSetsTheResultInItsOwnInstructions) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        uint16_t ax;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"Esc", {}, 0, 3 + 5},
+        {"cancelling", {12}, 0, 3 + 5},
+        {"accepting a free name", {1, 11}, 1, 4 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Editor<P> e(c.choices);
+        e.log.answers["career_name_in_use"] = {0};
+        uint64_t ended = 0;
+        Fake& end = e.m.fake(P::Rid::ui_end_screen);
+        end.action = [&ended, before = end.action] {
+            if (before) before();
+            ended = cpu_cycles;
+        };
+        CallResult r = e.run();
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        ASSERT_NE(ended, 0u);
+        EXPECT_EQ(cpu_cycles - ended, c.charge);
+    }
+}
+
 }  // namespace

@@ -106,7 +106,12 @@ TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
         EXPECT_EQ(cpu_regs.AX, c.computer) << "side " << c.side;
         EXPECT_EQ(cpu_cycles - before, c.charge) << "side " << c.side << ", selectors " << c.sel0 << "," << c.sel1;
         if (c.label.empty()) continue;
+        // The label's own charge on top of the test's: the frame, the side
+        // pushed, PUSH CS and the CALL (5), the colours' call (6), the
+        // print's (12), the exit (3).
+        const uint64_t label_start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_print_control_name, {c.side}).returned);
+        EXPECT_EQ(cpu_cycles - label_start, 5 + c.charge + 6 + 12 + 3) << "side " << c.side;
         EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_set_text_colors(000F,0000)", c.label}));
     }
 }

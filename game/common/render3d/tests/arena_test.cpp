@@ -252,6 +252,20 @@ TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
+// The side loop tests at the bottom (INC, CMP, JL) and polls only on its
+// three jumps back, not after the fourth side.
+TYPED_TEST(ArenaBackground, SidesPollOnlyWhereTheLoopGoesBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    straight_view(m);
+    four_sides(m);
+    for (Rid id : {Rid::m3d_transform_about, Rid::m3d_heading_xz, Rid::mod_shell_sort}) m.fake(id);
+    cpu_countdown = 100000;
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    EXPECT_EQ(100000 - cpu_countdown, 3);
+}
+
 // Each side's three points are built in three places of the frame before
 // any is transformed (front, back, along, in that order), and the heading
 // is taken from the front point where it was built.
@@ -288,8 +302,11 @@ TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
 // front: the row's edges where the side's zone word equals the pass, the
 // panels (three positions a side) only in the first pass and only where the
 // word is non-zero, the rafters (seven a side) only in the first pass. The
-// panel positions are walked in both passes: each side's back edge and each
-// position's is a poll, in the second pass as in the first.
+// panel positions are walked in both passes, in the second pass as in the
+// first. The side, panel and rafter loops test at the bottom and poll only
+// where they go back: 3 of a row's 4 sides (and the row's own poll), 3 of a
+// panel position's sides and 2 of the 3 positions, 3 of a rafter's sides
+// and 6 of the 7 rafters.
 TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -299,8 +316,8 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
         int polls;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, 5 + 15},           {0, 0, 12, 0, 5 + 15},
-        {1, 0, 28, 0, 5 + 15 + 35},     {1, 1, 12 + 28, 12, 5 + 15 + 35},
+        {0, 1, 0, 0, 4 + 11},           {0, 0, 12, 0, 4 + 11},
+        {1, 0, 28, 0, 4 + 11 + 27},     {1, 1, 12 + 28, 12, 4 + 11 + 27},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
