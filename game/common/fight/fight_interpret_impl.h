@@ -49,8 +49,12 @@ void fight_choose_command() {
     R.block(3);
     const uint8_t cmd = lo(cpu_regs.AX);
     R.set_local(-2, cmd);
-    const bool live = R.ds_word(P::ds::replay_flag) == 0;
-    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
+    // Each word read where its test stands: the status first, the running
+    // sequence inside each branch, the replay flag only on the way up from
+    // the canvas, the mirror word after the direction is known.
+    auto running = [&] { return R.ds_word(uint16_t(rec + r::sequence_running)) != 0; };
+    auto live = [&] { return R.ds_word(P::ds::replay_flag) == 0; };
+    auto mirrored = [&] { return R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::mirror)) != 0; };
     // PUSH the command, CALL; its POP CX is charged by what follows.
     auto direction = [&] {
         R.block(2);
@@ -60,8 +64,8 @@ void fight_choose_command() {
 
     if (R.ds_word(uint16_t(rec + r::status)) != 0) {
         R.block(4);
-        if (running != 0) return done();
-        if (live && R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0) return done();
+        if (running()) return done();
+        if (R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0 && live()) return done();
         if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
         R.block(3);
         const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
@@ -79,7 +83,7 @@ void fight_choose_command() {
         R.block(2);
         R.call_far(P::Rid::fight_stop_countdown);
         R.block(3);
-        if (live && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
+        if (live() && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
             R.block(3);  // the result's store, PUSH CS, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
             R.call_far(P::Rid::fight_halt_action);
@@ -87,7 +91,7 @@ void fight_choose_command() {
         return done();
     }
     R.block(2);
-    if (running != 0) {
+    if (running()) {
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
         return done(7);
     }
@@ -120,7 +124,6 @@ void fight_choose_command() {
     R.block(3);
     R.set_ds_word(uint16_t(rec + r::step_command), 0);
     R.set_ds_word(uint16_t(rec + r::motion_dir), 0);
-    const bool mirror = R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::mirror)) != 0;
     if (cmd & BUTTON_B) {
         R.block(3);
         if (cmd == R.ds_byte(uint16_t(rec + r::last_command))) return done();
@@ -130,7 +133,7 @@ void fight_choose_command() {
         // POP CX, the mirror's CMP and JZ (a mirrored direction's SHL, MOV
         // BX and MOV AX), SHL, PUSH the punch, PUSH SI, PUSH CS, CALL.
         R.block(8);
-        if (mirror) {
+        if (mirrored()) {
             R.block(3);
             v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
         }
@@ -167,6 +170,7 @@ void fight_choose_command() {
     if (v > 8) return done();
     R.block(4);
     const Step& st = STEPS[v];
+    const bool mirror = mirrored();
     R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);
     R.set_ds_word(uint16_t(rec + r::motion_on), st.on);
     R.set_ds_word(uint16_t(rec + r::step_command), mirror ? st.mirrored : st.plain);

@@ -3,6 +3,7 @@
 // presentation pose's random actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -291,6 +292,47 @@ TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
         EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x70), k.result_b) << k.name;
         EXPECT_EQ(c.m.byte(P::dgroup, PLAYER<P> + 0x19), 0x55) << k.name;
     }
+}
+
+// The words are read where their tests stand: the mirror word after the
+// direction is known (a direction call that turns the mirror on is seen),
+// the replay flag of the third-knockdown test after the countdown is
+// stopped (a replay begun there halts nothing).
+TYPED_TEST(FightChooseCommand, TheMirrorAndReplayWordsAreReadAtTheirTests) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint8_t cmd;
+        std::string hold;     // the punch held, or empty
+        uint16_t step;        // +24h afterwards (cleared before a punch)
+    };
+    const Case cases[] = {
+        {"punch", 0x22, on_player<P>(routine_name<P>(P::Rid::fight_boxer_request_punch), "0108"), 0},
+        {"no button", 0x02, "", 4},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        watch(c.m, c.log, P::Rid::input_joystick_flag, "n", [&c] { c.m.set_ds_word(STYLE<P> + 0x2A, 1); });
+        c.log.answers[routine_name<P>(P::Rid::input_joystick_flag)] = {2};
+        c.run(k.cmd);
+        const std::vector<std::string> calls = c.calls();
+        EXPECT_EQ(calls.back() == k.hold, !k.hold.empty()) << k.name << ": " << calls.back();
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x24), k.step) << k.name;
+    }
+
+    Command<P> c;
+    c.m.set_ds_word(PLAYER<P> + 0x0C, 1);
+    c.m.set_ds_word(PLAYER<P> + 0x16, 7);
+    c.m.set_ds_word(P::ds::player_stats + 0x0A, 3);
+    Fake& stop = c.m.fake(P::Rid::fight_stop_countdown);
+    stop.action = [&c, before = stop.action] {
+        if (before) before();
+        c.m.set_ds_word(P::ds::replay_flag, 1);
+    };
+    c.run(0x10);
+    const std::vector<std::string> calls = c.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fight_halt_action()"), 0);
+    EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x70), 0);
 }
 
 TYPED_TEST(FightChooseCommand, ThePresentationPoseActsAtRandom) {
