@@ -85,7 +85,7 @@ void geo_mat3_mul_vec() {
     Here<P> R{P::Rid::geo_mat3_mul_vec};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; SI, BX, DI loaded
     uint16_t v = R.arg(0), m = R.arg(1), out = R.arg(2);
     cpu_regs.BX = m;                      // BX = M throughout
     for (uint16_t c = 0; c < 3; c++)      // written out in the code: no loop
@@ -104,12 +104,15 @@ void geo_mat3_mul() {
     Here<P> R{P::Rid::geo_mat3_mul};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(5);
+    R.block(8);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; SI, BX, DI loaded; MOV CX,9
     uint16_t a_row = R.arg(0), b_col = R.arg(1), dst = R.arg(2);
+    // The step after an element: ADD DI,2; CMP CX,7 and its JE; CMP CX,4
+    // and its JE; ADD BX,2; LOOP (7). A row's end jumps to SUB BX,4; ADD
+    // SI,6; JMP back to the LOOP: 7 when CX is 7, 9 when it is 4.
     for (uint16_t left = 9;;) {
         for (uint16_t k = 0; k < 3; k++)
             term(R, uint16_t(a_row + 2 * k), uint16_t(b_col + ROW * k), dst, k == 0);
-        R.block(4);
+        R.block(left == 4 ? 9 : 7);
         dst = uint16_t(dst + 2);
         if (--left == 0) {  // CX counted down to 0; BX one column past the last
             cpu_regs.CX = 0;
@@ -117,7 +120,6 @@ void geo_mat3_mul() {
             break;
         }
         if (left == 6 || left == 3) {  // a row done: back to column 0, next row of A
-            R.block(2);
             b_col = uint16_t(b_col - 4);
             a_row = uint16_t(a_row + ROW);
         } else {
@@ -137,7 +139,7 @@ void geo_mat3_transpose() {
     Here<P> R{P::Rid::geo_mat3_transpose};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(9);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; SI, DI loaded; MOV CX,9; CMP SI,DI and its jump
     uint16_t src = R.arg(0), dst = R.arg(1);
     cpu_regs.CX = 9;  // set, and not used
     if (src == dst) {

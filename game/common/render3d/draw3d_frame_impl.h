@@ -39,11 +39,13 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
     R.call_far(P::Rid::ui_event_loop);
     R.block(5);  // the two words as MOV and PUSH, CALL
     R.call_far(P::Rid::surf_set_view_position, p.x, uint16_t(6));
-    R.block(8);
+    // ADD SP,4; the camera's three words into v through AX (6); MOV v.y,400;
+    // LEA, PUSH, CALL
+    R.block(1 + 6 + 1 + 3);
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(P::ds::draw3d_portrait_camera + c)));
     R.set_ds_word(uint16_t(v + 2), 400);
     R.call_far(P::Rid::cam_clamp_position, v);
-    R.block(8);
+    R.block(1 + 6 + 2);  // POP CX; the figure's three words into v through AX; the close-up's CMP and jump
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(p.figure + c)));
     if (R.ds_word(p.closeup) == 0) {
         R.block(3);  // MOV AX,n; PUSH AX; CALL
@@ -286,8 +288,11 @@ void draw3d_screen_frame() {
                           P::ds::preview_buffer_left};
     const Portrait opponent{P::ds::player_figure_off, 224, P::ds::opponent_figure, P::ds::draw3d_opponent_closeup,
                             P::ds::preview_buffer_right};
-    R.block(4);
-    switch (R.ds_word(P::ds::draw3d_frame_mode)) {
+    // The table of seven: MOV BX,mode; DEC BX; CMP BX,6; JA to step 5 (4),
+    // else SHL BX,1 and JMP CS:[BX+table] (6).
+    const uint16_t mode = R.ds_word(P::ds::draw3d_frame_mode);
+    R.block(uint16_t(mode - 1) < 7 ? 6 : 4);
+    switch (mode) {
     case 1:
     case 7:
         R.block(1);  // CALL
@@ -299,7 +304,10 @@ void draw3d_screen_frame() {
         R.block(1);  // JMP
         break;
     case 3: {
-        R.block(8);
+        // MOV AX,camera; MOV BX,3; CWD; IDIV BX (4); the row's word by the
+        // quotient and the column's by the remainder, each SHL, MOV BX and
+        // PUSH [BX+table] (6); CALL
+        R.block(4 + 6 + 1);
         const int16_t c = int16_t(R.ds_word(P::ds::current_camera));
         R.call_far(P::Rid::surf_set_view_position, R.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * (c % 3))),
                    R.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * (c / 3))));

@@ -7,6 +7,8 @@
 // and quotient is 32-bit, through the run-time library.
 #pragma once
 
+#include <bit>
+
 #include "game/common/geometry/geo_angles.h"
 #include "game/common/scene/m3d_cells.h"
 #include "game/kit/routine.h"
@@ -78,10 +80,13 @@ uint16_t magnitude_low(Here<P>& R, uint32_t v) {
 
 inline bool positive(uint32_t v) { return int32_t(v) > 0; }
 
-// a x b - c x d, the subtracted product formed first.
+// a x b - c x d, the subtracted product formed first and kept (its two
+// words, 2) across the second product. The SUB/SBB after the second call
+// is the caller's, charged with what follows it.
 template <class P>
 uint32_t lmul_difference(Here<P>& R, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     const uint32_t subtracted = lmul(R, c, d);
+    R.block(2);
     return lmul(R, a, b) - subtracted;
 }
 
@@ -188,9 +193,15 @@ void m3d_project32_setup() {
     const uint32_t ez = wide(uint16_t(at(1, 2) - at(0, 2)));
     const uint32_t fx = wide(uint16_t(at(2, 0) - at(1, 0))), fy = wide(uint16_t(at(2, 1) - at(1, 1)));
     const uint32_t fz = wide(uint16_t(at(1, 2) - at(2, 2)));
-    R.set_local_dword(NORMAL_AT, lmul_difference(R, ey, fz, ez, fy));
-    R.set_local_dword(NORMAL_AT + 4, lmul_difference(R, ez, fx, ex, fz));
-    R.set_local_dword(NORMAL_AT + 8, lmul_difference(R, ey, fx, ex, fy));
+    // Each component: SUB, SBB and its two words' stores after the second
+    // product (4).
+    auto component = [&](int at, uint32_t v) {
+        R.block(4);
+        R.set_local_dword(at, v);
+    };
+    component(NORMAL_AT, lmul_difference(R, ey, fz, ez, fy));
+    component(NORMAL_AT + 4, lmul_difference(R, ez, fx, ex, fz));
+    component(NORMAL_AT + 8, lmul_difference(R, ey, fx, ex, fy));
     for (;;) {
         bool large = false;
         for (int c = 0; c < 3 && !large; c++) {
@@ -257,7 +268,6 @@ void m3d_abs_compare32() {
     steepness_terms(R, n, y, h);
     const uint32_t l = lmul_difference(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper), y,
                                        R.ds_dword(P::ds::cell_tilt_sin_upper));
-    R.block(8);
     const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));
     const bool less_steep = positive(l), steeper = int32_t(l) < 0;
     uint16_t bits = 0;
@@ -265,6 +275,11 @@ void m3d_abs_compare32() {
     if (ny < 0 && steeper) bits |= 2;
     if (ny > 0 || less_steep) bits |= 4;
     if (ny > 0 && steeper) bits |= 8;
+    // After the second product: the first taken back and L = second - first
+    // (POP, POP, SUB, SBB: 4); n.y read through the argument (2); XOR AX,AX;
+    // each of the four conditions tested with its jump (8) and its bit's OR
+    // where it holds; POP BP and RETF.
+    R.block(4 + 2 + 1 + 8 + uint64_t(std::popcount(bits)) + 2);
     cpu_regs.AX = bits;
     R.leave_ret_far();
 }
@@ -327,6 +342,7 @@ void m3d_bounds32() {
         steep = int32_t(h) < int32_t(y);
     } else {
         const uint32_t ys = lmul(R, y, s1);
+        R.block(2);  // the first product's two words kept across the second
         steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
         if (steep) R.poll();  // the compare that sets it jumps back
     }

@@ -240,24 +240,32 @@ void m3d_view_clip() {
         return uint8_t((R.ds_word(uint16_t(obj + masks + 4 * i + w)) & bit) != 0 ? 1 : 0);
     };
     // Each count is tested for non-zero before a pass and counted down, so
-    // one of 8000h or more runs as many passes as its unsigned value. A
+    // one of 8000h or more runs as many passes as its unsigned value. Each
+    // loop: the count loaded into CX, BX on the flags and DI on the chosen
+    // mask words (the word flag at BP-6 doubled and added), the bit in DX;
+    // a pass is JCXZ out, DEC CX, for each flag the mask word read, ANDed
+    // with DX, turned into 1 or 0 by NEG/SBB/NEG and stored (6), INC BX,
+    // ADD DI,4 and the JMP back; the JCXZ that leaves runs into what
+    // follows. A
     // count whose last flag would lie past the record stops the run before
     // its loop writes: the record is built from the program's own tables,
     // so no file is there to name.
+    R.block(6);  // MOV CX; MOV BX,SI; MOV DI,[BP-6], SHL, ADD DI,SI; MOV DX,[BP-4]
     const uint16_t faces = R.ds_word(uint16_t(obj + o::face_count));
     if (faces > uint16_t(o::RECORD - o::face_front_all))
         R.index_past_table("an object record", "face", uint16_t(faces - 1), uint16_t(o::RECORD - o::face_front_all));
     for (uint16_t i = 0; i != faces; i++) {
-        R.block(10);
+        R.block(2 + 6 + 6 + 3);
         R.set_ds_byte(uint16_t(obj + o::face_front_any + i), flag(o::face_any_mask, i));
         R.set_ds_byte(uint16_t(obj + o::face_front_all + i), flag(o::face_all_mask, i));
         R.poll();
     }
+    R.block(1 + 5);  // the faces' last JCXZ; the vertices' CX, BX and DI as the faces'
     const uint16_t vertices = R.ds_word(uint16_t(obj + o::vertex_count));
     if (vertices > uint16_t(o::RECORD - o::vertex_needed))
         R.index_past_table("an object record", "vertex", uint16_t(vertices - 1), uint16_t(o::RECORD - o::vertex_needed));
     for (uint16_t j = 0; j != vertices; j++) {
-        R.block(5);
+        R.block(2 + 6 + 3);
         R.set_ds_byte(uint16_t(obj + o::vertex_needed + j), flag(o::vertex_any_mask, j));
         R.poll();
     }

@@ -106,8 +106,9 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
 // angle of 0 leaves as the lists do, with AX = 0. Charges: the frame and
 // the angle's test (7); the copy; the builder's pushes and CALL as the
 // lists'; ADD SP,4, the point, matrix and copy pushed and the CALL; ADD
-// SP,6, the two pops, MOV SP,BP, POP BP and RETF. The angle 0 jumps to
-// XOR AX,AX and that exit (6).
+// SP,6, then the shared exit: XOR AX,AX, the two pops, MOV SP,BP, POP BP
+// and RETF (7), so AX = 0 on this path too. The angle 0 jumps to that
+// XOR AX,AX (6).
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
@@ -125,7 +126,8 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
     R.block(1 + 5 + 1);
     R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
-    R.block(6);
+    R.block(7);
+    cpu_regs.AX = 0;
     rotation_return(R);
 }
 

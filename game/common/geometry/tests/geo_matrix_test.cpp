@@ -129,11 +129,13 @@ TYPED_TEST(GeoMatrix, ProductChargesItsWayOut) {
     ASSERT_TRUE(m.call(P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}).returned);
     const std::vector<uint64_t> c = charge.charges();
     ASSERT_GE(c.size(), 4u);
-    EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{3, 2, 4, 4}));
+    EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{3, 2, 7, 4}));
 }
 
-// The vector product's and the transpose's way out (POP DI, POP SI, POP
-// BP, RETF) is charged after their last step. With zero factors each of
+// The products' and the transpose's entries (PUSH BP, MOV BP,SP, the two
+// pushes, their pointer loads; the matrix product's MOV CX,9, the
+// transpose's MOV CX,9 and the test of src against dst) and their way out
+// (POP DI, POP SI, POP BP, RETF) after their last step. With zero factors each of
 // the product's nine terms is its read and its store alone; the transpose
 // moves its three pairs in place or its nine words across.
 TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
@@ -144,6 +146,15 @@ TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
         v.push_back(4);
         return v;
     };
+    // The entry (frame, three loads, MOV CX,9); each element's three terms,
+    // then the step: 7, but 9 after the sixth (CX = 4: both compares, the
+    // row's two moves and the JMP back to the LOOP).
+    auto mat_blocks = [] {
+        std::vector<uint64_t> v{8};
+        for (int e = 1; e <= 9; e++) v.insert(v.end(), {3, 2, 3, 2, 3, 2, uint64_t(e == 6 ? 9 : 7)});
+        v.push_back(4);
+        return v;
+    };
     struct Case {
         const char* what;
         typename P::Rid id;
@@ -151,9 +162,10 @@ TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
         std::vector<uint64_t> charges;
     };
     const Case cases[] = {
-        {"the vector product", P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}, blocks(4, {3, 2}, 9)},
-        {"the transpose in place", P::Rid::geo_mat3_transpose, {A_AT, A_AT}, blocks(4, {4}, 3)},
-        {"the transpose across", P::Rid::geo_mat3_transpose, {A_AT, B_AT}, blocks(4, {2}, 9)},
+        {"the vector product", P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}, blocks(7, {3, 2}, 9)},
+        {"the transpose in place", P::Rid::geo_mat3_transpose, {A_AT, A_AT}, blocks(9, {4}, 3)},
+        {"the transpose across", P::Rid::geo_mat3_transpose, {A_AT, B_AT}, blocks(9, {2}, 9)},
+        {"the matrix product", P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}, mat_blocks()},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

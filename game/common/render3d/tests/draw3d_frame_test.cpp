@@ -512,6 +512,46 @@ TYPED_TEST(ScreenFrame, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The frame's stretches that carry more than their calls: the tests up to
+// view_dirty (2 each), the two clears, the table's dispatch (6); mode 3's
+// divide by 3 and its two table words pushed with the CALL (11); the
+// portrait's ADD SP, v from the camera through AX with v.y := 400 and its
+// LEA, PUSH and CALL (11); then POP CX, v from the figure and the close-up's
+// test (9) before the projection's MOV, PUSH and CALL.
+TYPED_TEST(ScreenFrame, DispatchGridAndPortraitCameraStretches) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::cam_build_view, Rid::surf_select_back_buffer, Rid::draw3d_compose_scene,
+                           Rid::surf_redraw_objects, Rid::surf_set_view_position, Rid::cam_render_view,
+                           Rid::draw3d_select_draw_items, Rid::fight_tick, Rid::ui_event_loop,
+                           Rid::cam_clamp_position, Rid::cam_set_projection, Rid::cam_aim_at_target,
+                           Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_figures,
+                           Rid::surf_select_screen, Rid::gfx_set_clip_window};
+    struct Case {
+        uint16_t mode;
+        std::vector<std::pair<size_t, uint64_t>> stretches;  // the stretch ending at call i
+    };
+    const Case cases[] = {
+        {3, {{2, 2 * 2 + 4 + 6 + 11}}},
+        {4, {{2, 2 * 2 + 4 + 6 + 4}, {6, 11}, {7, 9 + 3}}},
+        {1, {{2, 2 * 2 + 4 + 6 + 1}}},
+        {9, {{2, 2 * 2 + 4 + 4 + 1}}},  // past the table: straight to step 5
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : callees) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
+        m.set_ds_word(P::ds::view_dirty, 1);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_screen_frame).returned);
+        for (const auto& [i, n] : c.stretches) {
+            ASSERT_LT(i, at.size());
+            EXPECT_EQ(at[i] - at[i - 1], n) << "mode " << c.mode << ", the stretch before call " << i;
+        }
+    }
+}
+
 // The layouts' and the screen frame's stretches with their callees logged:
 // each charges at least the pushes of its call's arguments and the CALL, and
 // after a call with arguments its ADD SP or POP CX.

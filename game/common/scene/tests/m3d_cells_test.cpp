@@ -373,6 +373,13 @@ TYPED_TEST(M3dCells, TheNormalsProductsInOrder) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"mul 11 12", "mul 7 -9", "mul 2 -9", "mul 11 -7", "mul 2 12",
                                                    "mul 7 -7"}));
+    // Between a component's products its first is kept (2) before the
+    // second's pushes and CALL (5); after the second, SUB, SBB and the two
+    // words' stores (4) come before the next component's pushes.
+    ASSERT_EQ(calls.at.size(), 6u);
+    std::vector<uint64_t> between;
+    for (size_t i = 1; i < 6; i++) between.push_back(calls.at[i] - calls.at[i - 1]);
+    EXPECT_EQ(between, (std::vector<uint64_t>{7, 9, 7, 9, 7}));
     EXPECT_EQ(get(m, P::ds::face_normal_result), normal_ref(p0, p1, p2));
     EXPECT_EQ(r.regs.ES, r.regs.DS);
 }
@@ -427,8 +434,8 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         // ten shift steps (3 each) and the way out (3).
         {true, {3, -5, 4}, 15, {3, 3, 4, 6 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
         // The products: after the length 6 and the first's pushes (5), the
-        // second's (5), then the tests.
-        {false, {0, -60, 1}, 30, {3, 3, 4, 6 + 5, 5, 3 + 3}, "down by the products"},
+        // first kept (2) and the second's pushes (5), then the tests.
+        {false, {0, -60, 1}, 30, {3, 3, 4, 6 + 5, 2 + 5, 3 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -446,6 +453,39 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         for (size_t i = 1; i < calls.at.size(); i++) steps.push_back(calls.at[i] - calls.at[i - 1]);
         EXPECT_EQ(steps, c.steps) << c.what;
         EXPECT_GT(calls.at[0], start);
+    }
+}
+
+// The polar test keeps the first product (2) before the second's pushes
+// and CALL (5); after the second: the first taken back and subtracted (4),
+// n.y read (2), AX cleared, the four conditions' tests and jumps (8), an OR
+// for each bit set, POP BP and RETF.
+TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
+    using P = TypeParam;
+    const struct {
+        Vec n;
+        uint32_t sin;
+        uint16_t bits;
+        uint64_t tail;
+    } cases[] = {
+        {{3, -5, 4}, 300, 5, 19},    // L > 0: bits 0 and 2
+        {{0, -60, 1}, 300, 3, 19},   // L < 0, n.y < 0
+        {{0, 60, 1}, 300, 12, 19},   // L < 0, n.y > 0
+        {{3, -5, 4}, 1000, 1, 18},   // L = 0, n.y < 0
+        {{3, 5, 4}, 1000, 4, 18},    // L = 0, n.y > 0
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        Calls<P> calls(m);
+        m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);  // the length is 50 throughout
+        m.set_ds_dword(P::ds::cell_tilt_sin_upper, c.sin);
+        put(m, VEC, c.n);
+        CallResult r = m.call(P::Rid::m3d_abs_compare32, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.bits) << c.n.y << " " << c.sin;
+        ASSERT_EQ(calls.at.size(), 6u);
+        const std::vector<uint64_t> last{calls.at[5] - calls.at[4], cpu_cycles - calls.at[5]};
+        EXPECT_EQ(last, (std::vector<uint64_t>{2 + 5, c.tail})) << c.n.y << " " << c.sin;
     }
 }
 

@@ -226,6 +226,32 @@ TYPED_TEST(M3dFigures, ViewClipCountsRunWithinTheRecordAndStopPastIt) {
     }
 }
 
+// After the cell's call: its store, fold and bit (10); the faces' count,
+// cursors and bit loaded (6); a face pass JCXZ, DEC CX, two flags of six
+// (read, AND, NEG, SBB, NEG, store), the two cursor steps and the JMP back
+// (17); the last JCXZ and the vertices' loads (6); a vertex pass one flag
+// (11); the last JCXZ, POP SI, MOV SP,BP, POP BP and RETF (5).
+TYPED_TEST(M3dFigures, ViewClipChargesEachCountsLoadAndEveryPass) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t OBJ = P::ds::player_head_object;
+    const struct {
+        uint16_t faces, vertices;
+    } cases[] = {{0, 0}, {2, 0}, {0, 3}, {2, 3}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(OBJ, c.vertices), m.set_ds_word(OBJ + 2, c.faces);
+        static uint64_t at;
+        m.fake(Rid::m3d_bounds32).action = [] {
+            at = cpu_cycles;
+            cpu_regs.AX = 3;
+        };
+        ASSERT_TRUE(m.call(Rid::m3d_view_clip, {OBJ, 0x2000}).returned);
+        EXPECT_EQ(cpu_cycles - at, 10u + 6 + 17u * c.faces + 6 + 11u * c.vertices + 5)
+            << c.faces << " faces, " << c.vertices << " vertices";
+    }
+}
+
 TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
     using P = TypeParam;
     using Rid = typename P::Rid;

@@ -210,7 +210,9 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
 // more); each pass the ADD SP after the call before it, the count's read,
 // DEC and test, the copy, the ADD to the points word, three pushes and the
 // CALL; the JMP back; the last test; XOR AX,AX, the two pops, MOV SP,BP,
-// POP BP and RETF. An angle of 0 runs the frame and test into that exit.
+// POP BP and RETF. A single point's ADD SP,6 runs into that same exit, so
+// it too leaves AX = 0 whatever the product left there. An angle of 0 runs
+// the frame and test into that exit.
 TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
     using P = TypeParam;
     struct Case {
@@ -224,8 +226,9 @@ TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
         {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, 0x40, 1, {12, 18, 12}},
         {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 0, {12, 11}},
         {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0, 2, {13}},
-        {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, 0x40, 0, {18, 7, 6}},
-        {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, 0x40, 0, {19, 7, 6}},
+        {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, 0x40, 0, {18, 7, 7}},
+        {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, 0x40, 0, {19, 7, 7}},
+        {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0x40, 0, {18, 7, 7}},
         {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0, 0, {13}},
     };
     for (const Case& c : cases) {
@@ -236,7 +239,10 @@ TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
         static std::vector<uint64_t> at;
         at.clear();
         m.fake(c.builder).action = [] { at.push_back(cpu_cycles); };
-        m.fake(P::Rid::geo_mat3_mul_vec).action = [] { at.push_back(cpu_cycles); };
+        m.fake(P::Rid::geo_mat3_mul_vec).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = 0xBEEF;
+        };
         const bool list = c.id == P::Rid::m3d_rotate_points_x || c.id == P::Rid::m3d_rotate_points_y ||
                           c.id == P::Rid::m3d_rotate_points_z;
         const uint64_t start = cpu_cycles;
@@ -247,6 +253,7 @@ TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
         std::vector<uint64_t> d;
         for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(d, c.stretches);
+        EXPECT_EQ(r.regs.AX, 0);
     }
 }
 
