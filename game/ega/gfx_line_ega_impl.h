@@ -221,6 +221,10 @@ void screen_right_from_step(Here<P>& R) {
         R.poll(Ip{CODE8_SCREEN_PIXELS});
         screen_right_pixel(R);
     }
+    // The LOOP falls through at 4D22 to a near JMP back to exit 3 (4C54),
+    // out of a short jump's reach: an instruction of its own, a poll point.
+    R.block(1, step);
+    R.poll(Ip{Here<P>::at(P::Rid::gfx_planar_close_ega).off});
     screen_close(R);
 }
 

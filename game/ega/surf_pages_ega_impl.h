@@ -283,7 +283,9 @@ void surf_init_screen_pages_ega() {
     const uint16_t width = R.arg(0), height = R.arg(1);
     uint16_t count = R.arg(5);
     if (s16(count) > int16_t(MAX_PAGES)) {
-        R.block(3);
+        // MOV AX,85D2h; PUSH AX; sys_fatal_error is 2AF7:00BE, this
+        // segment's own: PUSH CS and the near CALL.
+        R.block(4);
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_too_many_pages);
         // sys_fatal_error ends the program; nothing follows it in the game.
         R.pop_regs(Reg::DS);
@@ -297,7 +299,9 @@ void surf_init_screen_pages_ega() {
         R.set_far_at(R.cs, far_slot(P::cs::surf_page_contexts, index), Far{at, R.cs});
         const uint16_t end = uint16_t(at + draw_ctx::BYTES + 2 * height);
         if (end >= P::cs::surf_pool_end) {
-            R.block(4);
+            // The digit's store; MOV AX,85E7h; PUSH AX; PUSH CS and the near
+            // CALL of 2AF7:00BE.
+            R.block(5);
             R.set_byte_at(cpu_regs.SS, P::ds::msg_pages_digit, uint8_t('0' + index));
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_pages_out_of_space);
             R.pop_regs(Reg::DS);
@@ -383,7 +387,10 @@ void surf_create_buffer_ega() {
     const uint16_t at = R.word_at(R.cs, P::cs::surf_pool_top);
     const uint16_t top = uint16_t(at + 2 * (height + 15));
     if (top >= P::cs::surf_pool_end) {
-        R.block(4);
+        // DS = DGROUP (two instructions: a segment register takes no
+        // immediate); the message's MOV and PUSH; PUSH CS and the near CALL
+        // of 2AF7:00BE.
+        R.block(6);
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(P::Rid::sys_fatal_error, P::ds::surf_pool_full_msg);
         // sys_fatal_error ends the program; nothing follows it in the game.

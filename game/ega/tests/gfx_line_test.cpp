@@ -184,17 +184,18 @@ TEST(EgaLine, CodesOutsideTheTablesStop) {
 // The back edges' targets: code 5 off the screen polls at its pixel loop
 // (4ABA) and plane loop (4ADD), code 7 at 4B81 and 4BAB, code 8 on the
 // screen at 4D08; each pixel loop once a pixel but the last, each plane
-// loop three times a pixel (plane 3 first, to plane 0).
+// loop three times a pixel (plane 3 first, to plane 0); code 8's JMP back
+// to the close at 4C54 once, last.
 TEST(EgaLine, PollTargetsOfThePixelAndPlaneLoops) {
     struct Case {
         Line l;
         bool screen;
-        uint16_t pixels, planes;
+        uint16_t pixels, planes, exit;  // exit: the JMP back to the close's target
     };
     const Case cases[] = {
-        {{0x4000, 40, 0x0000, 2, 0x5555, 6, 0x05, 5}, false, 0x4ABA, 0x4ADD},
-        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x07, 7}, false, 0x4B81, 0x4BAB},
-        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x0C, 8}, true, 0x4D08, 0},
+        {{0x4000, 40, 0x0000, 2, 0x5555, 6, 0x05, 5}, false, 0x4ABA, 0x4ADD, 0},
+        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x07, 7}, false, 0x4B81, 0x4BAB, 0},
+        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x0C, 8}, true, 0x4D08, 0, 0x4C54},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.l.code);
@@ -212,7 +213,11 @@ TEST(EgaLine, PollTargetsOfThePixelAndPlaneLoops) {
         if (c.planes) {
             EXPECT_EQ(n(c.planes), 3 * c.l.count);
         }
-        EXPECT_EQ(size_t(n(c.pixels) + (c.planes ? n(c.planes) : 0)), targets.size());
+        if (c.exit) {
+            EXPECT_EQ(n(c.exit), 1);
+            EXPECT_EQ(targets.back(), c.exit);
+        }
+        EXPECT_EQ(size_t(n(c.pixels) + (c.planes ? n(c.planes) : 0) + (c.exit ? n(c.exit) : 0)), targets.size());
     }
 }
 
@@ -232,15 +237,17 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
         ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
         polls = trail.polls;
     }
-    ASSERT_EQ(polls.size(), size_t(l.count - 1));
+    // A poll at each pixel loop's back edge, then the JMP back to the close.
+    ASSERT_EQ(polls.size(), size_t(l.count));
     uint32_t fraction = (l.frac_y + 0x8000u) & 0xFFFF;  // before pixel 0's row step
     std::vector<uint64_t> want, got;
-    for (int i = 0; i + 1 < l.count; i++) {
+    for (int i = 0; i < l.count; i++) {
         const bool carry = fraction + l.slope > 0xFFFF;
         fraction = (fraction + l.slope) & 0xFFFF;
         const bool wrap = ((l.x + i) & 7) == 7;
         if (i > 0) {
-            want.push_back(8 + cpu_io_wait_out_word + (wrap ? 2 : 0) + (carry ? 1 : 0));
+            const bool last = i + 1 == l.count;  // and the JMP
+            want.push_back(8 + cpu_io_wait_out_word + (wrap ? 2 : 0) + (carry ? 1 : 0) + (last ? 1 : 0));
             got.push_back(polls[size_t(i)].cycles - polls[size_t(i - 1)].cycles);
         }
     }
@@ -317,6 +324,45 @@ TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
     const auto& pt = part.m.traces;
     EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_screen_step_ega)), 1);
     EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_planar_close_ega)), 1);
+}
+
+// Code 8's LOOP on the screen falls through at 4D22 to a near JMP back to
+// exit 3 at 4C54: one instruction, charged after the LOOP, and a backward
+// jump, so a poll point whose target is 4C54, after the last pixel's and
+// before the close's. Through the line and through its 4D16 entry alike.
+TEST(EgaLine, CodeEightsScreenLoopJumpsBackToTheCloseAndPolls) {
+    const Line l{0x0000, 50, 0x2000, 20, 0x1000, 3, 0x0C, 8};  // no carry: each step 2, the LOOP 1
+    for (const bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "the 4D16 entry" : "the line");
+        Bench b;
+        b.paint_ground(0);
+        put_record(b.m, l);
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(b.m.traces);
+            EntryCharge charge;
+            if (entry) {
+                b.reg(0x3C4, 2, 0x0F), b.reg(0x3CE, 5, 2);
+                for (uint16_t& w : g_locals) w = 0;
+                g_locals[2] = 0xA000;
+                g_si = l.slope, g_di = uint16_t(20 * 40 + 51 / 8), g_ax = uint16_t(0x80 >> (51 & 7)) << 8 | 0x08, g_dx = 0x3CE;
+                g_bx = 0x0C, g_cx = l.count;
+                g_entry = Rid::gfx_draw_line_screen_step_ega;
+                ASSERT_TRUE(b.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            }
+            charges = charge.charges();
+            for (const PollTrail::Poll& q : trail.polls) targets.push_back(q.target);
+        }
+        ASSERT_GE(charges.size(), 4u);
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - 4, charges.end()), (std::vector<uint64_t>{2, 1, 1, 9}))
+            << "the last step, the LOOP, the JMP, the close";
+        ASSERT_FALSE(targets.empty());
+        EXPECT_EQ(targets.back(), 0x4C54);
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x4D08)), int(l.count - 1));
+    }
 }
 
 // 4C54, the screen cases' exit: write mode 0 and bit mask FFh, each a MOV

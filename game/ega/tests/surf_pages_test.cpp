@@ -466,6 +466,36 @@ TEST(EgaSurfaces, PoolIsAStackWithAFatalEnd) {
 // A surface writes its header, the pool top and its context with the row
 // table, nothing else: a height of 0 has no row table; the largest height an
 // empty pool holds ends its table two bytes below the pool's end.
+// Each fatal stop's last stretch: the message pushed and sys_fatal_error
+// (2AF7:00BE, the routines' own segment) called by PUSH CS and a near CALL.
+TEST(EgaSurfaces, FatalStopsPushCsForTheirCallIntoTheSegment) {
+    struct Case {
+        const char* what;
+        Rid rid;
+        uint16_t args[7];
+        int n;
+        uint16_t top;  // the pool top set before the call (0: as set up)
+        uint64_t last;
+    };
+    const Case cases[] = {
+        {"nine pages", Rid::surf_init_screen_pages_ega, {320, 200, 0, 0, 0, 9, 0}, 7, 0, 4},     // MOV, PUSH, PUSH CS, CALL
+        {"pool out", Rid::surf_init_screen_pages_ega, {320, 1785, 0, 0, 0, 2, 0}, 7, 0, 5},      // the digit, MOV, PUSH, PUSH CS, CALL
+        {"buffer pool full", Rid::surf_create_buffer_ega, {8, 4, 0x01}, 3, 0x9748 - 38, 6},  // DS (2), MOV, PUSH, PUSH CS, CALL
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
+        Fake& fatal = b.m.fake(Rid::sys_fatal_error);
+        if (c.top) b.m.poke_word(b.cs, Ega::cs::surf_pool_top, c.top);
+        EntryCharge charge;
+        const CallResult r = c.n == 7 ? b.m.call(c.rid, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5], c.args[6]})
+                                      : b.m.call(c.rid, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned) << c.what;
+        ASSERT_EQ(fatal.count(), 1u) << c.what;
+        EXPECT_EQ(charge.charges().back(), c.last) << c.what;
+    }
+}
+
 TEST(EgaSurfaces, NothingIsWrittenPastTheNewContext) {
     constexpr uint16_t BLOCK = 0x6000;
     struct Case {
