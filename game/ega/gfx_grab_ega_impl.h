@@ -33,13 +33,25 @@ void open(Here<P>& R) {
     cpu_regs.DI = R.arg(0);
 }
 
+// The set-up's instructions from 80EE, in their shortest forms: the width
+// and height words into the frame (4), MOV CL,3 and SAR [BP-2],CL (2); y
+// loaded, tested and its JL (3); for y >= 0 its row table word (MOV BX,AX,
+// SHL BX,1, the table's offset, the CS read) and the JMP over the other way
+// (5), for y < 0 the IMUL by the stride, the table's offset and the ADD of
+// row 0's word (3); the source's ADD and store (2), the stride's load, SUB
+// and store (3), the pass byte's LEA and store (2), the gap's byte, MOV
+// CL,4, SHR, MOV AH,0 and store (5), ADD DI,16, ES by PUSH DS and POP ES,
+// the pass count's store, CLD (5), the plane 0 word's compare and its JNE
+// (2); on the screen DS = A000h by MOV AX and MOV DS (2).
+constexpr uint16_t set_up_cost(bool y_above, bool screen) { return uint16_t(9 + (y_above ? 5 : 3) + 19 + (screen ? 2 : 0)); }
+
 // The shared body (80EE on): the rows of each pass's plane into the
 // bitmap's data, the gap after every pass. The row and pass loops close by
 // a decrement and a signed test: a height of 0 or less (8000h among them)
 // copies one row.
 template <class P>
 void body(Here<P>& R) {
-    R.block(24, Ip{BODY});
+    R.block(set_up_cost(s16(R.local(Y)) >= 0, on_screen(R)), Ip{BODY});
     const uint16_t bitmap = cpu_regs.DI, seg = cpu_regs.DS;
     R.set_local(WIDTH, R.word_at(seg, uint16_t(bitmap + H_WIDTH)));
     R.set_local(HEIGHT, R.word_at(seg, uint16_t(bitmap + H_HEIGHT)));
@@ -58,16 +70,25 @@ void body(Here<P>& R) {
     const bool screen = on_screen(R);
     if (screen) cpu_regs.DS = SCREEN;
     for (;;) {
-        R.block(6);
+        // The pass's head: MOV BX,[BP-16], the word at ES:BX, AND AX,0Fh and
+        // the JZ to the pass's end.
+        R.block(4);
         const uint8_t m = uint8_t(R.word_at(cpu_regs.ES, R.local(PASS_BYTE)) & 0x0F);
         if (m != 0) {
             const uint8_t p = R.byte_at(R.cs, uint16_t(P::cs::gfx_grab_plane_of_mask + m));
             uint16_t from = SCREEN;
             if (screen) {
+                // MOV BX,AX; MOV AH,CS:[BX+8078h]; MOV DX,3CEh; MOV AL,4;
+                // OUT; INC DX; MOV AL,AH; OUT; then SI and the row count.
+                R.block(10);
                 R.out8(GC, GC_READ_MAP);
                 R.out8(GC + 1, p);
             } else {
+                // MOV BX,AX; MOV BL,CS:[BX+8078h]; SHL BX,1; the segment word
+                // at CS:[BX+BF8Ch], OR AX,AX and the JZ to the pass's end.
+                R.block(6);
                 from = ctx(R, plane_segment(p));
+                if (from != 0) R.block(3);  // MOV DS,AX, then SI and the row count
             }
             if (from != 0) {
                 cpu_regs.DS = from;

@@ -101,8 +101,57 @@ TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
             EXPECT_EQ(charges[1], id == Rid::gfx_save_bitmap_area_ega ? 5u : 7u);
             EXPECT_EQ(offsets[1], Ega::addr[size_t(id)].off);
             EXPECT_EQ(offsets[2], 0x80EE);
-            EXPECT_EQ(charges[2], 24u);
+            EXPECT_EQ(charges[2], page ? 35u : 33u) << "the set-up, y 4";
         }
+    }
+}
+
+// The body's set-up by its way (y's sign, the screen test) and each pass by
+// its own: the head's read of the pass byte, AND and JZ (4) alone where the
+// pass's bits are 0; on the screen the plane's table byte and the two OUTs
+// with their loads, SI and the row count (10); off it the plane's segment
+// word and its test (6), then DS, SI and the row count (3) where the plane
+// is there. The row blocks and the pass ends, which take the copies' and
+// the OUTs' cycles after them, are not looked at here (0).
+TEST(EgaGrab, TheSetUpAndEachPassChargeByTheirWay) {
+    struct Case {
+        const char* what;
+        bool page;
+        int16_t y;
+        std::vector<uint64_t> want;  // from 80EE to the exit
+    };
+    const Case cases[] = {
+        {"page", true, 4, {35, 4, 10, 0, 0, 0, 0, 4, 5, 4, 10, 0, 0, 0, 0, 4, 5, 6}},
+        {"page, y < 0", true, -1, {33, 4, 10, 0, 0, 0, 0, 4, 5, 4, 10, 0, 0, 0, 0, 4, 5, 6}},
+        {"buffer", false, 4, {33, 4, 6, 3, 0, 0, 0, 0, 4, 5, 4, 6, 5, 4, 6, 3, 0, 0, 0, 0, 6}},
+        {"buffer, y < 0", false, -1, {31, 4, 6, 3, 0, 0, 0, 0, 4, 5, 4, 6, 5, 4, 6, 3, 0, 0, 0, 0, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        put_plane_table(b);
+        b.paint_ground(0);
+        if (c.page) {
+            put_header(b.m, 2, 3, {0x01, 0x00, 0x02, 0x00}, 1);
+        } else {
+            // Plane 1 absent: the second pass's plane test finds segment 0.
+            select_surface(b, Surface{64, 24, {0x5000, 0, 0x5400, 0x5600}});
+            put_header(b.m, 2, 3, {0x01, 0x00, 0x02, 0x04}, 1);
+        }
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> offsets;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 16, uint16_t(c.y)}).returned);
+            charges = charge.charges(), offsets = charge.offsets();
+        }
+        ASSERT_GE(charges.size(), 2u + c.want.size());
+        EXPECT_EQ(offsets[2], 0x80EE);
+        std::vector<uint64_t> got(charges.begin() + 2, charges.end());
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); i++)
+            if (c.want[i] == 0) got[i] = 0;
+        EXPECT_EQ(got, c.want);
     }
 }
 
