@@ -235,15 +235,16 @@ void off_screen_case(Here<P>& R, uint16_t code) {
     switch (code) {
     case 0:
     case 1:
-        // The record's words pushed, the height 1 by MOV and PUSH; the CALL;
-        // then its ADD SP before the exit.
-        R.block(7);
+        // The record's words pushed, the height 1 by MOV and PUSH; the fill
+        // is 2AF7:4D90, this segment's own: PUSH CS and the near CALL; then
+        // its ADD SP before the exit.
+        R.block(8);
         R.call_far(P::Rid::gfx_fill_rect_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::count),
                    uint16_t(1), rec(line_rec::colour));
         R.block(1);
         return exit(R, Ip{R.entry});
     case 9:
-        R.block(5);
+        R.block(5);  // three words pushed; PUSH CS and the CALL of 2AF7:97B9
         R.call_far(P::Rid::gfx_put_pixel_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::colour));
         R.block(1);
         return exit(R, Ip{R.entry});

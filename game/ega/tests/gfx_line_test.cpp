@@ -551,7 +551,8 @@ TEST(EgaLine, JumpDisplacementEntryIsTheUntranslatedStop) {
 }
 
 // Codes 0, 1 and 9 on the screen and off it: the record's words pushed (the
-// height 1 by MOV and PUSH), the CALL, then its ADD SP and the exit.
+// height 1 by MOV and PUSH), PUSH CS and the near CALL (the fill, 4D90, and
+// the pixel, 97B9, are this segment's own), then its ADD SP and the exit.
 TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
     for (bool screen : {true, false}) {
         for (uint16_t code : {0, 1, 9}) {
@@ -565,7 +566,15 @@ TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
             watch(b.m, log, Rid::gfx_put_pixel_ega, "www", [&called] { called = cpu_cycles; });
             put_record(b.m, {0, 20, 0, 10, 0, 5, 0x03, code});
             CallStretches stretches(log);
-            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            std::vector<uint64_t> charges;
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+                charges = charge.charges();
+            }
+            ASSERT_GE(charges.size(), 3u);
+            EXPECT_EQ(std::vector<uint64_t>(charges.end() - 3, charges.end()), (std::vector<uint64_t>{code == 9 ? 5u : 8u, 1, 5}))
+                << "the pushes and the call; ADD SP; the exit";
             ASSERT_EQ(log.lines.size(), 1u);
             EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
             EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
