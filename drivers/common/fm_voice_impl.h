@@ -162,7 +162,10 @@ void note_on_sample_tail(const DrvHere<D>& R) {
 template <class D>
 void fm_pitch_word() {
     DrvHere<D> R{D::Rid::fm_pitch_word};
-    R.block(14);
+    // Three PUSHes, the shift kept, the divide by 12 and its set-up, the
+    // shift added, the octave kept, CBW, SHL, the index register, the CS:
+    // table load, the octave moved up ten bits (two), OR, three POPs, RET.
+    R.block(18);
     R.push_regs(Reg::BX, Reg::CX, Reg::DX);
     uint8_t key = uint8_t(cpu_regs.AX), shift = uint8_t(cpu_regs.AX >> 8);
     int8_t n = int8_t(uint8_t(key % 12 + shift));

@@ -17,7 +17,7 @@ void command_until_acknowledged(const DrvHere<D>& R, uint8_t command, uint16_t l
         R.block(2, Ip{loop_at});
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | command);
         R.call_near(Ip{ret}, D::Rid::mpu_command);
-        R.block(3, Ip{ret});
+        R.block(2, Ip{ret});  // OR AX,AX; LOOPNZ back
         if (cpu_regs.AX == 0) break;
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;

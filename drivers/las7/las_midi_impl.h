@@ -97,7 +97,7 @@ void note_on_from(const DrvHere<D>& R, int from) {
 
 // 0506h MOV DH,0Fh; then the status byte from DH; CALL mpu_send
 // 050Fh, 0514h MOV AL,79h / 00h; CALL mpu_send
-// then DH down by one, back to the status byte while it is not negative; RETF.
+// then DEC DH; JL out; JMP back to the status byte; RETF.
 // Where the loop's head, the last send's return point and what follows it
 // lie is not known: they stand at the routine's start, from every entry.
 template <class D>
@@ -116,6 +116,7 @@ void reset_controllers_from(const DrvHere<D>& R, int from) {
         uint8_t next = uint8_t(n - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) < 0) break;
+        R.block(1, Ip{start});  // JMP back (DEC DH; JL out before it)
         R.poll(Ip{start});
     }
     R.block(1, Ip{start});

@@ -71,7 +71,9 @@ void snd_reset_voice_record() {  // (i): record i's two words; AX = BX = the rec
     constexpr int RECORD = -2;
     Here<P> R{P::Rid::snd_reset_voice_record};
     R.enter(2);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; SUB SP,2; MOV AX,46; IMUL word [BP+6]; ADD; the
+    // local; MOV BX,AX; the two word stores; MOV SP,BP; POP BP; RETF.
+    R.block(13);
     set_dx_ax(uint32_t(int32_t(int16_t(R.arg(0))) * 46));
     cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, P::ds::snd_voices));
     R.set_local(RECORD, cpu_regs.AX);

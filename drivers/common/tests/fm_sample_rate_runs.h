@@ -37,3 +37,33 @@ void expect_sample_rate_costs() {
 }
 
 }  // namespace fm_sample_rate_test
+
+namespace fm_pitch_word_test {
+
+// fm_pitch_word is one run with no jump: BX, CX and DX saved and restored, the
+// key split by 12, the shift added, the CS: table word, the octave moved up
+// ten bits and ORed in, RET: eighteen instructions, and the registers kept.
+template <class D, class M>
+void expect_pitch_word_costs() {
+    const struct {
+        uint8_t key, shift;
+        uint16_t word;
+    } cases[] = {{0, 0, 0x0111}, {12 * 3 + 5, 2, 0x0C00 | 0x0222}, {12 * 7 + 1, uint8_t(-1), 0x1C00 | 0x0111}};
+    for (auto c : cases) {
+        SCOPED_TRACE(int(c.key));
+        M m;
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::fnum_table + 0), 0x0111);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::fnum_table + 2 * 7), 0x0222);
+        cpu_regs.AX = uint16_t(c.shift << 8 | c.key), cpu_regs.BX = 0xB1B1, cpu_regs.CX = 0xC1C1, cpu_regs.DX = 0xD1D1;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(fm_pitch_word<D>, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, 18u);
+        EXPECT_EQ(r.regs.AX, c.word);
+        EXPECT_EQ(r.regs.BX, 0xB1B1);
+        EXPECT_EQ(r.regs.CX, 0xC1C1);
+        EXPECT_EQ(r.regs.DX, 0xD1D1);
+    }
+}
+
+}  // namespace fm_pitch_word_test

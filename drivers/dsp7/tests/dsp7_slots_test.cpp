@@ -294,6 +294,10 @@ TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, PitchWordChargesItsEighteenInstructions) {
+    fm_pitch_word_test::expect_pitch_word_costs<Dsp7, Dsp7Machine>();
+}
+
 // The set frequency slot charges each way's tests and steps; an FM voice
 // is tested against the second sample voice, 10, too.
 TEST(Dsp7Slots, SetFrequencyChargesEachWaysTestsAndSteps) {

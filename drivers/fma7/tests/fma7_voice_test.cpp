@@ -178,6 +178,10 @@ TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
 }
 
+TEST(Fma7Voice, PitchWordChargesItsEighteenInstructions) {
+    fm_pitch_word_test::expect_pitch_word_costs<Fma7, VoiceMachine>();
+}
+
 // The set frequency slot charges each way's tests and steps.
 TEST(Fma7Voice, SetFrequencyChargesEachWaysTestsAndSteps) {
     fm_set_frequency_test::expect_set_frequency_costs<Fma7, VoiceMachine>(0);

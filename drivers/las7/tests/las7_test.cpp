@@ -986,6 +986,54 @@ TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
     EXPECT_EQ(starts, (std::vector<uint16_t>{0x0406, 0x042F}));
 }
 
+// The start's charges with its callees standing in: MOV CX,FFFFh; each try
+// MOV AL,n and the CALL, then OR AX,AX and LOOPNZ (2, acknowledged or not);
+// PUSH CS and the CALL of the channel reset; ES, BX, CX and the CALL of the
+// DT1 send; MOV AX and RETF.
+void command_acknowledged() { cpu_regs.AX = 0, Routine::ret_near(); }
+void callee_near() { Routine::ret_near(); }
+void callee_far() { Routine::ret_far(); }
+TEST(Las7Lifecycle, TheStartsTriesChargeTheirTestAndLoop) {
+    const struct {
+        void (*command)();
+        uint64_t cycles;
+    } cases[] = {{command_acknowledged, 1 + 2 + 2 + 1 + 2 + 2 + 2 + 5 + 2}, {command_fails_once, 19 + 2 * (2 + 2)}};
+    for (auto c : cases) {
+        Las7Machine m;
+        driver_test::StandIn<Las7> command(Las7::Rid::mpu_command, c.command),
+            channels(Las7::Rid::midi_reset_channels, callee_far), dt1_send(Las7::Rid::sysex_dt1_send, callee_near);
+        g_command_calls = 0;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.slot(0);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+    }
+}
+
+// The controllers' reset entered at 0514h, its sends standing in: MOV AL,00h
+// and the CALL (2); DEC DH, JL out and JMP back (3) on a pass that goes on,
+// a channel's three sends (3 + 2 + 2), and DEC DH, JL out (2) and RETF (1).
+TEST(Las7Midi, TheControllersLoopTailChargesDecJlAndJmp) {
+    const struct {
+        uint8_t dh;
+        uint64_t cycles;
+    } cases[] = {{0, 2 + 2 + 1}, {1, 2 + 3 + 7 + 2 + 1}, {2, 2 + 2 * (3 + 7) + 2 + 1}};
+    for (auto c : cases) {
+        SCOPED_TRACE(int(c.dh));
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, callee_near);
+        loop_at = 0x0514;
+        cpu_regs.DX = uint16_t(c.dh << 8);
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(enter_loop_inside, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+        EXPECT_EQ(r.regs.DX >> 8, 0xFF);
+    }
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);

@@ -53,10 +53,13 @@ inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_
 template <class P>
 void assign_through(Here<P>& R, typename P::Rid op) {
     R.enter(0);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; PUSH [BX+2]; PUSH [BX]; PUSH
+    // [BP+0Ah]; PUSH [BP+8]; PUSH CS; CALL (the routine is in this segment).
+    R.block(9);
     uint16_t p = R.arg(0);
     R.call_far_callee_pops(op, R.ds_dword(p), R.arg_dword(1));
-    R.block(3);
+    // MOV BX,[BP+6]; the two word stores; POP BP; RETF 6.
+    R.block(5);
     R.set_ds_dword(p, dx_ax());
     R.leave_ret_far(6);
 }

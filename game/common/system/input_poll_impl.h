@@ -123,13 +123,14 @@ void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     IdleProbe probe;  // the passes that find no key
     // Each pass: PUSH CS and the near CALL of the hook's caller, OR AX,AX,
-    // JZ back (its flags).
+    // JNZ out (its flags), JMP back: the eleven bytes before the next entry.
     for (;;) {
         R.block(2);
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
+        R.block(1);  // JMP back
         R.poll_probe(probe);
     }
     R.end_probe(probe);

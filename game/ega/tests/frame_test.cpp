@@ -393,7 +393,11 @@ TEST(EgaBodies, SmallStores) {
     for (auto v : voices) {
         const uint16_t p = uint16_t(Ega::ds::snd_voices + 46 * v.i);
         m.poke_word(Ega::dgroup, uint16_t(BP - 2), 0xEEEE);
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(Rid::snd_reset_voice_record, {v.i});
+        // The frame with its local, MOV AX,46, IMUL, ADD, the local, MOV BX,AX,
+        // two stores, MOV SP,BP, POP BP, RETF: thirteen instructions.
+        EXPECT_EQ(cpu_cycles - before, 13u) << v.i;
         EXPECT_EQ(r.regs.AX, p) << v.i;
         EXPECT_EQ(r.regs.BX, p) << v.i;
         EXPECT_EQ(r.regs.DX, v.high) << v.i;

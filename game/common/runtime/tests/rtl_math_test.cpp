@@ -177,24 +177,31 @@ TYPED_TEST(RtlMath, AZeroDivisorIsTheDivideErrorStop) {
 TYPED_TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
     using P = TypeParam;
     struct Case {
-        typename P::Rid id;
+        typename P::Rid id, op;
         uint32_t value, operand, out;
     };
     const Case cases[] = {
-        {P::Rid::rtl_ldiv_assign, uint32_t(-9), 2, uint32_t(-4)},
-        {P::Rid::rtl_ldiv_assign, 0x00100000, 0x10, 0x10000},
-        {P::Rid::rtl_lmul_assign, uint32_t(-9), 3, uint32_t(-27)},
-        {P::Rid::rtl_lmul_assign, 0x10000, 0x10000, 0},
+        {P::Rid::rtl_ldiv_assign, P::Rid::rtl_ldiv, uint32_t(-9), 2, uint32_t(-4)},
+        {P::Rid::rtl_ldiv_assign, P::Rid::rtl_ldiv, 0x00100000, 0x10, 0x10000},
+        {P::Rid::rtl_lmul_assign, P::Rid::rtl_lmul, uint32_t(-9), 3, uint32_t(-27)},
+        {P::Rid::rtl_lmul_assign, P::Rid::rtl_lmul, 0x10000, 0x10000, 0},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
+        uint64_t before = cpu_cycles;
+        m.call(c.op, {lo_word(c.operand), hi_word(c.operand), lo_word(c.value), hi_word(c.value)});
+        const uint64_t op_cycles = cpu_cycles - before;
         m.poke_word(P::dgroup, VALUE, uint16_t(c.value));
         m.poke_word(P::dgroup, VALUE + 2, uint16_t(c.value >> 16));
+        before = cpu_cycles;
         CallResult r = m.call(c.id, {VALUE, lo_word(c.operand), hi_word(c.operand)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.out) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(m.ds_dword(VALUE), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 6";
+        // PUSH BP, MOV BP,SP, the pointer, four pushed words, PUSH CS and the
+        // CALL (9); then the pointer again, two stores, POP BP, RETF 6 (5).
+        EXPECT_EQ(cpu_cycles - before, op_cycles + 9 + 5) << P::addr[size_t(c.id)].name;
     }
 }
 

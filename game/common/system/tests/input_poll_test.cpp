@@ -170,7 +170,10 @@ TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsInstructions) {
         const CallResult r = m.call(P::Rid::input_wait_key);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(hook_calls, c.words.size());
-        EXPECT_EQ(cpu_cycles - before, 4 * hook_calls + 1 + 2 * hook_calls) << "and the hook's caller's CALL FAR and RETF";
+        // PUSH CS, CALL, OR, JNZ and JMP back on a pass with no key; the last
+        // pass's JNZ leaves for the RETF; and the hook's caller's CALL FAR
+        // and RETF.
+        EXPECT_EQ(cpu_cycles - before, 5 * (hook_calls - 1) + 4 + 1 + 2 * hook_calls);
         EXPECT_EQ(r.regs.ZF, 0);
         EXPECT_EQ(r.regs.SF, c.sf);
     }
