@@ -548,7 +548,10 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E});
     silence.push_back(0x044E);
     std::vector<uint16_t> controllers = {0x0506};
-    for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0506, 0x050F, 0x0514, 0x0506});
+    for (int c = 15; c >= 0; c--) {
+        controllers.insert(controllers.end(), {0x0506, 0x050F, 0x0514, 0x0506});
+        if (c > 0) controllers.push_back(0x0506);  // JMP back after DEC DH; JL out
+    }
     controllers.push_back(0x0506);
     struct Case {
         const char* name;
@@ -568,7 +571,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
         {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},
         {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0506, 0x051D, controllers,
-         1 + 1 + 16 * 9 + 1, 48, 15, 0x0506},
+         1 + 1 + 16 * 9 + 15 + 1, 48, 15, 0x0506},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -986,7 +989,8 @@ TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
     EXPECT_EQ(starts, (std::vector<uint16_t>{0x0406, 0x042F}));
 }
 
-// The start's charges with its callees standing in: MOV CX,FFFFh; each try
+// The start's charges with its callees standing in: the slot's JMP; MOV
+// CX,FFFFh; each try
 // MOV AL,n and the CALL, then OR AX,AX and LOOPNZ (2, acknowledged or not);
 // PUSH CS and the CALL of the channel reset; ES, BX, CX and the CALL of the
 // DT1 send; MOV AX and RETF.
@@ -997,7 +1001,7 @@ TEST(Las7Lifecycle, TheStartsTriesChargeTheirTestAndLoop) {
     const struct {
         void (*command)();
         uint64_t cycles;
-    } cases[] = {{command_acknowledged, 1 + 2 + 2 + 1 + 2 + 2 + 2 + 5 + 2}, {command_fails_once, 19 + 2 * (2 + 2)}};
+    } cases[] = {{command_acknowledged, 1 + 1 + 2 + 2 + 1 + 2 + 2 + 2 + 5 + 2}, {command_fails_once, 20 + 2 * (2 + 2)}};
     for (auto c : cases) {
         Las7Machine m;
         driver_test::StandIn<Las7> command(Las7::Rid::mpu_command, c.command),

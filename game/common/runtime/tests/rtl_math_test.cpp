@@ -13,6 +13,8 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RtlMath, Vga, Ega);
+// The in-place divide and multiply, in the programs whose table has both.
+JABWELL_PROGRAMS(RtlInPlace, Vga, Ega, Cga);
 // The signed divide and remainder, the multiply and the shift, which every
 // program's table has.
 JABWELL_PROGRAMS(RtlLongMath, Vga, Ega, Cga, Tandy);
@@ -174,7 +176,7 @@ TYPED_TEST(RtlMath, AZeroDivisorIsTheDivideErrorStop) {
         }
 }
 
-TYPED_TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
+TYPED_TEST(RtlInPlace, InPlaceFormsStoreThroughThePointer) {
     using P = TypeParam;
     struct Case {
         typename P::Rid id, op;
@@ -189,7 +191,7 @@ TYPED_TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         uint64_t before = cpu_cycles;
-        m.call(c.op, {lo_word(c.operand), hi_word(c.operand), lo_word(c.value), hi_word(c.value)});
+        m.call(c.op, {lo_word(c.value), hi_word(c.value), lo_word(c.operand), hi_word(c.operand)});
         const uint64_t op_cycles = cpu_cycles - before;
         m.poke_word(P::dgroup, VALUE, uint16_t(c.value));
         m.poke_word(P::dgroup, VALUE + 2, uint16_t(c.value >> 16));
