@@ -308,9 +308,10 @@ void game_print_title_page() {  // (page)
     using ds = typename P::ds;
     Here<P> R{Rid::game_print_title_page};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; the page's load, CMP with 8 and JA (unsigned)
     const uint16_t page = R.arg(0);
     if (page < PAGES) {  // one straight run of calls per page: no loop in the game's code
+        R.block(2);  // SHL BX,1; the jump through the page table
         const uint16_t* lines = ds::title_page_lines[page];
         for (int k = 0; k < 5 && lines[k] != 0; k++) {
             // Pages 1 to 8 jump back to page 0's code for their last line:
@@ -318,6 +319,8 @@ void game_print_title_page() {  // (page)
             if (page != 0 && (k == 4 || lines[k + 1] == 0)) {
                 R.block(2);
                 R.poll();
+                R.block(6);  // the colour, the row and the text pushed; PUSH CS, CALL
+            } else if (k == 0) {
                 R.block(6);  // the colour, the row and the text pushed; PUSH CS, CALL
             } else {
                 R.block(7);  // the last call's ADD SP; the colour, the row and the text pushed; PUSH CS, CALL

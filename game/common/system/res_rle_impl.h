@@ -148,8 +148,12 @@ void res_unpack_rle() {
         R.block(1);  // CALL
         R.call_near(P::Rid::res_unpack_sequence);
         if (flags != 1 && cpu_regs.DX == res_room::STOPPED) return stop();
-        // Its output moves up to the block's top and becomes the run stage's input.
-        R.block(14);
+        // Its output moves up to the block's top and becomes the run stage's
+        // input: L's two word stores; P, L shifted right by 4 and rounded up
+        // (ADD AX,0Fh; ADC DX,0; MOV CL,4; SHR AX,CL; MOV CL,0Ch; SHL DX,CL;
+        // OR AX,DX); the top, destination + block - P (three); the three
+        // word pushes; PUSH CS and the near CALL of mem_move_paragraphs.
+        R.block(17);
         R.set_local_dword(LENGTH, dx_ax());
         uint32_t written = dx_ax();
         uint16_t paras = paragraphs_of(written);

@@ -367,7 +367,17 @@ TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
         ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
         for (uint64_t r : stretches_before<P>(start, {Rid::game_print_centered})) lines.push_back(r);
     }
-    EXPECT_EQ(lines, (std::vector<uint64_t>{10, 7, 7, 10, 7, 8, 10, 8}));
+    // The first line's stretch: the frame, the page's test and the table's jump (7), then its
+    // pushes and call (6).
+    EXPECT_EQ(lines, (std::vector<uint64_t>{13, 7, 7, 13, 7, 8, 13, 8}));
+    // A page past 8 runs the frame, the load, CMP, JA and the way out: POP BP and RETF.
+    for (uint16_t n : {uint16_t(9), uint16_t(0xFFFF)}) {
+        GameMachine<P> m;
+        m.fake(Rid::game_print_centered);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
+        EXPECT_EQ(cpu_cycles - start, 7u) << "page " << n;
+    }
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP

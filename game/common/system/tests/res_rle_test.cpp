@@ -354,7 +354,7 @@ TYPED_TEST(ResRle, EachStretchChargesItsInstructions) {
     };
     const Case cases[] = {
         {0x84, {19 + 8 + 6 + 1, 8}, "run stage only"},
-        {0x02, {19 + 8 + 6 + 1, 14, 4, 8}, "both stages"},
+        {0x02, {19 + 8 + 6 + 1, 2 + 7 + 3 + 3 + 2, 4, 8}, "both stages"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
