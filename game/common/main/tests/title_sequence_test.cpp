@@ -3,6 +3,7 @@
 // and the three-stage picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -404,6 +405,33 @@ TYPED_TEST(TitleSequence, ThePagesAndFramesChargeEachCallsPushesAndAddSp) {
         ASSERT_TRUE(m.call(Rid::game_draw_picture_frames, {extra}).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << extra;
     }
+}
+
+// Each step's first block reports the step's place, in the order the steps
+// run on the path that reaches them all (no key, no fire).
+std::vector<uint16_t> sequence_places;
+
+TYPED_TEST(TitleSequence, EachStepReportsItsPlace) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    write_pointers(m);
+    CallLog log;
+    watch_sequence_callees(m, log);
+    sequence_places.clear();
+    const auto before = cpu_insn_hook;
+    cpu_insn_hook = [](uint16_t ip) {
+        if (ip >= 0x0C18 && ip < 0x0DFC && (sequence_places.empty() || sequence_places.back() != ip))
+            sequence_places.push_back(ip);
+    };
+    const bool returned = m.call(Rid::title_sequence).returned;
+    cpu_insn_hook = before;
+    ASSERT_TRUE(returned);
+    std::vector<uint16_t> firsts;
+    for (uint16_t ip : sequence_places)
+        if (std::find(firsts.begin(), firsts.end(), ip) == firsts.end()) firsts.push_back(ip);
+    EXPECT_EQ(firsts, (std::vector<uint16_t>{0x0C18, 0x0C28, 0x0C51, 0x0C62, 0x0C7B, 0x0C87, 0x0CA8, 0x0CC5,
+                                             0x0CEA, 0x0CFA, 0x0D1D, 0x0D51, 0x0DDE, 0x0DEA}));
 }
 
 }  // namespace
