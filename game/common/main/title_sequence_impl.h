@@ -25,7 +25,8 @@ void title_sequence() {
     constexpr int SKIP = -2, PAGE = -4;
     // Each call is charged with its pushes (a constant's MOV AX and PUSH AX,
     // a far pointer's two word PUSHes, a 32-bit constant's two loads and two
-    // PUSHes), the far CALL and the caller's removal of its arguments. Each
+    // PUSHes) and the far CALL; the caller's removal of its arguments comes
+    // after the return, so each callee is entered at its CALL's count. Each
     // step's first block reports the step's place, 0C28 to 0DEA.
     Here<P> R{Rid::title_sequence};
     R.enter(4);
@@ -34,14 +35,17 @@ void title_sequence() {
     R.call_far(Rid::input_flush_bios_keys);
 
     // The title picture, revealed from the back buffer; then the title song.
-    R.block(4, Ip{0x0C28});
+    R.block(3, Ip{0x0C28});
     R.call_far(Rid::front_load_picture, PICTURE_TITLE);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1);
     R.call_far(Rid::surf_select_back_buffer);
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(4);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(3);
     R.call_far(Rid::gfx_draw_rle_bitmap, R.ds_far(ds::title_bitmap));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1, Ip{0x0C51});
     R.call_far(Rid::show_reveal_screen);
     R.block(2);
@@ -50,12 +54,14 @@ void title_sequence() {
         R.set_local(SKIP, 1);
     }
     // The step's 25 bytes hold the song's call as a CALL FAR.
-    R.block(4, Ip{0x0C62});
+    R.block(3, Ip{0x0C62});
     R.call_far(Rid::game_load_song, TITLE_SONG);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::front_release_picture_slot, PICTURE_TITLE);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(2, Ip{0x0C7B});
     if (R.local(SKIP) != 0) {
         R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
@@ -63,10 +69,12 @@ void title_sequence() {
     }
 
     // The three-stage picture in time with the song's markers on channel 0.
-    R.block(4, Ip{0x0C87});
+    R.block(3, Ip{0x0C87});
     R.call_far(Rid::front_load_picture, PICTURE_FRAMES);
-    R.block(7);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(2));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(2);
     if (cpu_regs.AX != 0) {
         R.block(1);  // the near JMP
@@ -74,25 +82,31 @@ void title_sequence() {
     }
     R.block(1, Ip{0x0CA8});
     R.call_far(Rid::surf_select_screen);
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(4);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(3);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_a));
-    R.block(7, Ip{0x0CC5});
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(6, Ip{0x0CC5});
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(2);
     if (cpu_regs.AX != 0) {
         R.block(1);  // the near JMP
         goto release_frames;
     }
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1, Ip{0x0CEA});
     R.call_far(Rid::surf_select_back_buffer);
-    R.block(5);
+    R.block(4);
     R.call_far(Rid::game_draw_picture_frames, uint16_t(1));
-    R.block(7, Ip{0x0CFA});
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(6, Ip{0x0CFA});
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(5));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(2);
     if (cpu_regs.AX != 0) {
         R.block(2);  // the skip word's MOV and the JMP past the reveal
@@ -108,12 +122,14 @@ void title_sequence() {
     }
 
     // The hold: five seconds from here, cut short by a key.
-    R.block(6, Ip{0x0D1D});
+    R.block(5, Ip{0x0D1D});
     R.call_far(Rid::timer_set_deadline, HOLD_TICKS);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(2);
     if (R.local(SKIP) != 0) {
         R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
@@ -128,10 +144,12 @@ void title_sequence() {
     }
 
     // The nine text pages over their background, three seconds each.
-    R.block(4, Ip{0x0D51});
+    R.block(3, Ip{0x0D51});
     R.call_far(Rid::front_load_picture, PICTURE_PAGES);
-    R.block(4);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
+    R.block(3);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::title_text_style));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1);
     R.set_local(PAGE, 0);
     for (;;) {
@@ -139,36 +157,44 @@ void title_sequence() {
         if (int16_t(R.local(PAGE)) >= int16_t(PAGES)) break;
         R.block(1);
         R.call_far(Rid::surf_select_back_buffer);
-        R.block(4);
+        R.block(3);
         R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
-        R.block(4);
+        R.block(1);  // POP CX or ADD SP: the arguments off after the return
+        R.block(3);
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_a));
-        R.block(4);
+        R.block(1);  // POP CX or ADD SP: the arguments off after the return
+        R.block(3);
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_b));
-        R.block(4);
+        R.block(1);  // POP CX or ADD SP: the arguments off after the return
+        R.block(3);
         R.call_far(Rid::game_print_title_page, R.local(PAGE));
+        R.block(1);  // POP CX or ADD SP: the arguments off after the return
         R.block(1);
         R.call_far(Rid::show_reveal_screen);
         R.block(2);
         if (cpu_regs.AX != 0) break;
-        R.block(6);
+        R.block(5);
         R.call_far(Rid::ui_wait_fire_or_timeout, PAGE_TICKS);
+        R.block(1);  // POP CX or ADD SP: the arguments off after the return
         R.block(2);
         if (cpu_regs.AX != 0) break;
         R.block(2);  // the page's INC and the jump back
         R.set_local(PAGE, uint16_t(R.local(PAGE) + 1));
         R.poll();
     }
-    R.block(4);
+    R.block(3);
     R.call_far(Rid::front_free_picture_slot, PICTURE_PAGES);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
 
 release_frames:
-    R.block(4, Ip{0x0DDE});
+    R.block(3, Ip{0x0DDE});
     R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
 
 restore_style:
-    R.block(4, Ip{0x0DEA});
+    R.block(3, Ip{0x0DEA});
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -137,8 +137,8 @@ TYPED_TEST(TitleSequenceReadings, TheSequenceChargesItsEntryUpToTheFirstCall) {
 // and the picture's (MOV AX,1, PUSH AX, CALL, POP CX; CALL; MOV AX,11,
 // PUSH AX, CALL, POP CX: the 25 bytes of that step, which hold the song's
 // call as a CALL FAR, not PUSH CS and a near CALL), the skip word's test
-// and the near JMP to the end (3), the style's two PUSHes, CALL and ADD
-// SP,4, then MOV SP,BP, POP BP, RETF.
+// and the near JMP to the end (3), the style's two PUSHes and CALL; after
+// its return ADD SP,4, then MOV SP,BP, POP BP, RETF.
 TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -156,8 +156,8 @@ TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments
     style.action = [&] { at_style = cpu_cycles; };
     ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
     ASSERT_EQ(style.count(), 1u);
-    EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 4u);
-    EXPECT_EQ(cpu_cycles - at_style, 3u);
+    EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 3u);
+    EXPECT_EQ(cpu_cycles - at_style, 1u + 3u);
 }
 
 }  // namespace JABWELL_TEST_ID

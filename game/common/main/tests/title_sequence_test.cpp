@@ -341,7 +341,9 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
 // The song, the waits, the frames, the pages and each page's lines are of
 // the sequence's own segment, called by PUSH CS and a near CALL: through the
 // nine pages, each stretch up to one charges the PUSH CS too. The title's
-// song is the exception: its step's 25 bytes hold a CALL FAR.
+// song is the exception: its step's 25 bytes hold a CALL FAR. Each stretch
+// runs from the last return: that call's argument removal, then the pushes
+// and the call, so a callee is entered before its own removal is charged.
 TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -356,7 +358,7 @@ TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
         ASSERT_TRUE(m.call(Rid::title_sequence).returned);
         EXPECT_EQ(stretches_before<P>(start, {Rid::game_load_song, Rid::game_wait_sound_or_fire,
                                               Rid::game_draw_picture_frames, Rid::game_print_title_page}),
-                  (std::vector<uint64_t>{6, 7, 7, 5, 7, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+                  (std::vector<uint64_t>{5, 7, 7, 4, 7, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
     }
     std::vector<uint64_t> lines;
     for (uint16_t n : {0, 1, 7}) {
