@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602842u, 0x3f7aea8ada49e375u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603109u, 0xa033f8473fda0e21u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320449u, 0xc31b4b595fb3dafbu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319949u, 0xc3f9d82233ba3b4du);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332539u, 0x9525c1c57d3b42beu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332553u, 0xede581fe97306a55u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056864u, 0x2d6ea0acf4dbfed1u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056903u, 0x27e75618c078049du);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600334u, 0x28b45c913db2a0e3u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600700u, 0xfa2f8fbee778ea72u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317599u, 0x021c91e2bbca627bu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317803u, 0x817fd6ab702593e2u);
     return w;
 }
 

@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0xC1E07A9Bu);
     EXPECT_EQ(calibrated.waits, 234950u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1059852090u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(cpu_video_wait_cycles, 1058261355u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID
