@@ -472,18 +472,25 @@ TYPED_TEST(ScreenFrame, GridCellOfTheCurrentCamera) {
     }
 }
 
+// Every routine a frame can call, each watched by the stretch tests.
+template <class P>
+std::vector<typename P::Rid> frame_callees() {
+    using Rid = typename P::Rid;
+    return {Rid::cam_build_view, Rid::surf_select_back_buffer, Rid::draw3d_compose_scene,
+            Rid::surf_redraw_objects, Rid::surf_set_view_position, Rid::cam_render_view,
+            Rid::draw3d_select_draw_items, Rid::fight_tick, Rid::ui_event_loop,
+            Rid::cam_clamp_position, Rid::cam_set_projection, Rid::cam_aim_at_target,
+            Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_figures,
+            Rid::surf_select_screen, Rid::gfx_set_clip_window};
+}
+
 // Every stretch of a frame is charged: from the entry to the first call,
 // between each two calls (their CALL at least) and from the last call to
 // the return, on every mode's way and on the way out when nothing changed.
 TYPED_TEST(ScreenFrame, EveryStretchBetweenItsCallsIsCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const Rid callees[] = {Rid::cam_build_view, Rid::surf_select_back_buffer, Rid::draw3d_compose_scene,
-                           Rid::surf_redraw_objects, Rid::surf_set_view_position, Rid::cam_render_view,
-                           Rid::draw3d_select_draw_items, Rid::fight_tick, Rid::ui_event_loop,
-                           Rid::cam_clamp_position, Rid::cam_set_projection, Rid::cam_aim_at_target,
-                           Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_figures,
-                           Rid::surf_select_screen, Rid::gfx_set_clip_window};
+    const std::vector<Rid> callees = frame_callees<P>();
     struct Case {
         uint16_t mode;
         bool changed;
@@ -521,12 +528,7 @@ TYPED_TEST(ScreenFrame, EveryStretchBetweenItsCallsIsCharged) {
 TYPED_TEST(ScreenFrame, DispatchGridAndPortraitCameraStretches) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const Rid callees[] = {Rid::cam_build_view, Rid::surf_select_back_buffer, Rid::draw3d_compose_scene,
-                           Rid::surf_redraw_objects, Rid::surf_set_view_position, Rid::cam_render_view,
-                           Rid::draw3d_select_draw_items, Rid::fight_tick, Rid::ui_event_loop,
-                           Rid::cam_clamp_position, Rid::cam_set_projection, Rid::cam_aim_at_target,
-                           Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_figures,
-                           Rid::surf_select_screen, Rid::gfx_set_clip_window};
+    const std::vector<Rid> callees = frame_callees<P>();
     struct Case {
         uint16_t mode;
         std::vector<std::pair<size_t, uint64_t>> stretches;  // the stretch ending at call i
