@@ -2,10 +2,10 @@
 // instantiates it.
 #pragma once
 
-#include <algorithm>
 #include <type_traits>
 
 #include "game/common/modules/mod_block_page.h"
+#include "game/common/runtime/rtl_stdio_impl.h"
 #include "game/kit/routine.h"
 
 namespace mod_block_page_detail {
@@ -17,133 +17,6 @@ constexpr uint16_t DESCRIPTORS = 70, DESCRIPTOR_BYTES = 18;
 constexpr uint16_t SIZE = 12, SEGMENT = 14, IN_USE = 16;  // descriptor words
 constexpr int16_t LINES = 20, TOP_LIMIT = 70, FIRST_ROW = 18, ROW_HEIGHT = 8;
 constexpr uint16_t PAGE_DOWN = 0x5100, PAGE_UP = 0x4900, ESC = 27, CLEAR = 'C';
-// The bytes the run-time library's sprintf writes for the format at
-// DS:format, its closing zero counted, or `room` + 1 once that is passed.
-// Its words are `words` and, past them, the stack's words from SP up, as
-// the formatter takes them. Nothing is written or charged (a %n stores no
-// count here).
-inline uint16_t formatted_bytes(const auto& R, uint16_t format, const uint16_t* words, uint16_t count, uint16_t room) {
-    uint32_t n = 0;
-    uint16_t k = 0;
-    auto next = [&]() -> uint16_t {
-        const uint16_t w = k < count ? words[k] : R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * (k - count)));
-        k++;
-        return w;
-    };
-    auto digits = [](uint32_t m, uint32_t base) {
-        uint32_t d = 1;
-        for (; m >= base; m /= base) d++;
-        return d;
-    };
-    for (;;) {
-        if (n >= room) return uint16_t(room + 1);
-        uint8_t c = R.ds_byte(format++);
-        if (c == 0) break;
-        if (c != '%') {
-            n++;
-            continue;
-        }
-        // The flags: only +, space and # change the count ('-' and '0'
-        // place the padding).
-        bool plus = false, space = false, alt = false, is_long = false, is_far = false;
-        for (;; format++) {
-            c = R.ds_byte(format);
-            if (c == '+') plus = true;
-            else if (c == ' ') space = true;
-            else if (c == '#') alt = true;
-            else if (c != '-' && c != '0') break;
-        }
-        auto field = [&](bool& from_args) -> uint16_t {
-            from_args = R.ds_byte(format) == '*';
-            if (from_args) {
-                format++;
-                return next();
-            }
-            uint16_t v = 0;
-            for (uint8_t d; (d = R.ds_byte(format)) >= '0' && d <= '9'; format++) v = uint16_t(v * 10 + (d - '0'));
-            return v;
-        };
-        bool from_args;
-        uint16_t width = field(from_args);
-        if (from_args && int16_t(width) < 0) width = uint16_t(-int16_t(width));  // the padding on the right
-        int32_t precision = -1;
-        if (R.ds_byte(format) == '.') {
-            format++;
-            const uint16_t p = field(from_args);
-            precision = from_args && int16_t(p) < 0 ? -1 : int32_t(from_args ? int16_t(p) : p);
-        }
-        for (;; format++) {
-            c = R.ds_byte(format);
-            if (c == 'l' || c == 'L') is_long = true;
-            else if (c == 'F') is_far = true;
-            else if (c != 'N' && c != 'h') break;
-        }
-        format++;
-        // An integer: its digits (none for 0 at precision 0), the precision's
-        // zeros, the sign or 0x; the width pads it.
-        auto dword = [&] {
-            const uint32_t lo = next();
-            return lo | uint32_t(next()) << 16;
-        };
-        auto number = [&](uint32_t m, bool sign, uint8_t conv) {
-            const uint32_t base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
-            const uint32_t d = precision == 0 && m == 0 ? 0 : digits(m, base);
-            uint32_t zeros = precision > int32_t(d) ? uint32_t(precision) - d : 0;
-            if (conv == 'o' && alt && zeros == 0 && (d == 0 || m != 0)) zeros = 1;
-            const uint32_t prefix = sign ? 1 : (alt && base == 16 && m != 0) ? 2 : 0;
-            return std::max<uint32_t>(width, prefix + zeros + d);
-        };
-        switch (c) {
-        case 'd':
-        case 'i': {
-            const int32_t v = is_long ? int32_t(dword()) : int16_t(next());
-            const uint32_t m = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
-            n += number(m, v < 0 || plus || space, 'd');
-            break;
-        }
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X': {
-            const uint32_t v = is_long ? dword() : next();
-            n += number(v, false, c);
-            break;
-        }
-        case 'c':
-            next();
-            n += std::max<uint32_t>(width, 1);
-            break;
-        case 's': {
-            const uint16_t off = next(), seg = is_far ? next() : cpu_regs.DS;
-            uint32_t len = 0;
-            if (off == 0 && (!is_far || seg == 0)) {
-                len = 6;  // "(null)"
-                if (precision >= 0 && precision < int32_t(len)) len = uint32_t(precision);
-            } else {
-                while (len < room && (precision < 0 || len < uint32_t(precision)) &&
-                       R.byte_at(seg, uint16_t(off + len)) != 0)
-                    len++;
-            }
-            n += std::max<uint32_t>(width, len);
-            break;
-        }
-        case 'p':
-            next();
-            n += is_far ? (next(), 9) : 4;
-            break;
-        case 'n':
-            next();
-            if (is_far) next();
-            break;
-        case 0:
-            return uint16_t(std::min<uint32_t>(n, room) + 1);  // a format ending inside a conversion
-        default:
-            n++;  // %% and anything unknown: the character itself
-            break;
-        }
-    }
-    return n >= room ? uint16_t(room + 1) : uint16_t(n + 1);
-}
 
 // A text formatted straight into a buffer of the frame, as the game's
 // sprintf writes it. A text that would run past the frame's buffers over
@@ -156,7 +29,7 @@ void format_into(Here<P>& R, int buffer, uint16_t format, A... args) {
     static_assert((std::is_same_v<A, uint16_t> && ...), "the formats take words");
     const uint16_t words[] = {args..., 0};
     const uint16_t room = uint16_t(-buffer);
-    if (formatted_bytes(R, format, words, uint16_t(sizeof...(A)), room) > room)
+    if (rtl_stdio_detail::formatted_bytes(format, words, uint16_t(sizeof...(A))) > room)
         R.index_past_table("the page's text buffers", "byte", room, room);
     R.call_far(P::Rid::rtl_sprintf, R.local_addr(buffer), format, args...);
 }

@@ -9,6 +9,8 @@
 // each a number or *, as the C standard gives them.
 #pragma once
 
+#include <type_traits>
+
 #include "game/common/runtime/rtl_stdio.h"
 #include "game/kit/routine.h"
 
@@ -31,6 +33,22 @@ struct Out {
     uint16_t count;       // characters produced
 };
 
+// The formatter run dry, to measure a text before it is written: it reads
+// what the formatter reads, writes and charges nothing (a %n stores no
+// count), and takes its arguments from a list of words and, past them,
+// from the stack at SP up, as a caller about to push them would hand them.
+struct Dry {
+    const uint16_t* words;
+    uint16_t count;
+    uint32_t total = 0;  // the characters, counted past 64K
+    void block(uint32_t) const {}
+    void poll() const {}
+    static uint8_t ds_byte(uint16_t off) { return Routine::ds_byte(off); }
+    static uint8_t byte_at(uint16_t seg, uint16_t off) { return Routine::byte_at(seg, off); }
+    static void set_word_at(uint16_t, uint16_t, uint16_t) {}
+    static void set_dword_at(uint16_t, uint16_t, uint32_t) {}
+};
+
 struct Conversion {
     bool left, plus, space, alt, zero;
     uint16_t width;
@@ -38,8 +56,8 @@ struct Conversion {
     bool is_long, is_far;
 };
 
-template <class P>
-void flush(Here<P>& R, Out& o) {
+template <class Rt>
+void flush(Rt& R, Out& o) {
     if (o.staged == 0) return;
     R.block(6);
     R.push(cpu_regs.DS);
@@ -53,48 +71,58 @@ void flush(Here<P>& R, Out& o) {
     o.staged = 0;
 }
 
-template <class P>
-void stage(Here<P>& R, Out& o, uint8_t c) {
+template <class Rt>
+void stage(Rt& R, Out& o, uint8_t c) {
     if (o.staged == STAGE_BYTES) flush(R, o);
     R.set_byte_at(cpu_regs.SS, uint16_t(o.stage + o.staged), c);
     o.staged++;
 }
 
-template <class P>
-void put(Here<P>& R, Out& o, uint8_t c) {
+template <class Rt>
+void put(Rt& R, Out& o, uint8_t c) {
     R.block(3);
     o.count++;
-    if (!o.to_dos) {
+    if constexpr (std::is_same_v<Rt, Dry>) {
+        R.total++;
+    } else if (!o.to_dos) {
         R.set_byte_at(o.seg, o.at, c);
         o.at = uint16_t(o.at + 1);
-        return;
+    } else {
+        if (c == '\n') stage(R, o, '\r');
+        stage(R, o, c);
     }
-    if (c == '\n') stage(R, o, '\r');
-    stage(R, o, c);
 }
 
-template <class P>
-void pad(Here<P>& R, Out& o, uint8_t c, int32_t n) {
+template <class Rt>
+void pad(Rt& R, Out& o, uint8_t c, int32_t n) {
     for (; n > 0; n--) {
         put(R, o, c);
         R.poll();
     }
 }
 
-// The next argument word or dword from the stack.
-inline uint16_t next_word(uint16_t& ap) {
+// The next argument word or dword: from the stack at SS:ap, or for a dry
+// run its list, then the stack from SP up.
+template <class Rt>
+uint16_t next_word(const Rt&, uint16_t& ap) {
     uint16_t w = Routine::word_at(cpu_regs.SS, ap);
     ap = uint16_t(ap + 2);
     return w;
 }
-inline uint32_t next_dword(uint16_t& ap) {
-    uint32_t lo16 = next_word(ap);
-    return lo16 | uint32_t(next_word(ap)) << 16;
+inline uint16_t next_word(const Dry& d, uint16_t& ap) {
+    const uint16_t k = uint16_t(ap / 2);
+    ap = uint16_t(ap + 2);
+    return k < d.count ? d.words[k] : Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * (k - d.count)));
+}
+template <class Rt>
+uint32_t next_dword(const Rt& R, uint16_t& ap) {
+    uint32_t lo16 = next_word(R, ap);
+    return lo16 | uint32_t(next_word(R, ap)) << 16;
 }
 
 // An integer conversion: sign or 0x prefix, precision zeros, width padding.
-template <class P>
-void number(Here<P>& R, Out& o, const Conversion& s, uint32_t magnitude, bool negative, bool is_signed, uint8_t conv) {
+template <class Rt>
+void number(Rt& R, Out& o, const Conversion& s, uint32_t magnitude, bool negative, bool is_signed, uint8_t conv) {
     R.block(8);
     uint32_t base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
     const char* digit_set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -140,8 +168,8 @@ void number(Here<P>& R, Out& o, const Conversion& s, uint32_t magnitude, bool ne
 }
 
 // A %s: the text at seg:off up to its zero or the precision.
-template <class P>
-void text(Here<P>& R, Out& o, const Conversion& s, uint16_t seg, uint16_t off, bool null) {
+template <class Rt>
+void text(Rt& R, Out& o, const Conversion& s, uint16_t seg, uint16_t off, bool null) {
     R.block(4);
     int32_t len = 0;
     if (null) {
@@ -164,14 +192,14 @@ void text(Here<P>& R, Out& o, const Conversion& s, uint16_t seg, uint16_t off, b
 }
 
 // Reads a decimal number of the format, or takes it from the arguments (*).
-template <class P>
-uint16_t field_number(Here<P>& R, uint16_t& fmt, uint16_t& ap, bool& from_args) {
+template <class Rt>
+uint16_t field_number(Rt& R, uint16_t& fmt, uint16_t& ap, bool& from_args) {
     from_args = false;
     if (R.ds_byte(fmt) == '*') {
         R.block(2);
         fmt = uint16_t(fmt + 1);
         from_args = true;
-        return next_word(ap);
+        return next_word(R, ap);
     }
     uint16_t v = 0;
     for (uint8_t c; (c = R.ds_byte(fmt)) >= '0' && c <= '9'; fmt = uint16_t(fmt + 1)) {
@@ -183,8 +211,8 @@ uint16_t field_number(Here<P>& R, uint16_t& fmt, uint16_t& ap, bool& from_args) 
 }
 
 // The formatter: the format at DS:fmt, its arguments from SS:ap.
-template <class P>
-void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
+template <class Rt>
+void format(Rt& R, Out& o, uint16_t fmt, uint16_t ap) {
     for (;;) {
         R.block(3);
         uint8_t c = R.ds_byte(fmt);
@@ -236,7 +264,7 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
         switch (c) {
         case 'd':
         case 'i': {
-            int32_t v = s.is_long ? int32_t(next_dword(ap)) : int16_t(next_word(ap));
+            int32_t v = s.is_long ? int32_t(next_dword(R, ap)) : int16_t(next_word(R, ap));
             uint32_t m = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
             number(R, o, s, m, v < 0, true, 'd');
             break;
@@ -245,38 +273,38 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
         case 'o':
         case 'x':
         case 'X': {
-            uint32_t v = s.is_long ? next_dword(ap) : next_word(ap);
+            uint32_t v = s.is_long ? next_dword(R, ap) : next_word(R, ap);
             number(R, o, s, v, false, false, c);
             break;
         }
         case 'c': {
             Conversion t = s;
-            uint8_t ch = lo(next_word(ap));
+            uint8_t ch = lo(next_word(R, ap));
             if (!t.left) pad(R, o, ' ', int32_t(t.width) - 1);
             put(R, o, ch);
             if (t.left) pad(R, o, ' ', int32_t(t.width) - 1);
             break;
         }
         case 's': {
-            uint16_t off = next_word(ap);
-            uint16_t seg = s.is_far ? next_word(ap) : cpu_regs.DS;
+            uint16_t off = next_word(R, ap);
+            uint16_t seg = s.is_far ? next_word(R, ap) : cpu_regs.DS;
             text(R, o, s, seg, off, off == 0 && (!s.is_far || seg == 0));
             break;
         }
         case 'p': {
-            uint16_t off = next_word(ap);
+            uint16_t off = next_word(R, ap);
             Conversion h{};
             h.precision = 4;
             if (s.is_far) {
-                number(R, o, h, next_word(ap), false, false, 'X');
+                number(R, o, h, next_word(R, ap), false, false, 'X');
                 put(R, o, ':');
             }
             number(R, o, h, off, false, false, 'X');
             break;
         }
         case 'n': {
-            uint16_t off = next_word(ap);
-            uint16_t seg = s.is_far ? next_word(ap) : cpu_regs.DS;
+            uint16_t off = next_word(R, ap);
+            uint16_t seg = s.is_far ? next_word(R, ap) : cpu_regs.DS;
             if (s.is_long) R.set_dword_at(seg, off, o.count);
             else R.set_word_at(seg, off, o.count);
             break;
@@ -289,6 +317,15 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
         }
         R.poll();
     }
+}
+
+// The bytes sprintf writes for the format at DS:fmt, its closing zero
+// counted, given its argument words as a dry run takes them.
+inline uint32_t formatted_bytes(uint16_t fmt, const uint16_t* words, uint16_t count) {
+    Dry d{words, count};
+    Out o{false, 0, 0, 0, 0, 0};
+    format(d, o, fmt, 0);
+    return d.total + 1;
 }
 
 }  // namespace rtl_stdio_detail

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/runtime/rtl_stdio_impl.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -15,6 +16,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(RtlStdio, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400, COUNT = 0x6300;  // the test's own places
+constexpr uint16_t STACK = 0x7000;
 
 TYPED_TEST(RtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
     using P = TypeParam;
@@ -53,7 +55,36 @@ TYPED_TEST(RtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
         ASSERT_TRUE(r.returned) << c.format;
         EXPECT_EQ(m.text(P::dgroup, BUF), c.expect) << c.format;
         EXPECT_EQ(r.regs.AX, std::string(c.expect).size()) << c.format;
+        // Run dry first, its first two words from a list and the rest from
+        // the stack as a caller would push them, it measures the text and
+        // its zero, charges nothing and writes nothing.
+        GameMachine<P> dry;
+        dry.poke_text(P::dgroup, FMT, c.format);
+        dry.poke_text(P::dgroup, STR, "abc");
+        dry.poke_text(0x4000, 0x0010, "far");
+        cpu_regs.DS = cpu_regs.SS = P::dgroup;
+        cpu_regs.SP = STACK;
+        for (int i = 0; i < 4; i++) dry.poke_word(P::dgroup, uint16_t(STACK + 2 * i), w[2 + i]);
+        const uint64_t cycles = cpu_cycles;
+        EXPECT_EQ(rtl_stdio_detail::formatted_bytes(FMT, w, 2), std::string(c.expect).size() + 1) << c.format;
+        EXPECT_EQ(cpu_cycles, cycles) << c.format;
+        EXPECT_EQ(dry.word(P::dgroup, BUF), 0) << c.format;
     }
+}
+
+// A dry run stores no %n count and counts a text past 64K characters whole.
+TYPED_TEST(RtlStdio, ADryRunStoresNoCountAndCountsPast64K) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_regs.DS = P::dgroup;
+    m.poke_text(P::dgroup, FMT, "abcd%n!");
+    m.set_ds_word(COUNT, 0xBEEF);
+    const uint16_t count[] = {COUNT};
+    EXPECT_EQ(rtl_stdio_detail::formatted_bytes(FMT, count, 1), 6u);
+    EXPECT_EQ(m.ds_word(COUNT), 0xBEEF);
+    m.poke_text(P::dgroup, FMT, "%30000d%30000d%30000d");
+    const uint16_t words[] = {1, 2, 3};
+    EXPECT_EQ(rtl_stdio_detail::formatted_bytes(FMT, words, 3), 90001u);
 }
 
 TYPED_TEST(RtlStdio, PercentNStoresTheCountSoFar) {
