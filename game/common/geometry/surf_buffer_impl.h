@@ -266,10 +266,16 @@ template <class P>
 void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_free_back_buffer};
-    // The mode's CMP and JNZ; the pointer's MOV, OR and JZ; the way out of
-    // either is the RETF at the routine's end.
+    // The mode's CMP and JNZ; the pointer's MOV AX, OR AX and JZ; the way
+    // out of either is the RETF at the routine's end.
     R.block(5);
-    if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
+    if (paged(R)) {
+        R.block(1);
+        return R.ret_far();
+    }
+    cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
+                           R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
+    if (cpu_regs.AX == 0) {
         R.block(1);
         return R.ret_far();
     }
@@ -280,7 +286,11 @@ void surf_free_back_buffer() {
     }
     R.block(3);
     R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
-    R.block(4);  // ADD SP,4; the two stores; RETF
+    // ADD SP,4; XOR AX,AX and the two stores of AX; RETF. The 52 bytes to
+    // 02C4 hold the two far-pointer pushes and CALL FAR with stores of AX
+    // only: two stores of an immediate 0 would take 56.
+    R.block(5);
+    cpu_regs.AX = 0;
     R.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), 0);
     R.set_ds_word(P::ds::current_offscreen_buffer, 0);
     R.ret_far();

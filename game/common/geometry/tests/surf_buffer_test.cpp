@@ -328,8 +328,8 @@ TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
     const Case cases[] = {
         {1, 0, 0x50000010u, {5 + 1}, "paged"},
         {0, 0, 0, {5 + 1}, "no back buffer"},
-        {0, 0, 0x50000010u, {5 + 2 + 3, 4}, "no view surface"},
-        {0, 1, 0x50000010u, {5 + 2 + 2, 3, 4}, "a view surface"},
+        {0, 0, 0x50000010u, {5 + 2 + 3, 5}, "no view surface"},
+        {0, 1, 0x50000010u, {5 + 2 + 2, 3, 5}, "a view surface"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -340,8 +340,15 @@ TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
         for (auto id : {P::Rid::surf_free_view_buffer, P::Rid::surf_release_buffer})
             m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
         const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::surf_free_back_buffer).returned) << c.way;
+        cpu_regs.AX = 0x1234;
+        const CallResult r = m.call(P::Rid::surf_free_back_buffer);
+        ASSERT_TRUE(r.returned) << c.way;
         at.push_back(cpu_cycles);
+        // AX: the pointer's OR on the way out with none, cleared for the
+        // stores where one was freed; the paged mode leaves it.
+        if (c.paged == 0) {
+            EXPECT_EQ(r.regs.AX, 0) << c.way;
+        }
         std::vector<uint64_t> stretches;
         for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
         EXPECT_EQ(stretches, c.want) << c.way;
