@@ -70,24 +70,27 @@ void fight_boxer_punch_update() {
     // number's word cleared.
     R.block(6);
     const uint16_t rec = R.arg(0);
+    R.set_local(-2, 0);
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
-        R.block(5);
+        // The slot's place: 20 (MOV) times the number (IMUL), over the
+        // record's first slot (LEA, ADD), stored; the free byte's CMP, JNZ.
+        R.block(7);
         const uint16_t slot = uint16_t(rec + r::slots + fight::SLOT * k);
-        R.set_local(-2, k);
         R.set_local(-4, slot);
-        if (R.ds_byte(uint16_t(slot + s::free)) != 0) {
-            R.poll();
-            continue;
+        if (R.ds_byte(uint16_t(slot + s::free)) == 0) {
+            R.block(4);
+            const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
+            R.set_ds_word(uint16_t(slot + s::timer), timer);
+            if (int16_t(timer) <= 0) {
+                R.block(4);  // PUSH the slot, PUSH SI, PUSH CS, CALL
+                R.call_far(P::Rid::fight_punch_phase, rec, slot);
+                R.block(1);  // ADD SP
+            }
         }
-        R.block(4);
-        const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
-        R.set_ds_word(uint16_t(slot + s::timer), timer);
-        if (int16_t(timer) <= 0) {
-            R.block(4);  // PUSH the slot, PUSH SI, PUSH CS, CALL
-            R.call_far(P::Rid::fight_punch_phase, rec, slot);
-            R.block(2);  // ADD SP, the count's step
-        }
-        R.poll();
+        // The number's INC, its CMP with 5 and the JL back.
+        R.block(3);
+        R.set_local(-2, uint16_t(k + 1));
+        if (k + 1 < fight::SLOTS) R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
@@ -113,7 +116,7 @@ void fight_punch_phase() {
         const int8_t index = int8_t(R.ds_byte(uint16_t(slot + s::frame_index)) + 1);
         R.set_ds_byte(uint16_t(slot + s::frame_index), uint8_t(index));
         if (index >= int8_t(R.ds_byte(uint16_t(slot + s::frame_count)))) {
-            R.block(4);  // PUSH DI, PUSH SI, PUSH CS, CALL
+            R.block(4);  // the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_state_check, rec, slot);
             R.block(2);  // ADD SP, JMP to the exit
             break;
@@ -137,7 +140,7 @@ void fight_punch_phase() {
             if (R.ds_word(uint16_t(rec + r::punch_armed)) == 0) {
                 R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
             } else if (index > RESOLVE_FRAME) {
-                R.block(6);  // CMP, JLE, PUSH DI, PUSH SI, PUSH CS, CALL
+                R.block(6);  // CMP, JLE, the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
                 R.call_far(P::Rid::fight_resolve_punch, rec, slot);
                 R.block(3);
                 const uint16_t answer = cpu_regs.AX;

@@ -512,9 +512,9 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
         const std::vector<uint64_t> c = charge.charges();
         ASSERT_FALSE(at.empty());
         // The update's entry (its frame, the record, the slot number
-        // cleared: 6) and its free first slot, the phase's call and the
+        // cleared: 6) and its free first slot (10), the phase's call and the
         // phase's way to its first step (its frame and the record: 4).
-        EXPECT_EQ(std::accumulate(c.begin(), c.begin() + std::ptrdiff_t(at[0]), uint64_t(0)), 64u) << "to the first step";
+        EXPECT_EQ(std::accumulate(c.begin(), c.begin() + std::ptrdiff_t(at[0]), uint64_t(0)), 71u) << "to the first step";
     }
     {
         Slots<P> e;
@@ -533,11 +533,17 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
 // RETF; the phase leaves by POP SI, POP BP, RETF.
 TYPED_TEST(FightPunchPhase, TheUpdateAndThePhaseRunTheirFramesEnds) {
     using P = TypeParam;
-    {  // every slot free: the entry, five passes of 5, the way out
+    {  // every slot free: the entry, five passes of the slot's place and
+       // free test (7) and the number's step (3), the way out
         Slots<P> s;
         const uint64_t start = cpu_cycles;
-        s.update();
-        EXPECT_EQ(cpu_cycles - start, 6u + 5 * 5 + 4);
+        const CallResult r = s.m.call(P::Rid::fight_boxer_punch_update, {Slots<P>::PLAYER});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, 6u + 5 * (7 + 3) + 4);
+        // The frame below the return: the slot number stepped past the
+        // last slot, the last slot's place.
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(r.regs.SP - 8)), 5);
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(r.regs.SP - 10)), uint16_t(Slots<P>::SLOT0 + 80));
     }
     {  // the last slot ends: from the end check's call to the update's return
         Slots<P> e;
@@ -546,9 +552,9 @@ TYPED_TEST(FightPunchPhase, TheUpdateAndThePhaseRunTheirFramesEnds) {
         watch(e.m, e.log, P::Rid::fight_boxer_state_check, "ww", [&checked] { checked = cpu_cycles; });
         e.update();
         ASSERT_NE(checked, 0u);
-        // The phase's ADD SP and JMP, its way out; the update's ADD SP and
-        // step, its way out.
-        EXPECT_EQ(cpu_cycles - checked, 2u + 3 + 2 + 4);
+        // The phase's ADD SP and JMP, its way out; the update's ADD SP, the
+        // number's step and test, its way out.
+        EXPECT_EQ(cpu_cycles - checked, 2u + 3 + 1 + 3 + 4);
     }
 }
 
