@@ -46,10 +46,12 @@ void draw_surface(Here<P>& R, uint16_t ctx) {
 
 // The two paged-mode entries with (x0, y0, width, height, 0) on the stack,
 // the second also with the flag "the first returned 0"; the six words are
-// removed together.
+// removed together. Before the first CALL: 0 pushed (XOR, PUSH), the height
+// and the width each a MOV, a SUB and a PUSH, y0 and x0 pushed, and `loads`
+// more (the Rect's pointer into a register).
 template <class P>
-void paged_copy(Here<P>& R, uint16_t x0, uint16_t y0, uint16_t w, uint16_t h) {
-    R.block(10);
+void paged_copy(Here<P>& R, uint16_t x0, uint16_t y0, uint16_t w, uint16_t h, uint32_t loads) {
+    R.block(11 + loads);
     R.push(0);
     R.push(h);
     R.push(w);
@@ -96,22 +98,25 @@ void surf_copy_back_buffer_rect() {
     Here<P> R{P::Rid::surf_copy_back_buffer_rect};
     R.enter(0);
     const uint16_t r = R.arg(0);
-    R.block(3);
-    if (paged(R)) {
+    R.block(4);  // PUSH BP, MOV BP,SP; the mode's CMP and jump
+    const bool in_pages = paged(R);
+    if (in_pages) {
         // The words read as the pushes take them: y1 - y0, x1 - x0, y0, x0.
         const uint16_t y1 = rect_word(R, r, Y1);
         const uint16_t h = uint16_t(y1 - rect_word(R, r, Y0));
         const uint16_t x1 = rect_word(R, r, X1);
         const uint16_t w = uint16_t(x1 - rect_word(R, r, X0));
         const uint16_t y0 = rect_word(R, r, Y0);
-        paged_copy(R, rect_word(R, r, X0), y0, w, h);
+        paged_copy(R, rect_word(R, r, X0), y0, w, h, 1);
     } else {
-        R.block(1);  // PUSH CS before the near call
+        R.block(3);  // the Rect pushed, PUSH CS, the near CALL
         R.call_far(P::Rid::surf_clip_to_rect, r);
         R.block(1);  // ADD SP,2
         draw_surface(R, P::ds::current_offscreen_buffer);
     }
-    R.block(2);  // POP BP; RETF
+    // POP BP; RETF, after the JMP over the paged copy that ends the copy
+    // from the back buffer.
+    R.block(in_pages ? 2 : 3);
     R.leave_ret_far();
 }
 
@@ -122,12 +127,13 @@ void surf_copy_back_buffer_area() {
     Here<P> R{P::Rid::surf_copy_back_buffer_area};
     R.enter(0);
     const uint16_t x0 = R.arg(0), x1 = R.arg(1), y0 = R.arg(2), y1 = R.arg(3);
-    R.block(6);
+    R.block(7);  // PUSH BP, MOV BP,SP; the four words pushed; the CALL
     R.call_far(P::Rid::gfx_set_clip_window, x0, x1, y0, y1);
-    R.block(3);
-    if (paged(R)) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0));
+    R.block(3);  // ADD SP,8; the mode's CMP and jump
+    const bool in_pages = paged(R);
+    if (in_pages) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0), 0);
     else draw_surface(R, P::ds::current_offscreen_buffer);
-    R.block(2);  // POP BP; RETF
+    R.block(in_pages ? 2 : 3);  // POP BP; RETF (the copy from the buffer JMPs over the paged one)
     R.leave_ret_far();
 }
 
@@ -227,7 +233,8 @@ void surf_select_back_buffer() {
     R.block(3);
     if (paged(R)) {
         R.call_far(P::Rid::mod_select_backbuffer);
-        return R.block(1), R.ret_far();
+        // The JMP to the RETF: the 44 bytes to 29B5:0266 hold it.
+        return R.block(2), R.ret_far();
     }
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
@@ -324,13 +331,19 @@ void surf_restore_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_restore_rect};
     R.enter(0);
-    R.block(4);  // PUSH CS with the call
+    R.block(5);  // PUSH BP, MOV BP,SP; the Rect pushed, PUSH CS and the near CALL
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
-    R.block(3);
-    if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_buffer);
-    else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1)), R.block(1);  // ADD SP,2
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // ADD SP,2; the flag's CMP and jump
+    const bool view = R.ds_word(P::ds::view_surface_present) != 0;
+    if (view) {
+        draw_surface(R, P::ds::view_buffer);
+    } else {
+        R.block(2);  // the colour pushed; the CALL FAR
+        R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+        R.block(1);  // ADD SP,2
+    }
+    R.block(view ? 3 : 2);  // POP BP; RETF, the drawing's JMP over the fill first
     R.leave_ret_far();
 }
 
@@ -343,7 +356,12 @@ void surf_restore_bitmap_area() {
     Here<P> R{P::Rid::surf_restore_bitmap_area};
     R.enter(8);
     const Far b = R.arg_far(0);
-    R.block(17);  // PUSH CS with the call
+    // PUSH BP, MOV BP,SP, SUB SP,8; LES BX with the bitmap; x and y each a
+    // MOV AX and a store; the right edge's sum (MOV, ADD), MOV CL, SHL and
+    // store, the bottom's sum and store, one of the two read again (the
+    // 66 bytes to 29B5:0350 hold that form); 3 (MOV, PUSH) and the Rect
+    // (LEA, PUSH) pushed; PUSH CS and the near CALL.
+    R.block(21);
     const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
     R.set_local(-8 + X0, x);
@@ -405,7 +423,10 @@ void surf_set_view_position() {
     Here<P> R{P::Rid::surf_set_view_position};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
-    R.block(11);  // PUSH CS with the call
+    // PUSH BP, MOV BP,SP; x and y each a MOV AX from the argument and a
+    // store; each edge MOV AX, ADD, store; PUSH CS and the near CALL (67 of
+    // the 68 bytes to 29B5:0D82).
+    R.block(14);
     R.set_ds_word(P::ds::view_x, x);
     R.set_ds_word(P::ds::view_y, y);
     R.set_ds_word(P::ds::view_right, uint16_t(x + R.ds_word(P::ds::view_width)));
@@ -426,7 +447,10 @@ void surf_set_view_size() {
     Here<P> R{P::Rid::surf_set_view_size};
     R.enter(0);
     const uint16_t w = R.arg(0), h = R.arg(1);
-    R.block(10);
+    // PUSH BP, MOV BP,SP; width and height each a MOV AX from the argument
+    // and a store; each edge MOV AX, ADD, store; the two words pushed; the
+    // CALL FAR.
+    R.block(15);
     R.set_ds_word(P::ds::view_width, w);
     R.set_ds_word(P::ds::view_height, h);
     R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
@@ -462,12 +486,16 @@ void surf_create_view_buffer() {
     Here<P> R{P::Rid::surf_create_view_buffer};
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) {
+        R.block(1);  // MOV AX,1; RETF
         cpu_regs.AX = 1;  // 1 on both ways
         return R.ret_far();
     }
     R.block(4);
     surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
-    R.block(11);  // PUSH CS with the call
+    // ADD SP,6; the pointer's two stores; LES BX with it and LES BX with
+    // the header's pointer through it; x and y each a MOV AX and a store;
+    // the flag's store; PUSH CS and the near CALL.
+    R.block(12);
     R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));

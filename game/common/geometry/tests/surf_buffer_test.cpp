@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -352,6 +353,76 @@ TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
         std::vector<uint64_t> stretches;
         for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
         EXPECT_EQ(stretches, c.want) << c.way;
+    }
+}
+
+// Each stretch of the copies, the restores and the view's moves, from the
+// entry to each call and on to the return, charges the instructions its
+// steps take: the frame, the words each call pushes (a Rect's difference a
+// MOV, a SUB and a PUSH, the Rect's pointer loaded once), PUSH CS before a
+// call into the module, the jumps between the ways through, ADD SP, the
+// stores and the exit.
+TYPED_TEST(SurfBuffer, EachStretchBetweenTheCallsChargesItsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using M = GameMachine<P>;
+    auto back_buffer = [](M& m) {
+        m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000100u);
+        m.poke_word(0x6000, 0x0100, 0), m.poke_word(0x6000, 0x0102, 0x6100);
+    };
+    auto paged = [](M& m) { m.set_ds_word(P::ds::alt_buffer_mode, 1); };
+    auto view_surface = [](M& m) {
+        m.set_ds_word(P::ds::view_surface_present, 1);
+        m.set_ds_dword(P::ds::view_buffer, 0x60000200u);
+        m.poke_word(0x6000, 0x0200, 0), m.poke_word(0x6000, 0x0202, 0x6200);
+    };
+    auto none = [](M&) {};
+    struct Case {
+        const char* way;
+        Rid routine;
+        std::vector<uint16_t> args;
+        std::function<void(M&)> set_up;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {"the rect copy", Rid::surf_copy_back_buffer_rect, {RECT}, back_buffer, {7, 7, 4}},
+        {"the paged rect copy", Rid::surf_copy_back_buffer_rect, {RECT}, paged, {16, 5, 3}},
+        {"the area copy", Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}, back_buffer, {7, 9, 4}},
+        {"the paged area copy", Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}, paged, {7, 14, 5, 3}},
+        {"the paged select", Rid::surf_select_back_buffer, {}, paged, {3, 2}},
+        {"the restore from the view surface", Rid::surf_restore_rect, {RECT, 3}, view_surface, {5, 9, 4}},
+        {"the restore by a fill", Rid::surf_restore_rect, {RECT, 3}, none, {5, 5, 3}},
+        {"the bitmap's area", Rid::surf_restore_bitmap_area, {0x0010, 0x6300}, none, {21, 4}},
+        {"the view's move", Rid::surf_set_view_position, {40, 20}, none, {14, 3, 4, 2}},
+        {"the view's resize", Rid::surf_set_view_size, {160, 100}, none, {15, 5, 4, 3, 2}},
+        {"the view surface made", Rid::surf_create_view_buffer, {}, none, {7, 12, 2}},
+        {"the view surface there", Rid::surf_create_view_buffer, {}, view_surface, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        M m;
+        put_rect(m, RECT, {10, 20, 30, 40});
+        m.poke_word(0x6000, 0x0300, 0), m.poke_word(0x6000, 0x0302, 0x6400);
+        c.set_up(m);
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::surf_clip_to_rect, Rid::gfx_draw_bitmap, Rid::gfx_set_clip_window, Rid::gfx_page_query,
+                       Rid::gfx_page_copy_rect, Rid::mod_select_backbuffer, Rid::gfx_clear_clip_window,
+                       Rid::surf_restore_rect, Rid::surf_update_view_rect, Rid::geo_set_projection_origin,
+                       Rid::surf_set_redraw_flags, Rid::m3d_div_q14, Rid::geo_fixmul, Rid::surf_create_buffer}) {
+            if (id == c.routine) continue;
+            m.fake(id).action = [&at, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::surf_create_buffer) cpu_regs.AX = 0x0300, cpu_regs.DX = 0x6000;
+            };
+        }
+        uint16_t a[4] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3]}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.want);
     }
 }
 
