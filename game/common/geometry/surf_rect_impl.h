@@ -52,7 +52,9 @@ void surf_rect_contains() {
     Here<P> R{P::Rid::surf_rect_contains};
     begin(R);
     uint16_t outer = R.arg(0), inner = R.arg(1);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the two pointers loaded; each
+    // test a MOV AX, a CMP and its jump.
+    R.block(6 + 3);
     bool in = field(R, outer, X1) >= field(R, inner, X1);
     if (in) R.block(3), in = field(R, outer, X0) <= field(R, inner, X0);
     if (in) R.block(3), in = field(R, outer, Y0) <= field(R, inner, Y0);
@@ -80,16 +82,24 @@ void surf_rect_try_merge() {
     Here<P> R{P::Rid::surf_rect_try_merge};
     begin(R);
     uint16_t dst = R.arg(0), src = R.arg(1);
-    R.block(4);
+    // The frame and the two pointers as in the containment test; each
+    // comparison a MOV AX, a CMP and its jump, the merge's store a MOV AX
+    // and a MOV.
+    R.block(6 + 3);
     bool merged = false;
-    auto same_columns = [&] { return same(R, dst, src, X0) && same(R, dst, src, X1); };
+    auto same_columns = [&] {
+        R.block(3);
+        if (!same(R, dst, src, X0)) return false;
+        R.block(3);
+        return same(R, dst, src, X1);
+    };
     const int16_t dst_y1 = field(R, dst, Y1);
     if (dst_y1 == field(R, src, Y0)) {
-        R.block(6);
-        if (same_columns()) set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
-    } else if (const int16_t dst_y0 = field(R, dst, Y0); dst_y0 == field(R, src, Y1)) {
-        R.block(8);
-        if (same_columns()) set_field(R, dst, Y0, field(R, src, Y0)), merged = true;
+        if (same_columns()) R.block(2), set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
+    } else {
+        R.block(3);
+        if (const int16_t dst_y0 = field(R, dst, Y0); dst_y0 == field(R, src, Y1))
+            if (same_columns()) R.block(2), set_field(R, dst, Y0, field(R, src, Y0)), merged = true;
     }
     end_with(R, merged);
 }
@@ -101,7 +111,7 @@ void surf_rects_overlap() {
     Here<P> R{P::Rid::surf_rects_overlap};
     begin(R);
     uint16_t a = R.arg(0), b = R.arg(1);
-    R.block(4);
+    R.block(6 + 3);  // the frame, the two pointers, the first test
     bool over = field(R, a, X1) > field(R, b, X0);
     if (over) R.block(3), over = field(R, b, X1) > field(R, a, X0);
     if (over) R.block(3), over = field(R, a, Y0) < field(R, b, Y1);
@@ -148,11 +158,20 @@ void surf_rect_union() {
     Here<P> R{P::Rid::surf_rect_union};
     begin(R);
     uint16_t a = R.arg(0), b = R.arg(1), dst = R.arg(2);
-    R.block(16);
-    set_field(R, dst, Y0, std::min(field(R, a, Y0), field(R, b, Y0)));
-    set_field(R, dst, X0, std::min(field(R, a, X0), field(R, b, X0)));
-    set_field(R, dst, Y1, std::max(field(R, a, Y1), field(R, b, Y1)));
-    set_field(R, dst, X1, std::max(field(R, a, X1), field(R, b, X1)));
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the three pointers loaded. Each
+    // field: MOV AX with a's word, CMP with b's, the jump past b's MOV AX
+    // when a's is kept, the store.
+    R.block(7);
+    auto pick = [&](uint16_t f, bool lower) {
+        const int16_t from_a = field(R, a, f), from_b = field(R, b, f);
+        const bool keep_a = lower ? from_a <= from_b : from_a >= from_b;
+        R.block(keep_a ? 4 : 5);
+        set_field(R, dst, f, keep_a ? from_a : from_b);
+    };
+    pick(Y0, true);
+    pick(X0, true);
+    pick(Y1, false);
+    pick(X1, false);
     R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -165,9 +184,13 @@ void surf_update_list_remove() {
     Here<P> R{P::Rid::surf_update_list_remove};
     begin(R);
     uint16_t e = R.arg(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; e into BX; the JMP to the test
+    // at the loop's foot: MOV AX with the end, SUB AX,8, CMP, the jump.
+    R.block(6 + 4);
     while (e < uint16_t(R.ds_word(P::ds::update_list_end) - RECT)) {
-        R.block(4);
+        // LEA SI,[BX+8], MOV DI,BX, PUSH DS, POP ES, MOV CX,4, CLD, REP
+        // MOVSW; ADD BX,8; the test again.
+        R.block(8 + 4);
         cpu_regs.ES = cpu_regs.DS;
         cpu_regs.SI = uint16_t(e + RECT);
         cpu_regs.DI = e;
@@ -177,7 +200,7 @@ void surf_update_list_remove() {
         e = uint16_t(e + RECT);
         R.poll();
     }
-    R.block(8);  // the last test and its jump; the end and the count taken down; POP DI; POP SI; POP BP; RETF
+    R.block(6);  // the end and the count taken down; POP DI; POP SI; POP BP; RETF
     R.set_ds_word(P::ds::update_list_end, uint16_t(R.ds_word(P::ds::update_list_end) - RECT));
     R.set_ds_word(P::ds::update_count, uint16_t(R.ds_word(P::ds::update_count) - 1));
     R.pop_regs(Reg::DI, Reg::SI);
@@ -202,76 +225,130 @@ void surf_update_list_add() {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(5);  // PUSH CS with the call
+    // PUSH BP, MOV BP,SP, SUB SP,1Eh, PUSH SI, PUSH DI; r into SI; r and
+    // view_rect pushed (PUSH SI; MOV AX, PUSH AX); PUSH CS and the near CALL.
+    R.block(11);
     R.call_far(P::Rid::surf_rects_overlap, P::ds::view_rect, r);
-    if (cpu_regs.AX == 0) return R.block(1), done();
-    R.block(3);  // PUSH CS with the call
+    R.block(3);  // ADD SP,4; OR AX,AX and its jump
+    if (cpu_regs.AX == 0) return done();
+    R.block(3);  // r pushed, PUSH CS, the CALL
     R.call_far(P::Rid::surf_clamp_rect_to_view, r);
+    R.block(1);  // ADD SP,2
 
-    for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(6);  // PUSH CS with the call
-        R.call_far(P::Rid::surf_rect_contains, e, r);
-        if (cpu_regs.AX == 1) return R.block(1), done();
-        R.poll();
-    }
-    for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(6);  // PUSH CS with the call
-        R.call_far(P::Rid::surf_rects_overlap, e, r);
-        if (cpu_regs.AX == 1) {
-            uint16_t t = R.local_addr(T), m = R.local_addr(M), b = R.local_addr(B);
-            auto copy = [&](uint16_t to, uint16_t from) {
-                for (uint16_t k = 0; k < RECT; k = uint16_t(k + 2)) R.set_ds_word(uint16_t(to + k), R.ds_word(uint16_t(from + k)));
-            };
-            R.block(12);
-            copy(m, e);
-            R.set_local(HAS_T, 1);
-            if (field(R, r, Y0) > field(R, e, Y0)) {
-                copy(t, e), set_field(R, t, Y1, field(R, r, Y0)), set_field(R, m, Y0, field(R, r, Y0));
-            } else if (field(R, r, Y0) < field(R, e, Y0)) {
-                copy(t, r), set_field(R, t, Y1, field(R, e, Y0));
+    // Each walk over the list: DI := its start, the JMP to the test at the
+    // loop's foot (CMP DI with the end, the jump back); a pass pushes r and
+    // DI and makes the call (PUSH CS, CALL), takes the words off, tests AX
+    // for 1 and steps DI by 8.
+    auto walk = [&](typename P::Rid test, auto&& found) {
+        R.block(4);
+        for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
+            R.block(4);
+            R.call_far(test, e, r);
+            R.block(3);
+            if (cpu_regs.AX == 1) return found(e), true;
+            R.block(3);
+            R.poll();
+        }
+        return false;
+    };
+    if (walk(P::Rid::surf_rect_contains, [&](uint16_t) { done(); })) return;
+    auto bands = [&](uint16_t e) {
+        uint16_t t = R.local_addr(T), m = R.local_addr(M), b = R.local_addr(B);
+        // A Rect copied a word at a time (MOV AX, MOV each); a field set
+        // from another (MOV AX, MOV).
+        auto copy = [&](uint16_t to, uint16_t from) {
+            R.block(8);
+            for (uint16_t k = 0; k < RECT; k = uint16_t(k + 2)) R.set_ds_word(uint16_t(to + k), R.ds_word(uint16_t(from + k)));
+        };
+        auto set = [&](uint16_t rect, uint16_t f, int16_t v) {
+            R.block(2);
+            set_field(R, rect, f, v);
+        };
+        copy(m, e);
+        // T's flag set to 1; r.y0 against e.y0 (MOV AX, CMP, the jump),
+        // then against it again for the other way (CMP, the jump).
+        R.block(4);
+        R.set_local(HAS_T, 1);
+        if (field(R, r, Y0) > field(R, e, Y0)) {
+            copy(t, e), set(t, Y1, field(R, r, Y0)), set(m, Y0, field(R, r, Y0));
+            R.block(1);  // the JMP past the other ways
+        } else {
+            R.block(2);
+            if (field(R, r, Y0) < field(R, e, Y0)) {
+                copy(t, r), set(t, Y1, field(R, e, Y0));
+                R.block(1);
             } else {
+                R.block(1);  // the flag cleared
                 R.set_local(HAS_T, 0);
             }
-            R.block(12);
-            R.set_local(HAS_B, 1);
-            if (field(R, r, Y1) < field(R, e, Y1)) {
-                copy(b, e), set_field(R, b, Y0, field(R, r, Y1)), set_field(R, m, Y1, field(R, r, Y1));
-            } else if (field(R, r, Y1) > field(R, e, Y1)) {
-                copy(b, r), set_field(R, b, Y0, field(R, e, Y1));
+        }
+        R.block(4);
+        R.set_local(HAS_B, 1);
+        if (field(R, r, Y1) < field(R, e, Y1)) {
+            copy(b, e), set(b, Y0, field(R, r, Y1)), set(m, Y1, field(R, r, Y1));
+            R.block(1);
+        } else {
+            R.block(2);
+            if (field(R, r, Y1) > field(R, e, Y1)) {
+                copy(b, r), set(b, Y0, field(R, e, Y1));
+                R.block(1);
             } else {
+                R.block(1);
                 R.set_local(HAS_B, 0);
             }
-            R.block(11);  // PUSH CS with the call
-            set_field(R, m, X0, std::min(field(R, r, X0), field(R, e, X0)));
-            set_field(R, m, X1, std::max(field(R, r, X1), field(R, e, X1)));
-            R.call_far(P::Rid::surf_update_list_remove, e);
-            R.block(4);  // PUSH CS with the call
-            if (R.local(HAS_T)) R.call_far(P::Rid::surf_update_list_add, t);
-            R.block(4);  // PUSH CS with the call
-            R.call_far(P::Rid::surf_update_list_add, m);
-            R.block(4);  // PUSH CS with the call
-            if (R.local(HAS_B)) R.call_far(P::Rid::surf_update_list_add, b);
-            return R.block(1), done();
         }
-        R.poll();
-    }
-    for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
-        R.block(6);  // PUSH CS with the call
-        R.call_far(P::Rid::surf_rect_try_merge, e, r);
-        if (cpu_regs.AX == 1) return R.block(1), done();
-        R.poll();
-    }
-    R.block(8);
+        // M's columns: MOV AX with r's, CMP with e's, the jump past e's MOV
+        // AX where r's is kept, the store; e pushed, PUSH CS, the CALL.
+        const int16_t rx0 = field(R, r, X0), ex0 = field(R, e, X0);
+        R.block(rx0 <= ex0 ? 4 : 5);
+        set_field(R, m, X0, std::min(rx0, ex0));
+        const int16_t rx1 = field(R, r, X1), ex1 = field(R, e, X1);
+        R.block(rx1 >= ex1 ? 4 : 5);
+        set_field(R, m, X1, std::max(rx1, ex1));
+        R.block(3);
+        R.call_far(P::Rid::surf_update_list_remove, e);
+        // ADD SP,2; T's flag tested (CMP, the jump); each band (LEA, PUSH),
+        // PUSH CS and the CALL, and ADD SP,2 after it.
+        R.block(3);
+        if (R.local(HAS_T)) R.block(4), R.call_far(P::Rid::surf_update_list_add, t), R.block(1);
+        R.block(4);
+        R.call_far(P::Rid::surf_update_list_add, m);
+        R.block(3);
+        if (R.local(HAS_B)) R.block(4), R.call_far(P::Rid::surf_update_list_add, b), R.block(1);
+        done();
+    };
+    if (walk(P::Rid::surf_rects_overlap, bands)) return;
+    if (walk(P::Rid::surf_rect_try_merge, [&](uint16_t) { done(); })) return;
+    // The count's CMP with 48 and its jump.
+    R.block(2);
     uint16_t end = R.ds_word(P::ds::update_list_end);
     if (R.ds_word(P::ds::update_count) >= LIST_ROOM) {
+        // The last entry widened field by field: MOV AX with its word, CMP
+        // with r's, the jump past r's MOV AX where its own is kept, the store.
         const uint16_t last = uint16_t(P::ds::update_list + RECT * (LIST_ROOM - 1));
-        set_field(R, last, Y0, std::min(field(R, last, Y0), field(R, r, Y0)));
-        set_field(R, last, X0, std::min(field(R, last, X0), field(R, r, X0)));
-        set_field(R, last, Y1, std::max(field(R, last, Y1), field(R, r, Y1)));
-        set_field(R, last, X1, std::max(field(R, last, X1), field(R, r, X1)));
+        auto widen = [&](uint16_t f, bool lower) {
+            const int16_t own = field(R, last, f), from_r = field(R, r, f);
+            const bool keep = lower ? own <= from_r : own >= from_r;
+            R.block(keep ? 4 : 5);
+            set_field(R, last, f, keep ? own : from_r);
+        };
+        widen(Y0, true);
+        widen(X0, true);
+        widen(Y1, false);
+        widen(X1, false);
+        R.block(1);  // the JMP to the way out
         return done();
     }
-    for (uint16_t k = 0; k < RECT; k = uint16_t(k + 2)) R.set_ds_word(uint16_t(end + k), R.ds_word(uint16_t(r + k)));
+    // r copied to the end as the removal moves its entries (MOV DI with
+    // the end, PUSH DS, POP ES, MOV CX,4, CLD, REP MOVSW), the end moved
+    // on and the count stepped.
+    R.block(8);
+    cpu_regs.ES = cpu_regs.DS;
+    cpu_regs.SI = r;
+    cpu_regs.DI = end;
+    cpu_regs.CX = RECT / 2;
+    cpu_regs.DF = 0;
+    R.rep_movsw();
     R.set_ds_word(P::ds::update_list_end, uint16_t(end + RECT));
     R.set_ds_word(P::ds::update_count, uint16_t(R.ds_word(P::ds::update_count) + 1));
     done();

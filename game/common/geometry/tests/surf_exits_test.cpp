@@ -115,7 +115,7 @@ TYPED_TEST(SurfExits, EachRoutineChargesTheStretchAfterItsLastCall) {
          },
          [](M& m) { return m.call(R::surf_redraw_objects); }, 5},
         {"Rect outside the view", {R::surf_rects_overlap}, none,
-         [](M& m) { return m.call(R::surf_update_list_add, {RECT}); }, 1 + 5},
+         [](M& m) { return m.call(R::surf_update_list_add, {RECT}); }, 3 + 5},  // ADD SP,4; OR AX,AX and its jump
         {"Rect list aligned", {R::surf_align_rect}, [&](M& m) { objects(m, 1); },
          [](M& m) { return m.call(R::surf_align_rect_list, {P::ds::object_rects_0a, P::ds::object_flags_0a}); }, 8},
     };
@@ -152,7 +152,7 @@ TYPED_TEST(SurfExits, TheRoutinesWithoutACallChargeTheirEpilogue) {
         uint64_t instructions;
     };
     const Case cases[] = {
-        {"union", [](M&) {}, [](M& m) { return m.call(R::surf_rect_union, {RECT, RECT + 8, RECT}); }, 16 + 4},
+        {"union", [](M&) {}, [](M& m) { return m.call(R::surf_rect_union, {RECT, RECT + 8, RECT}); }, 7 + 4 * 4 + 4},
         {"grow while tracking is off", [](M& m) { m.set_ds_word(P::ds::objects_active, 0); },
          [](M& m) { return m.call(R::surf_dirty_add_rect, {0, 1, 2, 3, 4}); }, 4 + 4},
         {"swap of no objects", [](M& m) { m.set_ds_word(P::ds::object_count, 0); },
@@ -160,15 +160,15 @@ TYPED_TEST(SurfExits, TheRoutinesWithoutACallChargeTheirEpilogue) {
         {"marks of no objects", [](M& m) { m.set_ds_word(P::ds::object_count, 0); },
          [](M& m) { return m.call(R::surf_mark_objects_for_redraw); }, 6 + 2 + 4},
         {"tracking off", [](M&) {}, [](M& m) { return m.call(R::surf_init_objects, {0}); }, 3 + 4},
-        {"contains", [](M&) {}, [](M& m) { return m.call(R::surf_rect_contains, {RECT, RECT}); }, 4 + 3 * 3 + 5},
+        {"contains", [](M&) {}, [](M& m) { return m.call(R::surf_rect_contains, {RECT, RECT}); }, 6 + 4 * 3 + 5},
         {"no overlap", [](M& m) { m.set_ds_word(RECT + 4, 0), m.set_ds_word(RECT + 12, 5); },
-         [](M& m) { return m.call(R::surf_rects_overlap, {RECT, RECT + 8}); }, 4 + 5},
+         [](M& m) { return m.call(R::surf_rects_overlap, {RECT, RECT + 8}); }, 6 + 3 + 5},
         {"last entry removed",
          [](M& m) {
              m.set_ds_word(P::ds::update_list_end, uint16_t(P::ds::update_list + 8));
              m.set_ds_word(P::ds::update_count, 1);
          },
-         [](M& m) { return m.call(R::surf_update_list_remove, {P::ds::update_list}); }, 4 + 8},
+         [](M& m) { return m.call(R::surf_update_list_remove, {P::ds::update_list}); }, 6 + 4 + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -269,6 +269,91 @@ TYPED_TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
 // A 49th entry widens the 48th: the words after the list are not written.
 // An add keeps 30 bytes of locals with SI and DI saved below them; what it
 // calls runs beneath them.
+// Each way through the Rect tests and the list's routines charges its
+// steps: the frame and the pointers, each comparison's MOV AX, CMP and
+// jump, a merge's or a union's store (b's word loaded where it is taken),
+// a removal's string move and step a pass (the REP a word on top), an add's calls with their
+// pushes, PUSH CS and ADD SP, each walk's start, its passes' tests and
+// steps, the append and the widening of the 48th entry.
+TYPED_TEST(SurfRect, EachWayThroughChargesItsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Whole {
+        const char* what;
+        Rid routine;
+        Rect a, b;
+        uint64_t want;
+    };
+    const Whole wholes[] = {
+        {"merged below", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 10, 10, 20}, 9 + 6 + 2 + 5},
+        {"below, x0 differs", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {1, 10, 10, 20}, 9 + 3 + 5},
+        {"below, x1 differs", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 10, 11, 20}, 9 + 6 + 5},
+        {"merged above", Rid::surf_rect_try_merge, {0, 10, 10, 20}, {0, 0, 10, 10}, 9 + 3 + 6 + 2 + 5},
+        {"apart", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 20, 10, 30}, 9 + 3 + 5},
+        {"union of b's words", Rid::surf_rect_union, {5, 5, 6, 6}, {0, 0, 10, 10}, 7 + 4 * 5 + 4},
+    };
+    for (const Whole& c : wholes) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        put(m, A, c.a);
+        put(m, B, c.b);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.routine, {A, B, A}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.want);
+    }
+    {  // the first of three removed: two passes move the others down
+        GameMachine<P> m;
+        set_list(m, {{1, 1, 2, 2}, {3, 3, 4, 4}, {5, 5, 6, 6}});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {P::ds::update_list}).returned);
+        EXPECT_EQ(cpu_cycles - start, 10u + 2 * (12 + 4) + 6);  // the REP a word on top
+    }
+    struct Add {
+        const char* what;
+        size_t entries;
+        Rid answers;  // the walk whose routine answers 1 (surf_update_list_add: none)
+        std::vector<uint64_t> want;  // the stretches to each call and to the return
+    };
+    const Add adds[] = {
+        {"appended to an empty list", 0, Rid::surf_update_list_add, {11, 6, 1 + 3 * 4 + 2 + 8 + 4 + 5}},
+        {"contained", 1, Rid::surf_rect_contains, {11, 6, 1 + 4 + 4, 3 + 5}},
+        {"merged", 1, Rid::surf_rect_try_merge, {11, 6, 9, 3 + 3 + 4 + 4, 3 + 3 + 4 + 4, 3 + 5}},
+        {"appended after one entry", 1, Rid::surf_update_list_add, {11, 6, 9, 14, 14, 3 + 3 + 2 + 8 + 4 + 5}},
+    };
+    for (const Add& c : adds) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        set_view(m);
+        set_list(m, std::vector<Rect>(c.entries, Rect{100, 50, 110, 60}));
+        put(m, A, {10, 10, 20, 20});
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::surf_rects_overlap, Rid::surf_clamp_rect_to_view, Rid::surf_rect_contains, Rid::surf_rect_try_merge})
+            m.fake(id).action = [&at, &c, id] {
+                at.push_back(cpu_cycles);
+                // The view's test (the first call) lets the Rect in.
+                cpu_regs.AX = (id == c.answers || (id == Rid::surf_rects_overlap && at.size() == 1)) ? 1 : 0;
+            };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.want);
+    }
+    {  // the 48th entry widened to take r in: from the last merge test on
+        GameMachine<P> m;
+        set_view(m);
+        set_list(m, std::vector<Rect>(48, Rect{0, 0, 100, 100}));
+        put(m, A, {10, 10, 20, 20});
+        uint64_t last = 0;
+        int calls = 0;
+        for (Rid id : {Rid::surf_rects_overlap, Rid::surf_clamp_rect_to_view, Rid::surf_rect_contains, Rid::surf_rect_try_merge})
+            m.fake(id).action = [&] { last = cpu_cycles, cpu_regs.AX = ++calls == 1 ? 1 : 0; };
+        ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
+        EXPECT_EQ(cpu_cycles - last, 3u + 3 + 2 + 4 * 4 + 1 + 5);
+    }
+}
+
 TYPED_TEST(SurfRect, AnAddKeepsThirtyBytesOfLocals) {
     using P = TypeParam;
     constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
