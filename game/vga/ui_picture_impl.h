@@ -162,7 +162,7 @@ template <class P>
 void ui_draw_picture() {  // 2AA4:0320
     Here<P> R{P::Rid::ui_draw_picture};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // PUSH BP, MOV BP,SP; the pointer's two words pushed; the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.arg_far(0));
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();

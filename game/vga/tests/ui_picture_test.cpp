@@ -280,7 +280,10 @@ TEST(UiPicture, PictureIsDrawnAtItsHeaderPosition) {
     Fake& draw = watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
     std::vector<uint64_t> at;
     stamp(at, {&draw});
+    const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(Vga::Rid::ui_draw_picture, {Far{0x0010, 0x6000}}).returned);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0] - start, 5u) << "PUSH BP, MOV BP,SP, the pointer's two PUSHes, the CALL";
     expect_charged(at, cpu_cycles, 3);
     EXPECT_EQ(log.lines, (V{"gfx_draw_rle_bitmap(6000:0010)"}));
     ASSERT_TRUE(m.call(Vga::Rid::gfx_video_module_init).returned);
