@@ -46,11 +46,29 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
     R.set_ds_byte(at, 0);
 }
 
+// The string routines' frame: PUSH BP, MOV BP,SP, PUSH SI, PUSH DI and
+// the two pointers into SI and DI (with PUSH DS, POP ES before a STOSB or
+// a SCASB); their way out MOV AX with the result, POP DI, POP SI, POP BP,
+// RETF.
+template <class P>
+void string_frame(Here<P>& R, bool copies) {
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(copies ? 8 : 6);
+}
+template <class P>
+void string_exit(Here<P>& R, uint16_t result) {
+    R.block(5);
+    cpu_regs.AX = result;
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
 // The copy loop of strcpy and strcat: bytes from src to dst up to and with
-// the zero.
+// the zero, LODSB, STOSB, OR AL,AL and the JNZ back a byte.
 inline void copy_with_zero(const auto& R, uint16_t dst, uint16_t src) {
     for (;;) {
-        R.block(3);
+        R.block(4);
         uint8_t c = R.ds_byte(src);
         R.set_ds_byte(dst, c);
         if (c == 0) break;
@@ -60,113 +78,140 @@ inline void copy_with_zero(const auto& R, uint16_t dst, uint16_t src) {
     }
 }
 
+// A byte folded to lower case as stricmp takes it: CMP with 'A' and the
+// jump below it; CMP with 'Z' and the jump above it; ADD 20h for a letter.
+inline uint8_t fold(const auto& R, uint8_t c) {
+    if (c < 'A') return R.block(2), c;
+    if (c > 'Z') return R.block(4), c;
+    R.block(5);
+    return uint8_t(c + 0x20);
+}
+
 }  // namespace rtl_string_detail
 
 // strcat (destination, source): appends the source behind the destination's
 // text; AX = destination.
 template <class P>
 void rtl_strcat() {
+    using namespace rtl_string_detail;
     Here<P> R{P::Rid::rtl_strcat};
-    R.enter(0);
-    R.block(4);
+    string_frame(R, true);
     uint16_t dst = R.arg(0), src = R.arg(1);
-    while (R.ds_byte(dst) != 0) {
-        R.block(2);
+    // DEC DI; then INC DI, CMP byte [DI],0 and the JNZ back until the zero.
+    R.block(1);
+    for (;;) {
+        R.block(3);
+        if (R.ds_byte(dst) == 0) break;
         dst = uint16_t(dst + 1);
         R.poll();
     }
-    rtl_string_detail::copy_with_zero(R, dst, src);
-    R.block(2);
-    cpu_regs.AX = R.arg(0);
-    R.leave_ret_far();
+    copy_with_zero(R, dst, src);
+    string_exit(R, R.arg(0));
 }
 
 // strcpy (destination, source): copies the source with its zero; AX =
 // destination.
 template <class P>
 void rtl_strcpy() {
+    using namespace rtl_string_detail;
     Here<P> R{P::Rid::rtl_strcpy};
-    R.enter(0);
-    R.block(4);
+    string_frame(R, true);
     uint16_t dst = R.arg(0), src = R.arg(1);
-    rtl_string_detail::copy_with_zero(R, dst, src);
-    R.block(2);
-    cpu_regs.AX = R.arg(0);
-    R.leave_ret_far();
+    copy_with_zero(R, dst, src);
+    string_exit(R, R.arg(0));
 }
 
 // strcmp (a, b): AX = the difference of the first bytes that differ, taken
 // as unsigned characters (negative, zero or positive), 0 for equal strings.
+// A pass: LODSB, SCASB, the JNZ out, OR AL,AL and the JNZ back; a
+// difference is a's byte less b's, widened (MOV AH,0; MOV BL and MOV BH,0;
+// SUB), equal strings XOR AX,AX.
 template <class P>
 void rtl_strcmp() {
+    using namespace rtl_string_detail;
     Here<P> R{P::Rid::rtl_strcmp};
-    R.enter(0);
-    R.block(4);
+    string_frame(R, true);  // SCASB reads through ES
     uint16_t a = R.arg(0), b = R.arg(1);
     int16_t result = 0;
     for (;;) {
-        R.block(4);
+        R.block(3);
         uint8_t ca = R.ds_byte(a), cb = R.ds_byte(b);
         if (ca != cb) {
+            R.block(4);
             result = int16_t(ca - cb);
             break;
         }
-        if (ca == 0) break;
+        R.block(2);
+        if (ca == 0) {
+            R.block(1);
+            break;
+        }
         a = uint16_t(a + 1);
         b = uint16_t(b + 1);
         R.poll();
     }
-    R.block(2);
-    cpu_regs.AX = uint16_t(result);
-    R.leave_ret_far();
+    string_exit(R, uint16_t(result));
 }
 
 // stricmp (a, b): as strcmp with the letters A to Z folded to lower case
 // (plus 20h) in both strings before they are compared; AX = the difference
 // of the first folded bytes that differ, 0 for strings equal but for case.
+// A pass: LODSB and its fold, MOV AH,AL, b's byte (MOV AL, INC DI) and its
+// fold, CMP AH,AL and the JNZ out, OR AL,AL and the JNZ back.
 template <class P>
 void rtl_stricmp() {
+    using namespace rtl_string_detail;
     Here<P> R{P::Rid::rtl_stricmp};
-    R.enter(0);
-    R.block(4);
+    string_frame(R, false);
     uint16_t a = R.arg(0), b = R.arg(1);
-    auto fold = [](uint8_t c) { return uint8_t(c >= 'A' && c <= 'Z' ? c + 0x20 : c); };
     int16_t result = 0;
     for (;;) {
-        R.block(8);
-        uint8_t ca = fold(R.ds_byte(a)), cb = fold(R.ds_byte(b));
+        R.block(1);
+        const uint8_t ca = fold(R, R.ds_byte(a));
+        R.block(3);
+        const uint8_t cb = fold(R, R.ds_byte(b));
+        R.block(2);
         if (ca != cb) {
+            R.block(4);
             result = int16_t(ca - cb);
             break;
         }
-        if (ca == 0) break;
+        R.block(2);
+        if (ca == 0) {
+            R.block(1);
+            break;
+        }
         a = uint16_t(a + 1);
         b = uint16_t(b + 1);
         R.poll();
     }
-    R.block(2);
-    cpu_regs.AX = uint16_t(result);
-    R.leave_ret_far();
+    string_exit(R, uint16_t(result));
 }
 
 // strrchr (string, character): AX = the last place of the character's low
 // byte in the string (its closing zero for 0), or 0 when it is not there.
+// PUSH BP, MOV BP,SP, PUSH SI; the string into SI, the character into DL,
+// BX cleared; a pass LODSB, CMP AL,DL and its jump, the place kept (MOV
+// BX,SI; DEC BX) where they match, OR AL,AL and the JNZ back; MOV AX,BX,
+// POP SI, POP BP, RETF.
 template <class P>
 void rtl_strrchr() {
     Here<P> R{P::Rid::rtl_strrchr};
     R.enter(0);
-    R.block(4);
+    R.push_regs(Reg::SI);
+    R.block(6);
     const uint8_t c = lo(R.arg(1));
     uint16_t found = 0;
     for (uint16_t at = R.arg(0);; at = uint16_t(at + 1)) {
-        R.block(4);
+        R.block(5);
         const uint8_t b = R.ds_byte(at);
-        if (b == c) found = at;
+        if (b == c) R.block(2), found = at;
         if (b == 0) break;
         R.poll();
     }
-    R.block(2);
+    R.block(4);
     cpu_regs.AX = found;
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

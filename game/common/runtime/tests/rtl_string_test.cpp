@@ -2,7 +2,9 @@
 // meaning: near pointers into the data segment, 16-bit ints.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
@@ -125,6 +127,46 @@ TYPED_TEST(RtlString, ToupperChargesEachPathAndItsWayOut) {
         uint64_t sum = 0;
         for (uint64_t n : charge.charges()) sum += n;
         EXPECT_EQ(sum, c.instructions) << std::hex << c.in;
+    }
+}
+
+// The string routines charge their frame (BP, SI and DI saved, the
+// pointers loaded, ES set for the string instructions), each pass of their
+// loops by its instructions and their way out; SI and DI come back.
+TYPED_TEST(RtlString, TheStringRoutinesChargeTheirFramesPassesAndWayOut) {
+    using P = TypeParam;
+    constexpr uint16_t S = 0x6000, T = 0x6100;  // the test's own places
+    struct Case {
+        const char* what;
+        typename P::Rid routine;
+        const char *s, *t;
+        uint16_t third;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {"strcpy of 3", P::Rid::rtl_strcpy, "", "abc", 0, 8 + 4 * 4 + 5},
+        {"strcat of 2 onto 3", P::Rid::rtl_strcat, "abc", "de", 0, 8 + 1 + 3 * 4 + 4 * 3 + 5},
+        {"strcmp, equal", P::Rid::rtl_strcmp, "ab", "ab", 0, 8 + 5 * 3 + 1 + 5},
+        {"strcmp, second differs", P::Rid::rtl_strcmp, "ab", "ac", 0, 8 + 5 + 3 + 4 + 5},
+        // '1' below 'A', 'a' above 'Z', 'B' a letter.
+        {"stricmp, equal", P::Rid::rtl_stricmp, "1aB", "1ab", 0,
+         6 + (1 + 2 + 3 + 2 + 2 + 2) + (1 + 4 + 3 + 4 + 4) + (1 + 5 + 3 + 4 + 4) + (1 + 2 + 3 + 2 + 4 + 1) + 5},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if constexpr (requires { P::Rid::rtl_strrchr; })
+        all.push_back({"strrchr, one match", P::Rid::rtl_strrchr, "xax", "", 'a', 6 + 5 * 4 + 2 + 4});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, S, c.s);
+        m.poke_text(P::dgroup, T, c.t);
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222;
+        const uint64_t start = cpu_cycles;
+        const CallResult r = c.third ? m.call(c.routine, {S, c.third}) : m.call(c.routine, {S, T});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions);
+        EXPECT_EQ(r.regs.SI, 0x1111);
+        EXPECT_EQ(r.regs.DI, 0x2222);
     }
 }
 
