@@ -48,7 +48,9 @@ void gfx_init_video_mode_cga() {  // 2ADC:4C1A
     R.call_far(P::Rid::gfx_clear_screen_cga, uint16_t(0), uint16_t(0));
     R.block(3);  // ADD SP,4; PUSH CS and the CALL
     R.call_far(P::Rid::gfx_save_video_mode);
-    R.block(5);
+    // MOV AX,40h; MOV ES,AX; the AND and the OR of the equipment bits at
+    // ES:10h; MOV AX,4; INT 10h.
+    R.block(6);
     const uint16_t equipment = R.word_at(BIOS_DATA, EQUIPMENT);
     R.set_word_at(BIOS_DATA, EQUIPMENT, uint16_t((equipment & ~VIDEO_BITS) | COLOUR_40));
     cpu_regs.AX = SET_MODE_4;
@@ -87,7 +89,10 @@ void gfx_set_clip_window_cga() {  // 2ADC:42CD: the pixel bounds and, shifted lo
     using namespace cga_surface_detail;
     Here<P> R{P::Rid::gfx_set_clip_window_cga};
     R.enter(0);
-    R.block(14);
+    // PUSH BP, MOV BP,SP; x0 and x1 each loaded, stored, shifted by two
+    // SHR AX,1 and stored again; y0 and y1 each loaded and stored; POP BP
+    // and RETF.
+    R.block(18);
     const uint16_t x0 = R.arg(0), x1 = R.arg(1);
     set_cell<P>(R, draw_ctx::line_clip_x_min, x0);
     set_cell<P>(R, draw_ctx::clip_x_min, uint16_t(x0 >> 2));

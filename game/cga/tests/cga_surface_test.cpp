@@ -53,8 +53,14 @@ TEST(CgaMode, InitClearsSavesSetsTheEquipmentBitsAndCallsTheBiosInOrder) {
                           std::to_string(m.byte(0x40, 0x10)));
         });
         CallStretches stretches(calls);
+        EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_init_video_mode_cga).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        // The pushes and calls; ADD SP,4 and the next call; the segment
+        // load (MOV AX,40h; MOV ES,AX), the AND and the OR of the equipment
+        // bits, MOV AX,4 and the INT; each palette call's two MOVs and INT;
+        // the RETF.
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 3, 6, 3, 3, 1}));
         const std::string after = std::to_string((equipment & 0xCF) | 0x10);
         EXPECT_EQ(log, (std::vector<std::string>{"clear", "save", "int 4 0 equipment " + after,
                                                  "int 2816 257 equipment " + after, "int 2816 0 equipment " + after}))
@@ -91,7 +97,11 @@ TEST(CgaSurface, ClipWindowsKeepPixelsAndLogicallyShiftedBytes) {
     for (const Case& c : cases) {
         M m;
         select(m, SCREEN);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_set_clip_window_cga, {c.x0, c.x1, c.y0, c.y1}).returned);
+        // PUSH BP, MOV BP,SP; x0 and x1 each loaded, stored, shifted by two
+        // SHR AX,1 and stored; y0 and y1 each loaded and stored; POP BP, RETF.
+        EXPECT_EQ(cpu_cycles - before, 18u);
         EXPECT_EQ(cell(m, draw_ctx::line_clip_x_min), uint16_t(c.x0));
         EXPECT_EQ(cell(m, draw_ctx::line_clip_x_max), uint16_t(c.x1));
         EXPECT_EQ(cell(m, draw_ctx::clip_x_min), c.b0);
