@@ -46,7 +46,15 @@ struct Glyph {
 // Steps 3 to 8 of the string loop: the next character, line breaks and
 // missing glyphs; false at the string's end. On a glyph: SI at its rows,
 // the column, the rows and the row pointer set. A character without a glyph
-// jumps back to the loop's head, `head`.
+// jumps back to the loop's head, `head`. Each path charges its steps: the
+// character's load through SS and its test with 0 (the head, 6); INC of the
+// pointer word, the code made a word index, the glyph offset's load and its
+// test (7); without a glyph the CMP and conditional jump for 0Dh and 0Ah
+// back to the head, with a line break its margin and line-step words and
+// the JMP; with a glyph x's column (two SHR and the store) and shift (a MOV
+// and an AND) and the proportional flag's CMP and JZ (6 and 2); the width
+// byte read and widened, both words stored and (w + 7) >> 3 by ADD and
+// three SHR (7); the rows and the row entry (6).
 template <class P>
 bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
     for (;;) {
@@ -57,7 +65,7 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
         R.set_arg(STRING, uint16_t(at + 1));
         const uint16_t glyph = R.ds_word(uint16_t(GLYPHS + 2 * c));
         if (glyph == 0) {
-            R.block(4);
+            R.block(9);
             if (c == CR || c == LF) {
                 R.block(6);
                 R.set_ds_word(CURSOR_X, R.ds_word(MARGIN));
@@ -66,13 +74,13 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
             R.poll(head);
             continue;
         }
-        R.block(10);
+        R.block(13);
         cpu_regs.SI = glyph;
         const uint16_t x = R.ds_word(CURSOR_X);
         R.set_local(COLUMN, uint16_t(x >> 2));
         g.shift = uint16_t(x & 3);
         if (R.ds_byte(PROPORTIONAL) != 0) {
-            R.block(6);
+            R.block(7);
             const uint8_t w = R.ds_byte(cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             R.set_ds_word(WIDTH, w);
@@ -135,6 +143,16 @@ inline void advance(const Routine& R) {
 
 // ---- Transparent text: the ink pixels of each glyph byte in the pattern.
 
+// A transparent glyph byte by its shift: the byte's LODSB, the index made
+// (MOV BL,AL; XOR BH,BH; SHL BX,1) and the widened mask's load through SS;
+// ink by a MOV and an AND with the pattern word; keep by a NOT; DI + 2 and
+// the count's LOOP. At a shift of 0 both words' bytes swapped (two XCHG)
+// and the screen word loaded, ANDed, ORed and stored. At shifts 1 to 3 the
+// third byte cleared, both words shifted right into it a bit at a time
+// (SHR and RCR each, 2s bits), the NOT of the third byte, and the AND and
+// the OR into each of the three screen bytes.
+constexpr uint32_t INK_BYTE[4] = {16, 26, 34, 42};
+
 template <class P>
 void ink_rows(Here<P>& R, uint16_t shift) {
     const uint16_t ink_pattern = R.local(INK);
@@ -142,7 +160,7 @@ void ink_rows(Here<P>& R, uint16_t shift) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
         for (uint16_t n = R.ds_word(ROW_BYTES); n != 0; n--) {
-            R.block(10);
+            R.block(INK_BYTE[shift & 3]);
             const uint8_t b = R.ds_byte(cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::pixel_widen + 2 * b));
@@ -329,7 +347,11 @@ void whole_byte_rows(Here<P>& R, bool mid) {
         }
         for (;;) {
             if (!mid) {
-                R.block(8, Ip{0x53CA});
+                // The 26 bytes to 53E4h: MOV BL,[SI]; XOR BH,BH; SHL BX,1;
+                // the widened word's load through SS; MOV DX,AX; AND AX with
+                // the text colour word; NOT DX; AND DX with the background
+                // word; OR AX,DX; XCHG AH,AL; STOSW.
+                R.block(11, Ip{0x53CA});
                 const uint16_t w = coloured<P>(R, R.ds_byte(cpu_regs.SI));
                 R.set_word_at(cpu_regs.ES, cpu_regs.DI, swap_bytes(w));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 2);

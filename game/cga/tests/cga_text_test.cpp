@@ -239,6 +239,58 @@ TEST(CgaText, TheEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The string loop's paths, the same in both bodies: the head's load and
+// test (6); without a glyph the pointer's INC, the index, the glyph word's
+// load and test, and the tests for 0Dh and 0Ah back to the head (9), a line
+// break's cursor words after them (6); with a glyph the same lookup, x's
+// column and shift and the proportional flag's test (13), a width byte's
+// read, widening, two stores and (w + 7) >> 3 (7), the rows and the row
+// entry (6). Each case's blocks from the first head on, drawn at the cursor
+// (the entry's 7 and the body's set-up before them).
+TEST(CgaText, TheStringLoopChargesEachPathsSteps) {
+    struct Case {
+        const char* what;
+        bool opaque, proportional;
+        int16_t x;
+        std::vector<uint8_t> text;
+        std::vector<uint64_t> blocks;
+    };
+    // A fixed glyph 8 wide (one byte a row) and one row high; the
+    // proportional one 8 wide too.
+    const Case cases[] = {
+        {"no glyph", false, false, 0, {'B'}, {6, 9, 6, 6}},
+        {"a line break", false, false, 0, {0x0D}, {6, 9, 6, 6, 6}},
+        {"no glyph", true, false, 0, {'B'}, {6, 9, 6, 6}},
+        {"a line feed", true, true, 0, {0x0A}, {6, 9, 6, 6, 6}},
+        // transparent: the row's start, the byte at its shift, the row's end
+        // and the cursor's advance
+        {"fixed, shift 0", false, false, 0, {'A'}, {6, 13, 6, 6, 16, 5, 4, 6, 6}},
+        {"proportional, shift 0", false, true, 0, {'A'}, {6, 13, 7, 6, 6, 16, 5, 4, 6, 6}},
+        {"fixed, shift 1", false, false, 1, {'A'}, {6, 13, 6, 6, 26, 5, 4, 6, 6}},
+        {"fixed, shift 2", false, false, 2, {'A'}, {6, 13, 6, 6, 34, 5, 4, 6, 6}},
+        {"fixed, shift 3", false, false, 3, {'A'}, {6, 13, 6, 6, 42, 5, 4, 6, 6}},
+        // two-colour whole bytes: the jump at 53A9h, the row's start at
+        // 53B6h, the 26 bytes from 53CAh to 53E4h (11), SI and CX's step
+        {"whole bytes", true, false, 0, {'A'}, {6, 13, 6, 3, 6, 11, 3, 5, 4, 6, 6}},
+        {"whole bytes, proportional", true, true, 0, {'A'}, {6, 13, 7, 6, 3, 6, 11, 3, 5, 4, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.opaque ? ", two-colour" : ", transparent"));
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{c.proportional, 8, 1, 1, {{'A', 8, {0xA5}}}});
+        m.poke_word(FONT, 8, uint16_t(c.x));
+        m.poke_word(FONT, 10, 3);
+        write_text(m, c.text);
+        EntryCharge charge;
+        ASSERT_TRUE(
+            m.call(c.opaque ? Rid::gfx_draw_text_alt_at_cursor_cga : Rid::gfx_draw_text_at_cursor_cga, {TEXT}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + 3, all.end()), c.blocks);
+    }
+}
+
 TEST(CgaText, LineBreaksMissingGlyphsAndTheCursor) {
     for (bool opaque : {false, true}) {
         M m;
