@@ -240,8 +240,10 @@ template <class P>
 void ui_draw_picture() {  // 2AA4:0214 (picture): at its header position
     Here<P> R{P::Rid::ui_draw_picture};
     R.enter(0);
-    R.block(3);
+    // PUSH BP; MOV BP,SP; the picture's segment and offset pushed; the far
+    // CALL. Then ADD SP,4; POP BP; RETF.
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, R.arg_far(0));
-    R.block(1);
+    R.block(3);
     R.leave_ret_far();
 }

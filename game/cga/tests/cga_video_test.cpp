@@ -130,7 +130,11 @@ TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3D8, 0x0E}}));
     EXPECT_TRUE(m.writes().empty());
     Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_cga);
+    EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x6000}}).returned);
+    // The frame, the far pointer's two pushes and the CALL; ADD SP,4, POP BP
+    // and RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 3}));
     ASSERT_EQ(draw.count(), 1u);
     EXPECT_EQ(args(draw, 0, 2), (std::vector<uint16_t>{0x0040, 0x6000}));
     EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
