@@ -125,6 +125,14 @@ void shallow_passes(Here<P>& R, int dx) {
 
 // The steep and straight cases (2 to 6): one pixel a row from row Yi down,
 // x moved by dx or by the x fraction's carry (dx 0 with a signed step).
+// A pass of the steep and straight cases: the pixel's fourteen with the
+// row entry's step and LOOP (MOV BX,[BP-4]; MOV DI,BX; AND DI,3; SHR BX,1
+// twice; MOV AL,[DI+717Ch]; MOV AH,AL; NOT AH; AND AL,[BP-0Eh]; MOV
+// DI,CS:[SI]; AND and OR ES:[BX+DI]; ADD SI,2; LOOP), the diagonals' INC or
+// DEC of the column word, the leaning cases' MOV AX,[BP-0Ah], the ADD or
+// SUB into the x fraction and the ADC or SBB of its carry into the column.
+inline uint32_t steep_pass(int dx, int frac) { return frac != 0 ? 17 : dx != 0 ? 15 : 14; }
+
 template <class P>
 void steep_passes(Here<P>& R, int dx, int frac) {
     // MOV SI,[BP-0Ch]; SHL SI,1; ADD SI,CS:[row table]: the row's entry,
@@ -133,7 +141,7 @@ void steep_passes(Here<P>& R, int dx, int frac) {
     const uint16_t yi = R.local(YI);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * yi);
     for (;;) {
-        R.block(14);
+        R.block(steep_pass(dx, frac));
         const uint16_t x = R.local(X);
         pixel<P>(R, x);
         int move = dx;
@@ -191,7 +199,10 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     switch (code) {
     case 0:
     case 1: {
-        R.block(10, Ip{0x43C8});
+        // The 34 bytes to 43EAh: MOV BX,[BP-8]; SHL BX,1; ADD BX,CS:[86E2h];
+        // MOV DI,CS:[BX]; MOV BX,[BP-4]; MOV AX,BX; SHR AX,1 twice; ADD
+        // DI,AX; AND BX,3; MOV AL,[BX+7170h]; MOV CX from the record.
+        R.block(12, Ip{0x43C8});
         const uint16_t x = R.local(X);
         cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(Y)) + (x >> 2));
         cpu_regs.BX = uint16_t(x & 3);
@@ -213,7 +224,10 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
         cpu_regs.BX = R.local(X);
         return shallow_passes<P>(R, code == 7 ? -1 : 1);
     default: {  // 9: one pixel, unrounded, in the colour of its own bit pair
-        R.block(8);
+        // The bit pair: MOV CL from x, AND CL,3, INC CL, SHL CL,1, MOV AL,
+        // [BP-0Eh], ROL AL,CL and AND AX,3; AX, y and x pushed; PUSH CS and
+        // the CALL.
+        R.block(12);
         const uint16_t x = field(line_rec::start_x);
         const uint16_t c = uint16_t((R.local_byte(COLOUR) >> (6 - 2 * (x & 3))) & 3);
         R.call_far(P::Rid::gfx_put_pixel_cga, x, field(line_rec::start_y), c);

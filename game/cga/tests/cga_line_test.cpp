@@ -139,6 +139,36 @@ TEST(CgaLine, EachSteppingCaseChargesItsRowEntry) {
     }
 }
 
+// What each code charges after the entry's block: the run's 34 bytes from
+// 43C8h to 43EAh (12); a steep or straight pass after its row entry: the
+// pixel, the row step and LOOP (14), the diagonals' column step (15), the
+// leaning cases' fraction step and its carry (17); the single point's bit
+// pair, pushes and call (12).
+TEST(CgaLine, EachCodeChargesItsStepsInstructions) {
+    struct Case {
+        uint16_t code;
+        size_t block;  // which block after the entry's
+        uint64_t want;
+    };
+    const Case cases[] = {{0, 1, 12}, {1, 1, 12}, {2, 2, 14}, {3, 2, 15}, {4, 2, 15},
+                          {5, 2, 17}, {6, 2, 17}, {9, 1, 12}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        m.fake(Rid::gfx_put_pixel_cga);
+        write_line(m, Line{0, 20, 0, 30, 0x4000, 3, 0x1B, c.code});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GT(got.size(), c.block) << c.code;
+        EXPECT_EQ(got[c.block], c.want) << "code " << c.code;
+        if (c.code >= 2 && c.code <= 6) {
+            ASSERT_GT(got.size(), c.block + 2) << c.code;
+            EXPECT_EQ(got[c.block + 1], c.want) << "code " << c.code << ", second pass";
+        }
+    }
+}
+
 TEST(CgaLine, EveryCodeFollowsItsClosedForm) {
     const Line lines[] = {
         {0x4000, 10, 0xC000, 2, 0, 9, 0x66, 2},   // x rounds down, y unrounded
