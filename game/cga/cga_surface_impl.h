@@ -214,7 +214,9 @@ void gfx_set_text_colors_cga() {  // 2ADC:5B74 (foreground, background): each to
     Here<P> R{P::Rid::gfx_set_text_colors_cga};
     R.enter(0);
     R.push(cpu_regs.DS);
-    R.block(9);
+    // PUSH BP; MOV BP,SP; PUSH DS; MOV DS from the state's segment word;
+    // each colour's MOV AX, AND AX,3 and store; POP DS; POP BP; RETF.
+    R.block(13);
     cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
     cpu_regs.AX = uint16_t(R.arg(1) & 3);
     R.set_ds_word(2, cpu_regs.AX);

@@ -341,7 +341,10 @@ template <class P>
 void whole_byte_rows(Here<P>& R, bool mid) {
     for (bool first = !mid;; first = false) {
         if (!mid) {
-            R.block(6, Ip{first ? SHIFT_CODE[0] : R.entry});
+            // From 53B6h the width's TEST and JNZ, then the row's start (its
+            // 13 bytes to 53CAh: MOV BX,[BP-10]; MOV DI,CS:[BX]; ADD DI,
+            // [BP-6]; MOV CX,[12]), where the later rows come back to.
+            R.block(first ? 6 : 4, Ip{first ? SHIFT_CODE[0] : R.entry});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
             cpu_regs.CX = R.ds_word(ROW_BYTES);
         }

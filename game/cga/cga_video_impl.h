@@ -44,15 +44,18 @@ void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, 
     Here<P> R{P::Rid::gfx_fill_triangle_cga};
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(4);
-    const uint16_t pattern = R.arg(1), v = R.arg(2);
-    // The fill's three pushes (the count through AX) and the CALL; then
-    // ADD SP,6 and the jump to the exit, or the vertices' pointer into SI.
+    // PUSH BP, MOV BP,SP, PUSH SI, the flag's CMP and its jump.
     R.block(5);
+    const uint16_t pattern = R.arg(1), v = R.arg(2);
+    // The fill's three pushes (the count through AX, the outline's 0 by
+    // its own MOV and PUSH) and the CALL; then ADD SP,6 and the jump to the
+    // exit, or the vertices' pointer into SI.
     if (R.arg(0) == 0) {
+        R.block(5);
         R.call_far(P::Rid::poly_fill, pattern, uint16_t(3), v);
         R.block(2);
     } else {
+        R.block(6);
         R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), v);
         R.block(2);
         cpu_regs.SI = v;
@@ -76,7 +79,9 @@ void gfx_select_palette_colour_cga() {  // 2AC6:008E (flag, index): colour 2, wh
     using namespace cga_video_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_cga};
     R.enter(0);
-    R.block(6);
+    // PUSH BP; MOV BP,SP; MOV AX,0AAAAh; the flag's CMP and JZ; the store;
+    // the set flag's JMP past the other store; POP BP; RETF.
+    R.block(R.arg(0) != 0 ? 9 : 8);
     cpu_regs.AX = COLOUR_2;
     R.set_ds_word(R.arg(0) != 0 ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
     R.leave_ret_far();

@@ -225,7 +225,11 @@ TEST(CgaText, ColoursBecomeIndexesAndTheStateIsChosenBySegment) {
     M m;
     ASSERT_TRUE(m.call(Rid::surf_select_text_state, {Far{0x1234, 0x7000}}).returned);
     EXPECT_EQ(m.ds_word(Cga::ds::text_state_seg), 0x7000);
+    const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::gfx_set_text_colors_cga, {7, 6}).returned);
+    // The frame, DS saved and loaded, each colour's load, AND and store,
+    // DS and BP restored, RETF.
+    EXPECT_EQ(cpu_cycles - before, 13u);
     EXPECT_EQ(m.word(0x7000, 0), 3);
     EXPECT_EQ(m.word(0x7000, 2), 2);
 }

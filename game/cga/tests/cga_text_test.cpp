@@ -254,6 +254,7 @@ TEST(CgaText, TheStringLoopChargesEachPathsSteps) {
         int16_t x;
         std::vector<uint8_t> text;
         std::vector<uint64_t> blocks;
+        uint16_t height = 1;
     };
     // A fixed glyph 8 wide (one byte a row) and one row high; the
     // proportional one 8 wide too.
@@ -273,12 +274,14 @@ TEST(CgaText, TheStringLoopChargesEachPathsSteps) {
         // 53B6h, the 26 bytes from 53CAh to 53E4h (11), SI and CX's step
         {"whole bytes", true, false, 0, {'A'}, {6, 13, 6, 3, 6, 11, 3, 5, 4, 6, 6}},
         {"whole bytes, proportional", true, true, 0, {'A'}, {6, 13, 7, 6, 3, 6, 11, 3, 5, 4, 6, 6}},
+        // a second row comes back to the row's start after the width test
+        {"whole bytes, two rows", true, false, 0, {'A'}, {6, 13, 6, 3, 6, 11, 3, 5, 4, 11, 3, 5, 4, 6, 6}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.opaque ? ", two-colour" : ", transparent"));
         M m;
         prepare(m, SCREEN, whole(SCREEN));
-        write_font(m, Font{c.proportional, 8, 1, 1, {{'A', 8, {0xA5}}}});
+        write_font(m, Font{c.proportional, 8, 1, c.height, {{'A', 8, std::vector<uint8_t>(c.height, 0xA5)}}});
         m.poke_word(FONT, 8, uint16_t(c.x));
         m.poke_word(FONT, 10, 3);
         write_text(m, c.text);

@@ -41,9 +41,10 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
         ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES}).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         ASSERT_EQ(fill.count(), 1u);
-        // The frame and the test, then the fill's pushes and CALL; after it
-        // its ADD SP, then the jump and the exit or the lines' set-up.
-        EXPECT_GE(filled - start, 4u + 5u);
+        // The frame and the test (5), then the fill's pushes and CALL (the
+        // outline's 0 pushed by MOV and PUSH); after it its ADD SP, then
+        // the jump and the exit or the lines' set-up.
+        EXPECT_EQ(filled - start, flag ? 5u + 6u : 5u + 5u);
         EXPECT_GE((flag ? first_line : cpu_cycles) - filled, flag ? 2u + 5u : 2u + 3u);
         EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{uint16_t(flag ? 0 : 0x5A5A), 3, VERTICES}));
         if (!flag) {
@@ -60,7 +61,11 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
 TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
     M m;
     for (auto [flag, index] : {std::pair{0, 5}, {0, 0}, {1, 3}}) {
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_cga, {flag, index}).returned);
+        // The frame, the colour word's MOV, CMP and JZ, the store, the set
+        // flag's JMP, POP BP and RETF.
+        EXPECT_EQ(cpu_cycles - before, flag ? 9u : 8u) << flag;
     }
     EXPECT_EQ(m.ds_word(Cga::ds::preview_colour_0), 0xAAAA);
     EXPECT_EQ(m.ds_word(Cga::ds::colour_r_opponent), 0xAAAA);
