@@ -172,13 +172,20 @@ void ui_draw_band_lines_cga() {  // 2AA4:0016
         for (const Line& l : BANDS_SHORT) line(l.x1, l.x2, l.y, l.colour, 10);
         R.block(1);  // the jump to the exit
     } else {
+        // Each group's counter: MOV WORD [BP-2],0 and the JMP to the test
+        // below the body, CMP [BP-2],3 and the JLE back to the body (a poll
+        // each time it is taken), the body's INC after its line.
         for (const Group& g : BANDS) {
-            R.block(3);  // i = 0; the test and its jump
-            for (uint16_t i = 0; i < BAND_ROWS; i++) {
-                R.set_local(-2, i);
-                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour, 12);
-                R.block(3);  // INC; the test; the jump back
+            R.block(2);
+            R.set_local(-2, 0);
+            for (;;) {
+                R.block(2);
+                const uint16_t i = R.local(-2);
+                if (int16_t(i) > int16_t(BAND_ROWS - 1)) break;
                 R.poll();
+                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour, 12);
+                R.block(1);
+                R.set_local(-2, uint16_t(i + 1));
             }
         }
     }

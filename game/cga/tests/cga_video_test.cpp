@@ -10,6 +10,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/kit/testing/call_log.h"
 
@@ -182,6 +183,39 @@ TEST(CgaPicture, TheBandLines) {
         }
         ASSERT_EQ(line.count(), want.size());
         for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(args(line, i, 5), want[i]) << phase << " line " << i;
+    }
+}
+
+// The band lines' blocks: the frame, the phase's test and jump (5); each
+// line's pushes and CALL, then its ADD SP; the short layout's JMP to the
+// exit; in the groups the counter's MOV and JMP to its test, the test's CMP
+// and JLE back to the body before each line and once more after the last,
+// the INC after each line; the exit (3).
+TEST(CgaPicture, TheBandLinesChargeTheirCounterAsItRuns) {
+    std::vector<uint64_t> short_layout = {5};
+    for (int i = 0; i < 6; i++) short_layout.insert(short_layout.end(), {11, 1});
+    short_layout.insert(short_layout.end(), {1, 3});
+    std::vector<uint64_t> groups = {5};
+    for (int g = 0; g < 3; g++) {
+        groups.insert(groups.end(), {2, 2});
+        for (int i = 0; i < 4; i++) groups.insert(groups.end(), {13, 1, 1, 2});
+    }
+    groups.push_back(3);
+    for (uint16_t phase : {9, 3}) {
+        M m;
+        m.set_ds_word(Cga::ds::fight_phase, phase);
+        m.fake(Rid::poly_draw_line);
+        std::vector<uint64_t> charges;
+        size_t polls = 0;
+        {
+            PollTrail trail(m.traces);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::ui_draw_band_lines_cga).returned);
+            charges = charge.charges();
+            polls = trail.polls.size();
+        }
+        EXPECT_EQ(charges, phase == 9 ? short_layout : groups) << phase;
+        EXPECT_EQ(polls, phase == 9 ? 0u : 12u) << phase;
     }
 }
 
