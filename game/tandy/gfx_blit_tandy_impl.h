@@ -82,13 +82,47 @@ inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
     R.ret_far();
 }
 
-// The clipped odd rows from the carried nibble on: CX bytes of the row at
-// DS:SI into ES:DI, the tail when the right edge is inside (or `force`),
-// then the following rows; DL the edge mode, BX the row's table entry.
+// The trailing byte's instructions: the AND's OR DH,0Fh and AND ES:[DI],DH;
+// the copy's MOV AL,ES:[DI], AND AL,0Fh, OR AL,DH and STOSB; the OR's
+// OR ES:[DI],DH and INC DI.
+constexpr uint32_t clipped_tail_instructions(Op op) { return op == Op::copy ? 4 : 2; }
+
+// The clipped odd rows, DL the edge mode, BX the row's table entry, DS:SI
+// the row's first drawn source byte. Each row: MOV DI,CS:[BX];
+// ADD DI,[BP-8]; MOV CX,[BP-12]; TEST DL,2; JZ; with the left edge inside
+// the carry (the copy's MOV DH,ES:[DI] and AND DH,F0h, the AND's
+// MOV DH,F0h, the OR's MOV DH,0) and a JMP to the byte loop; with it
+// clipped MOV DH,[SI-1] (the AND's 3DEA follows it), the copy's and the
+// OR's AND DH,0Fh, four SHL DH,1 (CX holds the count) and JCXZ straight to
+// the trailing byte. After the bytes TEST DL,1 and JZ, the trailing byte
+// where the right edge is inside, then ADD SI,[BP-14]; ADD BX,2;
+// DEC WORD [BP-16]; JG, and past the last row the JMP back to the
+// epilogue. `at_shift`: entered at the AND's 3DEA, DH just loaded.
 template <class P>
-void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
+void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
     for (;;) {
-        R.block(4);
+        bool left_clipped = true;
+        if (!at_shift) {
+            R.block(5);
+            cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
+            cpu_regs.CX = R.local(L_COUNT);
+            if (lo(cpu_regs.DX) & LEFT_INSIDE) {
+                left_clipped = false;
+                R.block(op == Op::copy ? 3 : 2);
+                set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
+            } else {
+                R.block(1);
+                set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
+                if (op == Op::and_) R.pass_other(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
+            }
+        }
+        at_shift = false;
+        bool straight_to_tail = false;
+        if (left_clipped) {
+            R.block(op == Op::and_ ? 5 : 6);
+            set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
+            straight_to_tail = cpu_regs.CX == 0;
+        }
         while (cpu_regs.CX != 0) {
             const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -98,29 +132,20 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
-        if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || force_tail) {
-            R.block(4);
+        if (!straight_to_tail) R.block(2);
+        if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || straight_to_tail) {
+            R.block(clipped_tail_instructions(op));
             tail(R, op, cpu_regs.DI);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
-        R.block(6);
+        R.block(4);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!dec_jg_local(R, L_ROWS)) return clipped_exit(R, op);
-        R.poll();
-        // The next row's start.
-        R.block(6);
-        cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
-        cpu_regs.CX = R.local(L_COUNT);
-        force_tail = false;
-        if (lo(cpu_regs.DX) & LEFT_INSIDE) {
-            set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
-        } else {
-            set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
-            if (op == Op::and_) R.pass_other(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
-            set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
-            force_tail = cpu_regs.CX == 0;
+        if (!dec_jg_local(R, L_ROWS)) {
+            R.block(1);
+            return clipped_exit(R, op);
         }
+        R.poll();
     }
 }
 
@@ -177,33 +202,46 @@ void clipped_body(Here<P>& R, Op op) {
     int16_t column = int16_t(x >> 1);
     const int16_t xmin = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
     if (column >= xmin) {
+        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060]; JL past the cut.
+        R.block(4);
         const int16_t over = int16_t(column + count - xmax);
         if (over >= 0) {
-            R.block(5);
+            // MOV BYTE [BP-20],2; SUB CX,AX; JLE back to the epilogue;
+            // then MOV DX,AX and the JMP past the left edge's code.
+            R.block(3);
             edges = LEFT_INSIDE;
             R.set_local_byte(L_EDGES, edges);
             count = int16_t(count - over);
             if (count <= 0) return clipped_exit(R, op);
+            R.block(2);
             skip = uint16_t(over);
         }
     } else {
-        R.block(12);
+        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[805E]; JL back to the epilogue.
+        R.block(4);
         int16_t visible = int16_t(column + count - xmin);
         if (visible < 0) return clipped_exit(R, op);
+        // ADD [BP-18],CX; SUB [BP-18],AX; MOV BYTE [BP-20],1;
+        // MOV BX,CS:[805E]; MOV DX,CS:[8060]; SUB DX,BX; CMP AX,DX; JL.
+        R.block(8);
         R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
         edges = RIGHT_INSIDE;
         R.set_local_byte(L_EDGES, edges);
         if (visible >= int16_t(xmax - xmin)) {
+            R.block(2);  // MOV AX,DX; MOV BYTE [BP-20],0
             visible = int16_t(xmax - xmin), edges = 0;
             R.set_local_byte(L_EDGES, edges);
         }
+        R.block(3);  // MOV DX,CX; SUB DX,AX; MOV CX,AX
         skip = uint16_t(count - visible);
         count = visible;
         column = xmin;
     }
+    // MOV [BP-12],CX; MOV [BP-14],DX; MOV [BP-8],BX; CLD;
+    // MOV ES,CS:[8054]; MOV BX,[BP-10]; SHL BX,1; ADD BX,CS:[805C];
+    // MOV SI,[BP-18]; CMP WORD [BP-22],0; JNZ to the odd start.
+    R.block(11);
     R.set_local(L_COUNT, uint16_t(count)), R.set_local(L_SKIP, skip), R.set_local(L_X, uint16_t(column));
-
-    R.block(10);
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
@@ -224,43 +262,37 @@ void clipped_body(Here<P>& R, Op op) {
                                  len, row_start))
         return clipped_exit(R, op);
     if (!odd) {
+        // MOV DX,[BP-16]; CMP WORD [BP-12],0; JZ back to the epilogue.
+        R.block(3);
         cpu_regs.DX = R.local(L_ROWS);
         if (count == 0) return clipped_exit(R, op);
         for (;;) {
             // MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP
-            // MOVSB; ADD SI,[BP-14]; ADD BX,2; DEC DX; JG.
-            R.block(op == Op::copy ? 8 : 7);
+            // MOVSB; ADD SI,[BP-14]; ADD BX,2; DEC DX; JG. The copy moves the
+            // row as one string; AND and OR loop over its bytes (LODSB, the
+            // AND or OR into ES:[DI], INC DI, LOOP), and their loop's back
+            // edge polls.
+            R.block(op == Op::copy ? 8 : 3);
             cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
-            // The copy moves the row as one string; AND and OR loop over its
-            // bytes, and their loop's back edge polls.
             for (uint16_t k = 0; k < bytes; k++) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                R.charge(op == Op::copy ? 1 : EVEN_BYTE);
                 if (op != Op::copy && k + 1 < bytes) R.poll();
             }
-            R.charge(op == Op::copy ? bytes : EVEN_BYTE * bytes);
+            if (op != Op::copy) R.block(4);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
             R.poll();
         }
+        R.block(1);  // the JMP back to the epilogue
         return clipped_exit(R, op);
     }
-    // The odd start: the first row's set-up, then the rows.
+    // The odd start: MOV DL,[BP-20], then the rows.
+    R.block(1);
     set_lo(cpu_regs.DX, edges);
-    R.block(6);
-    cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
-    cpu_regs.CX = uint16_t(count);
-    bool force = false;
-    if (edges & LEFT_INSIDE) {
-        set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
-    } else {
-        set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
-        if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
-        set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
-        force = cpu_regs.CX == 0;
-    }
-    clipped_odd_rows_from(R, op, force);
+    clipped_odd_rows(R, op, false);
 }
 
 // The clipped entries: the frame, DS:SI the bitmap, the corner, the body.
@@ -308,8 +340,11 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     // The row loop comes back to 2AEC:3EB0: reported as that entry's, but
     // not when the routine was entered there.
     const bool report = op == Op::and_ && R.entry != Here<P>::at(P::Rid::gfx_and_bitmap_even_rows_tandy).off;
+    // Each row: ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP MOVSB, the
+    // others' byte loop (LODSB, the AND or OR into ES:[DI], INC DI, LOOP);
+    // ADD BX,2; DEC DX; JG back to the next row's MOV DI,CS:[BX].
     for (;;) {
-        R.block(4);
+        R.block(op == Op::copy ? 3 : 2);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
         if (op == Op::copy) {
             // The copy moves the row as one string.
@@ -319,14 +354,15 @@ void plain_even_rows_from(Here<P>& R, Op op) {
             for (uint16_t k = 0; k < n; k++) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                R.charge(EVEN_BYTE);
                 if (k + 1 < n) R.poll();  // the byte loop's back edge
             }
-            R.charge(EVEN_BYTE * n);
         }
+        R.block(3);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg(cpu_regs.DX)) break;
         R.poll();
-        R.block(2);
+        R.block(1);
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (report) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
     }
@@ -355,16 +391,23 @@ void plain_from_column(Here<P>& R, Op op) {
     }
     if (and_) R.block(3);
     R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
+    // Each row: MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the carry
+    // (the copy's MOV DH,ES:[DI] and AND DH,F0h, the AND's MOV DH,F0h, the
+    // OR's XOR DH,DH); the bytes; the trailing byte (the copy's
+    // MOV AL,ES:[DI], AND AL,0Fh, OR AL,DH and STOSB, the AND's OR DH,0Fh
+    // and AND ES:[DI],DH, the OR's OR ES:[DI],DH); ADD BX,2;
+    // DEC WORD [BP-14]; JG.
     for (;;) {
-        R.block(6);
+        R.block(op == Op::copy ? 5 : 4);
         cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
         set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
         for (uint16_t k = 0; k < n; k++) {
             shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            R.charge(ODD_BYTE);
             if (k + 1 < n) R.poll();  // the byte loop's back edge
         }
-        R.charge(uint64_t(ODD_BYTE) * n);
+        R.block((op == Op::copy ? 4 : op == Op::and_ ? 2 : 1) + 3);
         tail(R, op, cpu_regs.DI);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, L_LEFT)) break;
@@ -511,9 +554,7 @@ void gfx_and_bitmap_clipped_body_tandy() {  // 2AEC:3CDB
 template <class P>
 void gfx_and_bitmap_clipped_odd_rows_tandy() {  // 2AEC:3DEA
     Here<P> R{P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy};
-    R.block(3);
-    set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
-    gfx_blit_tandy_detail::clipped_odd_rows_from(R, gfx_blit_tandy_detail::Op::and_, cpu_regs.CX == 0);
+    gfx_blit_tandy_detail::clipped_odd_rows(R, gfx_blit_tandy_detail::Op::and_, true);
 }
 
 template <class P>
@@ -756,8 +797,12 @@ void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
     R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 1));
     R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 1));
     cpu_regs.DX = R.arg(5);
+    // Each row: two table words through base registers, BX one pointer and
+    // the other moved into DI first (MOV SI,CS:[BX]; ADD SI,[BP+6];
+    // MOV DI,AX; MOV DI,CS:[DI]; ADD DI,[BP+10]), the count into CX,
+    // REP MOVSB, both pointers' ADDs, DEC DX, JG: eleven.
     for (;;) {
-        R.block(8);
+        R.block(11);
         cpu_regs.SI = uint16_t(R.word_at(R.cs, from) + R.arg(0));
         cpu_regs.DI = uint16_t(R.word_at(R.cs, to) + R.arg(2));
         cpu_regs.CX = bytes;

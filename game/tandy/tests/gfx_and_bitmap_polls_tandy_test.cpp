@@ -80,6 +80,35 @@ TEST(TandyAndBlit, TheEvenRowsEntryIsNotReportedAgainFromItsOwnLoop) {
     EXPECT_EQ(std::count(inner.traces.begin(), inner.traces.end(), even_rows), 1) << "its own entry only";
 }
 
+// Entered at 2AEC:3EB0, the rows charge their instructions between the
+// polls: four a byte (LODSB, AND, INC DI, LOOP); from a row's last byte
+// poll ADD BX,2, DEC DX and JG; from the row loop's back edge the next
+// row's MOV DI,CS:[BX], ADD DI,[BP-8], MOV CX,[BP-12] and the first byte.
+TEST(TandyAndBlit, TheEvenRowsChargeTheirInstructionsBetweenPolls) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m);
+    PollTrail trail(m.traces);
+    const CallResult r = m.run(
+        [] {
+            Here<Tandy> R{Rid::gfx_and_bitmap_at_tandy};
+            R.enter_saving(8, Reg::DS, Reg::SI, Reg::DI);
+            R.set_local(-8, 3), R.set_local(-12, BYTES);
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16;
+            cpu_regs.ES = SMALL.seg, cpu_regs.DF = 0;
+            cpu_regs.BX = uint16_t(SMALL.row_table + 2 * 2);
+            cpu_regs.DI = SMALL.row(2);
+            cpu_regs.DX = ROWS;
+            Tandy::fn[size_t(Rid::gfx_and_bitmap_even_rows_tandy)]();
+        },
+        RoutineKind::FAR, {});
+    ASSERT_TRUE(r.returned);
+    std::vector<uint64_t> gaps;
+    for (size_t i = 1; i < trail.polls.size(); i++) gaps.push_back(trail.polls[i].cycles - trail.polls[i - 1].cycles);
+    EXPECT_EQ(gaps, (std::vector<uint64_t>{4, 4 + 3, 3 + 4, 4}));
+}
+
 // The places the body passes fix what lies between them: 3E6A to the body
 // at 3E88 is the frame, the bitmap's two loads and the corner (13); 3E88 to
 // 3EA0's 24 bytes are the row-table pointer's three instructions, the row

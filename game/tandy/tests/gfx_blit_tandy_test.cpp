@@ -331,9 +331,10 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
 // The epilogues charge their instructions, the far return among them: the
 // clipped bodies' and the unclipped ones' ADD SP,n; POP DI; POP SI; POP DS;
 // POP BP; RETF, the grab's POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF.
-// What the cycles show at the epilogue's start is its six and the last
-// row's two bytes before it (the string's two repetitions, or the AND's
-// and OR's four instructions a byte).
+// What the cycles show at the epilogue's start is its six and what the
+// last row charged after its last block: the grab's two repetitions; the
+// bodies charge their bytes as they run and end their rows with a block
+// (the row's close, and the clipped ones' JMP back to the epilogue).
 // The body's first 31 bytes, up to the copy's epilogue at 4BA6 (the OR's
 // 53AE), hold an uncut top's way: the row, the count and the source's LEA,
 // the top's CMP and JL (5), the bottom's MOV, ADD, SUB and JLE (4). A cut
@@ -428,10 +429,10 @@ TEST(TandyBlit, EachClippedEvenRowChargesItsInstructions) {
 TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
     const struct {
         Rid rid;
-        uint64_t bytes;  // the last row's two bytes
-    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, 2}, {Rid::gfx_and_bitmap_clipped_at_tandy, 8},
-                 {Rid::gfx_or_bitmap_clipped_at_tandy, 8}, {Rid::gfx_and_bitmap_at_tandy, 8},
-                 {Rid::gfx_or_bitmap_at_tandy, 8}, {Rid::gfx_draw_bitmap_variant_a_tandy, 2}};
+        uint64_t bytes;  // what the last row charged after its last block
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, 0}, {Rid::gfx_and_bitmap_clipped_at_tandy, 0},
+                 {Rid::gfx_or_bitmap_clipped_at_tandy, 0}, {Rid::gfx_and_bitmap_at_tandy, 0},
+                 {Rid::gfx_or_bitmap_at_tandy, 0}, {Rid::gfx_draw_bitmap_variant_a_tandy, 2}};
     for (const auto& c : cases) {
         M m;
         paint_ground(SMALL);
@@ -589,6 +590,206 @@ TEST(TandyBlit, TheFlipMirrorsRowsAndHotSpot) {
 
 TEST(TandyBlit, AShapeWhoseRowsLeaveItsBlockIsADamagedFile) {
     pack_arena::flip_keeps_to_its_block<Tandy>(Tandy::Rid::mod_flip_shape_horizontal_tandy);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The cycles between consecutive polls of one call, from its first poll on.
+std::vector<uint64_t> poll_gaps(const PollTrail& trail) {
+    std::vector<uint64_t> gaps;
+    for (size_t i = 1; i < trail.polls.size(); i++) gaps.push_back(trail.polls[i].cycles - trail.polls[i - 1].cycles);
+    return gaps;
+}
+
+// What each stretch between two polls should charge over ROWS rows of
+// `count` bytes: `byte` between two byte polls of a row, `to_row` from a
+// row's last byte poll to the row loop's, `next` from there to the next
+// row's first byte poll (to its row poll where a row is one string move),
+// `to_exit` from the last row's last poll to the jump back to the epilogue
+// (0: the way out does not poll).
+std::vector<uint64_t> stretches(bool string_rows, uint16_t count, uint64_t byte, uint64_t to_row, uint64_t next,
+                                uint64_t to_exit) {
+    std::vector<uint64_t> v;
+    if (string_rows) {
+        // Polls after each row but the last, and at the way out.
+        for (int r = 1; r + 1 < ROWS; r++) v.push_back(next);
+        if (to_exit != 0) v.push_back(to_exit);
+        return v;
+    }
+    // Polls after each byte of a row but its last (count of 2 or more), then
+    // the row loop's, or the way out's after the last row.
+    for (int r = 0; r < ROWS; r++) {
+        if (r > 0) v.push_back(next);
+        for (uint16_t k = 2; k < count; k++) v.push_back(byte);
+        if (r + 1 < ROWS)
+            v.push_back(to_row);
+        else if (to_exit != 0)
+            v.push_back(to_exit);
+    }
+    return v;
+}
+
+// The clipped bodies' columns, on a window of byte columns 2 to 10 (2 to 5
+// for the cut on both sides), five bytes a row: every way through the
+// columns charges its instructions, and the copying's set-up its eleven
+// (the three stores, CLD, ES, the row-table pointer's three, SI, the
+// parity's CMP and JNZ), from the bottom's test (MOV, ADD, SUB, JLE) and
+// the frame's fourteen on. Inside: MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060];
+// JL (4). The right edge reached: those and MOV BYTE [BP-20],2; SUB CX,AX;
+// JLE; MOV DX,AX; JMP (9). A cut at the left: MOV, ADD, SUB, JL; ADD and SUB
+// into [BP-18]; the edge mode's store; BX = clip x min; the window's width
+// (MOV, SUB), CMP and JL; MOV DX,CX; SUB DX,AX; MOV CX,AX (15), with the
+// right edge too MOV AX,DX and the edge mode's 0 (17). Then to the first
+// poll: at an even x MOV DX,[BP-16], CMP and JZ (3) and the first row (the
+// copy's eight and its five repetitions; AND and OR MOV DI, ADD DI,
+// MOV CX and the first byte's four); at an odd x MOV DL,[BP-20], the row's
+// MOV DI, ADD DI, MOV CX, TEST DL,2, JZ (5), the carry (left edge inside:
+// the copy's MOV DH,ES:[DI] and AND, the others' MOV DH, and the JMP;
+// clipped: MOV DH,[SI-1], the copy's and OR's AND DH,0Fh, four SHL DH,1 and
+// JCXZ) and the first byte's eleven.
+TEST(TandyBlit, TheClippedColumnsChargeEveryWayThrough) {
+    constexpr uint16_t BYTES = 5;
+    struct Way {
+        const char* what;
+        Clip window;
+        int16_t x;  // even; x + 1 the odd start
+        uint64_t columns;
+        bool left_clipped;
+    };
+    const Way ways[] = {{"inside", {4, 20, 0, 10}, 8, 4, false},
+                        {"the right edge reached", {4, 20, 0, 10}, 14, 9, false},
+                        {"cut at the left", {4, 20, 0, 10}, 0, 15, true},
+                        {"cut on both sides", {4, 10, 0, 10}, 0, 17, true}};
+    for (const Blit& b : BLITS)
+        for (const Way& w : ways)
+            for (int16_t odd : {int16_t(0), int16_t(1)}) {
+                if (!b.clipped) continue;
+                SCOPED_TRACE(std::string(b.name) + ", " + w.what + (odd ? ", odd" : ", even"));
+                const uint16_t body = b.op == Op::copy ? 0x4B87 : b.op == Op::and_ ? 0x3CDB : 0x538F;
+                M m;
+                paint_ground(SMALL);
+                select(m, SMALL, w.window);
+                const int16_t x = int16_t(w.x + odd);
+                const uint16_t count = w.x == 8 ? 5 : 3;
+                uint64_t rest;
+                if (!odd)
+                    rest = 3 + (b.op == Op::copy ? 8 + count : 3 + 4);
+                else
+                    rest = 1 + 5 + (w.left_clipped ? 1 + (b.op == Op::and_ ? 5 : 6) : b.op == Op::copy ? 3 : 2) + 11;
+                EntryCharge charge;
+                const uint64_t start = cpu_cycles;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(run_blit(m, b, BYTES, x, 2).returned);
+                // The cycles when the body's first block (its five) ends.
+                const std::vector<uint16_t> at = charge.offsets();
+                const std::vector<uint64_t> each = charge.charges();
+                const size_t join = size_t(std::find(at.begin(), at.end(), body) - at.begin());
+                ASSERT_LT(join, at.size());
+                uint64_t joined = start;
+                for (size_t i = 0; i <= join; i++) joined += each[i];
+                ASSERT_FALSE(trail.polls.empty());
+                EXPECT_EQ(trail.polls[0].cycles - joined, 4 + 14 + w.columns + 11 + rest);
+            }
+}
+
+// The stretches between the polls of the rows: the clipped odd rows' byte
+// (eleven), after the bytes TEST DL,1 and JZ, the trailing byte where the
+// right edge is inside (the AND's two, the copy's four, the OR's two), the
+// row's close (ADD SI, ADD BX, DEC, JG) and past the last row the JMP back
+// to the epilogue; the next row's start as at the first. The clipped even
+// rows: MOV DI, ADD DI, MOV CX, four a byte, ADD SI, ADD BX, DEC DX, JG
+// (the copy's eight with REP MOVSB and a repetition a byte). The unclipped
+// odd rows: MOV DI, ADD DI, MOV CX and the carry (the copy's MOV and AND,
+// the others' one), eleven a byte, the trailing byte (the copy's four, the
+// AND's two, the OR's one) and ADD BX, DEC, JG; their even rows the next
+// row's MOV DI, ADD DI, MOV CX (the copy's REP MOVSB), four a byte,
+// ADD BX, DEC DX, JG; the unclipped ways out run into their epilogue.
+TEST(TandyBlit, EveryRowStretchChargesItsInstructions) {
+    constexpr uint16_t BYTES = 4;
+    // Each case runs every entry of its family (the header's entries of the
+    // unclipped ones, which take an even start, at even x only).
+    struct Case {
+        Op op;
+        bool clipped;
+        Clip window;
+        int16_t x;
+        uint16_t count;
+        bool string_rows;
+        uint64_t byte, to_row, next, to_exit;
+        const char* what;
+    };
+    const Clip wide{4, 20, 0, 10}, narrow{4, 10, 0, 10};
+    const Case cases[] = {
+        // Clipped, odd: inside, right cut, left cut, both cut.
+        {Op::and_, true, wide, 9, 4, false, 11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1, "AND odd inside"},
+        {Op::copy, true, wide, 9, 4, false, 11, 11 + 2 + 4 + 4, 5 + 3 + 11, 11 + 2 + 4 + 4 + 1, "copy odd inside"},
+        {Op::or_, true, wide, 9, 4, false, 11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1, "OR odd inside"},
+        {Op::and_, true, wide, 15, 3, false, 11, 11 + 2 + 4, 5 + 2 + 11, 11 + 2 + 4 + 1, "AND odd right cut"},
+        {Op::copy, true, wide, 15, 3, false, 11, 11 + 2 + 4, 5 + 3 + 11, 11 + 2 + 4 + 1, "copy odd right cut"},
+        {Op::and_, true, wide, 1, 2, false, 11, 11 + 2 + 2 + 4, 5 + 1 + 5 + 11, 11 + 2 + 2 + 4 + 1,
+         "AND odd left cut"},
+        {Op::copy, true, wide, 1, 2, false, 11, 11 + 2 + 4 + 4, 5 + 1 + 6 + 11, 11 + 2 + 4 + 4 + 1,
+         "copy odd left cut"},
+        {Op::or_, true, wide, 1, 2, false, 11, 11 + 2 + 2 + 4, 5 + 1 + 6 + 11, 11 + 2 + 2 + 4 + 1,
+         "OR odd left cut"},
+        {Op::or_, true, narrow, 3, 3, false, 11, 11 + 2 + 4, 5 + 1 + 6 + 11, 11 + 2 + 4 + 1,
+         "OR odd both cut"},
+        // Clipped, even.
+        {Op::and_, true, wide, 8, 4, false, 4, 4 + 4, 3 + 4, 4 + 4 + 1, "AND even"},
+        {Op::or_, true, wide, 8, 4, false, 4, 4 + 4, 3 + 4, 4 + 4 + 1, "OR even"},
+        {Op::copy, true, wide, 8, 4, true, 0, 0, 8 + 4, 8 + 4 + 1, "copy even"},
+        // Unclipped.
+        {Op::and_, false, wide, 9, 4, false, 11, 11 + 2 + 3, 4 + 11, 0, "unclipped AND odd"},
+        {Op::copy, false, wide, 9, 4, false, 11, 11 + 4 + 3, 5 + 11, 0, "fast copy odd"},
+        {Op::or_, false, wide, 9, 4, false, 11, 11 + 1 + 3, 4 + 11, 0, "unclipped OR odd"},
+        {Op::and_, false, wide, 8, 4, false, 4, 4 + 3, 1 + 2 + 4, 0, "unclipped AND even"},
+        {Op::or_, false, wide, 8, 4, false, 4, 4 + 3, 1 + 2 + 4, 0, "unclipped OR even"},
+        {Op::copy, false, wide, 8, 4, true, 0, 0, 1 + 3 + 4 + 3, 0, "fast copy even"},
+    };
+    for (const Case& c : cases)
+        for (const Blit& b : BLITS) {
+            if (b.op != c.op || b.clipped != c.clipped || (b.header_even && (c.x & 1))) continue;
+            SCOPED_TRACE(std::string(c.what) + ": " + b.name);
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL, c.window);
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(run_blit(m, b, BYTES, c.x, 2).returned);
+            EXPECT_EQ(poll_gaps(trail), stretches(c.string_rows, c.count, c.byte, c.to_row, c.next, c.to_exit));
+        }
+}
+
+// The AND's odd rows entered at 3DEA: four SHL DH,1 and JCXZ, then the
+// first byte's eleven up to the byte loop's first back edge.
+TEST(TandyBlit, TheOddRowsEntryChargesItsShiftAndTest) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m, 3, 5, 2);
+    const uint64_t start = cpu_cycles;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
+    ASSERT_FALSE(trail.polls.empty());
+    EXPECT_EQ(trail.polls[0].cycles - start, 5u + 11u);
+}
+
+// Each row of the screen rectangle's copy: the two table words through
+// base registers (BX one pointer, the other moved into DI first), the
+// columns' ADDs, the count into CX, REP MOVSB with a repetition a byte,
+// both pointers' ADDs, DEC DX, JG: eleven and the row's bytes between two
+// polls.
+TEST(TandyBlit, EachScreenRectangleRowChargesItsInstructions) {
+    M m;
+    tandy_card(m);
+    paint_ground(SCREEN);
+    select(m, SCREEN);
+    select(m, SMALL);
+    constexpr uint16_t WIDTH = 10, HEIGHT = 4;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_tandy, {int16_t(8), int16_t(3), int16_t(2), int16_t(1), WIDTH, HEIGHT}).returned);
+    EXPECT_EQ(poll_gaps(trail), std::vector<uint64_t>(HEIGHT - 2, 11u + WIDTH / 2));
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -54,21 +55,50 @@ void write_bitmap(M& m) {
     for (size_t i = 0; i < sizeof stream; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
 }
 
+// The cycles between consecutive polls of the bitmap's four rows of three
+// bytes at an odd start: `byte` between a row's byte polls, `to_row` from a
+// row's last byte poll to the row loop's, `next` from there to the next
+// row's first byte poll, `to_exit` to the jump back to the epilogue (0: the
+// way out does not poll).
+std::vector<uint64_t> odd_row_gaps(uint64_t byte, uint64_t to_row, uint64_t next, uint64_t to_exit) {
+    std::vector<uint64_t> v;
+    for (int r = 0; r < 4; r++) {
+        if (r > 0) v.push_back(next);
+        v.push_back(byte);
+        if (r < 3)
+            v.push_back(to_row);
+        else if (to_exit != 0)
+            v.push_back(to_exit);
+    }
+    return v;
+}
+
+// Each entry runs its routine's rows and charges them as its routine does:
+// the clipped AND's odd rows (eleven a byte; TEST DL,1, JZ, the trailing
+// AND's two and the row's close's four; the next row's start, five and the
+// carry's two; past the last row the JMP back), the unclipped AND's (the
+// trailing byte's two and ADD BX, DEC, JG; the next row's four), the
+// copy's (its trailing byte's four, its carry's three).
 TEST(TandyInnerEntries, EachDrawsWhatItsRoutineDraws) {
     struct Case {
         Rid entry, like;
         Frame f;
         bool with_args;  // the routine's own arguments under the frame
         const char* name;
+        std::vector<uint64_t> gaps;  // none: not looked at here
     };
     const Case cases[] = {
-        {Rid::gfx_and_bitmap_clipped_body_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, {16, -8, -10, false, false, false}, true, "3CDB"},
-        {Rid::gfx_and_bitmap_store_y_tandy, Rid::gfx_and_bitmap_at_tandy, {8, -8, 0, false, true, false}, true, "3E64"},
-        {Rid::gfx_and_bitmap_column_tandy, Rid::gfx_and_bitmap_at_tandy, {8, 0, 0, false, false, true}, true, "3EA0"},
-        {Rid::gfx_draw_bitmap_at_inner_tandy, Rid::gfx_draw_bitmap_at_tandy, {16, 0, 0, true, false, false}, true, "4B60"},
+        {Rid::gfx_and_bitmap_clipped_body_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, {16, -8, -10, false, false, false}, true, "3CDB",
+         odd_row_gaps(11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1)},
+        {Rid::gfx_and_bitmap_store_y_tandy, Rid::gfx_and_bitmap_at_tandy, {8, -8, 0, false, true, false}, true, "3E64",
+         odd_row_gaps(11, 11 + 2 + 3, 4 + 11, 0)},
+        {Rid::gfx_and_bitmap_column_tandy, Rid::gfx_and_bitmap_at_tandy, {8, 0, 0, false, false, true}, true, "3EA0",
+         odd_row_gaps(11, 11 + 2 + 3, 4 + 11, 0)},
+        {Rid::gfx_draw_bitmap_at_inner_tandy, Rid::gfx_draw_bitmap_at_tandy, {16, 0, 0, true, false, false}, true, "4B60",
+         odd_row_gaps(11, 11 + 2 + 4 + 4, 5 + 3 + 11, 11 + 2 + 4 + 4 + 1)},
         {Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy, Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
-         {16, 0, 0, true, false, false}, true, "4DC6"},
-        {Rid::gfx_draw_rle_bitmap_resume_tandy, Rid::gfx_draw_rle_bitmap_at_tandy, {16, -2, -4, false, false, false}, true, "4FA6"},
+         {16, 0, 0, true, false, false}, true, "4DC6", {}},
+        {Rid::gfx_draw_rle_bitmap_resume_tandy, Rid::gfx_draw_rle_bitmap_at_tandy, {16, -2, -4, false, false, false}, true, "4FA6", {}},
     };
     for (const Case& c : cases) {
         // What the routine draws from its own entry.
@@ -87,8 +117,17 @@ TEST(TandyInnerEntries, EachDrawsWhatItsRoutineDraws) {
         frame = c.f;
         m.install(c.entry, stand_in);
         m.traces.clear();
-        CallResult r = m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, X, Y});
+        std::vector<uint64_t> gaps;
+        CallResult r;
+        {
+            PollTrail trail(m.traces);
+            r = m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, X, Y});
+            for (size_t i = 1; i < trail.polls.size(); i++) gaps.push_back(trail.polls[i].cycles - trail.polls[i - 1].cycles);
+        }
         ASSERT_TRUE(r.returned) << c.name;
+        if (!c.gaps.empty()) {
+            EXPECT_EQ(gaps, c.gaps) << c.name;
+        }
         EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << c.name;
         ASSERT_FALSE(m.traces.empty());
         EXPECT_EQ(m.traces[0], Here<Tandy>::id_of(c.entry)) << c.name;
