@@ -342,7 +342,8 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     const bool report = op == Op::and_ && R.entry != Here<P>::at(P::Rid::gfx_and_bitmap_even_rows_tandy).off;
     // Each row: ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP MOVSB, the
     // others' byte loop (LODSB, the AND or OR into ES:[DI], INC DI, LOOP);
-    // ADD BX,2; DEC DX; JG back to the next row's MOV DI,CS:[BX].
+    // ADD BX,2 (the OR's INC BX twice); DEC DX; JG back to the next row's
+    // MOV DI,CS:[BX].
     for (;;) {
         R.block(op == Op::copy ? 3 : 2);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
@@ -358,7 +359,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
                 if (k + 1 < n) R.poll();  // the byte loop's back edge
             }
         }
-        R.block(3);
+        R.block(op == Op::or_ ? 4 : 3);  // the OR's INC BX twice
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg(cpu_regs.DX)) break;
         R.poll();
@@ -373,9 +374,13 @@ void plain_even_rows_from(Here<P>& R, Op op) {
 // The AND's places fix its stretches: 3EA0 to 3EB0 is SAR AX,1, its store,
 // the JC to the odd start, then the even start's row count, source and row
 // offset, three each; its odd start's count and source take three more.
+// The OR's body is the same code: its 58 bytes from 553A to its epilogue at
+// 5574 hold the AND's 24 and 16 and an even row of 18 (ADD DI,[BP-8];
+// MOV CX,[BP-12]; LODSB; OR ES:[DI],AL; INC DI; LOOP; INC BX; INC BX;
+// DEC DX; JG), which runs on into the epilogue; its odd start lies past it.
 template <class P>
 void plain_from_column(Here<P>& R, Op op) {
-    const bool and_ = op == Op::and_;
+    const bool and_ = op != Op::copy;  // the AND's and the OR's counts
     R.block(and_ ? 3 : 4);
     const uint16_t x = cpu_regs.AX;
     R.set_local(L_X, uint16_t(int16_t(x) >> 1));
@@ -419,7 +424,8 @@ void plain_from_column(Here<P>& R, Op op) {
 // From the row table's pointer on (the corner at [BP-8], [BP-10]): the body
 // each family's three entries join, the AND's at 3E88, the copy's at 4D32,
 // the OR's at 553A. The AND's 24 bytes up to 3EA0 are eight instructions:
-// the row-table pointer's three, the row length's two, ES, CLD, AX = x.
+// the row-table pointer's three, the row length's two, ES, CLD, AX = x; the
+// OR's up to its halving are the same (see plain_from_column).
 template <class P>
 void plain_body(Here<P>& R, Op op) {
     const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
@@ -427,7 +433,7 @@ void plain_body(Here<P>& R, Op op) {
     if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                                 picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
         return plain_exit(R, op);
-    R.block(op == Op::and_ ? 8 : 10, body);
+    R.block(op == Op::copy ? 10 : 8, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);

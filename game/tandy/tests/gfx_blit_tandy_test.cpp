@@ -705,7 +705,8 @@ TEST(TandyBlit, TheClippedColumnsChargeEveryWayThrough) {
 // the others' one), eleven a byte, the trailing byte (the copy's four, the
 // AND's two, the OR's one) and ADD BX, DEC, JG; their even rows the next
 // row's MOV DI, ADD DI, MOV CX (the copy's REP MOVSB), four a byte,
-// ADD BX, DEC DX, JG; the unclipped ways out run into their epilogue.
+// ADD BX, DEC DX, JG (the OR's INC BX twice); the unclipped ways out run
+// into their epilogue.
 TEST(TandyBlit, EveryRowStretchChargesItsInstructions) {
     constexpr uint16_t BYTES = 4;
     // Each case runs every entry of its family (the header's entries of the
@@ -745,7 +746,7 @@ TEST(TandyBlit, EveryRowStretchChargesItsInstructions) {
         {Op::copy, false, wide, 9, 4, false, 11, 11 + 4 + 3, 5 + 11, 0, "fast copy odd"},
         {Op::or_, false, wide, 9, 4, false, 11, 11 + 1 + 3, 4 + 11, 0, "unclipped OR odd"},
         {Op::and_, false, wide, 8, 4, false, 4, 4 + 3, 1 + 2 + 4, 0, "unclipped AND even"},
-        {Op::or_, false, wide, 8, 4, false, 4, 4 + 3, 1 + 2 + 4, 0, "unclipped OR even"},
+        {Op::or_, false, wide, 8, 4, false, 4, 4 + 4, 1 + 2 + 4, 0, "unclipped OR even"},
         {Op::copy, false, wide, 8, 4, true, 0, 0, 1 + 3 + 4 + 3, 0, "fast copy even"},
     };
     for (const Case& c : cases)
@@ -759,6 +760,28 @@ TEST(TandyBlit, EveryRowStretchChargesItsInstructions) {
             ASSERT_TRUE(run_blit(m, b, BYTES, c.x, 2).returned);
             EXPECT_EQ(poll_gaps(trail), stretches(c.string_rows, c.count, c.byte, c.to_row, c.next, c.to_exit));
         }
+}
+
+// The unclipped OR's 58 bytes from its body at 553A to its epilogue at 5574
+// hold the AND's set-up (eight up to AX = x; SAR AX,1, its store and JC),
+// the even start's row count, source and row offset (three) and an even row
+// that runs on into the epilogue: ADD DI,[BP-8], MOV CX,[BP-12] and four a
+// byte up to the byte loop's first back edge, then INC BX twice, DEC DX, JG.
+TEST(TandyBlit, TheUnclippedOrsPlacesFixItsEvenStart) {
+    for (const Blit& b : BLITS) {
+        if (b.clipped || b.op != Op::or_) continue;
+        SCOPED_TRACE(b.name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        EntryCharge charge;
+        const uint64_t start = cpu_cycles;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(run_blit(m, b, 3, 8, 2).returned);
+        EXPECT_EQ(charge.block_at(0x553A), 8u);
+        ASSERT_FALSE(trail.polls.empty());
+        EXPECT_EQ(trail.polls[0].cycles - start - charge.cycles(), 8u + 3u + 3u + 2u + 4u);
+    }
 }
 
 // The AND's odd rows entered at 3DEA: four SHL DH,1 and JCXZ, then the
