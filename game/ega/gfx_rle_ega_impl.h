@@ -116,7 +116,7 @@ void step(Here<P>& R, const Kind& kind, bool wrap) {
         const uint16_t room = cpu_regs.DX;
         cpu_regs.DX = uint16_t(room - 1);
         if (s16(room) <= 1) {
-            if (kind.op == Op::AND) R.block(2);
+            R.block(2);  // MOV DX,[BP-6]; ADD DI,[BP-12]
             cpu_regs.DX = R.local(WIDTH);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
         }
@@ -129,11 +129,12 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
     step(R, kind, wrap);
 }
 
-// A byte's charge in the run and literal loops. The AND body's are given:
-// off the screen 5 a repeated byte and 6 a literal one, on the screen 3
-// without the row wrap and 5 with it (a row end 2 more, in put).
+// A byte's charge in the run and literal loops. The AND body's are given,
+// and the OR body is its code combining otherwise: off the screen 5 a
+// repeated byte and 6 a literal one, on the screen 3 without the row wrap
+// and 5 with it. A row end is 2 more in every body (in step).
 inline uint32_t byte_cost(Dest dest, const Kind& kind, bool literal, bool wrap) {
-    if (kind.op != Op::AND) return literal ? 6 : 5;
+    if (kind.op == Op::STORE) return literal ? 6 : 5;
     if (dest != Dest::SCREEN) return literal ? 6 : 5;
     return wrap ? 5 : 3;
 }
@@ -287,64 +288,60 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 
 // The screen walk from the pass byte at BX and the codes at SI: one Map
 // Mask a pass; `rows` the walk with the row wrap (the row counter in DX
-// from the pass on; the AND walk without it keeps the sequencer's port
-// there). Then the function select back to replace for the combining
-// kinds, and the exit.
+// from the pass on; the walk without it keeps the sequencer's port there).
+// Then the function select back to replace for the combining kinds, and
+// the exit.
 //
-// The AND body's row-wrap pass (446C its zero test) charges each of its
-// instructions: the loads of DX and AL and the mask's load and AND, the
-// JZ; where the mask has planes the OUT and the loads of DX and DI; after
-// the codes BX + 1, [BP-16] - 1 and the jump back, and the jump to the
-// exit where the fourth pass ends the walk. `tested` enters at the JZ of
-// the first pass with its flags and mask in AH (the entry at 446C). The
-// walk without the row wrap (from 4406) charges its instructions alike:
-// AL, the mask's load and AND and the JZ; the OUT and DI's load; BX + 1,
-// [BP-16] - 1 and the jump back, falling through to the exit.
+// Every body's passes charge the instructions the AND body's are given
+// (the OR body is its code; the plain drawer's pass does the same steps):
+// the row-wrap pass (the AND body's 446C its zero test) the loads of DX
+// and AL and the mask's load and AND, the JZ; where the mask has planes
+// the OUT and the loads of DX and DI; after the codes BX + 1, [BP-16] - 1
+// and the jump back. `tested` enters at the JZ of the first pass with its
+// flags and mask in AH (the entry at 446C). The walk without the row wrap
+// (the AND body's from 4406): AL, the mask's load and AND and the JZ; the
+// OUT and DI's load; BX + 1, [BP-16] - 1 and the jump back, falling
+// through to the exit. The AND body's places are named; the others' stand
+// at the entry.
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
-    const bool counted = kind.op == Op::AND && rows;  // the row-wrap walk of the AND body
-    const bool plain = kind.op == Op::AND && !rows;   // its walk without the row wrap
-    const Ip test = Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off};
-    const Ip plain_at = Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_screen_ega).off};
+    const bool named = kind.op == Op::AND;
+    const Ip test = named ? Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off} : Ip{R.entry};
+    const Ip plain_at = named ? Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_screen_ega).off} : Ip{R.entry};
     for (;;) {
         uint8_t m;
         if (tested) {
             tested = false;
             m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
-        } else if (counted) {
+        } else if (rows) {
             R.block(4, test);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
-            R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
-        } else if (plain) {
+            if (named) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
+        } else {
             R.block(4, plain_at);  // AL, the mask's load and AND, the JZ
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
-        } else {
-            R.block(5);
-            m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
         }
-        if (counted) R.block(1, test);  // the JZ
+        if (rows) R.block(1, test);  // the JZ
         if (m == 0) break;
-        if (counted) R.block(3, test);
-        if (plain) R.block(2, plain_at);  // the OUT and DI's load
+        R.block(rows ? 3 : 2, rows ? test : plain_at);  // the OUT, (DX's and) DI's load
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
-        cpu_regs.DX = rows || kind.op != Op::AND ? R.local(WIDTH) : SEQ;
+        cpu_regs.DX = rows ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
-        if (counted) R.block(3, test);
-        if (plain) R.block(3, plain_at);  // BX + 1, [BP-16] - 1, the jump back
+        R.block(3, rows ? test : plain_at);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) {
-            if (counted) R.block(1, test);
+            if (rows && kind.op != Op::STORE) R.block(1, test);
             break;
         }
         R.poll();
     }
-    // The AND body's row-wrap path lies below the exit it ends in: its
-    // jump there, from either end of the passes, is a back edge, its
+    // The combining bodies' row-wrap path lies below the exit it ends in:
+    // its jump there, from either end of the passes, is a back edge, its
     // target the exit.
     const Ip exit = R.at_or_entry(kind.screen_exit_at);
-    if (counted) R.poll(exit);
+    if (rows && kind.op != Op::STORE) R.poll(exit);
     if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,0003h; OUT DX,AX
         R.block(3, exit);
         cpu_regs.DX = GC;
@@ -355,7 +352,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
 }
 
 // The screen path's start: the stream, the screen, the first pass byte;
-// the AND walk without the row wrap loads the sequencer's port once here.
+// the walk without the row wrap loads the sequencer's port once here.
 // Which walk runs was chosen before it, by the skip; the AND body's two
 // starts are its entries at 4406 and 4457.
 template <class P>
@@ -364,34 +361,40 @@ void screen_start(Here<P>& R, const Kind& kind, bool rows) {
         const auto start = rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega;
         R.block(rows ? 3 : 4, Ip{Here<P>::at(start).off});
     } else {
-        R.block(4);
+        R.block(rows ? 3 : 4);
     }
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     cpu_regs.BX = R.local(PASS_BYTE);
-    if (!rows && kind.op == Op::AND) cpu_regs.DX = SEQ;
+    if (!rows) cpu_regs.DX = SEQ;
     screen_passes(R, kind, rows);
 }
 
 // The body from the resume point on: the start offset, then the passes.
 template <class P>
 void from_resume(Here<P>& R, const Kind& kind) {
+    // The row table's word for y plus the column into [BP-14] (six), the
+    // context's first plane against A000h and the jump.
     const Ip at = R.at_or_entry(kind.start_at);
-    R.block(6, at);
+    R.block(8, at);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    const bool rows = wraps(R);
     if (on_screen(R)) {
-        if (kind.op != Op::STORE) {
-            R.block(2);
+        if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,function; OUT DX,AX
+            R.block(3);
             reg(R, GC, GC_ROTATE, kind.function);
         }
+        R.block(2);  // the skip's test and the jump to the walk it picks
         if (kind.op == Op::AND)
-            R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
-        return screen_start(R, kind, wraps(R));
+            R.pass(rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
+        return screen_start(R, kind, rows);
     }
-    R.block(3);
+    // SI from [BP-10], the skip's test and jump, and the row counter from
+    // the width where the rows wrap.
+    R.block(rows ? 4 : 3);
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DX = R.local(WIDTH);
-    planes(R, kind, Stage::PASS, wraps(R));
+    planes(R, kind, Stage::PASS, rows);
 }
 
 // The body from its start: the box, the frame, then (the plain drawer)
@@ -405,8 +408,9 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
     if (request != 0) {
         // The arguments pushed last first: the colour (the OR body's from
-        // word +0Ch, the others' from byte +0Dh), the height, 8 x the width.
-        R.block(12);
+        // word +0Ch, the others' from byte +0Dh), the height, 8 x the width,
+        // y and x; DS from SS; PUSH CS and the near CALL.
+        R.block(14);
         const uint16_t colour = kind.op == Op::OR
                                     ? uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12)
                                     : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
@@ -513,19 +517,35 @@ constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
 // back is a poll point: the per-byte loops, the returns to the next item,
 // the skip phase's. True: it ended at the pass's 00h; false: the rows were
 // used up (SI then stands on a code).
+//
+// The steps' instructions: at the start DI, BX and DX from the frame, DX's
+// test and its jump, and in the draw phase DX from the width; each item
+// its control byte (LODSB, the test, the JZ), the sign's jump and CX's
+// set-up (a run's MOV CL,AL, MOV CH,0 and the LODSB of its value, a
+// string's NEG AL, MOV CL,AL and MOV CH,0); each skip step its compare and
+// jump, the subtraction and its jump (a string's SI stepped too), and DX
+// from the width where the skip phase ends; the jump back to the next item
+// where an item ends inside a row; a row end DEC CX, DEC BX and the JZ,
+// then DI stepped and DX from the row cut, or, the rows used up, a
+// string's SI stepped and the jump out.
 template <class P>
 bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
     const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
     uint16_t rows = R.local(HEIGHT), left = R.local(TOP_CUT);  // DX: bytes left in the phase
     const uint32_t per_byte = dest == Dest::SCREEN ? 5 : 4;
+    R.block(5);  // MOV DI,[BP-14]; MOV BX,[BP-8]; MOV DX,[BP-22]; OR DX,DX; JNZ
     cpu_regs.DI = R.local(START);
     bool skipping = left != 0;
-    if (!skipping) left = visible;
+    if (!skipping) {
+        R.block(1);  // MOV DX,[BP-6]
+        left = visible;
+    }
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return true;
+        R.block(4);  // the sign's jump and CX's set-up
         const bool literal = c >= 0x80;
         uint16_t n = literal ? uint16_t(256 - c) : c;  // CX: bytes left in the item
         uint8_t v = 0;
@@ -535,11 +555,12 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
         }
         for (;;) {
             if (skipping) {
-                R.block(4);
+                R.block(literal ? 5 : 4);
                 const uint16_t k = n < left ? n : left;
                 if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + k);
                 n = uint16_t(n - k), left = uint16_t(left - k);
                 if (left != 0) break;  // the item used up: the next one, still skipping
+                R.block(1);  // MOV DX,[BP-6]
                 skipping = false, left = visible;
                 if (n == 0) break;
                 R.poll();
@@ -566,13 +587,18 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
                 if (n == 0) break;
                 R.poll();  // the per-byte loop's back edge
             }
-            if (!row_end) break;  // the item used up in the row
+            if (!row_end) {
+                R.block(1);  // the JMP back to the next item
+                break;       // the item used up in the row
+            }
             R.block(3);
             rows = uint16_t(rows - 1);
             if (rows == 0) {
+                R.block(literal ? 2 : 1);
                 if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + n);  // past the string's rest: SI on a code
                 return false;
             }
+            R.block(2);  // ADD DI,[BP-12]; MOV DX,[BP-20]
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             left = row_cut, skipping = true;
             R.poll();
@@ -623,8 +649,8 @@ void clipped_body(Here<P>& R) {
     const uint16_t bitmap = cpu_regs.SI;
     if ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST) != 0) {
         // The box's arguments pushed last first: the colour, the height,
-        // 8 x the width.
-        R.block(12);
+        // 8 x the width, y and x; DS from SS; PUSH CS and the near CALL.
+        R.block(14);
         const uint16_t colour = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12);
         const uint16_t box_h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         const uint16_t box_w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
@@ -761,11 +787,15 @@ void clipped_body(Here<P>& R) {
         cpu_regs.SI = R.local(STREAM);
         cpu_regs.ES = SCREEN;
         for (;;) {
-            R.block(5);
+            // MOV BX,[BP-18], the mask's load and AND and the JZ; MOV AL,2,
+            // MOV DX,3C4h and the OUT.
+            R.block(4);
             const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)) & 0x0F);
             if (m == 0) break;
+            R.block(3);
             reg(R, SEQ, SEQ_MAP_MASK, m);
             if (!clipped_walk(R, SCREEN, Dest::SCREEN)) skip_codes(R);
+            R.block(3);  // INC [BP-18]; DEC [BP-16]; JG
             R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
             R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
             if (s16(R.local(PASSES)) <= 0) break;
@@ -781,7 +811,9 @@ void clipped_body(Here<P>& R) {
     R.block(1, Ip{CLIPPED_BUFFER});  // MOV SI,[BP-10]
     cpu_regs.SI = R.local(STREAM);
     for (;;) {
-        R.block(5);
+        // MOV [BP-10],SI; the pass byte's address, its load and its store
+        // at [BP-24]; AND AL,0Fh and the JZ.
+        R.block(6);
         R.set_local(STREAM, cpu_regs.SI);
         uint8_t left = R.byte_at(cpu_regs.DS, R.local(PASS_BYTE));
         R.set_local_byte(PLANES_LEFT, left);
@@ -789,7 +821,9 @@ void clipped_body(Here<P>& R) {
         // next pass starts after its 00h.
         if ((left & 0x0F) == 0) past_codes();
         while ((left & 0x0F) != 0) {
-            R.block(8);
+            // SI from [BP-10]; m into BX; the first table's byte ANDed into
+            // [BP-24]; the second's byte and ES from the context.
+            R.block(7);
             const uint8_t m = uint8_t(left & 0x0F);
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m))));
             left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
@@ -797,15 +831,20 @@ void clipped_body(Here<P>& R) {
             cpu_regs.SI = R.local(STREAM);
             if (absent_plane_stop(R, writes_past(R.local(TOP_CUT)))) return;
             const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
-            if (at_end && left == 0) {
-                // The stream's 00h with no plane left: the position after
-                // it into BP-10, where the next pass's stream begins.
-                R.block(1);
-                R.set_local(STREAM, cpu_regs.SI);
-                break;
+            if (at_end) {
+                R.block(2);  // [BP-24] tested, the jump back to the next plane
+                if (left == 0) {
+                    // The stream's 00h with no plane left: the position
+                    // after it into BP-10, where the next pass's stream
+                    // begins, and the jump to the pass's end.
+                    R.block(2);
+                    R.set_local(STREAM, cpu_regs.SI);
+                    break;
+                }
             }
-            if ((left & 0x0F) == 0) past_codes();  // after the last plane
             R.poll();
+            R.block(3);  // the next plane's test: MOV AL,[BP-24]; AND AL,0Fh; JZ
+            if ((left & 0x0F) == 0) past_codes();  // after the last plane
         }
         R.block(4);
         R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));

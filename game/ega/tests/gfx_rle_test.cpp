@@ -2049,3 +2049,204 @@ TEST(EgaRleBitmap, TheEntryBlockComesBeforeTheFrame) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The cycles of `id` drawing at 0,2 a bitmap two rows high, `w` bytes a
+// row, with the pass bytes and streams given: on the screen, or on a
+// surface of its own holding plane 0.
+uint64_t rle_cost(Rid id, bool screen, uint16_t w, const uint8_t (&pass_bytes)[4],
+                  const std::vector<std::vector<uint8_t>>& streams) {
+    Bench b;
+    put_pick_tables(b);
+    put_combine_pick_tables(b);
+    if (!screen) select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+    Bitmap bm{w, 2, 0, 0, 0, 0, {}, streams};
+    std::copy(std::begin(pass_bytes), std::end(pass_bytes), bm.pass_bytes);
+    put_bitmap(b.m, bm);
+    const uint64_t before = cpu_cycles;
+    EXPECT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+    return cpu_cycles - before;
+}
+
+// The OR body is the AND body's code combining otherwise: its bytes charge
+// as the AND body's are given (off the screen 5 a repeated byte and 6 a
+// literal one, on the screen 5 with the row wrap and 3 without). The plain
+// drawer's bytes charge 5 and 6 on every walk with a counter. In every body
+// a row end is 2 more: the width back into DX and the skip added to DI.
+// One pass of one run or string of n bytes, 4 bytes a row (the wrap) or 40
+// (the screen's width: none); n + 1 against n.
+TEST(EgaRleCombine, EveryBodysBytesAndRowEndsCharge) {
+    struct Case {
+        const char* what;
+        bool screen, literal;
+        uint16_t w;
+        int n;
+        uint64_t store, combine;
+    };
+    const Case cases[] = {
+        {"screen, wrap, run", true, false, 4, 2, 5, 5},
+        {"screen, wrap, run to a row end", true, false, 4, 3, 7, 7},
+        {"screen, wrap, literal", true, true, 4, 2, 6, 5},
+        {"screen, wrap, literal to a row end", true, true, 4, 3, 8, 7},
+        {"screen, no wrap, run", true, false, 40, 2, 5, 3},
+        {"screen, no wrap, literal", true, true, 40, 2, 6, 3},
+        {"planes, run", false, false, 4, 2, 5, 5},
+        {"planes, run to a row end", false, false, 4, 3, 7, 7},
+        {"planes, literal", false, true, 4, 2, 6, 6},
+        {"planes, literal to a row end", false, true, 4, 3, 8, 8},
+    };
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + ": " + c.what);
+            uint64_t cost[2] = {};
+            for (int more = 0; more < 2; more++) {
+                const int n = c.n + more;
+                std::vector<uint8_t> stream;
+                if (c.literal) {
+                    stream.push_back(uint8_t(256 - n));
+                    for (int i = 0; i < n; i++) stream.push_back(0x0F);
+                } else {
+                    stream = {uint8_t(n), 0x0F};
+                }
+                stream.push_back(0x00);
+                cost[more] = rle_cost(id, c.screen, c.w, {0x01, 0x00, 0x00, 0x00}, {stream});
+            }
+            EXPECT_EQ(cost[1] - cost[0], id == Rid::gfx_draw_rle_bitmap_at_ega ? c.store : c.combine);
+        }
+}
+
+// Each screen pass of every body charges its steps: the mask's test (DX
+// and AL where the rows wrap, the mask's load and AND, the JZ), the OUT
+// and the walk's DI (and row counter) loads, the pass's codes (here its
+// 00h: LODSB, the test, the JZ), and the next pass byte, the count and
+// the jump back. A pass of an empty stream before the zero mask against
+// none.
+TEST(EgaRleCombine, EveryBodysScreenPassChargesItsSteps) {
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega})
+        for (uint16_t w : {4, 40}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (w == 4 ? ", rows wrap" : ", no wrap"));
+            const uint64_t one = rle_cost(id, true, w, {0x01, 0x00, 0x00, 0x00}, {{0x00}});
+            const uint64_t two = rle_cost(id, true, w, {0x01, 0x02, 0x00, 0x00}, {{0x00}, {0x00}});
+            const uint64_t pass = w == 4 ? (4 + 1) + 3 + 3 + 3 : 4 + 2 + 3 + 3;
+            EXPECT_EQ(two - one, pass + cpu_io_wait_out_word);
+        }
+}
+
+// The box's block holds its arguments' pushes, DS from SS and the far call
+// into the same segment (PUSH CS and a near CALL): 14, in every body and
+// in the clipped drawer.
+TEST(EgaRleBitmap, TheBoxsCallIsCharged) {
+    const Rid ids[] = {Rid::gfx_draw_rle_bitmap_hotspot_ega, Rid::gfx_draw_rle_bitmap_at_ega,
+                       Rid::gfx_draw_rle_bitmap_ega,         Rid::gfx_or_rle_bitmap_hotspot_ega,
+                       Rid::gfx_or_rle_bitmap_at_ega,         Rid::gfx_or_rle_bitmap_ega,
+                       Rid::gfx_and_rle_bitmap_hotspot_ega,   Rid::gfx_and_rle_bitmap_at_ega,
+                       Rid::gfx_and_rle_bitmap_ega,           Rid::gfx_draw_rle_bitmap_clipped_ega,
+                       Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
+    for (Rid id : ids) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        const bool header = id == Rid::gfx_draw_rle_bitmap_ega || id == Rid::gfx_or_rle_bitmap_ega ||
+                            id == Rid::gfx_and_rle_bitmap_ega || id == Rid::gfx_draw_rle_bitmap_clipped_ega;
+        Bench b;
+        put_pick_tables(b);
+        put_combine_pick_tables(b);
+        Bitmap bm = SKIPPED_PASS;
+        bm.pass_bytes[0] = 0x11, bm.pass_bytes[1] = 0x30;
+        put_bitmap(b.m, bm);
+        EntryCharge charge;
+        const CallResult r = header ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                                    : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(16), int16_t(60)});
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_GE(c.size(), 3u);
+        EXPECT_EQ(c[2], 14u);
+    }
+}
+
+// From the resume point on: the row table's word for y plus the column into
+// [bp-14] and the target's test and jump, 8; then on the screen the
+// function select of the combining bodies (MOV DX, MOV AX, OUT) and the
+// skip's test and jump, off the screen SI's load, the skip's test and jump
+// and, where the rows wrap, the row counter's load.
+TEST(EgaRleBitmap, TheStartOffsetAndThePathsChoiceCharge) {
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega})
+        for (bool screen : {true, false})
+            for (bool rows : {true, false}) {
+                const uint16_t w = rows ? 4 : screen ? 40 : 8;  // the screen's and the surface's rows: 40 and 8
+                const bool combining = id != Rid::gfx_draw_rle_bitmap_at_ega;
+                SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (screen ? ", screen" : ", planes") +
+                             (rows ? ", rows wrap" : ", no wrap"));
+                Bench b;
+                put_pick_tables(b);
+                put_combine_pick_tables(b);
+                if (!screen) select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+                put_bitmap(b.m, Bitmap{w, 1, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {{0x00}}});
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+                const std::vector<uint64_t> c = charge.charges();
+                ASSERT_GE(c.size(), 6u);
+                EXPECT_EQ(c[3], 8u) << "the start offset";
+                if (!screen) {
+                    EXPECT_EQ(c[4], rows ? 4u : 3u);
+                } else if (combining) {
+                    EXPECT_EQ(c[4], 3u) << "the function select";
+                    EXPECT_EQ(c[5], 2u + cpu_io_wait_out_word) << "the skip's test";
+                } else {
+                    EXPECT_EQ(c[4], 2u) << "the skip's test";
+                }
+            }
+}
+
+// The clipped walk's steps. One row of a bitmap eight bytes wide at column
+// 4, its right half cut by the window (four bytes visible, four hidden):
+// - two bytes as two runs against one run: an item more, its control byte
+//   (3), the sign's jump and CX's set-up (4) and the jump back to the next
+//   item (1);
+// - a second row against one, four bytes a row: the row end goes on (DI
+//   stepped, DX from the row cut) into a skip step (a run's 4, a string's
+//   5), against the jump out (a string's SI stepped before it); then the
+//   00h read by the walk (on the screen the reading past reads it alike;
+//   in a buffer the walk's end tests the planes left and stores the
+//   stream's position, 4, where the rows' end tests the next plane, 3, and
+//   reads past the codes, 2 and the 00h's 3);
+// - a second pass byte naming a plane against one naming none, each with
+//   an empty stream: on the screen the mask's test and OUT (7), the walk's
+//   start (5 and the width, 1), the 00h and the next pass (3), where the
+//   zero mask ends the passes; in a buffer the plane's step (7), the walk's
+//   start, the 00h, the planes left tested and the stream's position stored
+//   (4), where a pass naming none reads past its codes (2 and the 00h's 3).
+TEST(EgaRleClipped, TheWalksStepsCharge) {
+    const Surface s{128, 64, {0x5000, 0x5100, 0, 0}};
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "buffer");
+        auto cost = [&](uint16_t h, const uint8_t (&pass_bytes)[4], const std::vector<std::vector<uint8_t>>& streams) {
+            Bench b;
+            put_pick_tables(b);
+            if (!screen) {
+                paint_surface(b, s);
+                select_surface(b, s);
+            }
+            EXPECT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 10, 40}).returned);
+            Bitmap bm{8, h, 0, 0, 32, 20, {}, streams};
+            std::copy(std::begin(pass_bytes), std::end(pass_bytes), bm.pass_bytes);
+            put_bitmap(b.m, bm);
+            const uint64_t before = cpu_cycles;
+            EXPECT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            return cpu_cycles - before;
+        };
+        const uint8_t one[4] = {0x01, 0x00, 0x00, 0x00}, two[4] = {0x01, 0x02, 0x00, 0x00};
+        EXPECT_EQ(cost(1, one, {{0x01, 0xA5, 0x01, 0xA5, 0x00}}) - cost(1, one, {{0x02, 0xA5, 0x00}}), 3u + 4u + 1u);
+        // The ends after the rows: the walk's 00h (and in a buffer its 4)
+        // against the reading past's 00h (and in a buffer 3 and 2).
+        const uint64_t ends = screen ? 3 : 3 + 4, past = screen ? 3 : 3 + 2 + 3;
+        EXPECT_EQ(cost(2, one, {{0x04, 0xA5, 0x00}}) + (3 + 1) + past, cost(1, one, {{0x04, 0xA5, 0x00}}) + (3 + 2 + 4) + ends)
+            << "a run";
+        EXPECT_EQ(cost(2, one, {{0xFC, 1, 2, 3, 4, 0x00}}) + (3 + 2) + past,
+                  cost(1, one, {{0xFC, 1, 2, 3, 4, 0x00}}) + (3 + 2 + 5) + ends)
+            << "a string";
+        const uint64_t pass = screen ? 7 + cpu_io_wait_out_word + (5 + 1) + 3 + 3 : 7 + (5 + 1) + 3 + 4 - (2 + 3);
+        EXPECT_EQ(cost(1, two, {{0x00}, {0x00}}) - cost(1, one, {{0x00}, {0x00}}), pass);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
