@@ -102,8 +102,18 @@ bool clip(Here<P>& R) {
 
 // The set-up every rectangle shares: ES the plane 0 segment, DH and DL the
 // edge masks from the given tables, CX the columns after the first, the
-// start, step and left column in the frame. False: no width or no height.
-// `at`: the place the checks begin at (CLD, then each size's CMP and JLE).
+// start, step and left column in the frame; then the context's first plane
+// against A000h and the jump. False: no width or no height. `at`: the
+// place the checks begin at (CLD, then each size's CMP and JLE).
+//
+// The geometry's instructions, the fewest its steps take: ES from the
+// context (1); x's load, MOV CL,3, SAR and the left column's store (4);
+// x's load, AND 7 and the left mask's load into DH (3); x + width - 1 in
+// AX (3); its copy, AND 7 and the right mask's load into DL (3); SAR, the
+// left column subtracted and the difference into CX (3); y's load, its
+// doubling, the table's address added, the row's word, the column added
+// and the start's store (6); the stride's load, CX subtracted and the
+// step's store (3); the target's compare and jump (2).
 template <class P>
 bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
     R.block(3, at);
@@ -111,7 +121,7 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
     if (s16(R.arg(WIDTH)) <= 0) return false;
     R.block(2);
     if (s16(R.arg(HEIGHT)) <= 0) return false;
-    R.block(20);
+    R.block(28);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     const uint16_t x = R.arg(X);
     const uint16_t left = uint16_t(s16(x) >> 3);
@@ -236,11 +246,21 @@ inline bool idle(Op op, bool bit) { return op == Op::AND ? bit : !bit; }
 
 // The AND, OR and XOR rectangles off the screen: per present plane, the
 // plane's colour bit chooses what the rectangle's bits become.
+//
+// The shape's choice first: DEC CX, MOV [BP-10],CX and the JL to the one
+// column, the JZ to the two. A row of one or two columns is 5; a wider
+// row combines its left byte and steps DI (2), loads the middle count
+// (MOV CX,[BP-10]), combines each middle byte (the combine, INC DI and
+// LOOP: 3 a byte), combines its right byte and adds the step (2) and
+// counts its rows in BX (DEC BX; JG): 7 and 3 a middle byte. After each
+// plane the colour shifted, SI + 2, the count and the jump back (4).
 template <class P>
 void planes(Here<P>& R, Op op) {
     const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
     const uint16_t n = uint16_t(cpu_regs.CX - 1);
+    R.block(3);
     R.set_local(MIDDLE, n);
+    if (s16(n) >= 0) R.block(1);
     const bool wide = s16(n) > 0;
     uint8_t colour = uint8_t(R.arg(COLOUR));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
@@ -258,7 +278,7 @@ void planes(Here<P>& R, Op op) {
                 if (!idle(op, bit)) R.set_byte_at(seg, off, apply(op, bit, R.byte_at(seg, off), mask));
             };
             for (;;) {
-                R.block(5);
+                R.block(wide ? 7 : 5);
                 if (s16(n) < 0) {
                     at(cpu_regs.DI, uint8_t(left & right));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
@@ -266,7 +286,7 @@ void planes(Here<P>& R, Op op) {
                     at(cpu_regs.DI, left);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     for (uint16_t k = 0; wide && k < n; k++) {
-                        R.block(2);
+                        R.block(3);
                         at(cpu_regs.DI, 0xFF);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k + 1 < n) R.poll();
@@ -279,6 +299,7 @@ void planes(Here<P>& R, Op op) {
                 R.poll();
             }
         }
+        R.block(4);
         if (wide && op != Op::XOR)
             R.set_byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE), uint8_t(colour >> 1));
         colour = uint8_t(colour >> 1);
@@ -389,7 +410,12 @@ void narrow_planes(Here<P>& R) {
         cpu_regs.DI = R.local(START);
         cpu_regs.CX = R.arg(HEIGHT);
         const bool set = (cpu_regs.AX & 1) != 0;
-        if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+        // The AND arm's NOT DX before its loop and after it; the OR arm's
+        // JMP past the AND arm after its loop.
+        if (!set) {
+            R.block(1);
+            cpu_regs.DX = uint16_t(~cpu_regs.DX);
+        }
         for (;;) {
             R.block(5);
             const uint8_t a = R.byte_at(seg, cpu_regs.DI);
@@ -402,6 +428,7 @@ void narrow_planes(Here<P>& R) {
             if (cpu_regs.CX == 0) break;
             R.poll();
         }
+        R.block(1);
         if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
     }
     R.block(3);
@@ -487,22 +514,31 @@ void fill_body(Here<P>& R) {
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);
     }
-    R.block(3);
+    // DEC CX, MOV [BP-10],CX, MOV SI,0BF8Ch and the JL to the one column;
+    // past it the JZ to the two.
+    R.block(4);
     const uint16_t middle = uint16_t(cpu_regs.CX - 1);
     R.set_local(MIDDLE, middle);
     cpu_regs.SI = uint16_t(P::cs::ctx_current + draw_ctx::target_segment);
     // The shape by the middle count as a signed word: below 0 one column
     // (a right end past 32767 wraps left of the first column), 0 two.
     if (s16(middle) < 0) {
-        // One column: the masks combined, the colour in a register.
+        // One column: the masks combined, the colour in a register. Its
+        // set-up (the masks ANDed, the colour, the plane count and the
+        // step), then each plane as the two columns' loop takes it: the
+        // segment word's test (3); where present ES, DI, the rows, the
+        // colour's test and jump (5), the AND arm's NOT of the mask before
+        // and after its loop or the OR arm's JMP past it; the colour
+        // shifted, SI + 2, the count and the jump back (4).
+        R.block(4);
         const uint8_t mask = uint8_t(hi(cpu_regs.DX) & lo(cpu_regs.DX));
         uint8_t colour = uint8_t(R.arg(COLOUR));
         const uint16_t stride = ctx(R, draw_ctx::row_stride);
         for (uint16_t p = 0; p < PLANES; p++) {
-            R.block(4);
+            R.block(3);
             const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
             if (seg != 0) {
-                R.block(3);  // ES, DI and the row count loaded
+                R.block((colour & 1) ? 5 : 6);
                 cpu_regs.ES = seg;
                 cpu_regs.DI = R.local(START);
                 cpu_regs.CX = R.arg(HEIGHT);
@@ -515,13 +551,16 @@ void fill_body(Here<P>& R) {
                     if (cpu_regs.CX == 0) break;
                     R.poll();
                 }
+                R.block(1);
             }
+            R.block(4);
             colour = uint8_t(colour >> 1);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
             if (p + 1 < PLANES) R.poll();
         }
         return close(R, FILL_EXIT);
     }
+    R.block(1);  // the JZ
     if (middle == 0) {
         R.block(3, NARROW_SET_UP);
         cpu_regs.AX = uint16_t(4 << 8 | uint8_t(R.arg(COLOUR)));

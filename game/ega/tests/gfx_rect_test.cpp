@@ -135,8 +135,9 @@ TEST(EgaFillRect, AWidePlanesColourArmChargesItsInstructions) {
 }
 
 // A present plane of the one-column shape off the screen loads ES, DI and
-// the row count before its rows (4 each): plane 2 present against absent,
-// x = 11, width 2.
+// the row count and tests the colour's bit (5) before its rows (4 each),
+// and its OR arm jumps past the AND arm after them (1): plane 2 present
+// against absent, x = 11, width 2.
 TEST(EgaFillRect, AOneColumnPlaneChargesItsLoads) {
     auto cost = [](const Surface& s, int16_t h) {
         Bench b;
@@ -145,7 +146,7 @@ TEST(EgaFillRect, AOneColumnPlaneChargesItsLoads) {
         EXPECT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(11), int16_t(4), int16_t(2), h, int16_t(0x05)}).returned);
         return cpu_cycles - before;
     };
-    for (int16_t h : {int16_t(1), int16_t(3)}) EXPECT_EQ(cost(TALL, h) - cost(TALL_NO_2, h), 3 + 4 * uint64_t(h)) << h;
+    for (int16_t h : {int16_t(1), int16_t(3)}) EXPECT_EQ(cost(TALL, h) - cost(TALL_NO_2, h), 5 + 4 * uint64_t(h) + 1) << h;
 }
 
 TEST(EgaFillRect, EmptyRectanglesTouchNothing) {
@@ -884,7 +885,8 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
 // SI, PUSH DI, SUB SP,8) at their own places; the body's checks begin at
 // 2AF7:C4F6 whichever entry came in: CLD and the width's CMP and JLE, then
 // the height's two on their own, so an empty height pays for its test. One
-// byte on the screen: the set-up's 20, the masks kept and the three
+// byte on the screen: the set-up's 28 (the target's test and jump
+// among them), the masks kept and the three
 // register writes (9), the three-way test (3), the column's Bit Mask,
 // start, height and value (8), its row, the close's three writes (6).
 TEST(EgaCombineRect, TheXorEntriesChargeTheirFrameAndTheBodyChecksAtC4F6) {
@@ -897,7 +899,7 @@ TEST(EgaCombineRect, TheXorEntriesChargeTheirFrameAndTheBodyChecksAtC4F6) {
         {Rid::gfx_xor_rect_ega, {16, 4, 0, 3}, {3, 5}},
         {Rid::gfx_xor_rect_ega, {16, 4, 8, -1}, {3, 2, 5}},
         {Rid::gfx_xor_rect_clipped_ega, {16, 4, 8, -1}, {3, 2, 5}},
-        {Rid::gfx_xor_rect_ega, {16, 4, 8, 1}, {3, 2, 20, 9, 3, 8, 4, 6, 5}},
+        {Rid::gfx_xor_rect_ega, {16, 4, 8, 1}, {3, 2, 28, 9, 3, 8, 4, 6, 5}},
     };
     for (const Case& c : cases) {
         const bool clipped = c.id == Rid::gfx_xor_rect_clipped_ega;
@@ -1101,6 +1103,91 @@ TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {
     Bench b;
     CallResult r = b.m.call(Rid::gfx_fill_rect_third_entry_ega, {0, 0, 8, 8, 1});
     EXPECT_TRUE(r.stopped);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The charges from the first block past the size checks to the return, of
+// `id` on `x`, one row high, in the colour given.
+std::vector<uint64_t> rect_tail(Rid id, const Surface* s, int16_t x, int16_t w, int16_t colour) {
+    Bench b;
+    if (s) {
+        select_surface(b, *s);
+    } else {
+        b.paint_ground(0);
+        b.select_page(0);
+    }
+    EntryCharge charge;
+    EXPECT_TRUE(b.m.call(id, {x, int16_t(4), w, int16_t(1), colour}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    EXPECT_GE(c.size(), 4u);
+    return std::vector<uint64_t>(c.begin() + 3, c.end());  // the frame, CLD and the width's test, the height's
+}
+
+// Every rectangle's set-up charges the fewest instructions its steps take
+// (ES, the left column and its mask, the last pixel, the right mask, CX,
+// the start and the step: 26) with the target's compare and jump: 28, on
+// the screen and off it.
+TEST(EgaCombineRect, TheSetUpChargesEachStepAndTheTargetsTest) {
+    const Surface one{64, 24, {0x5000, 0, 0, 0}};
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega})
+        for (const Surface* s : {static_cast<const Surface*>(nullptr), &one}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (s ? ", surface" : ", screen"));
+            const std::vector<uint64_t> tail = rect_tail(id, s, 16, 8, 1);
+            ASSERT_FALSE(tail.empty());
+            EXPECT_EQ(tail[0], 28u);
+        }
+}
+
+// Off the screen the AND, OR and XOR rectangles choose the shape (DEC CX,
+// MOV [BP-10],CX, JL; the JZ past it), then take each plane: its tests
+// (4); where present ES, DI and the rows (3) and each row (one or two
+// columns 5; wider 7 and 3 a middle byte); after it the colour shifted,
+// SI + 2, the count and the jump back (4); then the exit (5). Plane 0 of
+// four present, one row, the colour writing it: one column, two, and four
+// (two middle bytes).
+TEST(EgaCombineRect, OffTheScreenEachPlaneAndShapeChargesItsSteps) {
+    const Surface one{64, 24, {0x5000, 0, 0, 0}};
+    struct Shape {
+        int16_t x, w;
+        uint64_t choice, row;
+    };
+    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega})
+        for (const Shape& sh : {Shape{17, 3, 3, 5}, Shape{20, 8, 4, 5}, Shape{16, 32, 4, 7 + 3 * 2}}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + ", width " + std::to_string(sh.w));
+            const std::vector<uint64_t> tail = rect_tail(id, &one, sh.x, sh.w, id == Rid::gfx_and_colour_rect_ega ? 0 : 1);
+            uint64_t sum = 0;
+            for (size_t i = 1; i < tail.size(); i++) sum += tail[i];
+            EXPECT_EQ(sum, sh.choice + (4 + 3 + sh.row + 4) + 3 * (4 + 4) + 5);
+        }
+}
+
+// The fill off the screen: DEC CX, MOV [BP-10],CX, MOV SI,0BF8Ch and the
+// JL; past it the JZ. One column: its set-up (4), each plane's segment test
+// (3), where present ES, DI, the rows and the colour's test (5), the AND
+// arm's NOT before and after its rows or the OR arm's JMP (1 or 2), each
+// row 4; after each plane the colour shifted, SI + 2, the count and the
+// jump back (4); the exit (5). Two columns: the set-up at 4E4F (3), each
+// plane's test (3), where present its loads and test (5) and arms, each
+// row 5, the plane's step (3) and its JG at 4E7C (1), the JMP back to the
+// exit (1) and the exit. Plane 0 of four present, one row, colour bit 0
+// set and clear.
+TEST(EgaFillRect, OffTheScreenTheNarrowShapesChargeEachStep) {
+    const Surface one{64, 24, {0x5000, 0, 0, 0}};
+    for (int16_t colour : {0, 1}) {
+        const uint64_t arm = colour ? 1 : 2;
+        SCOPED_TRACE(testing::Message() << "colour " << colour);
+        auto sum = [&](int16_t x, int16_t w) {
+            const std::vector<uint64_t> tail = rect_tail(Rid::gfx_fill_rect_ega, &one, x, w, colour);
+            uint64_t n = 0;
+            for (size_t i = 1; i < tail.size(); i++) n += tail[i];
+            return n;
+        };
+        EXPECT_EQ(sum(17, 3), 4 + 4 + (3 + 5 + arm + 4 + 4) + 3 * (3 + 4) + 5) << "one column";
+        EXPECT_EQ(sum(20, 8), 4 + 1 + 3 + (3 + 5 + arm + 5 + 3 + 1) + 3 * (3 + 3 + 1) + 1 + 5) << "two columns";
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
