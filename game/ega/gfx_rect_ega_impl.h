@@ -340,27 +340,45 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
     close(R);
 }
 
-// One pixel: the bit of pixel `bit` of the byte at `off` takes the colour.
+// One pixel: the bit of pixel `bit` of the byte at `off` takes the colour,
+// the offset in DI and x AND 7 in BX. On the screen ES from the context
+// and the Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT); the Bit Mask (MOV
+// DX,3CEh; MOV AL,8; the pixel's bit into AH; OUT); write mode 2 (MOV
+// AX,0205h; OUT); the latches' read, the colour's load and its write; then
+// the Bit Mask FFh and mode 0 (MOV AX and OUT each). Off the screen the
+// pixel's bit and its complement, the colour, the first plane word and
+// the plane count (6); each plane its segment word's test and jump (2),
+// where present ES, the colour's test and jump (3) and the OR with its JMP
+// past the AND, or the AND; then the colour shifted, SI + 2, the count and
+// the jump back (4).
 template <class P>
 void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
     if (on_screen(R)) {
-        R.block(10);
+        R.block(4);
         cpu_regs.ES = SCREEN;  // left so at return
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
+        R.block(4);
         reg(R, GC, GC_BIT_MASK, bit);
+        R.block(2);
         reg(R, GC, GC_MODE, WRITE_MODE_2);
+        R.block(3);
         latch_write(off, colour);
+        R.block(2);
         reg(R, GC, GC_BIT_MASK, 0xFF);
+        R.block(2);
         reg(R, GC, GC_MODE, 0);
         return;
     }
+    R.block(6);
     for (uint16_t p = 0; p < PLANES; p++) {
-        R.block(5);
+        R.block(2);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) {
+            R.block((colour & 1) ? 3 + 2 : 3 + 1);
             const uint8_t b = R.byte_at(seg, off);
             R.set_byte_at(seg, off, (colour & 1) ? uint8_t(b | bit) : uint8_t(b & ~bit));
         }
+        R.block(4);
         colour = uint8_t(colour >> 1);
         if (p + 1 < PLANES) R.poll();
     }
@@ -577,12 +595,15 @@ template <class P>
 void gfx_put_pixel_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_put_pixel_ega};
+    // PUSH BP; MOV BP,SP; x's load, MOV CL,3 and SHR; y's load, its
+    // doubling, the table's address added, the row's word and the column
+    // added; x AND 7 into BX; the target's compare and jump.
     R.enter(0);
-    R.block(10);
+    R.block(14);
     const uint16_t x = R.arg(0);
     const uint16_t off = uint16_t(row(R, R.arg(1)) + (x >> 3));
     put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -590,19 +611,32 @@ template <class P>
 void gfx_put_pixel_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_put_pixel_clipped_ega};
+    // Each way out: POP BP; RETF.
+    auto leave = [&] {
+        R.block(2);
+        R.leave_ret_far();
+    };
+    // PUSH BP; MOV BP,SP; y's load, its compare with clip y min and the JL;
+    // the compare with clip y max and the JGE.
     R.enter(0);
-    R.block(6);
+    R.block(5);
     const int16_t x = s16(R.arg(0)), y = s16(R.arg(1));
-    if (y < s16(ctx(R, draw_ctx::clip_y_min)) || y >= s16(ctx(R, draw_ctx::clip_y_max))) return R.leave_ret_far();
+    if (y < s16(ctx(R, draw_ctx::clip_y_min))) return leave();
+    R.block(2);
+    if (y >= s16(ctx(R, draw_ctx::clip_y_max))) return leave();
+    // x's load, MOV CL,3, SAR, the compare with the column min and the JL;
+    // the compare with the column max and the JGE.
     R.block(5);
     const int16_t column = int16_t(x >> 3);
-    if (column < s16(ctx(R, draw_ctx::clip_x_min)) || column >= s16(ctx(R, draw_ctx::clip_x_max)))
-        return R.leave_ret_far();
-    R.block(6);
+    if (column < s16(ctx(R, draw_ctx::clip_x_min))) return leave();
+    R.block(2);
+    if (column >= s16(ctx(R, draw_ctx::clip_x_max))) return leave();
+    // y's load, its doubling, the table's address added, the row's word
+    // and the column added; x AND 7 into BX; the target's compare and jump.
+    R.block(9);
     const uint16_t off = uint16_t(row(R, uint16_t(y)) + uint16_t(column));
     put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
-    R.block(1);
-    R.leave_ret_far();
+    leave();
 }
 
 template <class P>

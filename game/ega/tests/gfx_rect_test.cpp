@@ -1191,3 +1191,54 @@ TEST(EgaFillRect, OffTheScreenTheNarrowShapesChargeEachStep) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The pixels' charges by path, each exit's POP BP and RETF included: the
+// clipped entry's frame and y's load with each compare and jump (5, 2),
+// x's column with each of its (5, 2), the offset, x AND 7 and the target's
+// test (9); the unclipped entry's frame, column, offset and test (14). On
+// the screen ES, each register write's loads and OUT (4, 4, 2; 2, 2) and
+// the latches' read with the colour's write (3); off it the bit, its
+// complement, the colour, the plane word and count (6), each plane's test
+// (2), a present one's ES, colour test and OR with its JMP (5) or AND (4),
+// and each plane's step (4). Plane 0 alone present off the screen.
+TEST(EgaPixel, EachPathChargesItsSteps) {
+    const Surface one{64, 24, {0x5000, 0, 0, 0}};
+    const uint64_t screen = 4 + 4 + 2 + 3 + 2 + 2 + 5 * uint64_t(cpu_io_wait_out_word);
+    struct Case {
+        const char* what;
+        Rid id;
+        bool on_screen;
+        int16_t x, y, colour;
+        uint64_t cost;
+    };
+    const Rid clipped = Rid::gfx_put_pixel_clipped_ega, plain = Rid::gfx_put_pixel_ega;
+    const Case cases[] = {
+        {"above the window", clipped, true, 40, 9, 1, 5 + 2},
+        {"below it", clipped, true, 40, 30, 1, 5 + 2 + 2},
+        {"left of it", clipped, true, 15, 20, 1, 7 + 5 + 2},
+        {"right of it", clipped, true, 48, 20, 1, 7 + 7 + 2},
+        {"clipped, on the screen", clipped, true, 40, 20, 1, 7 + 7 + 9 + screen + 2},
+        {"clipped, set off it", clipped, false, 40, 20, 1, 7 + 7 + 9 + 6 + (2 + 5 + 4) + 3 * (2 + 4) + 2},
+        {"clipped, cleared off it", clipped, false, 40, 20, 0, 7 + 7 + 9 + 6 + (2 + 4 + 4) + 3 * (2 + 4) + 2},
+        {"on the screen", plain, true, 40, 20, 1, 14 + screen + 2},
+        {"set off it", plain, false, 40, 20, 1, 14 + 6 + (2 + 5 + 4) + 3 * (2 + 4) + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        if (c.on_screen) {
+            b.paint_ground(0);
+            b.select_page(0);
+        } else {
+            select_surface(b, one);
+        }
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 48, 10, 30}).returned);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(b.m.call(c.id, {c.x, c.y, c.colour}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cost);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
