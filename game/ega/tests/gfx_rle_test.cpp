@@ -377,8 +377,8 @@ TEST(EgaRleBitmap, EachEntryReportsTheBodyAtItsPlaces) {
                 ASSERT_TRUE(r.returned);
                 at = charge.offsets();
             }
-            // The entry's own block; the body's 4 (then 12 before the box's
-            // call, 3 after it) and 14; the start offset's 6, then the path.
+            // The entry's own block; the body's 4 (then 14 before the box's
+            // call, 3 after it) and 14; the start offset's 8, then the path.
             const uint16_t entry = Ega::addr[size_t(c.id)].off, start = c.start ? c.start : entry;
             ASSERT_GE(at.size(), 5u);
             EXPECT_EQ(at[0], entry);
