@@ -95,10 +95,17 @@ inline void edge_byte(const Routine& R, const Kind& k, int pattern, int keep) {
     R.set_local(pattern, swap_bytes(pat));
 }
 
-// An edge byte's instructions in a row: the pattern's load, the byte's
-// merge (the fill's AND with the keep mask and OR, the XOR's one XOR) and
-// store, the pattern exchanged in place.
-inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 4 : 5; }
+// An edge byte's instructions in a row: MOV DX with the pattern, the keep
+// mask into a byte register, the fill's AND ES:[DI] with it and OR
+// ES:[DI],DL (the XOR's one XOR ES:[DI],DL, its keep load kept), XCHG DL,DH
+// and the pattern's store: the fill's 17 bytes, the XOR's 14.
+inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 5 : 6; }
+
+// The rows' and the column's set-ups: TEST byte [BP+8],1 and JNZ, on an
+// even row the exchanges (XCHG of a register's bytes one each, a pattern
+// local's MOV, XCHG and MOV three), then BX from the row table (MOV, SHL,
+// ADD) and any count.
+inline uint32_t parity_set_up(bool even, uint32_t base, uint32_t exchanges) { return base + (even ? exchanges : 0); }
 
 // The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
 // word loops for an odd and an even byte count.
@@ -122,12 +129,19 @@ inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
 // its keep mask, then the exit. A count of 0 draws no row.
 template <class P>
 void column(Here<P>& R, const Kind& k) {
-    R.block(6);
-    if (!(R.arg(RY) & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
+    // TEST, JNZ, XCHG DH,DL on an even row, BX (three), MOV CX: the 21
+    // bytes from the column's start to its row loop.
+    const bool even = !(R.arg(RY) & 1);
+    R.block(parity_set_up(even, 6, 1));
+    if (even) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
     cpu_regs.CX = R.arg(RH);
+    // A row: MOV DI,CS:[BX], ADD DI,[BP-10h], the fill's AND and OR of
+    // ES:[DI] (the XOR's one XOR), XCHG DH,DL, INC BX twice and LOOP: the
+    // fill's 18 bytes to its jump at 47D8h, the XOR's 15 to 8C93h.
+    const uint32_t per_row = k.is_xor ? 7 : 8;
     while (cpu_regs.CX != 0) {
-        R.block(7);
+        R.block(per_row);
         row_start(R);
         const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
         const uint8_t v = k.is_xor ? uint8_t(old ^ lo(cpu_regs.DX)) : uint8_t((old & hi(cpu_regs.AX)) | lo(cpu_regs.DX));
@@ -158,22 +172,30 @@ void both_edges(Here<P>& R, const Kind& k) {
 // second's, in both halves.
 template <class P>
 void whole_rows(Here<P>& R, const Kind& k) {
-    R.block(12, Ip{k.cases.whole});
+    // MOV AX,[BP+0Eh]; TEST byte [BP+8],1; JNZ; XCHG AL,AH on an even row;
+    // MOV DL,AH; MOV DH,AH; MOV AH,AL; MOV SI,[BP+0Ch]; BX (MOV, SHL, ADD);
+    // MOV CX,[BP-0Ch]; SHR CX,1; MOV [BP-0Eh],CX; JZ to the one-byte rows
+    // and, past it, JC to the odd ones: the 42 bytes up to the even rows.
+    const uint16_t count = R.local(COUNT);
+    R.block(14 + ((R.arg(RY) & 1) ? 0 : 1) + (count == 1 ? 0 : 1), Ip{k.cases.whole});
     uint16_t pat = R.arg(RP);
     if (!(R.arg(RY) & 1)) pat = swap_bytes(pat);
     cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
     cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
     cpu_regs.SI = R.arg(RH);
-    const uint16_t count = R.local(COUNT);
     R.set_local(HALF, uint16_t(count >> 1));
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
     // A row's instructions (the XOR's word loop apart): MOV DI,CS:[BX] and
     // ADD DI,[BP-10h], the half count into CX but for a count of 1, the
-    // fill's REP STOSW and STOSB or the XOR's byte, XCHG AX,DX, ADD BX,2,
-    // DEC SI and JG. The fill's even loop fills its 20 bytes with these
-    // and the JMP to the exit; the XOR's its 25, its word loop's 7 among them.
+    // fill's REP STOSW and its byte or the XOR's byte, XCHG AX,DX, the row
+    // pointer's step, DEC SI and JG. The bytes between the loops' heads fix
+    // the step as INC BX twice: the fill's one-byte rows (473Dh-474Eh, the
+    // byte as MOV ES:[DI],AL) and even rows (4729h-473Ch), with the JMP to
+    // the exit each, and all three of the XOR's (8BDFh-8C25h, its word loop
+    // XOR ES:[DI],AX, INC DI twice and LOOP); the fill's odd rows' 23 bytes
+    // before the even 4766h also hold ADD BX,2 and STOSB with a pad byte.
     const bool one = count == 1, odd = (count & 1) != 0;
-    const uint32_t per_row = k.is_xor ? (one || !odd ? 7 : 8) : (one ? 7 : odd ? 9 : 8);
+    const uint32_t per_row = k.is_xor ? (one || !odd ? 8 : 9) : (one ? 8 : 9);
     for (;;) {
         R.block(per_row);
         row_start(R);
@@ -207,21 +229,26 @@ void whole_rows(Here<P>& R, const Kind& k) {
 // rows follow its count test at no place the texts give.
 template <class P>
 void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
-    R.block(8, at);
+    // MOV AX,[BP+0Eh], TEST, JNZ, on an even row XCHG AL,AH and each edge
+    // pattern's exchange in place, BX (three): the 29 bytes of cases 6 and
+    // 12 (one pattern), the 37 of case 14 (both).
+    const bool even = !(R.arg(RY) & 1);
+    R.block(parity_set_up(even, 6, 1 + 3 * ((left ? 1 : 0) + (right ? 1 : 0))), at);
     cpu_regs.AX = R.arg(RP);
-    if (!(R.arg(RY) & 1)) {
+    if (even) {
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
         if (left) R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
-    // A row: its DI, the count, the exchange, BX, the height word's DEC and
-    // JG, eight; each edge byte its own (the pattern's load, the byte's
-    // merge and store, the pattern exchanged in place), the left one's INC
-    // DI. Case 14's rows run 55 bytes up to the exit, no place for the
-    // eight alone.
+    // A row: its DI (two), MOV CX, the fill's REP STOSB (the XOR's byte
+    // loop apart), XCHG AL,AH, INC BX twice, the height word's DEC and JG:
+    // the fill's nine, the XOR's eight; each edge byte its own, the left
+    // one's INC DI. The bytes fix them: the fill's case 6 rows 40 to 47ABh,
+    // case 12's 41, case 14's 55 up to the exit; the XOR's 8CCEh-8CE5h and
+    // 8D22h-8D56h.
     const uint32_t edge = edge_instructions(k);
-    const uint32_t per_row = 8 + (left ? edge + 1 : 0) + (right ? edge : 0);
+    const uint32_t per_row = (k.is_xor ? 8 : 9) + (left ? edge + 1 : 0) + (right ? edge : 0);
     for (;;) {
         R.block(per_row);
         row_start(R);
@@ -248,17 +275,20 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
 // Two edge bytes side by side, no whole byte (case 14 with one byte).
 template <class P>
 void side_by_side(Here<P>& R, const Kind& k) {
-    R.block(8, Ip{k.cases.side_by_side});
-    if (!(R.arg(RY) & 1)) {
+    // TEST, JNZ, the two patterns' exchanges on an even row, MOV CX, BX
+    // (three): the 35 bytes to the rows (48C7h, 8D81h).
+    const bool even = !(R.arg(RY) & 1);
+    R.block(parity_set_up(even, 6, 6), Ip{k.cases.side_by_side});
+    if (even) {
         R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
     cpu_regs.CX = R.arg(RH);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
     // A row: its DI (two), the two edge bytes as the edged rows merge them
-    // with INC DI between, ADD BX,2 and LOOP: the fill's 15 in the 44 bytes
-    // before its jump back to the exit, the XOR's 13 in its 39.
-    const uint32_t per_row = 5 + 2 * edge_instructions(k);
+    // with INC DI between, INC BX twice and LOOP: the fill's 18 in the 45
+    // bytes before its jump back to the exit, the XOR's 16 in its 39.
+    const uint32_t per_row = 6 + 2 * edge_instructions(k);
     for (;;) {
         R.block(per_row);
         row_start(R);
@@ -323,6 +353,8 @@ void body(Here<P>& R, const Kind& k) {
         shape |= 4;
         R.set_local(COUNT, count);
     }
+    // The end's low bits: its copy kept through the shifts, AND and JZ.
+    R.block(3);
     if (end & 3) {
         R.block(9);
         shape |= 2;
@@ -472,14 +504,18 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
     Here<P> R{P::Rid::gfx_put_pixel_clipped_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(8);
+    // The frame's four; MOV AX,[BP+6], two SARs, CMP AX,CS:[86E4h] and JL;
+    // CMP with clip x max and JGE; MOV CX,[BP+8], CMP and JL; CMP with clip
+    // y max and JL into the unclipped pixel's body past its frame: the 43
+    // bytes before the exit's four (POP DI, SI, BP, RETF) at 6F79h.
+    R.block(4 + 5);
     const uint16_t x = R.arg(X), y = R.arg(Y);
     const int16_t column = int16_t(int16_t(x) >> 2);
     bool inside = false;
     if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
         R.block(2);
         if (column < gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) {
-            R.block(2);
+            R.block(3);
             if (int16_t(y) >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) {
                 R.block(2);
                 inside = int16_t(y) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
@@ -487,7 +523,8 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
         }
     }
     if (inside) {
-        R.block(14);
+        // The unclipped pixel's body (its seventeen) and its exit.
+        R.block(17);
         const uint16_t p = uint16_t(x & 3);
         cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
         cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + (x >> 2));
@@ -495,7 +532,7 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
         const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | value));
     }
-    R.block(3);
+    R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -542,7 +579,10 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     if (int16_t(cpu_regs.BX) >= 0) {
         if (!(y & 1)) cpu_regs.AX = swap_bytes(cpu_regs.AX);
         for (;;) {
-            R.block(7);
+            // MOV DI,CS:[SI] from the row pointer, ADD DI with the first
+            // column, MOV CX,BX, REP STOSB, the pointer's step, XCHG AL,AH,
+            // DEC DX and JG.
+            R.block(8);
             cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + first);
             cpu_regs.CX = cpu_regs.BX;
             R.rep_stosb();
@@ -557,7 +597,7 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
             R.poll();
         }
     }
-    R.block(3);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -79,68 +79,79 @@ struct Blocks {
     std::vector<uint16_t> at;
     std::vector<uint64_t> charges;
 };
-Blocks run_rect(bool is_xor, int16_t x, int16_t w) {
+Blocks run_rect(bool is_xor, int16_t x, int16_t w, int16_t y = 3) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
     EntryCharge charge;
     const bool returned = m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
-                                 {x, int16_t(3), w, int16_t(2), uint16_t(0x1B6C)})
+                                 {x, y, w, int16_t(2), uint16_t(0x1B6C)})
                               .returned;
     return {returned, charge.offsets(), charge.charges()};
 }
 
-// Whole-byte rows (x and the width at whole bytes): each row charges the
-// instructions its loop runs: the row's DI, the half count, the fill's
-// string stores or the XOR's byte, the exchange, BX, DEC SI and JG; the
-// XOR's word loop charges its own four a word.
+// Whole-byte rows (x and the width at whole bytes): the set-up's 42 bytes
+// (14, XCHG AL,AH on an even row, the JC past the one-byte rows' JZ), then
+// each row the instructions its loop runs: the row's DI, the half count,
+// the fill's string stores and byte or the XOR's byte, the exchange, INC BX
+// twice, DEC SI and JG; the XOR's word loop charges its own four a word.
 TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
     struct Case {
-        int16_t w;
-        uint64_t fill, xor_row;
+        int16_t w, y;
+        uint64_t set_up, fill, xor_row;
     };
-    for (const Case& c : {Case{4, 7, 7}, Case{12, 9, 8}, Case{8, 8, 7}})
+    for (const Case& c : {Case{4, 3, 14, 8, 8}, Case{12, 3, 15, 9, 9}, Case{8, 3, 15, 9, 8}, Case{4, 2, 15, 8, 8},
+                          Case{8, 2, 16, 9, 8}})
         for (bool is_xor : {false, true}) {
-            SCOPED_TRACE(std::string(is_xor ? "XOR " : "fill ") + std::to_string(c.w));
-            const Blocks b = run_rect(is_xor, 8, c.w);
+            SCOPED_TRACE(std::string(is_xor ? "XOR " : "fill ") + std::to_string(c.w) + " at row " + std::to_string(c.y));
+            const Blocks b = run_rect(is_xor, 8, c.w, c.y);
             ASSERT_TRUE(b.returned);
             const std::vector<uint64_t>& got = b.charges;
             const uint64_t row = is_xor ? c.xor_row : c.fill;
-            // The set-up's 12, each row, the jump to the exit; the fill's REP
+            // The set-up, each row, the jump to the exit; the fill's REP
             // STOSW adds its words (the half count) to the block after it.
             const uint64_t words = uint64_t(c.w / 4 / 2);
             const std::vector<uint64_t> want = is_xor && c.w > 4
-                                                   ? std::vector<uint64_t>{12, row, 4, row, 4, 1}
-                                                   : std::vector<uint64_t>{12, row, row + words, 1 + words};
+                                                   ? std::vector<uint64_t>{c.set_up, row, 4, row, 4, 1}
+                                                   : std::vector<uint64_t>{c.set_up, row, row + words, 1 + words};
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
 }
 
-// Rows with edge bytes: each row charges its eight and its edge bytes'
-// merges (five each for the fill, four for the XOR, the left one's INC DI);
-// two edge bytes side by side, no whole byte: the row's DI, the two
-// merges, INC DI, ADD BX and LOOP. The XOR's whole bytes then run their
-// loop of three (XOR, INC DI, LOOP) a byte.
+// Rows with edge bytes: each row charges its own (the fill's nine with
+// its REP STOSB, the XOR's eight) and its edge bytes' merges (six each
+// for the fill, five for the XOR, the left one's INC DI); two edge bytes
+// side by side, no whole byte: the row's DI, the two merges, INC DI, INC
+// BX twice and LOOP. The XOR's whole bytes then run their loop of three
+// (XOR, INC DI, LOOP) a byte. The rows' set-up: TEST, JNZ, BX and the
+// pattern word or the count, six; on an even row the exchanges too.
 TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     struct Case {
         int16_t x, w;
         uint64_t fill, xor_row;
         size_t whole;  // whole bytes a row
+        uint64_t even_set_up;
         const char* what;
     };
-    const Case cases[] = {{8, 6, 13, 12, 1, "a right edge"},
-                          {8, 10, 13, 12, 2, "a right edge after two bytes"},
-                          {9, 7, 14, 13, 1, "a left edge"},
-                          {9, 11, 14, 13, 2, "a left edge before two bytes"},
-                          {9, 9, 19, 17, 1, "both edges around one byte"},
-                          {9, 13, 19, 17, 2, "both edges around two bytes"},
-                          {9, 5, 15, 13, 0, "both edges side by side"}};
+    const Case cases[] = {{8, 6, 15, 13, 1, 10, "a right edge"},
+                          {8, 10, 15, 13, 2, 10, "a right edge after two bytes"},
+                          {9, 7, 16, 14, 1, 10, "a left edge"},
+                          {9, 11, 16, 14, 2, 10, "a left edge before two bytes"},
+                          {9, 9, 22, 19, 1, 13, "both edges around one byte"},
+                          {9, 13, 22, 19, 2, 13, "both edges around two bytes"},
+                          {9, 5, 18, 16, 0, 12, "both edges side by side"}};
     for (const Case& c : cases)
         for (bool is_xor : {false, true}) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            const Blocks even = run_rect(is_xor, c.x, c.w, 2);
+            ASSERT_TRUE(even.returned);
+            const std::vector<uint64_t> even_want{c.even_set_up, is_xor ? c.xor_row : c.fill};
+            EXPECT_NE(std::search(even.charges.begin(), even.charges.end(), even_want.begin(), even_want.end()),
+                      even.charges.end())
+                << "even row " << ::testing::PrintToString(even.charges);
             const Blocks b = run_rect(is_xor, c.x, c.w);
             ASSERT_TRUE(b.returned);
             const std::vector<uint64_t>& got = b.charges;
-            std::vector<uint64_t> want{8, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
+            std::vector<uint64_t> want{6, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
             if (is_xor) want.insert(want.end(), c.whole, 3);
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
@@ -305,10 +316,11 @@ TEST(CgaFill, TheStrayColumnEntryAddsClToAStackByteFirst) {
 // Both edges in one byte: MOV DX, MOV AH, two ORs, MOV AL,AH and NOT AL,
 // two ANDs and the jump back to the column fill, nine instructions in the
 // fill's case 10 and the XOR's; the stray entry has its ADD in place of the
-// load of DX. Then the column's six, three rows of seven, its jump to the
-// exit and the exit's five.
+// load of DX. Then the column's six and, on an even row, its XCHG DH,DL;
+// three rows of eight (MOV DI, ADD DI, AND, OR, XCHG, INC BX twice, LOOP;
+// the XOR's seven with its one XOR), its jump to the exit and the exit's five.
 TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
-    const std::vector<uint64_t> want = {9, 6, 7, 7, 7, 1, 5};
+    const std::vector<uint64_t> want = {9, 7, 8, 8, 8, 1, 5}, xor_want = {9, 7, 7, 7, 7, 1, 5};
     auto tail = [&want](const EntryCharge& c) {
         std::vector<uint64_t> v = c.charges();
         return v.size() < want.size() ? v : std::vector<uint64_t>(v.end() - std::ptrdiff_t(want.size()), v.end());
@@ -318,7 +330,7 @@ TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
         prepare(m, SURFACE, whole(SURFACE));
         EntryCharge charge;
         ASSERT_TRUE(m.call(id, {int16_t(5), int16_t(2), int16_t(2), int16_t(3), 0x1BE4}).returned);
-        EXPECT_EQ(tail(charge), want) << routine_name<Cga>(id);
+        EXPECT_EQ(tail(charge), id == Rid::gfx_xor_rect_cga ? xor_want : want) << routine_name<Cga>(id);
     }
     M m;
     prepare(m, SURFACE, whole(SURFACE));
@@ -466,6 +478,39 @@ TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
         }
 }
 
+// The body's set-up from 4672h (8B28h) to the case's first block, by
+// shape: the size tests (5), ES, the case word, the first column and the
+// left phase's test (10), the count (6, its store 2), the right phase's
+// test (3: the end kept through the shifts, AND, JZ), each edge's mask
+// work (9) and the jump through the table (3). Whole bytes alone need at
+// least 27 of them.
+TEST(CgaFill, TheBodysSetUpChargesEveryTestOnItsPath) {
+    struct Case {
+        int16_t x, w;
+        uint64_t set_up;
+        const char* what;
+    };
+    const Case cases[] = {{8, 4, 29, "case 4"},  {8, 2, 36, "case 2"},  {8, 6, 38, "case 6"},
+                          {9, 2, 45, "case 10"}, {9, 7, 38, "case 12"}, {9, 9, 47, "case 14"}};
+    for (const Case& c : cases)
+        for (bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            const Blocks b = run_rect(is_xor, c.x, c.w);
+            ASSERT_TRUE(b.returned);
+            const uint16_t entry = M::far_to(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga).off;
+            const auto body = std::find(b.at.begin(), b.at.end(), uint16_t(is_xor ? 0x8B28 : 0x4672));
+            ASSERT_NE(body, b.at.end());
+            // The body's first block, then its blocks at the entry's place,
+            // up to the case's first block at the case's own place.
+            uint64_t total = 0;
+            for (size_t j = size_t(body - b.at.begin()); j < b.at.size(); j++) {
+                if (j > size_t(body - b.at.begin()) && b.at[j] != entry) break;
+                total += b.charges[j];
+            }
+            EXPECT_EQ(total, c.set_up) << ::testing::PrintToString(b.charges);
+        }
+}
+
 TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
@@ -534,6 +579,31 @@ TEST(CgaPixel, UnclippedPixelsWriteWhereverTheyAreSent) {
         }
 }
 
+// The clipped pixel's tests by path: the frame's four with x's load, two
+// SARs, CMP and JL (9); CMP and JGE (2); y's load, CMP and JL (3); CMP and
+// JL (2) into the unclipped pixel's body (17); the exit's POP DI, SI, BP
+// and RETF (4) on every way out.
+TEST(CgaPixel, TheClippedPixelChargesEachTestOnItsWayOut) {
+    struct Case {
+        int16_t x, y;
+        std::vector<uint64_t> charges;
+        const char* what;
+    };
+    const Clip c{8, 40, 2, 6};
+    const Case cases[] = {{4, 3, {9, 4}, "left of the window"},
+                          {40, 3, {9, 2, 4}, "right of it"},
+                          {12, 1, {9, 2, 3, 4}, "above it"},
+                          {12, 6, {9, 2, 3, 2, 4}, "below it"},
+                          {12, 3, {9, 2, 3, 2, 17, 4}, "inside"}};
+    for (const Case& k : cases) {
+        M m;
+        prepare(m, SURFACE, c);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {k.x, k.y, 3}).returned) << k.what;
+        EXPECT_EQ(charge.charges(), k.charges) << k.what;
+    }
+}
+
 // A damaged pixel shift table: the colour moves by the whole count (its
 // low five bits, as every shift by CL), so a count of 8 or more leaves no
 // bit of it, and only the keep mask's clearing shows.
@@ -589,6 +659,19 @@ TEST(CgaClear, TheScreenClearChargesItsInstructions) {
     EXPECT_EQ(c[0], 9u);
     EXPECT_GE(c[1], 3u + 4000u);
     EXPECT_EQ(c[2], c[1]) << "the second bank's three, words and waits, as the first's";
+}
+
+// The window clear: the frame's four and its set-up (16), each row's
+// eight (the row's offset from its pointer, the first column, the count,
+// REP STOSB, the pointer's step, the exchange, DEC DX and JG), the exit's
+// four (POP DI, SI, BP, RETF). A window of no bytes a row has no stores.
+TEST(CgaClear, TheWindowClearChargesItsRowsAndItsExit) {
+    M m;
+    prepare(m, SURFACE, Clip{8, 8, 2, 5});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0x1234}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{16, 8, 8, 8, 4}));
+    EXPECT_TRUE(m.writes().empty());
 }
 
 TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
