@@ -12,12 +12,15 @@ constexpr uint16_t TABLE = 0x100;                  // one 256-colour table
 constexpr uint8_t LEFT_PAIRS = 0xCC, RIGHT_PAIRS = 0x33;  // bits of the left and right pixel of a nibble pair
 constexpr uint16_t ROWS_AT = 16, ORIGIN_X = 4;     // a bitmap's rows, its origin x
 
+// PUSH BP, MOV BP,SP and the three pushes: five.
+constexpr uint32_t FRAME = 5;
 inline void frame(const Routine& R) {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
 }
+// POP DS, POP DI, POP SI, POP BP, RETF.
 inline void leave(const Routine& R) {
-    R.block(4);
+    R.block(5);
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -29,7 +32,7 @@ void gfx_build_dither16_cga() {  // 2ADC:8341 (16 pattern bytes)
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::gfx_build_dither16_cga};
     frame(R);
-    R.block(6);
+    R.block(FRAME + 2);  // the pointer's load and the index's start
     const Far p = R.arg_far(0);
     for (uint16_t i = 0; i < 256; i++) {
         R.block(10);
@@ -46,10 +49,16 @@ void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::gfx_build_dither256_cga};
     frame(R);
-    R.block(6);
+    // The pointer's load, the index's start, 55h and the shift of 6 into
+    // byte registers.
+    R.block(FRAME + 4);
     const Far p = R.arg_far(0);
     for (uint16_t c = 0; c < 256; c++) {
-        R.block(16);
+        // At the least: b into a register; table 0 MOV, SHR by CL, MUL by
+        // 55h and the store (4); table 1 MOV, two SHLs, SHR by CL, MUL and
+        // the store (6); table 2 MOV, two SHRs, AND 3, MUL and the store
+        // (6); table 3 MOV, AND 3, MUL and the store (4); INC, CMP and JB.
+        R.block(24);
         const uint8_t b = R.byte_at(p.seg, uint16_t(p.off + c));
         for (int k = 0; k < 4; k++)
             R.set_byte_at(cpu_regs.DS, uint16_t(P::ds::dither_tables + k * TABLE + c),
@@ -66,7 +75,9 @@ void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, th
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::mod_flip_shape_horizontal_cga};
     frame(R);
-    R.block(10);
+    // The pointer's load, w and h, the row pointer +16, w / 2 truncated
+    // toward zero (MOV, CWD, SUB, SAR), h's test and its jump past the rows.
+    R.block(FRAME + 10);
     const Far bitmap = R.arg_far(0);
     const uint16_t seg = bitmap.seg;
     const int16_t w = int16_t(R.word_at(seg, bitmap.off)), h = int16_t(R.word_at(seg, uint16_t(bitmap.off + 2)));
@@ -74,7 +85,10 @@ void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, th
     if (!pack_room::rewrite_inside(R, bitmap, ROWS_AT, w > 0 && h > 0 ? uint32_t(w) * uint32_t(h) : 0)) return leave(R);
     uint16_t row = uint16_t(bitmap.off + ROWS_AT);
     for (int16_t j = 0; j < h; j++) {
-        R.block(8);
+        // At the least: next and R by two LEAs, CX = w / 2, its signed test
+        // and jump, the middle test (CMP, JNE), L = next, the rows' count
+        // and jump back.
+        R.block(10);
         const uint16_t next = uint16_t(row + w);
         uint16_t l = row, r = uint16_t(next - 1);
         for (int16_t k = 0; k < w / 2; k++) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/cga/tests/cga_screen.h"
 
@@ -78,6 +79,37 @@ TEST(CgaFlip, RowsAreMirroredAndTheOriginWithThem) {
             EXPECT_EQ(m.word(SEG, AT + 4), 3) << "twice is the bitmap again";
             for (int i = 0; i < 32; i++) ASSERT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), before[size_t(i)]);
         }
+}
+
+// Each routine's frame pushes BP, SI, DI and DS and leaves through POP DS,
+// DI, SI, BP and RETF (5). The table builders: the frame with the
+// pointer's load and the index's start (the 256-colour one also 55h and
+// its shift count), then a pass a colour: the 16-colour one's two reads,
+// ANDs, OR and store, the 256-colour one's four entries of at least their
+// isolating, spreading and store. The flip of a 3-byte bitmap two rows
+// high: its set-up (15), each row's pointers, count, tests and loop (10),
+// a swap (10), the middle byte (4), the origin (6).
+TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
+    struct Case {
+        Rid id;
+        std::vector<uint64_t> head;  // the first blocks
+        const char* what;
+    };
+    constexpr uint16_t SEG = 0x6000, AT = 0x0300;
+    const Case cases[] = {{Rid::gfx_build_dither16_cga, {7, 10, 10}, "16 colours"},
+                          {Rid::gfx_build_dither256_cga, {9, 24, 24}, "256 colours"},
+                          {Rid::mod_flip_shape_horizontal_cga, {15, 10, 10, 4, 10, 10, 4, 6, 5}, "flip"}};
+    for (const Case& c : cases) {
+        M m;
+        m.poke_word(SEG, AT, 3);
+        m.poke_word(SEG, AT + 2, 2);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {Far{AT, SEG}}).returned) << c.what;
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), c.head.size()) << c.what;
+        EXPECT_EQ(std::vector<uint64_t>(got.begin(), got.begin() + std::ptrdiff_t(c.head.size())), c.head) << c.what;
+        EXPECT_EQ(got.back(), 5u) << c.what;
+    }
 }
 
 TEST(CgaFlip, AShapeWhoseRowsLeaveItsBlockIsADamagedFile) {
