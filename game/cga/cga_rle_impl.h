@@ -189,6 +189,17 @@ struct Rest {
 
 // The clipped decoding's start and its two control-byte loops' heads.
 constexpr uint16_t DECODE = 0x511B, VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
+
+// The rest n of a run or literal set against a skip (the stride at a row's
+// end, or the skip still owed in skip mode), in the visible mode's code
+// (514Fh-51B3h) that both modes share: a literal's ADD SI,DX; SUB CX,DX and
+// JG; more bytes: MOV DX,[BP-6] and the JMP back to the byte loop; none:
+// JZ, MOV DX,[BP-6] and the JMP back to the visible control bytes; ended
+// inside the skip: JZ, a literal's ADD SI,CX, NEG CX, MOV DX,CX and the JMP
+// on to the skip mode's control bytes at 51B4h.
+constexpr uint32_t set_against(bool run, int16_t n) {
+    return (run ? 0 : 1) + (n > 0 ? 4 : n == 0 ? 5 : 6 + (run ? 0 : 1));
+}
 template <class P>
 void clipped_decode(Here<P>& R) {
     R.block(12, Ip{DECODE});
@@ -214,14 +225,17 @@ void clipped_decode(Here<P>& R) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
-        // In skip mode the record first pays the skip still owed (DX); a
-        // record used up by it goes back to the next control byte, in
-        // visible mode (5141) or still skipping (51B4), a poll point.
+        // In skip mode the record first pays the skip still owed (DX): the
+        // skip mode's records (51C2h-51D1h, their set-ups and a JMP
+        // each) jump back into that shared code, a poll point; a record that
+        // ends inside the skip goes on forward to 51B4h.
         if (skipping) {
-            R.block(4);
+            R.block(1);
+            R.poll();
             const int16_t d = int16_t(cpu_regs.DX);
             if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);
             n = int16_t(n - d);
+            R.block(set_against(run, n));
             if (n == 0) {
                 skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
                 R.poll(Ip{VISIBLE_CODES});
@@ -230,10 +244,10 @@ void clipped_decode(Here<P>& R) {
             if (n < 0) {
                 if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + n);
                 cpu_regs.DX = uint16_t(-n);
-                R.poll(Ip{SKIP_CODES});
                 continue;
             }
             skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
+            R.poll();  // the JMP back to the byte loop
         }
         // Visible bytes: n of this record.
         while (n > 0) {
@@ -252,8 +266,8 @@ void clipped_decode(Here<P>& R) {
                 else R.block(1);      // the record used up: JMP to the control bytes
                 continue;
             }
-            // The row's visible part is full.
-            R.block(10);
+            // The row's visible part is full: DEC word [BP-8] and JZ.
+            R.block(2);
             const uint16_t rows = uint16_t(R.local(ROWS) - 1);
             R.set_local(ROWS, rows);
             // The last row's end: the visible mode's code, out through its
@@ -265,6 +279,9 @@ void clipped_decode(Here<P>& R) {
             const int16_t d = int16_t(R.local(ROW_SKIP));
             if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);
             n = int16_t(n - d);
+            // ADD word [BP-10h],2, MOV BX, DI from the row table and the
+            // column, DEC CX, DX the stride; then the rest against it.
+            R.block(6 + set_against(run, n));
             if (n < 0) {
                 if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + n);
                 cpu_regs.DX = uint16_t(-n);
@@ -274,7 +291,8 @@ void clipped_decode(Here<P>& R) {
             cpu_regs.DX = R.local(ROW_WIDTH);
             if (n > 0) R.poll();
         }
-        R.poll(Ip{skipping ? SKIP_CODES : VISIBLE_CODES});
+        // Back to the visible control bytes; on to the skip mode's, forward.
+        if (!skipping) R.poll(Ip{VISIBLE_CODES});
     }
 }
 

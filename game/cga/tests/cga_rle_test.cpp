@@ -249,7 +249,10 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
 // record used up inside a row jumps back to the control bytes. Rows of
 // three cut at the right to two: one literal (its record used up in the
 // row), a run of three over the row's end (the next row's first byte ends
-// it), two literals ending with the rows.
+// it), two literals ending with the rows. The row's end: DEC word [BP-8]
+// and JZ (2), the last row's out to the epilogue; the next row's pointer,
+// DI, the byte's DEC CX and the stride (6), the run's rest set against it
+// (SUB, JG, MOV DX and the JMP back to the byte loop: 4).
 TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
     const Rle b{3, 2, 0, 0, 0, 0, {0x11, 0xAA, 0xAA, 0xAA, 0x22, 0x33}};
     M m;
@@ -257,7 +260,7 @@ TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
     write_rle(m, b);
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
-    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 4, 3, 6, 10, 6, 1, 4, 3, 6, 10, 6};
+    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 4, 3, 6, 2, 10, 6, 1, 4, 3, 6, 2, 6};
     const std::vector<uint64_t> charges = charge.charges();
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
@@ -498,10 +501,12 @@ TEST(CgaRle, TheRunsByteLoopPolls) {
     }
 }
 
-// The clipped decoder's skip mode: a record the skip uses up goes back to
-// the next control byte, still skipping (51B4) or in visible mode (5141),
-// each a poll point. Rows of three bytes, two cut at the top: the skip of
-// six takes the first run of three (on skipping) and the second (then
+// The clipped decoder's skip mode: each record jumps back from the skip
+// mode's code (51C2h on) into the rest's setting against the skip, a poll
+// point; one the skip uses up goes back to the visible control bytes
+// (5141h), a poll point again, one that ends inside it forward to the skip
+// mode's (51B4h), none. Rows of three bytes, two cut at the top: the skip
+// of six takes the first run of three (on skipping) and the second (then
 // visible); the third run's bytes are drawn, its byte loop polling twice.
 TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
     const Rle b{3, 3, 0, 0, 0, 0, {0xA1, 0xA1, 0xA1, 0xB2, 0xB2, 0xB2, 0xC3, 0xC3, 0xC3}};
@@ -516,8 +521,42 @@ TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
         for (const auto& p : ticks.polls) targets.push_back(p.target);
     }
     const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
-    EXPECT_EQ(targets, (std::vector<uint16_t>{0x51B4, 0x5141, entry, entry}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry, 0x5141, entry, entry}));
     EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(10)), 0xC3);
+}
+
+// The rest of a record set against a skip charges its own way (a
+// literal's ADD SI,DX first; SUB and JG; then MOV DX and the JMP back to
+// the byte loop, or JZ, MOV DX and the JMP to the visible control bytes,
+// or JZ, NEG, MOV DX,CX and the JMP on to 51B4h, a literal's ADD SI,CX
+// besides). Rows of four cut at the right to one: the run of three ends
+// inside the stride of three (the row's end 2, then 6 and 6, and no poll
+// on the forward jump to 51B4h); the literal of five pays the skip of one
+// still owed (the skip mode's JMP back, a poll, then 5) and draws its
+// next byte on the second row (a poll on the JMP back to the byte loop),
+// whose end is the last.
+TEST(CgaRle, TheRestSetAgainstASkipChargesItsWay) {
+    const Rle b{4, 2, 0, 0, 0, 0, {0x5A, 0x5A, 0x5A, 0x07, 0x08, 0x09, 0x0A, 0x0B}};
+    M m;
+    prepare(m, SURFACE, Clip{0, 4, 0, int16_t(SURFACE.rows)});
+    paint_ground(m, SURFACE);
+    write_rle(m, b);
+    std::vector<uint16_t> targets;
+    std::vector<uint64_t> charges;
+    {
+        PollTrail ticks(m.traces);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+        for (const auto& p : ticks.polls) targets.push_back(p.target);
+        charges = charge.charges();
+    }
+    const std::vector<uint64_t> want{4, 3, 6, 2, 12, 4, 3, 1, 5, 6, 2, 6};
+    ASSERT_GE(charges.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
+    const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
+    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry}));
+    EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(0)), 0x5A);
+    EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(1)), 0x08);
 }
 
 TEST(CgaRle, TheStrayClippedEntryStops) {
