@@ -88,7 +88,10 @@ inline uint16_t stretch(const Routine& R, uint16_t n, bool up_to) {
 // A coloured run of n pixels with the row pair (even, odd) and the other row's pair.
 template <class P>
 void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
-    R.block(10, Ip{COLOURED_RUN});
+    // SI's store, the colour as an index (two), the four pattern bytes, the
+    // row phase's TEST and JZ with the pairs' two exchanges on odd rows, the
+    // mode's column bit (TEST, JZ), which the set-up never sets.
+    R.block(R.local(PHASE) == ODD_ROWS ? 13 : 11, Ip{COLOURED_RUN});
     R.set_local(SAVED_SI, cpu_regs.SI);
     auto table = [&](int k) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)); };
     uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
@@ -98,14 +101,21 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
         int p = stretch(R, n, false) / 2;
         while (cpu_regs.CX != 0) {
             if (p == 0 && cpu_regs.CX >= 4) {
-                R.block(5, Ip{WHOLE_BYTES});
+                // CMP CX,4 and JB, the byte's store, INC DI, SUB CX,4, JNZ.
+                R.block(6, Ip{WHOLE_BYTES});
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((even & 0xCC) | (odd & 0x33)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 4);
                 if (cpu_regs.CX != 0) R.poll(Ip{WHOLE_BYTES});
                 continue;
             }
-            R.block(5, Ip{uint16_t(RUN_PIXEL0 + RUN_PIXEL_STEP * p)});
+            // MOV BL from the pair's byte, AND BL with the field, AND
+            // ES:[DI] with the kept mask, OR ES:[DI],BL, DEC CX, JNZ past a
+            // JMP to 5DD9h when the piece ends: the 18 bytes of pixels 0 to
+            // 2; pixel 3's 21 add INC DI and the JMP back to 5D75h.
+            // Pixel 0 is reached from 5D75h's CMP CX,4 and JB.
+            const bool last = cpu_regs.CX == 1;
+            R.block((p == 3 ? 8 : last ? 7 : 6) + (p == 0 ? 2 : 0), Ip{uint16_t(RUN_PIXEL0 + RUN_PIXEL_STEP * p)});
             pixel(R, p, (p & 1) ? odd : even);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (p == 3) {
@@ -221,7 +231,7 @@ void body(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
         if (b < 0x80) {
-            R.block(4, Ip{RUN});  // the count into CX, LODSB, the compare with FFh and its jump
+            R.block(5, Ip{RUN});  // the count into CX (two), LODSB, the compare with FFh and its jump
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (c == TRANSPARENT) transparent_run(R, b);

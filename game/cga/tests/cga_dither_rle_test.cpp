@@ -158,7 +158,9 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
 
 // A transparent run charges its skip rule (ten) on either way, and on the
 // way over row ends each row passed (five) and the new row's DI and count
-// (six); the record's own read and test come before (four).
+// (six); the record's own read and test come before (four), then the
+// run's count (two), colour and test (seven with the transparent run's SUB
+// and JG).
 TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     auto cost = [](std::vector<uint8_t> stream) {
         M m;
@@ -173,7 +175,7 @@ TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
         return cpu_cycles - before;
     };
     const uint64_t none = cost({0x00}), short_run = cost({3, 0xFF, 0x00});
-    EXPECT_EQ(short_run - none, 4u + 6u + 10u);
+    EXPECT_EQ(short_run - none, 4u + 7u + 10u);
     EXPECT_EQ(cost({13, 0xFF, 0x00}) - short_run, 5u + 6u) << "one row end";
     EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 2 * 5u + 6u) << "two row ends";
 }
@@ -197,9 +199,11 @@ TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
     };
     const Case cases[] = {
         {"a coloured run from pixel 1 into the next byte", 16, 1, 0, {6, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, 0x5CA4}, 0x5CFB, 4},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, 0x5CA4}, 0x5CFB, 5},
         {"a coloured run of whole bytes to the row's end", 8, 0, 0, {8, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 10},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 11},
+        {"a coloured run on odd rows", 8, 0, 1, {8, 0x21, 0},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 13},
         {"a transparent run", 16, 0, 0, {3, 0xFF, 0}, {0x5CA4, 0x5CFB, 0x5CCE, AT, 0x5CA4}, 0x5CCE, 2},
         {"a literal on even rows", 8, 0, 0, {0xFE, 5, 6, 0},
          {0x5CA4, 0x5E0F, 0x5E16, 0x5E72, 0x5E8A, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
@@ -226,6 +230,43 @@ TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
         EXPECT_EQ(places.back(), AT) << "the exit";
         EXPECT_EQ(std::vector<uint16_t>(places.begin() + 2, places.end() - 1), c.places);
         EXPECT_EQ(charge.block_at(c.head), c.head_charge);
+    }
+}
+
+// A coloured run's pixels by their handlers' bytes: pixels 0 to 2 six
+// (MOV and AND of the field's value, AND and OR of the byte, DEC CX and
+// JNZ), seven with the JMP out when the piece ends there; pixel 3 eight
+// (INC DI and the JMP back to 5D75h or out); whole bytes six (CMP CX,4 and
+// JB, the store, INC DI, SUB CX,4 and JNZ); pixel 0 also the CMP and JB
+// at 5D75h that send it there.
+TEST(CgaDitherRle, ColouredPixelsChargeTheirHandlersBytes) {
+    struct Case {
+        int x, n;
+        std::vector<uint64_t> charges;  // after the run loop's head, up to 5DD9h
+        const char* what;
+    };
+    const Case cases[] = {{1, 6, {6, 6, 8, 8, 6, 7}, "from pixel 1 into the next byte"},
+                          {3, 1, {8}, "pixel 3 alone"},
+                          {0, 9, {6, 6, 9}, "two whole bytes and a pixel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_tables(m);
+        const uint16_t words[] = {16, 1, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        const uint8_t stream[] = {uint8_t(c.n), 0x21, 0};
+        for (size_t i = 0; i < 3; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(c.x), int16_t(4)})
+                        .returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> all = charge.charges();
+        const auto head = std::find(at.begin(), at.end(), uint16_t(0x5D37));
+        const auto after = std::find(at.begin(), at.end(), uint16_t(0x5DD9));
+        ASSERT_TRUE(head != at.end() && after != at.end());
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + (head - at.begin()) + 1, all.begin() + (after - at.begin())),
+                  c.charges);
     }
 }
 
