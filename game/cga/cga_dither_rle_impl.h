@@ -54,11 +54,16 @@ inline void pixel(const Routine& R, int p, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~field) | (v & field)));
 }
 
-// The next row: its table word, the other row phase, the first shift; on
-// in the stretch after a row's share, at `at`.
+// The next row: ADD word [BP-12],2; XOR word [BP-18],10h; BX, DI and its
+// column's ADD; the first shift's MOV and store; the width's MOV and store
+// (nine), a run's XCHG of its two pairs besides (the 54 bytes from 5DD9h
+// to the literal at 5E0Fh hold these with the tests and jumps around
+// them); on in the stretch after a row's share, at `at`.
+// `more`: the instructions after it to the next jump (the test of the
+// pixels left over and its way on).
 template <class P>
-void next_row(Here<P>& R, Ip at) {
-    R.block(8, at);
+void next_row(Here<P>& R, Ip at, bool run, uint32_t more) {
+    R.block((run ? 10 : 9) + more, at);
     const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
@@ -124,9 +129,16 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
             }
             p = (p + 1) & 3;
         }
-        R.block(3, Ip{AFTER_RUN_ROW});
-        if (R.local(FREE) != 0) break;
-        next_row(R, Ip{AFTER_RUN_ROW});
+        // CMP word [BP-10],0 and JNZ to the way out (MOV SI,[BP-20] and
+        // the JMP back to the control bytes); past the next row, CMP word
+        // [BP-22],0 and JZ to it, or the count's load and the JMP back to
+        // the run loop.
+        if (R.local(FREE) != 0) {
+            R.block(4, Ip{AFTER_RUN_ROW});
+            break;
+        }
+        R.block(2, Ip{AFTER_RUN_ROW});
+        next_row(R, Ip{AFTER_RUN_ROW}, true, 4);
         std::swap(even, other_even), std::swap(odd, other_odd);
         n = R.local(LEFT);
         if (n == 0) break;
@@ -155,10 +167,13 @@ void literals(Here<P>& R, uint16_t n) {
             }
             p = (p + 1) & 3;
         }
-        R.block(3, Ip{AFTER_LITERAL_ROW});
-        if (R.local(FREE) != 0) return;
-        next_row(R, Ip{AFTER_LITERAL_ROW});
+        // CMP word [BP-10],0 and JNZ to the JMP back to the control bytes;
+        // past the next row, CMP word [BP-22],0 and JZ to it, or the count's
+        // load and the JMP back to the literal loop.
+        if (R.local(FREE) != 0) return R.block(3, Ip{AFTER_LITERAL_ROW});
+        R.block(2, Ip{AFTER_LITERAL_ROW});
         n = R.local(LEFT);
+        next_row(R, Ip{AFTER_LITERAL_ROW}, false, n == 0 ? 3 : 4);
         if (n == 0) return;
         R.poll(Ip{LITERAL_LOOP});
     }
@@ -166,9 +181,9 @@ void literals(Here<P>& R, uint16_t n) {
 
 // k pixels skipped from shift s: q = s SHR 1 + k (MOV, SHR, ADD), the
 // shift from q AND 3 (MOV, AND, SHL, its store), DI + q SHR 2 (two SHRs and
-// the ADD).
+// the ADD); then the JMP back to the control bytes.
 inline void skip(const Routine& R, uint16_t s, uint16_t k) {
-    R.block(10);
+    R.block(10 + 1);
     const uint16_t q = uint16_t(s / 2 + k);
     R.set_local(SHIFT, uint16_t(2 * (q & 3)));
     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 2));

@@ -156,7 +156,8 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
     expect_picture(m, want, "width FFFFh");
 }
 
-// A transparent run charges its skip rule (ten) on either way, and on the
+// A transparent run charges its skip rule (ten) and its JMP back to the
+// control bytes (one) on either way, and on the
 // way over row ends each row passed (five) and the new row's DI and count
 // (six); the record's own read and test come before (four), then the
 // run's count (two), colour and test (seven with the transparent run's SUB
@@ -175,7 +176,7 @@ TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
         return cpu_cycles - before;
     };
     const uint64_t none = cost({0x00}), short_run = cost({3, 0xFF, 0x00});
-    EXPECT_EQ(short_run - none, 4u + 7u + 10u);
+    EXPECT_EQ(short_run - none, 4u + 7u + 11u);
     EXPECT_EQ(cost({13, 0xFF, 0x00}) - short_run, 5u + 6u) << "one row end";
     EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 2 * 5u + 6u) << "two row ends";
 }
@@ -267,6 +268,48 @@ TEST(CgaDitherRle, ColouredPixelsChargeTheirHandlersBytes) {
         ASSERT_TRUE(head != at.end() && after != at.end());
         EXPECT_EQ(std::vector<uint64_t>(all.begin() + (head - at.begin()) + 1, all.begin() + (after - at.begin())),
                   c.charges);
+    }
+}
+
+// What follows a row's share (5DD9h for a run, 5ED3h for a literal): the
+// pixels-free test (CMP, JNZ); a run that ends inside the row restores SI
+// and jumps back (four), a literal jumps back (three). A share that fills
+// the row: the next row's nine (a run's ten with the pairs' exchange),
+// the left-over test (CMP, JZ) and the way on (SI's restore or the
+// count's load, and a JMP).
+TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
+    struct Case {
+        int width;
+        std::vector<uint8_t> stream;
+        std::vector<uint64_t> charges;  // the blocks at the place after the share, in order
+        uint16_t after;
+        const char* what;
+    };
+    const Case cases[] = {
+        {16, {6, 0x21, 0}, {4}, 0x5DD9, "a run inside the row"},
+        {8, {8, 0x21, 0}, {2, 14}, 0x5DD9, "a run to the row's end"},
+        {4, {6, 0x21, 0}, {2, 14, 4}, 0x5DD9, "a run over the row's end"},
+        {8, {0xFE, 5, 6, 0}, {3}, 0x5ED3, "a literal inside the row"},
+        {2, {0xFE, 5, 6, 0}, {2, 12}, 0x5ED3, "a literal to the row's end"},
+        {2, {0xFD, 1, 2, 3, 0}, {2, 13, 3}, 0x5ED3, "a literal over the row's end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_tables(m);
+        const uint16_t words[] = {uint16_t(c.width), 1, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        for (size_t i = 0; i < c.stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(4)})
+                        .returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> all = charge.charges();
+        std::vector<uint64_t> got;
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] == c.after) got.push_back(all[i]);
+        EXPECT_EQ(got, c.charges);
     }
 }
 
