@@ -359,8 +359,13 @@ void clipped(Here<P>& R) {
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
+        // A bitmap wider than the window: v takes the window's width (MOV)
+        // and the stride is worked out again from it (MOV DX,CX; SUB DX,AX).
         const uint16_t window = uint16_t(x_max - x_min);
-        if (!(int16_t(visible) < int16_t(window))) visible = window;
+        if (!(int16_t(visible) < int16_t(window))) {
+            R.block(3);
+            visible = window;
+        }
         stride = uint16_t(width - visible), count = visible;
         column = x_min;
     }

@@ -270,24 +270,29 @@ TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
 
 // Each cut charges its own steps between the window's tests: at the bottom
 // (after an uncut top: DI set, CX lowered, the test; after a cut top: CX
-// lowered, the test), at the right (CX lowered, the test; DI set, DX = e).
+// lowered, the test), at the right (CX lowered, the test; DI set, DX = e),
+// at the left (14; a bitmap wider than the window takes the window's width
+// and works out the stride again: MOV AX, MOV DX,CX and SUB, three more).
 TEST(CgaRle, EachCutChargesItsSteps) {
     struct Case {
         const char* what;
         int16_t x, y;
         uint16_t h;
         std::vector<uint64_t> want;  // from the set-up at 5055h on
+        uint16_t w = 3;
     };
     // Three bytes a row; the window's byte columns 2 to 9 and rows 4 to 19.
     const Case cases[] = {{"inside", 16, 8, 4, {12, 5, 10, 5, 6, 1}},
                           {"the bottom", 16, 18, 4, {12, 5, 3, 10, 5, 6}},
                           {"the right", 36, 8, 4, {12, 5, 10, 5, 2, 2, 6}},
-                          {"the top and the bottom", 16, 2, 20, {12, 14, 2, 10, 5, 6}}};
+                          {"the top and the bottom", 16, 2, 20, {12, 14, 2, 10, 5, 6}},
+                          {"the left", 0, 8, 4, {12, 5, 10, 14, 6}},
+                          {"the left, wider than the window", 4, 8, 2, {12, 5, 10, 14, 3, 6}, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
         prepare(m, SURFACE, Clip{8, 40, 4, 20});
-        write_rle(m, Rle{3, c.h, 0, 0, 0, 0, picture(3, c.h)});
+        write_rle(m, Rle{c.w, c.h, 0, 0, 0, 0, picture(c.w, c.h)});
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
         const std::vector<uint64_t> got = charge.charges();
