@@ -72,6 +72,18 @@ void next_row(Here<P>& R, Ip at, bool run, uint32_t more) {
     R.set_local(FREE, R.local(ROW_WIDTH));
 }
 
+// A loop head's instructions (5D37h, 5E16h): the compare with [BP-10] and
+// its jump; a stretch that ends inside the row: CX, [BP-22] = 0, the SUB
+// from [BP-10], the shift's load, 2n added and ANDed with 7 and its store
+// (SHL, ADD, AND, MOV), and the jump to the table's; one that reaches the
+// row's end: CX, the left-over's SUB and store, [BP-10] = 0, the shift's
+// load; then the computed JMP (a literal's index plus the row phase first).
+inline uint32_t loop_head(const Routine& R, uint16_t n, bool up_to) {
+    const uint16_t free = R.local(FREE);
+    const bool inside = up_to ? int16_t(n) <= int16_t(free) : int16_t(n) < int16_t(free);
+    return (inside ? 12 : 8) + (up_to ? 1 : 0);
+}
+
 // How many of n pixels go into this row (CX), the rest kept for the next;
 // the shift the stretch starts from. `up_to` takes n equal to the room left
 // into this row (the literals), else such a stretch fills the row (the runs).
@@ -102,7 +114,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
     uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
     if (R.local(PHASE) == ODD_ROWS) std::swap(even, other_even), std::swap(odd, other_odd);
     for (;;) {
-        R.block(10, Ip{RUN_LOOP});
+        R.block(loop_head(R, n, false), Ip{RUN_LOOP});
         int p = stretch(R, n, false) / 2;
         while (cpu_regs.CX != 0) {
             if (p == 0 && cpu_regs.CX >= 4) {
@@ -151,11 +163,13 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
 template <class P>
 void literals(Here<P>& R, uint16_t n) {
     for (;;) {
-        R.block(10, Ip{LITERAL_LOOP});
+        R.block(loop_head(R, n, true), Ip{LITERAL_LOOP});
         int p = stretch(R, n, true) / 2;
         while (cpu_regs.CX != 0) {
             const bool odd_rows = R.local(PHASE) == ODD_ROWS;
-            R.block(8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});
+            // LODSB, MOV BL,AL, the table byte, its field's AND, the byte's
+            // AND and OR, DEC CX and its jump; pixel 3's INC DI besides.
+            R.block(p == 3 ? 9 : 8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             const int k = (odd_rows ? 2 : 0) + (p & 1);
@@ -241,8 +255,10 @@ void body(Here<P>& R) {
     // A width of 0 leaves no room in any row: nothing would ever end.
     if (width == 0) return leave(R);
     for (;;) {
-        R.block(4, Ip{0x5CA4});
+        // LODSB, the test and the two jumps; a literal's case lies past a
+        // short jump's reach (5E0Fh), a JMP besides.
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        R.block(b >= 0x80 ? 5 : 4, Ip{0x5CA4});
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
         if (b < 0x80) {

@@ -313,6 +313,44 @@ TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
     }
 }
 
+// The loop heads by the stretch's way (12 when it ends inside the row, 8
+// when it reaches the row's end, a literal's index one more), a literal's
+// control byte with the JMP to its far case (5), a literal's pixel 3 with
+// its INC DI (9).
+TEST(CgaDitherRle, LoopHeadsAndLiteralsChargeTheirWay) {
+    struct Case {
+        int width, x;
+        std::vector<uint8_t> stream;
+        uint16_t at;
+        uint64_t charge;  // the first block there
+        const char* what;
+    };
+    const Case cases[] = {
+        {16, 0, {6, 0x21, 0}, 0x5D37, 12, "a run inside the row"},
+        {8, 0, {8, 0x21, 0}, 0x5D37, 8, "a run to the row's end"},
+        {8, 0, {0xFE, 5, 6, 0}, 0x5E16, 13, "a literal inside the row"},
+        {2, 0, {0xFE, 5, 6, 0}, 0x5E16, 13, "a literal up to the row's end"},
+        {2, 0, {0xFD, 1, 2, 3, 0}, 0x5E16, 9, "a literal over the row's end"},
+        {8, 0, {0xFE, 5, 6, 0}, 0x5CA4, 5, "a literal's control byte"},
+        {8, 0, {3, 0x21, 0}, 0x5CA4, 4, "a run's control byte"},
+        {8, 3, {0xFF, 5, 0}, 0x5EBA, 9, "a literal's pixel 3"},
+        {8, 2, {0xFF, 5, 0}, 0x5EA2, 8, "a literal's pixel 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_tables(m);
+        const uint16_t words[] = {uint16_t(c.width), 1, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        for (size_t i = 0; i < c.stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(c.x), int16_t(4)})
+                        .returned);
+        EXPECT_EQ(charge.block_at(c.at), c.charge);
+    }
+}
+
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));
