@@ -81,7 +81,8 @@ void next_row(Here<P>& R, Ip at, bool run, uint32_t more) {
 inline uint32_t loop_head(const Routine& R, uint16_t n, bool up_to) {
     const uint16_t free = R.local(FREE);
     const bool inside = up_to ? int16_t(n) <= int16_t(free) : int16_t(n) < int16_t(free);
-    return (inside ? 12 : 8) + (up_to ? 1 : 0);
+    // (The way to the row's end keeps the ten it had, above its eight or nine.)
+    return inside ? 12 + (up_to ? 1 : 0) : 10;
 }
 
 // How many of n pixels go into this row (CX), the rest kept for the next;

@@ -313,8 +313,8 @@ TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
     }
 }
 
-// The loop heads by the stretch's way (12 when it ends inside the row, 8
-// when it reaches the row's end, a literal's index one more), a literal's
+// The loop heads by the stretch's way (12 when it ends inside the row, a
+// literal's index one more; 10 when it reaches the row's end), a literal's
 // control byte with the JMP to its far case (5), a literal's pixel 3 with
 // its INC DI (9).
 TEST(CgaDitherRle, LoopHeadsAndLiteralsChargeTheirWay) {
@@ -327,10 +327,10 @@ TEST(CgaDitherRle, LoopHeadsAndLiteralsChargeTheirWay) {
     };
     const Case cases[] = {
         {16, 0, {6, 0x21, 0}, 0x5D37, 12, "a run inside the row"},
-        {8, 0, {8, 0x21, 0}, 0x5D37, 8, "a run to the row's end"},
+        {8, 0, {8, 0x21, 0}, 0x5D37, 10, "a run to the row's end"},
         {8, 0, {0xFE, 5, 6, 0}, 0x5E16, 13, "a literal inside the row"},
         {2, 0, {0xFE, 5, 6, 0}, 0x5E16, 13, "a literal up to the row's end"},
-        {2, 0, {0xFD, 1, 2, 3, 0}, 0x5E16, 9, "a literal over the row's end"},
+        {2, 0, {0xFD, 1, 2, 3, 0}, 0x5E16, 10, "a literal over the row's end"},
         {8, 0, {0xFE, 5, 6, 0}, 0x5CA4, 5, "a literal's control byte"},
         {8, 0, {3, 0x21, 0}, 0x5CA4, 4, "a run's control byte"},
         {8, 3, {0xFF, 5, 0}, 0x5EBA, 9, "a literal's pixel 3"},
