@@ -63,9 +63,32 @@ inline void leave_clipped_from_rows(const Routine& R) {
     leave_clipped_from_behind(R);
 }
 
+// A shifted byte of the unclipped copy's rows and of the clipped copy's:
+// LODSB, MOV AH,0, the shift's rotation of AX (two RORs for one pixel,
+// four for two, two ROLs and XCHG AH,AL for three), OR AL,DH, MOV DH,AH,
+// STOSB and LOOP.
+constexpr uint32_t COPY_BYTE[4] = {0, 8, 10, 9};
+
+// The clipped copy's shifted rows, by the least 8086 forms of their steps
+// (no place is named inside them): a row's MOV DI,CS:[BX], ADD DI,[BP-8],
+// MOV CX,[BP-0Ch], TEST DL,2 and the jump on it, with the one-pixel rows'
+// MOV DH,ES:[DI] before the test; with the left edge inside, the others'
+// MOV DH,ES:[DI] and every shift's AND DH,imm; cut at the left, MOV
+// DH,[SI-1], its move up by 8 - s bits (ROR DH,1 twice and AND DH,C0h for
+// six; MOV CL,4, SHL DH,CL and CX loaded again for four; SHL DH,1 twice for
+// two) and JCXZ; the spill byte's TEST DL,1 and jump, and inside MOV
+// AL,ES:[DI], AND AL,imm, OR AL,DH and STOSB; the row step's ADD
+// SI,[BP-0Eh], INC BX twice, DEC word [BP-10h] and JG.
+constexpr uint32_t CLIPPED_ROW_HEAD[4] = {0, 6, 5, 5}, CLIPPED_LEFT_INSIDE[4] = {0, 1, 2, 2},
+                   CLIPPED_LEFT_CUT[4] = {0, 5, 5, 4};
+constexpr uint32_t CLIPPED_SPILL_TEST = 2, CLIPPED_SPILL = 4, CLIPPED_ROW_STEP = 5;
+
 template <class P>
 void clipped_rows(Here<P>& R) {
-    R.block(8, Ip{0x4D74});
+    // The 18 bytes from 4D74h to the computed jump at 4D86h: MOV BX,[BP-0Ah],
+    // SHL BX,1, ADD BX,CS:[86E2h], MOV SI,[BP-12h], MOV DI,[BP-16h] and SHL
+    // DI,1; then the jump.
+    R.block(7, Ip{0x4D74});
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = R.local(SOURCE);
     cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
@@ -88,9 +111,10 @@ void clipped_rows(Here<P>& R) {
     }
     if (index != 2 && index != 4 && index != 6) R.jump_table_out_of_range(index, Ip{0x4D86});
     const int p = index / 2, b = 2 * p;
+    R.block(1);  // MOV DL,[BP-14h]
     set_lo(cpu_regs.DX, R.local_byte(EDGES));
     for (;;) {
-        R.block(6);
+        R.block(CLIPPED_ROW_HEAD[p]);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         cpu_regs.CX = R.local(COUNT);
         // The one-pixel case reads the first destination byte at every row
@@ -99,28 +123,30 @@ void clipped_rows(Here<P>& R) {
         if (p == 1) first = R.byte_at(cpu_regs.ES, cpu_regs.DI);
         bool bytes = true;
         if (lo(cpu_regs.DX) & LEFT_INSIDE) {
+            R.block(CLIPPED_LEFT_INSIDE[p]);
             if (p != 1) first = R.byte_at(cpu_regs.ES, cpu_regs.DI);
             set_hi(cpu_regs.DX, uint8_t(first & LEFT_KEPT[p]));
         } else {
-            R.block(3);
+            R.block(CLIPPED_LEFT_CUT[p]);
             set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
             bytes = cpu_regs.CX != 0;
         }
         // A count of 0 with the left edge inside is outside the domain: no byte.
         while (bytes && cpu_regs.CX != 0) {
-            R.block(7);
+            R.block(COPY_BYTE[p]);
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();
         }
-        R.block(3);
+        R.block(CLIPPED_SPILL_TEST);
         if (lo(cpu_regs.DX) & SPILL_INSIDE) {
+            R.block(CLIPPED_SPILL);
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
                           uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
-        R.block(5);
+        R.block(CLIPPED_ROW_STEP);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, ROWS)) break;
@@ -209,7 +235,6 @@ void fast_body(Here<P>& R) {
     // jump back to the exit: 46 bytes from 4F66h with a short jump, 51 from
     // 4F94h and 49 from 4FC7h up to the next routine at 4FF8h with a near
     // one, out of a short jump's reach.
-    static constexpr uint32_t COPY_BYTE[4] = {0, 8, 10, 9};
     for (;;) {
         R.block(5, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
@@ -284,8 +309,14 @@ constexpr uint32_t SHIFTED_HEAD = 4;
 // last 12 of 3F70h..3F9Fh's 47), which hold the jump to the exit as well:
 // only INC BX twice fits there (five before the JMP). The three-pixel
 // rows' 11 bytes before the exit at 3FCBh hold ADD BX,2 (four). The OR's
-// rows have no edge step; with no place named inside them, its spill is
-// the four steps its rows list.
+// rows have no edge step. Its computed jump at 5955h and its table leave
+// 128 bytes from 5962h to the next routine at 59E2h for the three row
+// loops: heads of 11 bytes, bytes of 17, 21 and 19, each spill's OR
+// ES:[DI],DH, DEC word [BP-0Eh] and JG (eight bytes) with its BX step, and
+// the jumps back to the exit at 593Fh (two short ones and, out of a short
+// jump's reach, a near one from the three-pixel rows): 127 bytes with INC
+// BX twice in every spill and a pad byte before the even entry. An ADD
+// BX,2 in each would need 130, so the OR's spills are five as well.
 constexpr uint32_t AND_EDGE = 1;
 constexpr uint32_t SPILL_INC_BX_TWICE = 5, SPILL_ADD_BX = 4;
 
@@ -295,7 +326,7 @@ template <class P>
 void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
     const int b = 2 * p;
     const bool report_tail = !k.is_or && p == 1 && from != From::Spill;
-    const uint32_t spill = !k.is_or && p != 3 ? SPILL_INC_BX_TWICE : SPILL_ADD_BX;
+    const uint32_t spill = k.is_or || p != 3 ? SPILL_INC_BX_TWICE : SPILL_ADD_BX;
     for (;;) {
         if (from != From::Spill) {
             // The three-pixel rows' entry starts inside their head.
@@ -464,7 +495,9 @@ void gfx_draw_bitmap_anchored_cga() {  // 2ADC:4C54 (bitmap, x, y): the anchor o
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
-    R.block(6);
+    // The 12 bytes up to 4C60h: PUSH BP, MOV BP,SP, the three pushes, SUB
+    // SP,10h and MOV DS,[BP+8].
+    R.block(7);
     cpu_regs.DS = R.arg(BITMAP + 1);
     R.pass(P::Rid::gfx_draw_bitmap_anchored_noframe_cga);
     anchored_noframe(R);

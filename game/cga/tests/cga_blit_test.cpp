@@ -533,8 +533,8 @@ TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
 }
 
 // The clipped copy's entries charge their own instructions up to the body
-// at 4CB1: the anchored one its frame (six) and, behind it at 4C60, SI, x
-// and y less the anchor and its jump; the at entry the frame, DS and SI, x
+// at 4CB1: the anchored one its frame (six) and DS in the 12 bytes up to
+// 4C60 and, behind it at 4C60, SI, x and y less the anchor and its jump; the at entry the frame, DS and SI, x
 // and y and its jump in 30 bytes; the header entry the same with x and y
 // from the header and no jump in 27.
 TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
@@ -542,7 +542,7 @@ TEST(CgaBlit, TheClippedCopysEntriesChargeTheirOwnInstructions) {
         Rid rid;
         std::vector<uint64_t> first;
     };
-    const Case cases[] = {{Rid::gfx_draw_bitmap_anchored_cga, {6, 8}},
+    const Case cases[] = {{Rid::gfx_draw_bitmap_anchored_cga, {7, 8}},
                           {Rid::gfx_draw_bitmap_at_cga, {13}},
                           {Rid::gfx_draw_bitmap_cga, {12}}};
     const Bitmap b{3, 4, 5, 2, 61, 30};
@@ -567,9 +567,9 @@ TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
         int16_t x, y;
         std::vector<Place> places;
     } cases[] = {
-        {8, -1, {{0x4CB1, 10}, {0x4CD8, 12}, {0x4CF9, 14}, {0x4D74, 8}}},
-        {-4, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D38, 14}, {0x4D74, 8}}},
-        {4 * 7, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D2B, 4}, {0x4D74, 8}}},
+        {8, -1, {{0x4CB1, 10}, {0x4CD8, 12}, {0x4CF9, 14}, {0x4D74, 7}}},
+        {-4, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D38, 14}, {0x4D74, 7}}},
+        {4 * 7, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D2B, 4}, {0x4D74, 7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -579,6 +579,56 @@ TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
         ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
         expect_places(charge, c.places);
     }
+}
+
+// The clipped copy's shifted rows charge each way through a row: after
+// the 4D74h block and the edge flags' MOV DL, a row's head (the one-pixel
+// rows read the first destination byte before the edge test), the left
+// edge inside (its read and AND) or cut (the byte before the first, moved
+// up, and JCXZ), the bytes (the unclipped copy's eight, ten and nine), the
+// spill byte's test and, inside the window, its read, AND, OR and STOSB,
+// and the row step; then the JMP back to the exit at 4CD0h and the exit.
+TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
+    enum Left { Inside, Cut };
+    struct Case {
+        std::string what;
+        int16_t byte_x;  // the bitmap's byte column; the clip is the surface's
+        Left left;
+        int bytes;
+        bool spill;
+    };
+    const Case cases[] = {{"inside", 2, Inside, 2, true},
+                          {"cut at the left", -1, Cut, 1, true},
+                          {"cut at the left to no byte", -2, Cut, 0, true},
+                          {"cut at the right", 7, Inside, 2, false}};
+    const uint64_t head[4] = {0, 6, 5, 5}, inside[4] = {0, 1, 2, 2}, cut[4] = {0, 5, 5, 4}, byte[4] = {0, 8, 10, 9};
+    for (const Case& c : cases)
+        for (int p = 1; p <= 3; p++) {
+            SCOPED_TRACE(c.what + ", shift " + std::to_string(p));
+            M m;
+            ground_with_bitmap(m, SURFACE, Bitmap{2, 2, 0, 0, 0, 0}, source_byte);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4 * c.byte_x + p), int16_t(3)})
+                            .returned);
+            std::vector<uint64_t> want{1};
+            for (int row = 0; row < 2; row++) {
+                want.push_back(head[p]);
+                want.push_back(c.left == Inside ? inside[p] : cut[p]);
+                for (int k = 0; k < c.bytes; k++) want.push_back(byte[p]);
+                want.push_back(2);
+                if (c.spill) want.push_back(4);
+                want.push_back(5);
+            }
+            want.push_back(1);
+            want.push_back(6);
+            const std::vector<uint16_t> at = charge.offsets();
+            const auto rows = std::find(at.begin(), at.end(), uint16_t(0x4D74));
+            ASSERT_NE(rows, at.end());
+            EXPECT_EQ(charge.block_at(0x4D74), 7u);
+            const std::vector<uint64_t> all = charge.charges();
+            EXPECT_EQ(std::vector<uint64_t>(all.begin() + (rows - at.begin()) + 1, all.end()), want)
+                << ::testing::PrintToString(all);
+        }
 }
 
 // The AND's and OR's entries charge their own instructions before the
@@ -690,8 +740,8 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {1, 4, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {4, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {4, 1, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {4, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {5, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {5, 1, 6}},
                           // The copy's aligned rows run on into 4F43h: eight
                           // a row, each REP MOVSB's one byte in the next.
                           {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}},
@@ -761,8 +811,9 @@ TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
 // [BP-0Eh] and JG (five) and the JMP to the exit; the two-pixel rows from
 // 3F70h (47 bytes) the same; the three-pixel rows from 3F9Fh to the exit at
 // 3FCBh (44 bytes) ADD BX,2 in the spill's four and no jump. The OR's rows
-// have no edge step: a head of four and a spill of four (OR, ADD BX,2, DEC,
-// JG), then the jump back to its exit. The entry at 3F64h starts at the
+// have no edge step: a head of four and a spill of five (OR, INC BX twice,
+// DEC, JG: the 128 bytes from 5962h to 59E2h cannot hold three ADD BX,2
+// forms), then the jump back to its exit. The entry at 3F64h starts at the
 // spill; the one at 3FA0h, one byte into the three-pixel head, runs its
 // four. The unclipped copy's rows (46 bytes from 4F66h, 51 from 4F94h, 49
 // from 4FC7h to the next routine at 4FF8h) have a head of five (the
@@ -783,9 +834,9 @@ TEST(CgaBlit, TheShiftedRowsChargeTheirBytes) {
         {"AND, one pixel", at(Rid::gfx_and_bitmap_at_cga, 9), {4, 9, 9, 1, 5, 4, 9, 9, 1, 5, 1, 6}},
         {"AND, two pixels", at(Rid::gfx_and_bitmap_at_cga, 10), {4, 11, 11, 1, 5, 4, 11, 11, 1, 5, 1, 6}},
         {"AND, three pixels", at(Rid::gfx_and_bitmap_at_cga, 11), {4, 10, 10, 1, 4, 4, 10, 10, 1, 4, 6}},
-        {"OR, one pixel", at(Rid::gfx_or_bitmap_at_cga, 9), {4, 9, 9, 4, 4, 9, 9, 4, 1, 6}},
-        {"OR, two pixels", at(Rid::gfx_or_bitmap_at_cga, 10), {4, 11, 11, 4, 4, 11, 11, 4, 1, 6}},
-        {"OR, three pixels", at(Rid::gfx_or_bitmap_at_cga, 11), {4, 10, 10, 4, 4, 10, 10, 4, 1, 6}},
+        {"OR, one pixel", at(Rid::gfx_or_bitmap_at_cga, 9), {4, 9, 9, 5, 4, 9, 9, 5, 1, 6}},
+        {"OR, two pixels", at(Rid::gfx_or_bitmap_at_cga, 10), {4, 11, 11, 5, 4, 11, 11, 5, 1, 6}},
+        {"OR, three pixels", at(Rid::gfx_or_bitmap_at_cga, 11), {4, 10, 10, 5, 4, 10, 10, 5, 1, 6}},
         {"copy, one pixel", at(Rid::gfx_draw_bitmap_fast_at_cga, 9), {5, 8, 8, 8, 5, 8, 8, 8, 1, 6}},
         {"copy, two pixels", at(Rid::gfx_draw_bitmap_fast_at_cga, 10), {5, 10, 10, 8, 5, 10, 10, 8, 1, 6}},
         {"copy, three pixels", at(Rid::gfx_draw_bitmap_fast_at_cga, 11), {5, 9, 9, 8, 5, 9, 9, 8, 1, 6}},
