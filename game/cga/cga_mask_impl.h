@@ -138,6 +138,16 @@ void aligned_rows(Here<P>& R, const Kind& k) {
 // the two-pixel AND's spill byte without its test, or the row step.
 enum class From { Row, AfterDi, SpillNoTest, RowStep };
 
+// A row cut at the left: DH from the byte before the first drawn, moved up
+// by 8 - 2p bits, and the jump on a count of 0. The AND's row codes leave
+// it 14, 15 and 11 bytes between their TEST DL,2 / JNZ and their bytes
+// (3DA6h-3DE7h, 3DEAh-3E1Eh and 3E39h-3E7Ch less the rest of their steps),
+// the OR's the same in 57C3h-580Ah, 580Ah-5856h and 5856h-589Ch: MOV
+// DH,[SI-1], AND DH,03h, ROR DH,1 twice, OR CX,CX and JZ for one pixel;
+// MOV DH,[SI-1], AND DH,0Fh, MOV CL,4, SHL DH,CL, MOV CX,[BP-0Ch] and
+// JCXZ for two; MOV DH,[SI-1], SHL DH,1 twice, OR CX,CX and JZ for three.
+constexpr uint64_t LEFT_CUT[4] = {0, 6, 6, 5};
+
 template <class P>
 void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     const int b = 2 * p;
@@ -153,7 +163,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             bool bytes = true, spill_untested = false;
             if (!(lo(cpu_regs.DX) & LEFT_INSIDE)) {
-                R.block(4);
+                R.block(LEFT_CUT[p]);
                 set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
                 if (cpu_regs.CX == 0) bytes = false, spill_untested = k.is_or;
             }
@@ -170,7 +180,9 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 if (cpu_regs.CX != 0) R.poll();
             }
             if (k.is_or) {
-                R.block(3);
+                // TEST DL,1, JZ and OR ES:[DI],DH; a row cut at the left to
+                // no byte jumps past the test to the OR.
+                R.block(spill_untested ? 1 : 3);
                 if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE)) apply(R, k, hi(cpu_regs.DX));
             } else {
                 // TEST DL,1 and JZ; then OR DH with the mask and the AND.
@@ -284,7 +296,9 @@ void copy_body(Here<P>& R) {
     R.set_local(CX_, uint16_t(int16_t(R.local(CX_)) >> 2));
     cpu_regs.DX = R.local(CHEIGHT);
     for (;;) {
-        R.block(7, Ip{0x5B58});
+        // MOV BX,[BP-6], MOV SI,CS:[BX], ADD SI,[BP-2], MOV CX,[BP-8], REP
+        // MOVSB, ADD word [BP-6],2, DEC DX and JG.
+        R.block(8, Ip{0x5B58});
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(CX_));
         cpu_regs.CX = R.local(CWIDTH);
         R.rep_movsb();

@@ -252,6 +252,62 @@ TEST(CgaMask, TheShiftedRowsChargeEachByteItsRotation) {
     }
 }
 
+// A row cut at the left charges DH's load from the byte before the first
+// drawn, its move up and the jump on a count of 0: six, six and five, what
+// the row codes' bytes leave for them. After the computed jump come the
+// edge flags' load, the row's DI, its count, DH and edge test, then these
+// and the row's one byte.
+TEST(CgaMask, ARowCutAtTheLeftChargesItsCarryIn) {
+    const uint64_t cut[4] = {0, 6, 6, 5}, per_byte[4] = {0, 9, 11, 10};
+    for (bool is_or : {false, true})
+        for (int p = 1; p <= 3; p++) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + ", shift " + std::to_string(p));
+            M m;
+            const Bitmap b{2, 1, 0, 0, 0, 0};
+            Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+            model_blit(want, b, int16_t(-4 + p), 4, whole(SURFACE), is_or);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                               {Far{BITMAP, BITMAP_SEG}, int16_t(-4 + p), int16_t(4)})
+                            .returned);
+            expect_picture(m, want, "the blit");
+            const std::vector<uint16_t> at = charge.offsets();
+            const auto jump = std::find(at.begin(), at.end(), uint16_t(is_or ? 0x5792 : 0x3D6C));
+            ASSERT_NE(jump, at.end());
+            const std::vector<uint64_t> all = charge.charges();
+            const size_t i = size_t(jump - at.begin()) + 1;
+            ASSERT_GE(all.size(), i + 5);
+            const std::vector<uint64_t> want_row = is_or ? std::vector<uint64_t>{2, 4, 4, cut[p], per_byte[p]}
+                                                         : std::vector<uint64_t>{1, 2, 4, cut[p], per_byte[p]};
+            EXPECT_EQ(std::vector<uint64_t>(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(i + 5)), want_row)
+                << ::testing::PrintToString(all);
+        }
+}
+
+// Cut at the left to no whole byte, the OR's row jumps from its count test
+// past the spill byte's test to its OR (one), the AND's runs the test (two)
+// and its spill (two); then the row step.
+TEST(CgaMask, ARowCutAtTheLeftToNoByteGoesToItsSpill) {
+    for (bool is_or : {false, true}) {
+        SCOPED_TRACE(is_or ? "or" : "and");
+        M m;
+        const Bitmap b{2, 1, 0, 0, 0, 0};
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+        model_blit(want, b, int16_t(-8 + 2), 4, whole(SURFACE), is_or);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(-8 + 2), int16_t(4)})
+                        .returned);
+        expect_picture(m, want, "the blit");
+        const std::vector<uint64_t> all = charge.charges();
+        const std::vector<uint64_t> tail = is_or ? std::vector<uint64_t>{6, 1, 5, 1, 6}
+                                                 : std::vector<uint64_t>{6, 2, 2, 5, 1, 6};
+        ASSERT_GE(all.size(), tail.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(tail.size()), all.end()), tail)
+            << ::testing::PrintToString(all);
+    }
+}
+
 // With the spill byte outside (the right edge cut) the AND's spill code is
 // its test and jump alone.
 TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
@@ -612,6 +668,10 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             const std::vector<uint16_t> offsets = charge.offsets();
             for (size_t i = 0; i < offsets.size() && offsets[i] != 0x5B27; i++) before += charge.charges()[i];
             EXPECT_EQ(before, c.id == Rid::gfx_grab_bitmap_cga ? 12u : 15u);
+            // A row from 5B58h: the table word's address loaded from [BP-6],
+            // the word read through CS, the column added, the count, the
+            // move, [BP-6] stepped, DEC DX and JG.
+            EXPECT_EQ(charge.block_at(0x5B58), 8u);
             const int rows = std::max<int>(c.b.height, 1);
             for (int j = 0; j < rows; j++)
                 for (int i = 0; i < c.b.width; i++)
