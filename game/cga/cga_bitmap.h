@@ -38,10 +38,30 @@ struct ClipAt {
 // locals set and DS:SI at the bitmap. The bodies' exit lies just after the
 // bottom test of an uncut top, which runs on into it; every later test that
 // finds nothing jumps back to it (`behind`), a poll point.
+//
+// The clipped copy's places fix each stretch's instructions by their bytes
+// (the AND's and OR's bodies have the same bytes from their starts): the 31
+// bytes from the start to the exit hold MOV BX,[BP-0Ah], MOV CX,[SI+2],
+// LEA DX,[SI+10h], MOV AX,BX, CMP AX,CS:[y min], JL to the cut top, then
+// ADD AX,CX, SUB AX,CS:[y max], JLE to the columns, SUB CX,AX and JG to
+// them; the cut top's 33 MOV BX,CS:[y min], ADD AX,CX, SUB AX,BX, JLE back
+// to the exit, XCHG AX,CX, SUB AX,CX, MUL byte [SI], ADD DX,AX, MOV AX,BX,
+// ADD AX,CX, SUB AX,CS:[y max], JLE to the columns, SUB CX,AX and JLE back
+// to the exit; the columns' 50 the four stores, MOV CX,[SI], XOR DX,DX, MOV
+// BX,[BP-8], MOV AX,BX, AND AX,3, MOV [BP-16h],AX, SAR BX,1 twice, MOV
+// AX,BX, CMP AX,CS:[x min], JL to the cut left, ADD AX,CX, SUB AX,CS:[x
+// max] and JL to the stores of the count; the cut right's 13 MOV byte
+// [BP-14h],2, SUB CX,AX, JLE back to the exit, MOV DX,AX and JMP to them;
+// the cut left's 60 up to the rows MOV BX,CS:[x min], ADD AX,CX, SUB AX,BX,
+// JL back to the exit, MOV DX,CX, SUB DX,AX, ADD [BP-12h],DX, MOV byte
+// [BP-14h],1, MOV DX,CS:[x max], SUB DX,BX, CMP AX,DX, JL past MOV AX,DX
+// and MOV byte [BP-14h],0, then MOV DX,CX, SUB DX,AX and MOV CX,AX; and
+// the count's MOV [BP-0Ch],CX, MOV [BP-0Eh],DX, MOV [BP-8],BX, CLD and MOV
+// ES,CS:[86DAh].
 template <class P>
 bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     behind = true;
-    R.block(10, R.at_or_entry(at.body));
+    R.block(6, R.at_or_entry(at.body));
     uint16_t y = R.local(TOP);
     const uint16_t width = header(R, WIDTH);
     uint16_t rows = header(R, HEIGHT);
@@ -49,17 +69,19 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const bool top_cut = int16_t(y) < int16_t(y_min);
     if (top_cut) {
-        R.block(12, R.at_or_entry(at.top_cut));
+        R.block(4, R.at_or_entry(at.top_cut));
         const uint16_t visible = uint16_t(y + rows - y_min);
         if (int16_t(visible) <= 0) return false;
+        R.block(8);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t(lo(skipped) * lo(width)));
         y = y_min, rows = visible;
+    } else {
+        R.block(3);
     }
-    R.block(5);
     const uint16_t over = uint16_t(y + rows - y_max);
     if (int16_t(over) > 0) {
-        R.block(3);
+        R.block(2);
         const uint16_t left = rows;
         rows = uint16_t(rows - over);
         if (gfx_jle(left, over)) {
@@ -68,12 +90,12 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
         }
     }
     // The rows found go into the frame before the columns are clipped: four
-    // stores, then the column clip's first ten instructions.
+    // stores, then the column clip's first eleven instructions.
     if (at.columns_with_stores) {
-        R.block(14, R.at_or_entry(at.columns));
+        R.block(15, R.at_or_entry(at.columns));
     } else {
         R.block(4);
-        R.block(10, R.at_or_entry(at.columns));
+        R.block(11, R.at_or_entry(at.columns));
     }
     R.set_local(SOURCE, source);
     R.set_local(ROWS, rows);
@@ -84,32 +106,36 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
     const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
     if (int16_t(column) < int16_t(x_min)) {
-        R.block(14, R.at_or_entry(at.left_cut));
+        R.block(4, R.at_or_entry(at.left_cut));
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(visible) < 0) return false;
+        R.block(8);
         source = uint16_t(source + width - visible);
         R.set_local(SOURCE, source);
         R.set_local_byte(EDGES, SPILL_INSIDE);
         column = x_min;
         const uint16_t window = uint16_t(x_max - x_min);
         if (!(int16_t(visible) < int16_t(window))) {
+            R.block(2);
             visible = window;
             R.set_local_byte(EDGES, 0);
         }
+        R.block(3);
         count = visible;
         skip = uint16_t(width - visible);
     } else {
-        R.block(6);
+        R.block(3);
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) >= 0) {
-            R.block(4, R.at_or_entry(at.right_cut));
+            R.block(3, R.at_or_entry(at.right_cut));
             R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return false;
+            R.block(2);
             skip = e;
         }
     }
-    R.block(12);
+    R.block(5);
     R.set_local(COUNT, count);
     R.set_local(SKIP, skip);
     R.set_local(COLUMN, column);

@@ -21,7 +21,10 @@ using namespace cga_bitmap;
 // the AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its
 // step ADD SI,[BP-0Eh], INC BX, INC BX, DEC [BP-10h] and the jump back (the
 // 13 bytes from 3E29 to the next row code at 3E36 hold these and the JMP to
-// the exit: an ADD BX,2 would not fit).
+// the exit: an ADD BX,2 would not fit). The OR's row codes are the AND's
+// but for the combine, DH's start of 0 and the spill's OR in place of its
+// mask and AND: 71, 76 and 70 bytes from 57C3, 580A and 5856 to the next
+// code hold the same DL load, row start and step.
 struct Kind {
     bool is_or;
     uint16_t exit, jump;
@@ -60,8 +63,8 @@ constexpr Kind AND{false,
        {0, 0, 0, 0},
        {0, 0, 0, 0},
        {0, 0, 0, 0},
+       1,
        2,
-       4,
        5};
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
@@ -220,7 +223,10 @@ void body(Here<P>& R, const Kind& k) {
     if (!k.is_or && (header(R, WIDTH) == 0 || header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
     bool behind;
     if (!clip<P>(R, behind, k.clip)) return blit_exit(R, k, behind);
-    R.block(3);
+    // MOV BX,[BP-0Ah], SHL BX,1, ADD BX,CS:[86E2h], MOV SI,[BP-12h], MOV
+    // DI,[BP-16h] and SHL DI,1: the 18 bytes before the jump, as the copy's
+    // from its row stage.
+    R.block(6);
     R.block(1, Ip{k.jump});  // JMP CS:[DI+table]
     switch (cpu_regs.DI) {
     case 0: return aligned_rows(R, k);

@@ -567,9 +567,9 @@ TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
         int16_t x, y;
         std::vector<Place> places;
     } cases[] = {
-        {8, -1, {{0x4CB1, 10}, {0x4CD8, 12}, {0x4CF9, 14}, {0x4D74, 7}}},
-        {-4, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D38, 14}, {0x4D74, 7}}},
-        {4 * 7, 4, {{0x4CB1, 10}, {0x4CF9, 14}, {0x4D2B, 4}, {0x4D74, 7}}},
+        {8, -1, {{0x4CB1, 6}, {0x4CD8, 4}, {0x4CF9, 15}, {0x4D74, 7}}},
+        {-4, 4, {{0x4CB1, 6}, {0x4CF9, 15}, {0x4D38, 4}, {0x4D74, 7}}},
+        {4 * 7, 4, {{0x4CB1, 6}, {0x4CF9, 15}, {0x4D2B, 3}, {0x4D74, 7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -629,6 +629,55 @@ TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
             EXPECT_EQ(std::vector<uint64_t>(all.begin() + (rows - at.begin()) + 1, all.end()), want)
                 << ::testing::PrintToString(all);
         }
+}
+
+// The clipped copy's clip charges each way through it as its bytes between
+// its places hold the steps: from 4CB1 the rows and the top's test (six),
+// an uncut top's bottom test (three) or a cut top's (four, then eight on),
+// the bottom's cut (two); the frame stores and the columns up to the left
+// edge's test at 4CF9 (fifteen), then the right edge's test (three) and a
+// cut right at 4D2B (three, two more when a byte is left), or a cut left at
+// 4D38 (four, eight more when a byte or its spill is left, two where the
+// window is the narrower, three); the count's stores, CLD and ES (five)
+// before the rows at 4D74. A way out that finds nothing jumps back to the
+// exit at 4CD0, but for the bottom's cut of an uncut top, which runs on
+// into it.
+TEST(CgaBlit, TheClippedCopysClipChargesEachWayThroughIt) {
+    const struct {
+        std::string what;
+        int16_t x, y;
+        uint16_t width;
+        Clip clip;
+        std::vector<uint64_t> charges;  // from 4CB1 on, up to the rows or through the exit
+    } cases[] = {
+        {"inside", 8, 4, 2, whole(SURFACE), {6, 3, 15, 3, 5}},
+        {"top cut", 8, -1, 2, whole(SURFACE), {6, 4, 8, 15, 3, 5}},
+        {"top and bottom cut", 8, -1, 2, Clip{0, 36, 0, 1}, {6, 4, 8, 2, 15, 3, 5}},
+        {"bottom cut", 8, 12, 2, whole(SURFACE), {6, 3, 2, 15, 3, 5}},
+        {"left cut", -4, 4, 2, whole(SURFACE), {6, 3, 15, 4, 8, 3, 5}},
+        {"both sides cut", -4, 4, 3, Clip{0, 4, 0, 14}, {6, 3, 15, 4, 8, 2, 3, 5}},
+        {"right cut", 4 * 7, 4, 2, whole(SURFACE), {6, 3, 15, 3, 3, 2, 5}},
+        {"right of the window", 4 * 9, 4, 2, whole(SURFACE), {6, 3, 15, 3, 3, 6}},
+        {"above the window", 8, -5, 2, whole(SURFACE), {6, 4, 6}},
+        {"below the window", 8, 14, 2, whole(SURFACE), {6, 3, 2, 6}},
+        {"left of the window", -16, 4, 2, whole(SURFACE), {6, 3, 15, 4, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, c.clip);
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{c.width, 3, 0, 0, 0, 0});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(at.empty());
+        ASSERT_EQ(at[1], 0x4CB1);
+        const auto rows = std::find(at.begin(), at.end(), uint16_t(0x4D74));
+        const std::vector<uint64_t> got(all.begin() + 1, all.begin() + (rows - at.begin()));
+        EXPECT_EQ(got, c.charges) << ::testing::PrintToString(all);
+    }
 }
 
 // The AND's and OR's entries charge their own instructions before the

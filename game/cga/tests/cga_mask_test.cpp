@@ -156,23 +156,25 @@ TEST(CgaMask, TheEntriesChargeTheirOwnInstructions) {
 // TEST DL,1 and JZ at 3E1E, then OR DH,0Fh and the AND at 3E23, and the
 // three-pixel code's last instruction is the JMP to the exit at 3E7C. The
 // AND's four frame stores of the rows found end the row clip, the column
-// clip starting at 3CDF.
+// clip starting at 3CDF. The bodies' first six instructions (the rows, the
+// first pixel byte, the top's test) are the copy's from its start at 4CB1,
+// and the column clip's eleven up to its left edge's test its own.
 TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
     const struct {
         bool is_or;
         int16_t x;
         std::vector<Place> places;
     } cases[] = {
-        {false, 8, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D79, 3}, {0x3CB6, 6}}},
-        {false, 9, {{0x3C97, 10}, {0x3CDF, 10}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
+        {false, 8, {{0x3C97, 6}, {0x3CDF, 11}, {0x3D6C, 1}, {0x3D79, 3}, {0x3CB6, 6}}},
+        {false, 9, {{0x3C97, 6}, {0x3CDF, 11}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
                     {0x3DA6, 4}, {0x3CB6, 6}}},
         {false, 10, {{0x3D6C, 1}, {0x3DE7, 1}, {0x3DEA, 2}, {0x3E1E, 2}, {0x3E23, 2}, {0x3E29, 5}, {0x3DEA, 2},
                      {0x3CB6, 6}}},
         {false, 11, {{0x3D6C, 1}, {0x3E36, 1}, {0x3E39, 2}, {0x3E39, 2}, {0x3E7C, 1}, {0x3CB6, 6}}},
-        {true, 8, {{0x56BD, 10}, {0x5792, 1}, {0x579F, 3}, {0x56DC, 6}}},
-        {true, 9, {{0x56BD, 10}, {0x5792, 1}, {0x57C3, 2}, {0x56DC, 6}}},
-        {true, 10, {{0x5792, 1}, {0x580A, 2}, {0x56DC, 6}}},
-        {true, 11, {{0x5792, 1}, {0x5856, 2}, {0x56DC, 6}}},
+        {true, 8, {{0x56BD, 6}, {0x5792, 1}, {0x579F, 3}, {0x56DC, 6}}},
+        {true, 9, {{0x56BD, 6}, {0x5792, 1}, {0x57C3, 1}, {0x56DC, 6}}},
+        {true, 10, {{0x5792, 1}, {0x580A, 1}, {0x56DC, 6}}},
+        {true, 11, {{0x5792, 1}, {0x5856, 1}, {0x56DC, 6}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.is_or ? "or" : "and") + " at " + std::to_string(c.x));
@@ -186,6 +188,29 @@ TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
                         .returned);
         expect_places(charge, c.places);
         expect_picture(m, want, "the blit");
+    }
+}
+
+// A bitmap inside the window: the bodies' clip charges what the copy's
+// charges from its start (the rows and the top's test, the bottom's test,
+// the frame stores, the columns up to the left edge's test, the right
+// edge's test, the count's stores with CLD and ES), then the row pointer,
+// SI and the jump index (six) and the computed jump.
+TEST(CgaMask, TheBodiesClipAsTheCopyDoesUpToTheirJump) {
+    for (bool is_or : {false, true}) {
+        SCOPED_TRACE(is_or ? "or" : "and");
+        M m;
+        ground_with_bitmap(m, SURFACE, Bitmap{2, 2, 0, 0, 0, 0}, source_byte);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)})
+                        .returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> all = charge.charges();
+        const auto jump = std::find(at.begin(), at.end(), uint16_t(is_or ? 0x5792 : 0x3D6C));
+        ASSERT_NE(jump, at.end());
+        const std::vector<uint64_t> got(all.begin() + 1, all.begin() + (jump - at.begin()) + 1);
+        EXPECT_EQ(got, (std::vector<uint64_t>{6, 3, 4, 11, 3, 5, 6, 1})) << ::testing::PrintToString(all);
     }
 }
 
@@ -255,8 +280,9 @@ TEST(CgaMask, TheShiftedRowsChargeEachByteItsRotation) {
 // A row cut at the left charges DH's load from the byte before the first
 // drawn, its move up and the jump on a count of 0: six, six and five, what
 // the row codes' bytes leave for them. After the computed jump come the
-// edge flags' load, the row's DI, its count, DH and edge test, then these
-// and the row's one byte.
+// edge flags' load (one MOV), the row's DI (two), its count, DH and edge
+// test (four), in the OR's rows as in the AND's, then these and the row's
+// one byte.
 TEST(CgaMask, ARowCutAtTheLeftChargesItsCarryIn) {
     const uint64_t cut[4] = {0, 6, 6, 5}, per_byte[4] = {0, 9, 11, 10};
     for (bool is_or : {false, true})
@@ -277,8 +303,7 @@ TEST(CgaMask, ARowCutAtTheLeftChargesItsCarryIn) {
             const std::vector<uint64_t> all = charge.charges();
             const size_t i = size_t(jump - at.begin()) + 1;
             ASSERT_GE(all.size(), i + 5);
-            const std::vector<uint64_t> want_row = is_or ? std::vector<uint64_t>{2, 4, 4, cut[p], per_byte[p]}
-                                                         : std::vector<uint64_t>{1, 2, 4, cut[p], per_byte[p]};
+            const std::vector<uint64_t> want_row{1, 2, 4, cut[p], per_byte[p]};
             EXPECT_EQ(std::vector<uint64_t>(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(i + 5)), want_row)
                 << ::testing::PrintToString(all);
         }
