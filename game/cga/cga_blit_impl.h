@@ -401,9 +401,15 @@ void combine_body(Here<P>& R, const Combine& k) {
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
                 // The OR's byte is LODSB, OR ES:[DI],AL, INC DI and LOOP,
-                // its rows the 22 bytes from 5929h to the exit; the AND's
-                // 29 bytes from 3F0Dh hold a byte of five.
-                R.block(k.is_or ? 4 : 5);
+                // its rows the 22 bytes from 5929h to the exit. The AND's
+                // rows from 3F0Dh have 29 bytes up to 3F2Ah with their JMP
+                // to the exit: past the head's nine and the JMP's three, 17
+                // for the byte and the row step, which a byte of four or
+                // five does not fill. Its byte reads, ANDs and writes back
+                // apart: LODSB, MOV AH,ES:[DI], AND AH,AL, MOV ES:[DI],AH,
+                // INC DI and LOOP (12 bytes) with INC BX twice (or the same
+                // with DEC CX and JNZ, 11, and ADD BX,2): six.
+                R.block(k.is_or ? 4 : 6);
                 set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 combine(R, k, lo(cpu_regs.AX));

@@ -745,13 +745,14 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
 // The unclipped aligned rows: each row's head (MOV DI,CS:[BX]; ADD
 // DI,[BP-8]; MOV CX,[BP-12]) and tail (ADD BX,2; DEC DX; JG) are 6, and
 // each byte of the OR's is LODSB, OR ES:[DI],AL, INC DI and LOOP, the 22
-// bytes from 5929h to its exit; the AND's bytes are 5.
+// bytes from 5929h to its exit; the AND's bytes are 6 (LODSB, its read,
+// AND and write back through AH, INC DI and LOOP: what 3F0Dh-3F2Ah holds).
 TEST(CgaBlit, AlignedCombineRowsChargeTheirBytes) {
     struct Case {
         Rid rid;
         uint64_t byte;
     };
-    for (const Case& c : {Case{Rid::gfx_or_bitmap_at_cga, 4}, Case{Rid::gfx_and_bitmap_at_cga, 5}})
+    for (const Case& c : {Case{Rid::gfx_or_bitmap_at_cga, 4}, Case{Rid::gfx_and_bitmap_at_cga, 6}})
         for (uint16_t w : {uint16_t(1), uint16_t(3)}) {
             SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " width " + std::to_string(w));
             M m;
@@ -784,7 +785,7 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
         uint16_t exit;
         std::vector<uint64_t> last;  // the charges of the last blocks
     };
-    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3FCB, {5, 1, 6}},
+    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3FCB, {6, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {1, 4, 6}},
@@ -830,13 +831,13 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
 // RORs of AX for one pixel, four for two, two ROLs and an XCHG for three,
 // around AH = 0, LODSB, OR, MOV, the combine, INC DI and LOOP. Two more
 // bytes a row add two of these and nothing else; an aligned row's bytes
-// are the OR's four and the AND's five.
+// are the OR's four and the AND's six.
 TEST(CgaBlit, TheShiftedRowsBytesChargeTheirRotation) {
     struct Case {
         int16_t x;
         uint64_t per_byte;
     };
-    const Case cases[] = {{8, 5}, {9, 9}, {10, 11}, {11, 10}};
+    const Case cases[] = {{8, 6}, {9, 9}, {10, 11}, {11, 10}};
     for (Rid rid : {Rid::gfx_and_bitmap_at_cga, Rid::gfx_or_bitmap_at_cga})
         for (const Case& c : cases) {
             uint64_t total[2] = {};
