@@ -69,18 +69,23 @@ inline void leave_clipped_from_rows(const Routine& R) {
 // STOSB and LOOP.
 constexpr uint32_t COPY_BYTE[4] = {0, 8, 10, 9};
 
-// The clipped copy's shifted rows, by the least 8086 forms of their steps
-// (no place is named inside them): a row's MOV DI,CS:[BX], ADD DI,[BP-8],
-// MOV CX,[BP-0Ch], TEST DL,2 and the jump on it, with the one-pixel rows'
-// MOV DH,ES:[DI] before the test; with the left edge inside, the others'
-// MOV DH,ES:[DI] and every shift's AND DH,imm; cut at the left, MOV
-// DH,[SI-1], its move up by 8 - s bits (ROR DH,1 twice and AND DH,C0h for
-// six; MOV CL,4, SHL DH,CL and CX loaded again for four; SHL DH,1 twice for
-// two) and JCXZ; the spill byte's TEST DL,1 and jump, and inside MOV
-// AL,ES:[DI], AND AL,imm, OR AL,DH and STOSB; the row step's ADD
-// SI,[BP-0Eh], INC BX twice, DEC word [BP-10h] and JG.
-constexpr uint32_t CLIPPED_ROW_HEAD[4] = {0, 6, 5, 5}, CLIPPED_LEFT_INSIDE[4] = {0, 1, 2, 2},
-                   CLIPPED_LEFT_CUT[4] = {0, 5, 5, 4};
+// The clipped copy's shifted rows: a row's MOV DI,CS:[BX], ADD DI,[BP-8],
+// MOV CX,[BP-0Ch], TEST DL,2 and JZ to the cut left, with the one-pixel
+// rows' MOV DH,ES:[DI] before the test; with the left edge inside, the
+// others' MOV DH,ES:[DI], every shift's AND DH,imm and the JMP over the cut
+// left; cut at the left, DH from the byte before the first as the AND's and
+// OR's bodies take it (MOV DH,[SI-1], AND DH,03h, ROR DH,1 twice, OR CX,CX
+// and JZ; MOV DH,[SI-1], AND DH,0Fh, MOV CL,4, SHL DH,CL, MOV CX,[BP-0Ch]
+// and JCXZ; MOV DH,[SI-1], SHL DH,1 twice, OR CX,CX and JZ); the spill
+// byte's TEST DL,1 and JZ, and inside MOV AL,ES:[DI], AND AL,imm, OR AL,DH
+// and STOSB; the row step's ADD SI,[BP-0Eh], INC BX twice, DEC word
+// [BP-10h] and JG, and at the end the JMP back to the exit. With the
+// aligned code (MOV DX,[BP-10h], CMP word [BP-0Ch],0, JNZ over the JMP to
+// the exit; the rows' MOV DI, ADD DI, MOV CX, REP MOVSB, ADD SI, INC BX
+// twice, DEC DX, JG; the JMP) these fill the 275 bytes from the table's end
+// at 4D93h to the next routine at 4EA6h.
+constexpr uint32_t CLIPPED_ROW_HEAD[4] = {0, 6, 5, 5}, CLIPPED_LEFT_INSIDE[4] = {0, 2, 3, 3},
+                   CLIPPED_LEFT_CUT[4] = {0, 6, 6, 5};
 constexpr uint32_t CLIPPED_SPILL_TEST = 2, CLIPPED_SPILL = 4, CLIPPED_ROW_STEP = 5;
 
 template <class P>
@@ -94,7 +99,9 @@ void clipped_rows(Here<P>& R) {
     cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
     const uint16_t index = cpu_regs.DI;
     if (index == 0) {
-        R.block(4);
+        // MOV DX,[BP-10h], CMP word [BP-0Ch],0 and the jump on it; a count
+        // of 0 leaves by the JMP back to the exit.
+        R.block(3);
         cpu_regs.DX = R.local(ROWS);
         if (R.local(COUNT) == 0) return leave_clipped_from_rows(R);
         for (;;) {

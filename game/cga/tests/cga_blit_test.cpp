@@ -584,8 +584,9 @@ TEST(CgaBlit, TheClippedCopysClipChargesAtItsPlaces) {
 // The clipped copy's shifted rows charge each way through a row: after
 // the 4D74h block and the edge flags' MOV DL, a row's head (the one-pixel
 // rows read the first destination byte before the edge test), the left
-// edge inside (its read and AND) or cut (the byte before the first, moved
-// up, and JCXZ), the bytes (the unclipped copy's eight, ten and nine), the
+// edge inside (its read and AND, and the JMP over the cut) or cut (the
+// byte before the first, moved up, and the count's test, as the AND's and
+// OR's bodies have them), the bytes (the unclipped copy's eight, ten and nine), the
 // spill byte's test and, inside the window, its read, AND, OR and STOSB,
 // and the row step; then the JMP back to the exit at 4CD0h and the exit.
 TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
@@ -601,7 +602,7 @@ TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
                           {"cut at the left", -1, Cut, 1, true},
                           {"cut at the left to no byte", -2, Cut, 0, true},
                           {"cut at the right", 7, Inside, 2, false}};
-    const uint64_t head[4] = {0, 6, 5, 5}, inside[4] = {0, 1, 2, 2}, cut[4] = {0, 5, 5, 4}, byte[4] = {0, 8, 10, 9};
+    const uint64_t head[4] = {0, 6, 5, 5}, inside[4] = {0, 2, 3, 3}, cut[4] = {0, 6, 6, 5}, byte[4] = {0, 8, 10, 9};
     for (const Case& c : cases)
         for (int p = 1; p <= 3; p++) {
             SCOPED_TRACE(c.what + ", shift " + std::to_string(p));
@@ -629,6 +630,30 @@ TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
             EXPECT_EQ(std::vector<uint64_t>(all.begin() + (rows - at.begin()) + 1, all.end()), want)
                 << ::testing::PrintToString(all);
         }
+}
+
+// The clipped copy's aligned rows after the 4D74h block: the rows into DX,
+// the count's test and its jump (three), each row's eight (the string
+// move's repetitions counted in the block after it), the JMP back to the
+// exit and the exit; a count of 0 leaves from the test by that JMP.
+TEST(CgaBlit, TheClippedCopysAlignedRowsChargeTheirSteps) {
+    const struct {
+        uint16_t width;
+        std::vector<uint64_t> charges;
+    } cases[] = {{2, {3, 8, 8 + 2, 1 + 2, 6}}, {0, {3, 1, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
+        M m;
+        ground_with_bitmap(m, SURFACE, Bitmap{c.width, 2, 0, 0, 0, 0}, source_byte);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(3)}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const auto rows = std::find(at.begin(), at.end(), uint16_t(0x4D74));
+        ASSERT_NE(rows, at.end());
+        const std::vector<uint64_t> all = charge.charges();
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + (rows - at.begin()) + 1, all.end()), c.charges)
+            << ::testing::PrintToString(all);
+    }
 }
 
 // The clipped copy's clip charges each way through it as its bytes between
