@@ -609,8 +609,8 @@ TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
             M m;
             ground_with_bitmap(m, SURFACE, Bitmap{2, 2, 0, 0, 0, 0}, source_byte);
             EntryCharge charge;
-            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4 * c.byte_x + p), int16_t(3)})
-                            .returned);
+            const int16_t x = int16_t(4 * c.byte_x + p);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(3)}).returned);
             std::vector<uint64_t> want{1};
             for (int row = 0; row < 2; row++) {
                 want.push_back(head[p]);
