@@ -66,7 +66,7 @@ void mem_init() {
     Here<P> R{P::Rid::mem_init};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(3);
+    R.block(6);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, MOV AX,3000h, INT 21h
     cpu_regs.AX = 0x3000;  // DOS version
     R.intr(0x21);
     R.block(3);
@@ -148,7 +148,9 @@ void mem_reset() {
     Here<P> R{P::Rid::mem_reset};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, CS and DS stored, the end's
+    // compare with 0 and its jump.
+    R.block(8);
     R.set_ds_word(P::ds::mem_base_segment, R.cs);
     R.set_ds_word(P::ds::mem_data_segment, cpu_regs.DS);
     if (R.ds_word(P::ds::mem_arena_end) == 0) {
@@ -156,13 +158,18 @@ void mem_reset() {
         set_hi(cpu_regs.AX, 0x48);
         cpu_regs.BX = R.arg(0);
         R.intr(0x21);
-        if (cpu_regs.CF) {  // refused: BX is the largest block, asked for once more
-            R.block(2);
+        // The carry's jump; refused, BX is the largest block, asked for
+        // once more (MOV AH, INT). Then the bounds' seven stores and the JMP
+        // back into the table reset.
+        if (cpu_regs.CF) {
+            R.block(3);
             set_hi(cpu_regs.AX, 0x48);
             R.intr(0x21);
             if (cpu_regs.CF) no_room(R, R.arg(0));
+            R.block(8);
+        } else {
+            R.block(1 + 8);
         }
-        R.block(7);
         set_desc_word(R.ds_word(P::ds::mem_table_first), D_SEG, cpu_regs.AX);
         R.set_ds_word(P::ds::mem_arena_start, cpu_regs.AX);
         cpu_regs.AX = uint16_t(cpu_regs.AX + cpu_regs.BX);
@@ -297,11 +304,10 @@ template <class P>
 void mem_compact() {  // packs the kept cached blocks against the arena end
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_compact};
-    R.enter(0);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
-    R.push(cpu_regs.DX);
-    R.block(5);
+    // No frame: PUSH SI, PUSH DI, PUSH DX; S and T the top sentinel (MOV,
+    // MOV) and the gap 0.
+    R.push_regs(Reg::SI, Reg::DI, Reg::DX);
+    R.block(6);
     uint16_t s = R.ds_word(P::ds::mem_table_last);  // the descriptor looked at
     uint16_t t = s;                                 // the slot the next kept entry belongs in
     uint16_t gap = 0;
@@ -337,12 +343,10 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
         s = uint16_t(s - DESC_SIZE);
         R.poll();
     }
-    R.block(6);
+    R.block(6);  // T + 18 into the lowest kept pointer (two), POP DX, POP DI, POP SI, RETF
     R.set_ds_word(P::ds::mem_cache_first, uint16_t(t + DESC_SIZE));
-    cpu_regs.DX = R.pop();
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    R.leave_ret_far();
+    R.pop_regs(Reg::DX, Reg::DI, Reg::SI);
+    R.ret_far();
 }
 
 template <class P>

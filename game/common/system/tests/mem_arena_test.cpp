@@ -362,6 +362,43 @@ TYPED_TEST(MemArena, TheTableResetChargesItsPassesAndItsWayOut) {
     }
 }
 
+// Each stretch of the set-ups between their DOS calls, by path. mem_init:
+// the frame's four instructions, MOV AX,3000h and the INT (6); BX = CS, the
+// version's CMP and JL (3); MOV AH,62h and the INT (2); the two stores, the
+// end's CMP and its jump (4); then the arena's three requests (3, 8, 2) and
+// its bounds (5). mem_reset: the frame, the CS and DS stores, CMP and the
+// jump (8); the request (3); the carry's jump with the bounds' seven stores
+// and the JMP back (9), or, refused, the jump and the second request (3)
+// and then the eight. Both end in the table reset: 9, a pass for each of
+// the two descriptors between the sentinels (4), the way out (4).
+TYPED_TEST(MemArena, TheSetUpsChargeEachStretchBetweenTheirDosCalls) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        bool reset, taken;
+        uint16_t arg, dos_top;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {"mem_init, the arena taken from DOS", false, false, 0xA000, 0xA000, {6, 3, 2, 4, 3, 8, 2, 5, 9, 4, 4, 4}},
+        {"mem_init, the arena there", false, true, 0xA000, 0xA000, {6, 3, 2, 4, 9, 4, 4, 4}},
+        {"mem_reset, granted", true, false, 0x2000, 0xA000, {8, 3, 9, 9, 4, 4, 4}},
+        {"mem_reset, refused, then the largest block", true, false, 0x8000, 0x9000, {8, 3, 3, 8, 9, 4, 4, 4}},
+        {"mem_reset, the arena there", true, true, 0x2000, 0xA000, {8, 9, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_table(m, 4);
+        Dos dos;
+        dos.dos_top = c.dos_top;
+        script_dos(m, dos);
+        if (c.taken) m.set_ds_word(P::ds::mem_arena_end, 0x9000);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.reset ? P::Rid::mem_reset : P::Rid::mem_init, {c.arg}).returned) << c.why;
+        EXPECT_EQ(charge.charges(), c.want) << c.why;
+    }
+}
+
 TYPED_TEST(MemArena, FreeParagraphsCountFromTheLastWorkingBlockToTheTop) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -565,6 +602,33 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     // the near CALL) and the 5 after it, less the free 7.
     EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 + 5 + 5 - 7u);
     EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4 + 5 + 5u);
+}
+
+// The compaction saves SI, DI and DX with no frame of its own: the three
+// words lie right below the return address, and its entry (the pushes, S
+// and T the top sentinel, the gap 0) and its way out (T + 18 stored, three
+// POPs, RETF) are six each.
+TYPED_TEST(MemArena, CompactSavesThreeRegistersWithoutAFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_table(m, 3);
+    write_desc(m, slot(2), {"", 0, 0xA000, 1});
+    write_desc(m, slot(1), {"A", 0x10, 0x9FF0, 1});
+    m.set_ds_word(P::ds::mem_cache_first, slot(1));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    mark_si_di();
+    cpu_regs.DX = 0xD0D0;
+    cpu_regs.BP = 0xB0B0;
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::mem_compact);
+    ASSERT_TRUE(r.returned);
+    constexpr uint16_t RET = uint16_t(RoutineMachine::STACK_TOP - 4);
+    expect_si_di_kept(r, uint16_t(RET - 2), uint16_t(RET - 4));
+    EXPECT_EQ(cpu_read_word(r.regs.SS, uint16_t(RET - 6)), 0xD0D0) << "DX saved third";
+    EXPECT_EQ(r.regs.DX, 0xD0D0);
+    EXPECT_EQ(r.regs.BP, 0xB0B0);
+    // The top sentinel and A, both kept in place: 8 each.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 8, 8, 6}));
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
