@@ -49,12 +49,14 @@ void unframe(Here<P>& R) {
     unframe_charged(R);
 }
 
+// Three instructions a byte, the count tested after each: the jump back,
+// and its poll, after every byte but the last.
 template <class P>
 void copy_name(Here<P>& R, uint16_t from, uint16_t to) {
     for (uint16_t i = 0; i < NAME_BYTES; i++) {
         R.block(3);
         R.set_ds_byte(uint16_t(to + i), R.ds_byte(uint16_t(from + i)));
-        R.poll();
+        if (i + 1 < NAME_BYTES) R.poll();
     }
 }
 
@@ -100,6 +102,7 @@ bool find_by_segment(Here<P>& R) {
             return false;
         }
         if (dw(cpu_regs.SI, D_SEG) == R.arg(BLOCK_SEG)) return true;
+        R.block(2);  // SUB SI,18 and the JMP back to the bound's test
         cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
         R.poll();
     }
@@ -156,13 +159,18 @@ void alloc_from_loop(Here<P>& R) {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.pass_other(P::Rid::mem_alloc_loop_entry);
     }
+    // The three fields, the end, its compare with the mark and the jump, SI
+    // the lowest kept copy; the mark's store where it is raised.
     R.block(8);
     uint16_t paras = R.arg(1);
     set_dw(cpu_regs.DI, D_SEG, cpu_regs.DX);
     set_dw(cpu_regs.DI, D_SIZE, paras);
     set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
     cpu_regs.AX = uint16_t(cpu_regs.DX + paras);
-    if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
+    if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) {
+        R.block(1);
+        R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
+    }
     if (drop_kept_below(R, uint32_t(cpu_regs.DX) + paras)) {
         R.block(6);  // the mark, the size and the name pushed, the message (MOV, PUSH), CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
@@ -197,10 +205,11 @@ void mem_alloc() {  // (name, paragraphs) -> DX = segment
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
     }
-    R.block(3);
+    R.block(4);  // the store, the name pushed, PUSH CS and the near CALL
     R.set_ds_word(P::ds::mem_last_working, cpu_regs.DI);
     R.call_far(P::Rid::sys_file_name_part, R.arg(0));
-    R.block(5);
+    // ADD SP,2; SI the name part, BX 0, CX 12; the first byte's copy.
+    R.block(4 + 4);
     cpu_regs.SI = cpu_regs.AX;
     cpu_regs.BX = 0;
     cpu_regs.CX = NAME_BYTES;
@@ -222,9 +231,10 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_prepare_load};
     frame(R);
-    R.block(3);
+    R.block(4);  // SI the lowest kept copy, the name pushed, PUSH CS, CALL
     cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
     R.call_far(P::Rid::sys_file_name_part, R.arg(0));
+    R.block(2);  // ADD SP,2; MOV DI,AX
     cpu_regs.DI = cpu_regs.AX;
     bool found = false;
     // The EGA and CGA code tests the bound after each step only: the first
@@ -271,17 +281,18 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     R.block(5);  // the count, the two segments pushed, PUSH CS and the near CALL
     R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
     // Kept copies that the block now covers are dropped; no sentinel test.
-    R.block(3);
+    // ADD SP,6; AX the block's end (MOV, ADD); SI the lowest kept copy.
+    R.block(4);
     cpu_regs.AX = end_of(cpu_regs.DI);
     cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
     while (cpu_regs.AX > dw(cpu_regs.SI, D_SEG)) {
-        R.block(4);
+        R.block(6);  // CMP, the jump, the kind, ADD SI, the pointer's store, JMP back
         set_dw(cpu_regs.SI, D_KIND, FREE);
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
         R.poll();
     }
-    R.block(3);  // the bound's CMP and the jump that leaves; CALL
+    R.block(4);  // the bound's CMP and the jump that leaves; PUSH CS and the near CALL
     R.call_far(P::Rid::mem_compact);
     R.block(3);
     cpu_regs.DX = dw(cpu_regs.DI, D_SEG);
@@ -302,7 +313,9 @@ void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
     uint16_t lowest_kept = R.ds_word(P::ds::mem_cache_first);
     bool keep = true;
     if (cpu_regs.SI != last) {
-        R.block(6);
+        // The lowest kept copy's segment (MOV BX, MOV AX), less the last
+        // block's segment and size (two SUBs), against the size: CMP, JB.
+        R.block(7);
         uint16_t room = uint16_t(dw(lowest_kept, D_SEG) - end_of(last));
         // Without a spare descriptor the copy's slot would be the last
         // allocated block's own: the block is freed without a copy.
@@ -320,7 +333,9 @@ void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
         set_dw(cpu_regs.DI, D_SIZE, size);
         set_dw(cpu_regs.DI, D_KIND, KEPT);
         copy_name(R, cpu_regs.SI, cpu_regs.DI);
+        R.block(5);  // the three words pushed; PUSH CS and the near CALL
         R.call_far(P::Rid::mem_move_paragraphs, from, cpu_regs.AX, size);
+        R.block(1);  // ADD SP,6
     }
     R.block(2);
     if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
@@ -352,29 +367,42 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
     uint16_t top = R.ds_word(P::ds::mem_table_last);
     bool keep = true;
     if (cpu_regs.SI != last) {
-        R.block(6);
+        // The arena end (MOV BX, MOV AX), less the last block's segment and
+        // size (two SUBs), against the size: CMP, JBE.
+        R.block(7);
         uint16_t room = uint16_t(dw(top, D_SEG) - end_of(last));
         // With no spare descriptor and nothing kept, the top slot would be
         // the last allocated block's own: freed without a copy.
         keep = room > size && uint16_t(last + DESC) != top;
     }
     if (keep) {
-        R.block(5);
+        // The low end (MOV BX, MOV AX, ADD) and its store, the flag 0, DI the
+        // lowest kept copy, the bound's CMP and its jump.
+        R.block(8);
         R.set_local(LOW, end_of(last));
         R.set_local(SHIFTED, 0);
         // The older copies move down by the block's size, each one slot down,
-        // while they stay above the allocated area.
+        // while they stay above the allocated area. A copy left where it is
+        // costs its tests and the step to the next (ADD DI, CMP, JB back).
         for (cpu_regs.DI = R.ds_word(P::ds::mem_cache_first); cpu_regs.DI < R.ds_word(P::ds::mem_table_last);
              cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
-            R.block(6);
+            R.block(4);  // its new segment (MOV, SUB) against the low end: CMP, JB
             uint16_t to = uint16_t(dw(cpu_regs.DI, D_SEG) - size);
             cpu_regs.BX = uint16_t(cpu_regs.DI - DESC);
-            if (to < R.local(LOW) || cpu_regs.BX == R.ds_word(P::ds::mem_last_working)) {
+            if (to < R.local(LOW)) {
+                R.block(3);
                 R.poll();
                 continue;
             }
-            if (R.local(SHIFTED) == 0) {
+            R.block(4);  // BX the slot below (MOV, SUB) against the last block's: CMP, JZ
+            if (cpu_regs.BX == R.ds_word(P::ds::mem_last_working)) {
                 R.block(3);
+                R.poll();
+                continue;
+            }
+            // The flag's CMP and jump; unset, the pointer's and the flag's stores.
+            R.block(R.local(SHIFTED) == 0 ? 4 : 2);
+            if (R.local(SHIFTED) == 0) {
                 R.set_ds_word(P::ds::mem_cache_first, cpu_regs.BX);
                 R.set_local(SHIFTED, 1);
             }
@@ -390,7 +418,9 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
             R.poll();
         }
-        R.block(6);
+        // DI the top slot (MOV, SUB), AX the arena end (MOV BX, MOV AX), the
+        // flag's CMP and jump; unset, the pointer's store.
+        R.block(R.local(SHIFTED) == 0 ? 7 : 6);
         cpu_regs.DI = uint16_t(R.ds_word(P::ds::mem_table_last) - DESC);
         cpu_regs.AX = dw(R.ds_word(P::ds::mem_table_last), D_SEG);
         if (R.local(SHIFTED) == 0) R.set_ds_word(P::ds::mem_cache_first, cpu_regs.DI);
@@ -403,6 +433,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         copy_name(R, cpu_regs.SI, cpu_regs.DI);
         R.block(5);  // the three words pushed; PUSH CS and the near CALL
         R.call_far(P::Rid::mem_move_paragraphs, from, to, size);
+        R.block(1);  // ADD SP,6
     }
     R.block(2);
     if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
@@ -499,8 +530,9 @@ void mem_move_down_body(Here<P>& R) {
     set_dw(cpu_regs.DI, D_SIZE, count);
     set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
     copy_name(R, cpu_regs.SI, cpu_regs.DI);
+    R.block(5);  // the three words pushed; PUSH CS and the near CALL
     R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
-    R.block(2);
+    R.block(3);  // ADD SP,6; DX the new segment, AX 0
     cpu_regs.DX = to;
     cpu_regs.AX = 0;
     unframe(R);

@@ -415,8 +415,8 @@ TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgra
 
 // A copy taken back drops the kept copies it covers, then packs the rest:
 // the drop loop's last jump back is a poll, and the bound's compare, the
-// jump that leaves and the CALL of the packing after it are charged (the
-// packing faked to charge nothing).
+// jump that leaves, PUSH CS and the near CALL of the packing after it are
+// charged (the packing faked to charge nothing).
 TYPED_TEST(MemBlocks, TakingBackChargesTheWayFromTheDropLoopToThePacking) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -438,7 +438,12 @@ TYPED_TEST(MemBlocks, TakingBackChargesTheWayFromTheDropLoopToThePacking) {
     ASSERT_NE(packed_at, 0u);
     const auto before = std::find_if(polls.rbegin(), polls.rend(), [packed_at](uint64_t p) { return p <= packed_at; });
     ASSERT_NE(before, polls.rend());
-    EXPECT_EQ(packed_at - *before, 3u);
+    EXPECT_EQ(packed_at - *before, 4u);
+    // Z and Y's own old place are dropped: the second drop's pass, from the
+    // first's jump back, is CMP, the jump, the kind, ADD SI, the pointer's
+    // store and JMP back.
+    ASSERT_NE(before + 1, polls.rend());
+    EXPECT_EQ(*before - *(before + 1), 6u);
 }
 
 TYPED_TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
@@ -569,6 +574,110 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The stretches around the block routines' calls, by path: each one ending
+// at a call holds its pushes, PUSH CS and the near CALL, each one after a
+// call its ADD SP; the name part's call is reached by mem_alloc after the
+// frame (4), its slot worked out (8) and the store with the call (4), by
+// mem_prepare_load after the frame and SI with the call (4 + 4). A search
+// that passes a descriptor charges its SUB SI,18 and JMP back besides the
+// tests (6), and a raised high-water mark its store.
+TYPED_TEST(MemBlocks, TheStretchesAroundTheirCallsHoldTheirInstructions) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* why;
+        // 0 alloc, 1 take back, 2 keep an inner block, 3 move down, 4 free
+        // the one below the last, 5 keep an inner block as the newest with
+        // nothing kept, 6 the same over a kept copy that shifts down
+        int op;
+        uint64_t to_name;     // entry to the name part's call, 0 where it makes none
+        uint64_t total;       // the whole call, 0 where not pinned here
+    };
+    const Case cases[] = {
+        {"mem_alloc", 0, 16, 0},
+        {"mem_prepare_load of a kept copy", 1, 8, 0},
+        // The frame 4; the search 2, two passed 6 each, the found 4; the
+        // freeing 4; the room 7; the copy's slot 14, its name 36, the call
+        // 5, ADD SP 1; the last's test 2, the result 3, the way out 4.
+        {"mem_release_keep of an inner block with room", 2, 0, 98},
+        // The frame 4; the search 12; the free neighbour 4, the walk's step
+        // 3; the new slot 12, its name 36, the call 5, after it 3; out 4.
+        {"mem_move_down over a free descriptor", 3, 0, 83},
+        // The frame 4, SI and AX 2, a passed descriptor 4 + 2, the found
+        // one 4, the free's 4 and the way out 4.
+        {"mem_free of the block below the last", 4, 0, 24},
+        // The frame 5; the search 12; the freeing 4; the room 7; the low end,
+        // the flag, DI and the bound 8; the top slot with the flag unset 7;
+        // the copy's fields 8, its name 36, the call 5, ADD SP 1; 2, 3 and
+        // the way out 5.
+        {"mem_release_keep_newest with nothing kept", 5, 0, 103},
+        // The same with one copy shifted: its two tests 4 + 4, the flag
+        // unset 4, its fields 10, its name 36, the call 5, ADD SP, ADD DI,
+        // CMP and JB 4; the top slot with the flag set 6.
+        {"mem_release_keep_newest over a copy that shifts", 6, 0, 103 + 67 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        fake_fatal(m);
+        setup(m, 10);
+        const uint16_t a = alloc(m, "A.DAT", 0x10), b = alloc(m, "B.DAT", 0x10);
+        alloc(m, "C.DAT", 0x10);
+        if (c.op == 1) on_block(m, P::Rid::mem_release_keep, b);
+        if (c.op == 3) on_block(m, P::Rid::mem_free, a);
+        if (c.op == 6) on_block(m, P::Rid::mem_release_keep, a);
+        CallLog log;
+        uint64_t start = 0, name_at_call = 0;
+        Fake* part = nullptr;
+        part = &watch(m, log, P::Rid::sys_file_name_part, "w", [&part, &name_at_call] {
+            cpu_regs.AX = part->calls.back().args[0];
+            if (!name_at_call) name_at_call = cpu_cycles;
+        });
+        watch(m, log, P::Rid::mem_copy_paragraphs, "www");
+        watch(m, log, P::Rid::mem_move_paragraphs, "www");
+        watch(m, log, P::Rid::mem_compact, "");
+        CallResult r;
+        {
+            CallStretches stretches(log);
+            start = cpu_cycles;
+            switch (c.op) {
+            case 0: r = m.call(P::Rid::mem_alloc, {name_at(m, "D.DAT"), 0x10}); break;
+            case 1: r = m.call(P::Rid::mem_prepare_load, {name_at(m, "B.DAT")}); break;
+            case 2: r = on_block(m, P::Rid::mem_release_keep, a); break;
+            case 3: r = on_block(m, P::Rid::mem_move_down, b); break;
+            case 5:
+            case 6: r = on_block(m, P::Rid::mem_release_keep_newest, b); break;
+            default: r = on_block(m, P::Rid::mem_free, b); break;
+            }
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
+        if (c.to_name) {
+            EXPECT_EQ(name_at_call - start, c.to_name);
+        }
+        if (c.total) {
+            EXPECT_EQ(cpu_cycles - start, c.total);
+        }
+    }
+}
+
+// A new block's end at or above the high-water mark stores it: one more.
+TYPED_TEST(MemBlocks, AllocChargesTheMarksStoreWhereItRaisesIt) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    auto cycles = [](uint16_t mark) {
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        m.set_ds_word(P::ds::mem_high_water, mark);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::mem_alloc, {name_at(m, "A.DAT"), 0x10}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::mem_high_water), std::max<uint16_t>(mark, START + 0x10));
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cycles(0) - cycles(0xF000), 1u);
+}
+
 TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -689,7 +798,8 @@ TYPED_TEST(MemBlocks, FreeShrinkAndMoveDown) {
 // The walks down over free descriptors step first and test the kind after,
 // so they jump back, and poll, only from a free one: freeing the last block
 // above k free descriptors polls k times, moving a block down over them
-// k - 1 times (its first step is no loop; its twelve name bytes poll besides).
+// k - 1 times (its first step is no loop; its name copy's eleven jumps back
+// poll besides).
 TYPED_TEST(MemBlocks, TheWalksDownPollOnlyWhenTheyGoOn) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -700,7 +810,7 @@ TYPED_TEST(MemBlocks, TheWalksDownPollOnlyWhenTheyGoOn) {
     };
     const Case cases[] = {
         {P::Rid::mem_free, 0, 0},      {P::Rid::mem_free, 1, 1},      {P::Rid::mem_free, 3, 3},
-        {P::Rid::mem_move_down, 1, 12}, {P::Rid::mem_move_down, 3, 14},
+        {P::Rid::mem_move_down, 1, 11}, {P::Rid::mem_move_down, 3, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.free_below);
