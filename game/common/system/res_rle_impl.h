@@ -180,8 +180,9 @@ template <class P>
 void res_unpack_sequence() {  // near, on res_unpack_rle's frame
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_sequence};
-    R.block(2);
+    R.block(2);  // the flags byte's CMP with 1 and its jump
     if (R.local_byte(FLAGS) == 1) {  // returns with DX:AX as they were
+        R.block(1);  // RET
         R.ret_near();
         return;
     }
@@ -244,7 +245,9 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         if (count_item(low, 3)) break;
         R.poll();
     }
-    R.block(6);
+    // DX:AX = (ES - the destination segment) x 16 + DI: MOV AX,ES; SUB;
+    // MOV CX,16; MUL CX; ADD AX,DI; ADC DX,0; then RET.
+    R.block(7);
     bytes_written();
     R.ret_near();
 }
@@ -255,8 +258,11 @@ void res_unpack_runs() {  // near, on res_unpack_rle's frame
     Here<P> R{P::Rid::res_unpack_runs};
     // The escape table: entry b = b's 1-based position among the codes; with
     // no codes it stays clear and every byte is a literal.
-    R.block(8);
-    cpu_regs.ES = cpu_regs.SS;
+    // ES and DS from SS (MOV AX,SS and two MOVs), LEA DI, MOV CX,128, XOR
+    // AX,AX, REP STOSW; the count (MOV CL, AND), LEA SI to the codes, BX
+    // and the position set, and the count's JCXZ.
+    R.block(13);
+    cpu_regs.ES = cpu_regs.DS = cpu_regs.SS;
     cpu_regs.DI = R.local_addr(ESCAPES);
     cpu_regs.CX = 128;
     cpu_regs.AX = 0;
@@ -282,41 +288,58 @@ void res_unpack_runs() {  // near, on res_unpack_rle's frame
     };
     uint16_t low = start_stage();
     for (;;) {
-        R.block(7);
-        normalise_both();
+        // The two offsets' tests (CMP, JBE each), 5 more for each that comes
+        // down; LODSB, MOV BL,AL, the table's entry tested and the jump.
+        R.block(8);
+        R.block(5 * normalise_both());
         uint8_t b, n_lo, n_hi, v;
         if (!take(room, b)) return stop();
         uint8_t k = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + b));
         bool end;
         if (k == 0) {
-            R.block(2);
+            // STOSB, DEC and JNZ back; at a low word of 0 the high word's
+            // CMP and jump, and while it is not 0 its DEC and the JMP back.
+            R.block(3);
             if (!room_for(room, 1)) return stop();
             R.stosb();
+            const bool high_left = low == 1 && fw(COUNT_HI) != 0;
             end = count_literal(low);
-        } else if (k == 1) {
-            R.block(7);
-            if (!take(room, n_lo) || !take(room, v) || !room_for(room, n_lo)) return stop();
-            cpu_regs.CX = n_lo;
-            R.rep_stosb();
-            end = count_item(low, 3);
-        } else if (k == 3) {
-            R.block(9);
-            if (!take(room, n_lo) || !take(room, n_hi) || !take(room, v)) return stop();
-            cpu_regs.CX = uint16_t(n_lo | n_hi << 8);
-            if (!room_for(room, cpu_regs.CX)) return stop();
-            R.rep_stosb();
-            end = count_item(low, 4);
+            if (end) R.block(2);
+            if (high_left) R.block(4);
         } else {
-            R.block(6);
-            if (!take(room, v) || !room_for(room, uint16_t(k - 1))) return stop();
-            cpu_regs.CX = uint16_t(k - 1);
-            R.rep_stosb();
-            end = count_item(low, 2);
+            // k into BL; CMP BL,1 and its jump (and CMP BL,3 and its jump
+            // past 1); the count and value bytes (LODSB, MOV CL/CH), REP
+            // STOSB; SUB, SBB and JNZ back; at a low word of 0 the high
+            // word's CMP and its jump besides.
+            if (k == 1) {
+                R.block(10);
+                if (!take(room, n_lo) || !take(room, v) || !room_for(room, n_lo)) return stop();
+                cpu_regs.CX = n_lo;
+                R.rep_stosb();
+                end = count_item(low, 3);
+            } else if (k == 3) {
+                R.block(14);
+                if (!take(room, n_lo) || !take(room, n_hi) || !take(room, v)) return stop();
+                cpu_regs.CX = uint16_t(n_lo | n_hi << 8);
+                if (!room_for(room, cpu_regs.CX)) return stop();
+                R.rep_stosb();
+                end = count_item(low, 4);
+            } else {
+                // LODSB, MOV CL,BL, DEC CX for the copies.
+                R.block(12);
+                if (!take(room, v) || !room_for(room, uint16_t(k - 1))) return stop();
+                cpu_regs.CX = uint16_t(k - 1);
+                R.rep_stosb();
+                end = count_item(low, 2);
+            }
+            if (low == 0) R.block(2);
         }
         if (end) break;
         R.poll();
     }
-    R.block(6);
+    // DX:AX = (ES - the destination segment) x 16 + DI: MOV AX,ES; SUB;
+    // MOV CX,16; MUL CX; ADD AX,DI; ADC DX,0; then RET.
+    R.block(7);
     bytes_written();
     R.ret_near();
 }

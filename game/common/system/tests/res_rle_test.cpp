@@ -338,6 +338,79 @@ TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
             << c.why;
 }
 
+// Either stage timed on its own in a whole decode: its entry wrapped, the
+// cycles from its start to its return added up.
+uint64_t stage_cycles_sum = 0;
+RoutineFn timed_stage = nullptr;
+void timed_stage_entry() {
+    const uint64_t before = cpu_cycles;
+    timed_stage();
+    stage_cycles_sum += cpu_cycles - before;
+}
+// The decode's result checked unless `checked` is false (a sequence stage
+// that returns at once leaves DX:AX as it found them, and the move after it
+// takes them as the length).
+template <class P>
+uint64_t stage_cycles(typename P::Rid stage, const Bytes& s, uint32_t unpacked, bool checked = true) {
+    GameMachine<P> m;
+    m.budget = 50'000'000;
+    timed_stage = P::fn[size_t(stage)];
+    m.install(stage, timed_stage_entry);
+    stage_cycles_sum = 0;
+    CallResult r = unpack(m, s, uint16_t(unpacked / 16 + 32));
+    if (checked) {
+        EXPECT_EQ(result(r), unpacked);
+    }
+    return stage_cycles_sum;
+}
+
+// The run stage by item, codes F0 F1 F2 at positions 1 to 3: before each
+// item the offsets' tests, the byte and its entry (8), 5 more for each
+// offset that comes down; a literal its store and count (3); code 1 10 and
+// a store a byte it writes; code 3 14; code 2 and above 12. The stage's own
+// frame of work: the table's clearing and set-up (13), 5 a code, the
+// stage's start (8), the count's end (2) and the result with RET (7). The
+// sequence stage with the flags byte 1 only tests it and returns (3); its
+// way out is the same 7.
+TYPED_TEST(ResRle, TheRunStageChargesByItem) {
+    using P = TypeParam;
+    const Bytes codes = {0xF0, 0xF1, 0xF2};
+    auto runs = [&codes](const Bytes& data, uint32_t out) {
+        return stage_cycles<P>(P::Rid::res_unpack_runs, stream(out, 0x83, codes, data), out);
+    };
+    auto literals = [](size_t n) { return Bytes(n, 0x41); };
+    struct Case {
+        Bytes more, less;
+        uint32_t more_out, less_out;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {literals(3), literals(2), 3, 2, 8 + 3, "a literal"},
+        {{0x41, 0xF0, 0x05, 0x42}, {0x41}, 6, 1, 8 + 10 + 5, "code 1, five bytes"},
+        {{0x41, 0xF1, 0x42}, {0x41}, 2, 1, 8 + 12 + 1, "code 2, one byte"},
+        {{0x41, 0xF2, 0x02, 0x01, 0x42}, {0x41}, 0x103, 1, 8 + 14 + 0x102, "code 3, 102h bytes"},
+        {literals(0x8100), literals(0x100), 0x8100, 0x100, 11 * 0x8000 + 2 * 5, "two normalisations"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runs(c.more, c.more_out) - runs(c.less, c.less_out), c.cycles) << c.why;
+    // The table's 128 words are the string store's repetitions.
+    EXPECT_EQ(runs({0x41}, 1), 13 + 128 + 3 * 5 + 8 + 8 + 3 + 2 + 7u) << "the whole stage on one literal";
+    // A count of 10001h: the first literal brings the low word to 0 with the
+    // high word left (its CMP, the jump, its DEC and the JMP back), and
+    // 10001h literals end it; against FFFFh literals of a count of FFFFh,
+    // with as many normalisations: two literals more and the wrap.
+    auto counted = [&codes](uint32_t count, uint32_t n) {
+        Bytes s = stream(n, 0x83, codes, Bytes(n, 0x41));
+        s[4] = uint8_t(count), s[5] = uint8_t(count >> 8), s[6] = uint8_t(count >> 16);
+        return stage_cycles<P>(P::Rid::res_unpack_runs, s, n);
+    };
+    EXPECT_EQ(counted(0x10001, 0x10001) - counted(0xFFFF, 0xFFFF), 2 * (8 + 3) + 4u) << "the low word's wrap";
+    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x01, {0xF0}, {0x41}), 1, false), 3u)
+        << "flags 1: the test and RET";
+    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x02, {0xF0, 0xF1}, {0x41}), 1), 2 + 8 + 10 + 7u)
+        << "one literal through the sequence stage";
+}
+
 // From each call to the next, the stages stood in for: the opening (frame,
 // ES, CLD, the source, the size's two stores, the header's string move and
 // its eight repetitions),
