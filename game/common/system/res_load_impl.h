@@ -171,13 +171,15 @@ void packed_body(Here<P>& R) {
         R.poll();
         return packed_failed(R);
     }
-    R.block(6);
+    // ADD SP,8; OR DX,DX and the jump past the failure; DS:SI the file
+    // (two MOVs), one pass; the first byte's bit 7 tested and the jump.
+    R.block(8);
     cpu_regs.DS = cpu_regs.DX;
     cpu_regs.SI = cpu_regs.AX;
     R.set_local(PASSES, 1);
     uint8_t head = R.ds_byte(cpu_regs.SI);
     if (head & CONTAINER) {
-        R.block(3);
+        R.block(4);  // the byte loaded, AND AX,7Fh, the passes stored, ADD SI,4
         R.set_local(PASSES, uint16_t(head & 0x7F));
         cpu_regs.SI = uint16_t(cpu_regs.SI + CONTAINER_HEADER);
     }
@@ -197,7 +199,10 @@ void packed_body(Here<P>& R) {
             R.poll();
             return packed_failed(R);
         }
-        R.block(8);
+        // The method's test (MOV, DEC, the jump; CMP, the jump), PUSH SI, DS
+        // set (MOV, MOV), the slot from m - 1 (CBW, two SHLs, MOV BX) and
+        // the CALL through it.
+        R.block(13);
         Far decoder = R.far_at(R.cs, far_slot(P::cs::res_decoder_table, uint16_t(method - 1)));
         // The table is the program's own bytes: a pointer in it to no
         // decoder of its own is the program damaged, never a call to make.

@@ -636,22 +636,26 @@ TYPED_TEST(ResLoad, ThePackedLoadersFirstStretchIsChargedByItsBytes) {
 // SP and test, then the next call's steps and pushes; a pass's pushes, the
 // method's test and the decoder's call; after it the count, then the move
 // and the ten bytes of the jump back; the shrink's 18 bytes and the way
-// out. A refused method charges its tests, the drop and the jump; the
-// failure its flag test and the 0:0 way out.
+// out. After the load's return: ADD SP,8, the test and its jump, DS:SI,
+// the pass count and the container's bit tested (8), the container's
+// passes and SI past its header (4); a method taken its test (5), PUSH
+// SI, DS set, the slot worked out and the CALL (13). A refused method
+// charges its tests, the drop and the jump; the failure its flag test and
+// the 0:0 way out.
 TYPED_TEST(ResLoad, ThePackedLoadersLaterStretchesAreChargedByTheirBytes) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Charges = std::vector<uint64_t>;
     constexpr uint16_t BLOCK = 0x6000, AT = BLOCK + 0x30 - 1, MOVED = BLOCK + 0x30 - 0x10;
-    const Charges head = {7, 2, 3, 5, 3, 5, 6, 3, 8, 6, 3, 4};
+    const Charges head = {7, 2, 3, 5, 3, 5, 6, 3, 8, 8, 4, 4};
     struct Case {
         uint8_t second;  // the second stream's method byte
         Charges tail;
     };
     const Case cases[] = {
-        {1, {8, 3, 17, 4, 4, 8, 3, 6, 3, 5}},
-        {0, {8, 3, 17, 4, 4, 3 + 2, 2, 5, 5}},
-        {3, {8, 3, 17, 4, 4, 5 + 2, 2, 5, 5}},
+        {1, {13, 3, 17, 4, 4, 13, 3, 6, 3, 5}},
+        {0, {13, 3, 17, 4, 4, 3 + 2, 2, 5, 5}},
+        {3, {13, 3, 17, 4, 4, 5 + 2, 2, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.second));
