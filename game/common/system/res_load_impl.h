@@ -290,12 +290,21 @@ void find_body(Here<P>& R) {
     cpu_regs.ES = P::dgroup;
     cpu_regs.DI = R.arg(ARC_NAME);
     // The name padded with spaces from its first zero up to its fourth byte:
-    // four positions, the jump back taken after the first three.
+    // four positions, the jump back taken after the first three. A byte
+    // before the zero is its CMP, the jump, INC and LOOP (4); the zero's
+    // CMP and jump lead into the filling, a space's store, INC and LOOP (3)
+    // a position.
     bool padding = false;
     for (uint16_t i = 0; i < 4; i++) {
-        R.block(3);
         uint16_t at = uint16_t(cpu_regs.DI + i);
-        if (!padding && R.byte_at(cpu_regs.ES, at) == 0) padding = true;
+        if (padding) {
+            R.block(3);
+        } else if (R.byte_at(cpu_regs.ES, at) == 0) {
+            R.block(2 + 3);
+            padding = true;
+        } else {
+            R.block(4);
+        }
         if (padding) R.set_byte_at(cpu_regs.ES, at, ' ');
         if (i < 3) R.poll();
     }

@@ -940,6 +940,34 @@ TYPED_TEST(ResLoad, TheNameSearchPollsOnlyOnItsJumpsBack) {
     }
 }
 
+// The padding's charges by position: a byte before the first zero its
+// test, jump, INC and LOOP (4); the zero its test and jump and the first
+// space (2 + 3); each later position its space, INC and LOOP (3). Then the
+// count's test of an empty archive (3), mode 0's answer (3), the epilogue.
+TYPED_TEST(ResLoad, TheNamesPaddingChargesEachPositionByItsStep) {
+    using P = TypeParam;
+    using Charges = std::vector<uint64_t>;
+    struct Case {
+        const char* name;
+        Charges pads;
+    };
+    const Case cases[] = {
+        {"", {5, 3, 3, 3}}, {"AB", {4, 4, 5, 3}}, {"ABC", {4, 4, 4, 5}}, {"ABCDE", {4, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const Bytes a = archive({}, {});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, c.name);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME}).returned) << c.name;
+        Charges want = {7, 8};
+        want.insert(want.end(), c.pads.begin(), c.pads.end());
+        want.insert(want.end(), {3, 3, 5});
+        EXPECT_EQ(charge.charges(), want) << '"' << c.name << '"';
+    }
+}
+
 // The name's padding steps over its four positions and jumps back after
 // the first three, a name of four characters or a shorter one alike: on a
 // hit on entry 0 those three are the look-up's only polls.
