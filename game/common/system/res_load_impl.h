@@ -334,7 +334,12 @@ void find_body(Here<P>& R) {
         if (uint16_t(i + 1) < n) R.poll();
     }
     if (found) {
-        R.block(12);
+        // BX on to the entry's offset (N read again, two SHLs, ADD); 6 + 8N
+        // (SHL, ADD); the offset's dword added in 32 bits (XOR DX, ADD,
+        // ADC); AX's low four bits into BX (MOV, AND); DX:AX shifted right
+        // by four (MOV CL, SHR, MOV CL, SHL, OR); the archive's segment
+        // added (MOV DX,DS, ADD); AX = BX.
+        R.block(20);
         uint16_t names_end = uint16_t(ARC_NAMES + 4 * n);
         uint32_t offset = R.ds_dword(uint16_t(cpu_regs.SI + names_end + 4 * i));
         // The data area's address from the archive's segment alone (an

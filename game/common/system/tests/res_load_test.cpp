@@ -968,6 +968,25 @@ TYPED_TEST(ResLoad, TheNamesPaddingChargesEachPositionByItsStep) {
     }
 }
 
+// A hit on the first entry: its 6 and the four bytes' 3 each, then the
+// result's twenty (BX to the offset, 6 + 8N, the dword added in 32 bits,
+// the low four bits, the shift by four, the segment added, AX) and the
+// epilogue's five.
+TYPED_TEST(ResLoad, AHitChargesItsCompareAndTheResultsWork) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const Bytes a = archive({{'A', 'B', 'C', 'D'}}, {0x12345});
+    std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+    m.poke_text(P::dgroup, NAME, "ABCD");
+    EntryCharge charge;
+    const CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 8, 4, 4, 4, 4, 3, 6, 3, 3, 3, 3, 20, 5}));
+    const uint32_t linear = 0x60000 + 6 + 8 + 0x12345;
+    EXPECT_EQ(r.regs.DX, uint16_t(linear >> 4));
+    EXPECT_EQ(r.regs.AX, linear & 15);
+}
+
 // The name's padding steps over its four positions and jumps back after
 // the first three, a name of four characters or a shorter one alike: on a
 // hit on entry 0 those three are the look-up's only polls.
