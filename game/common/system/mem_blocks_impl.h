@@ -240,8 +240,16 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     // The EGA and CGA code tests the bound after each step only: the first
     // descriptor is examined whatever it is, the top sentinel itself when
     // nothing is kept. The others test it before each one.
-    bool bound_due = !KeptSearchExaminesFirstUnbounded<P>;
-    while (!bound_due || cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) {
+    constexpr bool first_unbounded = KeptSearchExaminesFirstUnbounded<P>;
+    bool bound_due = !first_unbounded;
+    for (;;) {
+        if (bound_due && cpu_regs.SI >= R.ds_word(P::ds::mem_table_last)) {
+            // Past the last kept copy: the bound's CMP and its jump out at
+            // the loop's head; tested after the step, the JB that is not
+            // taken besides the ADD and CMP charged with the step.
+            R.block(first_unbounded ? 1 : 2);
+            break;
+        }
         bound_due = true;
         R.block(4);
         if (dw(cpu_regs.SI, D_KIND) == FREE) break;
@@ -252,7 +260,9 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
         }
         R.block(2);
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
-        R.poll();
+        // Tested after the step, the search jumps back (and polls) only
+        // while the next copy lies below the top sentinel.
+        if (!first_unbounded || cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) R.poll();
     }
     if (!found) {
         R.block(3);

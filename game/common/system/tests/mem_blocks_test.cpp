@@ -383,6 +383,40 @@ TYPED_TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
 // descriptor, the top sentinel, before their bound test: a name it matches
 // takes it as the kept copy. The MCGA/VGA and Tandy searches test the bound
 // first and find nothing.
+// A search that runs past the last kept copy without a match: its step to
+// the next (2), the bound's test that leaves, 0:0 (3) and the way out (4).
+// Tested at the loop's head (MCGA/VGA, Tandy) the bound's CMP and jump
+// come after the step's ADD and JMP back (2); tested after the step (EGA,
+// CGA), the step's ADD, CMP and the JB not taken (2 + 1), with no jump back
+// and no poll.
+TYPED_TEST(MemBlocks, ASearchPastTheLastKeptCopyChargesItsBoundsTest) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    constexpr bool examines = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+    M m;
+    fake_fatal(m);
+    setup(m, 6);
+    const uint16_t x = alloc(m, "X.DAT", 0x10);
+    alloc(m, "Y.DAT", 0x10);
+    on_block(m, P::Rid::mem_release_keep, x);
+    EntryCharge charge;
+    m.traces.clear();
+    CallResult r;
+    size_t polls = 0;
+    {
+        PollTrail trail(m.traces);
+        r = m.call(P::Rid::mem_prepare_load, {name_at(m, "Z.DAT")});
+        for (const PollTrail::Poll& p : trail.polls) polls += p.target == P::addr[size_t(P::Rid::mem_prepare_load)].off;
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DX, 0);
+    EXPECT_EQ(polls, examines ? 0u : 1u) << "the jump back after the only copy";
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()),
+              (std::vector<uint64_t>{2, examines ? 1u : 2u, 3, 4}));
+}
+
 TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgramsOrder) {
     using P = TypeParam;
     using M = GameMachine<P>;
