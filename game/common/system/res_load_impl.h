@@ -321,7 +321,10 @@ void find_body(Here<P>& R) {
             uint8_t have = R.ds_byte(uint16_t(slot + k));
             uint8_t want = R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.DI + k));
             if (have != want) {
+                // The archive's byte tested for 0 and the jump; a 0 takes the
+                // name's byte's CMP with a space and its jump besides.
                 match = have == 0 && want == ' ';
+                if (have == 0 && !match) R.block(1);
                 break;
             }
         }

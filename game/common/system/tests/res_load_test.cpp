@@ -987,6 +987,24 @@ TYPED_TEST(ResLoad, AHitChargesItsCompareAndTheResultsWork) {
     EXPECT_EQ(r.regs.AX, linear & 15);
 }
 
+// An entry that differs from the name: its 6 cover the archive byte's test
+// for 0 and the jump and the step to the next entry; where the archive's
+// byte is 0 and the name's no space, the CMP with the space and its jump
+// come besides: one more than a plain difference at the same place.
+TYPED_TEST(ResLoad, ADifferenceAtAnArchiveZeroChargesTheSpacesTest) {
+    using P = TypeParam;
+    auto cycles = [](const Bytes& first) {
+        GameMachine<P> m;
+        const Bytes a = archive({first, {'A', 'B', 'C', 'D'}}, {0, 0});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, "ABCD");
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME}).returned);
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cycles({'A', 0, 'C', 'D'}) - cycles({'A', 'X', 'C', 'D'}), 1u);
+}
+
 // The name's padding steps over its four positions and jumps back after
 // the first three, a name of four characters or a shorter one alike: on a
 // hit on entry 0 those three are the look-up's only polls.
