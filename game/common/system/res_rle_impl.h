@@ -204,7 +204,14 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
             R.block(4);
             if (!room_for(room, 1)) return stop();
             R.stosb();
-            if (count_literal(low)) break;
+            // At a low word of 0: the high word's CMP and jump, and while it
+            // is not 0 its DEC and the JMP back.
+            const bool high_left = low == 1 && fw(COUNT_HI) != 0;
+            if (count_literal(low)) {
+                R.block(2);
+                break;
+            }
+            if (high_left) R.block(4);
             R.poll();
             continue;
         }
@@ -242,7 +249,9 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         R.block(5);
         cpu_regs.DS = saved_ds;
         cpu_regs.SI = saved_si;
-        if (count_item(low, 3)) break;
+        const bool end = count_item(low, 3);
+        if (low == 0) R.block(2);  // the high word's CMP and its jump
+        if (end) break;
         R.poll();
     }
     // DX:AX = (ES - the destination segment) x 16 + DI: MOV AX,ES; SUB;

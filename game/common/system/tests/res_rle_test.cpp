@@ -407,8 +407,24 @@ TYPED_TEST(ResRle, TheRunStageChargesByItem) {
     EXPECT_EQ(counted(0x10001, 0x10001) - counted(0xFFFF, 0xFFFF), 2 * (8 + 3) + 4u) << "the low word's wrap";
     EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x01, {0xF0}, {0x41}), 1, false), 3u)
         << "flags 1: the test and RET";
-    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x02, {0xF0, 0xF1}, {0x41}), 1), 2 + 8 + 10 + 7u)
-        << "one literal through the sequence stage";
+    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x02, {0xF0, 0xF1}, {0x41}), 1), 2 + 8 + 10 + 2 + 7u)
+        << "one literal through the sequence stage, its count's end";
+    // The sequence stage's count at a low word of 0: after a literal with
+    // the high word left, 4 more; after a sequence that ends the stage, 2.
+    auto sequence = [](uint32_t count, const Bytes& data, uint32_t out) {
+        Bytes s = stream(out, 0x02, {0xF0, 0xF1}, data);
+        s[4] = uint8_t(count), s[5] = uint8_t(count >> 8), s[6] = uint8_t(count >> 16);
+        return stage_cycles<P>(P::Rid::res_unpack_sequence, s, out);
+    };
+    EXPECT_EQ(sequence(0x10001, Bytes(0x10001, 0x41), 0x10001) - sequence(0xFFFF, Bytes(0xFFFF, 0x41), 0xFFFF),
+              2 * 10 + 4u)
+        << "the sequence stage's low word wrap";
+    // One sequence that ends the stage: the flags' test, the set-up, the
+    // item's start and the marker, two bytes inside and the closing marker
+    // at 6, the repeat's set-up, one repetition of two bytes, the count
+    // after it, its end and the result.
+    EXPECT_EQ(sequence(5, {0xF1, 0x41, 0x42, 0xF1, 2}, 4), 2 + 8 + (6 + 3) + 2 * 6 + 6 + 8 + (9 + 2) + 5 + 2 + 7u)
+        << "a sequence that ends the stage";
 }
 
 // From each call to the next, the stages stood in for: the opening (frame,
