@@ -327,10 +327,12 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
             set_desc_word(s, D_STATE, 0);
+            // A byte loop tested at its LOOP: the jump back after every
+            // byte but the last.
             for (uint16_t i = 0; i < NAME_BYTES; i++) {
                 R.block(4);
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
-                R.poll();
+                if (i + 1 < NAME_BYTES) R.poll();
             }
             R.block(5);  // the three words pushed; PUSH CS and the near CALL
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
@@ -340,8 +342,11 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             R.block(8);
             t = uint16_t(t - DESC_SIZE);
         }
+        // The step down, its compare with the lowest kept pointer and the
+        // JAE back close each descriptor's count: the walk jumps back, and
+        // polls, only while a descriptor is left.
         s = uint16_t(s - DESC_SIZE);
-        R.poll();
+        if (s >= R.ds_word(P::ds::mem_cache_first)) R.poll();
     }
     R.block(6);  // T + 18 into the lowest kept pointer (two), POP DX, POP DI, POP SI, RETF
     R.set_ds_word(P::ds::mem_cache_first, uint16_t(t + DESC_SIZE));

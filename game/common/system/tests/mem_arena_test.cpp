@@ -556,8 +556,18 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     std::vector<uint8_t> r_before(cpu_memory + 0x9FC80, cpu_memory + 0x9FD00);
     std::vector<uint8_t> p_before(cpu_memory + 0x9FF00, cpu_memory + 0xA0000);
     cpu_regs.SI = 1, cpu_regs.DI = 2, cpu_regs.DX = 3;
-    CallResult r = m.call(P::Rid::mem_compact);
+    m.traces.clear();
+    CallResult r;
+    size_t polls = 0;
+    {
+        PollTrail trail(m.traces);
+        r = m.call(P::Rid::mem_compact);
+        for (const PollTrail::Poll& p : trail.polls) polls += p.target == M::far_to(P::Rid::mem_compact).off;
+    }
     EXPECT_TRUE(r.returned);
+    // The walk's step closes each descriptor: it jumps back after the
+    // sentinel, P and Q, not after R; R's name copy after 11 of its 12 bytes.
+    EXPECT_EQ(polls, 3u + 11u);
     EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), d - 36);
     EXPECT_EQ(seg_of(m, uint16_t(d - 36)), 0x9FE8);
     EXPECT_EQ(size_of(m, uint16_t(d - 36)), 8);
