@@ -394,6 +394,9 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         // The older copies move down by the block's size, each one slot down,
         // while they stay above the allocated area. A copy left where it is
         // costs its tests and the step to the next (ADD DI, CMP, JB back).
+        // The bound is tested after each pass's ADD DI,18 (CMP, JB back):
+        // the walk jumps back, and polls, only while a copy is left.
+        const auto next_left = [&R] { return uint16_t(cpu_regs.DI + DESC) < R.ds_word(P::ds::mem_table_last); };
         for (cpu_regs.DI = R.ds_word(P::ds::mem_cache_first); cpu_regs.DI < R.ds_word(P::ds::mem_table_last);
              cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
             R.block(4);  // its new segment (MOV, SUB) against the low end: CMP, JB
@@ -401,13 +404,13 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             cpu_regs.BX = uint16_t(cpu_regs.DI - DESC);
             if (to < R.local(LOW)) {
                 R.block(3);
-                R.poll();
+                if (next_left()) R.poll();
                 continue;
             }
             R.block(4);  // BX the slot below (MOV, SUB) against the last block's: CMP, JZ
             if (cpu_regs.BX == R.ds_word(P::ds::mem_last_working)) {
                 R.block(3);
-                R.poll();
+                if (next_left()) R.poll();
                 continue;
             }
             // The flag's CMP and jump; unset, the pointer's and the flag's stores.
@@ -426,7 +429,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             R.block(5);  // the three words pushed; PUSH CS and the near CALL
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
             R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
-            R.poll();
+            if (next_left()) R.poll();
         }
         // DI the top slot (MOV, SUB), AX the arena end (MOV BX, MOV AX), the
         // flag's CMP and jump; unset, the pointer's store.

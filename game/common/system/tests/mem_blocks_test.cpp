@@ -671,7 +671,9 @@ TYPED_TEST(MemBlocks, TheStretchesAroundTheirCallsHoldTheirInstructions) {
         watch(m, log, P::Rid::mem_move_paragraphs, "www");
         watch(m, log, P::Rid::mem_compact, "");
         CallResult r;
+        size_t polls = 0;
         {
+            PollTrail trail(m.traces);
             CallStretches stretches(log);
             start = cpu_cycles;
             switch (c.op) {
@@ -685,6 +687,13 @@ TYPED_TEST(MemBlocks, TheStretchesAroundTheirCallsHoldTheirInstructions) {
             }
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+            for (const PollTrail::Poll& p : trail.polls) polls += p.target == P::addr[size_t(P::Rid::mem_release_keep_newest)].off;
+        }
+        // The search's one step back past C; the copy that shifts and the
+        // released block's: 11 jumps back in each name copy; the walk of one
+        // copy tests its bound after the pass and does not jump back.
+        if (c.op == 6) {
+            EXPECT_EQ(polls, 1 + 2 * 11u);
         }
         if (c.to_name) {
             EXPECT_EQ(name_at_call - start, c.to_name);
