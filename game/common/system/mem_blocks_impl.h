@@ -134,7 +134,7 @@ bool drop_kept_below(Here<P>& R, uint32_t end) {
         R.block(3);
         if (end <= dw(cpu_regs.SI, D_SEG)) return false;
         if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) return true;
-        R.block(4);
+        R.block(5);  // the kind 0, ADD SI,18, the pointer's store, the JMP back
         set_dw(cpu_regs.SI, D_KIND, FREE);
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);

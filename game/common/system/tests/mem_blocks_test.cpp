@@ -704,6 +704,28 @@ TYPED_TEST(MemBlocks, TheStretchesAroundTheirCallsHoldTheirInstructions) {
     }
 }
 
+// Each kept copy a new block covers: the end against its segment and the
+// top's test (3), then the kind 0, ADD SI, the pointer's store and the JMP
+// back (5).
+TYPED_TEST(MemBlocks, AllocChargesEachKeptCopyItDrops) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    auto cycles = [](uint16_t paras) {
+        M m;
+        fake_fatal(m);
+        setup(m, 8);
+        const uint16_t a = alloc(m, "A.DAT", 0x10), b = alloc(m, "B.DAT", 0x10);
+        on_block(m, P::Rid::mem_release_keep, a);
+        on_block(m, P::Rid::mem_release_keep, b);  // the lowest copy; nothing allocated
+        m.set_ds_word(P::ds::mem_high_water, 0xF000);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::mem_alloc, {name_at(m, "N.DAT"), paras}).returned);
+        EXPECT_FALSE(stop.hit);
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cycles(END - START - 0x10 + 1) - cycles(END - START - 0x20 + 1), 3 + 5u);
+}
+
 // A new block's end at or above the high-water mark stores it: one more.
 TYPED_TEST(MemBlocks, AllocChargesTheMarksStoreWhereItRaisesIt) {
     using P = TypeParam;
