@@ -166,46 +166,62 @@ void ctl_read_joystick() {
 }
 
 // The timer callback: the fade's delay, the tick stamp, the pending time and
-// at most one sample of the controls per interrupt.
+// at most one sample of the controls per interrupt. Both early ways out
+// jump to the POP BP and RETF at its end, past the busy word's clear.
 template <class P>
 void ctl_poll_controls() {
     Here<P> R{P::Rid::ctl_poll_controls};
     R.enter(0);
-    R.block(2);
+    R.block(3);  // PUSH BP, MOV BP,SP, CALL
     R.call_far(P::Rid::sys_stack_is_dgroup);
+    R.block(2);  // OR AX,AX, JZ
     if (cpu_regs.AX == 0) {
-        R.block(4);  // OR AX,AX, JZ, POP BP, RETF
+        R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
-    R.block(2);
-    if (R.ds_word(P::ds::poll_busy) != 0) return R.leave_ret_far();
+    R.block(2);  // the busy word's CMP and JNZ
+    if (R.ds_word(P::ds::poll_busy) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    // The busy word's store; the fade word's CMP and JZ.
+    R.block(3);
     R.set_ds_word(P::ds::poll_busy, 1);
-    R.block(2);
     if (R.ds_word(P::ds::fade_active) != 0) {
-        R.block(3);
+        // The delay taken into AX and stored less 1 (MOV, DEC), its OR and
+        // JNZ; the CALL at a delay of 0.
+        R.block(4);
         uint16_t delay = R.ds_word(P::ds::fade_countdown);
         R.set_ds_word(P::ds::fade_countdown, uint16_t(delay - 1));
-        if (delay == 0) R.call_far(P::Rid::gfx_palette_fade_step);
+        if (delay == 0) {
+            R.block(1);
+            R.call_far(P::Rid::gfx_palette_fade_step);
+        }
     }
-    R.block(2);
+    // The stamp's INC; the hold's CMP and JNZ.
+    R.block(3);
     R.set_ds_word(P::ds::tick_stamp, uint16_t(R.ds_word(P::ds::tick_stamp) + 1));
     if (R.ds_word(P::ds::clock_hold) == 0) {
-        R.block(3);
+        // The step's MOV and its ADD to the pending time; the three flags
+        // ORed into AX (MOV, OR, OR) and the JNZ.
+        R.block(2 + 4);
         uint16_t step = R.ds_word(P::ds::time_step);
         R.set_ds_word(P::ds::pending_ticks, uint16_t(R.ds_word(P::ds::pending_ticks) + step));
-        if (R.ds_word(P::ds::no_human_flag) == 0 && R.ds_word(P::ds::demo_flag) == 0 &&
-            R.ds_word(P::ds::replay_flag) == 0) {
-            R.block(4);
+        const bool off = (R.ds_word(P::ds::no_human_flag) | R.ds_word(P::ds::demo_flag) | R.ds_word(P::ds::replay_flag)) != 0;
+        if (!off) {
+            // The step's MOV, its SUB from the budget and the JNS.
+            R.block(3);
             uint16_t left = uint16_t(R.ds_word(P::ds::sample_countdown) - step);
             R.set_ds_word(P::ds::sample_countdown, left);
             if (int16_t(left) < 0) {
-                R.block(3);
+                // The period's MOV and ADD, PUSH CS, CALL.
+                R.block(4);
                 R.set_ds_word(P::ds::sample_countdown, uint16_t(left + R.ds_word(P::ds::command_period)));
                 R.call_far(P::Rid::ctl_read_joystick);
             }
         }
     }
-    R.block(1);
+    R.block(3);  // the busy word's clear, POP BP, RETF
     R.set_ds_word(P::ds::poll_busy, 0);
     R.leave_ret_far();
 }

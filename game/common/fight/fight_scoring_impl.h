@@ -66,17 +66,25 @@ void fight_hold_clock() {
 template <class P>
 void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
+    // PUSH BP, MOV BP,SP, SUB SP,2; the five stores of the words (the time's
+    // two) and the index's 0; the JMP to the loop's test at the bottom, its
+    // CMP and the JL taken back into the first pass.
     R.enter(2);
-    R.block(8);
+    R.block(3 + 6 + 3);
     R.set_ds_word(P::ds::blow_window_index, 0);
     R.set_ds_dword(P::ds::last_blow_time, 18000);
     R.set_ds_word(P::ds::blow_window_sum, 0);
     R.set_ds_word(P::ds::round_ticks, 0);
     R.set_local(-2, 0);
-    for (uint16_t k = 0; k < 10; k++) {
-        R.block(2);
+    R.poll();
+    for (;;) {
+        // The index (MOV BX, SHL BX,1), the slot's store, INC, CMP and JL:
+        // a poll where the JL jumps back, none after the last slot.
+        R.block(6);
+        const uint16_t k = R.local(-2);
         R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
         R.set_local(-2, uint16_t(k + 1));
+        if (s16(R.local(-2)) >= 10) break;
         R.poll();
     }
     R.block(3);  // MOV SP,BP, POP BP, RETF
@@ -90,48 +98,101 @@ template <class P>
 void fight_check_decision() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_check_decision};
+    // PUSH BP, MOV BP,SP, SUB SP,6, PUSH SI.
     R.enter(6);
     R.push_regs(Reg::SI);
+    R.block(4);
     auto done = [&R] {
         R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(4);
     // Three tests one after the other (no loop between them): the first
     // flag set on either side decides, against the boxer whose flag it is.
+    // The player's CMP and JNZ, then the opponent's CMP and JZ to the next
+    // test; a flag set: the kind's store, the player's flag tested again
+    // (CMP, JZ), the winner's store and the JMP to the exit.
     auto decided_by = [&R](uint16_t flag, uint16_t kind) {
-        R.block(4);
+        R.block(2);
         const bool player = R.ds_word(uint16_t(stats<P>(0) + flag)) != 0;
-        if (!player && R.ds_word(uint16_t(stats<P>(1) + flag)) == 0) return false;
+        if (!player) {
+            R.block(2);
+            if (R.ds_word(uint16_t(stats<P>(1) + flag)) == 0) return false;
+        }
+        R.block(5);
         R.set_ds_word(P::ds::bout_result, kind);
         R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
         return true;
     };
     if (decided_by(DISQUALIFIED, 4) || decided_by(STOPPED, 3) || decided_by(COUNTED_OUT, 1)) return done();
     // On points: the kind is stored as 2, then changed to 5 for a draw and
-    // to 6 when one side has every judge.
+    // to 6 when one side has every judge. The kind's store, both counts'
+    // and the index's 0, then the loop's test at its head (CMP, JGE) before
+    // each pass and after the last.
     constexpr int J = -2, MINE = -4, THEIRS = -6;
+    R.block(4);
     R.set_ds_word(P::ds::bout_result, 2);
     R.set_local(MINE, 0);
     R.set_local(THEIRS, 0);
-    for (R.set_local(J, 0); s16(R.local(J)) < 3; R.set_local(J, uint16_t(R.local(J) + 1))) {
+    R.set_local(J, 0);
+    for (;;) {
+        R.block(2);
+        if (s16(R.local(J)) >= 3) break;
+        // The totals' index (MOV BX, SHL BX,1), the player's total's MOV,
+        // its CMP with the opponent's and JLE; a greater total: INC and the
+        // JMP past the other arm; else the JGE on the same flags and, for a
+        // smaller total, INC. Then the index's INC and the JMP back.
         R.block(5);
         const uint16_t j = R.local(J);
         int16_t a = s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
         int16_t b = s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
-        if (a > b) R.set_local(MINE, uint16_t(R.local(MINE) + 1));
-        else if (a < b) R.set_local(THEIRS, uint16_t(R.local(THEIRS) + 1));
+        if (a > b) {
+            R.block(2);
+            R.set_local(MINE, uint16_t(R.local(MINE) + 1));
+        } else {
+            R.block(1);
+            if (a < b) {
+                R.block(1);
+                R.set_local(THEIRS, uint16_t(R.local(THEIRS) + 1));
+            }
+        }
+        R.block(2);
+        R.set_local(J, uint16_t(R.local(J) + 1));
         R.poll();
     }
-    R.block(6);
+    // Both counts stored through AX; the player's count's MOV, its CMP with
+    // the opponent's and JLE: more for the player, the winner's store and a
+    // JMP; else the JGE on the same flags: more for the opponent, the
+    // winner's store and a JMP; even, the kind's store of 5.
+    R.block(4 + 3);
     const uint16_t mine = R.local(MINE), theirs = R.local(THEIRS);
     R.set_ds_word(P::ds::player_judges, mine);
     R.set_ds_word(P::ds::opponent_judges, theirs);
-    if (mine > theirs) R.set_ds_word(P::ds::bout_winner, 0);
-    else if (theirs > mine) R.set_ds_word(P::ds::bout_winner, 1);
-    else R.set_ds_word(P::ds::bout_result, 5);
-    if (mine == 3 || theirs == 3) R.set_ds_word(P::ds::bout_result, 6);
+    if (s16(mine) > s16(theirs)) {
+        R.block(2);
+        R.set_ds_word(P::ds::bout_winner, 0);
+    } else {
+        R.block(1);
+        if (s16(theirs) > s16(mine)) {
+            R.block(2);
+            R.set_ds_word(P::ds::bout_winner, 1);
+        } else {
+            R.block(1);
+            R.set_ds_word(P::ds::bout_result, 5);
+        }
+    }
+    // The player's count's CMP with 3 and JZ to the store of 6; else the
+    // opponent's CMP and JNZ past it.
+    R.block(2);
+    bool all = mine == 3;
+    if (!all) {
+        R.block(2);
+        all = theirs == 3;
+    }
+    if (all) {
+        R.block(1);
+        R.set_ds_word(P::ds::bout_result, 6);
+    }
     done();
 }
 
@@ -153,22 +214,48 @@ template <class P>
 void fight_score_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_score_round};
-    // Four local words (judge, ratio, the two scores), SI saved below.
+    // Four local words (judge, ratio, the two scores), SI saved below:
+    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH SI and the judge's 0.
     R.enter(8);
     R.push_regs(Reg::SI);
-    R.block(2);
+    R.block(5);
     uint16_t round = R.ds_word(P::ds::round_counter);
-    for (uint16_t j = 0; j < 3; j++) {
+    for (uint16_t j = 0;; j++) {
+        R.block(2);  // the judge's CMP with 3 and JGE, at the loop's head
+        if (j >= 3) break;
+        // The spread's MOV AX,1000h and PUSH AX, the count's PUSH, CALL.
         R.block(4);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
         uint16_t a = cpu_regs.AX;
-        R.block(5);
+        // ADD SP,4 and the draw's store, then the second draw's pushes and
+        // CALL.
+        R.block(6);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
         uint16_t b = cpu_regs.AX;
         R.block(4);  // ADD SP, the draw's store, the sum's MOV and ADD
         int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
-        Points pts = (a == 0 && b == 0) ? Points{0, 0} : points_for(r);
-        // The deductions, then both cards, then both totals.
+        // The share's store; the first score's CMP with 0 and JNZ, then the
+        // second's: both 0, the two stores of 0 and the JMP to the
+        // deductions. Else the bands from the top, a CMP and JLE each; the
+        // band's two stores and its JMP (the last band's two stores run on).
+        R.block(1 + 2);
+        bool zero = a == 0;
+        if (zero) {
+            R.block(2);
+            zero = b == 0;
+        }
+        Points pts{0, 0};
+        if (zero) {
+            R.block(3);
+        } else {
+            static constexpr int16_t bounds[] = {0x3500, 0x3000, 0x2800, 0x2200, 0x1E00, 0x1800, 0x1000, 0x0500};
+            unsigned band = 0;
+            while (band < 8 && !(r > bounds[band])) band++;
+            R.block(band < 8 ? 2 * (band + 1) + 3 : 2 * 8 + 2);
+            pts = points_for(r);
+        }
+        // The deductions, then both cards, then both totals; the judge's
+        // INC and the JMP back to the head.
         R.block(20);
         const uint16_t s0 = stats<P>(0), s1 = stats<P>(1);
         uint16_t p = uint16_t(pts.player - R.ds_word(uint16_t(s0 + DEDUCTED)));

@@ -297,6 +297,47 @@ TYPED_TEST(FightCommands, TheCallbackDoesNothingOnAForeignStackOrInsideItself) {
     }
 }
 
+// Each way through the timer callback charges its steps: PUSH BP, MOV
+// BP,SP and the stack test's CALL, OR and JZ (a foreign stack leaves by
+// POP BP and RETF); the busy word's CMP and JNZ (busy: POP BP, RETF); its
+// store and the fade word's test; a running fade's MOV, DEC, OR and JNZ
+// with the CALL at a delay of 0; the stamp's INC and the hold's test; the
+// pending time's MOV and ADD and the three flags ORed with their JNZ; the
+// budget's MOV, SUB and JNS; a sample's MOV, ADD, PUSH CS and CALL; the
+// busy word's clear, POP BP and RETF. The callees charge nothing.
+TYPED_TEST(FightCommands, EachWayThroughTheTimerCallbackChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t stack, busy, hold, fade, delay, demo, budget;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"a foreign stack", 0, 0, 0, 0, 0, 0, 0, 3 + 2 + 2},
+        {"inside itself", 1, 1, 0, 0, 0, 0, 0, 3 + 2 + 2 + 2},
+        {"held", 1, 0, 1, 0, 0, 0, 0, 3 + 2 + 2 + 3 + 3 + 3},
+        {"held, a fade's delay running", 1, 0, 1, 1, 5, 0, 0, 3 + 2 + 2 + 3 + 4 + 3 + 3},
+        {"held, a fade's step", 1, 0, 1, 1, 0, 0, 0, 3 + 2 + 2 + 3 + 4 + 1 + 3 + 3},
+        {"a demonstration", 1, 0, 0, 0, 0, 1, 0, 3 + 2 + 2 + 3 + 3 + 6 + 3},
+        {"no sample due", 1, 0, 0, 0, 0, 0, 100, 3 + 2 + 2 + 3 + 3 + 6 + 3 + 3},
+        {"a sample", 1, 0, 0, 0, 0, 0, 0, 3 + 2 + 2 + 3 + 3 + 6 + 3 + 4 + 3},
+    };
+    for (const Case& c : cases) {
+        Poll<P> p;
+        const uint16_t stack = c.stack;
+        p.stack.action = [stack] { cpu_regs.AX = stack; };
+        p.m.set_ds_word(P::ds::poll_busy, c.busy);
+        p.m.set_ds_word(P::ds::clock_hold, c.hold);
+        p.m.set_ds_word(P::ds::fade_active, c.fade);
+        p.m.set_ds_word(P::ds::fade_countdown, c.delay);
+        p.m.set_ds_word(P::ds::demo_flag, c.demo);
+        p.m.set_ds_word(P::ds::sample_countdown, c.budget);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(p.m.call(P::Rid::ctl_poll_controls).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
     using P = TypeParam;
     struct Case {
@@ -384,7 +425,7 @@ TYPED_TEST(FightCommands, EachCallIntoItsOwnSegmentChargesPushCs) {
         std::vector<size_t> at;
         p.read.action = [&charge, &at] { at.push_back(charge.charges().size()); };
         ASSERT_TRUE(p.m.call(P::Rid::ctl_poll_controls).returned);
-        EXPECT_EQ(blocks_before(charge, at), std::vector<uint64_t>{3}) << "the callback's sample";
+        EXPECT_EQ(blocks_before(charge, at), std::vector<uint64_t>{4}) << "the callback's sample";
     }
     {
         GameMachine<P> m;

@@ -118,6 +118,42 @@ TYPED_TEST(FightScoring, EachDrawAndQuotientIsChargedItsPushesAndAddSp) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// Each judge's way to its points is charged by the path it takes: the
+// share's store, the zero tests (the second only when the first score is
+// 0), and a CMP and JLE for each band tried from the top, with the band's
+// two stores and its JMP (the last band, reached without a test, runs on).
+// Around the judges: the frame with SI and the judge's 0, the head's CMP
+// and JGE before each judge and after the last, the exit. The draws and
+// the quotient are stand-ins that charge nothing.
+TYPED_TEST(FightScoring, EachJudgesPointsAreChargedByTheBandsTested) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t a, b, share;
+        uint64_t charged;
+    };
+    // 17 around the judges, 41 a judge besides its zero tests and bands.
+    const Case cases[] = {
+        {"nobody landed", 0, 0, 0x4000, 17 + 3 * (41 + 2 + 3)},
+        {"the top band", 1, 0, 0x3501, 17 + 3 * (41 + 2 * 1 + 3)},
+        {"an even round", 5, 5, 0x2000, 17 + 3 * (41 + 2 * 5 + 3)},
+        {"the band above the last", 5, 5, 0x0501, 17 + 3 * (41 + 2 * 8 + 3)},
+        {"the last band", 5, 5, 0x0500, 17 + 3 * (41 + 2 * 8 + 2)},
+        {"the player's score 0, the last band", 0, 1, 0x0000, 17 + 3 * (41 + 2 + 2 * 8 + 2)},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::round_counter, 1);
+        int n = 0;
+        const uint16_t a = c.a, b = c.b, share = c.share;
+        m.fake(P::Rid::m3d_random_offset).action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
+        m.fake(P::Rid::m3d_div_q14).action = [share] { cpu_regs.AX = share; };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 // A judge's two cards are written before either total: when the player's
 // total is written, the opponent's card of that judge already holds its
 // points.
@@ -234,6 +270,63 @@ TYPED_TEST(FightScoring, TheDecisionStoresItsKindStepByStepAndPollsOnlyForTheJud
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(100000 - cpu_countdown, c.polls);
     }
+}
+
+// Each way through the decision charges its steps: the frame with SI; for
+// each flag the player's CMP and JNZ, then the opponent's CMP and JZ; a
+// flag set: the kind's store, the player's flag tested again, the winner's
+// store and the JMP to the exit. On points: the kind's and the three
+// locals' stores, the head's CMP and JGE before each judge and after the
+// last; a judge's totals compared (5), a greater one counted with a JMP (2),
+// a smaller one after a JGE (2), an even one after the JGE (1), the index's
+// INC and JMP back; the counts stored, compared and the winner or the
+// draw's kind stored; the tests for all three judges; the exit.
+TYPED_TEST(FightScoring, EachWayThroughTheDecisionChargesItsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    struct Case {
+        const char* name;
+        uint16_t flag_at;  // 0: none
+        std::initializer_list<int> player, opponent;
+        uint64_t charged;
+    };
+    constexpr uint64_t FLAGS = 3 * 4, POINTS = 4 + 4 * 2, GREATER = 5 + 2 + 2, SMALLER = 5 + 2 + 2, EVEN = 5 + 1 + 2;
+    const Case cases[] = {
+        {"the player disqualified", uint16_t(S0 + 0x6E), {0, 0, 0}, {0, 0, 0}, 4 + 2 + 5 + 4},
+        {"the opponent disqualified", uint16_t(S1 + 0x6E), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 5 + 4},
+        {"the player stopped", uint16_t(S0 + 0x70), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 2 + 5 + 4},
+        {"the opponent counted out", uint16_t(S1 + 0x72), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 4 + 4 + 5 + 4},
+        {"two judges to none", 0, {30, 30, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 2 * GREATER + EVEN + 7 + 2 + 4 + 4},
+        {"a draw", 0, {30, 30, 30}, {30, 30, 30}, 4 + FLAGS + POINTS + 3 * EVEN + 7 + 2 + 4 + 4},
+        {"all three for the player", 0, {30, 31, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 3 * GREATER + 7 + 2 + 3 + 4},
+        {"all three for the opponent", 0, {1, 1, 1}, {2, 2, 2}, 4 + FLAGS + POINTS + 3 * SMALLER + 7 + 3 + 5 + 4},
+    };
+    for (const Case& c : cases) {
+        Decision<P> d;
+        d.totals(c.player, c.opponent);
+        if (c.flag_at) d.m.set_ds_word(c.flag_at, 1);
+        const uint64_t before = cpu_cycles;
+        d.decide();
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
+// The round's reset clears the ten slots by the index in its frame: the
+// JMP to the test at the bottom and the JL taken back into the first slot
+// poll, each JL taken back after a slot polls, the one after the last does
+// not; each poll sees the index the next slot reads.
+TYPED_TEST(FightScoring, TheRoundResetsSlotLoopPollsWhereItsTestJumpsBack) {
+    using P = TypeParam;
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
+    GameMachine<P> m;
+    PollTrail trail(m.traces, [&m] { return long(m.word(cpu_regs.SS, INDEX)); });
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
+    // The frame, the stores and the first test (12), six a slot, the exit.
+    EXPECT_EQ(cpu_cycles - before, 12u + 10u * 6u + 3u);
+    std::vector<long> seen;
+    for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+    EXPECT_EQ(seen, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 template <class P>
