@@ -244,38 +244,63 @@ void ctl_advance_cursor() {
 }
 
 // The boxer's next command: the computer's choice is recorded first; then
-// the live byte, or the byte at the cursor of the boxer's stream.
+// the live byte, or the byte at the cursor of the boxer's stream. The
+// cursor's place (the side, MOV CL,3, SHL) is worked out afresh after each
+// call, and the side's word index (MOV, SHL) where a table is read.
 template <class P>
 void ctl_next_command() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_next_command};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the cursor's place; the period's MOV and its ADD
+    // to the budget.
+    R.block(2 + 3 + 2);
     uint16_t i = R.arg(0);
     uint16_t cur = cursor<P>(i);
     R.set_ds_word(uint16_t(cur + CUR_BUDGET),
                   uint16_t(R.ds_word(uint16_t(cur + CUR_BUDGET)) + R.ds_word(P::ds::command_period)));
-    R.block(3);
-    if (R.ds_word(P::ds::replay_flag) == 0 &&
-        (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 || R.ds_word(P::ds::demo_flag) != 0)) {
+    // The replay flag's CMP and JNZ; the computer flag's (the side's index,
+    // CMP, JNZ to the call); the demo flag's CMP and JZ.
+    R.block(2);
+    bool ask = false;
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(4);
+        ask = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+        if (!ask) {
+            R.block(2);
+            ask = R.ds_word(P::ds::demo_flag) != 0;
+        }
+    }
+    if (ask) {
         R.block(2);  // PUSH the side, CALL
         R.call_far(P::Rid::ai_choose_command, i);
         R.block(6);  // POP CX, the byte's MOV AH, PUSH AX, PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(lo(cpu_regs.AX)));
         R.block(1);  // ADD SP
     }
+    // The recording flag's CMP and JNZ, then the replay flag's.
     R.block(2);
-    if (R.ds_word(P::ds::recording_flag) == 0 && R.ds_word(P::ds::replay_flag) == 0) {
-        cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
-        return R.leave_ret_far();
+    if (R.ds_word(P::ds::recording_flag) == 0) {
+        R.block(2);
+        if (R.ds_word(P::ds::replay_flag) == 0) {
+            // The side, the live byte's MOV AL and MOV AH,0, the JMP to the
+            // exit; POP BP, RETF.
+            R.block(4 + 2);
+            cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
+            return R.leave_ret_far();
+        }
     }
-    R.block(4);
+    // The cursor's place and offset's MOV; the side's index, the offset's
+    // CMP with the end's and JB.
+    R.block(3 + 1 + 2 + 1 + 1);
     Far at = R.ds_far(uint16_t(cur + CUR_OFF));
     if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) {
-        R.block(1);  // PUSH CS before the CALL
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ctl_request_resync);
     }
-    R.block(6);
+    // The cursor's place, the count's INC; LES, the byte's MOV and CBW; the
+    // place again, the offset's INC; POP BP, RETF.
+    R.block(3 + 1 + 3 + 3 + 1 + 2);
     R.set_ds_word(uint16_t(cur + CUR_COUNT), uint16_t(R.ds_word(uint16_t(cur + CUR_COUNT)) + 1));
     // The byte is read and the cursor moves on even at the write position
     // (the clock is held meanwhile); the byte comes back sign-extended.
@@ -304,7 +329,10 @@ void ctl_reset_streams() {
         R.set_ds_word(uint16_t(P::ds::stream_counts + 2 * i), 0);
         R.poll();
     }
-    R.block(10);
+    // The countdown's two stores of FFFFh, the slot's, the pending time's
+    // and the clock's two stores of 0, the span's two words through AX and
+    // DX into the end, the budget's 0; POP BP, RETF.
+    R.block(2 + 1 + 1 + 2 + 4 + 1 + 2);
     R.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
     R.set_ds_word(P::ds::slot_index, 0);
     R.set_ds_word(P::ds::pending_ticks, 0);

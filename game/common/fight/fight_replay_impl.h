@@ -372,14 +372,17 @@ void ctl_set_replay_mode() {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
+    // The mode's store from AX, its OR and the JZ to the leaving arm.
+    R.block(3);
     R.set_ds_word(P::ds::replay_flag, m);
     if (m != 0) {
-        R.block(7);  // OR, JZ, the demo flag's MOV and two stores, PUSH CS, CALL
+        R.block(5);  // the demo flag's MOV and two stores, PUSH CS, CALL
         R.set_ds_word(P::ds::saved_demo_flag, R.ds_word(P::ds::demo_flag));
         R.set_ds_word(P::ds::demo_flag, 0);
         R.call_far(P::Rid::ctl_save_context);
+        R.block(1);  // the JMP past the leaving arm
     } else {
-        R.block(4);  // OR, JZ, PUSH CS, CALL
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ctl_restore_context);
         R.block(2);
         R.set_ds_word(P::ds::demo_flag, R.ds_word(P::ds::saved_demo_flag));

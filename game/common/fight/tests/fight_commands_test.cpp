@@ -450,9 +450,47 @@ TYPED_TEST(FightCommands, EachCallIntoItsOwnSegmentChargesPushCs) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {0}).returned);
         EXPECT_EQ(log.lines.size(), recorded ? 0u : 1u);
-        // The entry's, the budget's and the tests' 4 + 3 + 2, the cursor's 4,
-        // PUSH CS and the CALL at the write position, then the read's 6.
-        EXPECT_EQ(cpu_cycles - before, 4u + 3u + 2u + 4u + (recorded ? 0u : 1u) + 6u) << recorded;
+        // The entry with the budget's add 7, the replay, computer and demo
+        // flags' tests 8, the recording flag's 2, the cursor's compare with
+        // the end 8, PUSH CS and the CALL at the write position, then the
+        // read's 13 with the exit.
+        EXPECT_EQ(cpu_cycles - before, 7u + 8u + 2u + 8u + (recorded ? 0u : 2u) + 13u) << recorded;
+    }
+}
+
+// Each way to the next command charges its steps: the entry with the
+// cursor's place and the budget's add (7); the replay flag's test, then the
+// computer flag's with the side's index and the demo flag's; the
+// computer's call (PUSH, CALL), the recording call's POP CX, MOV AH, three
+// pushes and CALL, its ADD SP; the recording and replay flags' tests; the
+// live byte with its side, MOV AH,0, JMP and the exit; or the stream's
+// compare of the cursor with the end (8) and its read with the exit (13).
+TYPED_TEST(FightCommands, EachWayToTheNextCommandChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t computer, demo, replay;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"a human boxer's live byte", 0, 0, 0, 7 + 2 + 4 + 2 + 2 + 2 + 6},
+        {"the computer's choice, live", 1, 0, 0, 7 + 2 + 4 + 9 + 2 + 2 + 6},
+        {"the demonstration's choice, live", 0, 1, 0, 7 + 2 + 4 + 2 + 9 + 2 + 2 + 6},
+        {"a replay's stream byte", 1, 1, 1, 7 + 2 + 2 + 2 + 8 + 13},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        streams(m, 2000);
+        ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {0, 0x12}).returned);
+        m.set_ds_word(P::ds::recording_flag, 0);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(P::ds::demo_flag, c.demo);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.fake(P::Rid::ai_choose_command);
+        m.fake(P::Rid::ctl_record_command);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {0}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
     }
 }
 
@@ -522,7 +560,7 @@ TYPED_TEST(FightCommands, TheResetChargesEachStretchAroundItsCall) {
     std::vector<uint64_t> own;
     for (size_t i = 0; i < at.size(); i++)
         if (at[i] == P::addr[size_t(P::Rid::ctl_reset_streams)].off) own.push_back(cost[i]);
-    EXPECT_EQ(own, (std::vector<uint64_t>{4, 10, 10, 10}));
+    EXPECT_EQ(own, (std::vector<uint64_t>{4, 10, 10, 13}));
 }
 
 // The control clock is cleared high word first: when its high word is

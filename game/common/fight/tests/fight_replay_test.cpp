@@ -338,7 +338,7 @@ TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
         // near CALL; the CGA and Tandy frames step the slot index first, in
         // the block of the snapshot's call.
         constexpr uint64_t snap = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? 4 : 3;
-        const std::vector<std::vector<uint64_t>> before = {{snap}, {snap}, {3, 5}, {3, 7}, {3, 4}};
+        const std::vector<std::vector<uint64_t>> before = {{snap}, {snap}, {3, 5}, {3, 5}, {3, 2}};
         EXPECT_EQ(blocks_before(charge, at), before[size_t(run)]) << int(run);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(run);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(run);
@@ -394,6 +394,34 @@ TYPED_TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
     EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 44);
     EXPECT_EQ(m.ds_word(P::ds::recording_flag), 1);
     EXPECT_EQ(m.ds_word(P::ds::demo_flag), 1);
+}
+
+// Each way through the mode switch charges its steps: the frame and the
+// hold's call, the mode's MOV, CMP and JZ (the same mode leaves by POP BP
+// and RETF); the mode's store from AX, its OR and JZ; entering a replay the
+// demo flag's MOV and two stores with the context call and the JMP past
+// the other arm; leaving it the context call and the demo flag's MOV and
+// store; POP BP and RETF. The callees charge nothing.
+TYPED_TEST(FightReplay, EachWayThroughTheModeSwitchChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t flag, mode;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {"the same mode", 1, 1, 3 + 3 + 2},
+        {"entering a replay", 0, 1, 3 + 3 + 3 + 5 + 1 + 2},
+        {"leaving it", 1, 0, 3 + 3 + 3 + 2 + 2 + 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::ctl_request_resync, P::Rid::ctl_save_context, P::Rid::ctl_restore_context}) m.fake(id);
+        m.set_ds_word(P::ds::replay_flag, c.flag);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {c.mode}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
 }
 
 // The clock is parked and brought back word by word, low word first: the
