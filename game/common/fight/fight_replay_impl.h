@@ -216,21 +216,45 @@ void ctl_seek() {
         return R.leave_ret_far();
     }
     uint32_t t = R.arg_dword(0);
-    R.block(6);
-    if (s32(t) < 0) t = 0;
-    uint32_t length = R.ds_dword(P::ds::recorded_length);
-    if (s32(t) > s32(length)) t = length;
+    // The clamp: the high word's CMP with 0 and JGE; a negative time's two
+    // stores of 0 and the JMP past the other test. Else the high words'
+    // MOV, CMP and JL (below the length: kept) and JG (above: the length),
+    // the low words' MOV, CMP and JBE; a time above the length takes its
+    // two words through AX and DX.
+    R.block(2);
+    const uint32_t length = R.ds_dword(P::ds::recorded_length);
+    if (s32(t) < 0) {
+        R.block(3);
+        t = 0;
+    } else {
+        const int16_t hi_t = int16_t(t >> 16), hi_len = int16_t(length >> 16);
+        R.block(hi_t < hi_len ? 3 : hi_t > hi_len ? 4 : 7);
+        if (s32(t) > s32(length)) {
+            R.block(4);
+            t = length;
+        }
+    }
     // The search runs on the slot index itself; the next slot to load is
-    // set before this one is loaded.
+    // set before this one is loaded. The index's 0 and the JMP to the test
+    // at the bottom: the parked count's MOV, DEC and CMP with the index and
+    // JLE out; the next slot's place (MOV BX, SHL, SHL), its clock's two
+    // words, the high words' CMP with JL back into the pass and JG out, the
+    // low words' CMP with JBE back; the pass is the index's INC. A poll
+    // where a jump back is taken.
+    R.block(2);
     R.set_ds_word(P::ds::slot_index, 0);
     const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
     for (;;) {
-        R.block(6);
+        R.block(4);
         const uint16_t k = R.ds_word(P::ds::slot_index);
         if (!(int16_t(k) < last)) break;
-        if (s32(R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)))) > s32(t)) break;
-        R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+        const uint32_t clock = R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)));
+        const int16_t hi_c = int16_t(clock >> 16), hi_t = int16_t(t >> 16);
+        R.block(hi_c < hi_t ? 7 : hi_c > hi_t ? 8 : 10);
+        if (s32(clock) > s32(t)) break;
         R.poll();
+        R.block(1);
+        R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
     }
     R.block(5);  // MOV AX the index, INC the index, PUSH AX, PUSH CS, CALL
     const uint16_t k = R.ds_word(P::ds::slot_index);

@@ -304,6 +304,40 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
     }
 }
 
+// Each way through the seek charges its steps (four snapshots at 0, 10000,
+// 20000 and 30000): the frame and the hold's call, the flag's test; the
+// clamp by path (the sign's test, a negative time's stores and JMP, the
+// 32-bit compare with the length by the jumps taken, the length's copy);
+// the index's 0 and JMP; each test of the parked count (4) and of the next
+// slot's clock (7 below, 8 above, 10 with equal high words), each pass's
+// INC; the load's MOV, INC, pushes and CALL, and the 8 after it.
+TYPED_TEST(FightReplay, EachWayThroughTheSeekChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        int32_t t;
+        uint32_t length;
+        uint64_t charged;
+    };
+    constexpr uint64_t AROUND = 3 + 2 + 2 + 5 + 8;  // entry, flag, the index's 0 and JMP, the load, the end
+    const Case cases[] = {
+        {"between two snapshots", 25000, 40000, AROUND + (2 + 7) + 2 * (4 + 10 + 1) + (4 + 10)},
+        {"a negative time", -7, 40000, AROUND + (2 + 3) + (4 + 10)},
+        {"past the length", 90000, 40000, AROUND + (2 + 4 + 4) + 3 * (4 + 10 + 1) + 4},
+        {"a high word above the clocks'", 0x18000, 0x20000, AROUND + (2 + 3) + 3 * (4 + 7 + 1) + 4},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        recorded(m, 4);
+        m.set_ds_dword(P::ds::recorded_length, c.length);
+        m.fake(P::Rid::ctl_request_resync);
+        m.fake(P::Rid::ctl_snapshot_load);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_seek, {int(uint16_t(c.t)), int(uint16_t(uint32_t(c.t) >> 16))}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 // The frame's snapshot, the seek's load and the switches to a replay and
 // back: each call's pushes, PUSH CS where the callee lies in this segment,
 // and CALL are charged before it, its POP CX after, and the stretch to the
