@@ -62,11 +62,12 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
 }
 
 // The two command cursors' 16 bytes copied as one string move of eight
-// words: the slot's address, SI, DI, ES and CX set and the REP MOVSW, then
-// a repetition a word.
+// words: the slot's address (the index's MOV, MOV CL,4, SHL, ADD of the
+// table) in SI or DI, the other pointer's MOV, PUSH DS and POP ES, CX's MOV
+// and the REP MOVSW, then a repetition a word.
 template <class P>
 void copy_cursors(Here<P>& R, uint16_t to, uint16_t from) {
-    R.block(6);
+    R.block(4 + 1 + 2 + 1 + 1);
     R.charge(8);
     for (uint16_t w = 0; w < 16; w += 2) R.set_ds_word(uint16_t(to + w), R.ds_word(uint16_t(from + w)));
 }
@@ -307,16 +308,32 @@ void ctl_restore_context() {
     R.leave_ret_far();
 }
 
+namespace fight_replay_detail {
+
+// A signed 32-bit compare of two words in memory: the high words' MOV, CMP
+// and a JL, then a JG, then the low words' MOV, CMP and their jump; the
+// instructions run by the jumps taken.
+constexpr int compare32(uint32_t a, uint32_t b) {
+    const int16_t ha = int16_t(a >> 16), hb = int16_t(b >> 16);
+    return ha < hb ? 3 : ha > hb ? 4 : 7;
+}
+
+}  // namespace fight_replay_detail
+
 // The ticks this frame simulates: all that the timer gathered since the last
 // frame, less what passes the recording's or the replay's end.
 template <class P>
 void ctl_frame_sync() {
     using fight::s32;
+    using fight_replay_detail::compare32;
     Here<P> R{P::Rid::ctl_frame_sync};
-    R.block(4);
+    // The countdown's high word's CMP with 0, its JL (below 0: due) and JG
+    // (above: not due), then the low word's CMP and JNZ.
     uint32_t countdown = R.ds_dword(P::ds::slot_countdown);
+    const int16_t hi_countdown = int16_t(countdown >> 16);
+    R.block(hi_countdown < 0 ? 2 : hi_countdown > 0 ? 3 : 5);
     if (s32(countdown) <= 0) {
-        R.block(4);
+        R.block(4);  // the interval's MOV, XOR DX,DX, ADD, ADC
         R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::snapshot_interval));
         uint16_t k = R.ds_word(P::ds::slot_index);
         // The slot index moves on after the snapshot, or in some programs
@@ -340,9 +357,14 @@ void ctl_frame_sync() {
         if (R.ds_word(P::ds::recording_flag) != 0) {
             // No periodic snapshot once the recording has passed its end:
             // the tape has no room past it. The clock's high words are
-            // compared (JL, JG), then its low words (JA).
-            R.block(6);
-            if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) step(P::Rid::ctl_snapshot_save);
+            // compared (JL, JG), then its low words (JA); after the save the
+            // JMP past the replay's arm.
+            const uint32_t clock = R.ds_dword(P::ds::control_time), end = R.ds_dword(P::ds::record_end);
+            R.block(compare32(clock, end));
+            if (s32(clock) <= s32(end)) {
+                step(P::Rid::ctl_snapshot_save);
+                R.block(1);
+            }
         } else {
             R.block(2);  // CMP the replay flag, JZ
             if (R.ds_word(P::ds::replay_flag) != 0) {
@@ -351,35 +373,51 @@ void ctl_frame_sync() {
             }
         }
     }
-    R.block(2);
+    // The ticks taken between the two calls: CALL; the pending ticks' MOV
+    // and store, its clear, CALL.
+    R.block(1);
     R.call_far(P::Rid::rtl_disable_interrupts);
-    R.block(3);
+    R.block(4);
     uint16_t ticks = R.ds_word(P::ds::pending_ticks);
     R.set_ds_word(P::ds::frame_ticks, ticks);
     R.set_ds_word(P::ds::pending_ticks, 0);
     R.call_far(P::Rid::rtl_enable_interrupts);
-    R.block(10);
+    // The ticks' MOV and CWD, the countdown's SUB and SBB, the clock's ADD
+    // and ADC; the recording flag's CMP and JZ, then the clock against the
+    // recording's end; past it PUSH CS, CALL and the ticks' 0.
+    R.block(6 + 2);
     uint32_t wide = uint32_t(int32_t(int16_t(R.ds_word(P::ds::frame_ticks))));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) - wide);
     uint32_t clock = R.ds_dword(P::ds::control_time) + wide;
     R.set_ds_dword(P::ds::control_time, clock);
-    if (R.ds_word(P::ds::recording_flag) != 0 && s32(clock) > s32(R.ds_dword(P::ds::record_end))) {
-        R.block(1);  // PUSH CS before the CALL
-        R.call_far(P::Rid::ctl_request_resync);
-        R.block(1);
-        R.set_ds_word(P::ds::frame_ticks, 0);
+    if (R.ds_word(P::ds::recording_flag) != 0) {
+        const uint32_t end = R.ds_dword(P::ds::record_end);
+        R.block(compare32(clock, end));
+        if (s32(clock) > s32(end)) {
+            R.block(2);  // PUSH CS, CALL
+            R.call_far(P::Rid::ctl_request_resync);
+            R.block(1);
+            R.set_ds_word(P::ds::frame_ticks, 0);
+        }
     }
-    R.block(3);
+    // The replay flag's CMP and JZ, then the clock against the recorded
+    // length; past it PUSH CS and CALL, the overshoot (MOV, SUB) taken from
+    // the ticks (SUB), the length's two words through AX and DX into the
+    // clock.
+    R.block(2);
     uint32_t length = R.ds_dword(P::ds::recorded_length);
-    if (R.ds_word(P::ds::replay_flag) != 0 && s32(clock) > s32(length)) {
-        R.block(1);  // PUSH CS before the CALL
-        R.call_far(P::Rid::ctl_request_resync);
-        R.block(5);
-        uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
-        R.set_ds_word(P::ds::frame_ticks, uint16_t(R.ds_word(P::ds::frame_ticks) - over));
-        R.set_ds_dword(P::ds::control_time, length);
+    if (R.ds_word(P::ds::replay_flag) != 0) {
+        R.block(compare32(clock, length));
+        if (s32(clock) > s32(length)) {
+            R.block(2);
+            R.call_far(P::Rid::ctl_request_resync);
+            R.block(3 + 4);
+            uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
+            R.set_ds_word(P::ds::frame_ticks, uint16_t(R.ds_word(P::ds::frame_ticks) - over));
+            R.set_ds_dword(P::ds::control_time, length);
+        }
     }
-    R.block(1);
+    R.block(2);  // the ticks' MOV into AX, RETF
     cpu_regs.AX = R.ds_word(P::ds::frame_ticks);
     R.ret_far();
 }
@@ -420,8 +458,12 @@ void ctl_set_replay_mode() {
 template <class P>
 void ctl_register_block() {
     Here<P> R{P::Rid::ctl_register_block};
+    // PUSH BP, MOV BP,SP; the count into BX and doubled; the offset's and
+    // the size's MOV and store; the count's INC; the size's MOV again and
+    // its ADD to the slot size; POP BP, RETF: the 36 bytes to the next
+    // entry hold these 13.
     R.enter(0);
-    R.block(12);
+    R.block(13);
     uint16_t n = R.ds_word(P::ds::block_count);
     R.set_ds_word(uint16_t(P::ds::block_pointers + 2 * n), R.arg(0));
     R.set_ds_word(uint16_t(P::ds::block_sizes + 2 * n), R.arg(1));

@@ -73,7 +73,9 @@ TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
 
 // A due snapshot tests the recording flag, then the replay flag and the slot
 // against the parked index: each test runs, and a slot saved or loaded runs
-// its push, PUSH CS, CALL, POP and INC.
+// its push, PUSH CS, CALL, POP and INC (a save then its JMP past the
+// replay's arm). A set flag also runs its clock compare after the ticks
+// (the clock 5 against 200000: the high words' MOV, CMP and JL).
 TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
     using P = TypeParam;
     auto cost = [](uint16_t recording, uint16_t replay, uint16_t parked) {
@@ -99,12 +101,57 @@ TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
         int64_t more;
         const char* what;
     } cases[] = {
-        {1, 0, 0, -2 + 6 + 5, "saved: the clock against the recording's end, no replay test"},
-        {0, 1, 3, 3 + 5, "loaded below the parked index"},
-        {0, 1, 2, 3, "at the parked index"},
-        {0, 1, 0xFFFF, 3, "a parked index below 0"},
+        {1, 0, 0, -2 + 3 + 5 + 1 + 3, "saved: the clock against the recording's end, no replay test"},
+        {0, 1, 3, 3 + 5 + 3, "loaded below the parked index"},
+        {0, 1, 2, 3 + 3, "at the parked index"},
+        {0, 1, 0xFFFF, 3 + 3, "a parked index below 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(cost(c.recording, c.replay, c.parked) - live, c.more) << c.what;
+}
+
+// Each way through a frame charges its steps: the countdown's test by its
+// high word (2 below 0, 3 above, 5 at 0); a due snapshot's interval and
+// flag tests; the ticks taken between the two calls (1 + 4); the two 32-bit
+// steps with the recording flag's test (8); a set flag's clock compare by
+// its jumps (3, 4 or 7) and, past the end, the hold's PUSH CS and CALL
+// with the ticks' 0 or the overshoot's cut (2 + 7); the replay flag's test
+// and the exit (2 + 2). The callees charge nothing.
+TYPED_TEST(FightReplay, EachWayThroughAFrameChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint32_t countdown, clock;
+        uint16_t recording, replay;
+        uint64_t charged;
+    };
+    constexpr uint64_t TICKS = 1 + 4 + 8, END = 2 + 2;
+    const Case cases[] = {
+        {"live, a countdown above 0", 0x00010000, 0, 0, 0, 3 + TICKS + END},
+        {"live, a countdown of 1", 1, 0, 0, 0, 5 + TICKS + END},
+        {"live, due", 0, 0, 0, 0, 5 + 4 + 2 + 2 + TICKS + END},
+        {"recording, under the end", 0x00010000, 100, 1, 0, 3 + TICKS + 3 + END},
+        {"recording, past the end", 0x00010000, 0x00030D40, 1, 0, 3 + TICKS + 7 + 3 + END},
+        {"a replay, under its length", 0xFFFF0000, 100, 0, 1, 2 + 4 + 2 + 2 + 3 + TICKS + END + 3},
+        {"a replay, past its length", 0x00010000, 0x00040000, 0, 1, 3 + TICKS + END + 4 + 2 + 7},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load, P::Rid::ctl_request_resync,
+                                   P::Rid::rtl_disable_interrupts, P::Rid::rtl_enable_interrupts})
+            m.fake(id);
+        m.set_ds_word(P::ds::snapshot_interval, 10000);
+        m.set_ds_dword(P::ds::slot_countdown, c.countdown);
+        m.set_ds_dword(P::ds::control_time, c.clock);
+        m.set_ds_dword(P::ds::record_end, 200000);
+        m.set_ds_dword(P::ds::recorded_length, 200000);
+        m.set_ds_word(P::ds::recording_flag, c.recording);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_word(P::ds::slot_index, 2), m.set_ds_word(P::ds::saved_slot_index, 2);
+        m.set_ds_word(P::ds::pending_ticks, 1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_frame_sync).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
 }
 
 TYPED_TEST(FightReplay, PassingTheRecordingsEndHoldsTheClockAndKeepsTheOvershoot) {
@@ -458,6 +505,20 @@ TYPED_TEST(FightReplay, EachWayThroughTheModeSwitchChargesItsSteps) {
     }
 }
 
+// A block's registration is straight code: its 36 bytes to the next
+// entry hold 13 instructions (the size read twice), on every call.
+TYPED_TEST(FightReplay, ARegistrationChargesItsThirteenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint16_t k = 0; k < 2; k++) {
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {uint16_t(BLOCK + 0x10 * k), 4}).returned);
+        EXPECT_EQ(cpu_cycles - before, 13u) << k;
+    }
+    EXPECT_EQ(m.ds_word(P::ds::block_count), 2);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slot_size), 8);
+}
+
 // The clock is parked and brought back word by word, low word first: the
 // high word is read only after the low word has been stored, so a change
 // to it made at that store (here by the watch) is what the copy takes.
@@ -602,9 +663,9 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
         EXPECT_EQ(copies[0] - before, 9u + 9u) << save;
         EXPECT_EQ(copies[1] - copies[0], 9u + 6u) << save;  // one pass, from CALL to CALL
         EXPECT_EQ(trail.polls.size(), 2u) << save;
-        // The entry, two passes, the clock and countdown, the string move
-        // with its eight repetitions, POP BP and RETF.
-        EXPECT_EQ(spent, 9u + 2 * 15u + 12u + 6u + 8u + 2u) << save;
+        // The entry, two passes, the clock and countdown, the string move's
+        // nine with its eight repetitions, POP BP and RETF.
+        EXPECT_EQ(spent, 9u + 2 * 15u + 12u + 9u + 8u + 2u) << save;
         for (uint16_t w = 0; w < 16; w += 2) EXPECT_EQ(m.ds_word(uint16_t(to + w)), 0x1100 + w) << save << " " << w;
     }
 }
