@@ -125,10 +125,17 @@ void ctl_read_joystick() {
         R.block(1);  // MOV of the result
         sticks = cpu_regs.AX;
     }
-    for (uint16_t i = 0; i < 2; i++) {
+    // The side's 0 and the JMP to the loop's test at the bottom: its CMP
+    // and the JL taken back into a pass poll; the one after boxer 1 falls
+    // through to POP BP and RETF.
+    R.block(2);
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (i >= 2) break;
+        R.poll();
         R.block(3);
         if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) {
-            R.poll();
+            R.block(1);  // the JNZ's target: the side's INC
             continue;
         }
         uint8_t c = 0;  // a selector outside 1..4 records 0
@@ -159,9 +166,8 @@ void ctl_read_joystick() {
         R.block(4);  // PUSH the byte, PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
         R.block(2);  // ADD SP, the side's INC
-        R.poll();
     }
-    R.block(3);  // the last pass's test, POP BP, RETF
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

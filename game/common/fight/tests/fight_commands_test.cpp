@@ -494,6 +494,39 @@ TYPED_TEST(FightCommands, EachWayToTheNextCommandChargesItsSteps) {
     }
 }
 
+// Each way through the sample charges its steps: the frame, the port's
+// test (with its CALL and the result's MOV), the side's 0 and JMP to the
+// test at the bottom, each test's CMP and JL (three: into boxer 0, into
+// boxer 1, out), each boxer's flag test, a computer boxer's jump to the
+// side's INC, a human boxer's arm, the record's pushes and CALL, ADD SP
+// and INC; POP BP and RETF. The callees charge nothing.
+TYPED_TEST(FightCommands, EachWayThroughTheSampleChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t joystick, sel0, computer0, computer1;
+        uint64_t charged;
+    };
+    constexpr uint64_t AROUND = 2 + 3 + 2 + 3 * 2 + 2, COMPUTER = 3 + 1;
+    const Case cases[] = {
+        {"both computer-driven", 0, 1, 1, 1, AROUND + 2 * COMPUTER},
+        {"both on the first stick", 1, 1, 0, 0, AROUND + 2 + 2 * (3 + 4 + 4 + 2)},
+        {"the keypad and a computer boxer", 0, 4, 0, 1, AROUND + (3 + 9 + 4 + 2) + COMPUTER},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::input_joystick_read, P::Rid::input_keys_left_cluster, P::Rid::input_keys_keypad,
+                                   P::Rid::ctl_record_command})
+            m.fake(id);
+        m.set_ds_word(P::ds::joystick_in_use, c.joystick);
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, 1);
+        m.set_ds_word(P::ds::computer_flags, c.computer0), m.set_ds_word(P::ds::computer_flags + 2, c.computer1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
 // The selector is compared with 1, 2, 3 and 4 in turn: each later source
 // runs two more instructions (CMP, JZ) before its arm, and a selector that is
 // none of them runs all four compares and the JMP past the arms.
