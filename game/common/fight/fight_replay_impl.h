@@ -209,7 +209,7 @@ void ctl_seek() {
     using fight::s32;
     Here<P> R{P::Rid::ctl_seek};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
     R.call_far(P::Rid::ctl_request_resync);
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) {
@@ -425,13 +425,16 @@ void ctl_frame_sync() {
 template <class P>
 void ctl_set_replay_mode() {
     Here<P> R{P::Rid::ctl_set_replay_mode};
+    // PUSH BP, MOV BP,SP, PUSH CS, CALL: the 56 bytes to the next entry
+    // hold the three calls into this segment as PUSH CS and near CALLs with
+    // the same mode's way out as a JNZ over a JMP to the exit.
     R.enter(0);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::ctl_request_resync);
-    R.block(3);
+    R.block(3);  // the mode's MOV, its CMP with the flag, JNZ
     uint16_t m = R.arg(0);
     if (m == R.ds_word(P::ds::replay_flag)) {
-        R.block(2);  // POP BP, RETF
+        R.block(3);  // JMP, POP BP, RETF
         return R.leave_ret_far();
     }
     // The mode's store from AX, its OR and the JZ to the leaving arm.

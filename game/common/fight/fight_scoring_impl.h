@@ -282,7 +282,9 @@ void fight_halt_action() {
     R.block(2);
     R.call_far(P::Rid::fight_stop_countdown);
     // MOV AX,1, both words stored from AX, the replay flag's CMP and its
-    // JNE; in live play the two far calls follow, then RETF.
+    // JZ to the live play's calls over a JMP to the RETF (the 32 bytes to
+    // the next entry hold PUSH CS and near CALLs with that JMP); in live
+    // play the two far calls follow, then RETF.
     R.block(5);
     cpu_regs.AX = 1;
     R.set_ds_word(P::ds::action_halted, cpu_regs.AX);
@@ -292,6 +294,8 @@ void fight_halt_action() {
         R.call_far(P::Rid::fight_score_round);
         R.block(2);
         R.call_far(P::Rid::fight_check_decision);
+    } else {
+        R.block(1);  // the JMP
     }
     R.block(1);
     R.ret_far();

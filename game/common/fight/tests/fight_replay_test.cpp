@@ -352,7 +352,8 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
 }
 
 // Each way through the seek charges its steps (four snapshots at 0, 10000,
-// 20000 and 30000): the frame and the hold's call, the flag's test; the
+// 20000 and 30000): the frame and the hold's PUSH CS and CALL, the flag's
+// test; the
 // clamp by path (the sign's test, a negative time's stores and JMP, the
 // 32-bit compare with the length by the jumps taken, the length's copy);
 // the index's 0 and JMP; each test of the parked count (4) and of the next
@@ -366,7 +367,7 @@ TYPED_TEST(FightReplay, EachWayThroughTheSeekChargesItsSteps) {
         uint32_t length;
         uint64_t charged;
     };
-    constexpr uint64_t AROUND = 3 + 2 + 2 + 5 + 8;  // entry, flag, the index's 0 and JMP, the load, the end
+    constexpr uint64_t AROUND = 4 + 2 + 2 + 5 + 8;  // entry, flag, the index's 0 and JMP, the load, the end
     const Case cases[] = {
         {"between two snapshots", 25000, 40000, AROUND + (2 + 7) + 2 * (4 + 10 + 1) + (4 + 10)},
         {"a negative time", -7, 40000, AROUND + (2 + 3) + (4 + 10)},
@@ -419,7 +420,7 @@ TYPED_TEST(FightReplay, EachCallsPushesAndPopAreCharged) {
         // near CALL; the CGA and Tandy frames step the slot index first, in
         // the block of the snapshot's call.
         constexpr uint64_t snap = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? 4 : 3;
-        const std::vector<std::vector<uint64_t>> before = {{snap}, {snap}, {3, 5}, {3, 5}, {3, 2}};
+        const std::vector<std::vector<uint64_t>> before = {{snap}, {snap}, {4, 5}, {4, 5}, {4, 2}};
         EXPECT_EQ(blocks_before(charge, at), before[size_t(run)]) << int(run);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(run);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(run);
@@ -478,8 +479,8 @@ TYPED_TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
 }
 
 // Each way through the mode switch charges its steps: the frame and the
-// hold's call, the mode's MOV, CMP and JZ (the same mode leaves by POP BP
-// and RETF); the mode's store from AX, its OR and JZ; entering a replay the
+// hold's PUSH CS and CALL, the mode's MOV, CMP and JNZ (the same mode
+// leaves by a JMP to POP BP and RETF); the mode's store from AX, its OR and JZ; entering a replay the
 // demo flag's MOV and two stores with the context call and the JMP past
 // the other arm; leaving it the context call and the demo flag's MOV and
 // store; POP BP and RETF. The callees charge nothing.
@@ -491,9 +492,9 @@ TYPED_TEST(FightReplay, EachWayThroughTheModeSwitchChargesItsSteps) {
         uint64_t charged;
     };
     const Case cases[] = {
-        {"the same mode", 1, 1, 3 + 3 + 2},
-        {"entering a replay", 0, 1, 3 + 3 + 3 + 5 + 1 + 2},
-        {"leaving it", 1, 0, 3 + 3 + 3 + 2 + 2 + 2},
+        {"the same mode", 1, 1, 4 + 3 + 3},
+        {"entering a replay", 0, 1, 4 + 3 + 3 + 5 + 1 + 2},
+        {"leaving it", 1, 0, 4 + 3 + 3 + 2 + 2 + 2},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -723,8 +724,9 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
 // INC, PUSH, PUSH CS and CALL before its call and POP CX, the six words'
 // MOV and store, the flag's store and the exit after it; the restore the six
 // words and the call's five before, POP CX and the exit after. The seek and
-// the mode switch that have nothing to do leave through POP BP and RETF
-// after the flag's test.
+// the mode switch charge PUSH BP, MOV BP,SP, PUSH CS and CALL before the
+// hold; with nothing to do they leave through POP BP and RETF after the
+// flag's test (the mode switch's over a JMP).
 TYPED_TEST(FightReplay, TheContextSwitchesAndEarlyExitsChargeEachStretch) {
     using P = TypeParam;
     struct Case {
@@ -736,8 +738,8 @@ TYPED_TEST(FightReplay, TheContextSwitchesAndEarlyExitsChargeEachStretch) {
     } cases[] = {
         {P::Rid::ctl_save_context, P::Rid::ctl_snapshot_save, {}, 0, 2 + 5, 1 + 12 + 1 + 2, true},
         {P::Rid::ctl_restore_context, P::Rid::ctl_snapshot_load, {}, 1, 2 + 12 + 5, 1 + 2, true},
-        {P::Rid::ctl_seek, P::Rid::ctl_request_resync, {100, 0}, 0, 3, 2 + 2, false},
-        {P::Rid::ctl_set_replay_mode, P::Rid::ctl_request_resync, {1}, 1, 3, 3 + 2, false},
+        {P::Rid::ctl_seek, P::Rid::ctl_request_resync, {100, 0}, 0, 4, 2 + 2, false},
+        {P::Rid::ctl_set_replay_mode, P::Rid::ctl_request_resync, {1}, 1, 4, 3 + 3, false},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

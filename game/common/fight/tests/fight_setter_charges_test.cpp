@@ -106,7 +106,7 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
         {P::Rid::fight_stop_countdown, 0, 0, 4, "two stores and the call, RETF"},
         {P::Rid::fight_start_countdown, 0, 0, 4, "three stores, RETF"},
         {P::Rid::fight_boxer_request_punch, 0, 0, 14, "two stores, the pushed record and 1, PUSH CS and the call; ADD SP,4"},
-        {P::Rid::fight_halt_action, 1, 0, 8, "replay: PUSH CS and the call, the stores from AX and the test, RETF"},
+        {P::Rid::fight_halt_action, 1, 0, 9, "replay: PUSH CS and the call, the stores from AX and the test, the JMP, RETF"},
         {P::Rid::fight_halt_action, 0, 0, 12, "live: the stores, the test, the three calls with their PUSH CS, RETF"},
         {P::Rid::fight_enter_replay, 0, 0, 9, "the clock's words, the pushed 1 and the call; ADD SP,2, RETF"},
         {P::Rid::fight_leave_replay, 0, 0, 3, "no replay: the test, RETF"},
