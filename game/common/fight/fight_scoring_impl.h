@@ -160,11 +160,12 @@ void fight_check_decision() {
         R.set_local(J, uint16_t(R.local(J) + 1));
         R.poll();
     }
-    // Both counts stored through AX; the player's count's MOV, its CMP with
-    // the opponent's and JLE: more for the player, the winner's store and a
-    // JMP; else the JGE on the same flags: more for the opponent, the
-    // winner's store and a JMP; even, the kind's store of 5.
-    R.block(4 + 3);
+    // Both counts stored through AX; the opponent's count still in AX
+    // compared with the player's and a JGE: fewer for the opponent, the
+    // winner's store and a JMP; else the JLE on the same flags: more for the
+    // opponent, the winner's store and a JMP; even, the kind's store of 5
+    // (the 258 bytes to the next entry hold this form with its pad byte).
+    R.block(4 + 2);
     const uint16_t mine = R.local(MINE), theirs = R.local(THEIRS);
     R.set_ds_word(P::ds::player_judges, mine);
     R.set_ds_word(P::ds::opponent_judges, theirs);

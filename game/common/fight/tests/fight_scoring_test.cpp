@@ -279,8 +279,9 @@ TYPED_TEST(FightScoring, TheDecisionStoresItsKindStepByStepAndPollsOnlyForTheJud
 // locals' stores, the head's CMP and JGE before each judge and after the
 // last; a judge's totals compared (5), a greater one counted with a JMP (2),
 // a smaller one after a JGE (2), an even one after the JGE (1), the index's
-// INC and JMP back; the counts stored, compared and the winner or the
-// draw's kind stored; the tests for all three judges; the exit.
+// INC and JMP back; the counts stored, compared (the opponent's still in
+// AX) and the winner or the draw's kind stored; the tests for all three
+// judges; the exit.
 TYPED_TEST(FightScoring, EachWayThroughTheDecisionChargesItsSteps) {
     using P = TypeParam;
     constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
@@ -296,10 +297,10 @@ TYPED_TEST(FightScoring, EachWayThroughTheDecisionChargesItsSteps) {
         {"the opponent disqualified", uint16_t(S1 + 0x6E), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 5 + 4},
         {"the player stopped", uint16_t(S0 + 0x70), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 2 + 5 + 4},
         {"the opponent counted out", uint16_t(S1 + 0x72), {0, 0, 0}, {0, 0, 0}, 4 + 4 + 4 + 4 + 5 + 4},
-        {"two judges to none", 0, {30, 30, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 2 * GREATER + EVEN + 7 + 2 + 4 + 4},
-        {"a draw", 0, {30, 30, 30}, {30, 30, 30}, 4 + FLAGS + POINTS + 3 * EVEN + 7 + 2 + 4 + 4},
-        {"all three for the player", 0, {30, 31, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 3 * GREATER + 7 + 2 + 3 + 4},
-        {"all three for the opponent", 0, {1, 1, 1}, {2, 2, 2}, 4 + FLAGS + POINTS + 3 * SMALLER + 7 + 3 + 5 + 4},
+        {"two judges to none", 0, {30, 30, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 2 * GREATER + EVEN + 6 + 2 + 4 + 4},
+        {"a draw", 0, {30, 30, 30}, {30, 30, 30}, 4 + FLAGS + POINTS + 3 * EVEN + 6 + 2 + 4 + 4},
+        {"all three for the player", 0, {30, 31, 31}, {29, 30, 30}, 4 + FLAGS + POINTS + 3 * GREATER + 6 + 2 + 3 + 4},
+        {"all three for the opponent", 0, {1, 1, 1}, {2, 2, 2}, 4 + FLAGS + POINTS + 3 * SMALLER + 6 + 3 + 5 + 4},
     };
     for (const Case& c : cases) {
         Decision<P> d;
