@@ -222,8 +222,13 @@ void fight_score_round() {
     R.block(5);
     uint16_t round = R.ds_word(P::ds::round_counter);
     for (uint16_t j = 0;; j++) {
-        R.block(2);  // the judge's CMP with 3 and JGE, at the loop's head
-        if (j >= 3) break;
+        // The judge's CMP with 3 and a JL over the JMP to the exit at the
+        // loop's head: the pass runs past a short jump's reach.
+        R.block(2);
+        if (j >= 3) {
+            R.block(1);
+            break;
+        }
         // The spread's MOV AX,1000h and PUSH AX, the count's PUSH, CALL.
         R.block(4);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));

@@ -132,14 +132,16 @@ TYPED_TEST(FightScoring, EachJudgesPointsAreChargedByTheBandsTested) {
         uint16_t a, b, share;
         uint64_t charged;
     };
-    // 17 around the judges, 41 a judge besides its zero tests and bands.
+    // 18 around the judges (the head's last test runs its JMP to the exit:
+    // a pass is longer than a short jump reaches), 41 a judge besides its
+    // zero tests and bands.
     const Case cases[] = {
-        {"nobody landed", 0, 0, 0x4000, 17 + 3 * (41 + 2 + 3)},
-        {"the top band", 1, 0, 0x3501, 17 + 3 * (41 + 2 * 1 + 3)},
-        {"an even round", 5, 5, 0x2000, 17 + 3 * (41 + 2 * 5 + 3)},
-        {"the band above the last", 5, 5, 0x0501, 17 + 3 * (41 + 2 * 8 + 3)},
-        {"the last band", 5, 5, 0x0500, 17 + 3 * (41 + 2 * 8 + 2)},
-        {"the player's score 0, the last band", 0, 1, 0x0000, 17 + 3 * (41 + 2 + 2 * 8 + 2)},
+        {"nobody landed", 0, 0, 0x4000, 18 + 3 * (41 + 2 + 3)},
+        {"the top band", 1, 0, 0x3501, 18 + 3 * (41 + 2 * 1 + 3)},
+        {"an even round", 5, 5, 0x2000, 18 + 3 * (41 + 2 * 5 + 3)},
+        {"the band above the last", 5, 5, 0x0501, 18 + 3 * (41 + 2 * 8 + 3)},
+        {"the last band", 5, 5, 0x0500, 18 + 3 * (41 + 2 * 8 + 2)},
+        {"the player's score 0, the last band", 0, 1, 0x0000, 18 + 3 * (41 + 2 + 2 * 8 + 2)},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
