@@ -211,9 +211,11 @@ void ctl_seek() {
     R.enter(0);
     R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
     R.call_far(P::Rid::ctl_request_resync);
+    // The replay flag's CMP and a JNZ over the JMP to the exit, which lies
+    // past a short jump's reach.
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        R.block(2);  // POP BP, RETF
+        R.block(3);  // JMP, POP BP, RETF
         return R.leave_ret_far();
     }
     uint32_t t = R.arg_dword(0);

@@ -726,7 +726,8 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
 // words and the call's five before, POP CX and the exit after. The seek and
 // the mode switch charge PUSH BP, MOV BP,SP, PUSH CS and CALL before the
 // hold; with nothing to do they leave through POP BP and RETF after the
-// flag's test (the mode switch's over a JMP).
+// flag's test, over a JMP (the seek's exit lies past a short jump's reach,
+// the mode switch's bytes hold the JMP).
 TYPED_TEST(FightReplay, TheContextSwitchesAndEarlyExitsChargeEachStretch) {
     using P = TypeParam;
     struct Case {
@@ -738,7 +739,7 @@ TYPED_TEST(FightReplay, TheContextSwitchesAndEarlyExitsChargeEachStretch) {
     } cases[] = {
         {P::Rid::ctl_save_context, P::Rid::ctl_snapshot_save, {}, 0, 2 + 5, 1 + 12 + 1 + 2, true},
         {P::Rid::ctl_restore_context, P::Rid::ctl_snapshot_load, {}, 1, 2 + 12 + 5, 1 + 2, true},
-        {P::Rid::ctl_seek, P::Rid::ctl_request_resync, {100, 0}, 0, 4, 2 + 2, false},
+        {P::Rid::ctl_seek, P::Rid::ctl_request_resync, {100, 0}, 0, 4, 2 + 1 + 2, false},
         {P::Rid::ctl_set_replay_mode, P::Rid::ctl_request_resync, {1}, 1, 4, 3 + 3, false},
     };
     for (const Case& c : cases) {
