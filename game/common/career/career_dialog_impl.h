@@ -40,9 +40,16 @@ template <class P>
 BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
     R.block(4);
     R.call_far(P::Rid::surf_text_width, text);
-    R.block(10);
+    // POP CX; CMP AX,128; JGE over it; MOV AX,128 on the narrow way; AND,
+    // ADD 16 and the width's store; 320 less it (NEG, ADD), the signed
+    // halving (CWD, SUB AX,DX, SAR), AND and the x's store.
+    R.block(3);
     int16_t tw = int16_t(cpu_regs.AX);
-    if (tw < MIN_TEXT) tw = MIN_TEXT;
+    if (tw < MIN_TEXT) {
+        R.block(1);
+        tw = MIN_TEXT;
+    }
+    R.block(10);
     int16_t w = int16_t((tw & ~7) + 16);
     R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
@@ -107,6 +114,8 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
         R.block(4);
         int16_t choice = int16_t(cpu_regs.AX);
         R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(choice));
+        // A range's second compare and jump once the choice is above 0.
+        if (d.last_answer != 0 && choice > 0) R.block(1);
         if (d.last_answer == 0 ? choice != 0 : (choice >= 1 && choice <= d.last_answer)) {
             result = choice;
             break;
@@ -116,7 +125,10 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
         R.block(3);  // ADD SP, the answer's test and jump
         if (cpu_regs.AX != 0) {
             result = d.on_esc;
-            if (result != 0) R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(result));
+            if (result != 0) {
+                R.block(1);  // MOV word [BP-40h],esc
+                R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(result));
+            }
             break;
         }
         R.poll_probe(probe);
@@ -156,26 +168,34 @@ uint16_t state_word_at(const auto& R, uint16_t flag) {
 template <class P>
 void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, uint16_t label, uint16_t buffer_bytes) {
     R.enter(buffer_bytes);
-    R.block(4);
-    R.call_far(R.ds_byte(flag) != 0 ? off : on);
+    // PUSH BP; MOV BP,SP; SUB SP,n; CMP byte [flag],0; JE; CALL.
+    R.block(6);
+    const bool was_on = R.ds_byte(flag) != 0;
+    R.call_far(was_on ? off : on);
     uint16_t buffer = R.local_addr(-int(buffer_bytes));
     const uint16_t text = R.ds_word(label);
     const uint16_t state_text = R.ds_word(state_word_at<P>(R, flag));
+    // The switch-off call's JMP over the other; the label's word and the
+    // buffer's address (LEA, PUSH) pushed; CALL.
+    const uint32_t copy_run = was_on ? 5 : 4;
+    // ADD SP; the flag again (MOV AL, CBW, SHL, MOV BX,AX), the state word
+    // pushed from the table, the buffer's address (LEA, PUSH); CALL.
+    constexpr uint32_t JOIN_RUN = 9;
     if (texts_fit(R, text, state_text, buffer_bytes)) {
-        R.block(4);
+        R.block(copy_run);
         R.call_far(P::Rid::rtl_strcpy, buffer, text);
-        R.block(6);
+        R.block(JOIN_RUN);
         R.call_far(P::Rid::rtl_strcat, buffer, state_text);
         R.block(5);  // ADD SP; the buffer's address (LEA, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_timed_message_box, buffer);
-        R.block(3);
+        R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     cpu_regs.SP = uint16_t(cpu_regs.SP - TOGGLE_SCRATCH);
     const uint16_t scratch = cpu_regs.SP;
-    R.block(4);
+    R.block(copy_run);
     R.call_far(P::Rid::rtl_strcpy, scratch, R.ds_word(label));
-    R.block(6);
+    R.block(JOIN_RUN);
     uint16_t state = R.ds_word(state_word_at<P>(R, flag));
     R.call_far(P::Rid::rtl_strcat, scratch, state);
     uint16_t n = 0;
@@ -192,7 +212,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     // address (LEA, PUSH), PUSH CS, CALL.
     R.block(6);
     R.call_far(P::Rid::career_timed_message_box, buffer);
-    R.block(3);
+    R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -338,6 +358,8 @@ void career_question_dialog() {  // 1 for answer 1, else 0
     Here<P> R{P::Rid::career_question_dialog};
     R.enter(DIALOG.locals);
     int16_t r = run_dialog(R, R.arg(0), Dialog{P::ds::question_screen, 2, 2, 0});
+    // XOR AX,AX; CMP word [BP-40h],1; JNE; INC AX on answer 1.
+    R.block(r == 1 ? 4 : 3);
     cpu_regs.AX = r == 1 ? 1 : 0;
     R.block(3);
     R.leave_ret_far();
@@ -360,6 +382,8 @@ void career_stop_fight_dialog() {  // 0 for answer 1, else 1
     R.enter(DIALOG.locals);
     uint16_t text = R.ds_word(P::ds::stop_fight_text);
     int16_t r = run_dialog(R, text, Dialog{P::ds::stop_fight_screen, 2, 2, 0});
+    // XOR AX,AX; CMP word [BP-40h],1; JE; INC AX on any other answer.
+    R.block(r == 1 ? 3 : 4);
     cpu_regs.AX = r == 1 ? 0 : 1;
     R.block(3);
     R.leave_ret_far();
@@ -386,50 +410,57 @@ void career_delete_entry() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_delete_entry};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // PUSH BP; MOV BP,SP; MOV AX,[off]; OR AX,[seg]; JNZ
     Far file = R.ds_far(P::ds::career_buffer);
     if (file.off == 0 && file.seg == 0) {
         R.block(2);  // POP BP, RETF
         R.leave_ret_far();
         return;
     }
-    R.block(3);
+    R.block(4);  // LES BX of the buffer; MOV AL,ES:[BX]; CMP AL,1; JG
     int8_t count = int8_t(R.byte_at(file.seg, file.off));
     if (count <= 1) {
         R.block(2);  // POP BP, RETF
         R.leave_ret_far();
         return;
     }
+    R.block(2);  // CMP word [BP+6],0; JE
     bool remove = true;
     if (R.arg(0) != 0) {
-        R.block(5);
+        R.block(4);  // the text's address (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
         R.block(3);  // POP CX; the answer's test and jump
         remove = cpu_regs.AX != 0;
     }
     if (remove) {
-        R.block(4);
+        R.block(4);  // LES BX of the buffer; DEC byte ES:[BX]; the selection loaded; JMP to the test
         file = R.ds_far(P::ds::career_buffer);
         count = int8_t(count - 1);
         R.set_byte_at(file.seg, file.off, uint8_t(count));
         // Each entry behind moves down one place as one string move of its
         // 104 words, from its lowest address up (REP MOVSW, one a repetition):
-        // the two entries' addresses in the buffer, DS kept round the move,
-        // the count, the move, the index stepped and tested. SI and DI are
-        // the caller's again afterwards.
+        // the two entries' addresses in the buffer (MOV AX,208; IMUL; LES DI;
+        // ADD DI,AX; ADD DI,2; MOV SI,DI; ADD SI,208), DS kept round the move
+        // (PUSH DS; PUSH ES; POP DS ... POP DS), the count, the move, the
+        // index stepped. The test after it reads the count again (LES BX;
+        // MOV AL,ES:[BX]; CBW; CMP; JG back). SI and DI are the caller's
+        // again afterwards.
         const uint16_t si = cpu_regs.SI, di = cpu_regs.DI;
-        for (int16_t i = int16_t(R.ds_word(P::ds::career_selection)); i < count; i++) {
-            R.block(16);
+        const int16_t first = int16_t(R.ds_word(P::ds::career_selection));
+        for (int16_t i = first;; i++) {
+            R.block(5);
+            if (!(i < count)) break;
+            if (i != first) R.poll();  // the jump back
+            R.block(14);
             const uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
             cpu_regs.ES = file.seg, cpu_regs.DI = to;
             cpu_regs.SI = uint16_t(to + ENTRY_BYTES);
             cpu_regs.CX = ENTRY_BYTES / 2;
             cpu_regs.DF = 0;
             R.rep_movsw(file.seg);
-            R.poll();
         }
         cpu_regs.SI = si, cpu_regs.DI = di;
-        R.block(2);
+        R.block(1);  // MOV word [selection],0
         R.set_ds_word(P::ds::career_selection, 0);
     }
     for (;;) {

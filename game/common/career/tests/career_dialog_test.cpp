@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -106,9 +107,9 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
     // the text's y, PUSH AX, the text's push and the CALL. The frame's and
     // the close's calls stay in the dialogs' segment: PUSH CS and a near CALL.
     const std::vector<Case> cases = {
-        {{1}, {6, 2, 4, 30, 6, 6, 2, 1, 5, 4, 5, 5}},
+        {{1}, {6, 2, 4, 33, 6, 6, 2, 1, 5, 4, 5, 5}},
         // 0 refused: store and test, the key's pushes, call and test, the jump back.
-        {{0, 1}, {6, 2, 4, 30, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 4, 5, 5}},
+        {{0, 1}, {6, 2, 4, 33, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 4, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
@@ -120,6 +121,58 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
         ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
         const std::vector<uint64_t> runs = call_clock::stretches(start);
         EXPECT_EQ(runs, c.charged);
+    }
+}
+
+// The runs that differ by the way taken: the box's width (the narrow
+// text's MOV AX,128), a range's second compare once the choice is above 0,
+// the choice's store of 3 on Esc, and each dialog's answer from the stored
+// choice before its exit (POP CX; XOR AX,AX; CMP; the jump; INC AX where
+// it is taken through; MOV SP,BP; POP BP; RETF).
+TYPED_TEST(CareerDialog, EachDialogChargesTheWayItTakes) {
+    using P = TypeParam;
+    uint64_t key_down = 0;
+    {
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_key_down, {1}).returned);
+        key_down = cpu_cycles - start;
+    }
+    struct Case {
+        typename P::Rid id;
+        uint16_t width;
+        std::vector<uint16_t> choices;
+        int esc_after;
+        uint64_t box, answer, out;  // width..frame, take..end, restore..return
+    };
+    const uint64_t refused = 4 + 3 + key_down + 3 + 1;  // a choice of 3 or more, then Esc held
+    const Case cases[] = {
+        {P::Rid::career_notice_dialog, 200, {1}, -1, 33, 5, 5},
+        {P::Rid::career_notice_dialog, 100, {1}, -1, 34, 5, 5},
+        {P::Rid::career_question_dialog, 200, {1}, -1, 33, 6, 9},
+        {P::Rid::career_question_dialog, 200, {2}, -1, 33, 6, 8},
+        {P::Rid::career_question_dialog, 200, {5}, 0, 33, refused + 1, 8},
+        {P::Rid::career_choice_dialog, 200, {3}, -1, 33, 6, 5},
+        {P::Rid::career_choice_dialog, 200, {5}, 0, 33, refused + 2, 5},
+        {P::Rid::career_stop_fight_dialog, 200, {1}, -1, 33, 6, 8},
+        {P::Rid::career_stop_fight_dialog, 200, {2}, -1, 33, 6, 9},
+        {P::Rid::career_stop_fight_dialog, 200, {5}, 0, 33, refused + 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " width " << c.width << " choice "
+                                        << c.choices[0]);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::stop_fight_text, TEXT);
+        Dialogs<P> d(m, c.width, c.choices, c.esc_after);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {TEXT}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_EQ(runs.size(), 12u);
+        EXPECT_EQ(runs[3], c.box);
+        EXPECT_EQ(runs[8], c.answer);
+        EXPECT_EQ(runs[11], c.out);
     }
 }
 
@@ -414,6 +467,90 @@ TYPED_TEST(CareerDialog, DeletingsEarlyWaysOutChargeTheirEnd) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
         EXPECT_GE(cpu_cycles - start, held ? 9u : 6u) << held;
+    }
+}
+
+// The deletion's runs: the frame and the buffer's test, the count's read
+// and test, the ask word's test; the question's text, PUSH CS and the call;
+// the count stepped down, the selection loaded and the jump to the test
+// (which reads the count again before each pass and once more after the
+// last); a pass's addresses, DS round the move, the count, the REP MOVSW of
+// 104 words and the index stepped; the selection cleared; Esc's test and
+// the exit.
+TYPED_TEST(CareerDialog, DeletingChargesEachStepOfItsWay) {
+    using P = TypeParam;
+    struct Case {
+        int8_t count;
+        uint16_t selection, ask, answer;
+        std::vector<uint64_t> charged;
+    };
+    constexpr uint64_t PASS = 5 + 14 + 104;
+    const Case cases[] = {
+        {4, 1, 0, 0, {5 + 4 + 2 + 4 + 2 * PASS + 5 + 1 + 3, 6}},
+        {4, 3, 0, 0, {5 + 4 + 2 + 4 + 5 + 1 + 3, 6}},
+        {4, 1, 1, 0, {5 + 4 + 2 + 4, 3 + 3, 6}},
+        {2, 0, 1, 1, {5 + 4 + 2 + 4, 3 + 4 + PASS + 5 + 1 + 3, 6}},
+        {1, 0, 1, 1, {5 + 4 + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.count) << " entries, selection " << c.selection << " ask " << c.ask);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        write_career(m, c.count, 4);
+        m.set_ds_word(P::ds::career_selection, c.selection);
+        const uint16_t answer = c.answer;
+        m.fake(P::Rid::career_question_dialog).action = [answer] { cpu_regs.AX = answer; };
+        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {c.ask}).returned);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+    GameMachine<P> m;  // no file held
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {1}).returned);
+    EXPECT_EQ(cpu_cycles - start, 5u + 2u);
+}
+
+// The Esc wait's passes poll where they jump back; the moves' loop polls
+// where a pass follows another, never after the last.
+TYPED_TEST(CareerDialog, DeletingPollsAtItsJumpsBack) {
+    using P = TypeParam;
+    for (const uint16_t selection : {0, 2, 3}) {
+        GameMachine<P> m;
+        write_career(m, 4, 4);
+        m.set_ds_word(P::ds::career_selection, selection);
+        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
+        const size_t passes = size_t(3 - selection);
+        EXPECT_EQ(trail.polls.size(), passes > 0 ? passes - 1 : 0) << selection;
+    }
+}
+
+// The sound toggles' runs: the frame and the flag's test with the switch's
+// call, the switch-off's JMP over the other before the label's copy, the
+// flag read again as a signed byte and doubled to index its state word, the
+// box's call, and POP CX with the frame's exit.
+TYPED_TEST(CareerDialog, SoundTogglesChargeEachRun) {
+    using P = TypeParam;
+    for (const uint8_t on : {uint8_t(1), uint8_t(0)}) {
+        for (const bool music : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (music ? "music" : "effects") << " on " << int(on));
+            const auto before = call_clock::CallClock<P>::table();
+            GameMachine<P> m;
+            toggle_texts(m);
+            m.poke(P::dgroup, P::ds::snd_effects_on, {on});
+            m.poke(P::dgroup, P::ds::snd_music_on, {on});
+            for (auto id : {P::Rid::snd_effects_disable, P::Rid::snd_effects_enable, P::Rid::snd_music_disable,
+                            P::Rid::snd_music_enable, P::Rid::rtl_strcpy, P::Rid::rtl_strcat,
+                            P::Rid::career_timed_message_box})
+                m.fake(id);
+            call_clock::CallClock<P> clock(before);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(music ? P::Rid::career_sound_toggle_box_alt : P::Rid::career_sound_toggle_box).returned);
+            EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{6, on ? 5u : 4u, 9, 5, 4}));
+        }
     }
 }
 
