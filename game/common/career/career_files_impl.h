@@ -89,14 +89,26 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragr
     return form;
 }
 
-// A whole entry, moved as its 104 words.
+// `words` words moved from their lowest address up as one string move
+// (REP MOVSW, one a repetition), no poll inside it, after `setup`
+// instructions that load the two addresses and the count and keep DS
+// round the move.
 template <class P>
-void move_entry(Here<P>& R, Far to, Far from) {
-    for (uint16_t i = 0; i < ENTRY; i += 2) {
+void move_words(Here<P>& R, Far to, Far from, uint16_t words, uint32_t setup) {
+    R.block(setup);
+    for (uint16_t i = 0; i < 2 * words; i += 2) {
         R.block(1);
         R.set_word_at(to.seg, uint16_t(to.off + i), R.word_at(from.seg, uint16_t(from.off + i)));
-        if ((i & 0x3E) == 0x3E) R.poll();
     }
+}
+
+// A whole entry, moved as its 104 words: the two entries' offsets (MOV
+// AX,208; IMUL; each added to its base), the segments (PUSH DS; LDS SI;
+// LES DI), MOV CX,104, the REP MOVSW and POP DS.
+constexpr uint32_t ENTRY_MOVE_SETUP = 10;
+template <class P>
+void move_entry(Here<P>& R, Far to, Far from) {
+    move_words(R, to, from, ENTRY / 2, ENTRY_MOVE_SETUP);
 }
 
 // Every roster boxer one the game can play (career_playable.h). Read
@@ -183,14 +195,13 @@ void career_store_profile() {
         R.block(2);
         return R.leave_ret_far();
     }
-    // The profile goes over the entry as 68 word moves, upward.
+    // The profile goes over the entry as 68 word moves, upward, one string
+    // move: the profile's address (MOV AX,136; IMUL; ADD) into SI, the
+    // entry's (MOV AX,208; IMUL; LES DI; ADD DI,AX; ADD DI,2), MOV CX,68,
+    // the REP MOVSW.
     const uint16_t from = uint16_t(P::ds::side_profile + PROFILE * R.arg(0));
     const Far to = entry_of(b, R.arg(1));
-    for (uint16_t i = 0; i < PROFILE; i += 2) {
-        R.block(1);
-        R.set_word_at(to.seg, uint16_t(to.off + i), R.ds_word(uint16_t(from + i)));
-        if ((i & 0x3E) == 0x3E) R.poll();
-    }
+    move_words(R, to, Far{from, P::dgroup}, PROFILE / 2, 12);
     R.block(7);  // the two arguments pushed, PUSH CS and the call
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.block(3);  // ADD SP, the frame's end
@@ -220,29 +231,29 @@ void career_rewrite_file() {
     if (is_null(t)) {
         t = alloc_new(R, P::ds::career_table_name);
         for (uint16_t k = 0; k < ENTRIES; k++) {
+            if (k != 0) R.poll();  // the jump back
             for (uint16_t w : {BOUTS, uint16_t(EARNINGS + 2), EARNINGS}) {
                 R.block(2);
                 R.set_word_at(t.seg, uint16_t(t.off + ENTRY * k + w), 0);
             }
-            R.poll();
         }
     }
-    R.block(4);
+    R.block(6);  // the selection times 208 (MOV, IMUL), LES BX of the file, ADD BX,AX, ADD BX,2
     Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));
     move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9));
     uint16_t i = 0;
     for (; i < ENTRIES; i++) {
+        if (i != 0) R.poll();  // the jump back
         R.block(6);
         if (int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS))) <
             int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS))))
             break;
-        R.poll();
     }
     if (i < ENTRIES) {
         for (int16_t j = 8; j >= int16_t(i); j--) {
             move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
             R.block(3);  // DEC, the compare with the place found, the jump back
-            R.poll();
+            if (j > int16_t(i)) R.poll();
         }
         move_entry(R, at(t, uint16_t(ENTRY * i)), p);
         result = int16_t(i);
@@ -259,13 +270,14 @@ void career_rewrite_file() {
             if (cpu_regs.AX == 0) {
                 for (uint16_t j = k; j < 9; j++) {
                     move_entry(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))));
-                    R.poll();
+                    R.block(3);  // INC, the compare with nine, the jump back
+                    if (j + 1 < 9) R.poll();
                 }
                 move_entry(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
                 break;
             }
             R.block(3);  // INC, the compare with ten, the jump back
-            R.poll();
+            if (k + 1 < ENTRIES) R.poll();
         }
     }
     save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
@@ -319,39 +331,50 @@ void career_name_in_use() {
     const int TEXT = -int(4 + 2 + NAME_BUFFER);
     uint16_t name = R.arg(0);
     bool found = false;
-    // Copies the record's name into the local text and compares it with the name.
-    auto matches = [&](Far record) {
+    // Copies the record's name into the local text and compares it with the
+    // name; a hit stores found (MOV word [found],1).
+    auto match = [&](Far record) {
         R.block(7);  // the record's address and the text pushed, the call
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
         R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
         R.block(3);  // ADD SP; the answer's test and jump
-        return cpu_regs.AX == 0;
+        if (cpu_regs.AX == 0) {
+            R.block(1);
+            found = true;
+        }
     };
-    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP; PUSH CS and the call
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; found := 0; PUSH CS and the call
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
     int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
+    // k := 0; the count read through ES, widened (CBW), compared, the jump.
+    R.block(4);
     for (int16_t k = 0; k < count; k++) {
-        if (matches(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)))) found = true;
+        if (k != 0) R.poll();  // the jump back
+        match(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)));
         R.block(3);  // INC, the compare with the count, the jump back
-        R.poll();
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
+    R.block(3);  // found's compare and jump; i := 0
     if (!found && !is_null(roster)) {
         for (uint16_t i = 0; i < ROSTER; i++) {
-            if (matches(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)))) found = true;
+            if (i != 0) R.poll();  // the jump back
+            match(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)));
             R.block(3);  // INC, the compare with fifty, the jump back
-            R.poll();
         }
     }
-    if (!found && !is_null(t)) {
-        for (uint16_t i = 0; i < ENTRIES; i++) {
-            R.block(4);
-            if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0 && matches(at(t, uint16_t(ENTRY * i))))
-                found = true;
-            R.poll();
+    R.block(2);  // found's compare and jump
+    if (!found) {
+        R.block(4);  // the table's two words tested (MOV, OR), the jump; i := 0
+        if (!is_null(t)) {
+            for (uint16_t i = 0; i < ENTRIES; i++) {
+                if (i != 0) R.poll();  // the jump back
+                R.block(4);  // the earnings' two words tested, the jump
+                if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0) match(at(t, uint16_t(ENTRY * i)));
+                R.block(3);  // INC, the compare with ten, the jump back
+            }
         }
     }
     R.block(2);
@@ -361,19 +384,19 @@ void career_name_in_use() {
         R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
         R.block(1);
     }
-    R.block(2);
+    R.block(3);  // the table's two words tested (MOV, OR), the jump
     if (!is_null(t)) {
         R.block(3);
         R.call_far(P::Rid::mem_free, t);
         R.block(1);
     }
-    R.block(2);
+    R.block(3);  // the roster's two words tested (MOV, OR), the jump
     if (!is_null(roster)) {
         R.block(3);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
         R.block(1);
     }
-    R.block(2);
+    R.block(4);  // MOV AX,[found]; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = found ? 1 : 0;
     R.leave_ret_far();
 }
@@ -395,7 +418,7 @@ void career_pose_menu_boxer() {
         return R.leave_ret_far();
     }
     int8_t count = int8_t(R.byte_at(b.seg, b.off));
-    R.block(2);  // the count through ES compared with 0, the jump
+    R.block(3);  // LES BX of the buffer; the count compared with 0, the jump
     if (count != 0) {
         R.block(4);  // the count's and the side's compares and jumps
         if (count < 2 && side == 1) {

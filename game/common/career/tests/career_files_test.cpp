@@ -11,6 +11,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -682,7 +683,9 @@ TYPED_TEST(CareerFiles, TheNameChecksNoticeAndFreesChargeTheirArms) {
         EXPECT_EQ(r.regs.AX, match ? 1u : 0u);
         return cpu_cycles - start;
     };
-    EXPECT_GE(spent(true, false, false) - spent(false, false, false), 4u) << "the notice";
+    // The notice's arm (its text, PUSH CS, the call, ADD SP: 5) and the
+    // hit's store of found, less the table's test that a hit skips (4).
+    EXPECT_EQ(spent(true, false, false) - spent(false, false, false), 5u + 1u - 4u) << "the notice";
     EXPECT_GE(spent(true, true, false) - spent(true, false, false), 4u) << "the table's free";
     EXPECT_GE(spent(true, false, true) - spent(true, false, false), 4u) << "the roster's free";
 }
@@ -781,6 +784,125 @@ TYPED_TEST(CareerFiles, TheLoopsPassesAndTheFreesPushesAreCharged) {
         ASSERT_FALSE(st.lines.empty());
         ASSERT_EQ(st.lines.back(), "res_load_raw2");
         EXPECT_GE(cpu_cycles - st.at.back(), 6u);
+    }
+}
+
+// The whole runs between the calls, exactly: the profile's store as one
+// string move of 68 words after its two addresses and its count (12); the
+// name check's frame with found's 0, the count read and tested before the
+// first pass, each pass's INC, the count read again and the jump back,
+// found's tests before the roster and the table, the table's and the
+// roster's tests before their frees and the exit's load of found; the
+// records table's entries moved as string moves of 104 words after their
+// addresses (10), the selection's entry address (6); the menu pose's count
+// through ES.
+TYPED_TEST(CareerFiles, EachRunChargesItsStepsExactly) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x6000, ROSTER = 0x5800;
+    {
+        SCOPED_TRACE("the profile's store");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::career_load_data_file);
+        m.fake(P::Rid::career_save_data_file);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        call_clock::CallClock<P> clock(before);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_store_profile, {1, 2}).returned);
+        EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{6, 4 + 12 + 68 + 7, 3}));
+        EXPECT_EQ(trail.polls.size(), 0u) << "one string move";
+    }
+    for (const bool hit : {false, true}) {
+        SCOPED_TRACE(hit ? "the name check, a hit in the last entry" : "the name check");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 3;  // three entries
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
+        m.fake(P::Rid::career_load_file_checked);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::ui_decode_record_text);
+        int compares = 0;
+        m.fake(P::Rid::rtl_strcmp).action = [&compares, hit] { cpu_regs.AX = hit && ++compares == 3 ? 0 : 1; };
+        m.fake(P::Rid::career_notice_dialog);
+        m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, hit ? 1u : 0u);
+        std::vector<uint64_t> want = {6, 6, 4, 5 + 4 + 7};
+        for (int k = 0; k < 3; k++) {
+            want.push_back(7);                                   // ..the compare
+            if (k < 2) want.push_back(3 + 3 + 7);                // the next entry's decode
+        }
+        if (!hit) {
+            want.push_back(3 + 3 + 3 + 7);  // the last entry, found's test, the first boxer
+            for (int i = 0; i < 50; i++) {
+                want.push_back(7);
+                if (i < 49) want.push_back(3 + 3 + 7);
+            }
+            // The last boxer; found, the table's test (none), the notice's
+            // test, the table's and the roster's tests, the roster's free.
+            want.push_back(3 + 3 + 2 + 4 + 2 + 3 + 3 + 3);
+        } else {
+            // The hit's store; found's tests, the notice's text and the call.
+            want.push_back(3 + 1 + 3 + 3 + 2 + 2 + 4);
+            want.push_back(1 + 3 + 3 + 3);  // ADD SP; no table; the roster's free
+        }
+        want.push_back(1 + 4);
+        EXPECT_EQ(call_clock::stretches(start), want);
+        EXPECT_EQ(trail.polls.size(), hit ? 2u : 2u + 49u) << "the loops' jumps back";
+    }
+    {
+        SCOPED_TRACE("the records table");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        const Bytes file = data_file({entry("A", 1), entry("Z", 20000, 3)}, 2);
+        for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::career_selection, 1);
+        const Bytes table = join(table_entries());
+        for (size_t i = 0; i < table.size(); i++) cpu_memory[RoutineMachine::lin(TABLE, 0) + i] = table[i];
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_rewrite_file).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_GE(runs.size(), 3u);
+        // The load's end, the entry's address, record 9 kept, one pass of
+        // the scan, nine moves down with their steps, the entry moved in,
+        // the first decode's pushes.
+        EXPECT_EQ(runs[2], 5 + 6 + (10 + 104) + 6 + 9 * (10 + 104 + 3) + (10 + 104) + 8u);
+        // The scan's one pass, nine moves down, nine compares: the jumps back.
+        EXPECT_EQ(trail.polls.size(), 8u + 8u);
+    }
+    {
+        SCOPED_TRACE("the menu pose");
+        const auto before = call_clock::CallClock<P>::table();
+        Career<P> k;
+        k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2)}, 2));
+        k.m.fake(P::Rid::front_load_file_or_prompt);
+        k.m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        const Bytes file = data_file({entry("A", 1), entry("B", 2)}, 2);
+        for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
+        k.m.fake(P::Rid::career_set_preview_pose);
+        k.m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(k.m.call(P::Rid::career_pose_menu_boxer, {0}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_EQ(runs.size(), 5u);
+        EXPECT_EQ(runs[2], 5 + 4 + 3 + 4 + 9u) << "the load's end to the pose";
     }
 }
 
