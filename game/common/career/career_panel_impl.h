@@ -54,10 +54,11 @@ void career_draw_stat_bar() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_stat_bar};
     R.enter(0);
-    // The frame, the half (a signed halving) and the row's y (a product and
-    // an add), then five words pushed (the height a MOV and a PUSH, x + 26
-    // a MOV, an ADD and a PUSH) and the call.
-    R.block(18);
+    // The frame with its two words (PUSH BP, MOV BP,SP, SUB SP), the half
+    // (MOV, CWD, SUB AX,DX, SAR) and the row's y (MOV, MOV CL,3, SHL, ADD)
+    // each stored, then five words pushed (the height a MOV and a PUSH,
+    // x + 26 a MOV, an ADD and a PUSH) and the call.
+    R.block(22);
     int16_t half = int16_t(int16_t(R.arg(0)) / 2);
     int16_t y = int16_t(int16_t(R.arg(1)) * ROW_H + BAR_Y), x = int16_t(R.arg(2));
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, R.arg(3));
@@ -65,7 +66,7 @@ void career_draw_stat_bar() {
     // y, x + half + 26 pushed; the call.
     R.block(14);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + half + BAR_X), y, int16_t(R.arg(4) - half), BAR_H, uint16_t(0));
-    R.block(3);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -243,9 +243,10 @@ TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
 }
 
-// A stat bar is one straight run of 96 bytes: the frame, the half and the
-// row's y, five words pushed and the call (18 or more), ADD SP and the
-// second fill's five words and call (14), ADD SP, POP BP and RETF (3).
+// A stat bar is one straight run: the frame with its two words, the half
+// (MOV, CWD, SUB, SAR) and the row's y (MOV, MOV CL, SHL, ADD) each
+// stored, five words pushed and the call (22), ADD SP and the second
+// fill's five words and call (14), ADD SP, MOV SP,BP, POP BP and RETF (4).
 TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
     using P = TypeParam;
     const auto before = call_clock::CallClock<P>::table();
@@ -256,9 +257,9 @@ TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
     ASSERT_TRUE(m.call(P::Rid::career_draw_stat_bar, {90, 2, 0, 0x21, 128}).returned);
     const auto& st = call_clock::state();
     ASSERT_EQ(st.at.size(), 2u);
-    EXPECT_GE(st.at[0] - start, 18u);
-    EXPECT_GE(st.at[1] - st.at[0], 14u);
-    EXPECT_GE(cpu_cycles - st.at[1], 3u);
+    EXPECT_EQ(st.at[0] - start, 22u);
+    EXPECT_EQ(st.at[1] - st.at[0], 14u);
+    EXPECT_EQ(cpu_cycles - st.at[1], 4u);
 }
 
 // Each stretch of the panel runs at least the pushes of its call's
