@@ -32,7 +32,7 @@ void career_draw_record_window() {
     using namespace career_record_window_detail;
     Here<P> R{P::Rid::career_draw_record_window};
     R.enter(LOCALS);
-    R.block(5);
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the block's address (LEA, PUSH), CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
     R.block(8);
     surf_buffer_detail::create_screen_buffer(R, uint16_t(W), uint16_t(H));
@@ -51,13 +51,13 @@ void career_draw_record_window() {
         R.block(11);
         R.call_far(P::Rid::gfx_draw_text_alt, R.ds_word(uint16_t(P::ds::record_labels + 2 * r)), int16_t(0),
                    int16_t(10 + 10 * r));
-        R.block(3);
-        R.poll();
+        R.block(3);  // INC, the compare with ten, the jump back
+        if (r + 1 < ROWS) R.poll();
     }
     // The entry is found before the title is drawn: ADD SP; the entry's
     // offset from the selection (6); the 0 (2) and the colour word pushed,
     // CALL.
-    R.block(10);
+    R.block(11);
     Far file = R.ds_far(P::ds::career_buffer);
     const Far e{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
@@ -82,6 +82,6 @@ void career_draw_record_window() {
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(window.seg, window.off), AT_X, AT_Y);
     R.block(4);
     R.call_far(P::Rid::res_release, window);
-    R.block(3);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -144,6 +145,40 @@ TYPED_TEST(CareerRecordWindow, EveryStretchIsCharged) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
     clock.expect_every_stretch_charged(start);
+}
+
+// The window's runs that its steps fix: the frame with its locals and the
+// save's call (6); the last label's step and test, then ADD SP, the
+// entry's address from the selection (6) and the title colour's pushes
+// and call (14 from the last label); the exit after the release (ADD SP,
+// MOV SP,BP, POP BP, RETF). The labels' loop polls where it jumps back,
+// nine times; the ten numbers' passes each poll once.
+TYPED_TEST(CareerRecordWindow, TheFrameTheEntryAndTheExitAreChargedWhole) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+    m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    for (typename P::Rid id : {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::surf_select_context,
+                               P::Rid::gfx_set_text_colors, P::Rid::gfx_draw_text_alt, P::Rid::gfx_draw_bitmap_at,
+                               P::Rid::res_release, P::Rid::gfx_clear_clip_window, P::Rid::rtl_itoa, P::Rid::rtl_ltoa})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    PollTrail trail(m.traces);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    const std::vector<uint64_t> runs = call_clock::stretches(start);
+    const auto& lines = call_clock::state().lines;
+    ASSERT_EQ(lines.size() + 1, runs.size());
+    EXPECT_EQ(runs.front(), 6u);
+    EXPECT_EQ(runs.back(), 4u);
+    size_t title = 0;  // the second colour call, after the ten labels
+    for (size_t i = 0, colours = 0; i < lines.size(); i++)
+        if (lines[i] == P::addr[size_t(P::Rid::gfx_set_text_colors)].name && ++colours == 2) title = i;
+    ASSERT_GT(title, 0u);
+    EXPECT_EQ(runs[title], 3u + 11u);
+    EXPECT_EQ(trail.polls.size(), 9u + 10u);
 }
 
 // Each stretch of the window runs at least the pushes of its call's
