@@ -51,9 +51,12 @@ void roster_weights(Here<P>& R, Far roster) {
                 weight = uint16_t(weight + cpu_regs.AX);
             }
         }
-        R.block(3);
+        // The record's address (MOV, IMUL, LES BX, ADD), the weight less
+        // 60 stored (MOV, SUB, MOV), INC, the compare with fifty, the jump
+        // back.
+        R.block(10);
         R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(weight - 60));
-        R.poll();
+        if (k + 1 < ROSTER) R.poll();
     }
 }
 
@@ -112,7 +115,10 @@ void career_set_preview_pose() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_set_preview_pose};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; ES the data segment (PUSH DS,
+    // POP ES); the side profile's address (MOV AX,136; IMUL; ADD; MOV DI,AX);
+    // PUSH DS, LDS SI of the source; MOV CX,68; the REP MOVSW.
+    R.block(14);
     uint16_t side = R.arg(0);
     Far src = R.arg_far(1);
     uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
@@ -121,7 +127,9 @@ void career_set_preview_pose() {
         R.block(1);
         R.set_ds_word(uint16_t(p + i), R.word_at(src.seg, uint16_t(src.off + i)));
     }
-    R.block(3);
+    // POP DS; LEA SI of the profile's +34; the block's address (MOV AX,102;
+    // IMUL; ADD; MOV DI,AX); MOV CX,51; the REP MOVSW.
+    R.block(8);
     uint16_t block = uint16_t(P::ds::profiles + BLOCK * side);
     for (uint16_t i = 0; i < BLOCK; i += 2) {
         R.block(1);
@@ -132,12 +140,16 @@ void career_set_preview_pose() {
     R.block(15);
     uint16_t h = R.ds_byte(uint16_t(p + 25)), w = R.ds_byte(uint16_t(p + 26));
     R.call_far(P::Rid::scene_set_scale, side, uint16_t(227 * h), uint16_t(113 * w + 6780), uint16_t(227 * h + 256));
-    R.block(7);  // ADD SP; the model byte loaded and widened; the two compares and their jumps
+    // ADD SP; the model byte loaded and widened (2), compared with the
+    // cache and the jump (2); the side loaded, compared and the jump (3)
+    // where the model is the cached one.
     uint16_t model = R.ds_byte(uint16_t(p + 27));
-    if (model != R.ds_word(P::ds::preview_model_cache) || side != R.ds_word(P::ds::preview_side)) {
+    const bool same_model = model == R.ds_word(P::ds::preview_model_cache);
+    R.block(same_model ? 8 : 5);
+    if (!same_model || side != R.ds_word(P::ds::preview_side)) {
         R.block(3);  // the model and the side pushed, CALL
         R.call_far(P::Rid::scene_set_object_model, side, model);
-        R.block(1);  // ADD SP
+        R.block(3);  // ADD SP; the model byte loaded again and widened
     }
     // The model and the side stored (4); the colour byte loaded and widened
     // twice, masked and shifted (7), pushed with the side (3); CALL.
@@ -148,7 +160,7 @@ void career_set_preview_pose() {
     R.call_far(P::Rid::scene_set_object_params, side, uint16_t(colours >> 3), uint16_t(colours & 7));
     R.block(5);  // ADD SP; the profile's address, its flip word and the side pushed, CALL
     R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
-    R.block(3);  // ADD SP, POP BP, RETF
+    R.block(5);  // ADD SP, POP DI, POP SI, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -160,12 +172,15 @@ void career_show_roster_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_roster_boxer};
     R.enter(0);
-    R.block(5);
     uint16_t side = R.arg(0);
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t sel = int16_t(R.ds_word(sel_at));
-    if (sel < 0) sel = ROSTER - 1;
-    else if (sel > ROSTER - 1) sel = 0;
+    // PUSH BP, MOV BP,SP; the selection's word by the side (MOV BX, SHL);
+    // its compare with 0 and the jump; below, 49 stored and the JMP;
+    // else the compare with 49 and the jump, and 0 stored above it.
+    R.block(6);
+    if (sel < 0) R.block(2), sel = ROSTER - 1;
+    else if (R.block(2), sel > ROSTER - 1) R.block(1), sel = 0;
     R.set_ds_word(sel_at, uint16_t(sel));
     Far roster = R.ds_far(P::ds::roster_buffer);
     // Without a roster nothing is weighed, posed or shown.
@@ -173,15 +188,18 @@ void career_show_roster_boxer() {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
+    R.block(2);  // the side's compare with 1 and the jump
     if (side == 1) roster_weights(R, roster);
-    // The selection times 136 added to the roster's offset (4), the
+    // The selection times 136 added to the roster's offset (4; after the
+    // weights' calls its word's address again, MOV BX and SHL), the
     // segment, the offset and the side pushed (3), PUSH CS, CALL.
-    R.block(9);
+    R.block(side == 1 ? 11 : 9);
     sel = int16_t(R.ds_word(sel_at));
     R.call_far(P::Rid::career_set_preview_pose, side, Far{uint16_t(roster.off + PROFILE * sel), roster.seg});
-    // ADD SP; the number's byte from the selection stored by the side (5);
-    // the zero pushed (2), the side pushed, PUSH CS, CALL.
-    R.block(11);
+    // ADD SP; the side profile's address (MOV AX,136; IMUL; MOV BX,AX),
+    // the selection's low byte (MOV DI, SHL DI, MOV AL), INC AL and its
+    // store; the zero pushed (2), the side pushed, PUSH CS, CALL.
+    R.block(14);
     R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
     R.block(3);  // ADD SP, POP BP, RETF
@@ -235,12 +253,16 @@ void career_show_career_boxer() {
         R.block(3);
         return R.leave_ret_far();
     }
+    // The entry's flags into DS:SI (MOV AX,208; IMUL; PUSH DS; POP ES; PUSH
+    // DS; LDS SI; ADD SI,AX; ADD SI,160), the table into DI, MOV CX,50;
+    // each flag LODSB, XOR AH,AH, STOSW and the LOOP back; POP DS.
+    R.block(10);
     for (uint16_t k = 0; k < ROSTER; k++) {
+        if (k != 0) R.poll();  // the LOOP back
         R.block(4);
         R.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), R.byte_at(entry.seg, uint16_t(entry.off + OPPONENTS + k)));
-        R.poll();
     }
-    R.block(3);
+    R.block(5);  // POP DS; POP DI, POP SI, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -303,6 +325,7 @@ void career_draw_boxer_pair_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_pair_view};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     for (uint16_t picture : {12, 6, 3}) call_with_number(R, P::Rid::front_load_picture, picture);
     R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
@@ -351,6 +374,7 @@ void career_draw_boxer_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_view};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     for (uint16_t picture : {12, 6}) call_with_number(R, P::Rid::front_load_picture, picture);
     select_box(R, P::ds::preview_buffer_left);
     flip_shape_0(R);
@@ -361,8 +385,10 @@ void career_draw_boxer_view() {
     draw_shape<P>(R, P::ds::picture_6a);
     for (uint16_t k : {0, 1}) draw_item(R, P::ds::picture_3_items, k);
     for (uint16_t k : {1, 4, 6}) draw_item(R, P::ds::picture_12_items, k);
-    R.block(5);
+    // The buffer's two words tested (MOV, OR) and the jump; with a buffer,
+    // LES BX of it, the count compared with 1 and the jump.
     Far b = R.ds_far(P::ds::career_buffer);
+    R.block(is_null(b) ? 5 : 6);
     if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) {
         R.block(7);  // the two zero words pushed, PUSH CS and the call
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));

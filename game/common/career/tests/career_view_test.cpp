@@ -10,6 +10,7 @@
 
 #include "game/kit/testing/stretch_clock.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -628,6 +629,107 @@ TYPED_TEST(CareerView, ACareerBoxersWayToThePoseIsChargedWhole) {
         ASSERT_FALSE(st.lines.empty());
         ASSERT_EQ(st.lines.front(), "career_set_preview_pose");
         EXPECT_GE(st.at.front() - start, 21u);
+    }
+}
+
+// The side routines' runs, exactly. The pose: the frame with SI and DI
+// saved, ES set, the side profile's address, DS round the source and the
+// count, the 68 words' REP MOVSW; DS back, the block's addresses and count
+// and its 51 words; the scale's pushes. The model compared with the cache
+// (and the side with its word when the model is the same), the model
+// loaded again after its call, the exit's pops. A roster boxer: the
+// selection's word by the side, its two compares, the side's test, the
+// pose's address (again after the weights' calls) and pushes; each
+// roster record's address, weight store and step. A career boxer on
+// side 0: the flags' string moves after their addresses, the exit.
+TYPED_TEST(CareerView, TheSideRoutinesRunsAreChargedExactly) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t cache, cached_side;
+        std::vector<uint64_t> runs;
+    };
+    constexpr uint64_t COPIES = 14 + 68 + 8 + 51 + 15;
+    const Case poses[] = {
+        {"a new model", 7, 1, {COPIES, 5 + 3, 3 + 15, 5, 5}},
+        {"the cached model on its side", 9, 1, {COPIES, 8 + 15, 5, 5}},
+        {"the cached model on the other side", 9, 0, {COPIES, 8 + 3, 3 + 15, 5, 5}},
+    };
+    for (const Case& c : poses) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Views<P> v(m);
+        put_profile(m, SRC, 0x10, 3, 72, 90, 9, 0xAD);
+        m.set_ds_word(P::ds::preview_model_cache, c.cache);
+        m.set_ds_word(P::ds::preview_side, c.cached_side);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC}).returned);
+        EXPECT_EQ(call_clock::stretches(start), c.runs);
+    }
+    for (const uint16_t side : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "a roster boxer on side " << side);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Views<P> v(m);
+        m.fake(P::Rid::career_scan_table).action = [] { cpu_regs.AX = 0; };
+        m.fake(P::Rid::career_set_preview_pose);
+        m.set_ds_word(uint16_t(P::ds::career_selection + 2 * side), 3);
+        call_clock::CallClock<P> clock(before);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {side}).returned);
+        const std::vector<uint64_t> want =
+            side == 0 ? std::vector<uint64_t>{6 + 2 + 2 + 9, 14, 3}
+                      : std::vector<uint64_t>{6 + 2 + 2 + 5, 3 + 50 * (3 + 10) + 11, 14, 3};  // class 0: 135 pounds
+        EXPECT_EQ(call_clock::stretches(start), want);
+        EXPECT_EQ(trail.polls.size(), side == 0 ? 0u : 49u);
+    }
+    {
+        SCOPED_TRACE("a career boxer on side 0");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Views<P> v(m);
+        two_career_boxers(m);
+        m.fake(P::Rid::career_set_preview_pose);
+        call_clock::CallClock<P> clock(before);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, 0}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_EQ(runs.back(), 3 + 10 + 50 * 4 + 5u);
+        EXPECT_EQ(trail.polls.size(), 49u) << "the LOOP back";
+    }
+}
+
+// The views' first runs take the frame (PUSH BP, MOV BP,SP) with the first
+// picture's number and call; the one-boxer view's test of the career
+// buffer and its count before the panel.
+TYPED_TEST(CareerView, TheViewsFramesAndTheBufferTestAreCharged) {
+    using P = TypeParam;
+    for (const bool pair : {true, false}) {
+        SCOPED_TRACE(pair ? "the pair view" : "the one-boxer view");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Backgrounds<P> b(m);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {2});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE((pair ? m.call(P::Rid::career_draw_boxer_pair_view, {1}) : m.call(P::Rid::career_draw_boxer_view))
+                        .returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front(), 2u + 3u);
+        if (!pair) {
+            const auto& lines = call_clock::state().lines;
+            size_t i = 0;
+            while (i < lines.size() && lines[i] != "career_draw_boxer_panel") i++;
+            ASSERT_LT(i, lines.size());
+            EXPECT_EQ(runs[i], 1u + 6u + 7u) << "ADD SP, the buffer's and the count's tests, the panel's pushes and call";
+        }
     }
 }
 
