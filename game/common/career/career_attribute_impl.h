@@ -97,8 +97,10 @@ void career_attribute_screen() {
     R.set_local(ACTION, 1);
     R.set_ds_word(P::ds::ui_last_focus, 0);
     while (R.local(RUNNING) != 0) {
-        R.block(6);  // the running flag's test and jump; the action's two compares and jumps
+        // The running flag's test and jump; the action loaded, compared with
+        // 1 and the jump, and above 0 its compare with 3 and the jump.
         uint16_t action = R.local(ACTION);
+        R.block(int16_t(action) >= 1 ? 7 : 5);
         if (action >= 1 && action <= 3) {
             for (uint16_t k = 0; k < 3; k++) {
                 R.block(8);
@@ -120,8 +122,10 @@ void career_attribute_screen() {
                 action = LEAVE;
                 break;
             }
-            R.block(4);
+            // The focus loaded, compared with the last and the jump; where
+            // it differs, its compare with 4 and the jump.
             uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+            R.block(focus != R.local(LAST_FOCUS) ? 5 : 3);
             if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
                 R.block(4);  // the focus less 1 pushed (3), CALL
                 R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
@@ -146,7 +150,7 @@ void career_attribute_screen() {
             R.set_ds_byte(uint16_t(P::ds::attribute_amounts + action - 1), uint8_t(cpu_regs.AX << 1));
             R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(action - 1), uint16_t(1));
             R.block(2);  // ADD SP, JMP
-        } else if (action == CONFIRM) {
+        } else if (R.block(2), action == CONFIRM) {  // CMP AX,4 and the jump
             // The three gains added to their attributes and summed (15), the
             // sum over 3 added to the level (5); the 1 and the 0 pushed (4),
             // PUSH CS, CALL.
@@ -165,14 +169,14 @@ void career_attribute_screen() {
             R.call_far(P::Rid::career_copy_record_fields);
             R.block(2);  // the running flag cleared, JMP
             R.set_local(RUNNING, 0);
-        } else if (action == LEAVE) {
+        } else if (R.block(2), action == LEAVE) {  // CMP AX,5 and the jump
             R.block(1);
             R.set_local(RUNNING, 0);
         }
         R.block(1);
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // the running flag's test and the jump out; CALL
     R.call_far(P::Rid::fight_pause_off);
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
@@ -182,7 +186,10 @@ void career_attribute_screen() {
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(2));
     R.block(4);
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
-    R.block(7);  // ADD SP; the action compared with 4, the 1 or the 0; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = R.local(ACTION) == CONFIRM ? 1 : 0;
+    // ADD SP; XOR AX,AX, the action compared with 4, the jump, INC AX where
+    // confirmed; MOV SP,BP; POP BP; RETF.
+    const bool confirmed = R.local(ACTION) == CONFIRM;
+    R.block(confirmed ? 8 : 7);
+    cpu_regs.AX = confirmed ? 1 : 0;
     R.leave_ret_far();
 }

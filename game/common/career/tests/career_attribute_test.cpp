@@ -186,6 +186,53 @@ TYPED_TEST(CareerAttribute, EveryStretchIsCharged) {
     }
 }
 
+// The runs the loop's ways fix: the head's running test with the action's
+// compares (the second one when the action is 1 or above), the focus's
+// second compare where it moved, the dispatch's compares with 4 and 5,
+// the running test that leaves the loop, and the answer from the action
+// (INC AX where confirmed) before the exit.
+TYPED_TEST(CareerAttribute, TheLoopsWaysAreChargedByTheWayTaken) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        typename P::Rid at;  // the stretch that ends at this call's n-th call
+        int nth;
+        uint64_t charged;
+    };
+    const auto name = [](typename P::Rid id) { return std::string(P::addr[size_t(id)].name); };
+    const Case cases[] = {
+        // The sliders' last set-up, the head with action 1, the first press.
+        {"the head", {4}, P::Rid::ui_press_widget, 1, 3 + 7 + 8},
+        // The choice kept, stored and compared, CMP 4, the confirm's steps.
+        {"the confirm", {4}, P::Rid::career_draw_boxer_panel, 2, 3 + 5 + 2 + 26},
+        // The flag cleared and the JMP, the jump back, the test out, CALL.
+        {"the way out", {4}, P::Rid::fight_pause_off, 1, 2 + 1 + 3},
+        // The choice, the compares with 4 and 5, the flag cleared, the way out.
+        {"left by its widget", {5}, P::Rid::fight_pause_off, 1, 3 + 5 + 2 + 2 + 1 + 1 + 3},
+        // The key's answer, the focus's two compares, its pushes and call.
+        {"the focus moved", {0, 0, 4}, P::Rid::fight_set_phase8_mode, 2, 3 + 5 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Attributes<P> a(c.choices, false);
+        a.at_frame[1] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2); };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = a.m.call(P::Rid::career_attribute_screen);
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        size_t i = 0;
+        for (int seen = 0; i < lines.size(); i++)
+            if (lines[i] == name(c.at) && ++seen == c.nth) break;
+        ASSERT_LT(i, lines.size());
+        EXPECT_EQ(runs[i], c.charged);
+        EXPECT_EQ(runs.back(), c.choices.back() == 4 ? 8u : 7u) << "the answer and the exit";
+    }
+}
+
 // Each stretch of the screen runs at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments the ADD SP: the
 // set-up, a slider's move and its redraw, the focus moving, the confirm
