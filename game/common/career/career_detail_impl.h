@@ -13,7 +13,7 @@ enum Step : int16_t { PREVIOUS = 1, NEXT, TAKE, LEAVE };
 
 template <class P>
 void draw_caption(Here<P>& R, uint16_t side) {
-    R.block(5);  // the side times 4 into BX, the shape's two words pushed, CALL
+    R.block(6);  // the side times 4 into BX (MOV, SHL, SHL), the shape's two words pushed, CALL
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(far_slot(P::ds::caption_shapes, side)));
     R.block(1);  // ADD SP
 }
@@ -46,8 +46,15 @@ void career_boxer_detail_screen() {
     while (R.local(RUNNING) != 0) {
         R.block(4);  // the running flag's and the step's compares and jumps
         if (int16_t(R.local(STEP)) < TAKE) {
-            if (R.local(COMPUTER) != 0) { R.block(5); R.call_far(P::Rid::career_show_roster_boxer, side); }
-            else { R.block(8); R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0)); }
+            R.block(2);  // the computer word's test and jump
+            if (R.local(COMPUTER) != 0) { R.block(3); R.call_far(P::Rid::career_show_roster_boxer, side); }
+            else {
+                // f: the side's compare and jump, on side 0 the career word's
+                // too, then MOV AX,1 and the JMP, or XOR AX,AX; f and the
+                // side pushed, PUSH CS, CALL.
+                R.block(side != 0 ? 7 : career ? 10 : 9);
+                R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0));
+            }
             R.block(5);  // ADD SP; the side's and the career flag's tests and jumps
             if (side == 0 && career) { R.block(2); R.call_far(P::Rid::career_draw_record_window); }
         }
@@ -61,8 +68,10 @@ void career_boxer_detail_screen() {
                     R.block(3);
                     uint16_t blink = uint16_t(R.local(BLINK) - 1);
                     R.set_local(BLINK, blink);
-                    if (blink % 2 == 0) draw_caption(R, side);
-                    else {
+                    if (blink % 2 == 0) {
+                        draw_caption(R, side);
+                        R.block(1);  // the JMP over the clearing
+                    } else {
                         R.block(12);
                         R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0));
                         R.block(1);  // ADD SP
@@ -78,13 +87,20 @@ void career_boxer_detail_screen() {
             if (R.ds_word(P::ds::session_state) == 1) {
                 R.block(1);
                 R.call_far(P::Rid::ui_fire_pressed);
-                R.block(4);
+                R.block(2);  // the answer's test and jump
                 if (cpu_regs.AX != 0) {
+                    R.block(3);  // the state and the step stored, the JMP to the step
                     R.set_ds_word(P::ds::session_state, 2);
                     step = LEAVE;
                 } else {
+                    // The target loaded, the selection's word by the side
+                    // (MOV BX, SHL) compared with it and the jump; equal,
+                    // step 3 and the JMP; above, the jump to step 2; below,
+                    // the distance (MOV, SUB) compared with 25 and the jump,
+                    // then step 1 and the JMP, or step 2.
                     int16_t target = int16_t(R.local(TARGET)), s = int16_t(R.ds_word(selection));
                     step = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
+                    R.block(target == s ? 7 : target > s ? 7 : step == PREVIOUS ? 12 : 11);
                 }
             } else {
                 R.block(1);
@@ -93,6 +109,7 @@ void career_boxer_detail_screen() {
                 R.call_far(P::Rid::input_key_down, ESC);
                 R.block(3);  // POP CX; the answer's test and jump
                 if (cpu_regs.AX != 0) {
+                    R.block(2);  // step 4 stored, the JMP to the step
                     step = LEAVE;
                 } else {
                     R.block(1);
@@ -105,11 +122,16 @@ void career_boxer_detail_screen() {
             if (step == 0) R.poll();
         }
         R.set_local(STEP, uint16_t(step));
-        R.block(4);
+        // The step loaded and compared with 1 and with 2 (each a CMP and a
+        // jump); past them its compare with 3, the career word's and side
+        // 0's selection's tests where it is 3, and the compares with 3 and
+        // 4 of the taking arm.
+        const bool refuse = step == TAKE && career && R.ds_word(P::ds::career_selection) == 0;
+        R.block(step == PREVIOUS ? 3 : step == NEXT ? 5 : refuse ? 11 : step == TAKE ? (career ? 13 : 11) : 11);
         if (step == PREVIOUS || step == NEXT) {
-            R.block(2);  // the selection stepped, JMP
+            R.block(4);  // the selection's word by the side (MOV BX, SHL), stepped, JMP
             R.set_ds_word(selection, uint16_t(R.ds_word(selection) + (step == NEXT ? 1 : 0xFFFF)));
-        } else if (step == TAKE && career && R.ds_word(P::ds::career_selection) == 0) {
+        } else if (refuse) {
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
             R.block(5);
@@ -125,7 +147,11 @@ void career_boxer_detail_screen() {
         R.block(1);
         R.poll();
     }
-    R.block(6);  // the step compared with 4, the 0 or the 1; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = int16_t(R.local(STEP)) == LEAVE ? 0 : 1;
+    // The running flag's test and the jump out; MOV AX,1, the step
+    // compared with 4, the jump, DEC AX where it is 4; MOV SP,BP; POP BP;
+    // RETF.
+    const bool left = int16_t(R.local(STEP)) == LEAVE;
+    R.block(2 + (left ? 4 : 3) + 3);
+    cpu_regs.AX = left ? 0 : 1;
     R.leave_ret_far();
 }

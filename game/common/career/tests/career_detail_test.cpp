@@ -164,6 +164,57 @@ TYPED_TEST(CareerDetail, PollsOnTheScreensPassesAndOnAChoiceOfZero) {
     }
 }
 
+// The runs each way takes, exactly where the steps fix them: the side's
+// boxer with its career flag worked out (10 on side 0 in the career); the
+// demonstration's target compared with the selection (7 when equal); Esc's
+// step stored and its jump; the step's compares on the way to the taking
+// arm (13 with the career, 11 without), the caption by the side times 4;
+// the running test out and the answer before the exit.
+TYPED_TEST(CareerDetail, EachWayChargesItsComparesAndStores) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t side, computer, career, demo;
+        std::vector<uint16_t> choices;
+        typename P::Rid at;
+        uint64_t to_at, to_caption, out;
+    };
+    const Case cases[] = {
+        {"taken in the career", 0, 0, 1, 0, {3}, P::Rid::career_show_career_boxer, 1 + 4 + 2 + 10, 3 + 13 + 6,
+         1 + 1 + 1 + 2 + 3 + 3},
+        {"the demonstration reaches its target", 1, 1, 0, 1, {}, P::Rid::ui_fire_pressed, 0, 2 + 7 + 11 + 6,
+         1 + 1 + 1 + 2 + 3 + 3},
+        {"Esc", 1, 0, 0, 0, {}, P::Rid::career_show_career_boxer, 1 + 4 + 2 + 7, 3 + 2 + 11 + 6,
+         1 + 1 + 1 + 2 + 4 + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Detail<P> d(c.side, c.computer, c.choices, 5);
+        d.m.set_ds_word(uint16_t(P::ds::career_selection + 2 * c.side), 5);
+        d.m.set_ds_word(P::ds::session_state, c.demo);
+        if (!c.demo && c.choices.empty()) d.m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = d.m.call(P::Rid::career_boxer_detail_screen, {c.side, c.career});
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        const std::string at = P::addr[size_t(c.at)].name, caption = P::addr[size_t(P::Rid::gfx_draw_bitmap)].name;
+        size_t i = 0;
+        while (i < lines.size() && lines[i] != at) i++;
+        ASSERT_LT(i, lines.size());
+        if (c.to_at) {
+            EXPECT_EQ(runs[i], c.to_at) << "to " << at;
+        }
+        size_t k = lines.size();
+        while (k > 0 && lines[k - 1] != caption) k--;
+        ASSERT_GT(k, 0u);
+        EXPECT_EQ(runs[k - 1], c.to_caption) << "to the caption";
+        EXPECT_EQ(runs.back(), c.out) << "the way out";
+    }
+}
+
 // The frame's words are set running flag first (BP-4), then the step
 // (BP-2) and the blink count (BP-10), all before the target is drawn.
 TYPED_TEST(CareerDetail, TheFramesWordsAreSetRunningFirst) {
