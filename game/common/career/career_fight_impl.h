@@ -55,10 +55,10 @@ void career_screen_sequence() {
     using namespace career_fight_detail;
     Here<P> R{P::Rid::career_screen_sequence};
     R.enter(0);
-    // The two settings' and the two selectors' copies (10), the round
-    // limit's two words (2), the selector's compare and jump, its store and
-    // the other's (4).
-    R.block(16);
+    // PUSH BP, MOV BP,SP; the two settings' and the two selectors' copies
+    // (10), the round limit's two words (2), the selector's compare and
+    // jump, its store and the other's (4).
+    R.block(18);
     R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
     constexpr bool selectors_first = requires { requires P::career_saves_selectors_first; };
@@ -154,8 +154,10 @@ void career_play_fight() {
     // Its locals: the entry's far pointer, the loop index, the window's two
     // bounds and the records row (at [BP-2]).
     R.enter(12);
-    R.block(6);  // the rank's compare and jump, the kind's 2 or 1 and its store; CALL
     uint16_t rank = R.ds_word(P::ds::opponent_number);
+    // PUSH BP, MOV BP,SP, SUB SP; the rank's compare and jump, the kind's 2
+    // (and the JMP over the 1) or 1, its store; CALL.
+    R.block(rank == 1 ? 9 : 8);
     R.set_ds_word(P::ds::fight_kind, rank == 1 ? 2 : 1);
     R.call_far(P::Rid::bout_run_fight);
     R.block(2);
@@ -165,7 +167,7 @@ void career_play_fight() {
         R.block(5);  // POP CX; the buffer's two words tested, the jump
         Far file = R.ds_far(P::ds::career_buffer);
         if (file.off != 0 || file.seg != 0) {
-            R.block(6);  // the entry's far pointer from the selection, kept
+            R.block(7);  // the entry's far pointer from the selection (MOV, IMUL, LES, ADD, ADD), its two words kept
             Far rec{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
             auto byte = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
             auto set_byte = [&](uint16_t f, uint8_t v) { R.set_byte_at(rec.seg, uint16_t(rec.off + f), v); };
@@ -173,8 +175,9 @@ void career_play_fight() {
             R.set_ds_word(P::ds::career_over, 0);
             R.set_ds_word(P::ds::career_late, 0);
             // The two flags cleared (2); the three gains added (9); their
-            // sum over 3 stored (9); PUSH CS, CALL.
-            R.block(22);
+            // sum (MOV AL, XOR AH, MOV DL, XOR DH, ADD, MOV DL, ADD) over 3
+            // (MOV CL,3; DIV CL) stored (10); PUSH CS, CALL.
+            R.block(23);
             set_byte(32, uint8_t(byte(32) + R.ds_byte(P::ds::attribute_gains)));
             set_byte(30, uint8_t(byte(30) + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
             set_byte(31, uint8_t(byte(31) + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
@@ -185,7 +188,10 @@ void career_play_fight() {
             int16_t bouts = int16_t(R.word_at(rec.seg, uint16_t(rec.off + BOUTS)));
             uint16_t winner = R.ds_word(P::ds::bout_winner), result = R.ds_word(P::ds::bout_result);
             if (winner == 0) {
-                R.block(6);
+                // The kind loaded and compared with 1, 2, 3, 7 and 6 in turn
+                // (a CMP and a jump each) until one holds; the JMP past the
+                // other arms after its count.
+                R.block(result == 1 ? 4 : result == 2 ? 6 : result == 3 ? 8 : result == 7 ? 10 : 11);
                 if (result == 1) add_word(R, rec, WINS_1);
                 else if (result == 2) add_word(R, rec, WINS_2);
                 else if (result == 3 || result == 7) add_word(R, rec, WINS_3_7);
@@ -194,14 +200,20 @@ void career_play_fight() {
                 R.block(4);  // the number's compare with the rank, the jump, its store
                 if (byte(29) > uint8_t(rank)) set_byte(29, uint8_t(rank));
                 add_earnings(R, rec, purse);
-                R.block(8);  // the window's two bounds from the number, the low one's clamp; i := 0
+                // The number loaded and widened, kept; its compare with 10 and
+                // the jump, less 3 (and the JMP) or 4; the low bound's test,
+                // its clamp to 0, its store; the high bound (ADD, store); i := 0.
                 int16_t k = byte(29);
                 int16_t low = int16_t(k < 10 ? k - 3 : k - 4), high = int16_t(k + 5);
+                R.block(k >= 10 ? 12 : low < 0 ? 14 : 13);
                 if (low < 0) low = 0;
                 for (int16_t i = 0; i < int16_t(OPPONENTS); i++) {
-                    R.block(6);  // the two bounds' compares, the flag's store, i stepped and tested
+                    if (i != 0) R.poll();  // the jump back
+                    // The low bound's compare and jump, the high one's, the
+                    // 1 (and the JMP) or the 0, the flag's store, i stepped
+                    // and tested.
+                    R.block(i < low ? 7 : i > high ? 9 : 10);
                     set_byte(uint16_t(FLAGS + i), i >= low && i <= high ? 1 : 0);
-                    R.poll();
                 }
                 R.block(3);  // the bouts' compare, the jump, the end flag's store
                 if (bouts > 45) R.set_ds_word(P::ds::career_over, 1);
@@ -209,13 +221,19 @@ void career_play_fight() {
                 R.block(6);
                 if (result == 4) add_word(R, rec, LOSSES_4);
                 add_word(R, rec, LOSSES);
+                // The rank loaded, the number compared with it, the jump, its store.
+                R.block(byte(29) < uint8_t(rank) ? 4 : 3);
                 if (byte(29) < uint8_t(rank)) set_byte(29, uint8_t(rank));
                 add_earnings(R, rec, purse_share(R, purse, 10));
-                R.block(6);  // the index's compare and the flag's store, the bouts' compare and the end flag's
+                // The index loaded, compared with 49 and the jump; below it
+                // the entry (LES DI) and the flag's store; the bouts' compare,
+                // the jump and the end flag's store.
                 int16_t index = int16_t(R.ds_word(P::ds::opponent_index));
+                R.block(3 + (index < 49 ? 2 : 0) + 2 + (bouts > 40 ? 1 : 0));
                 if (index < 49) set_byte(uint16_t(FLAGS + index), 0);
                 if (bouts > 40) R.set_ds_word(P::ds::career_over, 1);
             } else {
+                R.block(2);  // the winner's compare with 1 and the jump
                 add_word(R, rec, DRAWS);
                 add_earnings(R, rec, purse_share(R, purse, 2));
             }

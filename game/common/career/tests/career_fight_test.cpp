@@ -257,6 +257,56 @@ TYPED_TEST(CareerFight, EveryStretchIsCharged) {
     }
 }
 
+// The bout's runs by the way taken, exactly: the frame and the kind (the
+// JMP over the 1 for the top rank); a win of kind 3 (the kinds' compares
+// up to 3 and the JMP past the others), the better rank stored, the
+// challenge window's bounds (a number below 10, no clamp) and each flag's
+// way (below the window 7, inside 10, above 9); a loss of kind 4, the rank
+// stored, the purse's tenth, the opponent's flag cleared and the career's
+// end set.
+TYPED_TEST(CareerFight, EachWayOfTheBookingIsChargedExactly) {
+    using P = TypeParam;
+    for (const uint16_t rank : {1, 5}) {
+        Record r;
+        r.rank = 12;
+        Bout<P> b(0, r);
+        b.m.set_ds_word(P::ds::opponent_number, rank), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_word(P::ds::bout_winner, 0), b.m.set_ds_word(P::ds::bout_result, 3);
+        PollTrail trail(b.m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        ASSERT_GE(b.at.size(), 4u);
+        EXPECT_EQ(b.at[0] - start, rank == 1 ? 9u : 8u) << "the frame and the kind";
+        ASSERT_EQ(b.log.lines[3].rfind("career_set_preview_pose(", 0), 0u);
+        // rank 5: window 2..10; rank 1: 0 - 3 clamped to 0, window 0..6.
+        const uint64_t flags = rank == 5 ? 2 * 7 + 9 * 10 + 39 * 9 : 7 * 10 + 43 * 9;
+        const uint64_t bounds = rank == 5 ? 13 : 14;
+        EXPECT_EQ(b.at[3] - b.at[2], 6 + 8 + 2 + 2 + 4 + 4 + bounds + flags + 3 + 9) << "rank " << rank;
+        size_t polls = 0;
+        for (const auto& p : trail.polls) polls += p.cycles > b.at[2] && p.cycles < b.at[3];
+        EXPECT_EQ(polls, 49u) << "the flags' jumps back";
+    }
+    {
+        SCOPED_TRACE("a loss");
+        uint64_t divide = 0;  // the long divide's own charge
+        {
+            GameMachine<P> m;
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(P::Rid::rtl_ldiv, {0x0000, 0x0001, 10, 0}).returned);
+            divide = cpu_cycles - start;
+        }
+        Record r;
+        r.rank = 3, r.bouts = 40;
+        Bout<P> b(0, r);
+        b.m.set_ds_word(P::ds::opponent_number, 5), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_dword(P::ds::career_purse, 0x10000);
+        b.m.set_ds_word(P::ds::bout_winner, 1), b.m.set_ds_word(P::ds::bout_result, 4);
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        ASSERT_GE(b.at.size(), 4u);
+        EXPECT_EQ(b.at[3] - b.at[2], 6 + 6 + 2 + 2 + 4 + 7 + divide + 4 + (3 + 2 + 2 + 1) + 9);
+    }
+}
+
 // A loss or a draw shares the purse through the long divide: n's two words
 // (each a MOV and a PUSH, there is no push of a constant), the purse's two
 // words pushed and the call run between the outcome's count and the
@@ -330,6 +380,18 @@ struct Sequence {
         });
     }
 };
+
+// The sequence's first run: the frame, the settings and selectors kept,
+// the round limit, the selectors forced, then the first call's two 1s and
+// the CALL.
+TYPED_TEST(CareerSequence, TheFirstRunTakesTheFrame) {
+    using P = TypeParam;
+    Sequence<P> s({0}, {}, {});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+    ASSERT_FALSE(s.at.empty());
+    EXPECT_EQ(s.at[0] - start, 2 + 16 + 5u);
+}
 
 TYPED_TEST(CareerSequence, RoundsFollowTheOpponentsRank) {
     using P = TypeParam;
