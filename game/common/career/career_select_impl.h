@@ -26,7 +26,7 @@ void make_box(Here<P>& R, uint16_t slot) {
 // The box's place goes into its bitmap's header.
 template <class P>
 void place_box(Here<P>& R, uint16_t slot, uint16_t x) {
-    R.block(3);
+    R.block(4);  // LES BX of the box, LES BX of its bitmap, the two header words stored
     Far ctx = R.ds_far(slot);
     Far b = R.far_at(ctx.seg, ctx.off);
     R.set_word_at(b.seg, uint16_t(b.off + 8), x);
@@ -59,14 +59,14 @@ void career_select_boxers_screen() {
     using namespace career_select_detail;
     Here<P> R{P::Rid::career_select_boxers_screen};
     R.enter(2);  // the result at [BP-2]
-    R.block(5);  // the result's 0 stored; the 0 pushed (MOV, PUSH), PUSH CS, CALL
+    R.block(8);  // PUSH BP, MOV BP,SP, SUB SP; the result's 0 stored; the 0 pushed (MOV, PUSH), PUSH CS, CALL
     uint16_t mode = R.arg(0);
     R.set_local(-2, 0);
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
-    // POP CX; the buffer's two words tested (3), the mode's and the count's
-    // tests with their jumps (4).
-    R.block(8);
+    // POP CX; the buffer's two words tested (3), the mode's test and jump
+    // (2), in the career mode the count through ES (LES BX, CMP, the jump).
     Far file = R.ds_far(P::ds::career_buffer);
+    R.block(is_null(file) ? 4 : mode == 0 ? 9 : 6);
     if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
         R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);

@@ -204,6 +204,41 @@ TYPED_TEST(CareerSelect, EveryStretchIsCharged) {
     clock.expect_every_stretch_charged(start);
 }
 
+// The runs its steps fix: the frame with the result's word and the load's
+// call (8); the buffer's, the mode's and (in the career mode) the count's
+// tests before the first box or the notice; each box placed through its
+// context and bitmap (LES, LES, two stores), after both are made or each
+// after its own as the program does.
+TYPED_TEST(CareerSelect, TheFrameTheTestsAndThePlacesAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mode;
+        int count;
+        uint64_t tests;  // from the load to the first box's call or the notice
+    };
+    const Case cases[] = {{0, 3, 9 + 7}, {1, 3, 6 + 7}, {0, 1, 9 + 4}, {1, -1, 4 + 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.count << " entries");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Select<P> s(m, c.count, true, {1, 1});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_GE(runs.size(), 3u);
+        EXPECT_EQ(runs[0], 8u);
+        EXPECT_EQ(runs[1], c.tests);
+        if (c.count > 1) {
+            // The second box's run and the run to the mouse's call: both
+            // places after the second box, or one after each.
+            constexpr bool both_first = requires { requires P::select_boxes_made_before_placed; };
+            EXPECT_EQ(runs[2], both_first ? 3u + 7u : 3u + 4u + 7u);
+            EXPECT_EQ(runs[3], both_first ? 3u + 4u + 4u + 1u : 3u + 4u + 1u);
+        }
+    }
+}
+
 // Each stretch of the screen runs at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments the ADD SP, on
 // every way: one side and two, a roster boxer or a career boxer on side 1,
