@@ -95,14 +95,18 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
 template <class P>
 void erase(Here<P>& R) {
     Far t = load_table(R);
+    R.block(3);  // the table's two words tested (MOV, OR), the jump
     if (!is_null(t)) {
+        R.block(2);  // LES BX of the table; i := 0
         for (uint16_t i = 0; i < ENTRIES; i++) {
-            R.block(4);
+            if (i != 0) R.poll();  // the jump back
+            // The three words stored through ES:BX, BX stepped by 208, i
+            // stepped, compared with 10, the jump back.
+            R.block(7);
             uint16_t at = uint16_t(t.off + ENTRY * i);
             R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);  // the bouts, then the earnings' high word, then its low
             R.set_word_at(t.seg, uint16_t(at + EARNINGS + 2), 0);
             R.set_word_at(t.seg, uint16_t(at + EARNINGS), 0);
-            R.poll();
         }
         save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
         R.block(4);
@@ -131,13 +135,15 @@ void career_records_screen() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_records_screen};
     R.enter(Frame<P>::LOCALS);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the song's number pushed (MOV, PUSH), CALL
     R.call_far(P::Rid::game_load_song, SONG);
     R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
     Far t = load_table(R);
+    R.block(3);  // the table's two words tested (MOV, OR), the jump
     if (!is_null(t)) {
+        R.block(1);  // i := 0
         for (uint16_t i = 0; i < ENTRIES; i++) {
             // The entry's offset from the index (4), its bouts through ES
             // compared with 0, the jump.
@@ -146,7 +152,7 @@ void career_records_screen() {
             if (R.word_at(e.seg, uint16_t(e.off + BOUTS)) == 0) break;
             draw_row(R, e, i, int16_t(R.arg(0)) == int16_t(i));
             R.block(3);  // the index stepped, compared with 10, the jump back
-            R.poll();
+            if (i + 1 < ENTRIES) R.poll();
         }
         R.block(4);
         R.call_far(P::Rid::mem_free, t);

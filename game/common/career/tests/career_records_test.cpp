@@ -11,6 +11,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -394,6 +395,68 @@ Bytes two_records() {
 
 // Every straight stretch of the screen charges something: the rows drawn
 // and Esc.
+// The screen's runs its steps fix: the frame with its locals and the
+// song's call (6); after the table's load its test, i := 0, the first
+// row's address and bouts test and the name's call (the load's clean-up
+// 3 + 3 + 1 + 6 + 9). The rows' loop and the erase's polls only where they
+// jump back: nine each for ten entries.
+TYPED_TEST(CareerRecords, TheFrameTheTableTestAndTheLoopsPollsAreCharged) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x6000;
+    const auto before = call_clock::CallClock<P>::table();
+    Records<P> s({1, 2});
+    for (int p = 0; p < 10; p++) {
+        Bytes e = entry("N", 3, 1, 1, 0x00025000u, 90);
+        for (size_t i = 0; i < e.size(); i++) cpu_memory[RoutineMachine::lin(TABLE, uint16_t(208 * p + i))] = e[i];
+    }
+    s.m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+    s.m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+    s.m.fake(P::Rid::mem_free);
+    s.log.answers["career_question_dialog"] = {1};
+    call_clock::CallClock<P> clock(before);
+    PollTrail trail(s.m.traces);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    const std::vector<uint64_t> runs = call_clock::stretches(start);
+    const auto& st = call_clock::state();
+    EXPECT_EQ(runs[0], 6u);
+    const std::string load = P::addr[size_t(P::Rid::res_load_raw2)].name;
+    const std::string decode = P::addr[size_t(P::Rid::ui_decode_record_text)].name;
+    const std::string save = P::addr[size_t(P::Rid::sys_save_file2)].name;
+    size_t i = 0;
+    while (i < st.lines.size() && st.lines[i] != decode) i++;
+    ASSERT_LT(i, st.lines.size());
+    ASSERT_EQ(st.lines[i - 1], load);
+    EXPECT_EQ(runs[i], 3 + 3 + 1 + 6 + 9u);
+    // The polls between the first row and the table's free, and between the
+    // erase's load and its save.
+    auto polls_between = [&](const std::string& a, size_t from, const std::string& b) {
+        size_t x = from;
+        while (x < st.lines.size() && st.lines[x] != a) x++;
+        size_t y = x;
+        while (y < st.lines.size() && st.lines[y] != b) y++;
+        EXPECT_LT(y, st.lines.size()) << a << " .. " << b;
+        if (y >= st.lines.size()) return size_t(0);
+        // The screen's own polls, at its entry's place.
+        const uint16_t own = GameMachine<P>::far_to(P::Rid::career_records_screen).off;
+        size_t n = 0;
+        for (const auto& p : trail.polls) n += p.cycles > st.at[x] && p.cycles < st.at[y] && p.target == own;
+        return n;
+    };
+    EXPECT_EQ(polls_between(decode, 0, P::addr[size_t(P::Rid::mem_free)].name), 9u) << "the rows";
+    // The erase's loop: after its load, the table's test, LES and i := 0
+    // (3 + 3 + 2), ten passes of 7 (its three stores, BX and i stepped, the
+    // compare and the jump back); the screen's polls inside those cycles.
+    size_t second = i + 1;
+    while (second < st.lines.size() && st.lines[second] != load) second++;
+    ASSERT_LT(second, st.lines.size());
+    const uint16_t own = GameMachine<P>::far_to(P::Rid::career_records_screen).off;
+    size_t erase_polls = 0;
+    for (const auto& p : trail.polls)
+        erase_polls += p.target == own && p.cycles > st.at[second] && p.cycles <= st.at[second] + 3 + 3 + 2 + 10 * 7;
+    EXPECT_EQ(erase_polls, 9u) << "the erase";
+}
+
 TYPED_TEST(CareerRecords, EveryStretchIsCharged) {
     using P = TypeParam;
     const auto before = call_clock::CallClock<P>::table();
