@@ -24,14 +24,18 @@ constexpr uint16_t LOCALS = WORDS + TEXT_BYTES;
 
 enum Action : uint16_t { NONE = 0, DOWN = 1, UP = 2, CHOOSE = 3, LEAVE = 4 };
 
-// Roster record i into the opponent's profile, word by word.
+// Roster record i into the opponent's profile, its 68 words from the
+// lowest up as one string move (REP MOVSW, one a repetition), no poll
+// inside it: the record's address (MOV AX,136; IMUL; LDS SI; ADD SI,AX)
+// with DS kept round it (PUSH DS; PUSH DS; POP ES before), the profile's
+// address into DI, MOV CX,68, the move, POP DS.
 template <class P>
 void copy_opponent(Here<P>& R, Far roster, uint16_t i) {
     using career_view_detail::PROFILE;
+    R.block(11);
     for (uint16_t b = 0; b < PROFILE; b += 2) {
-        R.block(2);
+        R.block(1);
         R.set_ds_word(uint16_t(P::ds::side_profile + PROFILE + b), R.word_at(roster.seg, uint16_t(roster.off + PROFILE * i + b)));
-        if ((b & 0x3E) == 0x3E) R.poll();
     }
 }
 
@@ -73,7 +77,7 @@ void career_ranking_screen() {
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};
     R.enter(LOCALS);
-    R.block(2);
+    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP; PUSH CS, CALL
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -194,8 +198,8 @@ void career_ranking_screen() {
                 R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), uint16_t(f), flag);
                 R.block(1);  // ADD SP
             }
-            R.block(3);
-            R.poll();
+            R.block(3);  // INC, the compare with 7, the jump back
+            if (r + 1 < int16_t(ROWS)) R.poll();
         }
         R.block(11);
         R.call_far(P::Rid::mod_draw_frame, uint16_t(0), uint16_t(63), uint16_t(214), uint16_t(135),
@@ -240,14 +244,24 @@ void career_ranking_screen() {
             R.call_far(P::Rid::draw3d_screen_frame);
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
-            R.block(6);  // the mouse's y kept; the mouse word's, the button's and the y's tests
+            // The mouse's y kept (1); the mouse word's test and jump (2);
+            // then each of the three tests in turn: the button's bit
+            // (TEST, JZ) and the y's compares and jumps (1, 2, 2 of them),
+            // until one holds; an action found stored, the JMP to it.
             int16_t y = int16_t(R.ds_word(P::ds::mouse_y));
             bool button = (R.ds_byte(P::ds::mouse_buttons) & 1) != 0;
-            if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y < ROW_Y) {
+            const bool mouse = R.ds_word(P::ds::mouse_in_use) != 0;
+            uint32_t tests = 3;
+            if (mouse) {
+                tests += button ? (y < ROW_Y ? 4 : 4 + (y < 136 ? 4 : 6) + (y >= 136 && y <= 149 ? 0 : y < 66 ? 4 : 6)) : 6;
+                if (button && (y < ROW_Y || (y >= 136 && y <= 149))) tests += 2;
+            }
+            R.block(tests);
+            if (mouse && button && y < ROW_Y) {
                 action = UP, found = true;
-            } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 136 && y <= 149) {
+            } else if (mouse && button && y >= 136 && y <= 149) {
                 action = DOWN, found = true;
-            } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 66 && y <= 134) {
+            } else if (mouse && button && y >= 66 && y <= 134) {
                 R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
                 // The row from y over 10 plus the top row, kept (6); its
@@ -260,10 +274,13 @@ void career_ranking_screen() {
                 R.block(1);  // ADD SP
                 found = true;
             } else if (key(R, KEY_UP) || key(R, KEY_W)) {
+                R.block(2);  // the action stored, the JMP to it
                 action = UP, found = true;
             } else if (key(R, KEY_DOWN) || key(R, KEY_X)) {
+                R.block(2);
                 action = DOWN, found = true;
             } else if (key(R, KEY_ESC)) {
+                R.block(2);
                 action = LEAVE, found = true;
             } else {
                 R.block(1);
@@ -276,16 +293,27 @@ void career_ranking_screen() {
             if (!found) R.poll();
         }
 
-        R.block(4);
+        // The action loaded and compared with 1, 2, 3 and 4 in turn (a CMP
+        // and a jump each) until one holds.
+        R.block(action == DOWN ? 3 : action == UP ? 5 : action == CHOOSE ? 7 : 9);
         if (action == DOWN) {
-            R.block(6);  // the two compares, the step and the top row's move, a JMP
-            if (n < int16_t(LAST)) n++;
-            if (n > f + 5) f = int16_t(n - 5);
+            // n's compare with 50, the jump, INC; f + 5 (MOV, ADD) compared
+            // with n, the jump; n - 5 into f (MOV, SUB, MOV); the JMP.
+            const bool step = n < int16_t(LAST);
+            if (step) n++;
+            const bool move = n > f + 5;
+            R.block(2 + (step ? 1 : 0) + 4 + (move ? 3 : 0) + 1);
+            if (move) f = int16_t(n - 5);
         } else if (action == UP) {
-            R.block(6);
-            if (n > 1) n--;
-            if (n < f) f = n;
+            // n's compare with 1, the jump, DEC; n (MOV) compared with f, the
+            // jump; its store into f; the JMP.
+            const bool step = n > 1;
+            if (step) n--;
+            const bool move = n < f;
+            R.block(2 + (step ? 1 : 0) + 3 + (move ? 1 : 0) + 1);
+            if (move) f = n;
         } else if (action == CHOOSE) {
+            R.block(2);  // may_challenge's test and jump
             if (!may_challenge && !key(R, KEY_1)) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
@@ -307,7 +335,7 @@ void career_ranking_screen() {
         R.block(1);
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // the running flag's test and the jump out; CALL
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.call_far(P::Rid::fight_pause_off);

@@ -275,6 +275,55 @@ TYPED_TEST(CareerRanking, MouseClicksMoveOneStep) {
     }
 }
 
+// The runs the mouse's tests and the actions fix, by the way taken: the
+// frame and the roster's call (5); after a pass with the button down, the
+// y kept, the mouse word's test and each of the three tests in turn until
+// one holds (above the list 7, the down strip 13, the list 17), the action
+// stored and its JMP; the action's compares (up 5, down 3), n's step and
+// f's test, and the redraw's head (the jump back, the running test, CALL).
+TYPED_TEST(CareerRanking, TheMousesTestsAndTheActionsAreChargedByTheWayTaken) {
+    using P = TypeParam;
+    struct Case {
+        int16_t y;
+        const char* next;  // the call that ends the run after the button's pass
+        uint64_t charged;
+    };
+    // Rank 10: n = 9, f = 7.
+    const Case cases[] = {
+        {40, "ui_mouse_hide", 7 + 2 + 5 + (2 + 1 + 3 + 1) + 1 + 3},    // up: n 8, f stays
+        {140, "ui_mouse_hide", 13 + 2 + 3 + (2 + 1 + 4 + 1) + 1 + 3},  // down: n 10, f stays
+        {70, "ui_take_choice", 17 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Ranking<P> s(m, 10, {});
+        m.set_ds_word(P::ds::mouse_in_use, 1);
+        int passes = 0;
+        m.fake(P::Rid::ui_event_loop).action = [&] {
+            passes++;
+            m.set_ds_word(P::ds::mouse_y, uint16_t(c.y));
+            m.poke(P::dgroup, P::ds::mouse_buttons, {uint8_t(passes == 1 ? 1 : 0)});
+            if (passes == 2) s.keys[0x01] = 1;
+        };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        EXPECT_EQ(runs[0], 5u);
+        const std::string loop = P::addr[size_t(P::Rid::ui_event_loop)].name;
+        size_t i = 0;
+        while (i < lines.size() && lines[i] != loop) i++;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(lines[i + 1], P::addr[size_t(c.next == std::string("ui_mouse_hide") ? P::Rid::ui_mouse_hide
+                                                                                     : P::Rid::ui_take_choice)]
+                                    .name);
+        EXPECT_EQ(runs[i + 1], c.charged);
+    }
+}
+
 // The input loop jumps back, a poll, only on a pass whose choice is 0; a
 // pass that finds an action goes on to it, and the redraw loop's own jump
 // back follows. So between the leaving choice and the roster's release one
