@@ -55,7 +55,7 @@ template <class P>
 void create_preview_buffer(Here<P>& R) {
     R.block(7);
     surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
-    R.block(6);
+    R.block(7);  // ADD SP; the box's two words stored; LES BX of it and of its bitmap; the two header words stored
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);
     Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
@@ -124,9 +124,9 @@ void add_new_entry(Here<P>& R) {
         R.set_word_at(e.seg, uint16_t(e.off + i), 0);
     }
     for (uint16_t i = 0; i < OPPONENTS; i++) {
+        if (i != 0) R.poll();  // the jump back
         R.block(2);
         R.set_byte_at(e.seg, uint16_t(e.off + FLAGS + i), i >= FIRST_FLAGGED ? 1 : 0);
-        R.poll();
     }
 }
 
@@ -177,7 +177,9 @@ void career_manage_screen() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     bool running = true;
-    R.block(5);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH SI, PUSH DI; the running flag's 1
+    // stored; the 1 pushed (MOV, PUSH), PUSH CS, CALL.
+    R.block(10);
     R.call_far(P::Rid::career_load_data_file, uint16_t(1));
     R.block(2);  // POP CX, CALL
     R.call_far(P::Rid::ui_mouse_hide);
@@ -211,6 +213,7 @@ void career_manage_screen() {
             R.call_far(P::Rid::input_key_down, ESC);
             R.block(3);  // POP CX; the answer's test and jump
             if (cpu_regs.AX != 0) {
+                R.block(2);  // the action's 5 stored, the JMP to the dispatch
                 action = LEAVE;
                 break;
             }
@@ -359,7 +362,7 @@ void career_manage_screen() {
         R.block(1);
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // the running flag's test and the jump out; CALL
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.call_far(P::Rid::fight_pause_off);

@@ -338,6 +338,42 @@ TYPED_TEST(CareerManage, AFailedExportKeepsTheOldExchangeFile) {
 
 // Every straight stretch of the screen charges something: the set-up, the
 // preview's passes, a choice and the way out.
+// The runs its steps fix: the frame with SI and DI saved, the running
+// flag's 1 and the load's call (10); the preview box's two words kept and
+// its place through its bitmap before the view's call (7 + 2); the way
+// out, by Esc (its 5 stored and the JMP) or by the leave choice: the
+// dispatch's table, the flag cleared, the jump back, the running test out
+// and the end's call.
+TYPED_TEST(CareerManage, TheFrameTheBoxAndTheWayOutAreChargedWhole) {
+    using P = TypeParam;
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "the leave choice");
+        const auto before = call_clock::CallClock<P>::table();
+        Manage<P> k({});
+        k.m.fake(P::Rid::career_load_data_file);
+        k.m.fake(P::Rid::career_save_data_file);
+        if (esc) k.m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(k.m.call(P::Rid::career_manage_screen).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        auto at = [&](typename P::Rid id) {
+            size_t i = 0;
+            while (i < lines.size() && lines[i] != P::addr[size_t(id)].name) i++;
+            return i;
+        };
+        EXPECT_EQ(runs[0], 10u);
+        const size_t view = at(P::Rid::career_draw_boxer_view);
+        ASSERT_LT(view, lines.size());
+        EXPECT_EQ(lines[view - 1], P::addr[size_t(P::Rid::surf_create_buffer)].name);
+        EXPECT_EQ(runs[view], 7u + 2u);
+        const size_t end = at(P::Rid::ui_end_screen);
+        ASSERT_LT(end, lines.size());
+        EXPECT_EQ(runs[end], esc ? 3u + 2 + 6 + 2 + 1 + 3 : 3u + 6 + 2 + 1 + 3);
+    }
+}
+
 TYPED_TEST(CareerManage, EveryStretchIsCharged) {
     using P = TypeParam;
     const auto before = call_clock::CallClock<P>::table();
