@@ -302,7 +302,9 @@ void career_edit_boxer_screen() {
     constexpr Frame F = FRAME;
     R.enter(F.locals);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH DI, PUSH SI; the running flag, the
+    // profile's address and the choice stored; CALL.
+    R.block(9);
     R.set_local(F.running, 1);
     R.set_local(F.profile, P::ds::side_profile);
     R.set_local(F.choice, 0);

@@ -452,6 +452,22 @@ TYPED_TEST(CareerEditor, EveryStretchIsCharged) {
     clock.expect_every_stretch_charged(start);
 }
 
+// The opening's first run: the frame with DI and SI saved below its five
+// words, the running flag, the profile's address and the choice stored,
+// and the mouse's call.
+TYPED_TEST(CareerEditor, TheFirstRunTakesTheFrameAndItsWords) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Editor<P> e({});
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(e.run().returned);
+    const auto& st = call_clock::state();
+    ASSERT_FALSE(st.lines.empty());
+    EXPECT_EQ(st.lines.front(), P::addr[size_t(P::Rid::ui_mouse_hide)].name);
+    EXPECT_EQ(st.at.front() - start, 5u + 3u + 1u);
+}
+
 // Each stretch of the screen, its frames and every choice's handling runs
 // at least the pushes of its call's arguments and the CALL, and after a
 // call with arguments the ADD SP: the opening, frames that take no choice,
