@@ -152,18 +152,34 @@ void column_path(Here<P>& R) {
     column_from_c3<P, XOR>(R, Ip{K::column});
 }
 
+// An edge byte's steps: the fill's read, AND with the keep mask, OR and
+// store; the XOR's XOR of the masked colour byte and the step past it.
+template <bool XOR>
+constexpr uint32_t EDGE_STEPS = XOR ? 2 : 4;
+// The row pointer's set-up (the row doubled plus the row table's address),
+// the test of the first row's bit 0 and its jump.
+constexpr uint32_t ROWS_SETUP = 3, PARITY_TEST = 2;
+// A row's end: the pointer's step, the count's decrement and the jump back.
+constexpr uint32_t ROW_END = 3;
+
 // Rows of a case with middle bytes: the left edge (when there is one), n
 // bytes, the right edge (when there is one); `swapped` tells whether the
 // words were swapped before the first row. `loop` is the rows' head: the
-// routine's entry where no head of their own is known.
+// routine's entry where no head of their own is known. `setup` is what the
+// way here has not charged of the rows' set-up: the row pointer, the parity
+// test and the swaps of an even first row, each word in use once.
 template <class P, bool XOR>
-void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop) {
+void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup) {
     using K = Rect<P, XOR>;
     const uint16_t c = R.arg(C), lc = R.local(LEFT_C), rc = R.local(RIGHT_C);
     const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
     const uint16_t y = R.arg(Y);
+    const uint32_t words = 1u + left + right;
+    R.block(setup, loop);
     for (uint16_t i = 0;; i++) {
-        R.block(8, loop);
+        // The row's first byte from the table and col0, the left edge, the
+        // whole bytes' count (the fill's row byte and its repeated store).
+        R.block(2 + (left ? EDGE_STEPS<XOR> : 0) + (XOR ? 1 : 3), loop);
         const unsigned swaps = unsigned(swapped) + i;
         cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
         if (left) {
@@ -171,6 +187,8 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
         K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), n);
+        // The right edge, each word's swap and the row's end.
+        R.block((right ? EDGE_STEPS<XOR> : 0) + words + ROW_END, loop);
         if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
         // Rows are counted on the height argument.
         R.set_arg(H, uint16_t(R.arg(H) - 1));
@@ -179,21 +197,34 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
     }
     rect_exit<P, XOR>(R);
 }
+template <class P, bool XOR>
+void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, Ip loop) {
+    const bool swapped = (R.arg(Y) & 1) == 0;
+    const uint32_t words = 1u + left + right;
+    middle_rows<P, XOR>(R, left, right, n, swapped, loop, ROWS_SETUP + PARITY_TEST + (swapped ? words : 0));
+}
 
 // Case 4: words holding the row byte twice, an odd byte last; rows in SI.
 template <class P, bool XOR>
 void word_rows(Here<P>& R, uint16_t n) {
     using K = Rect<P, XOR>;
-    R.block(6);
+    // The word count halved and stored; the two rows' bytes doubled from
+    // the colour word (three moves), the first row's parity tested and its
+    // jump, the exchange on one way; the row pointer; the rows into SI.
+    R.block(3 + 4 + PARITY_TEST + 1 + ROWS_SETUP + 1);
     R.set_local(WORDS, uint16_t(n >> 1));
     const uint16_t c = R.arg(C), y = R.arg(Y);
     const bool swapped = (y & 1) == 0;
     cpu_regs.SI = R.arg(H);
     for (uint16_t i = 0;; i++) {
-        R.block(8);
+        // The row's first byte, the words' count and their repeated store
+        // (the XOR's test for no word).
+        R.block(4);
         const uint8_t b = row_byte(c, unsigned(swapped) + i);
         cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
         K::full_words(R, cpu_regs.DI, both(b), uint16_t(n >> 1));
+        // The odd byte's store, the exchange of AX and DX and the row's end.
+        R.block((n & 1) + 1 + ROW_END);
         if (n & 1) K::full(R, cpu_regs.DI, b);
         cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
         if (cpu_regs.SI == 0) break;
@@ -209,9 +240,14 @@ void two_edge_rows(Here<P>& R) {
     const uint16_t lc = R.local(LEFT_C), rc = R.local(RIGHT_C), y = R.arg(Y);
     const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
     const bool swapped = (y & 1) == 0;
+    // The rows into CX, the row pointer, the parity test, the two words'
+    // swaps for an even first row.
+    R.block(1 + ROWS_SETUP + PARITY_TEST + (swapped ? 2 : 0));
     cpu_regs.CX = R.arg(H);
     for (uint16_t i = 0;; i++) {
-        R.block(10);
+        // The row's first byte, the two edges, the two swaps, the pointer's
+        // step and the LOOP.
+        R.block(2 + 2 * EDGE_STEPS<XOR> + 2 + 2);
         cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
         K::edge(R, cpu_regs.DI, lk, row_byte(lc, unsigned(swapped) + i));
         K::edge(R, uint16_t(cpu_regs.DI + 1), rk, row_byte(rc, unsigned(swapped) + i));
@@ -232,7 +268,8 @@ void xor_case12_from_jump(Here<P>& R) {
     const Ip way = even ? Ip{0x8675} : Ip{0x867F};
     R.block(1, Ip{0x8673});
     R.block(2, way);
-    middle_rows<P, true>(R, true, false, R.local(N), even, way);
+    // The row pointer's set-up from 867F.
+    middle_rows<P, true>(R, true, false, R.local(N), even, way, ROWS_SETUP);
 }
 
 // From 2AEC:866C: BX the row, its bit 0 tested, then the jump.
@@ -249,11 +286,14 @@ void xor_case12_from_test(Here<P>& R) {
 template <class P, bool XOR>
 void rect_body(Here<P>& R) {
     using K = Rect<P, XOR>;
-    R.block(4, Ip{K::body});
+    // CLD, the width's compare and jump; the height's.
+    R.block(3, Ip{K::body});
     cpu_regs.DF = 0;
     const int16_t x = int16_t(R.arg(X)), w = int16_t(R.arg(W));
-    if (w <= 0 || int16_t(R.arg(H)) <= 0) return rect_exit<P, XOR>(R);
-    R.block(12);
+    if (w <= 0) return rect_exit<P, XOR>(R);
+    R.block(2);
+    if (int16_t(R.arg(H)) <= 0) return rect_exit<P, XOR>(R);
+    R.block(11);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     uint16_t flags = 0;
     const uint16_t col0 = uint16_t(x >> 1);
@@ -270,6 +310,7 @@ void rect_body(Here<P>& R) {
     uint16_t n = uint16_t((end >> 1) - int16_t(col0));
     R.block(4);
     if (n != 0) {
+        R.block(2);  // the flag's OR and n's store
         flags |= MIDDLE;
         R.set_local(N, n);
     }
@@ -297,7 +338,7 @@ void rect_body(Here<P>& R) {
         return word_rows<P, XOR>(R, n);
     case MIDDLE | RIGHT_EDGE:
         R.block(2);
-        return middle_rows<P, XOR>(R, false, true, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
+        return middle_rows<P, XOR>(R, false, true, n, Ip{R.entry});
     case LEFT_EDGE | MIDDLE:
         R.block(3);
         n = uint16_t(n - 1);
@@ -312,13 +353,13 @@ void rect_body(Here<P>& R) {
             R.block(1, Ip{0x8667});
             return xor_case12_from_test(R);
         }
-        return middle_rows<P, XOR>(R, true, false, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
+        return middle_rows<P, XOR>(R, true, false, n, Ip{R.entry});
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
         n = uint16_t(n - 1);
         R.set_local(N, n);
         if (n == 0) return two_edge_rows<P, XOR>(R);
-        return middle_rows<P, XOR>(R, true, true, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
+        return middle_rows<P, XOR>(R, true, true, n, Ip{R.entry});
     default:
         R.jump_table_out_of_range(flags);
     }
@@ -334,7 +375,9 @@ template <class P, bool XOR>
 void rect_clipped(Here<P>& R) {
     using K = Rect<P, XOR>;
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
-    R.block(8);
+    // The prologue's five; the left edge's load, doubling, subtraction and
+    // jump.
+    R.block(9);
     auto leave = [&] {
         R.block(1, Ip{K::clip_exit});
         rect_exit<P, XOR>(R);
@@ -399,7 +442,7 @@ template <class P>
 void gfx_init_video_tandy() {  // 2AEC:4AF8
     using namespace gfx_rect_tandy_detail;
     Here<P> R{P::Rid::gfx_init_video_tandy};
-    R.block(4);  // AX = 0, pushed twice; the CALL
+    R.block(5);  // AX = 0, pushed twice; PUSH CS and the near CALL
     cpu_regs.AX = 0;
     R.call_far(P::Rid::gfx_clear_screen_tandy, uint16_t(0), uint16_t(0));
     R.block(3);  // ADD SP,4; PUSH CS and the near CALL
@@ -444,17 +487,24 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
     Here<P> R{P::Rid::gfx_clear_clip_window_tandy};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(16);
+    // The five of the prologue; the first row, the row count's load and
+    // subtraction, the column, the byte count's load and subtraction, the
+    // colour, ES, the first row's bit 0 tested and the jump, the row
+    // pointer's doubling and the table's address added.
+    R.block(17);
     const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_y_min);
     uint16_t rows = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - first);
     const uint16_t col = gfx_cell<P>(R, draw_ctx::clip_x_min);
     const uint16_t bytes = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - col);
     const uint16_t c = R.arg(0);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    if ((first & 1) == 0) R.block(1);  // an even first row swaps the colour's bytes
     cpu_regs.AX = first & 1 ? c : gfx_rect_tandy_detail::swap_bytes(c);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first);
     for (;;) {
-        R.block(7);
+        // The row's offset and column, the count, the repeated store, the
+        // swap, the pointer's step, DEC and JG.
+        R.block(8);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.SI) + col);
         cpu_regs.CX = bytes;
         R.rep_stosb();
@@ -463,7 +513,7 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
         if (!dec_jg(rows)) break;
         R.poll();
     }
-    R.block(4);
+    R.block(5);  // POP DI, POP SI, POP DS, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -516,17 +566,23 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     Here<P> R{P::Rid::gfx_put_pixel_clipped_tandy};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
-    const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
-    const bool inside = col >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min) &&
-                        col < gfx_signed_cell<P>(R, draw_ctx::clip_x_max) &&
-                        y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min) && y < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
-    if (!inside) {
-        R.block(8);
-        R.pop_regs(Reg::DI, Reg::SI);
-        return R.leave_ret_far();
-    }
+    // The four of the prologue; x's load, SAR, compare and jump; then each
+    // compare and its jump, y loaded before its first.
     R.block(8);
+    const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
+    auto out = [&] {
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    if (col < gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) return out();
+    R.block(2);
+    if (col >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) return out();
+    R.block(3);
+    if (y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return out();
+    R.block(2);
+    if (y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return out();
+    R.block(1);  // the jump to 69DA
     pixel_body(R);  // behind the plotter's saves, past its entry: no identity of its own
 }
 
@@ -535,6 +591,7 @@ void gfx_put_pixel_tandy() {  // 2AEC:69D5
     Here<P> R{P::Rid::gfx_put_pixel_tandy};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI: the five bytes up to 69DA
     gfx_rect_tandy_detail::pixel_body(R);
 }
 
