@@ -197,9 +197,35 @@ void decode(Here<P>& R, Op op) {
 // at the right: the bytes left (MOV, SUB, the store) and their test, the
 // edge counted, the gap (MOV, ADD, SUB, the store).
 constexpr uint32_t BOTTOM_CUT = 5, RIGHT_CUT = 9;
+// The clipped decoder's steps where no text lists them, as the least 8086
+// forms of what they do: from 4E11 the CLD, the stream's LEA and store, n's
+// load and store, x's SAR, the edge count cleared, h's load and y's load,
+// compare with the window's top and jump.
+constexpr uint32_t CLIP_SET_UP = 11;
+// y inside at the top: S cleared, the bottom's ADD, SUB and jump.
+constexpr uint32_t TOP_INSIDE = 4;
+// y above the top: the edge counted, the rows left (MOV, ADD, SUB) and their
+// jump; then the first row, S = (Y0 - y) x n (MOV, SUB, MUL, the store), R
+// and the bottom's MOV, ADD, SUB and jump.
+constexpr uint32_t TOP_CUT = 5, TOP_CUT_ROWS = 11;
+// The columns: x's load, compare with the window's left and jump; from the
+// left edge inside, G cleared and the right's ADD, SUB and jump; from a cut
+// at the left, the edge counted, the bytes left (MOV, ADD, SUB) and their
+// jump, the first column, S's MOV, SUB and ADD, V as the smaller (the
+// window's width by MOV and SUB, the compare, the jump and the move), its
+// test and jump, G = n - V (MOV, SUB, the store).
+constexpr uint32_t COLUMN_TEST = 3, LEFT_INSIDE = 4, LEFT_CUT = 5, LEFT_CUT_BYTES = 13;
+// The six stores of R, the first row, S, V, G and the first column, the edge
+// count's test and its jump.
+constexpr uint32_t CLIP_STORES = 8;
+// A row's end in the clipped decoding: the rows' DEC and jump; the next
+// row's pointer step, its load, the table word, the column added, the
+// bytes a row and the pass-over count G.
+constexpr uint32_t ROWS_TEST = 2, CLIPPED_ROW_STEP = 6;
+
 template <class P>
 void clipped_body(Here<P>& R) {
-    R.block(14, Ip{CLIPPED_BODY});
+    R.block(CLIP_SET_UP, Ip{CLIPPED_BODY});
     cpu_regs.DF = 0;
     const uint16_t header = cpu_regs.SI;
     R.set_local(L_STREAM, uint16_t(header + STREAM));
@@ -213,6 +239,7 @@ void clipped_body(Here<P>& R) {
     int16_t first_row = y, rows = h;
     uint16_t skip_first = 0;
     if (y >= y0) {
+        R.block(TOP_INSIDE);
         if (int16_t(y + h - y1) > 0) {
             R.block(BOTTOM_CUT);
             clipped++;
@@ -220,10 +247,11 @@ void clipped_body(Here<P>& R) {
             if (rows <= 0) return leave_rle(R);
         }
     } else {
-        R.block(8);
+        R.block(TOP_CUT);
         clipped++;
         const int16_t visible = int16_t(y + h - y0);
         if (visible <= 0) return leave_rle(R);
+        R.block(TOP_CUT_ROWS);
         first_row = y0;
         skip_first = uint16_t(uint32_t(uint16_t(y0 - y)) * uint16_t(n));  // the product's low word
         rows = visible;
@@ -233,9 +261,10 @@ void clipped_body(Here<P>& R) {
             if (rows <= 0) return leave_rle(R);
         }
     }
-    R.block(10);
+    R.block(COLUMN_TEST);
     int16_t first_col = c, visible = n, gap = 0;
     if (c >= x0) {
+        R.block(LEFT_INSIDE);
         if (int16_t(c + n - x1) > 0) {
             R.block(RIGHT_CUT);
             visible = int16_t(x1 - c);
@@ -244,9 +273,10 @@ void clipped_body(Here<P>& R) {
             gap = int16_t(c + n - x1);
         }
     } else {
-        R.block(8);
+        R.block(LEFT_CUT);
         clipped++;
         if (int16_t(c + n - x0) <= 0) return leave_rle(R);
+        R.block(LEFT_CUT_BYTES);
         first_col = x0;
         skip_first = uint16_t(skip_first + (x0 - c));
         visible = int16_t(c + n - x0) < int16_t(x1 - x0) ? int16_t(c + n - x0) : int16_t(x1 - x0);
@@ -255,6 +285,7 @@ void clipped_body(Here<P>& R) {
     }
     R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(first_row)), R.set_local(L_SKIP_FIRST, skip_first);
     R.set_local(L_N, uint16_t(visible)), R.set_local(L_SKIP, uint16_t(gap)), R.set_local(L_X, uint16_t(first_col));
+    R.block(CLIP_STORES);
     if (clipped == 0) {
         // On in the unclipped body through the dispatcher, nothing pushed:
         // its far return goes to this routine's caller.
@@ -282,8 +313,9 @@ void clipped_body(Here<P>& R) {
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         if (--left != 0) return true;
+        R.block(ROWS_TEST);
         if (--rows_left == 0) return false;
-        R.block(5);
+        R.block(CLIPPED_ROW_STEP);
         row_at = uint16_t(row_at + 2);
         R.set_local(L_ROW_AT, row_at);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
@@ -328,6 +360,10 @@ void clipped_body(Here<P>& R) {
             if (written && more && k + 1 < count) {
                 if (quiet) edges++;
                 else R.poll();
+                // A row's end that leaves the group's rest in a pass-over:
+                // that part's counts and the stream pointer, as at a
+                // group's start.
+                if (pass != 0) R.block(4);
             }
         }
         kit_count_waited_polls(edges, R.entry);

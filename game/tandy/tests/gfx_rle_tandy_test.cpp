@@ -278,10 +278,12 @@ TEST(TandyRle, ClippedDecodingPassesOverALiteralGroupUnread) {
 
 // The clipped decoder's groups the same way: the control byte's read and
 // tests, the count (and a run's byte), a part passed over, a block a byte
-// written, the row's change, the JMP back; the last row's last byte ends
-// it. Rows of four at byte column 1, the window to byte column 2: a run of
-// three (two written, one passed over), one literal passed over, a run of
-// two written.
+// written, the row's end (the rows' DEC and jump) and change (the pointer,
+// the table word, the column, the bytes a row and the pass-over count: six),
+// the JMP back; the last row's last byte ends it after its rows' test. Rows
+// of four at byte column 1, the window to byte column 2: a run of three (two
+// written, one passed over, that part's counts after the row's change), one
+// literal passed over, a run of two written.
 TEST(TandyRle, TheClippedGroupsChargeTheirSetUpAndTheJumpBack) {
     M m;
     tandy_card(m);
@@ -290,17 +292,21 @@ TEST(TandyRle, TheClippedGroupsChargeTheirSetUpAndTheJumpBack) {
     write_bitmap(m, 4, 2, 2, 0, {0x03, 0xAA, 0xFF, 0x11, 0x02, 0xBB, 0x00});
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
-    const std::vector<uint64_t> want{4, 3, 4, 4, 5, 1, 4, 3, 4, 1, 4, 3, 4, 4, 6};
+    const std::vector<uint64_t> want{4, 3, 4, 4, 2, 6, 4, 1, 4, 3, 4, 1, 4, 3, 4, 4, 2, 6};
     const std::vector<uint64_t> got = charge.charges();
-    ASSERT_GE(got.size(), want.size());
+        ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
     EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 1)), 0xBB);
     EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xBB);
 }
 
 // A cut at the bottom or at the right charges its steps in the window's
-// tests: the blocks of the set-up, the rows' test, the columns' test and
-// the clipped decoding's set-up, the cut's own where it is.
+// tests: the set-up to y's test (11), the top inside (S cleared, the
+// bottom's test: 4) or cut (5, then the first row, S's product, R and the
+// bottom's test: 11), the bottom's cut (5), the columns' test (3), the left
+// inside (G cleared, the right's test: 4) or cut, the right's cut (9), the six
+// stores with the edge count's test (8), then the JMP into the unclipped
+// body (1) or the clipped decoding's set-up (10).
 TEST(TandyRle, EachCutChargesItsSteps) {
     struct Case {
         int16_t x, y;
@@ -309,11 +315,14 @@ TEST(TandyRle, EachCutChargesItsSteps) {
         const char* why;
     };
     // Four bytes a row; the window's byte columns 2 to 9, rows 2 to 8.
-    const Case cases[] = {{8, 3, 3, {14, 10, 1}, "nothing cut"},
-                          {8, 7, 3, {14, 5, 10, 10}, "the bottom"},
-                          {14, 3, 3, {14, 10, 9, 10}, "the right"},
-                          {8, 0, 3, {14, 8, 10, 10}, "the top"},
-                          {8, 0, 10, {14, 8, 5, 10, 10}, "the top and the bottom"}};
+    const Case cases[] = {{8, 3, 3, {11, 4, 3, 4, 8, 1}, "nothing cut"},
+                          {8, 7, 3, {11, 4, 5, 3, 4, 8, 10}, "the bottom"},
+                          {14, 3, 3, {11, 4, 3, 4, 9, 8, 10}, "the right"},
+                          {8, 0, 3, {11, 5, 11, 3, 4, 8, 10}, "the top"},
+                          {8, 0, 10, {11, 5, 11, 5, 3, 4, 8, 10}, "the top and the bottom"},
+                          // The left's cut (5), then the first column, S, V
+                          // as the smaller, its test and G (13).
+                          {2, 3, 3, {11, 4, 3, 5, 13, 8, 10}, "the left"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         M m;
@@ -323,7 +332,7 @@ TEST(TandyRle, EachCutChargesItsSteps) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
         std::vector<uint64_t> got = charge.charges();
-        ASSERT_GT(got.size(), c.want.size());
+                ASSERT_GT(got.size(), c.want.size());
         EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.begin() + 1 + long(c.want.size())), c.want);
     }
 }
@@ -413,7 +422,9 @@ void resume_frame() {
 // LEA AX,[SI+16], its store, the row length's load and store and SAR of x
 // in the frame, six; the AND and OR decoders have the same layout. The
 // clipped decoder's entries share its body from 4E11, whose first block
-// runs to the window's first test.
+// runs to the window's first test: CLD, the stream's LEA and store, n's load
+// and store, x's SAR, the edge count cleared, h's load, y's load, compare
+// and jump (11).
 TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     const struct {
         Rid rid;
@@ -431,9 +442,9 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
         {Rid::gfx_or_rle_bitmap_tandy, 0, 0x5615},
         {Rid::gfx_or_rle_bitmap_at_tandy, 1, 0x5615},
         {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, 2, 0x5615},
-        {Rid::gfx_draw_rle_bitmap_clipped_tandy, 0, 0x4E11, 14},
-        {Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, 1, 0x4E11, 14},
-        {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, 2, 0x4E11, 14},
+        {Rid::gfx_draw_rle_bitmap_clipped_tandy, 0, 0x4E11, 11},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, 1, 0x4E11, 11},
+        {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, 2, 0x4E11, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
