@@ -383,12 +383,51 @@ constexpr uint16_t DITHER_LOCALS = 26;
 constexpr int D_COL = -2, D_Y = -4, D_WIDTH = -6, D_LEFT = -0x0A, D_ROW_AT = -0x0C, D_NIBBLE = -0x0E, D_FIRST = -0x10,
               D_PHASE = -0x12, D_STREAM = -0x14, D_EXCESS = -0x16;
 
+// The byte-a-pixel decoder's steps, none listed by a text, as the least 8086
+// forms of what they do. From 584B: CLD; the width's load and two stores;
+// x's load, copy, SAR and store, the parity's AND, doubling and two stores;
+// the phase's test, clear and jump (its set on the odd way); the row entry
+// (load, doubling, the table's address, the store), DI from its word and
+// col, ES; SI past the header.
+constexpr uint32_t REMAP_SET_UP = 23;
+// A run's count kept (CBW, the exchange), its colour read, compared with FFh
+// and the jump.
+constexpr uint32_t RUN_READ = 5;
+// A skipped run: left's SUB and jump; within the row, q from the nibble
+// (MOV, SHR, ADD); past it, DI from the row entry (three) and q from the
+// first nibble and the width less left (four); then the nibble from q's bit
+// 0 and DI moved by q SHR 1 (five) and the JMP back.
+constexpr uint32_t SKIP_TEST = 2, SKIP_IN_ROW = 3, SKIP_PAST_ROW = 7, SKIP_END = 6;
+// A coloured run: SI saved, the colour as an index (two), the four table
+// loads, the phase's compare and jump (the exchange on phase 4), BX = CX.
+constexpr uint32_t COLOUR_SET_UP = 10;
+// A part (R1, L1): the nibble's load, the compare with left and its jump;
+// a part that fills the row: count, excess (two), left cleared, the JMP over
+// the other way; one that ends in it: excess cleared, left's SUB and the
+// next nibble (MOV, doubling, ADD, AND, the store).
+constexpr uint32_t PART_TEST = 3, PART_FILLS = 5, PART_ENDS = 7;
+// A coloured part's test of its starting nibble and the jump.
+constexpr uint32_t NIBBLE_TEST = 2;
+// A literal group's count negated and kept; its pixel loop chosen by the
+// nibble plus the phase (MOV, ADD, the range's CMP and JA, the JMP through
+// the table).
+constexpr uint32_t LITERAL_COUNT = 2, LITERAL_DISPATCH = 5;
+// After a part: left's compare and jump; the rest of the row's way (a
+// coloured run's SI restored) and the JMP to the next control byte; after a
+// row change, the exchange of DX and BX (coloured), excess's compare and
+// jump, then its load into n and the JMP back to the part.
+constexpr uint32_t LEFT_TEST = 2, EXCESS_TEST = 2, EXCESS_AGAIN = 2;
+// The row change: the entry's ADD, the phase's XOR, DI from the entry (three),
+// the next nibble and left from their sources (MOV and store each).
+constexpr uint32_t REMAP_ROW_CHANGE = 9;
+
 // The byte-a-pixel decoder from 2AEC:584B: each colour index through the
 // nibble maps of its row's phase and its pixel's parity; FFh runs pass over.
 template <class P>
 void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
     const uint16_t header = cpu_regs.SI;
-    R.block(20, Ip{0x584B});
+    R.block(REMAP_SET_UP, Ip{0x584B});
+    if (R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1) R.block(1);  // the phase's set
     R.set_local(D_Y, y);
     cpu_regs.DF = 0;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
@@ -404,7 +443,7 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
     cpu_regs.SI = uint16_t(header + STREAM);
     auto map = [&](uint16_t which, uint8_t c) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::nibble_maps + 0x100 * which + c)); };
     auto next_row = [&] {
-        R.block(6);
+        R.block(REMAP_ROW_CHANGE);
         R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
         R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
@@ -418,11 +457,14 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
         const uint16_t s = R.local(D_NIBBLE);
         const int16_t left = int16_t(R.local(D_LEFT));
         int16_t count;
+        R.block(PART_TEST);
         if (inclusive ? n >= left : n > left) {
+            R.block(PART_FILLS);
             count = left;
             R.set_local(D_EXCESS, uint16_t(n - left));
             R.set_local(D_LEFT, 0);
         } else {
+            R.block(PART_ENDS);
             count = n;
             R.set_local(D_EXCESS, 0);
             R.set_local(D_LEFT, uint16_t(left - n));
@@ -444,13 +486,15 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
         if (b == 0) break;
         if (b < 0x80) {
             int16_t n = b;
+            R.block(RUN_READ);
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (c == 0xFF) {
-                R.block(8);
+                R.block(SKIP_TEST);
                 R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) - n));
                 uint16_t q;
                 if (int16_t(R.local(D_LEFT)) > 0) {
+                    R.block(SKIP_IN_ROW);
                     q = uint16_t(R.local(D_NIBBLE) / 2 + n);
                 } else {
                     // Rows passed over until the run ends inside one; the
@@ -466,26 +510,26 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                         R.poll();
                     }
                     // DI from the row entry (BX, the table word, col's
-                    // ADD); q from the first nibble and width less left,
-                    // beyond what the short way's q takes.
-                    R.block(5);
+                    // ADD); q from the first nibble and width less left.
+                    R.block(SKIP_PAST_ROW);
                     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
                     q = uint16_t(R.local(D_FIRST) / 2 + (R.local(D_WIDTH) - R.local(D_LEFT)));
                 }
+                R.block(SKIP_END);
                 R.set_local(D_NIBBLE, uint16_t((q & 1) * 2));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 1));
                 R.poll();
                 continue;
             }
-            R.block(14);
+            R.block(COLOUR_SET_UP + (R.local(D_PHASE) == 4 ? 1 : 0));
             R.set_local(D_STREAM, cpu_regs.SI);
             cpu_regs.DX = uint16_t(map(0, c) << 8 | map(1, c));
             cpu_regs.CX = uint16_t(map(2, c) << 8 | map(3, c));
             if (R.local(D_PHASE) == 4) std::swap(cpu_regs.DX, cpu_regs.CX);
             cpu_regs.BX = cpu_regs.CX;
             for (;;) {
-                R.block(8);
                 auto [s, count] = part(n, true);
+                R.block(NIBBLE_TEST);
                 // From a low nibble: the byte read, AND, OR with DL, the
                 // store and INC DI, count's DEC and its JLE.
                 if (s == 2 && count > 0) {
@@ -512,25 +556,38 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                         high(hi(cpu_regs.DX));
                     }
                 }
-                if (R.local(D_LEFT) != 0) break;
+                R.block(LEFT_TEST);
+                if (R.local(D_LEFT) != 0) {
+                    R.block(2);  // SI restored, the JMP
+                    break;
+                }
                 next_row();
+                R.block(1 + EXCESS_TEST);
                 std::swap(cpu_regs.DX, cpu_regs.BX);
-                if (R.local(D_EXCESS) == 0) break;
+                if (R.local(D_EXCESS) == 0) {
+                    R.block(2);  // SI restored, the JMP
+                    break;
+                }
+                R.block(EXCESS_AGAIN);
                 n = int16_t(R.local(D_EXCESS));
                 R.poll();
             }
             cpu_regs.SI = R.local(D_STREAM);
         } else {
             int16_t n = int16_t(256 - b);
+            R.block(LITERAL_COUNT);
             for (;;) {
-                R.block(8);
                 const auto [s, count] = part(n, false);
                 const uint16_t phase = R.local(D_PHASE);
                 const uint16_t index = uint16_t(s + phase);
+                R.block(LITERAL_DISPATCH);
                 if (index > 6) R.jump_table_out_of_range(index);
                 const uint16_t maps = phase ? 2 : 0;
                 bool at_high = s == 0;
                 for (int16_t k = 0; k < count; k++) {
+                    // A pixel: LODSB, the index, the table's byte, the AND and
+                    // OR into the destination, the LOOP; a low nibble steps DI.
+                    R.block(at_high ? 6 : 7);
                     const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     if (at_high) high(map(maps, c));
@@ -538,10 +595,18 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     at_high = !at_high;
                     if (k + 1 < count) R.poll();  // the pixel loop's back edge
                 }
-                R.charge(uint16_t(6 * count));
-                if (R.local(D_LEFT) != 0) break;
+                R.block(LEFT_TEST);
+                if (R.local(D_LEFT) != 0) {
+                    R.block(1);  // the JMP
+                    break;
+                }
                 next_row();
-                if (R.local(D_EXCESS) == 0) break;
+                R.block(EXCESS_TEST);
+                if (R.local(D_EXCESS) == 0) {
+                    R.block(1);  // the JMP
+                    break;
+                }
+                R.block(EXCESS_AGAIN);
                 n = int16_t(R.local(D_EXCESS));
                 R.poll();
             }

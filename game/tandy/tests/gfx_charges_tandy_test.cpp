@@ -106,7 +106,9 @@ TEST(TandyCharges, ADitheredPicturesColouredRunIsOneRepeatedByteStore) {
 // (read, AND, OR, store, DEC, JLE: six), the test for two pixels, the whole
 // bytes' set-up (five) with the repetitions, the test for an odd pixel and
 // its masked store (four). A skipped run that passes row ends costs five a
-// row passed and five to find its place in the row it ends in.
+// row passed and seven to find its place in the row it ends in (DI from the
+// row entry, q from the first nibble and the width less left) where one
+// that ends in its own row finds q in three.
 TEST(TandyCharges, ADitheredPicturesRunsChargeTheirParts) {
     auto run = [](uint8_t n, uint8_t colour, int16_t x) {
         return cost([=](M& m) {
@@ -127,7 +129,7 @@ TEST(TandyCharges, ADitheredPicturesRunsChargeTheirParts) {
         {10, 0x05, 1, 3, 5 + 1, "a byte more"},
         {11, 0x05, 1, 2, 2 + 2 + 4, "a low nibble, then a high one"},
         {11, 0x05, 1, 4, 2 + 5 + 1 + 2 + 4, "a low nibble, a byte, a high nibble"},
-        {10, 0xFF, 5, 15, 5 + 5, "over one row end"},
+        {10, 0xFF, 5, 15, 5 + 7 - 3, "over one row end"},
         {10, 0xFF, 15, 25, 5, "over a second"},
     };
     for (const Case& c : cases)

@@ -657,3 +657,81 @@ TEST(TandyRle, TheByteAPixelDecoderKeepsItsWalkInTheFrameAndPollsItsLoops) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The byte-a-pixel decoder's stretches (entry to the first poll, poll to
+// poll, the last to the return) against the least their steps need. The
+// header entry's twelve; from 584B the set-up's 23 (CLD, the width's load
+// and two stores, x's load, copy, SAR, store, its parity's AND, doubling and
+// two stores, the phase's test, clear and jump, the row entry's four, DI
+// from its word and col, ES, SI); a control byte's LODSB, test and two
+// jumps (4); the exit's six.
+TEST(TandyRle, TheRemappedDecodersStretchesHoldTheirSteps) {
+    constexpr uint64_t ENTRY = 12, SET_UP = 23, CONTROL = 4, EXIT = 6;
+    // A run's count and colour read with its compare and jump (5).
+    constexpr uint64_t RUN = 5;
+    // A part's nibble load, compare and jump, then ending in the row
+    // (excess cleared, left's SUB, the next nibble's five) or filling it
+    // (count, excess's two, left cleared, the JMP).
+    constexpr uint64_t PART_ENDS = 3 + 7, PART_FILLS = 3 + 5;
+    // A coloured part from a high nibble: the nibble's test (2), the two
+    // pixels' CMP and JL, the whole bytes' five and their repetitions, the
+    // odd pixel's TEST and JZ and its four.
+    auto from_high = [](uint64_t pixels) { return 2 + 2 + (pixels >= 2 ? 5 + pixels / 2 : 0) + 2 + (pixels & 1 ? 4 : 0); };
+    struct Case {
+        uint16_t width;
+        int16_t x;
+        std::vector<uint8_t> stream;
+        size_t stretch;  // which stretch is measured
+        uint64_t least;
+        const char* what;
+    };
+    const Case cases[] = {
+        {8, 10, {0x00}, 0, ENTRY + SET_UP + CONTROL + EXIT, "an empty stream"},
+        // left's SUB and jump, q (three), the nibble and DI (five), the JMP.
+        {8, 10, {0x03, 0xFF, 0x00}, 0, ENTRY + SET_UP + CONTROL + RUN + 2 + 3 + 5 + 1, "a skipped run in its row"},
+        // SI saved, the index's two, four table loads, the phase's compare and
+        // jump, BX = CX; after the part left's test and jump, SI back, JMP.
+        {8, 10, {0x03, 0x05, 0x00}, 0,
+         ENTRY + SET_UP + CONTROL + RUN + 10 + PART_ENDS + from_high(3) + 2 + 2, "a coloured run in its row"},
+        // Over the row's end: the second part's stretch, after the jump back
+        // from the row change.
+        {4, 10, {0x06, 0x05, 0x00}, 1, PART_ENDS + from_high(2) + 2 + 2, "a coloured run's part on the next row"},
+        // The row change (entry, phase, DI's three, nibble and left through a
+        // register: nine), the exchange, excess's test and n's load with the
+        // JMP back: in the first part's stretch.
+        {4, 10, {0x06, 0x05, 0x00}, 0,
+         ENTRY + SET_UP + CONTROL + RUN + 10 + PART_FILLS + from_high(4) + 2 + 9 + 3 + 2, "a coloured run's first part"},
+        // A literal's count (NEG, the move), its part, the dispatch (MOV, ADD,
+        // CMP, JA, the JMP through the table) and a high pixel (six).
+        {8, 10, {0xFD, 1, 2, 3, 0x00}, 0, ENTRY + SET_UP + CONTROL + 2 + PART_ENDS + 5 + 6, "a literal's first pixel"},
+        // A low pixel (seven), a high one with left's test and the JMP.
+        {8, 10, {0xFD, 1, 2, 3, 0x00}, 1, 7, "a literal's second pixel"},
+        {8, 10, {0xFD, 1, 2, 3, 0x00}, 2, 6 + 2 + 1, "a literal's last pixel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        tandy_card(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint16_t header[8] = {c.width, 2, 0, 0, uint16_t(c.x), 2, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        for (size_t i = 0; i < c.stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        std::vector<uint64_t> at;
+        uint64_t start = 0;
+        {
+            PollTrail trail(m.traces);
+            start = cpu_cycles;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const PollTrail::Poll& p : trail.polls) at.push_back(p.cycles);
+        }
+        at.push_back(cpu_cycles);
+        ASSERT_LT(c.stretch, at.size());
+        const uint64_t from = c.stretch == 0 ? start : at[c.stretch - 1];
+        EXPECT_GE(at[c.stretch] - from, c.least);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
