@@ -268,8 +268,9 @@ void m3d_div_q14() {
         cpu_regs.AX = ONE;
     } else {
         // The divisor is pushed before the dividend is shifted, and stays
-        // on the stack through the shift's polls.
-        R.block(3);
+        // on the stack through the shift's polls: the test's jump, then
+        // MOV AX,b; CWD; PUSH DX; PUSH AX.
+        R.block(5);
         const uint32_t d = uint32_t(int32_t(int16_t(b)));
         R.push_words(uint16_t(d >> 16), uint16_t(d));
         const uint32_t n = q14_dividend(R, a);
@@ -295,9 +296,13 @@ void m3d_div_q14_sat() {
         R.block(8);
         cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
     } else {
+        // b's test and jump, then the shift in DX:AX.
+        R.block(2);
         const uint32_t n = q14_dividend(R, a);
+        // The two stores into the frame; MOV AX,b; CWD; PUSH DX; PUSH AX;
+        // the dividend's two words pushed from the frame; the CALL.
         R.set_local_dword(-4, n);
-        R.block(5);
+        R.block(9);
         R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(-4), uint32_t(int32_t(int16_t(b))));
         R.block(3);  // MOV SP,BP, POP BP, RETF
     }

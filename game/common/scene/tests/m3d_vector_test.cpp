@@ -323,6 +323,39 @@ TYPED_TEST(M3dVector, TheStretchesAroundTheDivideAreCharged) {
     }
 }
 
+// Each stretch of a quotient with a divisor, by its instructions: to the
+// shift's first poll the frame, b's test and jump, (the plain one) the
+// divisor's MOV AX, CWD and two pushes, the dividend's MOV AX, CWD, MOV CL
+// and the first round; from the last poll the last round, then (the
+// saturating one) the dividend's two stores, the divisor's four steps and
+// the dividend's two pushes, then the CALL; after the divide the way out.
+TYPED_TEST(M3dVector, EachStretchOfAQuotientChargesItsInstructions) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint64_t to_first_poll, last_poll_to_divide, after_divide;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_div_q14, 3 + 5 + 3 + 4, 4 + 3, 2},
+        {P::Rid::m3d_div_q14_sat, 3 + 2 + 3 + 4, 4 + 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id == P::Rid::m3d_div_q14 ? "plain" : "saturating");
+        GameMachine<P> m;
+        Fake& div = m.fake(P::Rid::rtl_ldiv);
+        div.pops = 8;
+        uint64_t at_divide = 0;
+        PollTrail trail(m.traces);
+        div.action = [&at_divide] { at_divide = cpu_cycles; };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {uint16_t(-3), uint16_t(7)}).returned);
+        ASSERT_EQ(trail.polls.size(), 13u);
+        EXPECT_EQ(trail.polls.front().cycles - start, c.to_first_poll);
+        EXPECT_EQ(at_divide - trail.polls.back().cycles, c.last_poll_to_divide);
+        EXPECT_EQ(cpu_cycles - at_divide, c.after_divide);
+    }
+}
+
 // A zero divisor divides nothing but still runs its tests, the limit's load
 // and the way out: the plain form PUSH BP, MOV BP,SP, b's test and jump,
 // MOV AX, POP BP, RETF; the saturating one its two-word frame, b's test and
