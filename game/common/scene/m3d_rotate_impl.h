@@ -53,10 +53,13 @@ void rotation_return(Here<P>& R) {
     R.leave_ret_far();
 }
 
-// The point into the frame's copy, through ES := SS, which stays.
+// The point into the frame's copy, through ES := SS, which stays: LEA DI
+// to the copy, MOV SI from the point's word, PUSH SS, POP ES and three
+// MOVSW.
 template <class P>
 void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
     cpu_regs.ES = cpu_regs.SS;
+    R.block(1);
     for (uint16_t c = 0; c < VEC; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(copy + c), R.ds_word(uint16_t(point + c)));
@@ -131,13 +134,6 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_return(R);
 }
 
-// The two pushes of the factors, then the product.
-template <class P>
-uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
-    R.block(2);
-    return fixmul(R, a, b);
-}
-
 }  // namespace m3d_rotate_detail
 
 // geo_atan2(q.z - p.z, q.y - p.y): 0 along +Y, growing toward +Z.
@@ -207,66 +203,94 @@ void m3d_rotate_z_neg() {
 // Turns the (x, z) part of src by the heading a into dst, whole (mode 2) or
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
 // dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
-// the cosine at BP-8, SI saved below them. The whole turn's code comes
-// first: s z, c x, the store of dst.x, then c z, s x and the store of
-// dst.z. The one-part modes store their dst.x and jump back into it (3 and
-// 9 to its last product, s x; 5 and 11 to its store of dst.z), the other
-// modes back to the return of 0 that the zero offset reaches forward: each
-// such jump polls.
+// the cosine at BP-8, SI saved below them.
+//
+// The code, stretch by stretch: PUSH BP, MOV BP,SP, SUB SP,8, PUSH SI; src
+// into BX and its x and z through AX into the frame; OR AX,[BP-2] and the
+// JNZ over the return of 0 (XOR AX,AX and the way out), which the zero
+// offset reaches forward; the angle pushed and CALL geo_sin; ADD SP,2, the
+// sine's store, the angle pushed and CALL geo_cos; ADD SP,2, the cosine's
+// store, the mode into AX, then a CMP and JE for each of 0, 2, 3, 5, 9 and
+// 11 in that order and a JMP for the rest. Modes 0 and the rest jump back
+// to the return of 0. The whole turn's code comes first: s z, kept in SI,
+// c x, SUB, the store of dst.x, then c z, kept in SI, s x, ADD, the store
+// of dst.z, MOV AX,1 and the way out (POP SI, MOV SP,BP, POP BP, RETF).
+// Modes 3 and 9 store c x as dst.x, clear SI and jump back to the last
+// product, s x; modes 5 and 11 store the negated s z, form c z and jump
+// back to the store of dst.z: each jump back polls. Each product is its two
+// pushes and the CALL, then ADD SP,4.
 template <class P>
 void m3d_rotate_offset() {
-    using m3d_rotate_detail::pushed_fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
     R.enter(8);
     R.push_regs(Reg::SI);
-    auto done = [&](uint16_t ax) {
-        R.block(5);  // MOV AX,n; POP SI; MOV SP,BP; POP BP; RETF
+    auto product = [&R](uint16_t a, uint16_t b) {
+        R.block(3);  // the two pushes and the CALL
+        const uint16_t v = fixmul(R, a, b);
+        R.block(1);  // ADD SP,4
+        return v;
+    };
+    auto leave = [&R](uint16_t ax) {
+        R.block(5);  // XOR AX,AX or MOV AX,1; POP SI; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(5);
+    R.block(4 + 5 + 2);
     const uint16_t src = R.arg(0), a = R.arg(1), dst = R.arg(2), mode = R.arg(3);
     R.set_local(-2, R.ds_word(src));
     R.set_local(-4, R.ds_word(uint16_t(src + 4)));
-    if (R.local(-2) == 0 && R.local(-4) == 0) return done(0);
+    if (R.local(-2) == 0 && R.local(-4) == 0) return leave(0);
     R.block(2);
     R.set_local(-6, sine(R, a));
-    R.block(2);
+    R.block(4);
     R.set_local(-8, cosine(R, a));
     R.block(3);
+    const uint16_t order[] = {0, 2, 3, 5, 9, 11};
+    uint32_t tests = 0;
+    while (tests < 6 && order[tests] != mode) tests++;
+    R.block(2 * (tests < 6 ? tests + 1 : 6) + (tests < 6 ? 0 : 1));
     const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
     uint16_t dz;
     switch (mode) {
     case 2: {
-        const uint16_t sz = pushed_fixmul(R, s, z), cx = pushed_fixmul(R, c, x);
-        R.block(2);
+        const uint16_t sz = product(s, z);
+        R.block(1);  // MOV SI,AX
+        const uint16_t cx = product(c, x);
+        R.block(3);  // SUB AX,SI; MOV BX,dst; the store
         R.set_ds_word(dst, uint16_t(cx - sz));
-        const uint16_t cz = pushed_fixmul(R, c, z), sx = pushed_fixmul(R, s, x);
-        dz = uint16_t(cz + sx);
+        const uint16_t cz = product(c, z);
+        R.block(1);  // MOV SI,AX
+        dz = uint16_t(cz + product(s, x));
+        R.block(1);  // ADD AX,SI
         break;
     }
     case 3:
-    case 9:
-        R.set_ds_word(dst, pushed_fixmul(R, c, x));
-        R.block(2);
-        R.poll();  // back to the last product, s x
-        dz = pushed_fixmul(R, s, x);
+    case 9: {
+        R.set_ds_word(dst, product(c, x));
+        R.block(2 + 2);  // MOV BX,dst; the store; XOR SI,SI; JMP
+        R.poll();        // back to the last product, s x
+        dz = product(s, x);
+        R.block(1);  // ADD AX,SI
         break;
+    }
     case 5:
-    case 11:
-        R.set_ds_word(dst, uint16_t(0u - pushed_fixmul(R, s, z)));
-        R.block(2);
-        dz = pushed_fixmul(R, c, z);
-        R.poll();  // back to the store of dst.z
+    case 11: {
+        const uint16_t sz = product(s, z);
+        R.block(3);  // NEG AX; MOV BX,dst; the store
+        R.set_ds_word(dst, uint16_t(0u - sz));
+        dz = product(c, z);
+        R.block(1);  // JMP
+        R.poll();    // back to the store of dst.z
         break;
+    }
     default:
         R.poll();  // back to the return of 0
-        return done(0);
+        return leave(0);
     }
-    R.block(1);
+    R.block(2);  // MOV BX,dst; the store
     R.set_ds_word(uint16_t(dst + 4), dz);
-    done(1);
+    leave(1);
 }
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.

@@ -208,7 +208,8 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
 // The rotations charge each stretch between their calls: the frame, the
 // angle's test and the builder's pushes and CALL (the Y routines' NEG one
 // more); each pass the ADD SP after the call before it, the count's read,
-// DEC and test, the copy, the ADD to the points word, three pushes and the
+// DEC and test, the copy (LEA DI, MOV SI, PUSH SS, POP ES and three MOVSW),
+// the ADD to the points word, three pushes and the
 // CALL; the JMP back; the last test; XOR AX,AX, the two pops, MOV SP,BP,
 // POP BP and RETF. A single point's ADD SP,6 runs into that same exit, so
 // it too leaves AX = 0 whatever the product left there. An angle of 0 runs
@@ -221,14 +222,14 @@ TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
         std::vector<uint64_t> stretches;
     };
     const Case cases[] = {
-        {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 2, {12, 18, 19, 12}},
-        {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0x40, 2, {13, 18, 19, 12}},
-        {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, 0x40, 1, {12, 18, 12}},
+        {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 2, {12, 19, 20, 12}},
+        {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0x40, 2, {13, 19, 20, 12}},
+        {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, 0x40, 1, {12, 19, 12}},
         {P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0x40, 0, {12, 11}},
         {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 0, 2, {13}},
-        {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, 0x40, 0, {18, 7, 7}},
-        {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, 0x40, 0, {19, 7, 7}},
-        {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0x40, 0, {18, 7, 7}},
+        {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, 0x40, 0, {19, 7, 7}},
+        {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, 0x40, 0, {20, 7, 7}},
+        {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0x40, 0, {19, 7, 7}},
         {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, 0, 0, {13}},
     };
     for (const Case& c : cases) {
@@ -390,6 +391,59 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
         EXPECT_EQ(sin.count(), 0u);
         EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
     }
+}
+
+// The offset turn charges each stretch between its calls, by mode: the
+// frame, the copy of x and z, their test and the sine's push and CALL; the
+// sine's ADD SP and store and the cosine's push and CALL; the cosine's ADD
+// SP and store, the mode's load and a CMP and JE for each mode tested
+// (0, 2, 3, 5, 9, 11, then a JMP), each product's two pushes and CALL and
+// its ADD SP after; the stores, SI's loads and the jumps back between them;
+// the way out. No horizontal part leaves after its test.
+TYPED_TEST(M3dRotate, OffsetTurnChargesEachStretchByMode) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mode;
+        std::vector<uint64_t> stretches;  // between entry, the calls and the return
+    };
+    const Case cases[] = {
+        {2, {13, 4, 3 + 4 + 3, 1 + 1 + 3, 1 + 3 + 3, 1 + 1 + 3, 1 + 1 + 2 + 5}},
+        {3, {13, 4, 3 + 6 + 3, 1 + 4 + 3, 1 + 1 + 2 + 5}},
+        {9, {13, 4, 3 + 10 + 3, 1 + 4 + 3, 1 + 1 + 2 + 5}},
+        {5, {13, 4, 3 + 8 + 3, 1 + 3 + 3, 1 + 1 + 2 + 5}},
+        {11, {13, 4, 3 + 12 + 3, 1 + 3 + 3, 1 + 1 + 2 + 5}},
+        {0, {13, 4, 3 + 2 + 5}},
+        {7, {13, 4, 3 + 13 + 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GameMachine<P> m;
+        static std::vector<uint64_t> at;
+        at.clear();
+        for (auto id : {P::Rid::geo_sin, P::Rid::geo_cos})
+            m.fake(id).action = [] {
+                at.push_back(cpu_cycles);
+                cpu_regs.AX = 0x1000;
+            };
+        m.fake(P::Rid::geo_fixmul).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = cpu_regs.DX = 7;
+        };
+        put(m, PTS, {300, 9, -200});
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, c.mode});
+        ASSERT_TRUE(r.returned);
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(d, c.stretches);
+    }
+    GameMachine<P> m;
+    put(m, PTS, {0, 9, 0});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, 2}).returned);
+    EXPECT_EQ(cpu_cycles - start, 4u + 5 + 2 + 5);
 }
 
 // The whole turn forms s z and c x, stores dst.x, then forms c z and s x:
