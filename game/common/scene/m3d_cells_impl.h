@@ -69,11 +69,12 @@ void store_tilt(Here<P>& R) {
 template <class P>
 uint16_t magnitude_low(Here<P>& R, uint32_t v) {
     if constexpr (requires { P::Rid::rtl_labs; }) {
-        R.block(2);
+        R.block(3);  // the long's two words pushed; the far call
         R.call_far(P::Rid::rtl_labs, v);
+        R.block(1);  // ADD SP,4
         return cpu_regs.AX;
     } else {
-        R.block(4);
+        R.block(6);
         return uint16_t(int32_t(v) < 0 ? 0u - v : v);
     }
 }
@@ -136,27 +137,59 @@ void m3d_init_tilt() {
 
 // The direction table: 15 azimuths 68 units apart, each with an upper,
 // level and lower row; entry 15 repeats entry 0.
+//
+// The code, stretch by stretch: PUSH BP, MOV BP,SP, SUB SP,10, PUSH SI,
+// PUSH DI, then the tilt's four calls and stores; the azimuth (SI), the
+// entry's address (DI) and the counter at BP-2 set. Each entry: the
+// azimuth pushed and CALL geo_cos; ADD SP,2, CWD and c's two words into
+// the frame, the azimuth pushed and CALL geo_sin; ADD SP,2, CWD and s's
+// two words. A product field: the tilt long's and c's (or s's) four words
+// pushed and the CALL; the divisor 4000h as two MOV and PUSH pairs, DX:AX
+// pushed and the CALL; the two stores. The tilt cosine's field its two
+// loads and two stores, c and s theirs, the zero the two stores, the lower
+// y the two loads, NEG DX, NEG AX, SBB DX,0 and the two stores. Then
+// ADD SI,68, ADD DI,36, INC, CMP and JL back. The copy of entry 0: MOV SI,
+// MOV DI, PUSH DS, POP ES, MOV CX,18 and REP MOVSW; POP DI, POP SI, MOV
+// SP,BP, POP BP, RETF.
 template <class P>
 void m3d_init_angles32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_init_angles32};
-    R.enter(0);
+    R.enter(10);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(5);
     store_tilt(R);
+    R.block(3);
     const uint32_t s1 = R.ds_dword(P::ds::cell_tilt_sin_upper), c1 = R.ds_dword(P::ds::cell_tilt_cos_upper);
     const uint32_t s2 = R.ds_dword(P::ds::cell_tilt_sin_lower), c2 = R.ds_dword(P::ds::cell_tilt_cos_lower);
+    auto scaled = [&R](uint32_t v, uint32_t tilt) {
+        const uint32_t p = lmul(R, v, tilt);
+        R.block(2);  // the divisor's MOV and PUSH pairs; 5 more in ldiv
+        return ldiv(R, p, Q14);
+    };
     uint16_t a = 0;
     for (uint16_t k = 0; k < ENTRIES; k++) {
-        const uint32_t c = wide(call1(R, P::Rid::geo_cos, a)), s = wide(call1(R, P::Rid::geo_sin, a));
-        uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
-        const uint32_t row[9] = {0, c1, 0, c, 0, s, 0, 0u - c2, 0};
-        for (uint16_t i = 0; i < 9; i++) {
-            uint32_t v = row[i];
-            if (i == 0 || i == 2 || i == 6 || i == 8)
-                v = ldiv(R, lmul(R, i % 6 == 0 ? c : s, i < 3 ? s1 : s2), Q14);
-            R.block(2);
-            R.set_ds_dword(uint16_t(e + 4 * i), v);
-        }
+        R.block(2);  // the azimuth pushed; CALL
+        R.call_far(P::Rid::geo_cos, a);
+        const uint32_t c = wide(cpu_regs.AX);
+        R.block(6);  // ADD SP,2; CWD; two stores; the azimuth pushed; CALL
+        R.call_far(P::Rid::geo_sin, a);
+        const uint32_t s = wide(cpu_regs.AX);
+        R.block(4);  // ADD SP,2; CWD; two stores
+        const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
+        auto put = [&R, e](uint16_t i, uint32_t v) { R.set_ds_dword(uint16_t(e + 4 * i), v); };
+        put(0, scaled(c, s1));
+        R.block(2 + 4);
+        put(1, c1);
+        put(2, scaled(s, s1));
+        R.block(2 + 4 + 2 + 4);
+        put(3, c), put(4, 0), put(5, s);
+        put(6, scaled(c, s2));
+        R.block(2 + 7);
+        put(7, 0u - c2);
+        put(8, scaled(s, s2));
         R.block(2);
+        R.block(5);  // ADD SI,68; ADD DI,36; INC; CMP; JL
         a = uint16_t(a + AZIMUTH_STEP);
         // The counter is tested after its increment: no jump back after
         // the last entry.
@@ -166,10 +199,13 @@ void m3d_init_angles32() {
     // takes no poll inside.
     const uint16_t last = uint16_t(P::ds::cell_direction_table + ENTRY * ENTRIES);
     uint16_t first[ENTRY / 2];
-    R.block(4);
+    R.block(6);
+    cpu_regs.ES = cpu_regs.DS;
     R.words_at(cpu_regs.DS, P::ds::cell_direction_table, first, ENTRY / 2);
     R.set_words_at(cpu_regs.DS, last, first, ENTRY / 2);
     R.charge(ENTRY / 2);
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -186,7 +222,9 @@ void m3d_project32_setup() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_project32_setup};
     R.enter(NORMAL_FRAME);
-    R.block(10);
+    // PUSH BP, MOV BP,SP, SUB SP; the triangle's pointer into BX; each of
+    // the six differences its load, SUB, CWD and two stores.
+    R.block(3 + 1 + 6 * 5);
     const uint16_t t = R.arg(0);
     auto at = [&](int point, int c) { return R.ds_word(uint16_t(t + 6 * point + 2 * c)); };
     const uint32_t ex = wide(uint16_t(at(0, 0) - at(1, 0))), ey = wide(uint16_t(at(0, 1) - at(1, 1)));
@@ -205,17 +243,22 @@ void m3d_project32_setup() {
     for (;;) {
         bool large = false;
         for (int c = 0; c < 3 && !large; c++) {
-            R.block(4);
-            large = s16(magnitude_low(R, R.local_dword(NORMAL_AT + 4 * c))) > NORMAL_LIMIT;
+            const uint16_t low = magnitude_low(R, R.local_dword(NORMAL_AT + 4 * c));
+            R.block(2);  // CMP AX,2000h; JG
+            large = s16(low) > NORMAL_LIMIT;
         }
         if (!large) break;
+        // Each halving: the divisor 2 as two MOV and PUSH pairs, the
+        // long's LEA and PUSH, the CALL; then the JMP back.
         for (int c = 0; c < 3; c++) {
-            R.block(3);
+            R.block(7);
             R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(NORMAL_AT + 4 * c), uint32_t(2));
         }
+        R.block(1);
         R.poll();
     }
-    R.block(4);
+    // The three low words' loads and stores, MOV AX, MOV SP,BP, POP BP, RETF.
+    R.block(6 + 1 + 3);
     cpu_regs.ES = cpu_regs.DS;
     for (uint16_t c = 0; c < 3; c++)
         R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), R.local(NORMAL_AT + 4 * c));
@@ -237,6 +280,11 @@ void m3d_project32() {
         u = 1;
         k = uint16_t(k - ENTRIES);
     }
+    // The normal's pointer into BX and its three words sign-extended into
+    // the frame (load, CWD, two stores each); the entry's address from the
+    // sector and the row (MOV, MOV, MUL, MOV; MOV, MOV, MUL, ADD); the
+    // count of corners seen cleared.
+    R.block(1 + 3 * 4 + 8 + 1);
     const uint16_t np = R.arg(1);
     const uint32_t nx = wide(R.ds_word(np)), ny = wide(R.ds_word(uint16_t(np + 2)));
     const uint32_t nz = wide(R.ds_word(uint16_t(np + 4)));
@@ -244,14 +292,22 @@ void m3d_project32() {
     const uint16_t corners[4] = {uint16_t(e + ROW * u), uint16_t(e + ROW * (u + 1)), uint16_t(e + ENTRY + ROW * u),
                                  uint16_t(e + ENTRY + ROW * (u + 1))};
     int seen = 0;
+    // Each corner: its address; each product's pushes and CALL, the sum
+    // kept or added (two each); the sign test of the sum (OR DX,DX, JG, JL,
+    // OR AX,AX, JZ) and the count's INC.
     for (uint16_t d : corners) {
+        R.block(1);
         uint32_t dot = lmul(R, R.ds_dword(uint16_t(d + 8)), nz);
+        R.block(2);
         dot += lmul(R, R.ds_dword(uint16_t(d + 4)), ny);
+        R.block(2);
         dot += lmul(R, R.ds_dword(d), nx);
-        R.block(4);
+        R.block(2 + 5 + 1);
         if (positive(dot)) seen++;
     }
-    R.block(3);
+    // XOR AX,AX, the count's two tests and jumps with their ORs; MOV SP,BP,
+    // POP BP, RETF.
+    R.block(7 + 3);
     cpu_regs.AX = uint16_t((seen > 0 ? 1 : 0) | (seen == 4 ? 2 : 0));
     R.leave_ret_far();
 }
@@ -295,17 +351,21 @@ void m3d_transform32() {
     R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,6; the triangle's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_project32_setup, R.arg(0));
     const uint16_t normal = cpu_regs.AX;
-    R.block(3);  // POP CX; MOV SI,AX; ES := SS
+    R.block(4);  // POP CX; MOV SI,AX; ES := SS (PUSH SS, POP ES)
     cpu_regs.ES = cpu_regs.SS;
+    R.block(1);  // LEA DI
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(n + c), R.ds_word(uint16_t(normal + c)));
     }
+    R.block(5);  // the two masks' four words and the counter cleared
     uint32_t any = 0, all = 0;
     for (uint16_t c = 0; c < 2 * ENTRIES; c++) {
         R.block(5);  // LEA, PUSH; the cell's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::m3d_project32, c, n);
-        R.block(6);
+        // ADD SP,4; each bit shifted out of AX into its mask (SHR, RCL,
+        // RCL); INC, CMP and JL.
+        R.block(1 + 6 + 3);
         any = (any << 1) + (cpu_regs.AX & 1u);
         all = (all << 1) + ((cpu_regs.AX >> 1) & 1u);
         // Tested after the increment: the back edge follows every cell but
@@ -315,7 +375,10 @@ void m3d_transform32() {
     R.block(4);  // LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_abs_compare32, n);
     const uint16_t r = cpu_regs.AX;
-    R.block(12);
+    // ADD SP,2; four bits shifted into the masks (SHR, RCL, RCL each); the
+    // out pointers' loads and the four words' loads and stores; MOV SP,BP,
+    // POP BP, RETF.
+    R.block(1 + 12 + 10 + 3);
     any = (any << 1) + (r & 1u);
     all = (all << 1) + ((r >> 1) & 1u);
     any = (any << 1) + ((r >> 2) & 1u);
@@ -335,15 +398,20 @@ void m3d_bounds32() {
     const uint16_t d = R.arg(0);
     uint32_t y, h;
     steepness_terms(R, d, y, h);
-    R.block(6);
+    // ADD SP,4; the length's two words kept; steep cleared; the tilt words
+    // compared, low then high (MOV, CMP, JNE each).
+    R.block(1 + 2 + 1 + 6);
     const uint32_t c1 = R.ds_dword(P::ds::cell_tilt_cos_upper), s1 = R.ds_dword(P::ds::cell_tilt_sin_upper);
     bool steep;
     if (c1 == s1) {
         steep = int32_t(h) < int32_t(y);
+        // The signed 32-bit compare (CMP, JG, JL, CMP, JAE); MOV steep,1.
+        R.block(5 + (steep ? 1 : 0));
     } else {
         const uint32_t ys = lmul(R, y, s1);
         R.block(2);  // the first product's two words kept across the second
         steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
+        R.block(5 + (steep ? 1 : 0));
         if (steep) R.poll();  // the compare that sets it jumps back
     }
     R.block(3);

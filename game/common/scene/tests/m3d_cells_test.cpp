@@ -426,16 +426,19 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         Steps steps;  // from each call to the next, the last to the return
         const char* what;
     } cases[] = {
-        // abs, abs (1 + 2), abs (1 + 2), the length (1 + 3); after it the
-        // tilt compare (6) and the tests (3), then the way out.
-        {true, {0, -60, 0}, 30, {3, 3, 4, 6 + 3 + 3}, "down"},
-        {true, {0, 60, 0}, 31, {3, 3, 4, 6 + 3 + 2 + 3}, "up"},
+        // abs, abs (1 + 2), abs (1 + 2), the length (1 + 3); after it ADD
+        // SP, the length kept, steep cleared and the tilt words compared
+        // (10), the 32-bit compare (5) and steep set (1), the tests (3),
+        // then the way out.
+        {true, {0, -60, 0}, 30, {3, 3, 4, 10 + 5 + 1 + 3 + 3}, "down"},
+        {true, {0, 60, 0}, 31, {3, 3, 4, 10 + 5 + 1 + 3 + 2 + 3}, "up"},
         // The tests (3 + 2), the arctangent's set-up (6); after it 8, the
         // ten shift steps (3 each) and the way out (3).
-        {true, {3, -5, 4}, 15, {3, 3, 4, 6 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
-        // The products: after the length 6 and the first's pushes (5), the
-        // first kept (2) and the second's pushes (5), then the tests.
-        {false, {0, -60, 1}, 30, {3, 3, 4, 6 + 5, 2 + 5, 3 + 3}, "down by the products"},
+        {true, {3, -5, 4}, 15, {3, 3, 4, 10 + 5 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
+        // The products: after the length 10 and the first's pushes (5), the
+        // first kept (2) and the second's pushes (5), then the compare and
+        // steep set (5 + 1) and the tests.
+        {false, {0, -60, 1}, 30, {3, 3, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -454,6 +457,136 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         EXPECT_EQ(steps, c.steps) << c.what;
         EXPECT_GT(calls.at[0], start);
     }
+}
+
+// Fakes that charge nothing and note when each call is made: the cycles
+// between entry, the calls and the return, stretch by stretch.
+template <class P>
+struct Stretches {
+    std::vector<uint64_t> at;
+    Stretches(GameMachine<P>& m, std::initializer_list<std::pair<typename P::Rid, uint16_t>> callees) {
+        for (auto [id, pops] : callees) {
+            Fake& f = m.fake(id);
+            f.pops = pops;
+            f.action = [this] {
+                at.push_back(cpu_cycles);
+                cpu_regs.AX = cpu_regs.DX = 0;
+            };
+        }
+    }
+    std::vector<uint64_t> run(GameMachine<P>& m, typename P::Rid id, std::initializer_list<FixtureArg> args) {
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(id, args).returned);
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        return d;
+    }
+};
+
+// The direction table's stretches: the frame (5) and each tilt value's
+// MOV, PUSH and CALL (3) after the one before's ADD SP, CWD and two stores
+// (4); the loop's set-up (3); each entry's cosine and sine, each product
+// field's two calls with the divisor's MOV and PUSH pairs, the other
+// fields' loads and stores between them, the step of the azimuth, the
+// address and the counter; the copy of entry 0 and the way out.
+TYPED_TEST(M3dCells, TheDirectionTableChargesEachStretch) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Stretches<P> s(m, {{P::Rid::geo_sin, 0}, {P::Rid::geo_cos, 0}, {P::Rid::rtl_lmul, 8}, {P::Rid::rtl_ldiv, 8}});
+    std::vector<uint64_t> want{5 + 3, 4 + 3, 4 + 3, 4 + 3};
+    for (int k = 0; k < 15; k++) {
+        want.push_back(k == 0 ? 4 + 3 + 2 : 2 + 5 + 2);  // to the cosine
+        want.insert(want.end(), {6, 4 + 5, 7, 2 + 4 + 5, 7, 2 + 4 + 2 + 4 + 5, 7, 2 + 7 + 5, 7});
+    }
+    want.push_back(2 + 5 + 6 + 18 + 5);
+    EXPECT_EQ(s.run(m, P::Rid::m3d_init_angles32, {}), want);
+}
+
+// The face normal's stretches: the frame, the pointer and the six
+// differences (34) with the first product's pushes; each component's
+// subtracted product kept (2), the second product, SUB, SBB and two stores
+// (4); each magnitude's pushes and CALL (3), ADD SP (1), its compare and
+// jump (2); the low words' copy and the way out (10). A halving pass
+// charges each divide's pushes (7) and the JMP back.
+TYPED_TEST(M3dCells, TheFaceNormalChargesEachStretch) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put(m, TRI, {1, 2, 3});
+    if constexpr (requires { P::Rid::rtl_labs; }) {
+        Stretches<P> s(m, {{P::Rid::rtl_lmul, 8}, {P::Rid::rtl_labs, 0}});
+        EXPECT_EQ(s.run(m, P::Rid::m3d_project32_setup, {TRI}),
+                  (std::vector<uint64_t>{34 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 3, 1 + 2 + 3, 1 + 2 + 3,
+                                         1 + 2 + 10}));
+    } else {
+        Stretches<P> s(m, {{P::Rid::rtl_lmul, 8}});
+        EXPECT_EQ(s.run(m, P::Rid::m3d_project32_setup, {TRI}),
+                  (std::vector<uint64_t>{34 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 3 * 8 + 10}));
+    }
+    // One halving: three divides' seven and the JMP back, then the tests
+    // again.
+    GameMachine<P> h;
+    put(h, TRI, {0, 128, 0});
+    put(h, TRI + 6, {0, 0, 0});
+    put(h, TRI + 12, {0, 0, 128});
+    Calls<P> calls(h);
+    Fake& assign = h.fake(P::Rid::rtl_ldiv_assign);
+    assign.pops = 6;
+    std::vector<uint64_t> at;
+    assign.action = [&at, &assign] {
+        at.push_back(cpu_cycles);
+        const uint16_t p = assign.calls.back().args[0];
+        const uint32_t v = uint32_t(int32_t(cpu_read_word(cpu_regs.SS, p) | uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(p + 2))) << 16) / 2);
+        cpu_write_word(cpu_regs.SS, p, uint16_t(v));
+        cpu_write_word(cpu_regs.SS, uint16_t(p + 2), uint16_t(v >> 16));
+    };
+    ASSERT_TRUE(h.call(P::Rid::m3d_project32_setup, {TRI}).returned);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(at[1] - at[0], 7u);
+    EXPECT_EQ(at[2] - at[1], 7u);
+    EXPECT_EQ(get(h, P::ds::face_normal_result), (Vec{-0x2000, 0, 0}));
+}
+
+// The band cell's stretches: the frame and the cell's test (6, and 2 for
+// the lower band); the normal's three words sign-extended, the entry's
+// address and the count cleared (22); each corner's address (1) and three
+// products, each sum kept or added (2), the sign test and count (6); the
+// result's bits and the way out (10).
+TYPED_TEST(M3dCells, TheBandCellChargesEachStretch) {
+    using P = TypeParam;
+    for (uint16_t cell : {uint16_t(3), uint16_t(20)}) {
+        SCOPED_TRACE(cell);
+        GameMachine<P> m;
+        put(m, VEC, {1, 2, 3});
+        Stretches<P> s(m, {{P::Rid::rtl_lmul, 8}});
+        std::vector<uint64_t> want{6 + (cell >= 15 ? 2u : 0u) + 22 + 1 + 5};
+        for (int corner = 0; corner < 4; corner++) {
+            want.insert(want.end(), {2 + 5, 2 + 5});
+            want.push_back(corner < 3 ? 2 + 5 + 1 + 1 + 5 : 2 + 5 + 1 + 10);
+        }
+        EXPECT_EQ(s.run(m, P::Rid::m3d_project32, {cell, VEC}), want);
+    }
+}
+
+// The face masks' stretches: the frame and the normal's call (6); the
+// normal copied through ES := SS and the masks and counter cleared with the
+// first cell's pushes (21); each cell's ADD SP, the two bits shifted in and
+// the counter's test (10) with the next call's pushes; the polar test's
+// call (4); its four bits, the stores and the way out (26).
+TYPED_TEST(M3dCells, TheFaceMasksChargeEachStretch) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put(m, VEC, {0, 0x1000, 0});
+    Stretches<P> s(m, {{P::Rid::m3d_project32, 0}, {P::Rid::m3d_abs_compare32, 0}});
+    m.fake(P::Rid::m3d_project32_setup).action = [&s] {
+        s.at.push_back(cpu_cycles);
+        cpu_regs.AX = VEC;
+    };
+    std::vector<uint64_t> want{6, 4 + 1 + 6 + 5 + 5};
+    for (int c = 1; c < 30; c++) want.push_back(10 + 5);
+    want.insert(want.end(), {10 + 4, 26});
+    EXPECT_EQ(s.run(m, P::Rid::m3d_transform32, {TRI, ANY, ALL}), want);
 }
 
 // The polar test keeps the first product (2) before the second's pushes
