@@ -34,6 +34,13 @@ Side side(bool opponent) {
             d::player_view_origin, d::player_figure_off,   d::player_figure_moved,   d::player_heading_changed};
 }
 
+// A word flag's test and jump, CMP and Jcc, one pair for each flag tested:
+// `a && (b || c)` or `a && b && c` tests as few as decide it.
+template <class P>
+void flag_tests(Here<P>& R, uint32_t tested) {
+    R.block(2 * tested);
+}
+
 // The list routines' arguments (n, M, offset, src, dst, screen[, flags]),
 // which they count down (n to FFFFh) and move on in place; the offset is
 // copied into the frame with x at BP-2, y at BP-4, z at BP-6.
@@ -41,7 +48,7 @@ enum ListArg { N, MATRIX, OFFSET, SRC, DST, SCR, FLAGS };
 
 template <class P>
 void copy_offset(Here<P>& R) {
-    R.block(6);
+    R.block(1 + 6);  // the offset's pointer into BX; each word's load and store
     const uint16_t off = R.arg(OFFSET);
     for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-2 - int(c), R.ds_word(uint16_t(off + c)));
 }
@@ -88,8 +95,9 @@ void m3d_view_setup() {
     }
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
-        R.block(5);
-        if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::cam_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
+        const bool off = R.ds_word(s.off) != 0, turned = R.ds_word(P::ds::cam_turned) != 0;
+        flag_tests(R, off ? 1 : turned ? 2 : 3);
+        if (!off && (turned || R.ds_word(s.heading_changed) != 0)) {
             R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
             R.call_far(P::Rid::mod_rot_matrix_y, s.work, uint16_t(0u - R.ds_word(s.view_heading)));
             R.block(1 + 7);  // ADD SP,4; three addresses as MOV and PUSH; CALL
@@ -102,24 +110,26 @@ void m3d_view_setup() {
     R.block(1);  // ADD SP,6
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
-        R.block(5);
-        if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
+        const bool off = R.ds_word(s.off) != 0, moved = R.ds_word(s.moved) != 0;
+        flag_tests(R, off ? 1 : moved ? 2 : 3);
+        if (!off && (moved || R.ds_word(P::ds::view_dirty) != 0)) {
             const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
             R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
+            R.block(1);  // MOV BX,AX
             for (uint16_t c = 0; c < VEC; c += 2) {
                 R.block(2);
                 R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff + c)));
             }
-            R.block(7);  // ADD SP,4; the three addresses as MOV or LEA and PUSH; CALL
+            R.block(1 + 7);  // ADD SP,4; the three addresses as MOV or LEA and PUSH; CALL
             R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, s.origin);
             R.block(1);  // ADD SP,6
         }
     }
-    R.block(5);
-    if (R.ds_word(P::ds::view_dirty) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
-        R.ds_word(P::ds::player_figure_off) == 0) {
+    const bool dirty = R.ds_word(P::ds::view_dirty) != 0, opponent_off = R.ds_word(P::ds::opponent_figure_off) != 0;
+    flag_tests(R, !dirty ? 1 : opponent_off ? 2 : 3);
+    if (dirty && !opponent_off && R.ds_word(P::ds::player_figure_off) == 0) {
         R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::m3d_view_reset);
     }

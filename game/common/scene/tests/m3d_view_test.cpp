@@ -323,6 +323,56 @@ TYPED_TEST(M3dView, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The set-up's stretches follow the flags it tests: each CMP and jump pair
+// as far as the test is decided (a hidden figure one, a flag set after it
+// two, else three); the difference's copy takes MOV BX,AX and three loads
+// and stores, then ADD SP,4. The list transforms copy their offset through
+// BX: its load and three loads and stores.
+TYPED_TEST(M3dView, SetUpStretchesFollowTheFlagsTested) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        std::vector<uint64_t> stretches;
+        const char* way;
+    };
+    const Case cases[] = {
+        {{}, {7, 6 + 6 + 6 + 7, 1 + 6 + 6 + 2 + 2, 5}, "nothing changed"},
+        {{{P::ds::cam_turned, 1}, {P::ds::view_dirty, 1}},
+         {7, 6 + 4 + 6, 8, 1 + 4 + 6, 8, 1 + 7, 1 + 6 + 6, 1 + 6 + 8, 1 + 6 + 6, 1 + 6 + 8, 1 + 6 + 2, 2, 5},
+         "all rebuilt"},
+        {{{P::ds::player_figure_off, 1}, {P::ds::opponent_figure_moved, 1}},
+         {7, 6 + 2 + 6 + 7, 1 + 2 + 4 + 6, 1 + 6 + 8, 1 + 2 + 2, 5},
+         "the player hidden, the opponent moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::m3d_view_start, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul, Rid::geo_mat3_mul_vec,
+                       Rid::m3d_vec_sub, Rid::m3d_view_reset, Rid::m3d_view_build})
+            m.fake(id).action = [&at, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::m3d_vec_sub) cpu_regs.AX = 0x6300;
+            };
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::m3d_view_setup, {}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(d, c.stretches);
+    }
+    for (auto [id, frame] : {std::pair{Rid::m3d_build_view_matrix, 5}, std::pair{Rid::m3d_path_step, 3}}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {uint16_t(0), MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
+        // The frame, the copy, the count's test and the way out.
+        EXPECT_EQ(cpu_cycles - start, uint64_t(frame + 7 + 4 + (id == Rid::m3d_path_step ? 4 : 5)));
+    }
+}
+
 // Every stretch between the set-up's, the start's, the background's and the
 // list transforms' calls charges at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments its ADD SP.
