@@ -77,6 +77,16 @@ void copy_vec(Here<P>& R, uint16_t to, uint16_t from) {
     }
 }
 
+// A static result copied from the offset a call left in AX: MOV BX,AX,
+// then each word's load and store.
+template <class P>
+void copy_result(Here<P>& R, uint16_t to) {
+    const uint16_t from = cpu_regs.AX;
+    R.block(1);
+    cpu_regs.BX = from;
+    copy_vec(R, to, from);
+}
+
 // The head's pitch and heading from figure points 22 and 13, the heading
 // measured after the pitch is turned out of both points.
 // Frame: point 22's copy at BP-12, point 13's at BP-6, SI and DI saved
@@ -138,7 +148,7 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.block(6);  // two addresses as MOV and PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
     R.block(1);  // ADD SP
-    copy_vec(R, s.centre, cpu_regs.AX);
+    copy_result(R, s.centre);
     R.block(4);  // MOV AX, PUSH z, PUSH AX, CALL
     // The angles' first arguments are in AX at their calls: a centre on the
     // view axis (x and z, or y and z, both 0) gives 0.
@@ -148,13 +158,20 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.set_ds_word(s.bearing, cpu_regs.AX);
     cpu_regs.AX = R.ds_word(uint16_t(s.centre + 2));
     arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
-    R.block(12);  // ADD SP; the store; the two magnitudes' tests and the flag
+    R.block(2);  // ADD SP; the store
     R.set_ds_word(s.elevation, cpu_regs.AX);
-    // |-32768| stays negative, as NEG leaves it.
-    auto magnitude = [](uint16_t a) { return int16_t(int16_t(a) < 0 ? uint16_t(0u - a) : a); };
-    const int16_t h = int16_t(uint16_t(R.ds_word(P::ds::projection_scale) + IN_VIEW_MARGIN));
-    const int16_t v = int16_t(uint16_t(R.ds_word(P::ds::projection_scale_vertical) + IN_VIEW_MARGIN));
-    const bool in_view = magnitude(R.ds_word(s.bearing)) < h && magnitude(R.ds_word(s.elevation)) < v;
+    // Each angle's magnitude: MOV AX, OR AX,AX, JGE and NEG for a negative
+    // one (|-32768| stays negative, as NEG leaves it); the limit's MOV DX,
+    // ADD DX,10, CMP AX,DX and JGE out. The elevation is tested only when
+    // the bearing passes. Then MOV AX,1 and JMP, or XOR AX,AX; the store.
+    auto within = [&R](uint16_t angle, uint16_t limit) {
+        const uint16_t a = R.ds_word(angle);
+        R.block(3 + (int16_t(a) < 0 ? 1 : 0) + 4);
+        const int16_t m = int16_t(int16_t(a) < 0 ? uint16_t(0u - a) : a);
+        return m < int16_t(uint16_t(R.ds_word(limit) + IN_VIEW_MARGIN));
+    };
+    const bool in_view = within(s.bearing, P::ds::projection_scale) && within(s.elevation, P::ds::projection_scale_vertical);
+    R.block(in_view ? 2 + 1 : 1 + 1);
     R.set_ds_word(s.in_view, in_view ? 1 : 0);
     const uint16_t pairs[4][2] = {{19, 20}, {15, 16}, {19, 18}, {15, 14}};
     for (int i = 0; i < 4; i++) {
@@ -296,11 +313,11 @@ void m3d_view_target_step() {
     const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, b, a);
     R.block(1);  // ADD SP
-    copy_vec(R, v1, cpu_regs.AX);
+    copy_result(R, v1);
     R.block(4);  // PUSH; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_sub, c, a);
     R.block(1);
-    copy_vec(R, v2, cpu_regs.AX);
+    copy_result(R, v2);
     R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v1);
     R.block(6);  // ADD SP; the length kept; LEA, PUSH, PUSH CS; CALL
@@ -314,7 +331,7 @@ void m3d_view_target_step() {
     R.block(7);  // ADD SP; two LEAs and PUSHes, PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_sub, v2, v1);
     R.block(1);
-    copy_vec(R, v3, cpu_regs.AX);
+    copy_result(R, v3);
     R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
     R.set_local(-24, cpu_regs.AX);
@@ -377,7 +394,7 @@ void m3d_view_build() {
             R.block(8);  // the three addresses as MOV and PUSH; PUSH CS; CALL
             R.call_far(P::Rid::m3d_view_target_step, point(points, 5), point(points, 11), point(points, 12));
             R.block(1);  // ADD SP
-            copy_vec(R, point(points, EXTRA_POINT), cpu_regs.AX);
+            copy_result(R, point(points, EXTRA_POINT));
         }
         R.block(1);  // the count's store
         n = EXTRA_POINT + 1;

@@ -614,6 +614,64 @@ TYPED_TEST(M3dFigures, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The cycles between the entry, each call of the given callees (fakes that
+// charge nothing, answering AX in turn from `ax` where it holds one) and
+// the return.
+template <class P>
+std::vector<uint64_t> stretches_of(GameMachine<P>& m, typename P::Rid id, std::initializer_list<typename P::Rid> callees,
+                                   std::vector<uint16_t> ax, std::initializer_list<FixtureArg> args) {
+    std::vector<uint64_t> at;
+    for (auto callee : callees)
+        m.fake(callee).action = [&at, &ax] {
+            at.push_back(cpu_cycles);
+            if (!ax.empty()) cpu_regs.AX = ax.front(), ax.erase(ax.begin());
+        };
+    at.push_back(cpu_cycles);
+    EXPECT_TRUE(m.call(id, args).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> d;
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    return d;
+}
+
+// A result copied from the offset in AX takes MOV BX,AX before its three
+// loads and stores: the target step's three differences and the build's
+// head centre. The build's in-view test charges by path: each angle's load,
+// OR and JGE (NEG for a negative one) and the limit's MOV, ADD, CMP and
+// JGE, the elevation only when the bearing passes, then MOV AX,1 and JMP
+// or XOR AX,AX, and the store.
+TYPED_TEST(M3dFigures, CopiesAndTheInViewTestChargeTheirSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t REC = 0x6100;
+    for (uint16_t length : {uint16_t(0), uint16_t(50)}) {
+        SCOPED_TRACE(length);
+        GameMachine<P> m;
+        std::vector<uint64_t> want{9, 1 + 7 + 4, 1 + 7 + 4, 6, 5, 7, 7, 1 + 7 + 4};
+        if (length == 0)
+            want.push_back(4 + 2 + 5);
+        else
+            want.insert(want.end(), {4 + 4 + 12 + 4, 6, 7, 6, 1 + 5});
+        const std::vector<uint16_t> ax{REC, REC, 100, 100, 0x4000, 0, REC, length, 100, 0x4000, 0, REC};
+        EXPECT_EQ(stretches_of(m, Rid::m3d_view_target_step,
+                               {Rid::m3d_vec_sub, Rid::m3d_vec_length, Rid::m3d_div_q14, Rid::m3d_blend_q14_b,
+                                Rid::m3d_vec_add},
+                               ax, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}),
+                  want);
+    }
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::projection_scale, 100), m.set_ds_word(P::ds::projection_scale_vertical, 80);
+    m.set_ds_word(P::ds::draw3d_trunk_style, 4), m.set_ds_word(P::ds::head_detail, 2);
+    // The player's bearing 109 passes, its elevation -79 passes after NEG;
+    // the opponent's bearing 110 fails at once.
+    const std::vector<uint16_t> ax{0, REC, 109, uint16_t(-79), 0, REC, 110, 0};
+    const uint64_t depths = 4 * 6;
+    EXPECT_EQ(stretches_of(m, Rid::m3d_view_build, {Rid::m3d_build_view_matrix, Rid::m3d_vec_midpoint, Rid::geo_atan2},
+                           ax, {}),
+              (std::vector<uint64_t>{8 + 2 + 2 + 13, 2 + 6, 1 + 1 + 6 + 4, 6, 2 + 7 + 8 + 3 + depths + 2 + 2 + 13, 2 + 6,
+                                     1 + 1 + 6 + 4, 6, 2 + 7 + 2 + depths + 4 + 5}));
+}
+
 // Every stretch between the calls of the build, the head angles, the target
 // step and the view clip charges at least the CALL and the pushes of its
 // arguments, and after a call with arguments the ADD SP that takes them off.
