@@ -97,6 +97,7 @@ template <class P>
 void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
     R.block(3);
     y = wide(call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 2))));
+    R.block(1);  // |v.y| kept across the other calls
     const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
     const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
     R.block(3);  // both magnitudes pushed; the far call

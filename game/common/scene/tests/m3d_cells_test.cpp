@@ -426,19 +426,20 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         Steps steps;  // from each call to the next, the last to the return
         const char* what;
     } cases[] = {
-        // abs, abs (1 + 2), abs (1 + 2), the length (1 + 3); after it ADD
+        // abs, abs (1 + the magnitude kept + 2), abs (1 + 2), the length
+        // (1 + 3); after it ADD
         // SP, the length kept, steep cleared and the tilt words compared
         // (10), the 32-bit compare (5) and steep set (1), the tests (3),
         // then the way out.
-        {true, {0, -60, 0}, 30, {3, 3, 4, 10 + 5 + 1 + 3 + 3}, "down"},
-        {true, {0, 60, 0}, 31, {3, 3, 4, 10 + 5 + 1 + 3 + 2 + 3}, "up"},
+        {true, {0, -60, 0}, 30, {4, 3, 4, 10 + 5 + 1 + 3 + 3}, "down"},
+        {true, {0, 60, 0}, 31, {4, 3, 4, 10 + 5 + 1 + 3 + 2 + 3}, "up"},
         // The tests (3 + 2), the arctangent's set-up (6); after it 8, the
         // ten shift steps (3 each) and the way out (3).
-        {true, {3, -5, 4}, 15, {3, 3, 4, 10 + 5 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
+        {true, {3, -5, 4}, 15, {4, 3, 4, 10 + 5 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
         // The products: after the length 10 and the first's pushes (5), the
         // first kept (2) and the second's pushes (5), then the compare and
         // steep set (5 + 1) and the tests.
-        {false, {0, -60, 1}, 30, {3, 3, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 3}, "down by the products"},
+        {false, {0, -60, 1}, 30, {4, 3, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
