@@ -25,21 +25,44 @@ inline uint16_t key_word(uint8_t b) {
 // their key-down bytes), first match wins; 0 for the warm restart: Ctrl+Alt
 // and any key while bit 0 of the program's restart byte is set (Del's
 // key-down byte in some programs, a byte inside the Shift table in others).
+// Each test is TEST byte [..],1 and its jump; each table found takes the
+// load of its entry and the JMP to the key word's forming, the plain table
+// the load alone (it runs on into it).
 template <class P>
 uint16_t key_chars_table(const auto& R) {
     auto held = [](uint8_t sc) { return (Routine::ds_byte(uint16_t(P::ds::key_table + sc)) & 1) != 0; };
     R.block(2);
     if (held(SC_ALT)) {
-        R.block(4);
-        const bool restart = held(SC_CTRL) && (Routine::ds_byte(P::ds::key_restart_flag) & 1) != 0;
-        return restart ? 0 : P::ds::key_chars_alt;
+        R.block(2);
+        if (held(SC_CTRL)) {
+            R.block(2);
+            if ((Routine::ds_byte(P::ds::key_restart_flag) & 1) != 0) return 0;
+        }
+        R.block(2);
+        return P::ds::key_chars_alt;
     }
     R.block(2);
-    if (held(SC_CTRL)) return P::ds::key_chars_ctrl;
-    R.block(4);
-    if (held(SC_LSHIFT) || held(SC_RSHIFT)) return P::ds::key_chars_shift;
+    if (held(SC_CTRL)) {
+        R.block(2);
+        return P::ds::key_chars_ctrl;
+    }
     R.block(2);
-    if (held(SC_CAPS)) return P::ds::key_chars_caps;
+    if (!held(SC_LSHIFT)) {
+        R.block(2);
+        if (held(SC_RSHIFT)) {
+            R.block(2);
+            return P::ds::key_chars_shift;
+        }
+    } else {
+        R.block(2);
+        return P::ds::key_chars_shift;
+    }
+    R.block(2);
+    if (held(SC_CAPS)) {
+        R.block(2);
+        return P::ds::key_chars_caps;
+    }
+    R.block(1);
     return P::ds::key_chars_normal;
 }
 
@@ -49,10 +72,16 @@ template <class P>
 void input_install_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_install_keyboard};
-    R.block(3);
+    // Its 143 bytes: PUSH DI; IN AL,21h; MOV AH,AL; OR AL,3; OUT 21h,AL;
+    // XOR BX,BX; MOV ES,BX; CMP word ES:[24h],handler; JZ; for each vector
+    // the two words copied through BX, the handler's offset and MOV
+    // ES:[..],CS; MOV AL,AH; OUT 21h,AL; PUSH DS; POP ES; MOV DI; MOV CX;
+    // XOR AL,AL; CLD; REP STOSB; the registration's five and ADD SP,4, POP
+    // DI, RETF.
+    R.block(5);
     R.push(cpu_regs.DI);
     uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
-    R.block(3);
+    R.block(4);
     cpu_regs.ES = 0;
     if (R.word_at(0, VEC_09) != Here<P>::far_to(P::Rid::input_keyboard_isr).off) {
         // Save the three vectors and point them at the game's handlers.
@@ -67,7 +96,7 @@ void input_install_keyboard() {
     R.block(2);
     R.set_irq_mask(mask);
     // Clear the key-down table: REP STOSB with ES = DS.
-    R.block(5);
+    R.block(7);
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.DI = P::ds::key_table;
     cpu_regs.CX = KEY_COUNT;
@@ -115,6 +144,7 @@ template <class P>
 void input_keyboard_isr() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_keyboard_isr};
+    R.block(1);  // STI
     R.sti();  // the timer interrupt may nest in here
     R.block(8);
     R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::DS);
@@ -130,57 +160,95 @@ void input_keyboard_isr() {
     R.block(2);  // MOV AL,AH; OUT 61h,AL
     R.out8(0x61, v);
     cpu_regs.AX = R.pop();
-    R.block(4);
+    // POP AX; MOV BX,AX; AND BX,7Fh; CMP BX,5Ah; JB. The key's index stays
+    // in BX, the only index register the handler saves.
+    R.block(5);
     uint8_t k = uint8_t(c & 0x7F);
     const uint16_t down = uint16_t(P::ds::key_table + k);
 
     if (k >= KEY_COUNT) {
-        // A prefix byte (E0h, E1h) or a code past the table: remembered only.
+        // A prefix byte (E0h, E1h) or a code past the table: remembered
+        // only. MOV word [prefix],1; JMP to the end of interrupt.
         R.block(2);
         R.set_ds_word(P::ds::key_prefix, 1);
     } else {
-        R.block(3);
-        if (R.ds_word(P::ds::key_prefix) != 0 && (k == SC_LSHIFT || k == SC_RSHIFT)) {
+        // CMP word [prefix],0; JZ; where it is set CMP BX,2Ah; JZ; CMP
+        // BX,36h; JZ, which leave for the prefix clear on a match.
+        R.block(2);
+        bool dropped = false;
+        if (R.ds_word(P::ds::key_prefix) != 0) {
             // The Shift codes a keyboard sends around its grey keys.
-        } else if (c & 0x80) {
             R.block(2);
-            R.set_ds_byte(down, 0);
-        } else {
-            R.block(4);
-            R.set_ds_word(P::ds::key_last_make, k);
-            R.set_ds_byte(down, 1);
-            uint16_t table = key_chars_table<P>(R);
-            if (table == 0) {
-                // The BIOS warm restart, which this machine does not
-                // serve; the key is taken back and nothing queued.
-                R.block(4);
-                R.out8(0x20, 0x20);
-                cpu_regs.AX = 0x1234;  // by way of AX; ES stays the interrupted code's
-                R.set_word_at(0, BIOS_WARM_BOOT, cpu_regs.AX);
-                R.intr(0x19);
+            dropped = k == SC_LSHIFT;
+            if (!dropped) {
                 R.block(2);
+                dropped = k == SC_RSHIFT;
+            }
+        }
+        if (dropped) {
+        } else {
+            R.block(2);  // TEST AL,80h; JZ
+            if (c & 0x80) {
+                R.block(2);  // MOV byte [BX+table],0; JMP to the prefix clear
                 R.set_ds_byte(down, 0);
-                R.poll();  // the jump back to the prefix clear
             } else {
-                R.block(6);
-                uint16_t word = key_word(R.ds_byte(uint16_t(table + k)));
-                R.cli();
-                uint16_t write = R.ds_word(P::ds::key_queue_write);
-                uint16_t capacity = R.ds_word(P::ds::key_queue_capacity);
-                R.set_ds_word(uint16_t(P::ds::key_queue + write), word);
-                write = uint16_t(write + 2);
-                if (write >= capacity) write = 0;
-                R.set_ds_word(P::ds::key_queue_write, write);
-                uint16_t count = uint16_t(R.ds_word(P::ds::key_queue_count) + 2);
-                R.block(8);
-                if (count > capacity) {
-                    // Full: the oldest word goes, the newest stays.
+                R.block(2);  // MOV [last],BX; MOV byte [BX+table],1
+                R.set_ds_word(P::ds::key_last_make, k);
+                R.set_ds_byte(down, 1);
+                uint16_t table = key_chars_table<P>(R);
+                if (table == 0) {
+                    // The BIOS warm restart, which this machine does not
+                    // serve; the key is taken back and nothing queued. MOV
+                    // AL,20h; OUT 20h,AL; PUSH ES; XOR AX,AX; MOV ES,AX; MOV
+                    // AX,1234h; MOV ES:[0472h],AX; INT 19h; POP ES; MOV
+                    // byte [BX+table],0; JMP back.
+                    R.block(2);
+                    R.out8(0x20, 0x20);
+                    R.block(6);
+                    R.push(cpu_regs.ES);
+                    cpu_regs.AX = 0x1234;  // by way of AX; ES stays the interrupted code's
+                    R.set_word_at(0, BIOS_WARM_BOOT, cpu_regs.AX);
+                    R.intr(0x19);
                     R.block(3);
-                    count = capacity;
-                    R.set_ds_word(P::ds::key_queue_read, write);
+                    cpu_regs.ES = R.pop();
+                    R.set_ds_byte(down, 0);
+                    R.poll();  // the jump back to the prefix clear
+                } else {
+                    // The entry (its load in the table's test), XOR AH,AH;
+                    // CMP AL,80h; JB; for 80h and above CMP AL,85h; JB,
+                    // (AND AL,7Fh), MOV AH,AL; XOR AL,AL.
+                    R.block(3);
+                    const uint8_t b = R.ds_byte(uint16_t(table + k));
+                    if (b >= 0x80) R.block(b >= 0x85 ? 5 : 4);
+                    uint16_t word = key_word(b);
+                    // CLI; MOV BX,[write]; MOV [BX+queue],AX; ADD BX,2; CMP
+                    // BX,[capacity]; JB; (XOR BX,BX).
+                    R.block(6);
+                    R.cli();
+                    uint16_t write = R.ds_word(P::ds::key_queue_write);
+                    uint16_t capacity = R.ds_word(P::ds::key_queue_capacity);
+                    R.set_ds_word(uint16_t(P::ds::key_queue + write), word);
+                    write = uint16_t(write + 2);
+                    if (write >= capacity) {
+                        R.block(1);
+                        write = 0;
+                    }
+                    // MOV [write],BX; MOV AX,[count]; ADD AX,2; CMP
+                    // AX,[capacity]; JBE; (MOV AX,[capacity]; MOV
+                    // [read],BX); MOV [count],AX; STI.
+                    R.block(5);
+                    R.set_ds_word(P::ds::key_queue_write, write);
+                    uint16_t count = uint16_t(R.ds_word(P::ds::key_queue_count) + 2);
+                    if (count > capacity) {
+                        // Full: the oldest word goes, the newest stays.
+                        R.block(2);
+                        count = capacity;
+                        R.set_ds_word(P::ds::key_queue_read, write);
+                    }
+                    R.block(2);
+                    R.set_ds_word(P::ds::key_queue_count, count);
+                    R.sti();
                 }
-                R.set_ds_word(P::ds::key_queue_count, count);
-                R.sti();
             }
         }
         R.block(1);
@@ -192,6 +260,10 @@ void input_keyboard_isr() {
     R.iret();
 }
 
+// Its 104 bytes: PUSH BX, PUSH DS, MOV BX,DGROUP and MOV DS,BX; the
+// function's tests (CMP AH,n and JNZ to the next) in the order 0, 1, 2;
+// each case, then JMP to the shared end (the last case runs into it): STI,
+// POP DS, POP BX, RETF 2.
 template <class P>
 void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
     using namespace input_keyboard_detail;
@@ -202,39 +274,51 @@ void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
     cpu_regs.DS = P::dgroup;
     uint8_t function = hi(cpu_regs.AX);
     if (function == 0) {
-        R.block(4);
+        // CMP AH,0; JNZ; CLI; CMP word [count],0; JNZ.
+        R.block(5);
         R.cli();
         uint16_t count = R.ds_word(P::ds::key_queue_count);
         if (count == 0) {
+            R.block(2);  // XOR AX,AX; JMP
             R.zero_ax();  // no waiting
         } else {
+            // MOV BX,[read]; MOV AX,[BX+queue]; ADD BX,2; CMP BX,[capacity];
+            // JB; (XOR BX,BX); MOV [read],BX; SUB word [count],2; JMP.
             R.block(8);
             uint16_t read = R.ds_word(P::ds::key_queue_read);
             cpu_regs.AX = R.ds_word(uint16_t(P::ds::key_queue + read));
             read = uint16_t(read + 2);
-            if (read >= R.ds_word(P::ds::key_queue_capacity)) read = 0;
+            if (read >= R.ds_word(P::ds::key_queue_capacity)) {
+                R.block(1);
+                read = 0;
+            }
             R.set_ds_word(P::ds::key_queue_read, read);
             R.set_ds_word(P::ds::key_queue_count, uint16_t(kit_sub16(count, 2)));
         }
     } else if (function == 1) {
-        R.block(4);
+        // The two tests of AH; CMP word [count],0; JNZ.
+        R.block(6);
         uint16_t count = R.ds_word(P::ds::key_queue_count);
         if (count == 0) {
+            R.block(2);  // XOR AX,AX; JMP
             R.zero_ax();
         } else {
             // Interrupts come in before the entry is read: a key that
-            // overflows the queue there moves the read offset.
-            R.block(4);
+            // overflows the queue there moves the read offset. STI; MOV
+            // BX,[read]; MOV AX,[BX+queue]; JMP.
+            R.block(1);
             kit_sub16(count, 0);
             R.sti();
+            R.block(3);
             cpu_regs.AX = R.ds_word(uint16_t(P::ds::key_queue + R.ds_word(P::ds::key_queue_read)));
         }
     } else if (function == 2) {
-        R.block(4);
+        // The three tests of AH; MOV AL,[left Shift]; OR AL,[right Shift]; JMP.
+        R.block(9);
         set_lo(cpu_regs.AX, uint8_t(kit_or8(R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT)),
                                             R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)))));
     } else {
-        R.block(2);
+        R.block(7);  // the three tests of AH; XOR AX,AX
         R.zero_ax();
     }
     R.block(4);
@@ -345,19 +429,29 @@ void input_flush_bios_keys() {
 template <class P>
 void input_set_key_queue_size() {
     Here<P> R{P::Rid::input_set_key_queue_size};
+    // PUSH BP; MOV BP,SP; MOV AX,[BP+6]; CMP AX,1; JGE; (MOV AX,1); CMP
+    // AX,40h; JLE; (MOV AX,40h): 7 instructions, 8 where n is clamped.
     R.enter(0);
-    R.block(5);
+    R.block(7);
     int16_t n = int16_t(R.arg(0));
-    if (n <= 0) n = 1;
-    if (n > 64) n = 64;
-    R.block(6);
+    if (n <= 0) {
+        R.block(1);
+        n = 1;
+    } else if (n > 64) {
+        R.block(1);
+        n = 64;
+    }
+    // SHL AX,1; the capacity's store; CLI; XOR AX,AX and the three stores
+    // of 0; STI; then POP BP and RETF. AX is left 0 with the flags of its
+    // XOR.
+    R.block(8);
     R.set_ds_word(P::ds::key_queue_capacity, uint16_t(2 * n));
     R.cli();
+    R.zero_ax();
     R.set_ds_word(P::ds::key_queue_read, 0);
     R.set_ds_word(P::ds::key_queue_write, 0);
     R.set_ds_word(P::ds::key_queue_count, 0);
     R.sti();
     R.block(2);
-    R.zero_ax();
     R.leave_ret_far();
 }

@@ -326,40 +326,60 @@ void timer_remove_callback() {
     R.leave_ret_far();
 }
 
-// A count's step as the handler makes it: the low word goes up by one and
-// the high word is written only when the low word wraps to 0.
+// A count's step as the handler makes it: INC word [low]; JNZ; the high
+// word written, by INC word [high], only when the low word wraps to 0.
 namespace timer_detail {
 template <class P>
 void count_one(Here<P>& R, uint16_t at) {
+    R.block(2);
     const uint16_t low = uint16_t(R.ds_word(at) + 1);
     R.set_ds_word(at, low);
-    if (low == 0) R.set_ds_word(uint16_t(at + 2), uint16_t(R.ds_word(uint16_t(at + 2)) + 1));
+    if (low == 0) {
+        R.block(1);
+        R.set_ds_word(uint16_t(at + 2), uint16_t(R.ds_word(uint16_t(at + 2)) + 1));
+    }
 }
 }  // namespace timer_detail
 
+// Its 144 bytes: STI, the nine pushes, DS by way of AX; DEC word [left];
+// JG to the acknowledge; the divided count's step; MOV AX,[reload]; MOV
+// [left],AX; CMP byte [chain],0; JZ to the acknowledge; CALL; JMP past it;
+// the acknowledge, MOV AL,20h and OUT 20h,AL; CMP byte [paused],0; JNZ to
+// the clears; the count's step; CLI; CMP byte [busy],0; JZ to the pass; the
+// busy way, INC word [pending], MOV AX,[pending], CMP [max],AX, JGE to the
+// pops, MOV [max],AX and JMP to them; the pass; the two clears; the pops
+// and IRET.
 template <class P>
 void timer_isr() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_isr};
+    R.block(1);  // STI
     R.sti();
     R.block(11);
     R.push_regs(Reg::DS, Reg::ES, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::BP);
     cpu_regs.DS = P::dgroup;
 
     // The game tick: every reload-th interrupt, passed to the BIOS or acknowledged.
-    R.block(3);
+    R.block(2);
     // DEC and JG: a count of 8000h (a divider of -32768) runs out at once.
     uint16_t left = R.ds_word(P::ds::timer_divider_left);
     const bool more = dec_jg(left);
     R.set_ds_word(P::ds::timer_divider_left, left);
     if (more) {
+        R.block(2);
         R.out8(PIC_COMMAND, EOI);
     } else {
-        R.block(6);
         count_one(R, P::ds::timer_game_ticks);
+        R.block(4);
         R.set_ds_word(P::ds::timer_divider_left, R.ds_word(P::ds::timer_divider_reload));
-        if (R.ds_byte(P::ds::timer_chain) != 0) R.call_near(P::Rid::timer_chain_bios);
-        else R.out8(PIC_COMMAND, EOI);
+        if (R.ds_byte(P::ds::timer_chain) != 0) {
+            R.block(1);  // CALL
+            R.call_near(P::Rid::timer_chain_bios);
+            R.block(1);  // JMP past the acknowledge
+        } else {
+            R.block(2);
+            R.out8(PIC_COMMAND, EOI);
+        }
     }
 
     R.block(2);
@@ -368,16 +388,19 @@ void timer_isr() {
         R.set_ds_byte(P::ds::timer_busy, 0);
         R.set_ds_word(P::ds::timer_pending, 0);
     } else {
-        R.block(3);
         count_one(R, P::ds::timer_count);
+        R.block(3);  // CLI; CMP byte [busy],0; JZ
         R.cli();
         if (R.ds_byte(P::ds::timer_busy) != 0) {
             // An earlier interrupt's callbacks still run: only counted.
             R.block(4);
             uint16_t pending = uint16_t(R.ds_word(P::ds::timer_pending) + 1);
             R.set_ds_word(P::ds::timer_pending, pending);
-            if (int16_t(R.ds_word(P::ds::timer_pending_max)) < int16_t(pending))
+            cpu_regs.AX = pending;
+            if (int16_t(R.ds_word(P::ds::timer_pending_max)) < int16_t(pending)) {
+                R.block(2);
                 R.set_ds_word(P::ds::timer_pending_max, pending);
+            }
         } else {
             R.block(2);
             R.set_ds_byte(P::ds::timer_busy, 1);

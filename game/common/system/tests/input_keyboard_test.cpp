@@ -280,9 +280,67 @@ TYPED_TEST(InputKeyboard, TheAcknowledgeChargesEachStretchBeforeItsPort) {
     ASSERT_EQ(port_reads.size(), 2u);
     EXPECT_EQ(port_reads[1] - port_reads[0], 2u) << "PUSH AX; IN AL,61h";
     const std::vector<uint64_t> c = charge.charges();
-    ASSERT_GE(c.size(), 4u);
-    EXPECT_EQ(c[2], 3u) << "MOV AH,AL; OR AL,80h; OUT";
-    EXPECT_EQ(c[3], 2u) << "MOV AL,AH; OUT";
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(c[0], 1u) << "STI";
+    EXPECT_EQ(c[3], 3u) << "MOV AH,AL; OR AL,80h; OUT";
+    EXPECT_EQ(c[4], 2u) << "MOV AL,AH; OUT";
+}
+
+// The handler's paths, each charged as its instructions run: the entry's
+// STI, pushes, DS and the scan byte (9), the acknowledge (7), the index and
+// its test (5 with the POP); then the prefix byte's store and jump; the
+// prefix's test and, where it is set, the two Shift codes' tests; the
+// break code's store and jump; the make code's stores, the modifiers'
+// tests up to the table found, its entry and JMP (the plain table's entry
+// alone), the key word's forming, the queue's steps with the write
+// offset's wrap and the full queue's two; the prefix clear; the end's 8.
+TYPED_TEST(InputKeyboard, HandlerChargesEachPath) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t byte;
+        std::vector<uint8_t> held;  // scan codes whose key-down bytes are 1
+        uint16_t prefix, write, count;
+        uint8_t entry;  // the translation byte of scan code 1Eh in every table
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0xE0, {}, 0, 0, 0, 0x61, 31, "a prefix byte"},
+        {0x9E, {}, 0, 0, 0, 0x61, 36, "a break code"},
+        {0xAA, {}, 1, 0, 0, 0x61, 34, "left Shift after a prefix: one code test"},
+        {0xB6, {}, 1, 0, 0, 0x61, 36, "right Shift after a prefix: two code tests"},
+        {0x9E, {}, 1, 0, 0, 0x61, 40, "a break code after a prefix"},
+        {0x1E, {}, 0, 0, 0, 0x61, 63, "a character from the plain table"},
+        {0x1E, {}, 0, 0, 0, 0x82, 67, "an extended code kept as it is"},
+        {0x1E, {}, 0, 0, 0, 0x90, 68, "an extended code with bit 7 cleared"},
+        {0x1E, {0x38}, 0, 0, 0, 0x61, 58, "Alt"},
+        {0x1E, {0x38, 0x1D}, 0, 0, 0, 0x61, 60, "Alt and Ctrl without the restart"},
+        {0x1E, {0x1D}, 0, 0, 0, 0x61, 58, "Ctrl"},
+        {0x1E, {0x2A}, 0, 0, 0, 0x61, 60, "left Shift"},
+        {0x1E, {0x36}, 0, 0, 0, 0x61, 62, "right Shift"},
+        {0x1E, {0x3A}, 0, 0, 0, 0x61, 64, "Caps Lock"},
+        {0x1E, {}, 0, 6, 0, 0x61, 64, "the write offset wraps"},
+        {0x1E, {}, 0, 2, 8, 0x61, 65, "the queue is full"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 0x5A; i++) m.poke(P::dgroup, uint16_t(P::ds::key_table + i), {0});
+        for (uint8_t sc : c.held) m.poke(P::dgroup, uint16_t(P::ds::key_table + sc), {1});
+        for (uint16_t t : {P::ds::key_chars_normal, P::ds::key_chars_shift, P::ds::key_chars_ctrl,
+                           P::ds::key_chars_alt, P::ds::key_chars_caps})
+            m.poke(P::dgroup, uint16_t(t + 0x1E), {c.entry});
+        m.poke(P::dgroup, P::ds::key_restart_flag, {0});  // in some programs a Shift table byte
+        m.set_ds_word(P::ds::key_prefix, c.prefix);
+        m.set_ds_word(P::ds::key_queue_capacity, 8);
+        m.set_ds_word(P::ds::key_queue_write, c.write);
+        m.set_ds_word(P::ds::key_queue_read, 0);
+        m.set_ds_word(P::ds::key_queue_count, c.count);
+        const uint8_t byte = c.byte;
+        m.on_in(0x60, [byte] { return byte; });
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_keyboard_isr).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+    }
 }
 
 // Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL;
@@ -344,6 +402,45 @@ TYPED_TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
     Int16 other = int16(k.m, 0x1000);
     EXPECT_EQ(other.ax, 0);
     EXPECT_TRUE(other.zf);
+}
+
+// Each function of int 16h charges its path through the handler's 104
+// bytes: the entry's four, the tests of AH up to its own, its case, the
+// shared end's four.
+TYPED_TEST(InputKeyboard, Int16ChargesEachFunctionsPath) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t ax;
+        uint16_t count, read;
+        uint16_t result;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0000, 0, 0, 0x0000, 15, "function 0, empty: CLI, CMP, JNZ, XOR, JMP"},
+        {0x0000, 2, 0, 0x1E61, 21, "function 0 takes a word"},
+        {0x0000, 2, 2, 0x3B00, 22, "function 0 takes the last word and wraps: XOR BX,BX"},
+        {0x0100, 0, 0, 0x0000, 16, "function 1, empty"},
+        {0x0100, 2, 0, 0x1E61, 18, "function 1 looks: STI and the two loads"},
+        {0x0200, 0, 0, 0x0200, 17, "function 2: the Shift bytes ORed"},
+        {0x0700, 0, 0, 0x0000, 15, "another function: XOR AX,AX"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::key_queue_capacity, 4);
+        m.set_ds_word(P::ds::key_queue_read, c.read);
+        m.set_ds_word(P::ds::key_queue_count, c.count);
+        m.set_ds_word(P::ds::key_queue, 0x1E61);
+        m.set_ds_word(uint16_t(P::ds::key_queue + 2), 0x3B00);
+        m.poke(P::dgroup, uint16_t(P::ds::key_table + 0x2A), {0});
+        m.poke(P::dgroup, uint16_t(P::ds::key_table + 0x36), {0});
+        cpu_regs.AX = c.ax;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(P::Rid::input_next_key);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(r.regs.AX, c.result) << c.why;
+    }
 }
 
 TYPED_TEST(InputKeyboard, RoutinesOverInt16) {
@@ -425,16 +522,23 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
 
 TYPED_TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
     using P = TypeParam;
+    // Charges: the frame, the load, the two tests and their jumps, the
+    // clamp's MOV where it clamps; the doubling, the stores, CLI, XOR, STI,
+    // POP BP and RETF.
     struct Case {
         int16_t n;
         uint16_t capacity;
+        uint64_t cycles;
     };
-    for (Case c : {Case{5, 10}, Case{0, 2}, Case{-3, 2}, Case{1, 2}, Case{64, 128}, Case{65, 128}, Case{100, 128}}) {
+    for (Case c : {Case{5, 10, 17}, Case{0, 2, 18}, Case{-3, 2, 18}, Case{1, 2, 17}, Case{64, 128, 17},
+                   Case{65, 128, 18}, Case{100, 128, 18}}) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::key_queue_write, 4);
         m.set_ds_word(P::ds::key_queue_read, 2);
         m.set_ds_word(P::ds::key_queue_count, 6);
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::input_set_key_queue_size, {c.n});
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.n;
         EXPECT_EQ(m.ds_word(P::ds::key_queue_capacity), c.capacity) << c.n;
         EXPECT_EQ(m.ds_word(P::ds::key_queue_write), 0);
         EXPECT_EQ(m.ds_word(P::ds::key_queue_read), 0);
@@ -491,6 +595,28 @@ TYPED_TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
         EXPECT_EQ(m.word(0, 0x8C), 0x0123) << pass;
         EXPECT_EQ(m.byte(0x0040, 0x0017), 0x70) << "the lock bits stay";
         EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09), 0xE987) << "the saved words stay";
+    }
+}
+
+// The installation charges its 143 bytes' instructions stretch by stretch:
+// PUSH DI and the mask's four; ES = 0 through BX with the test of the
+// offset; the three vectors' copies; the mask put back; ES = DS, DI, CX,
+// AL, CLD and REP STOSB with its 90 bytes; the registration's five; ADD
+// SP,4, POP DI, RETF. A second installation skips the copies.
+TYPED_TEST(InputKeyboard, InstallChargesEachStretch) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 4, 18, 2, 7, 90 + 5, 3}));
+    }
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 4, 2, 7, 90 + 5, 3}));
     }
 }
 

@@ -292,6 +292,51 @@ TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
     }
 }
 
+// The handler's paths charged as their instructions run: STI; the nine
+// pushes and DS; DEC and JG; the acknowledge's MOV and OUT, or at a game
+// tick the divided count's INC and JNZ (and INC where it wraps), the
+// reload's MOV and MOV, the chain flag's CMP and JZ, and then CALL and JMP
+// or the acknowledge; the pause's CMP and JNZ; the count's step; CLI, CMP,
+// JZ; the busy way's four (and MOV, JMP where the largest count rises) or
+// the pass's MOV, STI and a slot's test; the two clears; the pops and IRET.
+TYPED_TEST(Timer, TheHandlerChargesEachPath) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t left;
+        uint8_t chain, paused, busy;
+        uint16_t pending_max, count_low, game_low;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0, 0, 0, 0, 41, "acknowledged, an empty pass"},
+        {3, 0, 0, 0, 0, 0xFFFF, 0, 42, "the count's low word wraps"},
+        {1, 0, 0, 0, 0, 0, 0, 47, "a game tick acknowledged here"},
+        {1, 0, 0, 0, 0, 0, 0xFFFF, 48, "a game tick whose low word wraps"},
+        {1, 1, 0, 0, 0, 0, 0, 47, "a game tick passed to the chain (charging nothing here)"},
+        {3, 0, 1, 0, 0, 0, 0, 30, "paused: the two clears"},
+        {3, 0, 0, 1, 100, 0, 0, 37, "busy, the largest count stays"},
+        {3, 0, 0, 1, 0, 0, 0, 39, "busy, the largest count rises"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::timer_chain_bios);
+        m.set_ds_word(P::ds::timer_divider_reload, 5);
+        m.set_ds_word(P::ds::timer_divider_left, c.left);
+        m.poke(P::dgroup, P::ds::timer_chain_limit, {0, c.chain});
+        m.poke(P::dgroup, P::ds::timer_paused, {c.paused});
+        m.poke(P::dgroup, P::ds::timer_busy, {c.busy});
+        m.set_ds_word(P::ds::timer_pending, 0);
+        m.set_ds_word(P::ds::timer_pending_max, c.pending_max);
+        m.set_ds_word(P::ds::timer_count, c.count_low);
+        m.set_ds_word(P::ds::timer_game_ticks, c.game_low);
+        m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2), 0);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_isr).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+    }
+}
+
 // The chain's instructions: the flag's test (CMP, JZ), the countdown's
 // DEC and JG and, when it runs out, the two clears (2 each); PUSHF and the
 // far call (2); the RET once the handler is back (1): the 29 bytes between
