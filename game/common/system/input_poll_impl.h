@@ -2,6 +2,7 @@
 // file of each program that instantiates it.
 #pragma once
 
+#include "game/common/held_steps.h"
 #include "game/common/system/input_poll.h"
 #include "game/common/system/timer_impl.h"
 #include "game/kit/alu.h"
@@ -31,41 +32,69 @@ inline uint16_t stick_word(const Stick& s, uint8_t bits) {
     return Routine::ds_word(uint16_t(s.keys + 2 * (bits & 0x0F)));
 }
 
+// The stick's key word charged: TEST DH (or DL),30h; JZ; a button's MOV
+// AX,code and JMP on, or a direction's MOV BL,DH; AND BX,0Fh; SHL BX,1; MOV
+// AX,[BX+keys].
+template <class P>
+uint16_t stick_word_charged(const Here<P>& R, const Stick& s, uint8_t bits) {
+    R.block(bits & 0x30 ? 4 : 6);
+    return stick_word(s, bits);
+}
+
+// The ways out of the filters: XOR AX,AX and the JMP to the RETF, or the
+// word reported loaded again (the read of the count has taken AX) and the
+// JMP.
+template <class P>
+uint16_t nothing(const Here<P>& R) {
+    R.block(2);
+    R.zero_ax();
+    return 0;
+}
+
 // A word that differs from the one in force is reported on the fourth call
-// in a row that sees it.
+// in a row that sees it. CMP AX,[pending]; JZ; a new candidate's two stores
+// and the way out with 0; the candidate's DEC byte [confirm] and JG, on to
+// the way out with 0 while it is above 0; the report's two stores, PUSH CS
+// and the near CALL, the count's two stores and the word's way out.
 template <class P>
 uint16_t press_filter(const Here<P>& R, const Stick& s, uint16_t w) {
-    R.block(3);
+    R.block(2);
     if (w != R.ds_word(s.pending)) {
-        R.block(3);
+        R.block(2);
         R.set_ds_word(s.pending, w);
         R.set_ds_byte(s.confirm, CONFIRM_POLLS);
-        return 0;
+        return nothing(R);
     }
-    R.block(3);
+    R.block(2);
     int8_t left = int8_t(R.ds_byte(s.confirm) - 1);
     R.set_ds_byte(s.confirm, uint8_t(left));
-    if (left > 0) return 0;
+    if (left > 0) return nothing(R);
     R.block(4);  // the word in force, the delay, PUSH CS and the near CALL
     R.set_ds_word(s.held, w);
     R.set_ds_word(s.delay, FIRST_REPEAT);
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(2);  // the count's two words stored
+    R.block(4);  // the count's two words stored; MOV AX,[held]; JMP
     R.set_ds_dword(s.stamp, dx_ax());
     return w;
 }
 
-// The word in force, again once its delay has passed since the last report.
+// The word in force, again once its delay has passed since the last report:
+// the stamp's two words pushed, PUSH CS and the near CALL; ADD SP,4; CMP
+// AX,[delay]; JL to the way out with 0; the delay's store, PUSH CS and the
+// near CALL; the count's two stores and the word's way out.
 template <class P>
 uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::timer_ticks_since, R.ds_dword(s.stamp));
-    R.block(2);
-    if (int16_t(cpu_regs.AX) < int16_t(R.ds_word(s.delay))) return 0;
+    R.block(3);
+    held_steps::args_removed_flags(4);
+    const bool early = int16_t(cpu_regs.AX) < int16_t(R.ds_word(s.delay));
+    kit_sub16(cpu_regs.AX, R.ds_word(s.delay));
+    if (early) return nothing(R);
     R.block(3);  // the delay, PUSH CS and the near CALL
     R.set_ds_word(s.delay, NEXT_REPEAT);
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(2);  // the count's two words stored
+    R.block(4);  // the count's two words stored; MOV AX,[held]; JMP
     R.set_ds_dword(s.stamp, dx_ax());
     return w;
 }
@@ -181,28 +210,39 @@ void input_poll_default() {  // never waits
     }
     R.block(3);  // the JZ taken; PUSH CS and the near CALL
     R.call_far(P::Rid::input_joystick_read);
-    R.block(2);
+    R.block(1);  // MOV DX,AX
     cpu_regs.DX = cpu_regs.AX;
     const Stick second{P::ds::stick_keys_b,    P::ds::stick_held_b,  P::ds::stick_pending_b, P::ds::stick_confirm_b,
                        P::ds::stick_delay_b,   P::ds::stick_stamp_b, KEY_ENTER};
     const Stick first{P::ds::stick_keys_a,    P::ds::stick_held_a,  P::ds::stick_pending_a, P::ds::stick_confirm_a,
                       P::ds::stick_delay_a,   P::ds::stick_stamp_a, KEY_SPACE};
     // The second stick comes first; the first is looked at only while the
-    // second is idle.
-    uint8_t first_bits = lo(cpu_regs.DX);
-    R.block(6);
-    uint16_t w = stick_word(second, hi(cpu_regs.DX));
-    uint16_t result;
+    // second is idle. Each: its word; CMP AX,[held]; JNZ to the filter;
+    // OR AX,AX; JZ on (the first stick's runs into the RETF with AX 0).
+    const uint8_t first_bits = lo(cpu_regs.DX);
+    uint16_t w = stick_word_charged(R, second, hi(cpu_regs.DX));
+    cpu_regs.AX = w;
+    uint16_t result = 0;
+    R.block(2);
     if (w != R.ds_word(second.held)) {
         result = press_filter(R, second, w);
-    } else if (w != 0) {
-        result = repeat(R, second, w);
     } else {
-        R.block(6);
-        w = stick_word(first, first_bits);
-        if (w != R.ds_word(first.held)) result = press_filter(R, first, w);
-        else if (w != 0) result = repeat(R, first, w);
-        else result = 0;
+        R.block(2);
+        kit_or16(w, w);
+        if (w != 0) {
+            result = repeat(R, second, w);
+        } else {
+            w = stick_word_charged(R, first, first_bits);
+            cpu_regs.AX = w;
+            R.block(2);
+            if (w != R.ds_word(first.held)) {
+                result = press_filter(R, first, w);
+            } else {
+                R.block(2);
+                kit_or16(w, w);
+                if (w != 0) result = repeat(R, first, w);
+            }
+        }
     }
     R.block(1);
     cpu_regs.AX = result;

@@ -302,6 +302,50 @@ TYPED_TEST(InputPoll, AWaitingKeyChargesItsWayThroughTheHotkeyTable) {
     EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; PUSH CS and the near CALL";
 }
 
+// The sticks' paths of one poll, the joystick, the count and its reader
+// faked to charge nothing: the key test and the CALL (5), MOV DX,AX; each
+// stick looked at takes its word (4 for a button, 6 for a direction), CMP
+// and JNZ, and where it equals the word in force OR and JZ; the filter's
+// CMP and JZ, a new candidate's two stores, the countdown's DEC and JG,
+// the report's four and four; the repeat's four, ADD SP,4, CMP and JL,
+// then its three and four; XOR AX,AX and JMP on a 0; the RETF.
+TYPED_TEST(InputPoll, TheSticksChargeTheirPaths) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sticks;
+        uint16_t held_a, pending_a;
+        uint8_t confirm_a;
+        uint32_t stamp_a;
+        uint16_t ax;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0000, 0, 0, 0, 0, 0, 27, "both sticks idle"},
+        {0x1000, 0, 0, 0, 0, 0, 19, "a button of the second stick, a new candidate"},
+        {0x0001, 0, 0, 0, 0, 0, 31, "the first stick up, a new candidate"},
+        {0x0001, 0, 0x4801, 3, 0, 0, 31, "the first stick up, counted down"},
+        {0x0001, 0, 0x4801, 1, 0, 0x4801, 37, "the first stick up, reported"},
+        {0x0001, 0x4801, 0x4801, 0, 990, 0, 36, "held, its delay not passed"},
+        {0x0001, 0x4801, 0x4801, 0, 900, 0x4801, 41, "held, repeated"},
+    };
+    for (const Case& c : cases) {
+        Poller<P> p;
+        stick_words.assign(1, c.sticks);
+        p.m.set_ds_word(P::ds::stick_held_b, 0);
+        p.m.set_ds_word(P::ds::stick_pending_b, 0);
+        p.m.set_ds_word(P::ds::stick_held_a, c.held_a);
+        p.m.set_ds_word(P::ds::stick_pending_a, c.pending_a);
+        p.m.poke(P::dgroup, P::ds::stick_confirm_a, {c.confirm_a});
+        p.m.set_ds_word(P::ds::stick_delay_a, 70);
+        p.m.set_ds_word(P::ds::stick_stamp_a, uint16_t(c.stamp_a));
+        p.m.set_ds_word(uint16_t(P::ds::stick_stamp_a + 2), uint16_t(c.stamp_a >> 16));
+        const uint64_t before = cpu_cycles;
+        EXPECT_EQ(p.poll(), c.ax) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+    }
+}
+
 TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
     using P = TypeParam;
     Poller<P> p;
@@ -328,7 +372,8 @@ TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
 }
 
 // A report, first or repeated, keeps the count it read: its two words
-// stored after the read, then the RETF (the reader faked to charge nothing).
+// stored after the read, the word loaded again into AX and the JMP to the
+// RETF, then the RETF (the reader faked to charge nothing).
 TYPED_TEST(InputPoll, AReportChargesTheStoresOfTheCountItRead) {
     using P = TypeParam;
     Poller<P> p;
@@ -343,7 +388,7 @@ TYPED_TEST(InputPoll, AReportChargesTheStoresOfTheCountItRead) {
         read_at = 0;
         ASSERT_EQ(p.poll(), 0x4801) << s.why;
         ASSERT_NE(read_at, 0u) << s.why;
-        EXPECT_EQ(cpu_cycles - read_at, 2u + 1u) << s.why;
+        EXPECT_EQ(cpu_cycles - read_at, 2u + 2u + 1u) << s.why;
         EXPECT_EQ(p.m.ds_dword(P::ds::stick_stamp_a), s.at) << s.why;
     }
 }
