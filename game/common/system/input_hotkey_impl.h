@@ -12,18 +12,26 @@ constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 
 // Stores handler number n for the key word at [BP+6]: a character word
 // 0001h-007Fh (a character code alone) or an extended code up to 84h; any
-// other word binds nothing.
+// other word binds nothing. MOV BX,[BP+6]; OR BL,BL; JZ; a character's CMP
+// BX,7Fh, JG and the store through BX; an extended code's CMP BH,84h, JA
+// and MOV BL,BH, XOR BH,BH and the store.
 template <class P>
 void bind_key(const auto& R, uint8_t n) {
     uint16_t key = R.arg(0);
     R.block(3);
     if (lo(key) != 0) {
         R.block(2);
-        if (key <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
+        if (key <= 0x7F) {
+            R.block(1);
+            R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
+        }
     } else {
-        R.block(3);
+        R.block(2);
         uint8_t s = hi(key);
-        if (s <= SCAN_LAST) R.set_ds_byte(uint16_t(P::ds::hotkey_scans + s), n);
+        if (s <= SCAN_LAST) {
+            R.block(3);
+            R.set_ds_byte(uint16_t(P::ds::hotkey_scans + s), n);
+        }
     }
     R.block(2);  // the shared way out: POP BP, RETF
 }
@@ -36,40 +44,53 @@ constexpr bool saves_di_first() {
 
 }  // namespace input_hotkey_detail
 
+// PUSH BP; MOV BP,SP; CLI; CMP byte [busy],0; JZ; busy: STI, POP BP, RETF.
+// MOV byte [busy],1; STI; MOV AX,[BP+6]; TEST AL,AL; JZ; a character's AND
+// AX,7Fh, MOV [BP+6],AX, MOV BX,AX, MOV BL,[BX+chars] and JMP; an extended
+// code's MOV BL,AH, CMP BL,84h, JB, (MOV BL,84h), XOR BH,BH and MOV
+// BL,[BX+scans]; OR BL,BL; JZ to the end; PUSH SI and DI (in the program's
+// order), SHL BX,1 twice and CALL FAR [BX+slots-4]; the pops and XOR AX,AX;
+// the end's MOV byte [busy],0, POP BP and RETF. AX keeps the key word where
+// nothing is bound.
 template <class P>
 void input_run_hotkey() {
     using namespace input_hotkey_detail;
     Here<P> R{P::Rid::input_run_hotkey};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     R.cli();
     if (R.ds_byte(P::ds::hotkey_busy) != 0) {
         // A handler is running: the key goes back untouched, AX as it came.
+        R.block(1);
         R.sti();
         R.block(2);
         return R.leave_ret_far();
     }
+    R.block(2);
     R.set_ds_byte(P::ds::hotkey_busy, 1);
     R.sti();
-    R.block(4);
+    R.block(3);
     uint16_t key = R.arg(0);
     uint8_t n;
     if (lo(key) != 0) {
-        R.block(3);
+        R.block(5);
         key = uint16_t(key & 0x7F);
         R.set_arg(0, key);  // the character code over the argument word
         n = R.ds_byte(uint16_t(P::ds::hotkey_chars + key));
     } else {
-        R.block(4);
+        R.block(5);
         uint8_t s = hi(key);
-        if (s >= SCAN_LAST) s = SCAN_LAST;
+        if (s >= SCAN_LAST) {
+            R.block(1);
+            s = SCAN_LAST;
+        }
         n = R.ds_byte(uint16_t(P::ds::hotkey_scans + s));
     }
     R.block(2);
     if (n == 0) {
         cpu_regs.AX = key;
     } else {
-        R.block(6);
+        R.block(5);
         if constexpr (saves_di_first<P>())
             R.push_regs(Reg::DI, Reg::SI);
         else
@@ -80,9 +101,9 @@ void input_run_hotkey() {
             R.pop_regs(Reg::SI, Reg::DI);
         else
             R.pop_regs(Reg::DI, Reg::SI);
-        cpu_regs.AX = 0;
+        R.zero_ax();
     }
-    R.block(2);
+    R.block(3);
     R.set_ds_byte(P::ds::hotkey_busy, 0);
     R.leave_ret_far();
 }

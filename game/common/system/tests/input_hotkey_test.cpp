@@ -129,7 +129,9 @@ TYPED_TEST(InputHotkey, RemovalClearsOnlyACharacterOrExtendedKeysEntry) {
 
 // The binding code's way out, shared by both entries, is POP BP and RETF
 // after the map's test and store, whichever map the key word names and
-// whether or not it stores.
+// whether or not it stores: the key's load and the low byte's test (3),
+// the map's compare and jump (2), the store where it stores (1 through
+// BX for a character, 3 with MOV BL,BH and XOR BH,BH for a scan code).
 TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
     using P = TypeParam;
     using Charges = std::vector<uint64_t>;
@@ -137,7 +139,8 @@ TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
         uint16_t key;
         Charges tail;
     };
-    for (const Case& c : {Case{0x0010, {3, 2, 2}}, Case{0x0090, {3, 2, 2}}, Case{0x3200, {3, 3, 2}}, Case{0x9000, {3, 3, 2}}}) {
+    for (const Case& c : {Case{0x0010, {3, 2, 1, 2}}, Case{0x0090, {3, 2, 2}}, Case{0x3200, {3, 2, 3, 2}},
+                          Case{0x9000, {3, 2, 2}}}) {
         for (bool add : {true, false}) {
             GameMachine<P> m;
             EntryCharge charge;
@@ -145,12 +148,50 @@ TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
                                : m.call(P::Rid::input_remove_hotkey, {c.key});
             ASSERT_TRUE(r.returned);
             const Charges got = charge.charges();
-            ASSERT_GE(got.size(), 3u);
-            EXPECT_EQ(Charges(got.end() - 3, got.end()), c.tail) << std::hex << c.key << (add ? " add" : " remove");
+            ASSERT_GE(got.size(), c.tail.size());
+            EXPECT_EQ(Charges(got.end() - long(c.tail.size()), got.end()), c.tail)
+                << std::hex << c.key << (add ? " add" : " remove");
             if (!add) {
-                EXPECT_EQ(got.size(), 4u) << "the entry's own block first";
+                EXPECT_EQ(got.size(), c.tail.size() + 1) << "the entry's own block first";
             }
         }
+    }
+}
+
+// Running a key charges its path: the frame, CLI and the busy test (5);
+// a busy table's STI, POP BP and RETF; else the flag's store and STI, the
+// key's load and test, a character's five or an extended code's five (six
+// where it is taken as 84h), the handler number's test; a bound handler's
+// pushes, index and CALL (5) and the pops and XOR AX,AX (3); the end's
+// clear, POP BP and RETF. The handler is faked to charge nothing.
+TYPED_TEST(InputHotkey, RunningAKeyChargesItsPath) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t key;
+        bool busy;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x1E61, true, 8, "busy"},
+        {0x1E61, false, 20, "a character with nothing bound"},
+        {0x3300, false, 20, "an extended code with nothing bound"},
+        {0x9000, false, 21, "an extended code taken as 84h"},
+        {0x1910, false, 28, "a bound character"},
+        {0x3200, false, 28, "a bound extended code"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::front_pause_box);
+        for (uint16_t k : {uint16_t(0x0010), uint16_t(0x3200)})
+            ASSERT_TRUE(m.call(P::Rid::input_add_hotkey, {k, m.far_to(P::Rid::front_pause_box)}).returned);
+        m.poke(P::dgroup, uint16_t(P::ds::hotkey_chars + 0x61), {0});
+        m.poke(P::dgroup, uint16_t(P::ds::hotkey_scans + 0x33), {0});
+        m.poke(P::dgroup, uint16_t(P::ds::hotkey_scans + 0x84), {0});
+        m.poke(P::dgroup, P::ds::hotkey_busy, {uint8_t(c.busy)});
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_run_hotkey, {c.key}).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
     }
 }
 
