@@ -124,13 +124,16 @@ void input_joystick_read() {
         R.ret_far();
         return;
     }
-    R.block(6);
+    // The two clears, MOV DX,201h and IN AL,DX; then MOV [image],AL, XOR
+    // BH,BH, MOV BL,[BX+masks], MOV AX,50h, the four counts' stores, CLI
+    // and the trigger's OUT DX,AL.
+    R.block(4);
     R.set_ds_byte(P::ds::joy_state_a, 0);
     R.set_ds_byte(P::ds::joy_state_b, 0);
     cpu_regs.DX = GAME_PORT;
     R.set_ds_byte(P::ds::joy_port_image, R.in8(GAME_PORT));
     uint8_t waiting = R.ds_byte(uint16_t(P::ds::joy_axis_masks + sticks));
-    R.block(6);
+    R.block(10);
     cpu_regs.AX = REST_COUNT;
     const uint16_t counts[4] = {P::ds::joy_count_ax, P::ds::joy_count_ay, P::ds::joy_count_bx, P::ds::joy_count_by};
     for (uint16_t count : counts) R.set_ds_word(count, REST_COUNT);
@@ -170,6 +173,7 @@ void input_joystick_read() {
     }
     cpu_regs.CX = uint16_t(c);
     set_lo(cpu_regs.BX, waiting);
+    R.block(1);  // STI
     R.sti();
 
     // From here on interrupts are on, and the timer's callback may read the

@@ -469,7 +469,8 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
 }
 
 // From the read that times the last axis to the end, each step charged:
-// the two bit tests that store a count (5 each); the stick's test (4); per
+// the two bit tests that store a count (5 each); the STI that ends the
+// timing (1); the stick's test (4); per
 // axis its compares, the run's reset (3) and the classification, and an OR
 // where it set a bit; the button read's IN, then AND, AND, XOR and OR (the
 // second stick also shifts twice); the result's 4.
@@ -482,8 +483,8 @@ TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
         const char* why;
     };
     const Case cases[] = {
-        {1, 100, {10 + 4 + 15 + 15 + 1, 8}, "inside the thresholds: no bit"},
-        {1, 60, {10 + 4 + 14 + 14 + 1, 8}, "below the low threshold: each axis ORs its bit"},
+        {1, 100, {10 + 1 + 4 + 15 + 15 + 1, 8}, "inside the thresholds: no bit"},
+        {1, 60, {10 + 1 + 4 + 14 + 14 + 1, 8}, "below the low threshold: each axis ORs its bit"},
         {3, 100, {4 + 4 + 15 + 15 + 1, 10}, "the second stick after the first's buttons"},
     };
     for (const Case& c : cases) {
@@ -506,6 +507,24 @@ TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
         for (size_t i = at.size() - n; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(gaps, c.gaps) << c.why;
     }
+}
+
+// The way to the trigger: the enabled byte's load and test (3); the two
+// clears, MOV DX,201h and the port image's IN (4); its store, XOR BH,BH,
+// the masks' load, MOV AX,50h, the four counts, CLI and the trigger's OUT
+// (10).
+TYPED_TEST(InputJoystick, TheWayToTheTriggerChargesItsSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_scripted_port(m);
+    first_stick(m, 40, 200, 80, 160);
+    m.poke(P::dgroup, P::ds::joy_enabled, {1});
+    script = ScriptedPort{100, 0xFF, 0xFF, 0};
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(std::vector<uint64_t>(c.begin(), c.begin() + 3), (std::vector<uint64_t>{3, 4, 10}));
 }
 
 // The timer's callback reads the sticks too, and may do so at the STI that
