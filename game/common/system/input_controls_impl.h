@@ -125,8 +125,9 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
     const uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
     if (sticks & 0x02) {
         // The second stick's buttons (port bits 6, 7; 0 while pressed) as
-        // 10h, 20h of AH, AL 0: IN, NOT, two shifts, AND, into AH.
-        R.block(6);
+        // 10h, 20h of AH, AL 0: IN, NOT, two shifts, AND, into AH and AL
+        // cleared.
+        R.block(7);
         const uint8_t port = R.in8(cpu_regs.DX);
         cpu_regs.AX = uint16_t(((uint8_t(~port) >> 2) & 0x30) << 8);
     }

@@ -185,6 +185,23 @@ TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
     }
 }
 
+// The button word's charge by the sticks enabled, no key held: the clears
+// (2), four key tests (3 each), AX, DX and the second stick's test (4); the
+// second stick's IN, NOT, two shifts, AND, MOV AH,AL and XOR AL,AL (7); the
+// first stick's test (2) and its IN, AND and XOR (3); OR AX,CX and RETF.
+TYPED_TEST(InputControls, ButtonsChargeEachStickRead) {
+    using P = TypeParam;
+    for (auto [sticks, cycles] : {std::pair<uint8_t, uint64_t>{0, 22}, {1, 25}, {2, 29}, {3, 32}}) {
+        GameMachine<P> m;
+        write_key_lists(m);
+        m.poke(P::dgroup, P::ds::joy_enabled, {sticks});
+        m.on_in(0x201, [] { return uint8_t(0xFF); });
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::input_joystick_buttons).returned);
+        EXPECT_EQ(cpu_cycles - before, cycles) << int(sticks);
+    }
+}
+
 TYPED_TEST(InputControls, NibbleLookupUsesTheLowFourBits) {
     using P = TypeParam;
     GameMachine<P> m;
