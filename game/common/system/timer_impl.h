@@ -294,33 +294,49 @@ void timer_add_callback() {
     R.leave_ret_far();
 }
 
+// PUSH BP; MOV BP,SP; the routine into AX and DX; MOV BX,list; MOV CX,5;
+// each slot CMP [BX],AX, JNZ, (CMP [BX+2],DX, JZ to the move), ADD BX,4 and
+// LOOP back; JMP out after the fifth. The move: CLI; DEC CX; JZ; each later
+// slot's two words through AX, ADD BX,4 and LOOP back; the last slot's two
+// clears and STI; out: POP BP, RETF.
 template <class P>
 void timer_remove_callback() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_remove_callback};
     R.enter(0);
-    R.block(3);
+    R.block(6);
     Far routine = R.arg_far(0);
+    cpu_regs.AX = routine.off;
+    cpu_regs.DX = routine.seg;
     uint16_t found = CALLBACK_SLOTS;
     for (uint16_t i = 0; i < CALLBACK_SLOTS; i++) {
-        R.block(4);
-        if (R.ds_far(far_slot(P::ds::timer_callbacks, i)) == routine) {
-            found = i;
-            break;
+        R.block(2);
+        const Far held = R.ds_far(far_slot(P::ds::timer_callbacks, i));
+        if (held.off == routine.off) {
+            R.block(2);
+            if (held.seg == routine.seg) {
+                found = i;
+                break;
+            }
         }
-        R.poll();
+        R.block(2);
+        if (i + 1 < CALLBACK_SLOTS) R.poll();
     }
     if (found < CALLBACK_SLOTS) {
+        R.block(3);
         R.cli();
         for (uint16_t i = found; i + 1 < CALLBACK_SLOTS; i++) {
-            R.block(4);
-            R.set_ds_far(far_slot(P::ds::timer_callbacks, i),
-                         R.ds_far(far_slot(P::ds::timer_callbacks, uint16_t(i + 1))));
-            R.poll();
+            R.block(6);
+            const Far next = R.ds_far(far_slot(P::ds::timer_callbacks, uint16_t(i + 1)));
+            R.set_ds_far(far_slot(P::ds::timer_callbacks, i), next);
+            cpu_regs.AX = next.seg;
+            if (i + 2 < CALLBACK_SLOTS) R.poll();
         }
         R.block(3);
         R.set_ds_far(far_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
         R.sti();
+    } else {
+        R.block(1);  // JMP out
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();

@@ -631,6 +631,37 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
     EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
 }
 
+// The removal's charge and polls by where the routine is: the frame and
+// the four loads (6); each slot's compare and jump, the segment's where the
+// offset matches, ADD and LOOP, polling where the LOOP goes back; the JMP
+// out past the fifth; the move's CLI, DEC and JZ, each later slot's six
+// with a poll where it goes back; the two clears and STI; POP BP, RETF.
+TYPED_TEST(Timer, RemovalChargesAndPollsByWhereTheRoutineIs) {
+    using P = TypeParam;
+    struct Case {
+        Far routine;
+        uint64_t cycles;
+        size_t polls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{9, 0x5000}, 6 + 5 * 4 + 1 + 2, 4, "absent"},
+        {Far{1, 0x6000}, 6 + 6 + 4 * 4 + 1 + 2, 4, "the offset alone matches"},
+        {Far{1, 0x5000}, 6 + 4 + 3 + 4 * 6 + 3 + 2, 3, "the first: four slots move"},
+        {Far{4, 0x5000}, 6 + 3 * 4 + 4 + 3 + 6 + 3 + 2, 3, "the fourth: one slot moves"},
+        {Far{5, 0x5000}, 6 + 4 * 4 + 4 + 3 + 3 + 2, 4, "the last: nothing moves"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 4 * i), 0x50000000u + i + 1);
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {c.routine}).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
+    }
+}
+
 // Removal from a full list: the last of the five, or one the list lacks,
 // with the routine's address also in the two words just past the list,
 // which the search and the shift never take for a slot.
