@@ -112,8 +112,10 @@ template <class P>
 void input_add_hotkey() {
     using namespace input_hotkey_detail;
     Here<P> R{P::Rid::input_add_hotkey};
+    // PUSH BP; MOV BP,SP; the handler's two words into registers; the slot
+    // pointer and the count set.
     R.enter(0);
-    R.block(4);
+    R.block(6);
     const Far handler = R.arg_far(1);
     uint16_t n = 0;
     for (uint16_t slot = 1; slot <= SLOT_COUNT; slot++) {
@@ -130,7 +132,7 @@ void input_add_hotkey() {
             n = slot;
             break;
         }
-        R.poll();
+        if (slot < SLOT_COUNT) R.poll();  // the LOOP back; past the last slot it runs on
     }
     if (n == 0) {
         // Every slot holds another routine: nothing is bound.
@@ -146,8 +148,9 @@ void input_add_hotkey() {
 template <class P>
 void input_remove_hotkey() {  // the binding code entered with handler number 0
     Here<P> R{P::Rid::input_remove_hotkey};
+    // PUSH BP; MOV BP,SP; the handler number 0.
     R.enter(0);
-    R.block(2);
+    R.block(3);
     cpu_regs.AX = 0;
     input_hotkey_detail::bind_key<P>(R, 0);
     R.leave_ret_far();

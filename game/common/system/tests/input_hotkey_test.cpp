@@ -208,6 +208,39 @@ TYPED_TEST(InputHotkey, A65thRoutineBindsNothing) {
     EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0010, Far{0x0105, 0x1234}}).regs.AX, 6) << "a routine it holds";
 }
 
+// The binding's search charges its frame and loads (6) and each slot's six,
+// polling where its LOOP goes back, not past the 64th; a free slot's two
+// stores and JMP (3); the removal's entry sets the number 0 (3) before the
+// shared binding code.
+TYPED_TEST(InputHotkey, TheSearchChargesItsSlotsAndPollsOnlyGoingBack) {
+    using P = TypeParam;
+    struct Case {
+        bool full, add;
+        uint64_t cycles;
+        size_t polls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, true, 6 + 64 * 6 + 2, 63, "every slot another's: nothing bound"},
+        {false, true, 6 + 6 + 3 + 3 + 2 + 1 + 2, 0, "the first slot free"},
+        {false, false, 3 + 3 + 2 + 1 + 2, 0, "the removal"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t n = 0; n < 64; n++) {
+            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 4 * n), uint16_t(0x100 + n));
+            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 2 + 4 * n), c.full ? 0x1234 : 0);
+        }
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = c.add ? m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)})
+                                   : m.call(P::Rid::input_remove_hotkey, {0x0010});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
+    }
+}
+
 // The handler finds the two saved words above its return address: SI pushed
 // first, or DI first in the programs that save them the other way round;
 // each comes back into its own register whatever the handler leaves there.
