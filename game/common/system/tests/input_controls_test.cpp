@@ -487,10 +487,11 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
 
 // From the read that times the last axis to the end, each step charged:
 // the two bit tests that store a count (5 each); the STI that ends the
-// timing (1); the stick's test (4); per
-// axis its compares, the run's reset (3) and the classification, and an OR
-// where it set a bit; the button read's IN, then AND, AND, XOR and OR (the
-// second stick also shifts twice); the result's 4.
+// timing (1); the stick's test (4); per axis its compares, the run's reset
+// (3) or a new minimum's range worked out again (20), and the
+// classification, and an OR where it set a bit;
+// the button read's IN, then AND, AND, XOR and OR (the second stick also
+// shifts twice); the result's 4.
 TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
     using P = TypeParam;
     struct Case {
@@ -502,6 +503,7 @@ TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
     const Case cases[] = {
         {1, 100, {10 + 1 + 4 + 15 + 15 + 1, 8}, "inside the thresholds: no bit"},
         {1, 60, {10 + 1 + 4 + 14 + 14 + 1, 8}, "below the low threshold: each axis ORs its bit"},
+        {1, 30, {10 + 1 + 4 + 29 + 29 + 1, 8}, "below the minimum: the range worked out again with its division (20)"},
         {3, 100, {4 + 4 + 15 + 15 + 1, 10}, "the second stick after the first's buttons"},
     };
     for (const Case& c : cases) {
