@@ -185,8 +185,7 @@ void input_keyboard_isr() {
                 dropped = k == SC_RSHIFT;
             }
         }
-        if (dropped) {
-        } else {
+        if (!dropped) {
             R.block(2);  // TEST AL,80h; JZ
             if (c & 0x80) {
                 R.block(2);  // MOV byte [BX+table],0; JMP to the prefix clear
