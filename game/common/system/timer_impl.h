@@ -297,8 +297,9 @@ void timer_add_callback() {
 // PUSH BP; MOV BP,SP; the routine into AX and DX; MOV BX,list; MOV CX,5;
 // each slot CMP [BX],AX, JNZ, (CMP [BX+2],DX, JZ to the move), ADD BX,4 and
 // LOOP back; JMP out after the fifth. The move: CLI; DEC CX; JZ; each later
-// slot's two words through AX, ADD BX,4 and LOOP back; the last slot's two
-// clears and STI; out: POP BP, RETF.
+// slot's two words through AX, ADD BX,4 and LOOP back; XOR AX,AX, the
+// last slot's two clears and STI; out: POP BP, RETF. The 63 bytes before
+// the next entry hold the clears only through AX.
 template <class P>
 void timer_remove_callback() {
     using namespace timer_detail;
@@ -332,7 +333,8 @@ void timer_remove_callback() {
             cpu_regs.AX = next.seg;
             if (i + 2 < CALLBACK_SLOTS) R.poll();
         }
-        R.block(3);
+        R.block(4);
+        R.zero_ax();
         R.set_ds_far(far_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
         R.sti();
     } else {

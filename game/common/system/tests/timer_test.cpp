@@ -635,7 +635,8 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
 // the four loads (6); each slot's compare and jump, the segment's where the
 // offset matches, ADD and LOOP, polling where the LOOP goes back; the JMP
 // out past the fifth; the move's CLI, DEC and JZ, each later slot's six
-// with a poll where it goes back; the two clears and STI; POP BP, RETF.
+// with a poll where it goes back; XOR AX,AX, the two clears and STI; POP
+// BP, RETF.
 TYPED_TEST(Timer, RemovalChargesAndPollsByWhereTheRoutineIs) {
     using P = TypeParam;
     struct Case {
@@ -647,9 +648,9 @@ TYPED_TEST(Timer, RemovalChargesAndPollsByWhereTheRoutineIs) {
     const Case cases[] = {
         {Far{9, 0x5000}, 6 + 5 * 4 + 1 + 2, 4, "absent"},
         {Far{1, 0x6000}, 6 + 6 + 4 * 4 + 1 + 2, 4, "the offset alone matches"},
-        {Far{1, 0x5000}, 6 + 4 + 3 + 4 * 6 + 3 + 2, 3, "the first: four slots move"},
-        {Far{4, 0x5000}, 6 + 3 * 4 + 4 + 3 + 6 + 3 + 2, 3, "the fourth: one slot moves"},
-        {Far{5, 0x5000}, 6 + 4 * 4 + 4 + 3 + 3 + 2, 4, "the last: nothing moves"},
+        {Far{1, 0x5000}, 6 + 4 + 3 + 4 * 6 + 4 + 2, 3, "the first: four slots move"},
+        {Far{4, 0x5000}, 6 + 3 * 4 + 4 + 3 + 6 + 4 + 2, 3, "the fourth: one slot moves"},
+        {Far{5, 0x5000}, 6 + 4 * 4 + 4 + 3 + 4 + 2, 4, "the last: nothing moves"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
