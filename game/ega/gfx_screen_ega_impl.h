@@ -34,7 +34,10 @@ template <class P>
 void gfx_set_clip_window_ega() {
     Here<P> R{P::Rid::gfx_set_clip_window_ega};
     R.enter(0);
-    R.block(14);
+    // 46D7-470C: PUSH BP; MOV BP,SP; per x word MOV AX,[BP+n], its store,
+    // SHR AX,1 three times (CX is kept) and the column's store; per y word
+    // the load and the store; POP BP; RETF.
+    R.block(2 + 2 * 6 + 2 * 2 + 2);
     auto put = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v); };
     const uint16_t x0 = R.arg(0), x1 = R.arg(1);
     put(draw_ctx::line_clip_x_min, x0);
@@ -53,16 +56,23 @@ void gfx_clear_screen_ega() {
     Here<P> R{P::Rid::gfx_clear_screen_ega};
     R.enter(0);
     R.push_regs(Reg::DI);
-    R.block(12);
+    // PUSH BP; MOV BP,SP; PUSH DI; ES = A000h through AX; each register
+    // written as MOV DX, MOV AX and the word OUT.
+    R.block(3 + 2 + 3);
     cpu_regs.ES = SCREEN;
     reg(R, GC, GC_MODE, WRITE_MODE_2);
+    R.block(3);
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    // The fill word, DI = 0, CX = 8000h, REP STOSW.
+    R.block(4);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DI = 0;
     cpu_regs.CX = WHOLE_PLANE_WORDS;
     R.rep_stosw();
     R.block(3);
     reg(R, GC, GC_MODE, 0);
+    cpu_regs.DX = GC, cpu_regs.AX = GC_MODE;
+    R.block(3);  // POP DI; POP BP; RETF
     R.pop_regs(Reg::DI);
     R.leave_ret_far();
 }
@@ -73,35 +83,60 @@ void gfx_clear_clip_window_ega() {
     Here<P> R{P::Rid::gfx_clear_clip_window_ega};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(16);
+    // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; the rows and the columns (a
+    // load and a SUB each), the start (the row's word through the table:
+    // five), the skip (two); then each count's test and jump.
+    R.block(4 + 2 + 2 + 5 + 2 + 2);
     const uint16_t rows = uint16_t(ctx(R, draw_ctx::clip_y_max) - ctx(R, draw_ctx::clip_y_min));
     const uint16_t columns = uint16_t(ctx(R, draw_ctx::clip_x_max) - ctx(R, draw_ctx::clip_x_min));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const uint16_t start = uint16_t(row(R, ctx(R, draw_ctx::clip_y_min)) + ctx(R, draw_ctx::clip_x_min));
     const uint16_t skip = uint16_t(stride - columns);
-    if (s16(rows) <= 0 || s16(columns) <= 0) {
+    auto out = [&] {
+        R.block(4);  // POP DI; POP SI; POP BP; RETF
         R.pop_regs(Reg::DI, Reg::SI);
-        return R.leave_ret_far();
-    }
+        R.leave_ret_far();
+    };
+    if (s16(rows) <= 0) return out();
+    R.block(2);
+    if (s16(columns) <= 0) return out();
     // One plane (or all four at once on the screen) with the fill in AX:
-    // whole rows as one run of words and an odd byte; a narrower window row
-    // by row, in words and an odd byte on the screen, in bytes in a plane.
+    // DI = the start, the whole-rows test and its jump; whole rows as one
+    // run of words and an odd byte (the product, CX from it, SHR CX,1, REP
+    // STOSW, JNC, STOSB); a narrower window row by row (off the screen the
+    // rows reloaded first), in words and an odd byte on the screen (MOV CX,
+    // SHR, REP STOSW, JNC, STOSB), in bytes in a plane (MOV CX, REP STOSB),
+    // then the skip added, DEC and the jump back.
     auto clear = [&](bool screen) {
         cpu_regs.DI = start;
         if (columns == stride) {
-            R.block(6);
-            fill_run(R, uint16_t(rows * columns));
+            R.block(3 + 6);
+            const uint16_t total = uint16_t(rows * columns);
+            cpu_regs.CX = uint16_t(total >> 1);
+            R.rep_stosw();
+            if (total & 1) {
+                R.block(1);
+                R.stosb();
+            }
             return;
         }
+        R.block(screen ? 3 : 4);
         uint16_t left = rows;
         for (;;) {
-            R.block(6);
             if (screen) {
-                fill_run(R, columns);
+                R.block(4);
+                cpu_regs.CX = uint16_t(columns >> 1);
+                R.rep_stosw();
+                if (columns & 1) {
+                    R.block(1);
+                    R.stosb();
+                }
             } else {
+                R.block(2);
                 cpu_regs.CX = columns;
                 R.rep_stosb();
             }
+            R.block(3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             left = uint16_t(left - 1);
             if (left == 0) break;
@@ -109,39 +144,49 @@ void gfx_clear_clip_window_ega() {
         }
     };
     const uint8_t colour = lo(R.arg(0));
+    R.block(2);  // the screen test and its jump
     if (on_screen(R)) {
-        R.block(6);
+        R.block(3);
         reg(R, GC, GC_MODE, WRITE_MODE_2);
+        R.block(3);
         reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+        R.block(4);  // ES = A000h through AX; the fill byte and its copy
         cpu_regs.ES = SCREEN;
         cpu_regs.AX = uint16_t(colour << 8 | colour);
         clear(true);
-        R.block(2);
+        R.block(3);
         reg(R, GC, GC_MODE, 0);
+        cpu_regs.DX = GC;
+        cpu_regs.AX = GC_MODE;
     } else {
+        R.block(2);  // the plane index and the colour into registers
         uint8_t bits = colour;
         for (uint16_t p = 0; p < PLANES; p++) {
-            R.block(5);
+            R.block(3);  // the plane's segment, its test and jump
             const uint16_t seg = ctx(R, plane_segment(p));
             if (seg != 0) {
+                R.block(3);  // MOV ES; the colour's bit shifted out into the fill (SHR, SBB)
                 cpu_regs.ES = seg;
                 cpu_regs.AX = (bits & 1) ? 0xFFFF : 0x0000;
                 clear(false);
+            } else {
+                R.block(1);  // the colour shifted
             }
             bits = uint8_t(bits >> 1);
+            R.block(3);  // the next plane: ADD, CMP and the jump
             if (p + 1 < PLANES) R.poll();
         }
     }
-    R.block(3);
-    R.pop_regs(Reg::DI, Reg::SI);
-    R.leave_ret_far();
+    out();
 }
 
 template <class P>
 void gfx_set_text_colors_ega() {
     Here<P> R{P::Rid::gfx_set_text_colors_ega};
     R.enter(0);
-    R.block(10);
+    // 81E4-8201: PUSH BP; MOV BP,SP; MOV ES,[text state]; per colour MOV AX,
+    // AND AX,0Fh and the store; POP BP; RETF.
+    R.block(2 + 1 + 2 * 3 + 2);
     cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
     R.set_word_at(cpu_regs.ES, 2, uint16_t(R.arg(1) & 0x0F));
     cpu_regs.AX = uint16_t(R.arg(0) & 0x0F);
@@ -164,12 +209,14 @@ void gfx_init_video_ega() {
     reg(R, GC, GC_BIT_MASK, 0xFF);
     reg(R, GC, GC_ROTATE, 0);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
-    R.block(6);
+    // ADD SP,2; ES = 40h through AX; the AND and the OR of the equipment
+    // word; MOV AX,000Dh; INT 10h.
+    R.block(1 + 2 + 2 + 2);
     R.set_word_at(BIOS_DATA, EQUIPMENT,
                   uint16_t((R.word_at(BIOS_DATA, EQUIPMENT) & ~VIDEO_BITS) | COLOUR_40));
     cpu_regs.AX = SET_MODE_0D;
     R.intr(0x10);
-    R.block(4);
+    R.block(5);  // MOV AX,1002h; ES = DGROUP (two); MOV DX; INT 10h
     cpu_regs.AX = SET_ALL_PALETTE;
     cpu_regs.ES = P::dgroup;
     cpu_regs.DX = P::ds::gfx_start_palette;

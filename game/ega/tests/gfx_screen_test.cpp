@@ -1,0 +1,143 @@
+// The EGA program's screen set-up routines and clears, block by block: the
+// setters' bytes, each stretch between a clear's port writes, its loops and
+// its exits, and the start-up's stretches between its calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+// The word OUTs' waits left out, so that each block's stamp shows its own
+// instructions; a block after a string store holds the store's cycles too.
+struct NoOutWait {
+    uint32_t kept = cpu_io_wait_out_word;
+    NoOutWait() { cpu_io_wait_out_word = 0; }
+    ~NoOutWait() { cpu_io_wait_out_word = kept; }
+};
+
+// The charges of a call's blocks in order, the first counted from `start`.
+std::vector<int64_t> charges(const BlockStamps& s, uint64_t start) {
+    std::vector<int64_t> c;
+    for (size_t i = 0; i < s.stamps.size(); i++)
+        c.push_back(int64_t(s.stamps[i].cycles - (i ? s.stamps[i - 1].cycles : start)));
+    return c;
+}
+// Each block's charge as `want` gives it; a negative entry stands for a
+// block after a string store, which charges at least that many.
+void expect_charges(const std::vector<int64_t>& got, const std::vector<int64_t>& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what << ": blocks";
+    for (size_t i = 0; i < want.size(); i++) {
+        if (want[i] < 0) EXPECT_GE(got[i], -want[i]) << what << ": block " << i;
+        else EXPECT_EQ(got[i], want[i]) << what << ": block " << i;
+    }
+}
+
+// 46D7-470C holds the clip window's setter with each column's logical
+// shift as three SHR AX,1 (all but AX kept); 81E4-8201 the text colours'
+// eleven instructions.
+TEST(EgaScreenSetters, ChargeEveryInstructionTheirBytesHold) {
+    struct Case {
+        Rid id;
+        std::initializer_list<FixtureArg> args;
+        uint64_t charged;
+    };
+    const Case cases[] = {{Rid::gfx_set_clip_window_ega, {-8, 320, 0, 200}, 20},
+                          {Rid::gfx_set_text_colors_ega, {0x1C, 0xF3}, 11}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.m.set_ds_word(Ega::ds::text_state_seg, 0x6100);
+        cpu_regs.CX = 0x1234;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(c.id, c.args).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charged) << Ega::addr[size_t(c.id)].name;
+        EXPECT_EQ(cpu_regs.CX, 0x1234) << Ega::addr[size_t(c.id)].name;
+    }
+}
+
+// Each register write is its own stretch (MOV DX, MOV AX, OUT); the entry's
+// carries the frame, PUSH DI and ES through AX; the string store its three
+// loads; the exit POP DI, POP BP and RETF.
+TEST(EgaScreenClears, TheWholeMemoryClearChargesEachStretchBetweenItsPortWrites) {
+    NoOutWait quiet;
+    Bench b;
+    BlockStamps s;
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(b.m.call(Rid::gfx_clear_screen, {0x0102}).returned);
+    expect_charges(charges(s, start), {3 + 2 + 3, 3, 4, -3, 3}, "clear screen");
+    EXPECT_EQ(cpu_regs.DX, 0x3CE);
+    EXPECT_EQ(cpu_regs.AX, 0x0005);
+}
+
+// The clip window's clear: the entry (frame, four values, the rows' test),
+// the columns' test, the screen test; on the screen a stretch per register
+// write, ES and the fill, then the whole rows (DI, the test, the product
+// and the store) or each row (words, an odd byte, the skip and the jump
+// back); off the screen each plane's test, its ES and fill, its rows and
+// the step to the next plane; every way out POP DI, POP SI, POP BP, RETF.
+TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
+    const Surface holed{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    constexpr int64_t ENTRY = 4 + 2 + 2 + 5 + 2 + 2, OUT = 4;
+    const std::vector<int64_t> screen_head{ENTRY, 2, 2, 3, 3, 4};
+    auto cat = [](std::vector<int64_t> a, const std::vector<int64_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto plane_rows = [](int rows) {
+        std::vector<int64_t> v{3, 3, 4};
+        for (int r = 0; r < rows; r++) v.push_back(2), v.push_back(-3);
+        v.push_back(3);
+        return v;
+    };
+    const std::vector<int64_t> absent{3, 1, 3};
+    struct Case {
+        const char* what;
+        bool screen;
+        int16_t x0, x1, y0, y1;
+        std::vector<int64_t> want;
+    };
+    const Case cases[] = {
+        {"no rows", true, 0, 320, 9, 9, {ENTRY, OUT}},
+        {"no columns", true, 8, 8, 0, 10, {ENTRY, 2, OUT}},
+        {"whole rows", true, 0, 320, 5, 10, cat(screen_head, {9, -3, OUT})},
+        {"three columns, two rows", true, 8, 32, 2, 4, cat(screen_head, {3, 4, -1, 3, 4, -1, 3, 3, OUT})},
+        {"a plane's three columns", false, 8, 32, 2, 4,
+         cat(cat(cat(cat(cat({ENTRY, 2, 2, 2}, plane_rows(2)), absent), plane_rows(2)), plane_rows(2)), {OUT})},
+    };
+    for (const Case& c : cases) {
+        NoOutWait quiet;
+        Bench b;
+        if (!c.screen) select_surface(b, holed);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {c.x0, c.x1, c.y0, c.y1}).returned);
+        BlockStamps s;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
+        expect_charges(charges(s, start), c.want, c.what);
+    }
+}
+
+// Between the clear's call and the mode's INT 10h: ADD SP, ES = 40h through
+// AX, the equipment word's AND and OR, MOV AX; before the palette's INT
+// 10h: MOV AX, ES = DGROUP (two), MOV DX.
+TEST(EgaStartUp, TheStretchesAroundTheBiosCallsChargeTheirSteps) {
+    M m;
+    CallLog log;
+    watch(m, log, Rid::gfx_save_video_mode, "");
+    watch(m, log, Rid::gfx_clear_screen, "w");
+    watch(m, log, Rid::surf_init_screen_pages_ega, "nnnnnnn");
+    watch(m, log, Rid::surf_select_context, "f");
+    m.on_int(0x10, [] {});
+    BlockStamps s;
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_init_video).returned);
+    expect_charges(charges(s, start), {4, 13, 7, 5, 16, 5, 3}, "start-up");
+}
+
+}  // namespace JABWELL_TEST_ID
