@@ -249,7 +249,11 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         R.block(1);
         return exit(R, Ip{R.entry});
     case 2: {
-        R.block(8);
+        // MOV CX; MOV DX; the row's table entry (MOV BX,[SI+6], SHL, ADD)
+        // and its word into DI; then the pixel's step 1 as the other codes
+        // run it: x >> 3 by three SHR AX,1 and its ADD, x AND 7, the mask
+        // and its complement, DH = 8, BX = 6.
+        R.block(2 + 3 + 1 + 12);
         cpu_regs.CX = rec(line_rec::count);
         cpu_regs.DX = rec(line_rec::colour);
         pixel_at(R, row(R, rec(line_rec::start_y)));
@@ -299,7 +303,10 @@ void gfx_draw_line_ega() {
     Here<P> R{P::Rid::gfx_draw_line_ega};
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(14);
+    // PUSH BP; MOV BP,SP; SUB SP,10; PUSH SI; PUSH DI; MOV SI,[BP+6]; each
+    // accumulator's MOV, ADD 8000h, store, MOV, ADC 0, store; the screen
+    // test and its jump.
+    R.block(5 + 1 + 2 * 6 + 2);
     cpu_regs.SI = R.arg(0);
     const uint32_t x = uint32_t(rec(line_rec::frac_x)) + 0x8000;
     R.set_local(X_FRAC, uint16_t(x));
@@ -314,11 +321,17 @@ void gfx_draw_line_ega() {
         return off_screen_case(R, code);
     }
 
-    // The screen: map mask 0Fh, write mode 2, the first pixel's byte and bit.
-    R.block(16);
+    // The screen: ES = A000h through AX; map mask 0Fh and write mode 2, each
+    // MOV DX, MOV AX and the word OUT; then the first pixel's byte (the
+    // row's word through the table, x >> 3 by three SHR AX,1, the ADD) and
+    // bit (x AND 7, its mask into AH, AL = 8), the count, and the case's
+    // jump (its index doubled).
+    R.block(2 + 3);
     cpu_regs.ES = SCREEN;
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    R.block(3);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
+    R.block(4 + 2 + 3 + 1 + 3 + 1 + 1 + 1);
     const uint16_t xi = R.local(X_INT);
     cpu_regs.DI = uint16_t(row(R, R.local(Y_INT)) + (xi >> 3));
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
@@ -336,9 +349,21 @@ void gfx_draw_line_ega() {
         screen_right_pixel(R);
         return screen_right_from_step(R);
     }
+    // The case's set-up: the colour into BL, for codes 5 to 7 the slope
+    // into a register, for code 2 the one bit mask write.
+    R.block(code >= 5 || code == 2 ? 2 : 1);
     if (code == 2) R.out16(cpu_regs.DX, cpu_regs.AX);
+    // A pixel: the OUT of its bit mask (code 2: none), the latch read and
+    // the write, then the code's step and the LOOP: code 2 the stride's ADD
+    // (six charged); codes 3 and 4 the ADD and the bit's shift with its
+    // jump, two more where the bit leaves the byte; codes 5 and 6 the ADD,
+    // the fraction's SUB or ADD and its jump, the shift and its jump on a
+    // borrow or carry, two more where the bit leaves the byte; code 7 the
+    // shift and its jump (two more where the bit leaves), the fraction's ADD
+    // and its jump, the stride's ADD on a carry.
+    auto wraps = [](bool left) { return hi(cpu_regs.AX) == (left ? 0x80 : 0x01); };
     for (;;) {
-        R.block(6);
+        R.block(code == 2 ? 6 : code <= 6 ? 7 : 8);
         if (code == 2) {
             set_hi(cpu_regs.BX, cpu_read_byte(SCREEN, cpu_regs.DI));
             cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
@@ -347,27 +372,41 @@ void gfx_draw_line_ega() {
         }
         switch (code) {
         case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride); break;
-        case 3: cpu_regs.DI = uint16_t(cpu_regs.DI + stride), screen_left(); break;
-        case 4: cpu_regs.DI = uint16_t(cpu_regs.DI + stride), screen_right(); break;
+        case 3:
+        case 4:
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            if (wraps(code == 3)) R.block(2);
+            code == 3 ? screen_left() : screen_right();
+            break;
         case 5: {
             cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
             const uint16_t f = R.local(X_FRAC);
             R.set_local(X_FRAC, uint16_t(f - slope));
-            if (f < slope) screen_left();
+            if (f < slope) {
+                R.block(wraps(true) ? 4 : 2);
+                screen_left();
+            }
             break;
         }
         case 6: {
             cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
             const uint32_t f = uint32_t(R.local(X_FRAC)) + slope;
             R.set_local(X_FRAC, uint16_t(f));
-            if (f >> 16) screen_right();
+            if (f >> 16) {
+                R.block(wraps(false) ? 4 : 2);
+                screen_right();
+            }
             break;
         }
         default: {  // 7
+            if (wraps(true)) R.block(2);
             screen_left();
             const uint32_t f = uint32_t(R.local(Y_FRAC)) + slope;
             R.set_local(Y_FRAC, uint16_t(f));
-            if (f >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            if (f >> 16) {
+                R.block(1);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            }
             break;
         }
         }

@@ -583,4 +583,59 @@ TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
     }
 }
 
+// The entry's frame, record pointer, both accumulators and the screen test;
+// then off the screen the case's jump and code 2's set-up (the row, step 1
+// of the other codes), or on the screen ES and the two register writes,
+// the first pixel's byte and bit, the count and the case's jump, and each
+// case's set-up and one pixel by its path, then the close. The OUTs' waits
+// are left out.
+TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
+    struct Case {
+        const char* what;
+        bool screen;
+        Line l;
+        std::vector<uint64_t> want;  // the first blocks' charges
+    };
+    const std::vector<uint64_t> screen_head{20, 5, 3, 16};
+    auto on_screen = [&](std::vector<uint64_t> tail) {
+        std::vector<uint64_t> v = screen_head;
+        v.insert(v.end(), tail.begin(), tail.end());
+        return v;
+    };
+    const Case cases[] = {
+        {"code 2 off the screen", false, {0, 20, 0, 10, 0, 1, 0x03, 2}, {20, 3, 18}},
+        {"code 5 off the screen", false, {0, 20, 0, 10, 0x1000, 1, 0x03, 5}, {20, 3, 6}},
+        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 9})},
+        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 9})},
+        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 9})},
+        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 7, 2, 9})},
+        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 7, 9})},
+        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 2, 9})},
+        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 4, 9})},
+        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 7, 4, 9})},
+        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 8, 9})},
+        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 8, 2, 1, 9})},
+    };
+    struct NoOutWait {
+        uint32_t kept = cpu_io_wait_out_word;
+        NoOutWait() { cpu_io_wait_out_word = 0; }
+        ~NoOutWait() { cpu_io_wait_out_word = kept; }
+    } quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        if (c.screen) b.select_page(0);
+        else select_surface(b, FOUR);
+        put_record(b.m, c.l);
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            charges = charge.charges();
+        }
+        if (!c.screen) charges.resize(std::min(charges.size(), c.want.size()));
+        EXPECT_EQ(charges, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
