@@ -323,15 +323,15 @@ void gfx_draw_line_ega() {
 
     // The screen: ES = A000h through AX; map mask 0Fh and write mode 2, each
     // MOV DX, MOV AX and the word OUT; then the first pixel's byte (the
-    // row's word through the table, x >> 3 by three SHR AX,1, the ADD) and
-    // bit (x AND 7, its mask into AH, AL = 8), the count, and the case's
-    // jump (its index doubled).
+    // row's word through the table, x >> 3 by MOV CL,3 and SHR before CX
+    // takes the count, the ADD) and bit (x AND 7, its mask into AH, AL =
+    // 8), the count, and the case's jump (its index doubled).
     R.block(2 + 3);
     cpu_regs.ES = SCREEN;
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
     R.block(3);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
-    R.block(4 + 2 + 3 + 1 + 3 + 1 + 1 + 1);
+    R.block(4 + 2 + 2 + 1 + 3 + 1 + 3);
     const uint16_t xi = R.local(X_INT);
     cpu_regs.DI = uint16_t(row(R, R.local(Y_INT)) + (xi >> 3));
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
