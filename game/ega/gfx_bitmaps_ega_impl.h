@@ -307,12 +307,14 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
         for (;;) {
             const uint16_t w = R.local(DRAWN);
             if (s == 0) {
+                // The copy's row is one block with its string move; AND and
+                // OR load CX, then 4 a byte, then the row's end (4).
                 if (copy) {
                     R.block(6);
                     cpu_cycles += w;
                     cpu_video_wait_cycles += w;
                 } else {
-                    R.block(1 + 4);
+                    R.block(1);
                 }
                 for (uint16_t k = 0; k < w; k++) {
                     if (!copy) R.block(4);
@@ -320,6 +322,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (!copy && k + 1u < w) R.poll();
                 }
+                if (!copy) R.block(4);
             } else {
                 uint8_t carry;
                 bool trailing = true, middle = true;
@@ -485,12 +488,14 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         cpu_regs.DX = R.local(ADVANCE);
         for (;;) {
             const uint16_t w = R.local(DRAWN);
+            // A copy row is 7 and its string move; an AND or OR row 2, then
+            // 3 a byte, then the row's end (4).
             if (function == 0) {
                 R.block(7);
                 cpu_cycles += w;
                 cpu_video_wait_cycles += w;
             } else {
-                R.block(2 + 4);
+                R.block(2);
             }
             for (uint16_t k = 0; k < w; k++) {
                 if (function != 0) {
@@ -502,6 +507,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (function != 0 && k + 1u < w) R.poll();
             }
+            if (function != 0) R.block(4);
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             if (!dec_jg(cpu_regs.BX)) break;

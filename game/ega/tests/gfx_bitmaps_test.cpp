@@ -1473,3 +1473,33 @@ TEST(EgaBitmaps, TheSetUpReadsTheHeaderInItsStepsOrder) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The AND and OR rows of shift 0 block by block: in a buffer CX's load, 4
+// a byte and the row's end 4; on the hidden page 2, 3 a byte and 4. The
+// row's end is charged after its bytes, in the stretch up to the row's
+// jump back.
+TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
+    struct Case {
+        Path path;
+        std::vector<uint64_t> rows;  // two rows of two bytes
+    };
+    const Case cases[] = {{Path::BUFFER, {1, 4, 4, 4, 1, 4, 4, 4}}, {Path::HIDDEN, {2, 3, 3, 4, 2, 3, 3, 4}}};
+    for (const Case& c : cases)
+        for (int gi : {1, 13}) {
+            Bench b;
+            prepare(b, c.path);
+            const Bmp bm{2, 2, 0, 0, {0x01, 0, 0, 0}, 5};
+            std::vector<uint64_t> charges;
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(draw(b, ENTRIES[gi], bm, 40, 10).returned);
+                charges = charge.charges();
+            }
+            EXPECT_NE(std::search(charges.begin(), charges.end(), c.rows.begin(), c.rows.end()), charges.end())
+                << ENTRIES[gi].name << " " << path_name(c.path);
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
