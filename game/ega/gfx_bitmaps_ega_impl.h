@@ -682,6 +682,7 @@ void pre_passes(const Here<P>& R, bool screen) {
             R.set_local(SET_PASS, screen ? (second ? SET_PASS_SCREEN_2 : SET_PASS_SCREEN)
                                          : (second ? SET_PASS_BUFFER_2 : SET_PASS_BUFFER));
         }
+        R.block(1);  // the walker's first bit stored
         R.set_local_byte(WALKER, 0x10);
         for (uint16_t p = 0; p < PLANES; p++) {
             R.set_local(PASS_PLANE, screen ? p : uint16_t(2 * p));
@@ -710,6 +711,10 @@ void pre_passes(const Here<P>& R, bool screen) {
                 cpu_regs.SI = R.arg(A_BITMAP);
             }
         next:
+            // Six a plane the header leaves out: the index's store, the
+            // walker's load, its TEST and jump (the head's five with the
+            // jump back), then the walker's SHL.
+            R.block(1);
             R.set_local_byte(WALKER, uint8_t(R.local_byte(WALKER) << 1));
             R.poll();
         }

@@ -1503,3 +1503,26 @@ TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The clearing pass's plane loop in a buffer, the clearing routine itself
+// faked: the walker's first bit stored (1); for the plane the header names
+// the head (5), the segment's load and test (3), ES, the registers and the CALL
+// (8), SI reloaded (1) and the walker's SHL (1); for each of the three it
+// leaves out the head and the SHL (6).
+TEST(EgaBitmaps, TheClearingPassChargesEachPlaneOfItsLoop) {
+    uint64_t cost[2];
+    for (int named = 0; named < 2; named++) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        b.m.fake(Rid::gfx_blit_clear_area_ega).kind = RoutineKind::NEAR;  // a near call and its RET
+        const Bmp bm{2, 2, 0, 0, {uint8_t(named ? 0x11 : 0x01), 0, 0, 0}, 5};
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(draw(b, ENTRIES[1], bm, 40, 10).returned);
+        cost[named] = cpu_cycles - before;
+    }
+    EXPECT_EQ(cost[1] - cost[0], 1u + (5 + 3 + 8 + 1 + 1) + 3 * 6);
+}
+
+}  // namespace JABWELL_TEST_ID
