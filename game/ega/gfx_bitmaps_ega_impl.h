@@ -456,7 +456,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             }
             R.block(5);
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.word_at(R.cs, uint16_t(bx + 8)));
-            R.poll();
+            if (uint16_t(bx + 2) < R.local(STEP_END)) R.poll();  // the jump to the next entry
         }
         R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
@@ -763,11 +763,12 @@ void body(const Here<P>& R) {
                     R.set_word_at(R.cs, uint16_t(steps + 8 + i), source);
                     i = uint16_t(i + 2);
                 }
-                R.poll();
+                if (m != 0) R.poll();  // tested after each plane: back while planes are left
             }
             R.block(3);
             if (i >= 8) break;
             source = uint16_t(source + size);
+            if (k < 3) R.poll();  // back to the next header byte
         }
         R.set_local(STEP, uint16_t(i - 2));
         pre_passes(R, false);
@@ -815,11 +816,12 @@ void body(const Here<P>& R) {
                 R.set_word_at(R.cs, uint16_t(steps + 8 + i), uint16_t(-R.local(DRAWN)));
                 i = uint16_t(i + 2);
                 m = uint8_t(m & ~b);
-                R.poll();
+                if (m != 0) R.poll();  // repeated until no plane is left
             }
             R.block(6);
             R.set_word_at(R.cs, uint16_t(steps + 8 + i - 2), R.local(PLANE_LESS));
             R.set_local(REWIND, uint16_t(R.local(REWIND) + size));
+            if (k < 3) R.poll();  // back to the next header byte
         }
         R.block(6);
         R.set_local(STEP_END, uint16_t(steps + i));

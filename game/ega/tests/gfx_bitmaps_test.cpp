@@ -1526,3 +1526,30 @@ TEST(EgaBitmaps, TheClearingPassChargesEachPlaneOfItsLoop) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The plane lists of the buffer and the shown page and the shown page's
+// entries: each loop tested after its pass polls only where it jumps back.
+// One header byte naming four planes, one row of one byte at shift 0: the
+// list's inner loop goes back three times; its outer loop not at all in a
+// buffer (the list is full), once on the shown page (to the next header
+// byte, which ends it); the buffer's steps go back three times; the shown
+// row's four entries jump to the next three times and the row does not.
+TEST(EgaBitmaps, ThePlaneListsPollAtTheirJumpBackToTheNextHeaderByte) {
+    struct Case {
+        Path path;
+        int polls;
+    };
+    for (const Case& c : {Case{Path::BUFFER, 3 + 3}, Case{Path::SHOWN, 3 + 1 + 3}}) {
+        Bench b;
+        prepare(b, c.path);
+        const Bmp bm{1, 1, 0, 0, {0x0F, 0, 0, 0}, 5};
+        constexpr int32_t FAR_OFF = 1 << 30;
+        cpu_countdown = FAR_OFF;
+        ASSERT_TRUE(draw(b, ENTRIES[1], bm, 40, 10).returned);
+        EXPECT_EQ(FAR_OFF - cpu_countdown, c.polls) << path_name(c.path);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
