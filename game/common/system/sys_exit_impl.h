@@ -63,7 +63,10 @@ void sys_install_critical_handler() {
     R.block(8);
     R.push(cpu_regs.DS);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_critical_handler));
-    R.block(8);
+    // ADD SP,4; the handler's two words through AX (MOV, MOV CS: each);
+    // ES = 0 through AX, MOV BX,0090h; the vector's two words through AX;
+    // DS = CS (PUSH CS, POP DS); MOV DX; MOV AX; INT 21h.
+    R.block(17);
     R.set_far_at(R.cs, P::cs::crit_handler, R.arg_far(0));
     // The vector is read through ES:BX = 0000:0090, which stay so.
     cpu_regs.ES = 0;
@@ -113,14 +116,16 @@ void sys_install_divide_handler() {
         R.set_ds_word(P::ds::divide_saved_seg, cpu_regs.ES);
         R.set_ds_word(P::ds::divide_saved_off, cpu_regs.BX);
     }
-    R.block(4);
+    // DS = CS (PUSH CS, POP DS); MOV DX; MOV AX; INT 21h.
+    R.block(5);
     cpu_regs.DS = R.cs;
     cpu_regs.DX = Here<P>::at(P::Rid::sys_divide_handler).off;
     cpu_regs.AX = 0x2500;
     R.intr(0x21);
-    // DS put back; the restorer's far address pushed (PUSH CS, its offset
-    // by MOV and PUSH); PUSH CS and the near CALL.
-    R.block(6);
+    // DS put back from SS (PUSH SS, POP DS); the restorer's far address
+    // pushed (PUSH CS, its offset by MOV and PUSH); PUSH CS and the near
+    // CALL.
+    R.block(7);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_divide_handler));
     R.block(2);  // the two words removed, RETF
@@ -144,13 +149,17 @@ void sys_restore_divide_handler() {
 template <class P>
 void sys_divide_handler() {
     Here<P> R{P::Rid::sys_divide_handler};
-    R.block(8);
+    // PUSH BP; MOV BP,SP; the five pushes; DS = DGROUP through AX.
+    R.block(9);
     R.enter_saving(0, Reg::DS, Reg::ES, Reg::DI, Reg::DX, Reg::CX);
     cpu_regs.DS = P::dgroup;
 
     // The interrupt's return address is the faulting DIV or IDIV; the
-    // programs that keep it store it (segment, then offset).
-    R.block(6);
+    // programs that keep it store it (segment, then offset). MOV AX,[BP+4];
+    // MOV [cs],AX; MOV ES,AX; MOV AX,[BP+2]; MOV [ip],AX; MOV DI,AX; INC DI;
+    // ADD AX,2; MOV CL,ES:[DI]; AND CL,C0h (the 66 bytes of the handler
+    // hold these in every program).
+    R.block(10);
     uint16_t ip = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2));
     uint16_t cs = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 4));
     if constexpr (requires { P::ds::divide_fault_cs; }) {
@@ -162,7 +171,10 @@ void sys_divide_handler() {
     cpu_regs.ES = cs;
     uint8_t mod = uint8_t(R.byte_at(cs, uint16_t(ip + 1)) >> 6);
     uint16_t next = uint16_t(ip + 2 + (mod == 1 ? 1 : mod == 2 ? 2 : 0));
-    R.block(3);
+    // CMP CL,40h; JZ; CMP CL,80h; JNZ; INC AX; then INC AX where mod 01
+    // comes in: mod 01 takes 3, mod 10 6, the others 4; then MOV [BP+2],AX
+    // and XOR AX,AX.
+    R.block(uint32_t(mod == 1 ? 3 : mod == 2 ? 6 : 4) + 2);
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2), next);
     cpu_regs.AX = 0;
 

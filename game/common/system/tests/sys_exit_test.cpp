@@ -350,8 +350,10 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
     struct Case {
         uint8_t modrm;
         uint16_t resume;  // behind the division at 4321:0123, by its length
+        uint64_t tests;   // the mod field's compares and steps, by path, with the store and AX = 0
     };
-    const Case cases[] = {{0xF1, 0x0123 + 2}, {0x76, 0x0123 + 3}, {0xB6, 0x0123 + 4}, {0x36, 0x0123 + 2}, {0x34, 0x0123 + 2}};
+    const Case cases[] = {{0xF1, 0x0123 + 2, 4 + 2}, {0x76, 0x0123 + 3, 3 + 2}, {0xB6, 0x0123 + 4, 6 + 2},
+                          {0x36, 0x0123 + 2, 4 + 2}, {0x34, 0x0123 + 2, 4 + 2}};
     static uint16_t entry_sp;
     for (const Case& c : cases) {
         M m;
@@ -376,7 +378,14 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(RESUME), c.resume) << std::hex << int(c.modrm);
         // The end: POP CX, DX, DI, ES, DS, BP; IRET.
-        ASSERT_FALSE(charge.charges().empty());
+        // Before it: PUSH BP, MOV BP,SP, five pushes, DS through AX; the
+        // frame words read and stored, ES, DI and AX set, the ModRM byte
+        // read and masked; the path's tests.
+        const std::vector<uint64_t> steps = charge.charges();
+        ASSERT_EQ(steps.size(), 4u);
+        EXPECT_EQ(steps[0], 9u);
+        EXPECT_EQ(steps[1], 10u);
+        EXPECT_EQ(steps[2], c.tests) << std::hex << int(c.modrm);
         EXPECT_EQ(charge.charges().back(), 7u);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(r.regs.DX, 0x1234);
