@@ -18,14 +18,16 @@ constexpr uint8_t LAST_ROW_INDEX = 24;
 // cursor, control codes obeyed, the mark following when asked.
 template <class P>
 void output(Here<P>& R) {
-    R.block(4);
+    // PUSH SI; ES = B000h through AX; MOV SI; DH from the attribute byte.
+    R.block(5);
     R.push(cpu_regs.SI);
     cpu_regs.ES = SCREEN;
     cpu_regs.SI = P::ds::mono_buffer;
     set_hi(cpu_regs.DX, R.ds_byte(P::ds::mono_attribute));
     for (;;) {
-        R.block(3);
-        // Each byte passes through DL (the closing 0 stays there).
+        // MOV DL,[SI]; INC SI; OR DL,DL; JZ to the end. Each byte passes
+        // through DL (the closing 0 stays there).
+        R.block(4);
         uint8_t c = R.ds_byte(cpu_regs.SI);
         set_lo(cpu_regs.DX, c);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -39,37 +41,49 @@ void output(Here<P>& R) {
         // of it and its own; a code none takes jumps back after all five.
         const int tests = c >= 0x20 ? 1 : c == 0x0A ? 2 : c == 0x08 ? 3 : c == 0x0C ? 4 : 5;
         R.block(2 * tests);
+        // Each arm ends in its JMP back; a call into the segment's own
+        // scroll or clear is PUSH CS and the near CALL.
         if (c >= 0x20) {
-            R.block(4);
+            R.block(2);  // CMP [cursor],0FA0h; JL
             if (int16_t(cursor()) >= int16_t(SCREEN_END)) {
-                R.block(2);  // CALL, then MOV [cursor],0F00h
+                R.block(2);
                 R.call_far(P::Rid::sys_mono_scroll);
+                R.block(1);  // MOV [cursor],0F00h
                 set_cursor(LAST_ROW);
             }
+            // MOV BX,[cursor]; MOV ES:[BX],DX; ADD [cursor],2; JMP.
+            R.block(4);
             R.set_word_at(cpu_regs.ES, cursor(), uint16_t(hi(cpu_regs.DX) << 8 | c));
             set_cursor(uint16_t(cursor() + 2));
         } else if (c == 0x0A) {
-            R.block(4);
+            R.block(2);  // CMP [cursor],0F00h; JG
             if (int16_t(cursor()) > int16_t(LAST_ROW)) {
-                R.block(2);  // CALL, then MOV [cursor],0F00h
+                R.block(2);
                 R.call_far(P::Rid::sys_mono_scroll);
+                R.block(2);  // MOV [cursor],0F00h; JMP
                 set_cursor(LAST_ROW);
             } else {
                 // The row by a DIV of a byte: the quotient must fit AL.
-                R.block(3);
+                // MOV AX,[cursor]; MOV CL,160; DIV CL; INC AL; MUL CL;
+                // MOV [cursor],AX; JMP.
+                R.block(7);
                 cpu_regs.AX = cursor();
                 R.div8(ROW_BYTES);
                 set_cursor(uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES));
             }
         } else if (c == 0x08) {
-            R.block(2);
-            if (cursor() != 0) set_cursor(uint16_t(cursor() - 2));
+            R.block(2);  // CMP [cursor],0; JZ back
+            if (cursor() != 0) {
+                R.block(2);  // SUB [cursor],2; JMP
+                set_cursor(uint16_t(cursor() - 2));
+            }
         } else if (c == 0x0C) {
             R.block(2);
             R.call_far(P::Rid::sys_mono_clear);
+            R.block(2);  // MOV [cursor],0; JMP
             set_cursor(0);
         } else if (c == 0x09) {
-            R.block(2);
+            R.block(3);  // ADD [cursor],16; AND [cursor],0FFF0h; JMP
             set_cursor(uint16_t((cursor() + 16) & 0xFFF0));
         } else {
             R.block(1);  // the JMP back
@@ -197,7 +211,10 @@ template <class P>
 void sys_mono_scroll() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_scroll};
-    R.block(10);
+    // PUSH SI, DI, DS; the top row into AL, MOV CL,160, MUL CL, MOV DI,AX;
+    // MOV SI,DI, ADD SI,160; MOV AL,24, SUB AL,[top], MOV CL,80, MUL CL,
+    // MOV CX,AX; DS = ES (PUSH ES, POP DS); CLD; REP MOVSW.
+    R.block(18);
     R.push(cpu_regs.SI);
     R.push(cpu_regs.DI);
     R.push(cpu_regs.DS);

@@ -216,7 +216,11 @@ TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
 
 // The writer tests each byte in turn (20h and up, 0Ah, 08h, 0Ch, 09h), a
 // compare and a jump each: a code pays the tests up to its own, a code no
-// test takes all five and the jump back, on top of the byte's read.
+// test takes all five and the jump back, on top of the byte's read (MOV DL,
+// INC SI, OR, JZ). Each arm: a character's cursor test, its store through
+// BX, the step and the JMP back; a line feed's test, its byte DIV and MUL
+// and the store; a backspace's test and its SUB; a form feed's PUSH CS and
+// CALL, MOV and JMP; a tab's ADD and AND.
 TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
     using P = TypeParam;
     const auto cost = [](const char* text) {
@@ -230,16 +234,20 @@ TYPED_TEST(Mono, EachCodePaysTheTestsAheadOfIt) {
         return cpu_cycles - before;
     };
     const uint64_t none = cost("");
+    // An empty text: the JMP into the writer; PUSH SI, ES through AX, SI,
+    // DH; the closing zero's read and test; the follow flag's test; POP SI
+    // and RETF.
+    EXPECT_EQ(none, 1u + 5 + 4 + 2 + 2);
     const struct {
         const char* text;
         uint64_t more;
-    } cases[] = {{"A", 3 + 2 + 4}, {"\n", 3 + 4 + 4 + 3}, {"\b", 3 + 6 + 2},
-                 {"\f", 3 + 8 + 2}, {"\t", 3 + 10 + 2}, {"\r", 3 + 10 + 1}, {"\x01", 3 + 10 + 1}};
+    } cases[] = {{"A", 4 + 2 + 6}, {"\n", 4 + 4 + 9}, {"\b", 4 + 6 + 4},
+                 {"\f", 4 + 8 + 4}, {"\t", 4 + 10 + 3}, {"\r", 4 + 10 + 1}, {"\x01", 4 + 10 + 1}};
     for (const auto& c : cases) EXPECT_EQ(cost(c.text) - none, c.more) << int(c.text[0]);
 }
 
-// A scroll from a printable byte or a line feed adds its CALL and the
-// cursor's MOV to 0F00h; the line feed then skips its division's 3.
+// A scroll from a printable byte or a line feed adds its PUSH CS and CALL
+// and the cursor's MOV to 0F00h; the line feed then skips its division.
 TYPED_TEST(Mono, AScrollChargesItsCallAndTheCursorsMove) {
     using P = TypeParam;
     const auto cost = [](const char* text, uint16_t at) {
@@ -259,8 +267,8 @@ TYPED_TEST(Mono, AScrollChargesItsCallAndTheCursorsMove) {
         EXPECT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
         return cpu_cycles - before;
     }();
-    EXPECT_EQ(cost("A", 4000) - none, 3u + 2 + 4 + 2);
-    EXPECT_EQ(cost("\n", 0x0F02) - none, 3u + 4 + 4 + 2);
+    EXPECT_EQ(cost("A", 4000) - none, 4u + 2 + 6 + 3);
+    EXPECT_EQ(cost("\n", 0x0F02) - none, 4u + 4 + 2 + 2 + 2);
 }
 
 // Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
@@ -406,7 +414,8 @@ TYPED_TEST(Mono, ScrollCountsTheRowsToMoveAsAByte) {
     }
 }
 
-// The scroll's blocks: its set-up up to the REP MOVSW, then the count and
+// The scroll's blocks: its set-up up to the REP MOVSW (three pushes, the two
+// byte MULs with their loads and moves, DS from ES, CLD: 18), then the count and
 // AX for the REP STOSW, then POP DS, POP DI, POP SI and RETF. Each REP adds
 // one cycle a word to the block after it: nothing moves from top row 24,
 // one row's 80 words from row 23, and the blank row is always 80.
@@ -416,7 +425,7 @@ TYPED_TEST(Mono, ScrollChargesItsSetUpItsFillAndItsExit) {
         uint8_t top;
         std::vector<uint64_t> charges;
     };
-    for (const Case& c : {Case{24, {10, 3, 80 + 4}}, Case{23, {10, 80 + 3, 80 + 4}}}) {
+    for (const Case& c : {Case{24, {18, 3, 80 + 4}}, Case{23, {18, 80 + 3, 80 + 4}}}) {
         GameMachine<P> m;
         m.poke(P::dgroup, P::ds::mono_scroll_top, {c.top});
         cpu_regs.ES = MONO;
