@@ -59,7 +59,9 @@ template <class P>
 void sys_hercules_graphics_mode() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_hercules_graphics_mode};
-    R.block(4);
+    // PUSH DI; MOV byte [switch],1; ES = 0040h through AX; the equipment
+    // word read into AX, ANDed, ORed and written back.
+    R.block(8);
     R.push(cpu_regs.DI);
     R.set_ds_byte(P::ds::debug_switch, 1);
     // Initial video mode 80 by 25 colour.
@@ -69,24 +71,32 @@ void sys_hercules_graphics_mode() {
     cpu_regs.AX = 0x0004;
     R.intr(0x10);
 
-    R.block(4);
+    // Each write is MOV DX (or DL), MOV AL and OUT DX,AL.
+    R.block(3);
     R.out8(MONO_CONFIG, 0x03);  // graphics allowed, page 1 enabled
+    R.block(3);
     R.out8(MONO_MODE, 0x02);    // graphics, display off
+    // XOR BX,BX ahead of the loop; a pass: MOV DX,3B4h, MOV AL,BL, OUT;
+    // INC DX, MOV AL,[BX+table], OUT; INC BX, CMP BX,12, JL back.
+    R.block(1);
     for (uint8_t r = 0; r < 12; r++) {
-        R.block(5);
+        R.block(3);
         R.out8(MONO_INDEX, r);
+        R.block(3);
         R.out8(MONO_DATA, R.ds_byte(uint16_t(P::ds::hercules_crtc + r)));
-        R.poll();
+        R.block(3);
+        if (r + 1 < 12) R.poll();
     }
 
-    R.block(5);
+    // ES = B800h through AX; DI and AX zeroed; MOV CX; CLD; REP STOSW.
+    R.block(7);
     cpu_regs.ES = GRAPHICS_PAGE;
     cpu_regs.DI = 0;
     cpu_regs.AX = 0;
     cpu_regs.CX = 0x4000;
     cpu_regs.DF = 0;
     R.rep_stosw();
-    R.block(2);
+    R.block(3);
     R.out8(MONO_MODE, 0x8A);  // graphics, display on, page 1 shown
     R.block(2);  // POP DI; RETF
     cpu_regs.DI = R.pop();

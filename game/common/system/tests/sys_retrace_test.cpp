@@ -8,6 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -15,6 +16,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(Retrace, Vga, Ega, Cga);
 JABWELL_PROGRAMS(RetraceWait, Vga, Ega, Tandy);
 JABWELL_PROGRAMS(InputStatus, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(HerculesCharges, Vga, Ega, Cga, Tandy);
 
 // AND AL,8 then XOR AH,AH: AX is 0 or 8, with the flags of the XOR
 // (ZF and PF set, the others clear) whatever the bit was.
@@ -147,6 +149,41 @@ TYPED_TEST(Retrace, HerculesPageIsProgrammedClearedAndShown) {
     EXPECT_EQ(m.byte(0xB800, 0x7FFF), 0);
     EXPECT_EQ(m.byte(0xB800, 0x8000), 0xEE) << "16384 words";
     EXPECT_EQ(r.regs.DI, 0x1234);
+}
+
+// Each stretch is charged by what it needs: the switch byte and the
+// equipment word's read, AND, OR and write (with ES = 0040h through AX, and
+// PUSH DI: 8), MOV AX and INT; each port write's MOV DX, MOV AL and OUT in a
+// block of its own; a register pass's two writes and its INC, CMP and JL,
+// polling only where it goes back; the clear's ES, DI, AX, CX, CLD and REP
+// STOSW; the last write; POP DI and RETF.
+TYPED_TEST(HerculesCharges, EachWriteAndEachPassIsCharged) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> charges;
+    size_t polls = 0;
+    {
+        PollTrail trail(m.traces);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::sys_hercules_graphics_mode).returned);
+        charges = charge.charges();
+        polls = trail.polls.size();
+    }
+    // A block that follows a port write carries that write's wait.
+    const uint64_t w = cpu_io_wait_out_byte;
+    std::vector<uint64_t> want = {8, 2, 3, 3 + w, 1 + w};
+    for (int r = 0; r < 12; r++) want.insert(want.end(), {3, 3 + w, 3 + w});
+    want.insert(want.end(), {7, 16384 + 3, 2 + w});
+    // The REP STOSW's words come with the block after it, with whatever
+    // waits the display memory adds: that block is at least its count.
+    ASSERT_EQ(charges.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        if (i == want.size() - 2)
+            EXPECT_GE(charges[i], want[i]) << i;
+        else
+            EXPECT_EQ(charges[i], want[i]) << i;
+    }
+    EXPECT_EQ(polls, 11u) << "the last pass falls through";
 }
 
 }  // namespace
