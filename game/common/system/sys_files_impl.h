@@ -41,6 +41,12 @@ void leave_sized(Here<P>& R) {
 // the two first entries jump on to the shared code, the last runs on.
 constexpr uint32_t sized_entry(int mode_from) { return 6 + (mode_from < 0 ? 3 : mode_from == 0 ? 2 : 1); }
 
+// A 32-bit size in paragraphs, rounded up: the low word kept in SI for the
+// rounding; MOV CL,4, SHR AX,CL; the high word's low bits moved in (MOV
+// BX,DX, SHR DX,CL, MOV CL,12, SHL BX,CL, OR AX,BX); TEST SI,0Fh, JZ, and
+// INC AX where bits are left.
+constexpr uint32_t shift_steps(uint32_t size) { return 10 + ((size & 0x0F) != 0 ? 1 : 0); }
+
 // A file that cannot be used: 0 in mode 0, else the game's error stop with
 // the path (DS set to SS, so the message comes from DGROUP).
 template <class P>
@@ -50,7 +56,9 @@ void missing_file(Here<P>& R, uint16_t mode) {
         cpu_regs.AX = 0;
         return;
     }
-    R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
+    // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); PUSH
+    // CS and the near CALL (the error stop lies in this segment).
+    R.block(7);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_file_missing, R.arg(0));
 }
@@ -73,7 +81,9 @@ void file_paragraphs_body(Here<P>& R) {
         leave_sized(R);
         return;
     }
-    R.block(6);
+    // JC; the handle to [BP-2]; MOV AX,4202h; MOV BX; CX and DX zeroed;
+    // INT 21h.
+    R.block(7);
     R.set_local(HANDLE, cpu_regs.AX);
     cpu_regs.AX = 0x4202;  // to the end: DX:AX = the length
     cpu_regs.BX = R.local(HANDLE);
@@ -81,15 +91,17 @@ void file_paragraphs_body(Here<P>& R) {
     R.intr(0x21);
     // The length waits on the stack while the file goes back to its start;
     // the count is taken after that, so DX keeps the length >> 20.
-    R.block(4);
+    // PUSH DX; PUSH AX; MOV AX,4200h; MOV BX; CX and DX zeroed; INT 21h.
+    R.block(7);
     R.push_regs(Reg::DX, Reg::AX);
     cpu_regs.AX = 0x4200;
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
-    R.block(6);
+    uint32_t length = uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2))) << 16 |
+                      cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+    R.block(2 + shift_steps(length) + 1);  // POP AX, POP DX; the shift; the count to [BP-4]
     R.pop_regs(Reg::AX, Reg::DX);
-    uint32_t length = dx_ax();
     cpu_regs.AX = paragraphs_of(length);
     cpu_regs.DX = uint16_t(length >> 20);
     R.set_local(RESULT, cpu_regs.AX);
@@ -111,7 +123,9 @@ template <class P>
 void packed_paragraphs_body(Here<P>& R) {
     open_path(R, packed_paragraphs_body_at(R));
     if (!cpu_regs.CF) {
-        R.block(6);
+        // JC; the handle to [BP-2]; MOV AH,3Fh; MOV BX; MOV CX,4; LEA DX;
+        // INT 21h.
+        R.block(7);
         R.set_local(HANDLE, cpu_regs.AX);
         set_hi(cpu_regs.AX, 0x3F);  // the first 4 bytes into the frame
         cpu_regs.BX = R.local(HANDLE);
@@ -122,9 +136,11 @@ void packed_paragraphs_body(Here<P>& R) {
         bool whole = cpu_regs.AX == 4;
         sys_dos::close_handle(R, R.local(HANDLE));
         if (whole) {
-            R.block(10);
             uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |
                                 uint32_t(R.local_byte(HEADER + 3)) << 16;
+            // The size's low word into AX, its high byte into DL, DH
+            // cleared; then the shift and the rounding.
+            R.block(3 + shift_steps(unpacked));
             cpu_regs.AX = paragraphs_of(unpacked);
             cpu_regs.DX = uint16_t(unpacked >> 20);  // the high word of the 32-bit shift
             leave_sized(R);
@@ -165,9 +181,11 @@ void find_exit(Here<P>& R) {
     unframe(R);
 }
 
+// The find routines' entry: PUSH BP, MOV BP,SP, PUSH DS, SI and DI; MOV
+// AH,1Ah, MOV DX and INT 21h.
 template <class P>
 void set_find_dta(Here<P>& R) {
-    R.block(3);
+    R.block(8);
     set_hi(cpu_regs.AX, 0x1A);
     cpu_regs.DX = P::ds::find_dta;
     R.intr(0x21);
@@ -257,23 +275,29 @@ void res_find_first_file() {  // (pattern) -> the first match's path, or 0
     set_lo(cpu_regs.CX, 6);
     R.intr(0x21);
     if (cpu_regs.CF) {
-        R.block(2);
+        // JC on to the 0 answer behind the shared return: XOR AX,AX and the
+        // JMP back to the return.
+        R.block(3);
         cpu_regs.AX = 0;
+        R.poll(find_return(R));
         find_exit(R);
         return;
     }
     // The pattern up to its zero, at most 87 bytes; the name goes after its
-    // last ':' or '\'.
-    R.block(5);
+    // last ':' or '\'. JC; ES = DS (PUSH DS, POP ES); MOV DI; DI stored as
+    // the name's place; MOV SI; MOV CX,87. A byte: LODSB, STOSB, OR AL,AL,
+    // JZ out; CMP AL,':', JZ; CMP AL,'\', JNZ; the place stored; LOOP back.
+    R.block(7);
     R.set_ds_word(P::ds::find_name_ptr, P::ds::find_path);
     uint16_t from = R.arg(0), to = P::ds::find_path;
     for (uint16_t n = 0; n < PATTERN_MAX; n++) {
-        R.block(6);
+        const uint8_t next = cpu_read_byte(cpu_regs.DS, from);  // the pass's path
+        R.block(next == 0 ? 4 : next == ':' ? 8 : next == '\\' ? 10 : 9);
         uint8_t c = R.ds_byte(from++);
         R.set_ds_byte(to++, c);
         if (c == 0) break;
         if (c == ':' || c == '\\') R.set_ds_word(P::ds::find_name_ptr, to);
-        R.poll();
+        if (n + 1 < PATTERN_MAX) R.poll();
     }
     find_tail(R);
     find_exit(R);

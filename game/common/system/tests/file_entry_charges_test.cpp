@@ -40,10 +40,11 @@ TYPED_TEST(FileEntryCharges, EachEntryAndWayOutChargesItsInstructions) {
         {P::Rid::res_packed_paragraphs_opt, 6 + 2, 6, PACKED, 3},
         {P::Rid::res_packed_paragraphs_req, 6 + 1, 6, PACKED, 3},
         // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DS; the flag; the jump. Out: POP
-        // DS, MOV SP,BP, POP BP, RETF.
-        {P::Rid::sys_load_file_at, 4 + 3, 4, LOAD, 6},
-        {P::Rid::sys_load_file_at2, 4 + 2, 4, LOAD, 6},
-        {P::Rid::sys_load_file_into, 4 + 1, 4, LOAD, 6},
+        // DS, MOV SP,BP, POP BP, RETF. The shared code: the buffer's two
+        // words into the locals (four MOVs), the open's three.
+        {P::Rid::sys_load_file_at, 4 + 3, 4, LOAD, 7},
+        {P::Rid::sys_load_file_at2, 4 + 2, 4, LOAD, 7},
+        {P::Rid::sys_load_file_into, 4 + 1, 4, LOAD, 7},
         // The saver's frame as the size family's, the flag and the jump; the
         // shared code's create, four instructions.
         {P::Rid::sys_save_file, 6 + 2, 6, SAVE, 4},

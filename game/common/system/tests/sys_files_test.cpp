@@ -169,7 +169,7 @@ TYPED_TEST(SysFiles, MissingFileYieldsZeroOrStops) {
 }
 
 // The missing-file stop: DS set from SS (MOV, MOV), the name pushed, the
-// message (MOV, PUSH), the CALL, in the block before it.
+// message (MOV, PUSH), PUSH CS and the near CALL, in the block before it.
 TYPED_TEST(SysFiles, TheMissingFileStopChargesItsPushesAndCall) {
     using P = TypeParam;
     for (typename P::Rid id : {P::Rid::sys_file_paragraphs_req, P::Rid::res_packed_paragraphs_req}) {
@@ -184,7 +184,7 @@ TYPED_TEST(SysFiles, TheMissingFileStopChargesItsPushesAndCall) {
             cpu_exit_program(3);
         };
         EXPECT_TRUE(m.call(id, {PATH}).exited);
-        EXPECT_EQ(last, 6u) << P::addr[size_t(id)].name;
+        EXPECT_EQ(last, 7u) << P::addr[size_t(id)].name;
     }
 }
 
@@ -407,6 +407,93 @@ TYPED_TEST(SysFiles, FindThroughTheDosLayerEndsWithNoMoreFiles) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0) << c.pattern;
         EXPECT_EQ(m.ds_text(P::ds::find_path), c.want) << c.pattern;
+    }
+}
+
+// The sizes' count: the length back off the stack (two POPs), the low word
+// kept for the rounding, the 32-bit shift by four (MOV CL,4, SHR AX,CL, MOV
+// BX,DX, SHR DX,CL, MOV CL,12, SHL BX,CL, OR AX,BX), TEST, JZ and INC AX
+// where low bits are left; the size family stores the count at [BP-4], the
+// packed family loads its 24-bit size first (MOV AX, MOV DL, XOR DH,DH).
+// Ahead of it the size family's seeks: JC, the handle kept, AX, BX, CX, DX
+// and the INT; PUSH DX, PUSH AX and the second seek's five.
+TYPED_TEST(SysFiles, TheCountChargesItsSeeksShiftAndRounding) {
+    using P = TypeParam;
+    for (const uint32_t length : {uint32_t(0x20), uint32_t(0x21)}) {
+        const uint64_t inc = (length & 0x0F) != 0;
+        {
+            GameMachine<P> m;
+            Dos dos;
+            dos.lengths["A"] = length;
+            script_dos(m, dos);
+            m.poke_text(P::dgroup, PATH, "A");
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(P::Rid::sys_file_paragraphs_req, {PATH}).returned);
+            const std::vector<uint64_t> c = charge.charges();
+            ASSERT_GE(c.size(), 5u);
+            EXPECT_EQ(c[2], 7u) << length;
+            EXPECT_EQ(c[3], 7u) << length;
+            EXPECT_EQ(c[4], 2 + 10 + inc + 1) << length;
+        }
+        {
+            GameMachine<P> m;
+            Dos dos;
+            dos.files["P"] = {0x01, uint8_t(length), 0, 0};
+            script_dos(m, dos);
+            m.poke_text(P::dgroup, PATH, "P");
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(P::Rid::res_packed_paragraphs_req, {PATH}).returned);
+            const std::vector<uint64_t> c = charge.charges();
+            ASSERT_GE(c.size(), 4u);
+            EXPECT_EQ(c[2], 7u) << "JC, the handle, AH, BX, CX, LEA DX, INT: " << length;
+            EXPECT_EQ(c[c.size() - 2], 3 + 10 + inc) << length;
+        }
+    }
+}
+
+// The find-first routine: its entry (PUSH BP, MOV BP,SP, three pushes) with
+// the transfer area's three; the find's four; JC, ES from DS, DI, the name's
+// place, SI and CX; a byte's LODSB, STOSB, OR, JZ, then ':' by its CMP and
+// JZ, '\' by both tests, any other byte by both with the jump over the
+// place's store, each with the place stored where it is a separator and
+// the LOOP, which goes back (a poll) while bytes are left. No match: the JC
+// on to the 0 answer behind the return, XOR and the JMP back, a poll.
+TYPED_TEST(SysFiles, FindFirstChargesEachPassAndPollsWhereItGoesBack) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        Dos dos;
+        dos.found = {"X"};
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "C:\\A");
+        EntryCharge charge;
+        cpu_countdown = 100000;
+        ASSERT_TRUE(m.call(P::Rid::res_find_first_file, {PATH}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, 4) << "one poll a byte before the zero";
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{8, 4, 7, 9, 8, 10, 9, 4, 8, 5 + 13}));
+    }
+    {   // 87 bytes with no zero: the last LOOP falls through.
+        GameMachine<P> m;
+        Dos dos;
+        dos.found = {"X"};
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, std::string(90, 'D').c_str());
+        cpu_countdown = 100000;
+        ASSERT_TRUE(m.call(P::Rid::res_find_first_file, {PATH}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, 86);
+    }
+    {
+        GameMachine<P> m;
+        Dos dos;
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "*.*");
+        EntryCharge charge;
+        cpu_countdown = 100000;
+        const CallResult r = m.call(P::Rid::res_find_first_file, {PATH});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(100000 - cpu_countdown, 1) << "the jump back to the return";
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{8, 4, 3, 5}));
     }
 }
 
