@@ -64,7 +64,9 @@ bool passes_its_block(Here<P>& R, uint16_t handle) {
 // reads until the file ends, whatever the buffer holds.
 template <class P>
 void load_body(Here<P>& R) {
-    R.block(6, load_body_at(R));
+    // The buffer's two words into the locals through AX (four MOVs); MOV
+    // AX,3D00h; MOV DX, the name; INT 21h.
+    R.block(7, load_body_at(R));
     R.set_local(L_OFF, R.arg(BUF_OFF));
     R.set_local(L_SEG, R.arg(BUF_SEG));
     cpu_regs.AX = 0x3D00;
@@ -109,7 +111,9 @@ void load_body(Here<P>& R) {
         if (opened) sys_dos::close_handle(R, R.local(L_HANDLE));
         R.block(2);
         if (R.local(L_FLAG) != 0) {
-            R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
+            // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV,
+            // PUSH); PUSH CS and the near CALL (the stop lies in this segment).
+            R.block(7);
             cpu_regs.DS = cpu_regs.SS;
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_load_failed, R.arg(NAME));
         }
@@ -197,7 +201,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         if (created) {
             // No partial file stays.
             if (open) sys_dos::close_handle(R, R.local(S_HANDLE));
-            R.block(4);
+            R.block(5);  // MOV AX,SS; MOV DS,AX; MOV AH,41h; MOV DX; INT 21h
             cpu_regs.DS = cpu_regs.SS;
             set_hi(cpu_regs.AX, 0x41);
             cpu_regs.DX = R.arg(NAME);
@@ -205,7 +209,9 @@ void save_body(Here<P>& R, uint16_t flag) {
         }
         R.block(2);
         if (R.local(S_FLAG) == 0) {
-            R.block(6);  // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV, PUSH); CALL
+            // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV,
+            // PUSH); PUSH CS and the near CALL.
+            R.block(7);
             cpu_regs.DS = cpu_regs.SS;
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(NAME));
         }

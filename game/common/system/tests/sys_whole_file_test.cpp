@@ -217,6 +217,24 @@ TYPED_TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
 
 // The load's and the save's stops: DS set from SS (MOV, MOV), the name
 // pushed, the message (MOV, PUSH), the CALL, in the block before it.
+// A failed write's undo: DS from SS (MOV AX,SS; MOV DS,AX), MOV AH,41h,
+// the name into DX and the INT in one block; then the flag's test, the
+// code's load and the way out.
+TYPED_TEST(SysWholeFile, TheDeleteChargesDsFromSsAndItsCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    FailingDos d{false, false, 0xFFFF, true, {}};
+    script(m, d);
+    m.poke_text(P::dgroup, NAME, "SAVE.DAT");
+    EntryCharge charge;
+    const CallResult r = m.call(P::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, 0x10, 0});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(d.calls.back(), 0x4100);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{5, 2, 1, 6}));
+}
+
 TYPED_TEST(SysWholeFile, TheStopsChargeTheirPushesAndCall) {
     using P = TypeParam;
     for (bool save : {false, true}) {
@@ -235,7 +253,7 @@ TYPED_TEST(SysWholeFile, TheStopsChargeTheirPushesAndCall) {
         const CallResult r = save ? m.call(P::Rid::sys_save_file, {NAME, BUF_OFF, BUF_SEG, 0x8000, 0})
                                   : m.call(P::Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG});
         EXPECT_TRUE(r.exited) << save;
-        EXPECT_EQ(last, 6u) << save;
+        EXPECT_EQ(last, 7u) << save << ": PUSH CS and the near CALL";
     }
 }
 
