@@ -95,7 +95,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     Here<P> R{P::Rid::res_unpack_huffman};
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);  // below the 528 bytes of locals
-    R.block(12);
+    // PUSH BP, MOV BP,SP, SUB SP,210h and the three pushes; CLD; LDS SI; the
+    // size's word loaded and stored twice; its high byte loaded, AH cleared
+    // and stored twice; byte 4 loaded and stored; the lengths masked; ADD
+    // SI,5 and SI stored at [BP-14]; BX, CX and DX for the tables.
+    R.block(23);
     cpu_regs.DF = 0;
     cpu_regs.SI = R.arg(SRC_OFF);
     cpu_regs.DS = R.arg(SRC_SEG);
@@ -153,7 +157,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (l >= lengths) break;
         R.poll();
     }
-    R.block(4, at.copy);
+    // MOV DI,7DFEh (the list); ES = CS (PUSH CS, POP ES); the count by SUB;
+    // REP MOVSB; PUSH SI.
+    R.block(6, at.copy);
     cpu_regs.ES = R.cs;
     cpu_regs.DI = P::cs::huff_symbols;
     cpu_regs.CX = index;
@@ -165,25 +171,34 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     // table's 256 are not written. The lengths' loop runs at least once (a
     // stream of no lengths fills length 1's), and it, the codes' loop and
     // each code's entries test after the pass; the marking tests first.
-    R.block(6, at.prefix);
+    // The depth into BH, CMP BH,8, JBE (MOV BH,8 above it); p zeroed; MOV
+    // CL,80h; DI on the first symbol; BL = 1.
+    R.block(lengths > 8 ? 8 : 7, at.prefix);
     uint16_t fast_lengths = lengths < 8 ? lengths : 8;
     // The symbols from the first length's offset word (the list's start).
     uint16_t slot = 0, per_code = 128, symbol = R.word_at(R.cs, P::cs::huff_offsets);
     for (uint16_t l = 1;; l++) {
-        R.block(4);
+        // The count pointer from [BP-14], the count into DH, the pointer
+        // stepped; OR DH,DH and JLE past a length of no codes.
+        R.block(5);
         uint8_t count = R.byte_at(cpu_regs.DS, R.local(FILL_POS));
         R.set_local(FILL_POS, uint16_t(R.local(FILL_POS) + 1));
         for (uint16_t k = 0; k < count; k++) {
             if (k != 0) R.poll();
-            R.block(4);
+            // The symbol from CS:[DI], INC DI, the entries' count; after
+            // them DEC DH and JG back.
+            R.block(5);
             uint8_t s = cs_byte(R.cs, symbol++);
             for (uint16_t n = 0; n < per_code && slot < 256; n++, slot++) {
                 if (n != 0) R.poll();
                 R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + slot), s);
                 R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), uint8_t(l));
             }
-            R.charge(2 * per_code);
+            // An entry: the symbol and the length stored, INC SI, LOOP.
+            R.charge(4 * per_code);
         }
+        // SHR CL,1; INC BL; CMP BL,BH; JB back.
+        R.block(4);
         per_code = uint16_t(per_code / 2);
         if (l >= fast_lengths) break;
         R.poll();
@@ -191,7 +206,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     R.block(3, at.mark_loop);
     for (; slot < 256; slot++) {
         R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
-        R.charge(1);
+        // The store, INC SI and the JMP back; the next head's CMP and JZ.
+        R.charge(5);
         R.poll(at.mark_loop);
     }
 

@@ -357,6 +357,41 @@ TYPED_TEST(ResHuffman, TheSetUpStepsBeginTheirBlocksAtTheirPlaces) {
     }
 }
 
+// The set-up's stretches, each by what its steps need: the entry's frame,
+// its header loads and stores and the tables' registers (23); each code
+// table pass (12); the symbols' copy with its PUSH SI (6, the REP MOVSB's
+// bytes with the next block); the fast table's depth, p, the entries a
+// code, DI and BL (7); each length's count read and test (5), each code's
+// symbol and count (5) and its entries, 4 each (store, store, INC, LOOP),
+// the length's step and test (4); the marking's set-up (3).
+TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> charges;
+    {
+        EntryCharge charge;
+        // Lengths 1 and 2: one code of 1 bit (128 entries), two of 2 bits
+        // (64 each); nothing is left to mark.
+        ASSERT_TRUE(unpack(m, {2, 2, 0, 0, 2, 1, 2, 'a', 'b', 'c', 0x60, 0, 0}, PLAIN).returned);
+        charges = charge.charges();
+    }
+    const std::vector<uint64_t> want = {23, 12, 12, 6, 7 + 3, 5, 5, 4 + 4 * 128, 5, 5, 5 + 4 * 64, 4 + 4 * 64, 3};
+    ASSERT_GE(charges.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(want.size())), want);
+
+    // One code of one bit: 128 entries marked, each its store, INC SI and
+    // JMP back with the next head's CMP and JZ (5), counted with the start.
+    GameMachine<P> m1;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(unpack(m1, {2, 1, 0, 0, 1, 1, 'a', 0x00, 0, 0}, PLAIN).returned);
+        charges = charge.charges();
+    }
+    const std::vector<uint64_t> one = {23, 12, 6, 7 + 1, 5, 5, 4 + 4 * 128, 3, 8 + 5 * 128};
+    ASSERT_GE(charges.size(), one.size());
+    EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(one.size())), one);
+}
+
 // The loops poll at their back edges only: the code tables', the fast
 // table's lengths, codes and each code's entries test after the pass (one
 // back edge fewer than passes), the long-code marking before it (one a
