@@ -249,21 +249,34 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                 const Ip bit_loop = delta ? Ip{R.entry} : at.plain_long_loop;
                 uint16_t c = w;
                 uint16_t l = 8;
+                // The bits left in the pending byte (AH) as the path starts:
+                // the pass that finds AH at 0 loads the next byte first.
+                const uint8_t ah = bits.pending;
                 consume(bits, 8);
                 bool found = false;
                 for (;;) {
-                    R.block(8, bit_loop);
+                    // OR AH,AH and JNZ (where AH is 0: MOV BH,[SI], INC SI,
+                    // the wrap's JNZ, MOV AH,8); CMP CH,0 and JNZ; SHL BH,1,
+                    // RCL DX,1, DEC AH, ADD BP,2; the limit's CMP and JAE.
+                    R.block(l - 8 == ah ? 14 : 10, bit_loop);
                     c = uint16_t(c * 2 + (bits.window >> 15));
                     consume(bits, 1);
                     l++;
                     found = c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)));
-                    if (found) R.block(9);  // the symbol's store, the window's rotate, the flag set
+                    // Found: the offset added, DX into an index register,
+                    // the symbol read and stored (STOSB), DH = BH, the
+                    // rotate by AH (MOV CL,AH; ROL DX,CL), CL = 8 - AH (MOV,
+                    // SUB), AH and CH set, the JMP back.
+                    if (found) R.block(12);
                     R.poll(bit_loop);
                     if (found || l >= MAX_LENGTH) break;
                 }
                 // Found: the pass that takes the next byte and leaves.
-                if (found) R.block(6, bit_loop);
-                R.block(4, delta ? Ip{R.entry} : at.plain_leave);
+                // The pass that loads the next byte (AH is 0) and leaves;
+                // then DH = BH, BX = SI, POP BP, POP SI and the JMP to the
+                // short code's tail.
+                if (found) R.block(8, bit_loop);
+                R.block(5, delta ? Ip{R.entry} : at.plain_leave);
                 s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
             }
             if (bits.used > code_bits) return stop();  // the code ran past the source

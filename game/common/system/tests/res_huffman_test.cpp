@@ -246,8 +246,9 @@ TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
 // pending bits (8), the rotate and the destination's wrap test (4), the
 // count (DEC, JNZ: 2; 4 when the low word reaches 0; 5 with the last jump
 // to the finish; the running sum keeps its byte first, 1 more). A long
-// code: its path's set-up (7), each bit's pass (8), the found symbol's
-// store (9), the pass that leaves (6) and the leave (4), then the short
+// code: its path's set-up (7), each bit's pass (10, 14 where it loads the
+// next byte), the found symbol's store (12), the pass that loads and leaves
+// (8) and the leave (5), then the short
 // code's tail. Where a program's text names these places the blocks carry
 // them; the others stand at the entry.
 TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
@@ -271,7 +272,10 @@ TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
     const std::vector<Block> short_code{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 2}};
     const std::vector<Block> refilled{{LOOP, 3}, {E, 6}, {REFILL, 8}, {TAIL, 4}, {COUNT, 2}};
     const std::vector<Block> last{{LOOP, 3}, {E, 6}, {TAIL, 4}, {COUNT, 5}, {FINISH, 8}};
-    const std::vector<Block> long_code{{LOOP, 3}, {LONG, 7}, {BITS, 8}, {E, 9}, {BITS, 6}, {LEAVE, 4}, {TAIL, 4}, {COUNT, 2}};
+    const std::vector<Block> long_code{{LOOP, 3}, {LONG, 7}, {BITS, 10}, {E, 12}, {BITS, 8}, {LEAVE, 5}, {TAIL, 4}, {COUNT, 2}};
+    // After an 8-bit code no bit is pending: the long path's first pass
+    // loads the next byte first (4 more).
+    const std::vector<Block> long_loading{{LOOP, 3}, {LONG, 7}, {BITS, 14}, {E, 12}, {BITS, 8}, {LEAVE, 5}, {TAIL, 4}, {COUNT, 2}};
     const auto join = [](std::initializer_list<std::vector<Block>> parts) {
         std::vector<Block> v;
         for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
@@ -283,6 +287,7 @@ TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
          join({short_code, short_code, short_code, refilled, last}), "running sum, three lengths"},
         {encode(nine, {9, 1}, false), {9, 1}, join({long_code, last}), "plain, a 9-bit code"},
         {encode(nine, {9, 10}, true), {9, 10}, join({long_code, last}), "running sum, a 9-bit code"},
+        {encode(nine, {8, 9, 1}, false), {8, 9, 1}, join({short_code, long_loading, last}), "plain, 8 bits then 9"},
     };
     for (const Case& c : cases) {
         const bool delta = c.stream[4] & 0x80;
