@@ -48,7 +48,11 @@ inline uint8_t source_byte(const Bits& b, uint16_t seg, uint16_t off) {
 inline void fetch(Bits& b) {
     b.window = uint16_t((b.window & 0xFF00) | source_byte(b, cpu_regs.DS, cpu_regs.SI));
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-    if (cpu_regs.SI == 0) cpu_regs.DS = uint16_t(cpu_regs.DS + 0x1000);
+    if (cpu_regs.SI == 0) {
+        // The step taken where the offset wraps: DS through AX, ADD, back.
+        Routine::charge(3);
+        cpu_regs.DS = uint16_t(cpu_regs.DS + 0x1000);
+    }
 }
 
 inline void consume(Bits& b, uint8_t k) {
@@ -286,7 +290,10 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, s);
             if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            if (cpu_regs.DI == 0) cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
+            if (cpu_regs.DI == 0) {
+                R.charge(3);  // ES through AX, ADD AX,1000h, back into ES
+                cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
+            }
             uint16_t left = R.local(LEFT_LO);
             if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
             R.set_local(LEFT_LO, uint16_t(left - 1));

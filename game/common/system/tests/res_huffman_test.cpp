@@ -397,6 +397,25 @@ TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
     EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(one.size())), one);
 }
 
+// Where the source's offset wraps while a code byte is fetched, or the
+// destination's after a store, the segment's step (through AX, ADD AX,1000h,
+// back) costs 3 more than the same stream at the same addresses with
+// offsets that do not wrap.
+TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
+    using P = TypeParam;
+    Bytes stream{2, 100, 0, 0, 1, 2, 'A', 'B'};
+    for (int i = 0; i < 16; i++) stream.push_back(0x55);
+    const auto cost = [&](Place p) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(unpack(m, stream, p).returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t plain = cost({0x6FFF, 0x0000, 0x4FFF, 0x0000});
+    EXPECT_EQ(cost({0x6000, 0xFFF0, 0x4FFF, 0x0000}), plain + 3) << "the source steps once";
+    EXPECT_EQ(cost({0x6FFF, 0x0000, 0x4000, 0xFFC0}), plain + 3) << "the destination steps once";
+}
+
 // The loops poll at their back edges only: the code tables', the fast
 // table's lengths, codes and each code's entries test after the pass (one
 // back edge fewer than passes), the long-code marking before it (one a
