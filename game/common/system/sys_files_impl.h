@@ -51,8 +51,9 @@ constexpr uint32_t shift_steps(uint32_t size) { return 10 + ((size & 0x0F) != 0 
 // the path (DS set to SS, so the message comes from DGROUP).
 template <class P>
 void missing_file(Here<P>& R, uint16_t mode) {
-    R.block(3);
+    R.block(3);  // the JC taken (or the short read's jump), the mode's CMP and jump
     if (mode == 0) {
+        R.block(1);  // XOR AX,AX
         cpu_regs.AX = 0;
         return;
     }

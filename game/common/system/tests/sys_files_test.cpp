@@ -451,6 +451,25 @@ TYPED_TEST(SysFiles, TheCountChargesItsSeeksShiftAndRounding) {
     }
 }
 
+// A missing file in mode 0: the JC, the mode's test and its jump, then
+// XOR AX,AX ahead of the way out.
+TYPED_TEST(SysFiles, AMissingFileInMode0ChargesItsZero) {
+    using P = TypeParam;
+    for (typename P::Rid id : {P::Rid::sys_file_paragraphs_opt, P::Rid::res_packed_paragraphs_opt}) {
+        GameMachine<P> m;
+        Dos dos;
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "NONE.DAT");
+        EntryCharge charge;
+        const CallResult r = m.call(id, {PATH});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_GE(c.size(), 3u);
+        EXPECT_EQ(std::vector<uint64_t>(c.end() - 3, c.end()), (std::vector<uint64_t>{3, 1, 6})) << P::addr[size_t(id)].name;
+    }
+}
+
 // The find-first routine: its entry (PUSH BP, MOV BP,SP, three pushes) with
 // the transfer area's three; the find's four; JC, ES from DS, DI, the name's
 // place, SI and CX; a byte's LODSB, STOSB, OR, JZ, then ':' by its CMP and
