@@ -328,6 +328,7 @@ void res_find_next_file() {  // () -> the next match's path, or 0
         cpu_regs.AX = 0;
         R.poll(find_return(R));
     } else {
+        R.block(1);  // the JMP back to the copy, where the JC falls through
         R.poll(copy);
         find_tail(R);
     }

@@ -470,6 +470,28 @@ TYPED_TEST(SysFiles, AMissingFileInMode0ChargesItsZero) {
     }
 }
 
+// The find-next routine: the find-first's entry and transfer area (8),
+// MOV AH,4Fh and INT, the JC back to the 0 answer (XOR, JMP back to the
+// return) or, where it falls through, the JMP back to the copy.
+TYPED_TEST(SysFiles, FindNextChargesItsJumpsBackIntoTheTail) {
+    using P = TypeParam;
+    for (const bool found : {true, false}) {
+        GameMachine<P> m;
+        Dos dos;
+        if (found) dos.found = {"X", "Y"};
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "*.*");
+        if (found) {
+            ASSERT_TRUE(m.call(P::Rid::res_find_first_file, {PATH}).returned);
+        }
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::res_find_next_file).returned);
+        const std::vector<uint64_t> want =
+            found ? std::vector<uint64_t>{8, 2, 1, 1, 8, 5 + 13} : std::vector<uint64_t>{8, 2, 1, 2, 5};
+        EXPECT_EQ(charge.charges(), want) << found;
+    }
+}
+
 // The find-first routine: its entry (PUSH BP, MOV BP,SP, three pushes) with
 // the transfer area's three; the find's four; JC, ES from DS, DI, the name's
 // place, SI and CX; a byte's LODSB, STOSB, OR, JZ, then ':' by its CMP and
