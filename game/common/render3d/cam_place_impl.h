@@ -69,14 +69,22 @@ void cam_place_eye() {
     Here<P> R{P::Rid::cam_place_eye};
     R.enter(0);
     const uint16_t e = R.arg(0);
-    R.block(8);
+    R.block(3);  // PUSH BP; MOV BP,SP; the pointer into BX
     const uint16_t x = R.ds_word(e), y = R.ds_word(uint16_t(e + 2)), z = R.ds_word(uint16_t(e + 4));
-    if (x == R.ds_word(P::ds::camera_position) && y == R.ds_word(uint16_t(P::ds::camera_position + 2)) &&
-        z == R.ds_word(uint16_t(P::ds::camera_position + 4))) {
+    // Each word loaded, compared with the eye's and the jump on a
+    // difference, up to the first that differs.
+    const uint16_t words[] = {x, y, z};
+    uint32_t same = 0;
+    while (same < 3 && words[same] == R.ds_word(uint16_t(P::ds::camera_position + 2 * same))) same++;
+    R.block(3 * (same < 3 ? same + 1 : 3));
+    if (same == 3) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    R.block(14);
+    // The three words copied (MOV and MOV each), the eye's x loaded; each
+    // zone by its CMPs and jumps to the store taken; the two flags.
+    auto zone_steps = [](int16_t c) -> uint32_t { return c > 1000 ? 4 : c < -1000 ? 6 : 5; };
+    R.block(6 + 1 + zone_steps(s16(x)) + zone_steps(s16(z)) + 2);
     R.set_ds_word(P::ds::camera_position, x);
     R.set_ds_word(uint16_t(P::ds::camera_position + 2), y);
     R.set_ds_word(uint16_t(P::ds::camera_position + 4), z);
@@ -102,11 +110,13 @@ void cam_aim_at_target() {
     // point straight above the eye has heading 0 and the eye itself pitch 0.
     cpu_regs.AX = dx;
     const uint16_t heading = atan2(R, dx, dz);
+    R.block(5);  // ADD SP,4; the heading kept; the two pushes; CALL
     vector_length(R, dx, dz);
     const uint16_t len = cpu_regs.AX;
     cpu_regs.AX = dy;
+    R.block(1);  // ADD SP,4, before the arctangent's pushes and CALL
     const uint16_t pitch = atan2(R, dy, len);
-    R.block(4);  // PUSH; PUSH; PUSH CS; CALL
+    R.block(5);  // ADD SP,4; PUSH; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();

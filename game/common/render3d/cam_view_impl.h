@@ -103,7 +103,7 @@ void cam_reset_free() {
         R.block(2);
         R.push(R.ds_word(P::ds::camera_mode));
     }
-    R.block(3);
+    R.block(kept_first ? 3 : 4);  // (PUSH BP; MOV BP,SP;) CMP; JNE
     if (R.ds_word(P::ds::head_tracking) == 0) {
         // With PUSH CS before the near call on either path.
         if constexpr (kept_first) {
@@ -117,6 +117,8 @@ void cam_reset_free() {
         R.call_far(P::Rid::cam_build_view);
         R.block(2);
         R.set_ds_word(P::ds::camera_mode, R.pop());
+    } else if constexpr (kept_first) {
+        R.block(1);  // the kept mode's word dropped
     }
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
@@ -130,33 +132,41 @@ void cam_load_view() {
     R.enter(0);
     R.push_regs(Reg::SI);
     const uint16_t n = R.arg(0);
-    R.block(4);
+    // PUSH BP; MOV BP,SP; PUSH SI; the snap's store; the number's CMP and JL.
+    R.block(6);
     R.set_ds_word(P::ds::cam_snap, 1);
     if (s16(n) >= int16_t(EYE_FIRST)) {
-        R.block(1);  // PUSH CS before the near call
+        R.block(4);  // MOV AX,140; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(140));
-        R.block(4);
+        // POP CX; the stores of 0 (and the load's mark); the JMP to the end.
+        R.block(marks_loads<P>() ? 5 : 4);
         if constexpr (marks_loads<P>()) R.set_ds_word(P::ds::camera_load_mark, 6);
         R.set_ds_word(P::ds::cam_auto_zoom_on, 0);
         R.set_ds_word(P::ds::cam_target, 0);
     } else {
         const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
-        R.block(5);  // PUSH CS with the call
+        // The record's address: MOV AX,n; MOV DX,26; IMUL DX; ADD; MOV SI,AX;
+        // PUSH SI; PUSH CS; CALL.
+        R.block(8);
         R.call_far(P::Rid::cam_place_eye, r);
-        R.block(4);
-        if (n == 0 || n == 10 || n == 11) {
-            R.block(1);  // PUSH CS before the near call
+        // POP CX; a CMP and JE for 0, then 10, then 11 up to the one met.
+        const bool angles = n == 0 || n == 10 || n == 11;
+        R.block(1 + (n == 0 ? 2 : n == 10 ? 4 : 6));
+        if (angles) {
+            R.block(4);  // the pitch's and heading's PUSHes; PUSH CS; CALL
             R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
         }
-        R.block(4);  // PUSH CS with the call
+        R.block(angles ? 4 : 3);  // (ADD SP,4;) the angle's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
         if constexpr (marks_loads<P>()) {
             R.block(4);
             vector_length(R, R.ds_word(P::ds::camera_position),
                        R.ds_word(uint16_t(P::ds::camera_position + 4)));
-            R.block(2);
+            R.block(3);  // ADD SP,4; the distance's store; the mark's
             R.set_ds_word(P::ds::camera_distance, cpu_regs.AX);
             R.set_ds_word(P::ds::camera_load_mark, 32);
+        } else {
+            R.block(1);  // POP CX
         }
         R.block(12);
         R.set_ds_word(P::ds::cam_auto_zoom_on, R.ds_word(uint16_t(r + 0x0C)));
@@ -167,6 +177,7 @@ void cam_load_view() {
     }
     R.block(2);
     R.set_ds_word(P::ds::current_camera, n);
+    R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -182,7 +193,9 @@ void cam_store_view() {
     if (n > 0) R.block(2);  // the test against 9 and its jump
     if (n > 0 && n < 9) {
         const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
-        R.block(24);
+        // The record's address (MOV, MOV, IMUL, ADD, MOV BX), then each of
+        // the twelve words by MOV AX and its store.
+        R.block(29);
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));
         R.set_ds_word(uint16_t(r + 6), R.ds_word(P::ds::cam_heading));
         R.set_ds_word(uint16_t(r + 8), R.ds_word(P::ds::cam_pitch));
@@ -203,7 +216,7 @@ void cam_render_view() {
     Here<P> R{P::Rid::cam_render_view};
     R.enter(0);
     const uint16_t n = R.arg(0);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; the number loaded; CMP with the current; JNE
     if (n == R.ds_word(P::ds::current_camera)) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
@@ -214,7 +227,10 @@ void cam_render_view() {
         R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
         R.block(4);  // POP CX; the camera's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_load_view, n);
-        R.block(12);
+        // POP CX; each eye-view flag by CMP, its jump and the value made
+        // and stored; the either word by MOV, OR, its jump and store; the
+        // switch's tick copied where the program keeps it.
+        R.block(13 + (cam_view_detail::marks_switches<P>() ? 2 : 0));
         const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;
         R.set_ds_word(P::ds::view_from_player, fp);
         R.set_ds_word(P::ds::view_from_opponent, fo);

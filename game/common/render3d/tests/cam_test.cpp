@@ -1415,4 +1415,149 @@ TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     }
 }
 
+// The eye's placement by the path taken: the frame and the pointer; each
+// word loaded, compared and jumped on, up to the first that differs; on a
+// move the three copies, the x loaded again, each zone's CMPs and jumps to
+// its store (4 above 1000, 5 between, 6 below -1000) and the two flags;
+// POP BP and RETF.
+TYPED_TEST(CameraPlacement, PlacingTheEyeChargesItsTestsAndZonesByPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t V = 0x6000;
+    struct Case {
+        int16_t x, y, z;  // the eye stands at (0, 0, 0)
+        uint64_t steps;
+        const char* way;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 14, "where it stands"},
+        {5000, 0, 0, 3 + 3 + 6 + 1 + 4 + 5 + 2 + 2, "x differs, zones 0 and 1"},
+        {0, 7, 0, 3 + 6 + 6 + 1 + 5 + 5 + 2 + 2, "y differs, zones 1 and 1"},
+        {0, 0, -5000, 3 + 9 + 6 + 1 + 5 + 6 + 2 + 2, "z differs, zones 1 and 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(V, uint16_t(c.x));
+        m.set_ds_word(uint16_t(V + 2), uint16_t(c.y));
+        m.set_ds_word(uint16_t(V + 4), uint16_t(c.z));
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_place_eye, {V}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.steps);
+    }
+}
+
+// Aiming, stretch by stretch: the frame and the three differences with the
+// first arctangent's pushes; its ADD SP, the heading kept and the length's
+// pushes; the ADD SP and the pitch's pushes; the ADD SP, the two angles
+// pushed, PUSH CS and the call; ADD SP, POP BP, RETF. The callees stand in.
+TYPED_TEST(CameraPlacement, AimingChargesEachStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t V = 0x6000;
+    GameMachine<P> m;
+    m.set_ds_word(V, 100);
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::geo_atan2, Rid::geo_vector_length, Rid::cam_apply_view})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::cam_aim_at_target, {V}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> got;
+    for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(got, (std::vector<uint64_t>{13, 5, 4, 5, 3}));
+}
+
+// A camera's load, stretch by stretch: the frame with SI, the snap's store
+// and the number's test; the record's address by IMUL and its push, or the
+// angle 140 pushed; after the eye a CMP and JE for 0, 10 and 11 up to the
+// one met; each call's pushes, PUSH CS and CALL and the ADD SP after it;
+// the slot's six words copied (each MOV and store) and the number stored;
+// POP SI, POP BP and RETF. The programs that mark a load measure the
+// eye's distance and store the mark as well. The callees stand in.
+TYPED_TEST(CameraTracking, LoadChargesEachStretchByThePathTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr bool marks = requires { P::ds::camera_load_mark; };
+    struct Case {
+        uint16_t n;
+        std::vector<uint64_t> stretches;
+    };
+    const uint64_t tail = 12 + 2 + 3;  // the copies, the number's store, the way out
+    std::vector<Case> cases = {
+        {16, {10, uint64_t(marks ? 5 : 4) + 2 + 3}},
+        {0, {14, 7, 4}}, {10, {14, 9, 4}}, {11, {14, 11, 4}}, {3, {14, 10}},
+    };
+    for (Case& c : cases)
+        if (c.n != 16) {
+            if (marks)
+                c.stretches.insert(c.stretches.end(), {4, 3 + tail});
+            else
+                c.stretches.push_back(1 + tail);
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection, Rid::geo_vector_length})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::cam_load_view, {c.n}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
+    }
+}
+
+// The store of a tracking camera: the frame and the two tests, the record's
+// address (MOV, MOV, IMUL, ADD, MOV) and each of the twelve words loaded
+// and stored, POP BP and RETF. A switch to the current camera: the frame,
+// the number loaded and compared, the jump, POP BP and RETF. The free reset
+// with the head tracked: the frame (and the mode pushed first, where the
+// program keeps it so), the test and its jump, the kept word dropped and
+// the way out.
+TYPED_TEST(CameraTracking, StoreSwitchAndResetChargeTheirSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr bool kept_first = requires { requires P::cam_reset_keeps_mode_first; };
+    {
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_store_view, {uint16_t(4)}).returned);
+        EXPECT_EQ(cpu_cycles - start, 6u + 29u + 2u) << "the store";
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::current_camera, 5);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(5)}).returned);
+        EXPECT_EQ(cpu_cycles - start, 7u) << "the current camera";
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_tracking, 1);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::cam_reset_free).returned);
+        EXPECT_EQ(cpu_cycles - start, kept_first ? 8u : 6u) << "the reset with the head tracked";
+    }
+}
+
+// A switch's stretch from the load to the draw items: POP CX, each eye-view
+// flag's CMP, jump, value and store, the either word's MOV, OR, jump and
+// store, and the switch's tick copied where the program keeps it.
+TYPED_TEST(CameraTracking, SwitchChargesItsFlagsAfterTheLoad) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr bool ticks = requires { P::ds::camera_switch_frame; };
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::current_camera, 5);
+    uint64_t loaded = 0, selected = 0;
+    for (Rid id : {Rid::cam_store_view, Rid::draw3d_set_view_params, Rid::cam_build_view, Rid::m3d_view_setup}) m.fake(id);
+    m.fake(Rid::cam_load_view).action = [&loaded] { loaded = cpu_cycles; };
+    m.fake(Rid::draw3d_select_draw_items).action = [&selected] { selected = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(16)}).returned);
+    EXPECT_EQ(selected - loaded, 13u + (ticks ? 2u : 0u) + 1u);  // and the CALL
+}
+
 }  // namespace
