@@ -101,17 +101,23 @@ Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     cpu_regs.AX = d.x;
     arctangent(R, cpu_regs.AX, dy);
     const uint16_t a = cpu_regs.AX;
+    R.block(4);  // ADD SP,4; the angle kept; PUSH AX; CALL
     cosine(R, a);
     const uint16_t ncos = uint16_t(0u - cpu_regs.AX);
+    R.block(5);  // ADD SP,2; NEG AX; kept; the angle pushed; CALL
     sine(R, a);
     const uint16_t sin = cpu_regs.AX, nsin = uint16_t(0u - sin);
-    auto mul = [&R](uint16_t x, uint16_t y) {
-        R.block(3);
+    // Each product: the argument words off the stack and the last result
+    // kept (the sine before the first), then the two pushes and the CALL.
+    auto mul = [&R](uint32_t before, uint16_t x, uint16_t y) {
+        R.block(before + 3);
         fixmul(R, x, y);
         return cpu_regs.AX;
     };
-    Pt u{mul(wu, ncos), mul(wu, sin)};
-    Pt v{mul(wv, nsin), mul(wv, ncos)};
+    const uint16_t ux = mul(2, wu, ncos), uy = mul(2, wu, sin);
+    Pt u{ux, uy};
+    const uint16_t vx = mul(4, wv, nsin);  // the sine loaded and negated for its push
+    Pt v{vx, mul(2, wv, ncos)};
     R.block(12);
     u.y = uint16_t(u.y - sar(u.y, 2));
     v.y = uint16_t(v.y - sar(v.y, 2));
@@ -141,22 +147,33 @@ template <class P>
 void draw3d_facing_sector() {
     Here<P> R{P::Rid::draw3d_facing_sector};
     R.enter(0);
-    R.block(4);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP [BP+8],128; JLE
     int16_t h = int16_t(R.arg(0));
     const int16_t p = int16_t(R.arg(1));
     int16_t r;
     if (p > 128) {
         r = 0;
     } else {
-        R.block(3);
+        R.block(2);  // CMP [BP+6],0; JGE
         if (h < 0) {  // a full turn: ADD BYTE PTR [BP+7],4, the argument's high byte alone
+            R.block(1);
             const uint16_t high = uint16_t(R.arg_off(0) + 1);
             R.set_byte_at(cpu_regs.SS, high, uint8_t(R.byte_at(cpu_regs.SS, high) + 4));
             h = int16_t(R.arg(0));
         }
-        r = h < 0xA8 ? -1 : h < 0x180 ? -2 : h < 0x280 ? 1 : h < 0x358 ? 2 : -1;
-        R.block(4);
+        // A CMP and its jump for each limit up to the first the heading is
+        // below (all four when it is below none).
+        const int16_t limits[] = {0xA8, 0x180, 0x280, 0x358}, sectors[] = {-1, -2, 1, 2};
+        r = -1;
+        uint32_t tests = 4;
+        for (uint32_t i = 0; i < 4; i++)
+            if (h < limits[i]) {
+                r = sectors[i], tests = i + 1;
+                break;
+            }
+        R.block(2 * tests);
     }
+    R.block(3);  // the result into AX; POP BP; RETF
     cpu_regs.AX = uint16_t(r);
     R.leave_ret_far();
 }
@@ -424,6 +441,7 @@ void draw3d_thigh() {
         pixel(R, f, k, c);
         break;
     }
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -466,8 +484,9 @@ void draw3d_lower_leg() {
         pixel(R, f, uint16_t(j + 2), foot);
         break;
     }
-    R.block(4);
+    R.block(2);  // CMP; JNE
     if (R.ds_word(P::ds::draw3d_toe_discs) == 1) disc_if_front(R, f, uint16_t(j + 2), t, e);
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

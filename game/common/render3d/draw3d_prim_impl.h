@@ -174,7 +174,9 @@ void draw3d_projected_edge() {
     Here<P> R{P::Rid::draw3d_projected_edge};
     R.enter(0);
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
-    R.block(10);
+    // The frame; dx as MOV and SUB; dy as MOV and SUB, its quarter by MOV
+    // and two SARs added; the two pushes and the CALL.
+    R.block(13);
     const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
     const uint16_t quarter = uint16_t(s16(dy) >> 2);
     const uint16_t dy5 = uint16_t(dy + quarter);
@@ -183,17 +185,24 @@ void draw3d_projected_edge() {
     cpu_regs.AX = quarter;
     arctangent(R, dx, dy5);
     const uint16_t a = cpu_regs.AX;
+    R.block(4);  // ADD SP,4; the angle kept; PUSH AX; CALL
     cosine(R, a);
     const uint16_t c = uint16_t(0u - cpu_regs.AX);
+    R.block(5);  // ADD SP,2; NEG AX; kept; the angle pushed; CALL
     sine(R, a);
     const uint16_t s = cpu_regs.AX;
+    R.block(2);  // ADD SP,2; the sine kept
     uint16_t hx[2], hy[2], rx[2], ry[2];
     for (int e = 0; e < 2; e++) {
-        R.block(12);
+        R.block(3);  // the cosine's and the width's PUSHes; CALL
         const uint16_t w = R.arg(5 + e);
         fixmul(R, w, c);  // the width first
         const uint16_t ox = cpu_regs.AX;
+        R.block(5);  // ADD SP,4; the product kept; the sine's and the width's PUSHes; CALL
         fixmul(R, w, s);
+        // ADD SP,4; the three quarters by MOV, two SARs and SUB; each half
+        // by MOV and SAR and each rest by MOV and SUB, kept.
+        R.block(13);
         uint16_t oy = cpu_regs.AX;
         oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
         hx[e] = uint16_t(s16(ox) >> 1);

@@ -209,4 +209,53 @@ TYPED_TEST(FigureShoulders, ShoulderSwitchReadBeforeTheNearDepth) {
     }
 }
 
+// The stretches between the legs' calls and their way out, to the
+// instruction: the last call's ADD SP, the toe test's CMP and JNE, and the
+// exit's POP DI, POP SI, POP BP and RETF. And the shoulders' first offset
+// step: the arctangent's ADD SP, the angle kept and pushed for the cosine,
+// the cosine negated and kept, the sine kept, and before each product the
+// last one's ADD SP and its result kept (the sine negated for the third).
+// The callees stand in; every joint lies in front.
+TYPED_TEST(FigureFrames, LegsAndOffsetStepsChargeEachStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::draw3d_model_shape, Rid::draw3d_tapered_edge, Rid::draw3d_disc,
+                           Rid::gfx_put_pixel_clipped, Rid::geo_atan2,         Rid::geo_cos,
+                           Rid::geo_sin,            Rid::geo_fixmul,          Rid::poly_fill_args};
+    struct Case {
+        Rid routine;
+        uint16_t detail, toe;
+        std::vector<uint16_t> args;
+        size_t first;                     // the stretches compared, from the entry's
+        std::vector<uint64_t> stretches;  // entry to the first call, call to call, the last to the return
+        const char* way;
+    };
+    const uint16_t scr = P::ds::player_screen_points;
+    const Case cases[] = {
+        {Rid::draw3d_thigh, 1, 0, {0, 0, 4, 9}, 0, {21, 5}, "a thigh as a line"},
+        {Rid::draw3d_thigh, 0, 0, {0, 1, 4, 9}, 0, {13, 6, 5}, "a thigh as two pixels"},
+        {Rid::draw3d_lower_leg, 1, 0, {0, 0, 4, 3, 9, 5}, 0, {21, 14, 7}, "a lower leg, no toe"},
+        {Rid::draw3d_lower_leg, 1, 1, {0, 0, 4, 3, 9, 5}, 0, {21, 14, 13, 5}, "a lower leg and its toe"},
+        {Rid::draw3d_shoulders, 0, 0, {scr, 1, 2, 8}, 1, {4, 5, 5, 5, 7, 5}, "the first offset step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::draw3d_body_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_toe_discs, c.toe);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        std::vector<uint64_t> at;
+        for (Rid id : callees) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        uint16_t a[6] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5]}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = c.first + 1; i < at.size() && got.size() < c.stretches.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

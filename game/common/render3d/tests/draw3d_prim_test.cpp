@@ -494,4 +494,46 @@ TYPED_TEST(FacingSector, TheRaiseWritesTheHighByteAlone) {
     }
 }
 
+// The sector by the path taken: the frame and the pitch's CMP and JLE; on
+// a steep camera the result, POP BP and RETF; otherwise the sign test
+// (and the raise), a CMP and jump for each limit up to the first the
+// heading is below (all four past the last), and the same way out.
+TYPED_TEST(FacingSector, EachPathChargesItsTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const int16_t cases[][3] = {
+        {0, 129, 7},   {0, 128, 11},  {167, 0, 11}, {168, 0, 13},  {384, 0, 15},
+        {640, 0, 17},  {856, 0, 17},  {-200, 0, 18}, {-1, 0, 18},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
+        EXPECT_EQ(cpu_cycles - before, uint64_t(c[2])) << c[0] << " " << c[1];
+    }
+}
+
+// The band's corners, stretch by stretch: dx, dy and its quarter with the
+// arctangent's pushes; the angle kept and pushed for the cosine; the cosine
+// negated and kept and the angle pushed for the sine; for each end the
+// width's two products, each after the last call's ADD SP and its result
+// kept, and the three quarters, halves and rests; the corners' pushes; the
+// way out. The callees stand in.
+TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::geo_atan2, Rid::geo_cos, Rid::geo_sin, Rid::geo_fixmul, Rid::poly_fill_args})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_projected_edge, {uint16_t(10), uint16_t(20), uint16_t(60), uint16_t(80), uint16_t(9),
+                                                    uint16_t(4), uint16_t(2)})
+                    .returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> got;
+    for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 16, 5, 33, 3}));
+}
+
 }  // namespace
