@@ -13,9 +13,12 @@ namespace draw3d_ring_detail {
 
 constexpr uint16_t RING_NEAR = 100, OTHER_NEAR = 2;
 
+// The flag's word: zone x times 24 by MOV, MOV and IMUL; zone z times 8 by
+// MOV, MOV CL and SHL; the side's word offset by MOV and SHL; the two ADDs;
+// the CMP with 0 and its jump.
 template <class P>
 uint16_t far_side(Here<P>& R, uint16_t s) {
-    R.block(6);
+    R.block(12);
     return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * R.ds_word(P::ds::cam_zone_x) +
                               8 * R.ds_word(P::ds::cam_zone_z) + 2 * s));
 }
@@ -72,7 +75,7 @@ void draw3d_ring_ropes() {
         draw3d_ring_detail::part(R, R.ds_word(uint16_t(pairs + 4 * m + 2)), R.ds_word(uint16_t(pairs + 4 * m)),
                                  R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m)));
         R.block(3);  // INC, CMP, JL
-        R.poll();
+        if (m + 1 < 3) R.poll();
     }
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
@@ -105,7 +108,7 @@ void draw3d_ring_platform() {
                 R.block(1);  // ADD SP,12
             }
             R.block(3);  // INC, CMP, JL
-            R.poll();
+            if (s + 1 < 4) R.poll();
         }
     } else {
         for (uint16_t e = 0; e < 4; e++) {
@@ -115,7 +118,7 @@ void draw3d_ring_platform() {
             const uint16_t colour = R.ds_word(P::ds::draw3d_ring_side_colour);
             part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), colour);
             R.block(3);  // INC, CMP, JL
-            R.poll();
+            if (e + 1 < 4) R.poll();
         }
     }
     R.block(2);  // POP BP; RETF
@@ -159,8 +162,8 @@ void draw3d_objects() {
             R.block(4);  // PUSH; PUSH CS; CALL; POP CX
             R.call_far(P::Rid::draw3d_side_rigging, s);
         }
-        R.block(2);  // INC; CMP; JL
-        R.poll();
+        R.block(3);  // INC; CMP; JL
+        if (s + 1 < 4) R.poll();
     }
     near_depth(R, OTHER_NEAR);
     R.block(1);  // CALL
@@ -197,8 +200,8 @@ void draw3d_overlay_objects() {
             R.block(4);  // PUSH; PUSH CS; CALL; POP CX
             R.call_far(P::Rid::draw3d_side_rigging, s);
         }
-        R.block(2);  // INC; CMP; JL
-        R.poll();
+        R.block(3);  // INC; CMP; JL
+        if (s + 1 < 4) R.poll();
     }
     near_depth(R, OTHER_NEAR);
     R.block(1);  // CALL

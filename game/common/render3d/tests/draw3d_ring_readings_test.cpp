@@ -3,6 +3,7 @@
 // platform reads its colour words at each call that pushes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -126,6 +128,78 @@ TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_FALSE(log.lines.empty());
+    }
+}
+
+// The ring's fixed-count loops test their counter after each pass (INC,
+// CMP, JL) and poll where they jump back: after every pass but the last.
+// Every side's flag set, then every side's flag clear; the callees stand in.
+TYPED_TEST(Draw3dRingReadings, TheLoopsPollOnlyWhereTheyJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        uint16_t behind;  // the far-side flags' value
+        size_t polls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_ring_ropes, {PAIR}, 1, 2, "three ropes"},
+        {Rid::draw3d_ring_platform, {1}, 0, 3, "the solid platform's four sides"},
+        {Rid::draw3d_ring_platform, {0}, 0, 3, "the outline's four edges"},
+        {Rid::draw3d_objects, {0}, 1, 3, "the far sides"},
+        {Rid::draw3d_overlay_objects, {}, 0, 3, "the near sides"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, 1);
+        for (uint16_t w = 0; w < 36; w++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * w), c.behind);
+        for (Rid r : {Rid::draw3d_model_part, Rid::draw3d_face, Rid::draw3d_side_rigging, Rid::draw3d_ring_platform,
+                      Rid::surf_clip_to_view_inner, Rid::surf_clip_to_view, Rid::ui_draw_band_lines})
+            if (r != c.routine) m.fake(r);
+        uint16_t a[1] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(c.routine, {a[0]}).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
+    }
+}
+
+// The ring passes' stretches between their calls: each side's flag found
+// by its zone products, the side's offset, the two ADDs and its test; each
+// side's call; the counter's INC, CMP and JL; the near depth's stores and
+// the clip calls around them. Every side behind (the far pass) or every
+// side in front (the near pass); the callees stand in.
+TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t behind;
+        std::vector<uint64_t> stretches;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_objects, 1, {4, 4, 18, 19, 19, 19, 5, 2}, "the far pass"},
+        {Rid::draw3d_overlay_objects, 0, {3, 24, 19, 19, 19, 5, 2}, "the near pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, 1);
+        for (uint16_t w = 0; w < 36; w++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * w), c.behind);
+        std::vector<uint64_t> at;
+        for (Rid r : {Rid::draw3d_side_rigging, Rid::draw3d_ring_platform, Rid::surf_clip_to_view_inner,
+                      Rid::surf_clip_to_view})
+            m.fake(r).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {uint16_t(0)}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
     }
 }
 
