@@ -21,6 +21,14 @@ void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(dst + c), R.ds_word(uint16_t(src + c)));
 }
 
+// A copy of a vector routine's result: its pointer taken from AX into BX
+// first (MOV BX,AX), then the three words.
+template <class P>
+void copy_result(Here<P>& R, uint16_t dst) {
+    R.block(1);
+    copy_vec(R, dst, cpu_regs.AX);
+}
+
 // The world point of a figure's joint at +j into the local v; AX its sum's
 // offset. The sum takes the figure's position first, the turned joint second.
 template <class P>
@@ -195,13 +203,15 @@ void cam_eye_view() {
     const uint16_t matrix = R.local_addr(-18), m = R.local_addr(-24), r = R.local_addr(-30), l = R.local_addr(-36);
     const uint16_t p = R.arg(0), q = R.arg(1);
     auto midpoint = [&] {
-        R.block(4);
+        R.block(7);  // each joint's address from P by MOV, ADD and PUSH; CALL
         R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
         R.block(1);  // ADD SP,4
-        copy_vec(R, m, cpu_regs.AX);
+        copy_result(R, m);
     };
     auto turn = [&] {
-        R.block(6);  // the heading loaded, negated and pushed; the matrix's address pushed; the far call
+        // P into BX, the heading loaded, negated and pushed; the matrix's
+        // address made and pushed; the far call.
+        R.block(7);
         R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
         R.block(1);  // ADD SP,4
     };
@@ -219,7 +229,9 @@ void cam_eye_view() {
     R.call_far(P::Rid::m3d_vec_add, p, r);
     R.block(4);  // ADD SP,4; PUSH AX; PUSH CS and the call
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
-    R.block(10);  // POP CX; the aim point's three words; its address pushed, PUSH CS and the call
+    // POP CX; Q into BX and the aim point's three words by MOV and store;
+    // its address made and pushed, PUSH CS and the call.
+    R.block(12);
     R.set_ds_word(l, R.ds_word(q));
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
@@ -230,10 +242,13 @@ void cam_eye_view() {
 
 // The centre and the angle of the current target; false for none. The
 // dispatch jumps back into the cases of the targets 1, 2 and 3, a poll.
+// The target loaded and the JMP to the case search, a CMP and JE for each
+// case up to the one met, or the three and the JMP out.
 template <class P>
 bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
-    R.block(4);
-    switch (R.ds_word(P::ds::cam_target)) {
+    const uint16_t t = R.ds_word(P::ds::cam_target);
+    R.block(2 + (t >= 1 && t <= 3 ? 2 * t : 7));
+    switch (t) {
     case 1:
         R.poll();
         R.block(2);
@@ -276,7 +291,7 @@ void cam_capture_follow_offset() {
     R.block(5);  // the vector's address and the camera's pushed; the call
     R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, v);
     R.block(1);  // ADD SP,4
-    copy_vec(R, v, cpu_regs.AX);
+    copy_result(R, v);
     R.block(6);  // the angle loaded, negated and pushed; the vector's address pushed; the far call
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
     R.block(1);  // ADD SP,4
@@ -292,7 +307,7 @@ void cam_move_eye_toward() {
     Here<P> R{P::Rid::cam_move_eye_toward};
     R.enter(6);
     const uint16_t d = R.local_addr(-6), g = R.arg(0);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,6; the snap's CMP and JE
     if (R.ds_word(P::ds::cam_snap) != 0) {
         R.block(3);  // PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_place_eye, g);
@@ -301,13 +316,15 @@ void cam_move_eye_toward() {
     }
     R.block(4);  // MOV AX,n; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
-    copy_vec(R, d, cpu_regs.AX);
-    for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x
+    R.block(1);  // ADD SP,4
+    copy_result(R, d);
+    R.block(1);  // the divisor 4 into CX
+    for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x: MOV, CWD, IDIV CX, the store
         R.block(4);
         const uint16_t w = uint16_t(d + c - 2);
         R.set_ds_word(w, uint16_t(s16(R.ds_word(w)) / 4));
     }
-    R.block(4);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
+    R.block(5);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
     R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
@@ -321,6 +338,7 @@ void cam_orbit_point() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_orbit_point};
     R.enter(0);
+    R.block(2);  // PUSH BP; MOV BP,SP
     copy_vec(R, P::ds::cam_orbit_work, P::ds::cam_follow_offset);
     R.block(4);  // the angle's PUSH; the work vector as MOV and PUSH; CALL
     R.call_far(P::Rid::m3d_rotate_y_neg, P::ds::cam_orbit_work, R.arg(0));
@@ -336,11 +354,11 @@ void cam_build_view() {
     Here<P> R{P::Rid::cam_build_view};
     R.enter(6);
     const uint16_t v = R.local_addr(-6);
-    R.block(3);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,6; CMP; JE
     if (R.ds_word(P::ds::view_from_player) != 0) {
         R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::player_figure, P::ds::opponent_figure);
-        R.block(2);
+        R.block(3);  // ADD SP,4; the turn word's MOV and store
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::player_turn));
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
@@ -349,7 +367,7 @@ void cam_build_view() {
     if (R.ds_word(P::ds::view_from_opponent) != 0) {
         R.block(6);  // the two addresses as MOV and PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::opponent_figure, P::ds::player_figure);
-        R.block(2);
+        R.block(3);  // ADD SP,4; the turn word's MOV and store
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::opponent_turn));
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
@@ -365,7 +383,10 @@ void cam_build_view() {
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
-    // The dispatch jumps back into the cases of the targets 1, 2 and 3, a poll.
+    // The dispatch jumps back into the cases of the targets 1, 2 and 3, a
+    // poll: the JMP to the case search and a CMP and JE for each case up to
+    // the one met, or the three and the JMP out past them.
+    R.block(1 + (target >= 1 && target <= 3 ? 2 * target : 7));
     if (target == 1 || target == 2) {
         R.poll();
         const uint16_t fig = target == 1 ? P::ds::opponent_figure : P::ds::player_figure;

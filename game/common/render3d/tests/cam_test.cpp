@@ -1328,24 +1328,28 @@ TYPED_TEST(CameraTracking, TheEyeViewAndTheCaptureChargeEachCallsWay) {
         Steps steps;
         const char* way;
     };
-    // The eye view: the frame (3) and the first call's way (the midpoint's 4
-    // or the turn's 6); ADD SP, the midpoint's copy (1 + 6) or ADD SP (1)
-    // and the other's way; the product's pushes (7); ADD SP,6 and the sum's
-    // (5); ADD SP,4 and the placement's with PUSH CS (4); POP CX, the aim
-    // point and its PUSH CS and call (10); POP CX, MOV SP,BP, POP BP, RETF.
+    // The eye view: the frame (3) and the first call's way (the midpoint's 7,
+    // each joint's address made from P by MOV, ADD and PUSH, or the turn's 7,
+    // P into BX first); ADD SP, the midpoint's copy through BX (1 + 7) or ADD
+    // SP (1) and the other's way; the product's pushes (7); ADD SP,6 and the
+    // sum's (5); ADD SP,4 and the placement's with PUSH CS (4); POP CX, Q into
+    // BX, the aim point's three words and its PUSH CS and call (12); POP CX,
+    // MOV SP,BP, POP BP, RETF.
     constexpr bool matrix_first = [] {
         if constexpr (requires { P::cam_eye_matrix_first; }) return bool(P::cam_eye_matrix_first);
         else return false;
     }();
-    const Steps eye = matrix_first ? Steps{3 + 6, 1 + 4, 1 + 6 + 7, 5, 4, 10, 4}
-                                            : Steps{3 + 4, 1 + 6 + 6, 1 + 7, 5, 4, 10, 4};
+    const Steps eye = matrix_first ? Steps{3 + 7, 1 + 7, 1 + 7 + 7, 5, 4, 12, 4}
+                                            : Steps{3 + 7, 1 + 7 + 7, 1 + 7, 5, 4, 12, 4};
     const Case cases[] = {
         {Rid::cam_eye_view, 0, {P::ds::player_figure, P::ds::opponent_figure}, eye, "eye view"},
-        // The frame (3), the target's dispatch (4, 2 in its case), the
-        // subject's copy (6) and the difference's pushes (5); ADD SP, the
-        // copy and the turn's (1 + 6 + 6); ADD SP, the offset's copy, the end.
-        {Rid::cam_capture_follow_offset, 3, {}, {3 + 4 + 2 + 6 + 5, 1 + 6 + 6, 1 + 6 + 3}, "the midpoint"},
-        {Rid::cam_capture_follow_offset, 0, {}, {3 + 4 + 3}, "no target"},
+        // The frame (3), the target's dispatch (its load and the JMP to the
+        // case search, three CMPs and JEs: 8; 2 in its case), the subject's
+        // copy (6) and the difference's pushes (5); ADD SP, the copy through
+        // BX and the turn's (1 + 7 + 6); ADD SP, the offset's copy, the end.
+        {Rid::cam_capture_follow_offset, 3, {}, {3 + 8 + 2 + 6 + 5, 1 + 7 + 6, 1 + 6 + 3}, "the midpoint"},
+        // The search's three CMPs and JEs and the JMP out (9).
+        {Rid::cam_capture_follow_offset, 0, {}, {3 + 9 + 3}, "no target"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -1558,6 +1562,56 @@ TYPED_TEST(CameraTracking, SwitchChargesItsFlagsAfterTheLoad) {
     m.fake(Rid::draw3d_select_draw_items).action = [&selected] { selected = cpu_cycles; };
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(16)}).returned);
     EXPECT_EQ(selected - loaded, 13u + (ticks ? 2u : 0u) + 1u);  // and the CALL
+}
+
+// The placement routines' stretches between their calls, to the
+// instruction: each frame and its first test; a figure's joint addresses
+// made from the pointer argument (MOV, ADD, PUSH each); a copy from a
+// result's pointer (ADD SP, MOV BX,AX, three words by MOV and store); the
+// quarter's divisor loaded once; the case search after the target's test
+// (the JMP to it, a CMP and JE for each case up to the one met, the JMP out
+// past them); the aim point's three words through the figure's pointer.
+// The callees stand in.
+TYPED_TEST(CameraPlacement, EachPlacementStretchChargesItsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t V = 0x6000;
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        std::vector<uint16_t> args;
+        std::vector<uint64_t> stretches;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, {8, 4}, "a snap"},
+        {Rid::cam_move_eye_toward, {}, {V}, {9, 26, 4, 4}, "a quarter of the way"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 1}}, {}, {20, 14, 10}, "the opponent"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 2}}, {}, {22, 14, 10}, "the player"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 5}}, {}, {15}, "no case"},
+        {Rid::cam_orbit_point, {}, {0, V}, {12, 5, 3}, "the orbit point"},
+        {Rid::cam_build_view, {{P::ds::view_from_player, 1}}, {}, {11, 6}, "the player's eyes"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 2}}, {}, {33, 6, 4, 7}, "aim at the player"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 7}}, {}, {5 + 3 + 4 + 3 + 8 + 3 + 3}, "no case"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::m3d_vec_sub, Rid::m3d_vec_add, Rid::m3d_vec_midpoint, Rid::mod_rot_matrix_y,
+                       Rid::geo_mat3_mul_vec, Rid::m3d_rotate_y_neg, Rid::cam_place_eye, Rid::cam_aim_at_target,
+                       Rid::cam_orbit_point, Rid::cam_move_eye_toward, Rid::cam_auto_zoom, Rid::cam_eye_view})
+            if (id != c.routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        uint16_t a[2] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1]}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
+    }
 }
 
 }  // namespace
