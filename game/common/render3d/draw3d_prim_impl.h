@@ -34,14 +34,18 @@ void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t 
 // The edge i-j clipped at the near plane: a and b become the DS offsets of
 // its two screen ends (a clip point goes to the local `scr`); false when
 // both ends lie behind.
+// The frame (three) and each end's depth test, Q's first (its view point's
+// address by MOV, MOV, IMUL, ADD and MOV BX, the depth loaded and compared,
+// the jump: eight); each end used as it is has its screen address kept
+// (MOV, two SHLs, ADD).
 template <class P>
 bool clip_edge(Here<P>& R, uint16_t view, uint16_t screen, uint16_t i, uint16_t j, uint16_t m, uint16_t scr,
                uint16_t& a, uint16_t& b) {
-    R.block(8);
     const uint16_t p = uint16_t(view + 6 * i), q = uint16_t(view + 6 * j);
     a = uint16_t(screen + 4 * i);
     b = uint16_t(screen + 4 * j);
     const bool qf = in_front(R, view, j), pf = in_front(R, view, i);
+    R.block(3 + 8 + 8 + 4 * ((qf ? 1 : 0) + (pf ? 1 : 0)));
     if (qf && pf) return true;
     if (qf) {
         clip_point(R, q, p, m, scr);
@@ -97,7 +101,7 @@ void draw3d_model_part() {
     const uint16_t m = R.local_addr(-6), scr = R.local_addr(-10), rec = R.local_addr(-10 - int(line_rec::BYTES));
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return leave(R, 3);
-    R.block(6);
+    R.block(7);  // the record's LEA and PUSH, the four coordinates' PUSHes; CALL
     R.call_far(P::Rid::geo_clip_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
                rec);
     R.block(3);  // ADD SP,10; OR AX,AX; JZ
@@ -121,6 +125,7 @@ void draw3d_model_shape() {
     Here<P> R{P::Rid::draw3d_model_shape};
     R.enter(10);
     R.push_regs(Reg::SI, Reg::DI);  // the figure drawing keeps a value in SI across these calls
+    R.block(2);  // PUSH SI; PUSH DI
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b)) {
         R.pop_regs(Reg::DI, Reg::SI);
@@ -229,12 +234,16 @@ void draw3d_face() {
     R.enter(48);
     const uint16_t count_at = R.local_addr(-2), m = R.local_addr(-8), buf = R.local_addr(-8 - 4 * FACE_POINTS);
     const uint16_t view = R.arg(0), screen = R.arg(1), list = R.arg(2), n = R.arg(3);
-    R.block(6);
+    // The frame, the count's store, the length's CMP and JG, and the first
+    // index through the list's pointer (MOV BX, MOV AX, the store).
+    R.block(9);
     R.set_ds_word(count_at, 0);
     auto next = [&]() { return uint16_t(buf + 4 * R.ds_word(count_at)); };
     auto bump = [&]() { R.set_ds_word(count_at, uint16_t(R.ds_word(count_at) + 1)); };
+    // The screen point's address (MOV, two SHLs, ADD), the buffer entry's
+    // (MOV, two SHLs, LEA), its two words by MOV and store, the count's INC.
     auto append_screen = [&](uint16_t idx) {
-        R.block(6);
+        R.block(13);
         const uint16_t from = uint16_t(screen + 4 * idx), to = next();
         R.set_ds_word(to, R.ds_word(from));
         R.set_ds_word(uint16_t(to + 2), R.ds_word(uint16_t(from + 2)));
@@ -245,8 +254,11 @@ void draw3d_face() {
     // the buffer, is refused and nothing is drawn.
     if (s16(n) > int16_t(FACE_POINTS - 1)) return leave(R, 3);
     uint16_t cur = R.ds_word(list);
+    R.block(6);  // k := n - 1 (MOV, DEC, store), the JMP to the test, its CMP and JGE
     for (int k = int(s16(n)) - 1; k >= 0; k--) {
-        R.block(8);
+        // prev := cur (MOV, store); cur := list[k] (MOV BX, SHL, ADD, MOV,
+        // store); both depth tests as an edge's (eight each).
+        R.block(23);
         const uint16_t prev = cur;
         cur = R.ds_word(uint16_t(list + 2 * k));
         const bool pf = in_front(R, view, prev), qf = in_front(R, view, cur);
@@ -260,23 +272,27 @@ void draw3d_face() {
             clip_point(R, qp, pp, m, next());
             bump();
         }
-        R.poll();
+        R.block(3);  // DEC; CMP; JGE
+        if (k > 0) R.poll();
     }
     R.block(3);
     const uint16_t count = R.ds_word(count_at);
     if (s16(count) <= 2) return leave(R, 3);
-    R.block(4);
+    R.block(5);  // the buffer's LEA and PUSH, the count's and the object's PUSHes; CALL
     R.call_far(P::Rid::surf_dirty_add_points, R.ds_word(P::ds::draw3d_dirty_object), count, buf);
-    R.block(4);
+    R.block(6);  // ADD SP,6; the buffer's LEA and PUSH, the count's and colour's PUSHes; CALL
     R.call_far(P::Rid::poly_fill, R.arg(4), count, buf);
     const uint16_t outline = R.arg(5);
     R.block(3);  // ADD SP,6; CMP; JLE
     if (s16(outline) > 0) {
+        // Each line's two buffer entries: their indices by MOV and two SHLs.
+        R.block(6);
         line(R, uint16_t(buf + 4 * (count - 1)), buf, outline);
         for (uint16_t i = uint16_t(count - 1); i >= 1; i--) {
+            R.block(6);
             line(R, uint16_t(buf + 4 * i), uint16_t(buf + 4 * (i - 1)), outline);
             R.block(2);  // DEC; JNZ
-            R.poll();
+            if (i > 1) R.poll();
         }
     }
     leave(R, 3);

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
 
@@ -129,10 +130,14 @@ TYPED_TEST(ModelEdges, ModelShapeKeepsSiAndDi) {
     }
 }
 
-// The edges' stretches between their calls, to the instruction: each call's
-// pushes and CALL and the ADD SP after it, a clip point's LEAs, and each
-// width's halving (load, CWD, SUB, SAR) ahead of its dirty box; the shape
-// halves its one width once for both boxes. The callees stand in.
+// The edges' stretches between their calls, to the instruction: the frame
+// (and the shape's PUSH SI and PUSH DI), each end's depth test (its view
+// point's address by MOV, MOV, IMUL, ADD and MOV BX, the depth loaded and
+// compared, the jump) and each end's screen address kept where it is used
+// unclipped (MOV, two SHLs, ADD); each call's pushes and CALL and the ADD SP
+// after it, a clip point's LEAs, and each width's halving (load, CWD, SUB,
+// SAR) ahead of its dirty box; the shape halves its one width once for both
+// boxes. The callees stand in.
 TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -147,10 +152,11 @@ TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
     };
     // Points 0 and 1 in front, 2 behind.
     const Case cases[] = {
-        {Rid::draw3d_model_shape, {VIEW, SCREEN, 0, 2, 9, 4}, {14, 6, 11, 6, 11, 7}, "band, second end clipped"},
-        {Rid::draw3d_model_shape, {VIEW, SCREEN, 2, 1, 9, 0}, {14, 6, 11, 6, 10, 6}, "line, first end clipped"},
-        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {17, 10, 11, 4}, "tapered line"},
-        {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 2, 9}, {14, 6, 8, 13, 6, 4}, "part clipped and drawn"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, 0, 2, 9, 4}, {31, 6, 11, 6, 11, 7}, "band, second end clipped"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, 2, 1, 9, 0}, {31, 6, 11, 6, 10, 6}, "line, first end clipped"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {36, 10, 11, 4}, "tapered line"},
+        {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 2, 9}, {29, 6, 9, 13, 6, 4}, "part clipped and drawn"},
+        {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 1, 9}, {34, 13, 6, 4}, "part drawn whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -534,6 +540,37 @@ TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     std::vector<uint64_t> got;
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
     EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 16, 5, 33, 3}));
+}
+
+// A face of four points in front, filled and outlined, stretch by stretch:
+// the frame, the count's store, the length's test and the first index; the
+// loop's start and its first test; each pass's two indices, both depth
+// tests (as an edge's), the screen point appended (its address, the
+// buffer's entry, two words and the count's INC) and the counter's step;
+// the count's test; the dirty points' and the fill's pushes; each outline line's two buffer
+// entries (MOV, two SHLs each) and pushes, and the loop's DEC and JNZ; the
+// way out. The loops poll where they jump back, after each pass but the
+// last. The callees stand in.
+TYPED_TEST(ModelFaces, EachStretchChargesItsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_near_depth, 20);
+    put(m, {{1, 2, 50}, {30, 40, 60}, {5, 6, 55}, {7, 9, 70}});
+    for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(LIST + 2 * i), i);
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::surf_dirty_add_points, Rid::poly_fill, Rid::poly_draw_line, Rid::geo_segment_at_depth,
+                   Rid::geo_project_point})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    PollTrail trail(m.traces);
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_face, {VIEW, SCREEN, LIST, uint16_t(4), uint16_t(9), uint16_t(3)}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> got;
+    for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(got, (std::vector<uint64_t>{9 + 6 + 4 * (23 + 13 + 3) + 3 + 5, 6, 3 + 12, 1 + 12, 1 + 2 + 12, 1 + 2 + 12,
+                                          1 + 2 + 3}));
+    EXPECT_EQ(trail.polls.size(), 3u + 2u);
 }
 
 }  // namespace
