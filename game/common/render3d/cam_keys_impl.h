@@ -149,7 +149,7 @@ void cam_edit_loop() {
         R.call_far(P::Rid::geo_mat3_mul_vec, step, mat, w);
         R.block(6);  // ADD SP,6; LEA; PUSH; MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
-        R.block(6);
+        R.block(8);  // ADD SP,4; MOV BX,AX; the three words by MOV and store
         const uint16_t sum = cpu_regs.AX;
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(p + c), R.ds_word(uint16_t(sum + c)));
         R.block(3);

@@ -696,6 +696,32 @@ TYPED_TEST(CameraKeys, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The flight's candidate is copied from the sum's pointer: after the sum,
+// ADD SP,4, MOV BX,AX and the three words by MOV and store; then the bump
+// word cleared and the target's CMP and JNE, and the midpoint's aim with
+// its pushes and CALL (7).
+TYPED_TEST(CameraKeys, TheCandidatesCopyChargesItsPointerAndWords) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::cam_target, 3);
+    uint64_t added = 0, aimed = 0;
+    int choices = 0;
+    for (Rid id : {Rid::ui_event_loop, Rid::bout_fight_frame, Rid::ui_read_joystick_axis, Rid::geo_mat3_transpose,
+                   Rid::geo_mat3_mul_vec, Rid::m3d_rotate_y_neg, Rid::cam_clamp_position})
+        m.fake(id);
+    m.fake(Rid::ui_take_choice).action = [&choices] { cpu_regs.AX = choices++ == 0; };
+    m.fake(Rid::m3d_vec_add).action = [&added] {
+        if (added == 0) added = cpu_cycles;
+        cpu_regs.AX = 0x6000;
+    };
+    m.fake(Rid::m3d_aim_vector).action = [&aimed] {
+        if (aimed == 0) aimed = cpu_cycles;
+    };
+    ASSERT_TRUE(m.call(Rid::cam_edit_loop).returned);
+    EXPECT_EQ(aimed - added, 8u + 3u + 7u);
+}
+
 // Up held for 30 passes, then released: 20, 40, ... 500, held there, then
 // down by 10 a pass. The identity view matrix makes z the world's z.
 TYPED_TEST(CameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
