@@ -484,6 +484,7 @@ void cam_clamp_position() {
     Here<P> R{P::Rid::cam_clamp_position};
     R.enter(0);
     const uint16_t e = R.arg(0);
+    R.block(3);  // PUSH BP; MOV BP,SP; the pointer into BX
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(6);
         const int16_t v = s16(R.ds_word(uint16_t(e + c)));
@@ -494,6 +495,8 @@ void cam_clamp_position() {
     const int16_t x = s16(R.ds_word(e)), z = s16(R.ds_word(uint16_t(e + 4)));
     const int16_t ex = int16_t((x < 0 ? -x : x) - 1000), ez = int16_t((z < 0 ? -z : z) - 1000);
     int16_t lift = 0;
+    R.block(ex > 0 ? 2 : 4);  // CMP and JG on ex; where it fails, CMP and JLE on ez
+    if (!(ex > 0 || ez > 0)) R.block(1);  // the lift's 0
     if (ex > 0 || ez > 0) {
         const uint16_t slope = R.ds_word(P::ds::cam_min_height_slope);
         R.block(3);  // the slope and ex pushed; the far call

@@ -1290,12 +1290,15 @@ TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
          "in, on the opponent's joint"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 2}}, 0, {4 + 4 + 3, 4 + 3, 4 + 20 + 16 + 2, 2},
          "in, on the player's joint"},
-        // Three clamps (6 each), the excesses (12), the first product's
-        // pushes (3); ADD SP and the second's (5); the larger, the floor and
-        // the placement's push, PUSH CS and CALL (4 + 4 + 3); POP CX, POP BP,
-        // RETF.
-        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {18 + 12 + 3, 5, 4 + 4 + 3, 3}, "lifted"},
-        {Rid::cam_clamp_position, {}, V, {18 + 12 + 4 + 3, 3}, "inside"},
+        // The frame and the pointer (3), three clamps (6 each), the excesses
+        // (12), their tests (CMP and JG, the second's CMP and JLE where the
+        // first fails), the first product's pushes (3); ADD SP and the
+        // second's (5); the larger, the floor and the placement's push, PUSH
+        // CS and CALL (4 + 4 + 3); POP CX, POP BP, RETF. Inside, the lift's
+        // 0 (1) before the floor.
+        {Rid::cam_clamp_position, {{V, 5000}, {V + 4, 2000}}, V, {3 + 18 + 12 + 2 + 3, 5, 4 + 4 + 3, 3}, "lifted"},
+        {Rid::cam_clamp_position, {{V + 4, 2000}}, V, {3 + 18 + 12 + 4 + 3, 5, 4 + 4 + 3, 3}, "lifted by z"},
+        {Rid::cam_clamp_position, {}, V, {3 + 18 + 12 + 4 + 1 + 4 + 3, 3}, "inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
