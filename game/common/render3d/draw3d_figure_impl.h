@@ -241,7 +241,10 @@ void draw3d_figure() {
     R.push_regs(Reg::SI);
     const uint16_t vertices = R.local_addr(-16);
     const uint16_t n = R.arg(0), arms = R.arg(1), trunk = R.arg(2), cp = R.arg(3), cq = R.arg(4), cr = R.arg(5);
-    R.block(10);
+    // The frame with SI; the number's CMP and JNE for 0, then for 1; the two
+    // offsets stored and the base width copied (the third figure's loaded
+    // from its pointers), and the JMP past the other cases.
+    R.block(4 + (n == 0 ? 2 + 4 + 1 : n == 1 ? 4 + 4 + 1 : 4 + 6));
     Arrays f;
     uint16_t w;
     if (n == 0) {
@@ -257,7 +260,7 @@ void draw3d_figure() {
     R.block(3);
     if (in_front(R, f, 12))
         for (uint16_t j : {12, 14, 18, 5}) {
-            R.block(4);  // the joint's address as MOV and PUSH, the object's PUSH, CALL
+            R.block(5);  // the joint's address by MOV and ADD, PUSH; the object's PUSH; CALL
             R.call_far(P::Rid::surf_dirty_add_point, R.ds_word(P::ds::draw3d_dirty_object), uint16_t(f.screen + 4 * j));
             R.block(1);  // ADD SP,4
         }

@@ -258,4 +258,33 @@ TYPED_TEST(FigureFrames, LegsAndOffsetStepsChargeEachStretch) {
     }
 }
 
+// The figure's start by its number: the frame with SI; the number's CMP and
+// JNE for 0, then for 1; the arrays' two offsets and the base width copied
+// (loaded from the third figure's pointers), and the JMP past the other
+// cases. Then joint 12's front test and each dirty point's address (MOV,
+// ADD), PUSH, the object's PUSH and CALL, with the ADD SP after it.
+TYPED_TEST(FigureFrames, TheStartChargesItsNumbersCaseAndTheDirtyPoints) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, uint64_t> cases[] = {{0, 4 + 2 + 4 + 1}, {1, 4 + 4 + 4 + 1}, {2, 4 + 4 + 6}};
+    for (const auto& [n, start] : cases) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, 1);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 0);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        m.set_ds_word(P::ds::draw3d_extra_view_joints, P::ds::draw3d_player_view_joints);
+        m.set_ds_word(P::ds::draw3d_extra_screen_joints, P::ds::player_screen_points);
+        std::vector<uint64_t> at;
+        m.fake(Rid::draw3d_model_shape);
+        m.fake(Rid::surf_dirty_add_point).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_figure, {n, 0, 1, 2, 3, 4}).returned);
+        ASSERT_EQ(at.size(), 5u);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, (std::vector<uint64_t>{start + 3 + 5, 6, 6, 6}));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
