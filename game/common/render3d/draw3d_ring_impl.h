@@ -134,7 +134,7 @@ void draw3d_side_rigging() {
     R.set_ds_word(P::ds::draw3d_dirty_object, 0);
     R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
                R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
-    R.block(5);  // ADD SP,4; the pair's address; PUSH; PUSH CS; CALL
+    R.block(6);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
     R.block(3);  // POP CX; POP BP; RETF
     R.leave_ret_far();

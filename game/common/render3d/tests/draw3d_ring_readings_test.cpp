@@ -184,6 +184,11 @@ TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
     const Case cases[] = {
         {Rid::draw3d_objects, 1, {4, 4, 18, 19, 19, 19, 5, 2}, "the far pass"},
         {Rid::draw3d_overlay_objects, 0, {3, 24, 19, 19, 19, 5, 2}, "the near pass"},
+        // The side's rigging: the frame, the object's store, the side's word
+        // offset (MOV BX, SHL) and the post's pushes, PUSH CS and CALL; ADD
+        // SP, the offset again and the ropes' push, PUSH CS and CALL; POP CX,
+        // POP BP, RETF.
+        {Rid::draw3d_side_rigging, 0, {9, 6, 3}, "one side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -192,8 +197,8 @@ TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
         for (uint16_t w = 0; w < 36; w++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * w), c.behind);
         std::vector<uint64_t> at;
         for (Rid r : {Rid::draw3d_side_rigging, Rid::draw3d_ring_platform, Rid::surf_clip_to_view_inner,
-                      Rid::surf_clip_to_view})
-            m.fake(r).action = [&at] { at.push_back(cpu_cycles); };
+                      Rid::surf_clip_to_view, Rid::draw3d_ring_post, Rid::draw3d_ring_ropes})
+            if (r != c.routine) m.fake(r).action = [&at] { at.push_back(cpu_cycles); };
         at.push_back(cpu_cycles);
         ASSERT_TRUE(m.call(c.routine, {uint16_t(0)}).returned);
         at.push_back(cpu_cycles);
