@@ -82,8 +82,9 @@ void cam_select_keys() {
         R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
-    R.block(4);
+    // MOV AX,[BP-2]; CMP AX,3300h; JE; where that fails, CMP AX,1Fh; JNE.
     const uint16_t code = R.local(-2);
+    R.block(code == CODE_FARTHER ? 3 : 5);
     if (code == CODE_FARTHER || code == CODE_NEARER) {
         R.block(3);  // MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(code == CODE_FARTHER ? 1 : 0));

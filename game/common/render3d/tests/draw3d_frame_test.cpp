@@ -696,6 +696,35 @@ TYPED_TEST(CameraKeys, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The keys' end by the poll hook's word, after the last key's POP CX, OR and
+// JZ: MOV from [BP-2], CMP with 3300h
+// and JE; where that fails, CMP with 001Fh and JNE; the distance's MOV,
+// PUSH and CALL where one is met and POP CX after it; then
+// XOR AX,AX, MOV SP,BP, POP BP and RETF. The callees stand in; no key is down.
+TYPED_TEST(CameraKeys, TheDistanceCodesChargeTheirCompares) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {
+        {0x3300, {3 + 3 + 3, 1 + 4}}, {0x001F, {3 + 5 + 3, 1 + 4}}, {0x1234, {3 + 5 + 4}}};
+    for (const auto& [code, want] : cases) {
+        SCOPED_TRACE(code);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        m.fake(Rid::input_call_poll_hook).action = [code = code] { cpu_regs.AX = code; };
+        Fake& key = m.fake(Rid::input_key_down);
+        key.action = [&key, &at] {
+            if (key.calls.back().args[0] == 0x3B) at.push_back(cpu_cycles);  // F1, the last key asked
+            cpu_regs.AX = 0;
+        };
+        m.fake(Rid::scene_set_view_distance).action = [&at] { at.push_back(cpu_cycles); };
+        ASSERT_TRUE(m.call(Rid::cam_select_keys).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, want);
+    }
+}
+
 // The flight's candidate is copied from the sum's pointer: after the sum,
 // ADD SP,4, MOV BX,AX and the three words by MOV and store; then the bump
 // word cleared and the target's CMP and JNE, and the midpoint's aim with
