@@ -201,24 +201,34 @@ void draw3d_shoulders() {
         el = joint(7);
         er = joint(3);
     }
+    // Each corner word by MOV, its ADDs or SUBs and the store: the first
+    // step's four corners (two of two terms, two of one) 28, the others' three 24.
     Offsets o = offset_step(R, sub(s, n), w, w);
+    R.block(28);
     const Pt g1 = sub(sub(l, o.hv), o.hu), g2 = sub(l, o.hu), g3 = add(sub(r, o.hv), o.ru), g4 = add(r, o.hu);
     o = offset_step(R, sub(l, el), w, w);
+    R.block(24);
     const Pt e1 = sub(sub(el, o.hu), o.hv), e2 = sub(add(el, o.ru), o.hv);
     Pt e3 = add(add(l, o.ru), o.hv);
     o = offset_step(R, sub(r, er), w1, w);
+    R.block(24);
     const Pt f1 = sub(add(er, o.hu), o.hv), f2 = sub(sub(er, o.ru), o.hv);
     Pt f3 = add(sub(r, o.ru), o.hv);
-    R.block(20);
     fill(R, p, g2, e3, e2, e1);
     fill(R, p, g4, f3, f2, f1);
     fill(R, q, g1, g3, g4, g2);
-    R.block(6);
+    R.block(3);  // MOV; CMP; JLE
     if (s16(e3.x) > s16(f3.x)) {
+        // The sum by MOV and ADD, halved by CWD, SUB and SAR; the larger y by
+        // MOV, CMP, its jump and the store.
+        R.block(9);
         const uint16_t sum = uint16_t(e3.x + f3.x);
         const Pt m{uint16_t(s16(sum) / 2), s16(e3.y) > s16(f3.y) ? e3.y : f3.y};
         fill(R, p, g2, g4, m);
     } else {
+        // The larger y (MOV, CMP, jump, store), each end raised to it (CMP,
+        // its jump, the store).
+        R.block(10);
         const uint16_t top = s16(g2.y) > s16(g4.y) ? g2.y : g4.y;
         if (s16(f3.y) < s16(top)) f3.y = top;
         if (s16(e3.y) < s16(top)) e3.y = top;

@@ -287,4 +287,35 @@ TYPED_TEST(FigureFrames, TheStartChargesItsNumbersCaseAndTheDirtyPoints) {
     }
 }
 
+// The shoulders' corners, between their offset steps: after each step's
+// last product, ADD SP and its three quarters and halves (12); then the
+// corners it gives, each word by MOV, its ADDs or SUBs and the store (the
+// four of the first step 28, the three of each other 24); then the next
+// step's direction and pushes (10) or the first polygon's pushes (20). The
+// last polygon: ADD SP, the crossing's test (MOV, CMP, JLE), then the
+// meeting point (the sum halved toward zero, the larger y: 9) or the top
+// (the larger y, each end raised to it: 10), and its pushes (16 for three
+// points, 20 for four); then ADD SP and the way out (4). The callees stand in.
+TYPED_TEST(FigureShoulders, TheCornersAndTheLastPolygonChargeTheirWords) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::geo_atan2, Rid::geo_cos, Rid::geo_sin, Rid::geo_fixmul})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    Fake& fill = m.fake(Rid::poly_fill_args);
+    fill.action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_shoulders, {uint16_t(P::ds::player_screen_points), 1, 2, 8}).returned);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 3u * 7u + 4u + 2u);
+    ASSERT_EQ(fill.count(), 4u);
+    const bool meeting = fill.arg(3, 1) == 3;
+    EXPECT_EQ(at[8] - at[7], 12u + 28u + 10u);
+    EXPECT_EQ(at[15] - at[14], 12u + 24u + 10u);
+    EXPECT_EQ(at[22] - at[21], 12u + 24u + 20u);
+    EXPECT_EQ(at[25] - at[24], 1u + 3u + (meeting ? 9u + 16u : 10u + 20u));
+    EXPECT_EQ(at[26] - at[25], 1u + 4u);
+}
+
 }  // namespace JABWELL_TEST_ID
