@@ -21,12 +21,13 @@ bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
     return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
 }
 
-// The point of front..back at the near depth, projected into `scr`.
+// The point of front..back at the near depth, projected into `scr`; a
+// face's entry takes `entry` more to make its address from the count.
 template <class P>
-void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t scr) {
+void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t scr, uint32_t entry = 0) {
     R.block(6);  // the depth, LEA and PUSH of M, back and front pushed; CALL
     R.call_far(P::Rid::geo_segment_at_depth, front, back, m, R.ds_word(P::ds::draw3d_near_depth));
-    R.block(6);  // ADD SP,8; LEA and PUSH of the screen point and of M; CALL
+    R.block(6 + entry);  // ADD SP,8; LEA and PUSH of the screen point and of M; CALL
     R.call_far(P::Rid::geo_project_point, m, scr);
     R.block(2);  // ADD SP,4; the end's pointer set to the local point
 }
@@ -266,10 +267,10 @@ void draw3d_face() {
         if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return leave(R, 3);
         if (pf) append_screen(prev);
         if (pf && !qf) {
-            clip_point(R, pp, qp, m, next());
+            clip_point(R, pp, qp, m, next(), 4);  // the entry by MOV, two SHLs, ADD
             bump();
         } else if (!pf && qf) {
-            clip_point(R, qp, pp, m, next());
+            clip_point(R, qp, pp, m, next(), 4);
             bump();
         }
         R.block(3);  // DEC; CMP; JGE

@@ -542,6 +542,28 @@ TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 16, 5, 33, 3}));
 }
 
+// A face crossing the near plane twice: each clip point is projected into
+// the buffer's next entry, whose address is made from the count (MOV, two
+// SHLs, LEA of the buffer, ADD) and pushed with M's LEA and PUSH after the
+// crossing's ADD SP, then the CALL: 10 from the crossing to the projection.
+TYPED_TEST(ModelFaces, AClipPointsEntryIsMadeFromTheCount) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_near_depth, 20);
+    put(m, {{1, 2, 50}, {30, 40, 5}, {7, 9, 60}});
+    for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(LIST + 2 * i), i);
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::surf_dirty_add_points, Rid::poly_fill, Rid::geo_segment_at_depth, Rid::geo_project_point})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_face, {VIEW, SCREEN, LIST, uint16_t(3), uint16_t(9), uint16_t(0)}).returned);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 8u);  // two crossings, two projections, the dirty points and the fill
+    EXPECT_EQ(at[2] - at[1], 10u);
+    EXPECT_EQ(at[4] - at[3], 10u);
+}
+
 // A face of four points in front, filled and outlined, stretch by stretch:
 // the frame, the count's store, the length's test and the first index; the
 // loop's start and its first test; each pass's two indices, both depth
