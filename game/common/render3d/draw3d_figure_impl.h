@@ -275,8 +275,18 @@ void draw3d_figure() {
             R.block(1);  // ADD SP,4
         }
     const uint16_t detail = R.ds_word(P::ds::draw3d_body_detail);
-    R.block(4);
+    // The detail's MOV, CMP 2 and JNE, at 2 the width's CMP, JLE and cap;
+    // then the dispatch's CMP and jump for 1, then 2, then 3; the arm
+    // flag's CMP and JE.
+    R.block(detail == 2 ? (s16(w) > 2 ? 6 : 5) : 3);
     if (detail == 2 && s16(w) > 2) w = 2;
+    R.block(detail == 1 ? 2 : detail == 2 ? 4 : 6);
+    R.block(2);
+    // A halved width: MOV, CWD, SUB, SAR.
+    auto halved = [&R](uint16_t v) {
+        R.block(4);
+        return half(v);
+    };
     uint16_t shoulder_width;
     if (detail == 1) {
         if (arms != 0) {
@@ -292,7 +302,7 @@ void draw3d_figure() {
     } else {
         if (detail == 2 || detail == 3) {
             if (arms != 0) {
-                const uint16_t h = half(w);
+                const uint16_t h = halved(w);
                 shape(R, f, 8, 9, cq, h);
                 shape(R, f, 9, 10, cq, h);
                 shape(R, f, 2, 1, cq, h);
@@ -311,10 +321,10 @@ void draw3d_figure() {
             const uint16_t w2 = word(W_2), w8 = word(W_8), w4 = word(W_4), w6 = word(W_6);
             const uint16_t w3 = word(W_3), w7 = word(W_7);
             if (arms != 0) {
-                taper(R, f, 8, 9, cq, w8, half(w8));
-                shape(R, f, 9, 10, cq, half(w8));
-                taper(R, f, 2, 1, cq, w2, half(w2));
-                shape(R, f, 1, 0, cq, half(w2));
+                taper(R, f, 8, 9, cq, w8, halved(w8));
+                shape(R, f, 9, 10, cq, halved(w8));
+                taper(R, f, 2, 1, cq, w2, halved(w2));
+                shape(R, f, 1, 0, cq, halved(w2));
                 taper(R, f, 3, 2, cr, w3, w2);
                 taper(R, f, 7, 8, cr, w7, w8);
                 disc_if_front(R, f, 3, w3, cr);

@@ -318,4 +318,37 @@ TYPED_TEST(FigureShoulders, TheCornersAndTheLastPolygonChargeTheirWords) {
     EXPECT_EQ(at[26] - at[25], 1u + 4u);
 }
 
+// The body's detail, after the last dirty point's ADD SP: the detail's load,
+// CMP 2 and JNE (with the width's CMP, JLE and cap at detail 2); the
+// dispatch's CMP and jump for 1, then 2, then 3; the arm flag's CMP and
+// JE; a halved width's MOV, CWD, SUB and SAR; the first part's pushes and
+// call (13). At detail 4 the hand's shape halves its width again.
+TYPED_TEST(FigureFrames, TheDetailsTestsAndHalvesAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {
+        {1, {1 + 3 + 2 + 2 + 13}},
+        {2, {1 + 6 + 4 + 2 + 4 + 13}},
+        {3, {1 + 3 + 6 + 2 + 4 + 13}},
+        {4, {1 + 3 + 6 + 2 + 4 + 13, 1 + 4 + 13}},
+    };
+    for (const auto& [detail, want] : cases) {
+        SCOPED_TRACE(detail);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, detail);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 0);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        m.set_ds_word(P::ds::draw3d_shoulders_off, 1);
+        m.set_ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x20), 8);
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::surf_dirty_add_point, Rid::draw3d_model_shape, Rid::draw3d_tapered_edge, Rid::draw3d_disc})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        ASSERT_TRUE(m.call(Rid::draw3d_figure, {0, 1, 1, 2, 3, 4}).returned);
+        ASSERT_GE(at.size(), 4u + want.size());
+        std::vector<uint64_t> got;
+        for (size_t i = 4; i < 4 + want.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
