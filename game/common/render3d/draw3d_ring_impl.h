@@ -49,7 +49,9 @@ void draw3d_ring_post() {
     const uint16_t j = R.ds_word(pair), i = R.ds_word(uint16_t(pair + 2));
     uint16_t width = 0;  // a post without width while the ring's detail is 0
     if (R.ds_word(P::ds::object_detail) != 0) {
-        R.block(4);  // the point's address: MOV, SHL or IMUL, ADD; PUSH; CALL
+        // The pair's pointer and the point's index; its address by MOV DX,6,
+        // IMUL and ADD; PUSH; CALL.
+        R.block(7);
         R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
         const uint16_t d = cpu_regs.AX;
         R.block(5);  // ADD SP,2; PUSH AX; the scale's two PUSHes; CALL
@@ -57,8 +59,12 @@ void draw3d_ring_post() {
                    R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
         R.block(2);  // ADD SP,6; the width kept
         width = cpu_regs.AX;
+    } else {
+        R.block(1);  // the width's 0
     }
-    R.block(10);  // the width's, colour's, i's and j's PUSHes, the two lists as MOV and PUSH, PUSH CS; CALL
+    // The pair's pointer into BX; the width's, colour's, i's and j's PUSHes,
+    // the two lists as MOV and PUSH, PUSH CS; CALL.
+    R.block(11);
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                R.arg(1), width);
     R.block(3);  // ADD SP,12; POP BP; RETF

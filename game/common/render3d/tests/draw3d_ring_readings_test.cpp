@@ -131,6 +131,34 @@ TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
     }
 }
 
+// A post's stretches: the frame and the detail's test (5); the pair's
+// pointer, the point's index, its address by MOV DX,6, IMUL and ADD, PUSH
+// and CALL (7); ADD SP, the length and the scale's two words pushed, CALL
+// (5); ADD SP and the width kept (2); the pair's pointer into BX, the width,
+// colour, i and j pushed, the two lists by MOV and PUSH, PUSH CS and CALL
+// (11; at detail 0 after the width's 0); ADD SP, POP BP, RETF.
+TYPED_TEST(Draw3dRingReadings, APostChargesItsAddressesPushesAndCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {{1, {12, 5, 2 + 11, 3}}, {0, {5 + 1 + 11, 3}}};
+    for (const auto& [detail, want] : cases) {
+        SCOPED_TRACE(detail);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, detail);
+        m.set_ds_word(PAIR, 5);
+        m.set_ds_word(PAIR + 2, 6);
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::m3d_vec_length, Rid::geo_udiv32, Rid::draw3d_model_shape})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_ring_post, {PAIR, uint16_t(44)}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> got;
+        for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, want);
+    }
+}
+
 // The ring's fixed-count loops test their counter after each pass (INC,
 // CMP, JL) and poll where they jump back: after every pass but the last.
 // Every side's flag set, then every side's flag clear; the callees stand in.
