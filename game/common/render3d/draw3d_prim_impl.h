@@ -305,11 +305,13 @@ void draw3d_disc() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
-    R.block(12);  // the frame; the radius's MOV, shift and SUB; the colour, radius, y and x pushed; CALL
+    // The frame; the radius's MOV, MOV, two SARs and SUB, and its store aside
+    // for the second call; the colour, radius, y and x pushed; CALL.
+    R.block(13);
     const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
     const uint16_t r = uint16_t(size - uint16_t(int16_t(size) >> 2));
     R.call_far(P::Rid::poly_fill_circle, x, y, r, R.arg(3));
-    R.block(6);  // ADD SP,8; the radius, y, x and object pushed; CALL
+    R.block(7);  // ADD SP,8; the radius loaded back; the radius, y, x and object pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, r);
     leave(R, 3);  // ADD SP,8; POP BP; RETF
 }

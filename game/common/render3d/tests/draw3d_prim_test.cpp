@@ -438,6 +438,24 @@ TYPED_TEST(ModelDiscs, RadiusIsThreeQuartersOfTheSize) {
     }
 }
 
+// The disc keeps its radius across the fill's call: the frame, the radius
+// (MOV, MOV, two SARs, SUB) and its store aside, the four pushes and CALL
+// (13); ADD SP, the radius loaded back, the box's four pushes and CALL (7);
+// ADD SP, POP BP, RETF.
+TYPED_TEST(ModelDiscs, TheRadiusIsKeptAcrossTheFill) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::poly_fill_circle, Rid::surf_dirty_add_box}) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_disc, {uint16_t(30), uint16_t(40), uint16_t(8), uint16_t(6)}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> got;
+    for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(got, (std::vector<uint64_t>{13, 7, 3}));
+}
+
 TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
     using P = TypeParam;
     using Rid = typename P::Rid;
