@@ -16,7 +16,7 @@ template <class P>
 void numerator(Here<P>& R, uint16_t dst, uint16_t src) {
     R.block(4);
     R.call_far(P::Rid::geo_scale_by_focal_x, R.ds_word(src));
-    R.block(2);
+    R.block(3);  // POP CX; the two words' stores
     R.set_ds_word(dst, cpu_regs.AX);
     R.set_ds_word(uint16_t(dst + 2), cpu_regs.DX);
 }
@@ -26,7 +26,7 @@ template <class P>
 void numerator_of(Here<P>& R, uint16_t dst, uint16_t v) {
     R.block(3);
     R.call_far(P::Rid::geo_scale_by_focal_x, v);
-    R.block(2);
+    R.block(3);  // POP CX; the two words' stores
     R.set_ds_word(dst, cpu_regs.AX);
     R.set_ds_word(uint16_t(dst + 2), cpu_regs.DX);
 }
@@ -55,8 +55,8 @@ void cam_projection_tables() {
         numerator(R, P::ds::size_toe_player, P::ds::source_toe_player);
         numerator(R, P::ds::size_toe_opponent, P::ds::source_toe_opponent);
     }
-    R.block(3);
     const uint16_t detail = R.ds_word(P::ds::draw3d_body_detail);
+    R.block(detail == 4 ? 3 : 5);  // MOV; CMP 4; JNE; where it fails, CMP 1 and JE
     if (detail == 4) {
         numerator(R, P::ds::size_ankle_player, P::ds::source_ankle_player);
         numerator(R, P::ds::size_ankle_opponent, P::ds::source_ankle_opponent);

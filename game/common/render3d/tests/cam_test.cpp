@@ -372,11 +372,13 @@ TYPED_TEST(CameraProjection, TheTablesChargeTheirTestsAndWayOut) {
         Steps steps;  // from the entry to each numerator's call, the last to the return
     } cases[] = {
         // The entry and the head's test (4), the fixed numerator's pushes
-        // (3); its stores (2), the toe's and the body's tests (3 + 3), the post's (3); the end.
-        {0, 0, 1, {4 + 3, 2 + 3 + 3 + 3, 2 + 2}},
+        // (3); POP CX and its two stores (3), the toe's test (3) and the
+        // body's (MOV, CMP 4 and JNE, CMP 1 and JE: 5), the post's (3); POP
+        // CX, the stores, POP BP and RETF.
+        {0, 0, 1, {4 + 3, 3 + 3 + 5 + 3, 3 + 2}},
         // The player's eye test (2) before its numerator (4); the
         // opponent's (2); the toe's and the body's tests and the post.
-        {2, 0, 1, {4 + 2 + 4, 2 + 2 + 4, 2 + 3 + 3 + 3, 2 + 2}},
+        {2, 0, 1, {4 + 2 + 4, 3 + 2 + 4, 3 + 3 + 5 + 3, 3 + 2}},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
