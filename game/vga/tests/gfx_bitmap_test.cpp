@@ -192,6 +192,56 @@ TEST(VgaBitmap, OrHeaderEntryPassesItsInnerIdentity) {
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 2);
 }
 
+// The header entry's five instructions before its inner identity are
+// charged before that report and the inner identity's seven after it; the
+// exit's two POPs before the exit identity's report, its four after. Each
+// case: the cycles at the inner report, at the exit report and in all.
+TEST(VgaBitmap, OrClippedChargesEachSideOfItsInnerReports) {
+    static std::vector<std::pair<uint32_t, uint64_t>> seen;
+    struct Case {
+        Rid id;
+        int16_t x;
+        uint64_t at_inner, at_exit, total;
+        const char* what;
+    };
+    // A 5 x 3 bitmap at (10, 5), inside the window: vertical 6 + 3, horizontal
+    // 9 + 3, width test 2, set-up 16, word count 4, odd 1 + 1, three odd rows
+    // of 1 + 2 x 5 + 5, jump 1; then the exit 2 + 4.
+    const uint64_t body = 9 + 12 + 2 + 16 + 4 + 2 + 3 * 16 + 1;
+    const Case cases[] = {
+        {Rid::gfx_or_bitmap_clipped, 10, 5, 12 + body + 2, 12 + body + 6, "header entry"},
+        // At x = clip x max: the right clip leaves nothing.
+        {Rid::gfx_or_bitmap_clipped_at, 18, 0, 13 + 9 + 12 + 2 + 2, 13 + 9 + 12 + 2 + 6, "nothing drawn"},
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        put_bitmap(m, 5, 3, 0, 0, k.x, 5, pixels(5 * 3, 4));
+        seen.clear();
+        cpu_trace_hook = [](uint32_t id) { seen.push_back({id, cpu_cycles}); };
+        const uint64_t before = cpu_cycles;
+        CallResult r = k.id == Rid::gfx_or_bitmap_clipped ? m.call(k.id, {bitmap()}) : m.call(k.id, {bitmap(), k.x, 5});
+        ASSERT_TRUE(r.returned) << k.what;
+        EXPECT_EQ(cpu_cycles - before, k.total) << k.what;
+        const uint32_t inner = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_inner);
+        const uint32_t exit = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_exit);
+        bool inner_seen = false, exit_seen = false;
+        for (auto [id, at] : seen) {
+            if (id == inner) {
+                inner_seen = true;
+                EXPECT_EQ(at - before, k.at_inner) << k.what;
+            }
+            if (id == exit) {
+                exit_seen = true;
+                EXPECT_EQ(at - before, k.at_exit) << k.what;
+            }
+        }
+        EXPECT_EQ(inner_seen, k.at_inner != 0) << k.what;
+        EXPECT_TRUE(exit_seen) << k.what;
+    }
+}
+
 // The top clip keeps the pixel offset (header + 16) in the skip's word
 // while it forms the rows' product; when nothing is drawn after it, the word
 // keeps it, as the exit's poll and the frame after the return show. Above
