@@ -46,8 +46,9 @@ template <class P>
 void mod_draw_text_centred() {
     using namespace mod_text_detail;
     Here<P> R{P::Rid::mod_draw_text_centred};
+    // PUSH BP, MOV BP,SP, the text pushed, CALL.
     R.enter(0);
-    R.block(3);
+    R.block(4);
     R.call_far(P::Rid::surf_text_width, R.arg(0));
     // ADD SP; the context's segment into ES; the clip range's two words
     // read and the width taken off; the halving (CWD, SUB, SAR); the low
@@ -60,7 +61,7 @@ void mod_draw_text_centred() {
     int16_t d = int16_t(int16_t(hi - w) - lo);
     int16_t x = int16_t(lo + int16_t(d / 2) + 1);
     R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));
-    R.block(2);
+    R.block(3);  // the three words removed, POP BP, RETF
     R.leave_ret_far();
 }
 

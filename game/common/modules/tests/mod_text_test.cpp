@@ -98,7 +98,8 @@ TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
 // MOV, SUB, INC and MOV, h's MOV, SUB (DEC) and MOV, w's CMP and JLE; h's
 // CMP and JLE before the sides; MOV SP,BP, POP BP and RETF after the last.
 // An outline with no edge charges its entry, h's test and its way out. The
-// centred text charges its 46 bytes between the width and the drawing.
+// centred text charges its 46 bytes between the width and the drawing, its
+// frame and the text's push before the width and its way out after.
 TYPED_TEST(ModText, TheFramesBarsAndTheCentredTextChargeTheirPushes) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -126,13 +127,18 @@ TYPED_TEST(ModText, TheFramesBarsAndTheCentredTextChargeTheirPushes) {
             EXPECT_EQ(gaps, empty ? c.empty : c.gaps) << P::addr[size_t(c.frame)].name << (empty ? " with no edge" : "");
         }
     }
+    // Before the width: PUSH BP, MOV BP,SP, the text pushed, CALL; after
+    // the drawing: the three words removed, POP BP, RETF.
     M m;
-    std::vector<uint64_t> at;
+    std::vector<uint64_t> at{cpu_cycles};
     m.fake(Rid::surf_text_width).action = [&at] { at.push_back(cpu_cycles), cpu_regs.AX = 10; };
     m.fake(Rid::gfx_draw_text_alt).action = [&at] { at.push_back(cpu_cycles); };
     ASSERT_TRUE(m.call(Rid::mod_draw_text_centred, {0x1234, 77}).returned);
-    ASSERT_EQ(at.size(), 2u);
-    EXPECT_EQ(at[1] - at[0], 14u);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[1] - at[0], 4u);
+    EXPECT_EQ(at[2] - at[1], 14u);
+    EXPECT_EQ(at[3] - at[2], 3u);
 }
 
 TYPED_TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
