@@ -18,9 +18,11 @@ void mod_load_resource_table() {
     for (;;) {
         R.block(3);  // the name's first byte loaded through the names word, tested, the jump out
         if (R.ds_byte(R.arg(NAMES)) == 0) break;
-        R.block(5);  // the names word and the archive pushed, the far call, ADD SP,6
+        R.block(4);  // the names word and the archive pushed, the far call
         R.call_far(P::Rid::res_find_entry, archive, R.arg(NAMES));
-        R.block(6);  // the table word loaded, AX and DX stored, both words advanced, the jump back
+        // ADD SP,6; the table word loaded, AX and DX stored, both words
+        // advanced, the jump back.
+        R.block(1 + 6);
         const uint16_t table = R.arg(TABLE);
         R.set_ds_word(table, cpu_regs.AX);
         R.set_ds_word(uint16_t(table + 2), cpu_regs.DX);
@@ -47,12 +49,12 @@ void mod_load_resource_table2() {
     for (;;) {
         R.block(3);  // the name's first byte tested, the jump out
         if (R.ds_byte(R.arg(NAMES)) == 0) break;
-        R.block(5);  // the names word and the archive pushed, the far call, ADD SP,6
+        R.block(4);  // the names word and the archive pushed, the far call
         R.call_far(P::Rid::res_find_entry_opt, archive, R.arg(NAMES));
-        // The count read and incremented, the value read taken by 4; the
-        // table word added, AX and DX stored; the names word advanced; the
-        // jump back.
-        R.block(9);
+        // ADD SP,6; the count read and incremented, the value read taken by
+        // 4; the table word added, AX and DX stored; the names word
+        // advanced; the jump back.
+        R.block(1 + 9);
         const uint16_t k = R.local(-2);
         R.set_local(-2, uint16_t(k + 1));
         const uint16_t at = uint16_t(R.arg(TABLE) + 4 * k);

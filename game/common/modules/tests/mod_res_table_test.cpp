@@ -128,21 +128,29 @@ TYPED_TEST(ModResTable, EachPassAndTheFrameAreCharged) {
     using Rid = typename P::Rid;
     struct Case {
         typename P::Rid entry, look_up;
-        uint64_t frame, pass;
+        uint64_t head, frame, pass;
     };
     const Case cases[] = {
-        {Rid::mod_load_resource_table, Rid::res_find_entry, 2 + 3 + 2, 5 + 6 + 3},
-        {Rid::mod_load_resource_table2, Rid::res_find_entry_opt, 5 + 3 + 4, 5 + 9 + 3},
+        {Rid::mod_load_resource_table, Rid::res_find_entry, 2, 2 + 3 + 2, 5 + 6 + 3},
+        {Rid::mod_load_resource_table2, Rid::res_find_entry_opt, 5, 5 + 3 + 4, 5 + 9 + 3},
     };
     for (const Case& c : cases) {
         for (const char* list : {"", "HEADARMS"}) {
             M m;
             write_names<P>(m, list);
-            m.fake(c.look_up);
+            std::vector<uint64_t> at;
+            m.fake(c.look_up).action = [&at] { at.push_back(cpu_cycles); };
             const uint64_t start = cpu_cycles;
             ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}, NAMES, TABLE}).returned);
             const uint64_t names = std::strlen(list) / 4;
             EXPECT_EQ(cpu_cycles - start, c.frame + names * c.pass) << names << " names";
+            // The first look-up is reached after the frame, the first byte's
+            // test and the three pushes with the CALL; ADD SP,6 comes after it.
+            if (names > 0) {
+                ASSERT_EQ(at.size(), names);
+                EXPECT_EQ(at[0] - start, c.head + 3 + 4) << "up to the first look-up";
+                EXPECT_EQ(at[1] - at[0], c.pass) << "from one look-up to the next";
+            }
         }
     }
 }
