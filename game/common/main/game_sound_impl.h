@@ -29,17 +29,23 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 // nothing while there is no effect buffer (0:0).
 template <class P>
 void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
-    R.block(2);
+    R.block(3);  // the buffer's two words ORed, the jump
     if (is_null(R.ds_far(P::ds::effect_buffer))) return;
-    if (resync) R.call_far(P::Rid::ctl_request_resync);
+    if (resync) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::ctl_request_resync);
+    }
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
     R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
     R.block(6);  // ADD SP,6; the two far pointers' four words pushed; CALL
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
-    R.block(2);
+    R.block(2);  // ADD SP,8; the bank's store
     R.set_ds_word(P::ds::sample_bank, bank);
-    if (resync) R.call_far(P::Rid::ctl_check_replay_end);
+    if (resync) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::ctl_check_replay_end);
+    }
 }
 
 }  // namespace game_sound_detail
@@ -52,45 +58,73 @@ void game_play_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_play_sound};
     R.enter(0);
-    // Each test a compare and a jump out, the words read one by one.
-    R.block(2);
+    // PUSH BP, MOV BP,SP; then each test a compare and its jump, the words
+    // read one by one, the first that fails jumping to the way out.
+    R.block(2 + 2);
     int16_t n = int16_t(R.arg(0));
     bool allowed = n != 12;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::show_effects_muted) == 0;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
-        R.block(3);
-        allowed = n != 5 && n != 6;
+    if (allowed) {
+        R.block(2);
+        if (R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
+            R.block(2);
+            allowed = n != 5;
+            if (allowed) R.block(2), allowed = n != 6;
+        }
     }
-    if (allowed && R.arg(1) == 0) {
-        R.block(3);  // the force word's test, PUSH CS and the near CALL
-        R.call_far(P::Rid::game_sound_finished);
-        allowed = cpu_regs.AX == 1;
+    if (allowed) {
+        R.block(2);  // the force word's test
+        if (R.arg(1) == 0) {
+            R.block(2);  // PUSH CS and the near CALL
+            R.call_far(P::Rid::game_sound_finished);
+            R.block(2);  // the answer's test
+            allowed = cpu_regs.AX == 1;
+        }
     }
-    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
-        R.block(4);
-        allowed = n == 3 || n == 4 || n == 10 || n >= 13;
+    if (allowed) {
+        R.block(2);
+        if (R.ds_word(P::ds::countdown_active) != 0) {
+            // n below 13 (signed), then none of 3, 4 and 10.
+            R.block(2);
+            if (n < 13) {
+                R.block(2);
+                if (n != 3) {
+                    R.block(2);
+                    if (n != 4) R.block(2), allowed = n == 10;
+                }
+            }
+        }
     }
     if (!allowed) {
         R.block(2);
         return R.leave_ret_far();
     }
-    if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SAMPLES) {  // read again: a callee may have moved it
-        R.block(4);
-        uint16_t bank = R.ds_word(P::ds::sample_bank);
-        if (n >= 14 && n <= 21) {
-            if (bank != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
-        } else if (n == 23) {
-            if (bank != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
-        } else if (n == 11) {
-            switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
-        }
-    }
-    R.block(4);
-    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
-    R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     R.block(2);
+    if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SAMPLES) {  // read again: a callee may have moved it
+        // The three tests one after the other, the bank read at each.
+        R.block(2);
+        if (n >= 14) {
+            R.block(2);
+            if (n <= 21) {
+                R.block(2);
+                if (R.ds_word(P::ds::sample_bank) != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
+            }
+        }
+        R.block(2);
+        if (n == 23) {
+            R.block(2);
+            if (R.ds_word(P::ds::sample_bank) != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
+        }
+        R.block(2);
+        if (n == 11) switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
+    }
+    // The slot's offset (MOV, two SHLs), its two words pushed, CALL.
+    R.block(6);
+    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
+    R.block(4);  // ADD SP,4; the handle's store; POP BP; RETF
+    R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -101,7 +135,7 @@ void game_load_song() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_load_song};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // PUSH BP, MOV BP,SP; MOV AX,[BP+6], its compare with the song started last, the jump
     uint16_t n = R.arg(0);
     if (n == R.ds_word(P::ds::current_song)) {
         R.block(2);
@@ -217,9 +251,13 @@ void game_init_sound() {
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
     R.block(3);
     R.set_ds_far(P::ds::song_instruments, dx_ax_far());
-    R.block(6);
+    // The setting's two tests, each a compare and a jump past the load;
+    // the load's MOV, PUSH and CALL.
+    R.block(2);
     uint16_t setting = R.ds_word(P::ds::sound_setting);
+    if (setting != SETTING_NO_SAMPLES) R.block(2);
     if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
+        R.block(3);
         R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
         R.block(3);  // POP CX, the two stores
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
@@ -228,7 +266,7 @@ void game_init_sound() {
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
     R.block(6);  // ADD SP, then as above
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
-    R.block(1);  // ADD SP
+    R.block(1 + 1);  // ADD SP; the count set to 0
     for (int i = 0; i < EFFECT_COUNT; i++) {
         R.block(8);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),

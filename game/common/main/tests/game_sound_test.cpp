@@ -511,6 +511,99 @@ TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) 
     }
 }
 
+// The start-up from the last instrument load on: POP CX and the two stores;
+// the setting's test against 3 and, past it, against 6, each a compare and
+// a jump; the sample load's MOV, PUSH and CALL; the first link's four
+// words and CALL. From the second link to the first effect: ADD SP, the
+// count set to 0, the three words of the look-up and its far pointers
+// pushed and CALL.
+TYPED_TEST(GameSoundInit, TheSettingsTestsAndTheLoopsStartAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t setting;
+        std::vector<uint64_t> gaps;  // last instrument load -> next callee, second link -> first look-up
+    };
+    const Case cases[] = {{1, {3 + 2 + 2 + 3, 1 + 1 + 8}}, {3, {3 + 2 + 5, 1 + 1 + 8}}, {6, {3 + 2 + 2 + 5, 1 + 1 + 8}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, c.setting);
+        SOUND_REC(m, P::Rid::snd_load_driver);
+        SOUND_REC(m, P::Rid::snd_load_sequence_file);
+        SOUND_REC(m, P::Rid::snd_load_instrument_file);
+        SOUND_REC(m, P::Rid::snd_load_sample_file);
+        SOUND_REC(m, P::Rid::snd_link_samples);
+        SOUND_REC(m, P::Rid::snd_find_sequence);
+        order.clear(), entered.clear();
+        ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+        size_t last_load = 0, second_link = 0, first_find = 0;
+        int links = 0;
+        for (size_t i = 0; i < order.size(); i++) {
+            if (order[i] == "snd_load_instrument_file") last_load = i;
+            if (order[i] == "snd_link_samples" && ++links == 2) second_link = i;
+            if (order[i] == "snd_find_sequence" && first_find == 0) first_find = i;
+        }
+        ASSERT_TRUE(last_load > 0 && second_link > last_load && first_find > second_link) << c.setting;
+        EXPECT_EQ((std::vector<uint64_t>{entered[last_load + 1] - entered[last_load], entered[first_find] - entered[second_link]}),
+                  c.gaps)
+            << c.setting;
+    }
+}
+
+// A request charges each test it runs, a compare and a jump each, and no
+// more: the frame with n's test against 12, the setting, the two flags, the
+// still phase (with 5 and 6 while it is set), the force word, the count
+// (with n below 13, 3, 4 and 10 while it runs), the way out; then the
+// setting's test against 3, the three bank tests one after the other (14
+// and 21, 23, 11), the slot's offset, its two words and the CALL, and the
+// ADD SP, the handle's store, POP BP and RETF. A bank switch charges the
+// buffer's test before its first call.
+TYPED_TEST(GameSound, ARequestChargesEachTestItRuns) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n;
+        Fight f;
+        uint64_t cycles;
+    };
+    constexpr uint64_t FLAGS = 4 + 2 + 2 + 2, OUT = 2, BANKS = 2 + 2 + 2 + 2, PLAY = 6 + 4;
+    auto fight = [](uint16_t setting, uint16_t phase, uint16_t count) {
+        Fight f;
+        f.setting = setting, f.phase = phase, f.count = count;
+        return f;
+    };
+    const Case cases[] = {
+        {12, fight(1, 0, 0), 4 + OUT},
+        {7, fight(6, 0, 0), 4 + 2 + OUT},
+        {5, fight(1, 1, 0), FLAGS + 2 + 2 + OUT},
+        {6, fight(1, 1, 0), FLAGS + 2 + 2 + 2 + OUT},
+        {7, fight(1, 0, 0), FLAGS + 2 + 2 + 2 + BANKS + PLAY},
+        {7, fight(3, 0, 0), FLAGS + 2 + 2 + 2 + 2 + PLAY},
+        {9, fight(1, 0, 1), FLAGS + 2 + 2 + 2 + 2 + 2 + 2 + 2 + OUT},
+        {3, fight(1, 0, 1), FLAGS + 2 + 2 + 2 + 2 + 2 + BANKS + PLAY},
+        {13, fight(1, 0, 1), FLAGS + 2 + 2 + 2 + 2 + BANKS + PLAY},
+        {22, fight(1, 0, 0), FLAGS + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 2 + PLAY},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        fight_data(m, c.f);
+        EffectFakes<P> e(m, true);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, uint16_t(1)}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << "n " << c.n << " setting " << c.f.setting << " phase "
+                                                << c.f.phase << " count " << c.f.count;
+    }
+    // Effect 15 with bank 0: up to the clock's hold, the tests, 14 and 21,
+    // the bank's, the buffer's two words ORed and the jump, CALL.
+    GameMachine<P> m;
+    fight_data(m, fight(1, 0, 0));
+    EffectFakes<P> e(m, true);
+    order.clear(), entered.clear();
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::game_play_sound, {15, uint16_t(1)}).returned);
+    ASSERT_FALSE(order.empty());
+    ASSERT_EQ(order.front(), "ctl_request_resync");
+    EXPECT_EQ(entered.front() - start, FLAGS + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 3 + 1);
+}
+
 // The song's load stretch by stretch, from one callee's entry to the next:
 // each call's pushes (a constant by MOV and PUSH, a far pointer's two
 // words) and CALL, with the ADD SP after the call before it and the
@@ -617,8 +710,9 @@ TYPED_TEST(GameSound, EveryStretchBetweenTwoCallsIsCharged) {
 
 // The finished ask and the music's stop are of the requests' own segment,
 // called by PUSH CS and a near CALL: the request's stretch up to the ask is
-// the force word's test and both; the song's, from its entry, the frame,
-// the song's compare and jump and both.
+// the frame, n's, the setting's, the two flags', the still phase's and the
+// force word's tests and both; the song's, from its entry, the frame, the
+// song's load, compare and jump and both.
 TYPED_TEST(GameSound, TheCallsIntoTheirOwnSegmentChargePushCs) {
     using P = TypeParam;
     using R = typename P::Rid;
@@ -633,7 +727,7 @@ TYPED_TEST(GameSound, TheCallsIntoTheirOwnSegmentChargePushCs) {
         ASSERT_TRUE(m.call(R::game_play_sound, {uint16_t(7), uint16_t(0)}).returned);
         const std::vector<uint64_t> runs = stretches_before<P>(start, {R::game_sound_finished});
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0], 11u);
+        EXPECT_EQ(runs[0], 16u);
     }
     const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
@@ -645,7 +739,7 @@ TYPED_TEST(GameSound, TheCallsIntoTheirOwnSegmentChargePushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(R::game_load_song, {uint16_t(2)}).returned);
-    EXPECT_EQ(stretches_before<P>(start, {R::game_stop_music}), (std::vector<uint64_t>{6}));
+    EXPECT_EQ(stretches_before<P>(start, {R::game_stop_music}), (std::vector<uint64_t>{7}));
 }
 
 // The stretches read against their floor, each callee logged with its
