@@ -33,10 +33,13 @@ template <class P>
 void game_print_outlined() {
     using namespace game_text_detail;
     Here<P> R{P::Rid::game_print_outlined};
+    // PUSH BP, MOV BP,SP; y's two tests, each a compare and a jump to the
+    // way out (POP BP, RETF).
     R.enter(0);
-    R.block(5);
+    R.block(2 + 2);
     uint16_t text = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
+    if (y <= BOTTOM_ROW) R.block(2);
     if (y > BOTTOM_ROW || y < TOP_ROW) {
         R.block(2);
         return R.leave_ret_far();

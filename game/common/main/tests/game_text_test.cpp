@@ -103,17 +103,30 @@ TYPED_TEST(GameText, OutlinedKeepsTheWordTheWholeFarPointerAddresses) {
     }
 }
 
+// The tests charge by path: PUSH BP, MOV BP,SP and y's compare with 192
+// and its jump; below 193 the compare with 1 and its jump; POP BP and RETF
+// on the way out. A drawn text reaches the colours' call after both tests
+// and the eight instructions of the colour's keeping and the zeros' pushes.
 TYPED_TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
     using P = TypeParam;
     struct Case {
         int y;
         bool draws;
+        uint64_t cycles;  // to the return, or to the colours' call where it draws
     };
-    const Case cases[] = {{0, false}, {1, true}, {192, true}, {193, false}, {-1, false}, {0x7FFF, false}};
+    const Case cases[] = {{0, false, 8}, {1, true, 6 + 8}, {192, true, 6 + 8},
+                          {193, false, 6}, {-1, false, 8}, {0x7FFF, false, 6}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         Renderer<P> gfx(m);
+        uint64_t at_colours = 0;
+        gfx.colours.action = [&at_colours, then = gfx.colours.action] {
+            if (!at_colours) at_colours = cpu_cycles;
+            then();
+        };
+        const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 10, c.y}).returned);
+        EXPECT_EQ((c.draws ? at_colours : cpu_cycles) - start, c.cycles) << "y " << c.y;
         EXPECT_EQ(drawn.size(), c.draws ? 9u : 0u) << "y " << c.y;
         EXPECT_EQ(gfx.colours.count(), c.draws ? 1u : 0u) << "y " << c.y;
         EXPECT_EQ(m.word(STATE, 2), c.draws ? 0 : 0x11) << "y " << c.y;
@@ -259,7 +272,7 @@ TYPED_TEST(GameText, TheStretchesAroundTheCallsChargeTheirPushes) {
         std::initializer_list<FixtureArg> args;
         uint64_t to_colours, width_to_draw;
     };
-    for (const Case& c : {Case{P::Rid::game_print_outlined, {TEXT, 50, 20}, 13, 0},
+    for (const Case& c : {Case{P::Rid::game_print_outlined, {TEXT, 50, 20}, 14, 0},
                           Case{P::Rid::game_print_centered, {TEXT, 20, 7}, 6, 7},
                           Case{P::Rid::game_print_measured, {TEXT, 20}, 0, 7}}) {
         GameMachine<P> m;
