@@ -48,13 +48,16 @@ void game_draw_bar() {
         R.block(2);
         colour = R.ds_word(P::ds::bar_colour_alt);
     }
-    R.block(2);
+    R.block(2);  // the compare with 10 and its jump
     if (w < SHORT_BAR) {
         R.block(2);
         colour = R.ds_word(P::ds::bar_colour_short);
-    } else if (w < MEDIUM_BAR) {
-        R.block(3);
-        colour = R.ds_word(P::ds::options_value_background);
+    } else {
+        R.block(2);  // the compare with 25 and its jump
+        if (w < MEDIUM_BAR) {
+            R.block(1);
+            colour = R.ds_word(P::ds::options_value_background);
+        }
     }
     R.block(7);  // the colour, the height (moved), the length, y and x pushed; CALL
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
@@ -148,8 +151,10 @@ template <class P>
 void game_draw_distance_gauge() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_distance_gauge};
+    // PUSH BP, MOV BP,SP; the distance loaded, the divisor moved, CWD and
+    // IDIV; the two targets (MOV, SUB; ADD); reset's compare and jump.
     R.enter(0);
-    R.block(8);
+    R.block(2 + 4 + 3 + 2);
     bool reset = R.arg(0) != 0;
     int16_t d = int16_t(int16_t(R.ds_word(P::ds::boxer_distance)) / GAUGE_DIVISOR);
     int16_t left = int16_t(LEFT_HOME - d), right = int16_t(RIGHT_HOME + d);
@@ -158,16 +163,25 @@ void game_draw_distance_gauge() {
         R.set_ds_word(P::ds::gauge_left, uint16_t(left));
         R.set_ds_word(P::ds::gauge_right, uint16_t(right));
     }
+    // Each side's difference worked out (MOV, SUB) and compared twice, each
+    // compare with its jump; a limited step is the old place moved and
+    // stepped (MOV, SUB or ADD).
     R.block(12);
     int16_t old_left = int16_t(R.ds_word(P::ds::gauge_left)), old_right = int16_t(R.ds_word(P::ds::gauge_right));
-    if (int16_t(left - old_left) < -OPEN_STEP) left = int16_t(old_left - OPEN_STEP);
-    if (int16_t(left - old_left) > CLOSE_STEP) left = int16_t(old_left + CLOSE_STEP);
-    if (int16_t(right - old_right) > OPEN_STEP) right = int16_t(old_right + OPEN_STEP);
-    if (int16_t(right - old_right) < -CLOSE_STEP) right = int16_t(old_right - CLOSE_STEP);
-    R.block(4);
-    if (left > LEFT_LIMIT) left = LEFT_LIMIT;
-    if (right < RIGHT_LIMIT) right = RIGHT_LIMIT;
-    R.block(4);
+    if (int16_t(left - old_left) < -OPEN_STEP) R.block(2), left = int16_t(old_left - OPEN_STEP);
+    if (int16_t(left - old_left) > CLOSE_STEP) R.block(2), left = int16_t(old_left + CLOSE_STEP);
+    if (int16_t(right - old_right) > OPEN_STEP) R.block(2), right = int16_t(old_right + OPEN_STEP);
+    if (int16_t(right - old_right) < -CLOSE_STEP) R.block(2), right = int16_t(old_right - CLOSE_STEP);
+    R.block(4);  // the two limits' compares and jumps; a MOV for each limit taken
+    if (left > LEFT_LIMIT) R.block(1), left = LEFT_LIMIT;
+    if (right < RIGHT_LIMIT) R.block(1), right = RIGHT_LIMIT;
+    // Left's, right's and reset's compares, each with its jump, as far as
+    // the first that differs.
+    R.block(2);
+    if (left == old_left) {
+        R.block(2);
+        if (right == old_right) R.block(2);
+    }
     if (left == old_left && right == old_right && !reset) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();

@@ -43,9 +43,27 @@ TYPED_TEST(GamePanel, BarLengthAndColour) {
         m.set_ds_word(P::ds::bar_colour_alt, 0x33);
         m.set_ds_word(P::ds::alt_colour_mode, c.alt);
         Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+        EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::game_draw_bar, {12, 185, c.value, 0, 0x20}).returned);
         ASSERT_EQ(fill.count(), 2u);
         EXPECT_EQ(args(fill, 0, 5), (Words{12, 185, c.w, 3, c.colour})) << "value " << c.value << " alt " << c.alt;
+        // The bar's own blocks from the quotient's keeping to the first
+        // fill's pushes: the alternative colour's test (and its load), the
+        // compare with 10 and its jump, then the short colour's load, or the
+        // compare with 25 and its jump (and the middle colour's load).
+        std::vector<uint64_t> own;
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> cost = charge.charges();
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] == P::addr[size_t(P::Rid::game_draw_bar)].off) own.push_back(cost[i]);
+        std::vector<uint64_t> want{3};
+        if (c.alt) want.push_back(2);
+        want.push_back(2);
+        want.push_back(2);
+        if (c.w >= 10 && c.w < 25) want.push_back(1);
+        ASSERT_GE(own.size(), 2 + want.size()) << "value " << c.value;
+        EXPECT_EQ(std::vector<uint64_t>(own.begin() + 2, own.begin() + 2 + long(want.size())), want)
+            << "value " << c.value << " alt " << c.alt;
         EXPECT_EQ(args(fill, 1, 5), (Words{12 + c.w, 185, 81 - c.w, 3, 0})) << "the rest of the field";
     }
 }
@@ -241,8 +259,43 @@ TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
         ASSERT_FALSE(charges.empty());
         EXPECT_EQ(charges.back(), c.last) << c.old_left;
         if (c.old_left == 136) {
-            EXPECT_EQ(charges, (std::vector<uint64_t>{8, 12, 4, 4, 2}));
+            // Both sides step back by 3 (139, 157) and both limits put them back.
+            EXPECT_EQ(charges, (std::vector<uint64_t>{11, 12, 2, 2, 4, 1, 1, 2, 2, 2, 2}));
         }
+    }
+}
+
+// The gauge charges by path: its entry (the frame, the distance's division,
+// the two targets, reset's test); the four step tests, with the old place
+// moved and stepped for each limited step; the two limits' tests, with a
+// MOV for each taken; the compares with the old places as far as the first
+// that differs, then the CALL.
+TYPED_TEST(GamePanel, TheGaugeChargesEachStepItTakes) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t distance, old_left, old_right;
+        std::vector<uint64_t> head;
+    };
+    const Case cases[] = {
+        {720, 136, 160, {11, 12, 2, 2, 4, 2, 1}},          // both sides open by 8
+        {0, 100, 200, {11, 12, 2, 2, 4, 2, 1}},            // both close by 3
+        {18 * 12, 136, 160, {11, 12, 2, 4, 1, 2, 1}},      // right closes by 3 to 157, then its limit 160
+        {0, 136, 150, {11, 12, 2, 2, 4, 1, 1, 2, 2, 1}},   // both close, both limits: left back at 136
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, c.distance);
+        m.set_ds_word(P::ds::gauge_left, c.old_left);
+        m.set_ds_word(P::ds::gauge_right, c.old_right);
+        m.fake(P::Rid::surf_select_screen);
+        m.fake(P::Rid::gfx_fill_rect);
+        m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {0}).returned);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.head.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + long(c.head.size())), c.head)
+            << c.distance << " " << c.old_left << " " << c.old_right;
     }
 }
 
