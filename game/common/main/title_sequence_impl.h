@@ -213,7 +213,7 @@ void game_draw_picture_frames() {
     R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_b));
     R.block(3);  // ADD SP, the flag's compare and jump
     if (R.arg(0) != 0) {
-        R.block(4);
+        R.block(3);  // the pointer's two words pushed, CALL: the bytes up to the ADD SP
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_last));
         R.block(1);  // ADD SP
     }
@@ -227,7 +227,7 @@ void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on
     using ds = typename P::ds;
     Here<P> R{Rid::game_wait_sound_or_fire};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP, MOV BP,SP; the setting's compare and jump
     if (R.ds_word(ds::sound_setting) == 0) {  // the argument itself is overwritten
         R.block(1);
         R.set_arg(0, 0);
@@ -315,12 +315,15 @@ template <class P>
 void game_reveal_strip() {  // (x0, x1, y0, y1, ticks): AX the fire state after the wait
     using Rid = typename P::Rid;
     Here<P> R{Rid::game_reveal_strip};
+    // Its 49 bytes: PUSH BP, MOV BP,SP, the ticks loaded, CWD, DX and AX
+    // pushed, CALL; ADD SP,4, the four words pushed, CALL; ADD SP,8, CALL;
+    // CALL; POP BP, RETF.
     R.enter(0);
-    R.block(5);
+    R.block(7);
     R.call_far(Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(4)))));
     R.block(6);
     R.call_far(Rid::surf_copy_back_buffer_rects, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
-    R.block(1);
+    R.block(2);
     R.call_far(Rid::timer_wait_deadline);
     R.block(1);
     R.call_far(Rid::ui_fire_pressed);

@@ -10,6 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
@@ -406,6 +407,45 @@ TYPED_TEST(TitleSequence, ThePagesAndFramesChargeEachCallsPushesAndAddSp) {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::game_draw_picture_frames, {extra}).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << extra;
+    }
+}
+
+// The strip, the frames and the marker wait charge each stretch its
+// instructions. The strip's 49 bytes: the frame, the ticks loaded, CWD,
+// both words pushed and the CALL; ADD SP,4, four pushes and the CALL;
+// ADD SP,8 and the CALL; the CALL; POP BP and RETF. The frames' fourth
+// bitmap is its two pushes and the CALL. The wait's entry is the frame
+// and the setting's compare and jump.
+TYPED_TEST(TitleSequence, TheStripTheFramesAndTheWaitChargeTheirInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        uint16_t setting;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {Rid::game_reveal_strip, {16, 24, 0, 200, 5}, 1, {7, 6, 2, 1, 2}},
+        {Rid::game_draw_picture_frames, {0}, 1, {5, 4, 4, 3, 2}},
+        {Rid::game_draw_picture_frames, {1}, 1, {5, 4, 4, 3, 3, 1, 2}},
+        {Rid::game_wait_sound_or_fire, {3, 0}, 1, {4, 3, 4, 1, 2}},
+        {Rid::game_wait_sound_or_fire, {3, 0}, 0, {4, 1, 3, 4, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_pointers(m);
+        m.set_ds_word(P::ds::sound_setting, c.setting);
+        for (Rid id : {Rid::timer_set_deadline, Rid::surf_copy_back_buffer_rects, Rid::timer_wait_deadline,
+                       Rid::ui_fire_pressed, Rid::gfx_draw_bitmap_fast, Rid::gfx_or_bitmap, Rid::snd_channel_marker})
+            m.fake(id);
+        EntryCharge charge;
+        const std::vector<uint16_t>& a = c.args;
+        const CallResult r = a.size() == 5 ? m.call(c.id, {a[0], a[1], a[2], a[3], a[4]})
+                             : a.size() == 2 ? m.call(c.id, {a[0], a[1]})
+                                             : m.call(c.id, {a[0]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), c.charges) << P::addr[size_t(c.id)].name << " " << c.setting;
     }
 }
 
