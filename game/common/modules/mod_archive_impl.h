@@ -356,15 +356,19 @@ void mod_largest_bitmap_paragraphs() {
     uint16_t m = 0;
     R.set_local(LARGEST, m);
     int16_t i = 0;
-    for (; i < n; i++) {
-        R.set_local(INDEX, uint16_t(i));
-        uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
-        R.set_local(VALUE, v);
-        R.block(4);
-        if (m < v) R.set_local(LARGEST, m = v);
-        R.poll();
-    }
     R.set_local(INDEX, uint16_t(i));
+    R.block(3);  // the loop's test: the index loaded, compared with the count, the jump
+    for (; i < n;) {
+        uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
+        // ADD AX,32; MOV CL,4; SHR AX,CL; the value's store; its compare
+        // with the largest and the jump; the largest's store when it is above.
+        R.block(6);
+        R.set_local(VALUE, v);
+        if (m < v) R.block(1), R.set_local(LARGEST, m = v);
+        R.block(1 + 3);  // the index's INC; the loop's test
+        R.set_local(INDEX, uint16_t(++i));
+        if (i < n) R.poll();
+    }
     R.block(4);  // the largest into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = m;
     R.leave_ret_far();
@@ -384,21 +388,29 @@ void mod_expanded_paragraphs() {
     R.call_far(P::Rid::surf_shape_table_count, a);
     int16_t n = int16_t(cpu_regs.AX);
     R.set_local(COUNT, uint16_t(n));
-    R.block(6);
+    // ADD SP,4; the count's store; MOV CL,3, SHL AX,CL, ADD AX,16, CWD and
+    // the total's two stores; the index's store and the JMP to the test.
+    R.block(10);
     uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
     R.set_local_dword(TOTAL, total);
     int16_t i = 0;
-    for (; i < n; i++) {
-        R.set_local(INDEX, uint16_t(i));
+    R.set_local(INDEX, uint16_t(i));
+    R.block(3);  // the loop's test: the index loaded, compared with the count, the jump
+    for (; i < n;) {
         uint16_t bytes = uint16_t(pixels(R, a, i) << 3);
+        // MOV CL,3, SHL AX,CL and the bytes' store; the bytes and the 16 of
+        // the header each added into the total (ADD, ADC).
+        R.block(7);
         R.set_local(BYTES, bytes);
-        R.block(8);
         total += uint32_t(bytes) + HEADER;
         R.set_local_dword(TOTAL, total);
-        R.poll();
+        R.block(1 + 3);  // the index's INC; the loop's test
+        R.set_local(INDEX, uint16_t(++i));
+        if (i < n) R.poll();
     }
-    R.set_local(INDEX, uint16_t(i));
-    R.block(4);
+    // The 16 added (ADD, ADC); the count 4 and the total's address (MOV or
+    // LEA, PUSH each) pushed, CALL.
+    R.block(2 + 5);
     R.set_local_dword(TOTAL, total + 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     R.block(4);  // the total's low word into AX, MOV SP,BP, POP BP, RETF

@@ -72,9 +72,13 @@ TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
 }
 
 // The size routines charge each stretch between their calls: the frame
-// with the count's call, the stretch after it up to the first entry call,
-// then on each pass the entry call's three pushes and CALL, the product,
-// the pass's own steps, and the way out (with the shift's call between).
+// with the count's call, the stretch after it (the stores, the sum's
+// shift, add and CWD, the JMP) and the loop's test, then on each pass the
+// entry call's three pushes and CALL, the product, the pass's own steps
+// (the value's add, shift, store, compare and jump, and the largest's
+// store where the value is above it; the bytes' shift and store and the
+// two 32-bit adds), the index's INC and the loop's test, and the way out
+// (the 16 added and the shift's pushes and CALL before it).
 TYPED_TEST(ModArchiveTables, SizeRoutinesChargeEveryStretchBetweenTheirCalls) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -84,8 +88,8 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesChargeEveryStretchBetweenTheirCalls) {
         std::vector<uint64_t> charges;  // the routine's own blocks, in order
     };
     const Case cases[] = {
-        {Rid::mod_largest_bitmap_paragraphs, {6, 6, 4, 6, 4, 4, 6, 4, 4}},
-        {Rid::mod_expanded_paragraphs, {6, 6, 4, 6, 8, 4, 6, 8, 4, 4}},
+        {Rid::mod_largest_bitmap_paragraphs, {6, 6, 3, 4, 6, 6, 1, 4, 4, 6, 6, 1, 4, 4}},
+        {Rid::mod_expanded_paragraphs, {6, 10, 3, 4, 6, 7, 4, 4, 6, 7, 4, 7, 4}},
     };
     for (const Case& c : cases) {
         M m;
