@@ -29,8 +29,10 @@ using pack_room::linear;
 template <class P>
 void mod_run_length() {
     Here<P> R{P::Rid::mod_run_length};
+    // PUSH BP, MOV BP,SP, SUB SP,4; LES BX, the byte loaded and kept; the
+    // count's store.
     R.enter(4);
-    R.block(6);
+    R.block(7);
     Far p = R.arg_far(0);
     const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
     uint8_t c = R.byte_at(p.seg, p.off);
@@ -39,6 +41,9 @@ void mod_run_length() {
     bool inside = true;
     // Each pass reads through the argument and steps its offset word in
     // place before the test; an equal byte counts in the frame's word.
+    // LES BX, the byte loaded, the offset word's INC, the compare with the
+    // kept byte and the jump out; an equal byte's INC of the count and the
+    // jump back.
     for (;;) {
         R.block(5);
         p = R.arg_far(0);
@@ -46,6 +51,7 @@ void mod_run_length() {
         inside = inside && cpu_linear(p.seg, p.off) < end;
         R.set_arg(0, uint16_t(p.off + 1));
         if (b != c) break;
+        R.block(2);
         if (inside) R.set_local(-2, uint16_t(R.local(-2) + 1));
         R.poll();
     }

@@ -342,7 +342,10 @@ TYPED_TEST(ModRlePack, KeepsItsNameAndSizeInItsFrameAndSavesDiThenSi) {
 JABWELL_PROGRAMS(ModRunLength, Vga, Tandy);
 
 // The run measure keeps the first byte at [BP-4] and the count at [BP-2],
-// and its argument's offset word ends past the byte that differs.
+// and its argument's offset word ends past the byte that differs. It
+// charges its frame with the kept byte and the count's store (7), each
+// byte's LES, load, INC of the offset word, compare and jump (5), an equal
+// byte's INC of the count and jump back (2), and its way out (4).
 TYPED_TEST(ModRunLength, KeepsItsByteAndCountAndAdvancesItsArgument) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -357,7 +360,9 @@ TYPED_TEST(ModRunLength, KeepsItsByteAndCountAndAdvancesItsArgument) {
         M m;
         m.poke_word(P::dgroup, uint16_t(bp - 4), 0xA5A5);
         for (size_t i = 0; i < c.bytes.size(); i++) m.poke(0x6000, uint16_t(c.off + i), {c.bytes[i]});
+        const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::mod_run_length, {Far{c.off, 0x6000}}).returned);
+        EXPECT_EQ(cpu_cycles - start, 7 + 7u * c.count + 5 + 4) << c.count;
         EXPECT_EQ(cpu_regs.AX, c.count);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4)), uint16_t(c.off + c.count + 1)) << "the offset word";
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), 0x6000) << "the segment word";
