@@ -53,7 +53,8 @@ void rot_matrix(Here<P>& R, int axis) {
     R.leave_ret_far();
 }
 
-// The three loads and pushes of the factors, then the product.
+// The factors pushed (the one in AX, the other from memory) and the CALL,
+// then the product.
 template <class P>
 KIT_INLINE uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
@@ -87,8 +88,10 @@ template <class P>
 void mod_draw_rotated_quad() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_draw_rotated_quad};
+    // PUSH BP, MOV BP,SP, SUB SP,18; dx (MOV, SUB); dy (MOV, SUB) and its
+    // quarter added (MOV, two SARs, ADD); both pushed; CALL.
     R.enter(18);
-    R.block(8);
+    R.block(3 + 2 + 6 + 2 + 1);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
     uint16_t colour = R.arg(4), width = R.arg(5);
     int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
@@ -98,13 +101,19 @@ void mod_draw_rotated_quad() {
     cpu_regs.AX = uint16_t(dy2);
     arctangent(R, dx, dy2);
     uint16_t a = cpu_regs.AX;
-    R.block(2);
+    R.block(4);  // ADD SP,4; the angle's store; PUSH AX; CALL
     cosine(R, a);
+    R.block(2);  // ADD SP,2; NEG AX
     int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
-    R.block(2);
+    R.block(4);  // ADD SP,4; px's store; the angle pushed; CALL
     sine(R, a);
+    R.block(1);  // ADD SP,2
     int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
-    R.block(16);
+    // ADD SP,4; t less its quarter plus its sixteenth (MOV, two SARs, SUB,
+    // two SARs, ADD); the four halves (MOV, SAR; MOV, SUB; MOV, SAR; SUB);
+    // the colour pushed, the count moved and pushed, each of the eight
+    // corner words worked out (MOV, ADD or SUB) and pushed; CALL.
+    R.block(1 + 7 + 7 + 3 + 8 * 3 + 1);
     int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
     int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
     int16_t pyf = sar(py, 1), pyc = int16_t(py - pyf);

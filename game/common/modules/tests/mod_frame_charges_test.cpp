@@ -60,6 +60,30 @@ TYPED_TEST(ModFrameCharges, TheEllipseChargesItsCallsAndEpilogues) {
     }
 }
 
+// The rotated quad's stretches between its calls, its own blocks in order:
+// the frame, dx, dy with its quarter and the two pushes with the CALL (14);
+// the angle's removal and store with its push and the CALL (4); the
+// cosine's removal and NEG (2) and the product's two pushes and CALL (3);
+// its removal, px's store, the angle's push and the CALL (4); the sine's
+// removal (1) and the product's pushes and CALL (3); the fill's 43: the
+// product's removal, t's 13/16 (7), the four halves (7), the colour and the
+// count (3), the eight corner words (24) and the CALL; the way out (3).
+TYPED_TEST(ModFrameCharges, TheRotatedQuadChargesEachStretchItsSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::poly_fill_args);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::mod_draw_rotated_quad,
+                       {uint16_t(10), uint16_t(20), uint16_t(50), uint16_t(60), uint16_t(3), uint16_t(8)})
+                    .returned);
+    const std::vector<uint16_t> at = charge.offsets();
+    const Charges cost = charge.charges();
+    Charges own;
+    for (size_t i = 0; i < at.size(); i++)
+        if (at[i] == P::addr[size_t(P::Rid::mod_draw_rotated_quad)].off) own.push_back(cost[i]);
+    EXPECT_EQ(own, (Charges{14, 4, 2, 3, 4, 1, 3, 43, 3}));
+}
+
 TYPED_TEST(ModFrameCharges, EachMatrixChargesItsFrameWithItsFirstCalls) {
     using P = TypeParam;
     for (auto rid : {P::Rid::mod_rot_matrix_x, P::Rid::mod_rot_matrix_y, P::Rid::mod_rot_matrix_z}) {
