@@ -28,28 +28,42 @@ void mod_shell_sort() {
     };
     int16_t gap = int16_t(n / 2);
     R.set_local(GAP, uint16_t(gap));
+    // The gap's test (CMP, JL), i := gap (MOV, MOV); i's test against n
+    // (MOV, CMP, JGE), j := i - gap (MOV, SUB, MOV); j's test (CMP, JL) and
+    // the two keys compared (the keys' pointer loaded, the offsets of j +
+    // gap and j worked out (MOV, ADD, SHL; MOV, SHL), the load, CMP, JLE);
+    // an exchange of both arrays at the two offsets through the temporary
+    // (the offsets and each array's pointer loaded, three moves through AX
+    // and the temporary's store and load each) with j -= gap and the jump
+    // back; i's INC and its jump back; the gap halved (MOV, CWD, SUB, SAR,
+    // MOV) and its jump back.
     while (gap >= 1) {
-        R.block(3);
+        R.block(2 + 2);
         int16_t i = gap;
         R.set_local(I, uint16_t(i));
-        while (i < n) {
+        for (;;) {
+            R.block(3);
+            if (i >= n) break;
             R.block(3);
             int16_t j = int16_t(i - gap);
             R.set_local(J, uint16_t(j));
             while (j >= 0) {
-                R.block(6);
+                R.block(2 + 9);
                 if (key(int16_t(j + gap)) <= key(j)) break;
-                R.block(12);
+                R.block(22);
                 swap(keys, j, int16_t(j + gap));
                 swap(items, j, int16_t(j + gap));
                 j = int16_t(j - gap);
                 R.set_local(J, uint16_t(j));
                 R.poll();
             }
+            if (j < 0) R.block(2);  // j's test that ends the pass
+            R.block(2);
             i = int16_t(i + 1);
             R.set_local(I, uint16_t(i));
             R.poll();
         }
+        R.block(6);
         gap = int16_t(gap / 2);
         R.set_local(GAP, uint16_t(gap));
         R.poll();

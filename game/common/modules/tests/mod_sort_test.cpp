@@ -17,6 +17,36 @@ JABWELL_PROGRAMS(ModSort, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t KEYS = 0x2000, ITEMS = 0x3000;  // the test's own places
 
+// The sort charges each test, step and exchange it runs. Two keys in
+// rising order: the frame with the first gap (9); the gap's test and i :=
+// gap (4); i's test (3) and j := i - gap (3); j's test with the keys'
+// compare (11); the exchange with j -= gap and the jump back (22); j's
+// test that ends the pass (2); i's INC and jump (2); i's test (3); the gap
+// halved and the jump (6); the last gap's test and the way out (7). With
+// the keys already in order the compare ends the pass and no exchange runs.
+TYPED_TEST(ModSort, ChargesEachTestStepAndExchange) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<int16_t> keys;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {{1, 2}, 9 + 4 + 3 + 3 + 11 + 22 + 2 + 2 + 3 + 6 + 7},
+        {{2, 1}, 9 + 4 + 3 + 3 + 11 + 2 + 3 + 6 + 7},
+        {{}, 9 + 7},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (size_t i = 0; i < c.keys.size(); i++) {
+            m.set_ds_word(uint16_t(KEYS + 2 * i), uint16_t(c.keys[i]));
+            m.set_ds_word(uint16_t(ITEMS + 2 * i), uint16_t(i));
+        }
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mod_shell_sort, {uint16_t(c.keys.size()), KEYS, ITEMS}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.keys.size() << " keys";
+    }
+}
+
 // The same method written from its description, on host vectors.
 void reference(std::vector<int16_t>& k, std::vector<uint16_t>& c) {
     int n = int(k.size());
