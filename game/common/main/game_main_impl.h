@@ -58,8 +58,10 @@ void game_main() {  // far, never returns
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     Here<P> R{Rid::game_main};
+    // PUSH BP, MOV BP,SP, SUB SP,62h; the first local word cleared; the
+    // timer's CALL.
     R.enter(FRAME);
-    R.block(4);
+    R.block(5);
     R.set_local(LETTER_OR_FREE, 0);
     const int16_t argc = int16_t(R.arg(0));
     const uint16_t argv = R.arg(1);

@@ -95,3 +95,22 @@ TYPED_TEST(GameMainReadings, EachShiftByFourPollsAtItsThreeJumpsBack) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The start-up's first stretch: the frame of 62h bytes (PUSH BP, MOV BP,SP,
+// SUB SP), the first local word cleared, and the timer's CALL.
+TYPED_TEST(GameMainReadings, TheFrameAndTheFirstLocalsClearingComeBeforeTheTimer) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    uint64_t at = 0;
+    m.fake(P::Rid::timer_install_100hz).action = [&at] {
+        at = cpu_cycles;
+        cpu_exit_program(0);
+    };
+    const uint64_t start = cpu_cycles;
+    EXPECT_TRUE(m.call(P::Rid::game_main, {uint16_t(1), ARGV}).exited);
+    EXPECT_EQ(at - start, 5u);
+}
+
+}  // namespace JABWELL_TEST_ID
