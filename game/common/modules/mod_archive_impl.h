@@ -157,17 +157,23 @@ void mod_load_archive_file() {
     R.block(3);  // ADD SP,4; the buffer's address into the scan pointer (LEA, MOV)
     uint16_t p = buffer;
     R.set_local(SCAN, p);
+    // Each pass: the scan pointer into BX, the character loaded and kept,
+    // its test against 0 and the jump out; against '.' and the jump out;
+    // the pointer's INC and the jump back.
     for (;;) {
-        R.block(3);
+        R.block(5);
         uint8_t c = R.ds_byte(p);
         R.set_local_byte(UNDER_SCAN, c);
-        if (c == 0 || c == '.') break;
+        if (c == 0) break;
+        R.block(2);
+        if (c == '.') break;
+        R.block(2);
         p = uint16_t(p + 1);
         R.set_local(SCAN, p);
         R.poll();
     }
+    R.block(2 + 2);  // the pointer copied into its place (MOV, MOV); the kept character's test for '.'
     R.set_local(EXT_PLACE, p);
-    R.block(2);
     Far r{};
     if (R.local_byte(UNDER_SCAN) == '.') {
         R.block(3);  // LEA, PUSH, CALL

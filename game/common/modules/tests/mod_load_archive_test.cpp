@@ -333,6 +333,31 @@ TYPED_TEST(ModLoadArchive, EveryWayOutChargesTheLoadersExit) {
     }
 }
 
+// The name's scan charges each character its steps: the pointer into BX,
+// the load and the kept copy, the test against 0 and its jump (5); against
+// '.' and its jump (2); the pointer's INC and the jump back (2). After it
+// the pointer's copy (2) and the test for '.' (2). A kept name with an
+// extension then asks for its block (3) and returns it (5, 4).
+TYPED_TEST(ModLoadArchive, TheNamesScanChargesEachCharacter) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put_texts(m, {".PKD"});
+    Script<P> s(m);
+    s.kept = {"WORK.PKX"};
+    m.poke_text(P::dgroup, NAME, "WORK.PKX");
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned);
+    const std::vector<uint16_t> at = charge.offsets();
+    const std::vector<uint64_t> cost = charge.charges();
+    std::vector<uint64_t> own;
+    for (size_t i = 0; i < at.size(); i++)
+        if (at[i] == P::addr[size_t(P::Rid::mod_load_archive_file)].off) own.push_back(cost[i]);
+    std::vector<uint64_t> want{8, 3};
+    for (int k = 0; k < 4; k++) want.insert(want.end(), {5, 2, 2});
+    want.insert(want.end(), {5, 2, 4, 3, 5, 4});
+    EXPECT_EQ(own, want);
+}
+
 // Every stretch of the loader between two of its calls charges at least
 // the ADD SP after a call with arguments, each argument word's push and the
 // CALL, on each path: a kept block, each extension's load and conversion,
