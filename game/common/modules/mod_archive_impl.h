@@ -183,6 +183,7 @@ void mod_load_archive_file() {
         R.set_local_far(RESULT, r);
         if (!null(r)) return leave_loader(R);
     } else {
+        R.block(1);  // the index's first store
         for (uint16_t k = 0;; k++) {
             R.set_local(TRIED, k);
             R.block(5);

@@ -356,6 +356,26 @@ TYPED_TEST(ModLoadArchive, TheNamesScanChargesEachCharacter) {
     for (int k = 0; k < 4; k++) want.insert(want.end(), {5, 2, 2});
     want.insert(want.end(), {5, 2, 4, 3, 5, 4});
     EXPECT_EQ(own, want);
+    // A bare name kept under its first extension: the scan to the 0 (5),
+    // the copy and the test (4), the index's first store (1), the list's
+    // text tested (5), the text copied onto the name's end (3), the block
+    // asked for (4) and returned (5, 4).
+    GameMachine<P> bare;
+    put_texts(bare, {".PKD"});
+    Script<P> t(bare);
+    t.kept = {"FACE.PKD"};
+    bare.poke_text(P::dgroup, NAME, "FACE");
+    EntryCharge again;
+    ASSERT_TRUE(bare.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned);
+    const std::vector<uint16_t> at2 = again.offsets();
+    const std::vector<uint64_t> cost2 = again.charges();
+    own.clear();
+    for (size_t i = 0; i < at2.size(); i++)
+        if (at2[i] == P::addr[size_t(P::Rid::mod_load_archive_file)].off) own.push_back(cost2[i]);
+    want = {8, 3};
+    for (int k = 0; k < 4; k++) want.insert(want.end(), {5, 2, 2});
+    want.insert(want.end(), {5, 4, 1, 5, 3, 4, 5, 4});
+    EXPECT_EQ(own, want);
 }
 
 // Every stretch of the loader between two of its calls charges at least
