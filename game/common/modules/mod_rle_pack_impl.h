@@ -141,8 +141,16 @@ void mod_rle_pack_archive() {
             R.call_far(P::Rid::mod_run_length, p);
             int16_t r = int16_t(cpu_regs.AX);
             R.set_local(RUN, uint16_t(r));
-            R.block(8);
-            if (r <= SHORT_RUN && pending < left && R.byte_at(p.seg, p.off) != SKIP) {
+            // ADD SP,4 and the run's store; its compare with 3 and the jump;
+            // n against the pixels left (MOV, CMP, JAE); the byte at P
+            // against FFh (LES, CMP, JE); a literal's two INCs and the jump
+            // back. Each test that fails goes on to the flush.
+            R.block(2 + 2);
+            bool literal = r <= SHORT_RUN;
+            if (literal) R.block(3), literal = pending < left;
+            if (literal) R.block(3), literal = R.byte_at(p.seg, p.off) != SKIP;
+            if (literal) {
+                R.block(3);
                 p.off = uint16_t(p.off + 1);
                 R.set_local_far(SCAN, p);
                 pending = uint16_t(pending + 1);

@@ -202,6 +202,28 @@ TYPED_TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
     EXPECT_EQ(p.paragraphs, 1);
 }
 
+// The step after each run measure charges its tests by path: ADD SP,4 and
+// the run's store, r's compare with 3 and its jump (4); n against the
+// pixels left (3); the byte against FFh (3); a literal's two INCs and the
+// jump back (3); then the next measure's pushes and CALL (4). Pixels 4, 5
+// and 6 each start a run of one: the first two are taken as literals.
+TYPED_TEST(ModRlePack, EachLiteralStepChargesItsTests) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m, {Entry{"PICT", 3, 1, {4, 5, 6, 0x42}}});
+    std::vector<uint64_t> at;
+    Fake& run = m.fake(P::Rid::mod_run_length);
+    run.action = [&at] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 1;
+    };
+    m.fake(P::Rid::mem_shrink);
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_EQ(at[1] - at[0], 4 + 3 + 3 + 3 + 4u);
+    EXPECT_EQ(at[2] - at[1], 4 + 3 + 3 + 3 + 4u);
+}
+
 // After the shrink: ADD SP,6, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
 TYPED_TEST(ModRlePack, TheWayOutAfterTheShrinkIsCharged) {
     using P = TypeParam;
