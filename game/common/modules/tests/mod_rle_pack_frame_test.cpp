@@ -3,12 +3,15 @@
 // the block shrink (at the end), over a packed entry and a raw one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "game/common/modules/rle_pack_frame.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -47,6 +50,26 @@ void write_archive(RoutineMachine& m) {
         2, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 8, 9,
         0x42};
     for (size_t i = 0; i < a.size(); i++) m.poke(SRC, uint16_t(i), {a[i]});
+}
+
+// The head (6 + 4N bytes) is copied a byte a pass: the two pointers'
+// LES with the read and the store, three INCs, the index's compare with
+// the bound and the jump: 9 a byte, 14 passes for the two entries.
+TYPED_TEST(RlePackFrame, TheHeadsCopyChargesEachByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m);
+    m.fake(P::Rid::mod_run_length).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::mem_shrink);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    size_t best = 0;
+    for (size_t i = 0, run = 0; i < c.size(); i++) {
+        run = c[i] == 9 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    EXPECT_GE(best, 14u) << "fourteen passes of 9 in a row";
 }
 
 TYPED_TEST(RlePackFrame, EveryLocalAtItsOffset) {
