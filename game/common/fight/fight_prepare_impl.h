@@ -80,29 +80,43 @@ template <class P>
 void fight_reset_boxers() {
     using namespace fight;
     Here<P> R{P::Rid::fight_reset_boxers};
-    // Four local words (record, boxer, judge, round slot), SI saved below.
+    // Four local words (record, boxer, judge, round slot), SI saved below;
+    // SI walks the statistics records. Each loop starts at 0 and jumps to
+    // its test at the bottom (CMP and JL): every JL taken back, the first
+    // one into pass 0 too, polls; the last test falls through.
     R.enter(8);
     R.push_regs(Reg::SI);
+    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH SI, the boxer's 0, MOV SI, JMP and
+    // the first test.
+    R.block(9);
     for (uint16_t i = 0; i < 2; i++) {
-        R.block(10);
+        R.poll();
+        // The nine stores of 0, the judge's 0, JMP and the first test.
+        R.block(13);
         uint16_t s = uint16_t(P::ds::player_stats + 116 * i);
         const uint16_t counters[] = {0x06, 0x08, 0x00, 0x02, 0x04, 0x0A, 0x70, 0x6E, 0x72};
         for (uint16_t c : counters) R.set_ds_word(uint16_t(s + c), 0);
         for (uint16_t j = 0; j < 3; j++) {
-            for (uint16_t k = 0; k < 15; k++) {
-                R.block(2);
-                R.set_ds_word(uint16_t(s + 0x0C + 30 * j + 2 * k), 0);
-                R.poll();
-            }
-            R.block(3);
-            R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
             R.poll();
+            R.block(4);  // the slot's 0, JMP, CMP and JL
+            for (uint16_t k = 0; k < 15; k++) {
+                R.poll();
+                // 30 times the judge (MOV, MOV CX, MUL), the slot doubled
+                // in BX and added, the store; INC, CMP and JL.
+                R.block(10);
+                R.set_ds_word(uint16_t(s + 0x0C + 30 * j + 2 * k), 0);
+            }
+            // The judge doubled in BX, the total's store; INC, CMP and JL.
+            R.block(6);
+            R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
         }
-        R.block(4);
+        // The record (MOV, MOV CX, MUL, ADD, its store), its profile's
+        // limit through BX and the endurance's store through BX again; ADD
+        // SI,116, INC, CMP and JL.
+        R.block(14);
         uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
         uint16_t base = R.ds_word(uint16_t(record + rec::profile));
         R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
-        R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
@@ -166,9 +180,12 @@ void fight_preview_boxer_setup() {
 template <class P>
 void fight_set_option_flags() {
     Here<P> R{P::Rid::fight_set_option_flags};
+    // PUSH BP, MOV BP,SP; the argument's CMP and JNZ, then MOV AX,1 and a
+    // JMP for 0 or XOR AX,AX for any other value; the four stores, POP BP,
+    // RETF.
     R.enter(0);
-    R.block(6);
     uint16_t off = R.arg(0) == 0 ? 1 : 0;
+    R.block(2 + (off != 0 ? 4 : 3) + 4 + 2);
     cpu_regs.AX = off;
     R.set_ds_word(P::ds::sway_layer_off, off);
     R.set_ds_word(P::ds::wobble_layer_off, off);

@@ -64,7 +64,7 @@ TYPED_TEST(FightExitCharges, TheLastBlockAfterALoopIsTheExit) {
     } cases[] = {
         {P::Rid::fight_update_figures, {P::ds::pose_result}, {3, 4}, "the last joint, then POP SI, MOV SP,BP, POP BP, RETF"},
         {P::Rid::fight_reset_round_state, {}, {6, 3}, "the last slot, then MOV SP,BP, POP BP, RETF"},
-        {P::Rid::fight_reset_boxers, {}, {4, 4}, "the endurance, then POP SI, MOV SP,BP, POP BP, RETF"},
+        {P::Rid::fight_reset_boxers, {}, {14, 4}, "the endurance and the last test, then POP SI, MOV SP,BP, POP BP, RETF"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

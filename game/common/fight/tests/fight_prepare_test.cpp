@@ -2,7 +2,10 @@
 // tables to a loaded block and back, the preview boxer and the option words.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -32,6 +35,29 @@ TYPED_TEST(FightPrepare, ANewFightClearsTheRecordsAndFillsEndurance) {
     EXPECT_EQ(get(m, B::opponent, 0x12), 0x2800);
     EXPECT_EQ(get(m, B::player, 0x0E), 0x1234);
     EXPECT_EQ(get(m, B::player, 0x10), 0x2345);
+}
+
+// Each of the three loops jumps to its test at the bottom: a poll at every
+// JL taken back, into pass 0 too, none after the last pass. A card word's
+// pass forms its address from the judge and the slot words (ten with its
+// INC, CMP and JL).
+TYPED_TEST(FightPrepare, ANewFightChargesEachCardWordAndEachLoopsTest) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    link_profiles(m);
+    EntryCharge charge;
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_boxers).returned);
+    EXPECT_EQ(cpu_cycles - before, 9u + 2 * (13 + 3 * (4 + 15 * 10 + 6) + 14) + 4);
+    std::vector<uint64_t> judge{4};
+    for (int k = 0; k < 15; k++) judge.push_back(10);
+    judge.push_back(6);
+    std::vector<uint64_t> want{9, 13};
+    for (int j = 0; j < 3; j++) want.insert(want.end(), judge.begin(), judge.end());
+    want.push_back(14);
+    const std::vector<uint64_t> all = charge.charges();
+    ASSERT_GE(all.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(want.size())), want);
 }
 
 TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {

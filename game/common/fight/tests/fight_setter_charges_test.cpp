@@ -30,6 +30,8 @@ TYPED_TEST(FightSetterCharges, EachSetterChargesItsFrameAndBodyOnEachWay) {
         const char* way;
     } cases[] = {
         {P::Rid::fight_set_phase8_mode, 1, 2, 0, 0, 6, "the mode loaded and stored"},
+        {P::Rid::fight_set_option_flags, 1, 0, 0, 0, 12, "0: the test, MOV AX,1 and its JMP, four stores"},
+        {P::Rid::fight_set_option_flags, 1, 5, 0, 0, 11, "non-zero: the test, XOR AX,AX, four stores"},
         {P::Rid::ctl_set_demo, 1, 1, 0, 0, 6, "the flag loaded and stored"},
         {P::Rid::fight_clear_boxer_flag, 1, 1, 0, 0, 7, "the index doubled in BX, 0 stored"},
         {P::Rid::fight_boxer_set_f0, 2, B::opponent, 3, 0, 7, "record and value loaded, the store"},
