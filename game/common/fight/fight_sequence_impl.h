@@ -50,18 +50,23 @@ void fight_boxer_begin_move() {
     R.enter(2);
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
-        R.block(1);
+        R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(5);
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, PUSH DI; the record into SI,
+    // the entry into BX, its flags through AX into the local, its animation
+    // into DI; the start's CMP and JZ.
+    R.block(12);
     const uint16_t rec = R.arg(0), start = R.arg(1), extra = R.arg(2);
     const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
     const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
     R.set_local(-2, fl);
     if (start != 0) {
-        R.block(3);
+        // TEST and JZ for the backward phase, its store and a JMP; else TEST
+        // and JZ for the forward one and its store.
+        R.block((fl & mv::PHASE_BACK) ? 4 : (fl & mv::PHASE_ON) ? 5 : 4);
         if (fl & mv::PHASE_BACK) R.set_ds_word(uint16_t(rec + r::punch_phase), 0xFFFF);
         else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
         R.block(2);
@@ -134,12 +139,14 @@ void fight_boxer_move_step() {
     R.enter(4);  // two local words: the start and the adjustment, both 0 at first
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
-        R.block(1);
+        R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     constexpr int START = -2, ADJUST = -4;
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, PUSH DI; the two locals' 0; the
+    // record into SI, the entry into DI; the running word's CMP and JZ.
+    R.block(11);
     R.set_local(START, 0);
     R.set_local(ADJUST, 0);
     const uint16_t rec = R.arg(0);
@@ -281,7 +288,7 @@ void fight_boxer_stand() {
     Here<P> R{P::Rid::fight_boxer_stand};
     R.enter(0);
     R.push_regs(Reg::SI);
-    R.block(6);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI, the record into SI, the three stores
     const uint16_t rec = R.arg(0);
     R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
     R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
@@ -296,7 +303,7 @@ void fight_boxer_stand() {
     }
     R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_load_frame, rec);
-    R.block(2);  // POP CX, and the exit
+    R.block(4);  // POP CX, POP SI, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -311,11 +318,13 @@ void fight_boxer_guard_step() {
     R.enter(0);
     R.push_regs(Reg::SI);
     auto done = [&] {
-        R.block(1);
+        R.block(3);  // POP SI, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI, the record into SI; INC of the frame
+    // index, its load, the CMP with the count and the jump.
+    R.block(8);
     const uint16_t rec = R.arg(0);
     const uint16_t index = uint16_t(R.ds_word(uint16_t(rec + r::frame_index)) + 1);
     R.set_ds_word(uint16_t(rec + r::frame_index), index);

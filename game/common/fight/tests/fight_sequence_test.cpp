@@ -12,6 +12,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -22,6 +23,7 @@ JABWELL_PROGRAMS(FightBoxerMoveStep, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightBoxerStateCheck, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightBoxerStand, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightBoxerGuardStep, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightSequenceFrames, Vga, Cga, Ega, Tandy);
 
 constexpr uint16_t MOVES = 0x6100, ANIM = 0x6200, LAYER_ANIM = 0x6208, TARGET = 0x6300;  // the test's own place
 
@@ -442,6 +444,50 @@ TYPED_TEST(FightBoxerMoveStep, EachStretchChargesItsPushesCallAndAddSp) {
         EXPECT_EQ(s.log.lines.size() - size_t(products), c.calls) << c.name;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// The first block holds the frame's set-up, the record's loads and the
+// first test; the last one the POPs of the saved registers and the frame,
+// and the RETF. The start's phase tests are charged by path.
+TYPED_TEST(FightSequenceFrames, EachWayInAndOutChargesTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    enum Routine { BEGIN, STEP, STAND, GUARD };
+    struct Case {
+        const char* name;
+        Routine routine;
+        uint16_t start, flags;
+        std::vector<uint64_t> first;
+        uint64_t last;
+    } cases[] = {
+        {"a move re-applied", BEGIN, 0, 0, {12}, 5},
+        {"a move begun, no phase", BEGIN, 1, 0, {12, 4}, 5},
+        {"a move begun, phase back", BEGIN, 1, 0x0100, {12, 4}, 5},
+        {"a move begun, phase on", BEGIN, 1, 0x0200, {12, 5}, 5},
+        {"no sequence to step", STEP, 0, 0, {11, 2}, 5},
+        {"standing", STAND, 0, 0, {7}, 4},
+        {"the next frame", GUARD, 0, 0, {8}, 3},
+    };
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.move(0, ANIM, c.flags);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.m.set_ds_word(PLAYER + 0x4A, ANIM);
+        s.m.set_ds_word(PLAYER + 0x52, 4);
+        s.m.set_ds_word(PLAYER + 0x54, 2);
+        watch(s.m, s.log, P::Rid::fight_punch_pose, "wwwww");
+        EntryCharge charge;
+        switch (c.routine) {
+        case BEGIN: s.begin(c.start, 0); break;
+        case STEP: s.step(); break;
+        case STAND: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_stand, {PLAYER}).returned); break;
+        case GUARD: ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_guard_step, {PLAYER}).returned); break;
+        }
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GT(all.size(), c.first.size()) << c.name;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.first.size())), c.first) << c.name;
+        EXPECT_EQ(all.back(), c.last) << c.name;
     }
 }
 
