@@ -31,10 +31,12 @@ void fight_apply_action_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_apply_action_frame};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, the slot into BX, the weight's CMP and jump.
+    R.block(5);
     uint16_t s = R.arg(0), pose = R.arg(1);
     uint16_t w = R.ds_word(uint16_t(s + slot::strength));
     if (w == 0) {
+        R.block(3);  // XOR AX,AX, POP BP, RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
@@ -166,19 +168,29 @@ void fight_boxer_compose_pose() {
             R.poll();
         }
     }
+    // Each way out below is POP BP and RETF.
     R.block(2);
-    if (get(rec::punch_armed) == 0) return R.leave_ret_far();
+    if (get(rec::punch_armed) == 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     R.block(8);
     uint16_t punch = get(rec::punch_entry);
     int16_t peak = s16(R.ds_word(uint16_t(punch + 0x0C)));
     int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_index)));
     int16_t d = s16(abs16(uint16_t(peak - frame_no)));
-    if (d >= peak) return R.leave_ret_far();
+    if (d >= peak) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     const uint16_t part = div_q14(R, uint16_t(d), uint16_t(peak));
     R.block(5);  // MOV DX,4000h, SUB, PUSH DX, PUSH the height, CALL
     uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - part));
     R.block(4);  // ADD SP, the store, OR and JZ
-    if (reach == 0) return R.leave_ret_far();
+    if (reach == 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     R.block(8);
     uint16_t half = uint16_t(int16_t(uint16_t(reach - (s16(reach) < 0 ? 0xFFFF : 0))) >> 1);
     uint16_t first = R.ds_word(punch) == 21 ? 19 : 15;
@@ -187,5 +199,6 @@ void fight_boxer_compose_pose() {
         uint16_t at = uint16_t(pose + 6 * (first + n) + 2);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + adds[n]));
     }
+    R.block(3 + 2);  // the three ADDs into the pose, POP BP, RETF
     R.leave_ret_far();
 }

@@ -334,4 +334,45 @@ TYPED_TEST(FightPose, TheReachPeaksAtThePunchsPeakFrame) {
     }
 }
 
+// Every way out is charged its exit: a frame of weight 0 its test and
+// XOR AX,AX, POP BP, RETF; the pose's reach its ADDs and each early way
+// out its POP BP and RETF after the test that takes it.
+TYPED_TEST(FightPose, EveryWayOutChargesItsExit) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    constexpr uint16_t PUNCH = P::ds::punch_table, S = PLAYER + 0x8C;
+    {
+        Pose<P> p;
+        p.slot(0x01, 8, 0);
+        const uint64_t before = cpu_cycles;
+        p.apply();
+        EXPECT_EQ(cpu_cycles - before, 5u + 3);
+    }
+    struct Case {
+        const char* way;
+        uint16_t armed;
+        int frame, reach;
+        std::vector<uint64_t> last;
+    } cases[] = {
+        {"no punch: its test, the exit", 0, 10, 400, {2, 2}},
+        {"past the peak: the frame's distance and test, the exit", 1, 25, 400, {8, 2}},
+        {"no reach: the product's store and test, the exit", 1, 10, 0, {4, 2}},
+        {"the reach added: half, the joints, three ADDs and the exit", 1, 10, 400, {8, 5}},
+    };
+    for (const Case& k : cases) {
+        Compose<P> c;
+        for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) c.m.set_ds_word(w, 1);
+        set(c.m, PLAYER, 0x28, k.armed), set(c.m, PLAYER, 0x30, PUNCH), set(c.m, PLAYER, 0x34, S);
+        set(c.m, PLAYER, 0x3E, uint16_t(k.reach));
+        c.m.set_ds_word(PUNCH, 21), c.m.set_ds_word(PUNCH + 0x0C, 10);
+        c.m.poke(P::dgroup, S + 0x10, {uint8_t(k.frame)});
+        c.m.poke(P::dgroup, S + 0x12, {1});
+        EntryCharge charge;
+        c.run();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 2u) << k.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), k.last) << k.way;
+    }
+}
+
 }  // namespace
