@@ -179,17 +179,25 @@ void fight_boxer_arm_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_arm_step};
     R.enter(0);
-    R.block(4);
     uint16_t record = R.arg(0), other = other_of<P>(record);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
-    if (get(rec::punch_armed) != 0 || get(rec::motion_on) != 0) return R.leave_ret_far();
-    R.block(6);
+    // PUSH BP, MOV BP,SP, the record into SI, the punch flag's CMP and JNZ,
+    // the motion flag's; a way out is POP BP and RETF.
+    const bool armed = get(rec::punch_armed) != 0;
+    R.block(armed ? 5 : 7);
+    if (armed || get(rec::motion_on) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     uint16_t f = ONE;
     uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_index));
     put(rec::punch_entry, punch);
     put(rec::punch_spoiled, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
+    // The kind's MOV, MOV CL,4, SHL and ADD, the entry's store, the 0's, the
+    // weight's 4000h; each switch's CMP and JNZ.
+    R.block(7 + (staged ? 2 : 4));
     if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
         R.block(5);  // PUSH the point, the other record's MOV and PUSH, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
@@ -203,14 +211,18 @@ void fight_boxer_arm_step() {
         R.block(5);
         if (s16(uint16_t(2 * r)) > s16(dist)) {
             f = div_q14(R, dist, r);
-            R.block(3);  // the weight's store, its compare and jump
-            if (s16(f) > 0x4300) f = 0x4300;
-            else if (s16(f) < 0x500) f = 0x500;
+            // The weight's store, CMP with 4300h and JLE; above it the MOV
+            // and a JMP, else CMP with 500h and JGE, and below it the MOV.
+            const bool above = s16(f) > 0x4300, below = !above && s16(f) < 0x500;
+            R.block(above ? 5 : below ? 6 : 5);
+            if (above) f = 0x4300;
+            else if (below) f = 0x500;
         }
     }
     // XOR and PUSH, PUSH the weight, PUSH the step, the kind's MOV and
-    // PUSH, the animation's MOV, SHL, ADD and PUSH, PUSH SI, CALL; ADD SP.
-    R.block(14);
+    // PUSH, the entry into BX, the animation's MOV, MOV CL,3, SHL, ADD and
+    // PUSH, PUSH SI, PUSH CS, CALL; ADD SP.
+    R.block(15);
     R.call_far(P::Rid::fight_boxer_set_state, record,
                uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
                get(rec::step), f, uint16_t(0));
@@ -218,16 +230,21 @@ void fight_boxer_arm_step() {
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);
     if (slot == 0) {
-        R.block(4);  // the result's store and test, then the exit
+        R.block(5);  // the result's store, OR and JNZ, POP BP, RETF
         return R.leave_ret_far();
     }
-    R.block(10);
+    // The result's store and test, the three stores; the switch's CMP and
+    // JNZ, then the two records' heights and the 30 and a JMP, or XOR AX,AX;
+    // the entry into BX, the joint's CMP with 21 and JNZ, the SUB (and a
+    // JMP); the switch again and the store (and a JMP); POP BP, RETF.
+    const bool strikes21 = R.ds_word(punch) == 21;
+    R.block(3 + 3 + 2 + (staged ? 1 : 5) + (strikes21 ? 5 : 4) + (staged ? 3 : 4) + 2);
     put(rec::hold, 0);
     put(rec::punch_armed, 1);
     put(rec::closest_approach, 9999);
     uint16_t e = staged ? 0
                         : uint16_t(R.ds_word(uint16_t(other + rec::arm_param_a)) - get(rec::arm_param_a) + 30);
-    e = uint16_t(e - (R.ds_word(punch) == 21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
+    e = uint16_t(e - (strikes21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
     put(rec::fist_height, staged ? 0 : e);
     R.leave_ret_far();
 }

@@ -252,7 +252,7 @@ TYPED_TEST(FightRecovery, TheArmStepsCallsChargePushCs) {
         };
     }
     a.run();
-    EXPECT_EQ(blocks_before(charge, at), (std::vector<uint64_t>{5, 14}));
+    EXPECT_EQ(blocks_before(charge, at), (std::vector<uint64_t>{5, 15}));
 }
 
 TYPED_TEST(FightRecovery, APunchPlaysByTheTargetsDistanceOverItsReach) {
@@ -394,6 +394,63 @@ TYPED_TEST(FightRecovery, ABusyBoxerOrAFullSetOfSlotsKeepsTheRequest) {
     b.m.set_ds_word(P::ds::boxer_distance, uint16_t(-100));
     b.run();
     EXPECT_EQ(b.state.arg(0, 4), 0x4000);
+}
+
+// The arm step charges each way its steps: the two flags' tests and the
+// exit, the entry's index and the switches, the weight's bounds by path,
+// the empty slot's exit and the height's two records, the joint's test and
+// the switch's second test.
+TYPED_TEST(FightRecovery, TheArmStepChargesEachWayItsSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* way;
+        uint16_t armed, motion, still, slot, joint;
+        int distance;
+        std::vector<uint64_t> first, last;
+    } cases[] = {
+        {"a punch running", 1, 0, 0, 0x1111, 5, 350, {5, 2}, {5, 2}},
+        {"a step running", 0, 1, 0, 0x1111, 5, 350, {7, 2}, {7, 2}},
+        {"staged, no slot", 0, 0, 1, 0, 5, 350, {7, 9}, {1, 5}},
+        {"staged, the slot's heights", 0, 0, 1, 0x1111, 5, 350, {7, 9}, {1, 18}},
+        {"in reach, joint 21", 0, 0, 0, 0x1111, 21, 350, {7, 11}, {1, 24}},
+        {"in reach, another joint", 0, 0, 0, 0x1111, 5, 350, {7, 11}, {1, 23}},
+    };
+    for (const Case& c : cases) {
+        Arm<P> a;
+        a.slot = c.slot;
+        set(a.m, B::player, 0x28, c.armed), set(a.m, B::player, 0x40, c.motion);
+        a.m.set_ds_word(P::ds::phase_still, c.still);
+        a.m.set_ds_word(P::ds::punch_table + 48, c.joint);
+        a.m.set_ds_word(P::ds::boxer_distance, uint16_t(c.distance));
+        EntryCharge charge;
+        a.run();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 2u) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + 2), c.first) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), c.last) << c.way;
+    }
+    // The weight's bounds: its store and tests, the bound's MOV (and JMP).
+    struct Bound {
+        int distance, z;
+        uint64_t charged;
+    } bounds[] = {{150, 0, 5}, {749, 0, 5}, {0, 30, 6}};
+    for (const Bound& b : bounds) {
+        Arm<P> a;
+        a.m.set_ds_word(P::ds::boxer_distance, uint16_t(b.distance));
+        a.z = int16_t(b.z);
+        uint64_t at = 0;
+        EntryCharge charge;
+        a.state.action = [&a, &at, &charge] {
+            at = charge.charges().size();
+            cpu_regs.AX = a.slot;
+        };
+        a.run();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(at, 2u);
+        EXPECT_EQ(all[at - 2], b.charged) << b.distance;  // the block before the state's 15
+        EXPECT_EQ(all[at - 1], 15u) << b.distance;
+    }
 }
 
 }  // namespace
