@@ -168,28 +168,35 @@ void fight_boxer_go_to_mark() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_go_to_mark};
     R.enter(4);  // two local words: the side and the heading difference
-    R.block(4);
     uint16_t record = R.arg(0);
     uint16_t side = side_of<P>(record);
-    R.block(2);  // the status word's CMP and jump
+    // PUSH BP, MOV BP,SP, SUB SP,4; the record's CMP with the player's and
+    // JNZ, the side's store (and a JMP past the other's).
+    R.block(3 + (side == 0 ? 4 : 3));
+    R.block(3);  // the record into BX, the status word's CMP and jump
     if (R.ds_word(uint16_t(record + rec::status)) != 0) {
         R.block(4);  // JMP, MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
-    // The two points' offsets formed and pushed, the CALL.
-    R.block(5);
+    // Six times the side (MOV, MOV CX,6, MUL), the table's ADD and PUSH;
+    // LEA and PUSH of the position; the CALL.
+    R.block(8);
     R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(P::ds::start_positions + 6 * side));
     R.block(5);
     uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
-    // MOV AX,count, PUSH AX, MOV AX,table, PUSH AX, PUSH the record, PUSH
-    // CS, CALL.
-    R.block(7);
-    if (s16(abs16(d)) > 256)
+    // The difference's size (MOV, CWD, XOR, SUB), CMP with 256 and JLE; the
+    // side's CMP and JNZ over the table's MOV (and a JMP); MOV AX,count,
+    // PUSH AX, PUSH the table, PUSH the record, PUSH CS, CALL.
+    const bool far_off = s16(abs16(d)) > 256;
+    R.block(6 + (side == 0 ? 4 : 3) + 6);
+    if (far_off)
         R.call_far(P::Rid::fight_boxer_start_sequence, record,
                    side == 0 ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));
     else
         R.call_far(P::Rid::fight_boxer_start_sequence, record,
                    side == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent, uint16_t(3));
-    R.block(4);  // the arguments' removal, MOV SP,BP, POP BP, RETF
+    // The arguments' removal (and the JMP past the other call), MOV SP,BP,
+    // POP BP, RETF.
+    R.block(far_off ? 5 : 4);
     R.leave_ret_far();
 }

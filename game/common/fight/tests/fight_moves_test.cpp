@@ -265,15 +265,29 @@ TYPED_TEST(FightMoves, EveryWayOutOfTheStanceStepIsCharged) {
 TYPED_TEST(FightMoves, TheWalkToTheMarkChargesEveryStretch) {
     using P = TypeParam;
     using B = Boxers<P>;
-    for (uint16_t down : {0, 1}) {
+    // The side's test and store (and the player's JMP), the table's choice
+    // by side, the difference's size and test, the far turn's JMP past the
+    // other call.
+    struct Case {
+        uint16_t record, down;
+        int angle;
+        std::vector<uint64_t> want;
+    } cases[] = {
+        {B::player, 1, 0, {7, 3, 4}},
+        {B::opponent, 1, 0, {6, 3, 4}},
+        {B::player, 0, 0, {7, 3, 8, 5, 16, 4}},
+        {B::opponent, 0, 0, {6, 3, 8, 5, 15, 4}},
+        {B::player, 0, 300, {7, 3, 8, 5, 16, 5}},
+    };
+    for (const Case& c : cases) {
         GameMachine<P> m;
-        m.fake(P::Rid::m3d_heading_xz);
+        const int angle = c.angle;
+        m.fake(P::Rid::m3d_heading_xz).action = [angle] { cpu_regs.AX = uint16_t(angle); };
         m.fake(P::Rid::fight_boxer_start_sequence);
-        set(m, B::player, 0x0C, down);
+        set(m, c.record, 0x0C, c.down);
         EntryCharge charge;
-        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::player}).returned);
-        const std::vector<uint64_t> want = down ? std::vector<uint64_t>{4, 2, 4} : std::vector<uint64_t>{4, 2, 5, 5, 7, 4};
-        EXPECT_EQ(charge.charges(), want) << down;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {c.record}).returned);
+        EXPECT_EQ(charge.charges(), c.want) << c.record << " " << c.down << " " << c.angle;
     }
 }
 
