@@ -28,46 +28,74 @@ void fight_boxer_stance_step() {
     int16_t w = get(rec::motion_limit);
     int16_t s = get(rec::step_state);
     int16_t side = get(rec::motion_a), depth = get(rec::motion_b);
-    R.block(4);
+    // The record into BX, the rate and the state each loaded and kept in
+    // their locals, the state's CMP with the request and JNZ.
+    R.block(7);
     if (get(rec::step_state) == get(rec::step_command)) {
+        // Half the rate (MOV, CWD, SUB, SAR); the side weight's CMP and JLE
+        // with the SUB and a JMP, or the negated half's MOV and NEG, CMP and
+        // JGE with the ADD and a JMP, or the 0's store; the depth's CMP and
+        // JLE with the SUB and a JMP, or the 0's store; the JMP past the
+        // request's steps.
         int16_t h = int16_t(w / 2);
+        R.block(4 + (side > h ? 4 : side < -h ? 8 : 7) + (depth > h ? 4 : 3) + 1);
         if (side > h) put(rec::motion_a, side - h);
         else if (side < -h) put(rec::motion_a, side + h);
         else put(rec::motion_a, 0);
         put(rec::motion_b, depth > h ? depth - h : 0);
     } else {
-        int16_t lim = R.ds_word(uint16_t(other + rec::punch_armed)) != 0 ? 0x4000 : 0x3000;
-        R.block(4);
-        switch (get(rec::step_command)) {
+        const bool armed = R.ds_word(uint16_t(other + rec::punch_armed)) != 0;
+        int16_t lim = armed ? 0x4000 : 0x3000;
+        // The other record into BX, its punch flag's CMP and JZ, the limit's
+        // store (and a JMP), the record back into BX; the request's load and
+        // CMP and JZ for 1 to 4 in turn, another a JMP.
+        const uint16_t cmd = get(rec::step_command);
+        R.block((armed ? 6 : 5) + 1 + (cmd >= 1 && cmd <= 4 ? 2 * cmd : 8 + 1));
+        // Each request: the rate's MOV (the bound's MOV, NEG, SUB or ADD
+        // first), CMP and the jump; the step's ADD or SUB, the state's
+        // store and a JMP, or the other store (and the 0's) and a JMP.
+        switch (cmd) {
         case 1:
+            R.block(6);
             if (depth > w) put(rec::motion_b, depth - w), s = 0;
             else put(rec::motion_b, 0), s = 1;
             break;
         case 2:
+            R.block(side < int16_t(lim - w) ? 8 : 6);
             if (side < int16_t(lim - w)) put(rec::motion_a, side + w), s = 0;
             else s = 2;
             break;
         case 3:
+            R.block(depth < int16_t(0x4000 - w) ? 8 : 6);
             if (depth < int16_t(0x4000 - w)) put(rec::motion_b, depth + w), s = 0;
             else s = 3;
             break;
         case 4:
+            R.block(side > int16_t(-lim + w) ? 9 : 7);
             if (side > int16_t(-lim + w)) put(rec::motion_a, side - w), s = 0;
             else s = 4;
             break;
-        default: s = 0; break;
+        default:
+            R.block(1);
+            s = 0;
+            break;
         }
     }
-    R.block(3);
+    // The move's CMP and JNZ, the halt's.
+    R.block(get(rec::sequence_running) != 0 ? 2 : 4);
     if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return leave();
-    // The state's store and the contact word's CMP and jump, then the
-    // state's.
-    R.block(3);
+    // The state's load and store and the contact word's CMP and jump, then
+    // the state's.
+    R.block(4);
     put(rec::step_state, s);
     if (get(rec::contact_word) == 0) R.block(2);
     if (get(rec::contact_word) != 0 || s == 0) return leave();
-    R.block(4);
     int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+    // The index's 0; CMP and JZ for 1 to 3 in turn, 4 a JMP; at 1 the
+    // distance's MOV, CMP with 420 and JLE, CMP with 280 and JLE; the index's
+    // and the code's stores and a JMP.
+    R.block(1 + (s <= 3 ? 2 * s : 7) +
+            (s == 1 ? (dist > 420 ? 6 : dist > 280 ? 8 : 5) : s == 4 ? 2 : 3));
     uint16_t k = 0;
     switch (s) {
     case 1:
