@@ -24,12 +24,19 @@ void fight_update_tactics() {
     using namespace fight;
     Here<P> R{P::Rid::fight_update_tactics};
     R.enter(28);  // fourteen local words
-    R.block(4);
     uint16_t record = R.arg(0), other = other_of<P>(record);
+    const uint16_t side = side_of<P>(record);
+    const bool replay = R.ds_word(P::ds::replay_flag) != 0;
+    // PUSH BP, MOV BP,SP, SUB SP,28, the record into BX, the counter's 0,
+    // the replay flag's CMP and JNZ; then the side (CMP with the player's
+    // record, JNZ, its index's MOV and a JMP past the other's), its word's
+    // index into BX, CMP and JZ. A way out is MOV SP,BP, POP BP, RETF.
+    R.block(6 + (replay ? 0 : side == 0 ? 7 : 6));
     R.set_ds_word(uint16_t(record + rec::hit_word), 0);
-    if (R.ds_word(P::ds::replay_flag) != 0 ||
-        R.ds_word(uint16_t(P::ds::computer_flags + 2 * side_of<P>(record))) == 0)
+    if (replay || R.ds_word(uint16_t(P::ds::computer_flags + 2 * side)) == 0) {
+        R.block(3);
         return R.leave_ret_far();
+    }
     auto mine = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto its = [&](uint16_t f) { return R.ds_word(uint16_t(other + f)); };
     uint16_t base = mine(rec::profile), work = mine(rec::style);
@@ -37,10 +44,15 @@ void fight_update_tactics() {
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(work + f), v); };
     int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
 
-    R.block(3);
+    // The record back into BX, the two profiles into SI and DI, the other
+    // record's choice (CMP, JNZ, MOV and a JMP past the other MOV), its
+    // status word's CMP and JZ.
+    R.block(3 + (side == 0 ? 3 : 4) + 2);
     if (its(rec::status) != 0) {
-        // The other boxer is down: close in and hold back.
-        R.block(6);
+        // The other boxer is down: close in and hold back. The 900's store,
+        // the distance's CMP with 500 and JLE; above it the button's load,
+        // SHL and store, the 500h's and a JMP, else the two stores; the 0.
+        R.block(3 + (dist > 500 ? 5 : 2) + 1);
         put(profile::distance, 900);
         if (dist > 500) put(profile::first_button, uint16_t(b(profile::first_button) << 1)), put(profile::word_1e, 0x500);
         else put(profile::first_button, 0), put(profile::word_1e, ONE);
@@ -136,7 +148,10 @@ void fight_update_tactics() {
             put(profile::step_left, uint16_t(q + 0x2000));
         }
     }
-    R.block(3);
-    if (R.ds_word(uint16_t(work + profile::distance)) < 280) put(profile::distance, 280);
+    // The distance's CMP with 280 and JGE, the 280's store; MOV SP,BP, POP
+    // BP, RETF.
+    const bool close = R.ds_word(uint16_t(work + profile::distance)) < 280;
+    R.block(2 + (close ? 1 : 0) + 3);
+    if (close) put(profile::distance, 280);
     R.leave_ret_far();
 }

@@ -229,4 +229,45 @@ TYPED_TEST(AiTactics, EachProductChargesItsPushesAndStores) {
     }
 }
 
+// The replan's ways in and out: the counter's 0 and the replay's test,
+// the side's choice and its computer word, the other record's choice and
+// status, the down boxer's branch by distance, and the distance's floor
+// with MOV SP,BP, POP BP, RETF.
+TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* way;
+        uint16_t replay, computer, down, distance;
+        std::vector<uint64_t> first;
+        uint64_t last;
+    } cases[] = {
+        {"a replay", 1, 1, 0, 800, {6, 3}, 3},
+        {"the player's own boxer", 0, 0, 0, 800, {12, 3}, 3},
+        {"the other down, near", 0, 1, 1, 400, {12, 9, 6}, 5},
+        {"the other down, far", 0, 1, 1, 501, {12, 9, 9}, 5},
+    };
+    for (const Case& c : cases) {
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::replay_flag, c.replay);
+        t.m.set_ds_word(P::ds::computer_flags + 2, c.computer);
+        set(t.m, B::player, 0x0C, c.down);
+        t.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        EntryCharge charge;
+        t.run({});
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), c.first.size()) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.first.size())), c.first) << c.way;
+        EXPECT_EQ(all.back(), c.last) << c.way;
+    }
+    // A working distance below 280 is raised: its store before the exit.
+    Tactics<P> t;
+    t.m.set_ds_word(uint16_t(B::base1 + 0x0C), 100);
+    t.m.set_ds_word(P::ds::boxer_distance, 800);
+    EntryCharge charge;
+    t.run({0x3FFF});
+    EXPECT_EQ(t.w(0x0C), 280u);
+    EXPECT_EQ(charge.charges().back(), 6u);
+}
+
 }  // namespace
