@@ -14,7 +14,10 @@ void fight_boxer_recover() {
     Here<P> R{P::Rid::fight_boxer_recover};
     R.enter(12);  // six local words, SI and DI saved below them
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,12, PUSH SI, PUSH DI; the record into SI,
+    // the base profile into DI, the timer's ADD; the limit's load and its
+    // local's store, the deficit's SUB and its local's store.
+    R.block(13);
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
@@ -28,10 +31,13 @@ void fight_boxer_recover() {
     // ADD of the stamina after.
     R.block(4);
     uint16_t stamina = uint16_t(get(rec::stamina) + fixmul(R, get(rec::health), 1000));
-    R.block(2 + 4);
     int16_t cap = int16_t(ONE - d / 4);
-    put(rec::stamina, s16(stamina) > cap ? uint16_t(cap) : stamina);
     uint16_t posture = get(rec::posture);
+    // ADD SP and the stamina's ADD; a quarter of the deficit (MOV, CWD,
+    // MOV CX,4, IDIV), 4000h less it (MOV, SUB), CMP and JLE, the cap's
+    // store above it; the posture's CMP with 7 and JZ, with 8 and JNZ.
+    R.block(2 + 4 + 2 + 2 + (s16(stamina) > cap ? 1 : 0) + (posture == 7 ? 2 : 4));
+    put(rec::stamina, s16(stamina) > cap ? uint16_t(cap) : stamina);
     // Each regain: the constant's MOV and PUSH, PUSH the endurance, CALL;
     // ADD SP and the ADD into the health.
     auto regain = [&] {
@@ -42,8 +48,15 @@ void fight_boxer_recover() {
     };
     if (posture == 7 || posture == 8) regain();
     regain();
-    R.block(6);
     cap = int16_t(ONE - d / 2);
+    // Half the deficit (MOV, CWD, SUB, SAR), 4000h less it (MOV, SUB), CMP
+    // and JLE, the cap's store above it; the endurance's ADD of 2, the
+    // limit's load, CMP and JLE, the limit's store above it.
+    {
+        const bool over = s16(get(rec::health)) > cap;
+        const bool full = int16_t(s16(get(rec::endurance)) + 2) > limit;
+        R.block(4 + 2 + 2 + (over ? 1 : 0) + 1 + 3 + (full ? 1 : 0));
+    }
     if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
     int16_t endurance = int16_t(s16(get(rec::endurance)) + 2);
     if (endurance > limit) endurance = limit;

@@ -453,4 +453,38 @@ TYPED_TEST(FightRecovery, TheArmStepChargesEachWayItsSteps) {
     }
 }
 
+// The recovery step's first stretches: the frame, the two profiles, the
+// timer, the limit's and the deficit's locals; after the stamina's product
+// the quarter, its cap by path and the posture's tests; after the last
+// regain the half, the health's cap and the endurance's limit by path.
+TYPED_TEST(FightRecovery, TheRecoveryStepChargesItsCapsByPath) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* way;
+        uint16_t limit, endurance, health, stamina, posture;
+        uint64_t after_stamina, after_health;
+    } cases[] = {
+        {"fresh: both capped, the endurance at its limit", 0x3000, 0x3000, 0x4000, 0x3F00, 1, 15, 14},
+        {"getting up tired: under every cap", 0x3000, 0x2000, 0x1000, 0, 7, 12, 12},
+        {"posture 8", 0x3000, 0x2000, 0x1000, 0, 8, 14, 12},
+    };
+    for (const Case& c : cases) {
+        Recover<P> r(c.limit, c.endurance, c.health, c.stamina);
+        set(r.m, B::player, 0x16, c.posture);
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        watch_products(r.m, log, &charge, &at);
+        r.run();
+        const std::vector<uint64_t> all = charge.charges();
+        const size_t regains = c.posture == 7 || c.posture == 8 ? 2 : 1;
+        ASSERT_GT(at.size(), regains) << c.way;
+        EXPECT_EQ(all[0], 13u) << c.way;
+        EXPECT_EQ(all[at[0]], c.after_stamina) << c.way;
+        EXPECT_EQ(all[at[regains]], 2u) << c.way;  // ADD SP and the health's ADD
+        EXPECT_EQ(all[at[regains] + 1], c.after_health) << c.way;
+    }
+}
+
 }  // namespace
