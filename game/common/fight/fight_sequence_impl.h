@@ -73,7 +73,15 @@ void fight_boxer_begin_move() {
         if (fl & mv::AIM) {
             R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
-            R.block(10);
+            // ADD SP and the heading's SUB; each half-turn test is CMP with
+            // 512 and JLE, the SUB and a JMP, or CMP with -512 and JGE and
+            // the ADD; between them the entry into BX and the turn's ADD;
+            // the count (MOV CX,AX, MOV AL, CBW, ADD AX,2, XCHG), CWD, IDIV,
+            // the store; the JMP past the no-aim store.
+            const auto half_turn = [](uint16_t a) -> uint32_t { return int16_t(a) < -512 ? 5 : 4; };
+            const uint16_t d0 = uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading)));
+            const uint16_t d1 = uint16_t(normalise(d0) + R.ds_word(uint16_t(m + mv::param)));
+            R.block(2 + half_turn(d0) + 2 + half_turn(d1) + 8 + 1);
             uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
             d = normalise(uint16_t(d + R.ds_word(uint16_t(m + mv::param))));
             const uint16_t frames = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)))));
@@ -82,22 +90,27 @@ void fight_boxer_begin_move() {
             R.idiv16(uint16_t(frames + 2));
             R.set_ds_word(uint16_t(rec + r::move_turn), cpu_regs.AX);
         } else {
+            R.block(1);  // the turn's 0
             R.set_ds_word(uint16_t(rec + r::move_turn), 0);
         }
         R.block(2);
         if (fl & mv::MIRROR) {
+            // CMP and JNZ; MOV AX,1 and a JMP, or XOR AX,AX; the store.
             const uint16_t mirrored = uint16_t(rec + r::mirrored);
+            R.block(R.ds_word(mirrored) == 0 ? 5 : 4);
             R.set_ds_word(mirrored, R.ds_word(mirrored) == 0 ? 1 : 0);
         }
-        R.block(3);
         const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
+        // TEST and JZ; for a computer-only move the side (CMP SI, JNZ, its
+        // MOV and a JMP past the other's), SHL, MOV BX, CMP and JNZ.
+        R.block(2 + ((fl & mv::COMPUTER) ? (i == 0 ? 7 : 6) : 0));
         if ((fl & mv::COMPUTER) && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
             R.block(3);  // PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_move_step, rec);
             R.block(1);  // POP CX
             return done();
         }
-        R.block(4);
+        R.block(5);  // the clock's two words loaded and stored, the steps' 0
         R.set_ds_dword(uint16_t(rec + r::move_start_time), R.ds_dword(P::ds::control_time));
         R.set_ds_word(uint16_t(rec + r::move_steps), 0);
     }
@@ -112,7 +125,9 @@ void fight_boxer_begin_move() {
         R.set_ds_word(uint16_t(rec + r::layer_slot), cpu_regs.AX);
         return done();
     }
-    R.block(6);
+    // The entry's store, the step (MOV AL, CBW, the store), the extra's CMP
+    // and JZ and the DEC, the layer's 0.
+    R.block(1 + 3 + 2 + (extra != 0 ? 1 : 0) + 1);
     R.set_ds_word(uint16_t(rec + r::anim_entry), a);
     R.set_ds_word(uint16_t(rec + r::step), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::step))))));
     if (extra != 0) R.set_ds_word(uint16_t(rec + r::move_steps), uint16_t(R.ds_word(uint16_t(rec + r::move_steps)) - 1));

@@ -491,4 +491,39 @@ TYPED_TEST(FightSequenceFrames, EachWayInAndOutChargesTheFrame) {
     }
 }
 
+// Beginning a move charges each step of its start by path: the aiming
+// turn's two half-turn tests, its count and division, or the turn's 0;
+// the mirror's toggle; a computer-only move's side and flag; the clock's
+// copy; the base animation's step and the extra step's DEC.
+TYPED_TEST(FightSequenceFrames, BeginningAMoveChargesEachStepByPath) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        const char* name;
+        uint16_t flags, extra, mirrored;
+        int16_t heading, target;
+        std::vector<uint64_t> first;
+    } cases[] = {
+        {"a plain move", 0, 0, 0, 0, 0, {12, 4, 2, 1, 2, 2, 5, 3, 7}},
+        {"with the extra step", 0, 1, 0, 0, 0, {12, 4, 2, 1, 2, 2, 5, 3, 8}},
+        {"aimed past a half turn, mirrored on", 0x2080, 0, 0, -400, 300, {12, 4, 2, 5, 21, 2, 5, 2, 5, 3, 7}},
+        {"aimed below a half turn, mirrored off", 0x2080, 0, 1, 400, -300, {12, 4, 2, 5, 22, 2, 4, 2, 5, 3, 7}},
+        {"computer-only, the computer's boxer", 0x1000, 0, 0, 0, 0, {12, 4, 2, 1, 2, 9, 5, 3, 7}},
+    };
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.move(0, ANIM, c.flags);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.m.set_ds_word(PLAYER + 0x04, uint16_t(c.heading));
+        s.m.set_ds_word(PLAYER + 0x72, c.mirrored);
+        s.m.set_ds_word(P::ds::computer_flags, 1);
+        s.log.answers["m3d_heading_xz"] = {uint16_t(c.target)};
+        EntryCharge charge;
+        s.begin(1, c.extra);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GT(all.size(), c.first.size()) << c.name;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.first.size())), c.first) << c.name;
+    }
+}
+
 }  // namespace
