@@ -179,9 +179,9 @@ void fight_boxer_move_step() {
         R.block(1);  // ADD SP
         return done();
     }
-    R.block(3);
+    R.block(3);  // PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_hit_reaction, rec);
-    R.block(2);
+    R.block(3);  // POP CX, OR AX,AX, JNZ
     if (cpu_regs.AX == 0) {
         R.block(6);  // XOR AX, two PUSH AX, PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(0), uint16_t(0));

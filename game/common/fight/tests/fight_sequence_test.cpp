@@ -466,6 +466,7 @@ TYPED_TEST(FightSequenceFrames, EachWayInAndOutChargesTheFrame) {
         {"a move begun, phase back", BEGIN, 1, 0x0100, {12, 4}, 5},
         {"a move begun, phase on", BEGIN, 1, 0x0200, {12, 5}, 5},
         {"no sequence to step", STEP, 0, 0, {11, 2}, 5},
+        {"a running move not over", STEP, 1, 0, {11, 3, 3, 6}, 5},
         {"standing", STAND, 0, 0, {7}, 4},
         {"the next frame", GUARD, 0, 0, {8}, 3},
     };
@@ -477,6 +478,11 @@ TYPED_TEST(FightSequenceFrames, EachWayInAndOutChargesTheFrame) {
         s.m.set_ds_word(PLAYER + 0x52, 4);
         s.m.set_ds_word(PLAYER + 0x54, 2);
         watch(s.m, s.log, P::Rid::fight_punch_pose, "wwwww");
+        if (c.routine == STEP) {
+            watch(s.m, s.log, P::Rid::fight_boxer_hit_reaction, "w");
+            watch(s.m, s.log, P::Rid::fight_boxer_begin_move, "wnn");
+            s.m.set_ds_word(PLAYER + 0x5C, c.start);  // the move running
+        }
         EntryCharge charge;
         switch (c.routine) {
         case BEGIN: s.begin(c.start, 0); break;
