@@ -365,27 +365,37 @@ void fight_boxer_guard_step() {
     }
     R.block(2);
     if (R.ds_word(P::ds::fight_phase) == SCREEN8) {
-        R.block(2);
         const uint16_t mode = R.ds_word(P::ds::phase8_mode);
+        // The mode's MOV, OR and JZ, then CMP and JZ for 1 and 2; another a
+        // JMP past them all. A draw's CALL ends the stretch.
+        R.block(mode == 0 ? 3 : mode == 1 ? 5 + 1 : mode == 2 ? 7 + 1 : 8);
         uint16_t v = 0;
         auto draw = [&](uint16_t n) {
             R.call_far(P::Rid::ai_random);
-            R.block(3);
+            R.block(3);  // XOR DX,DX, the divisor's MOV, DIV
             cpu_regs.DX = 0;
             R.div16(n);
             return cpu_regs.DX;
         };
         if (mode == 0) {
+            R.block(2);  // v's MOV and the JMP to the store
             v = 7;
         } else if (mode == 1) {
+            // The remainder's OR and JNZ, CMP with 1 and JNZ, v's MOV and a
+            // JMP to the store.
             const uint16_t k = draw(5);
+            R.block(k == 0 ? 4 : k == 1 ? 6 : 5);
             v = k == 0 ? 1 : k == 1 ? 2 : 3;
         } else if (mode == 2) {
-            v = uint16_t(4 + draw(3));
+            const uint16_t k = draw(3);
+            R.block(2);  // ADD DX,4 into v, and on into the store
+            v = uint16_t(4 + k);
         }
         // Another mode has no animation of its own: the cycle restarts as it stands.
         if (v != 0) {
-            R.block(3);
+            // v times 8 (MOV, MOV CL,3, SHL), the table's ADD, the entry's
+            // store, the step's.
+            R.block(6);
             R.set_ds_word(uint16_t(rec + r::anim_entry), uint16_t(P::ds::phase8_anims + fight::ANIM * v));
             R.set_ds_word(uint16_t(rec + r::step), SCREEN8_STEP);
         }

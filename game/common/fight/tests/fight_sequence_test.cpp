@@ -336,6 +336,35 @@ TYPED_TEST(FightBoxerGuardStep, Phase8DrawsItsAnimationAtTheCyclesEnd) {
     }
 }
 
+// Phase 8's cycle end charges the mode's compares, each draw's division,
+// the remainder's tests by path and the new entry's index, then the frame
+// load and the exit.
+TYPED_TEST(FightBoxerGuardStep, Phase8ChargesItsModesAndChoicesByPath) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        uint16_t mode, random;
+        std::vector<uint64_t> want;
+    } cases[] = {
+        {0, 0, {8, 4, 2, 3, 2, 6, 3, 1, 3}},
+        {1, 0, {8, 4, 2, 6, 3, 4, 6, 3, 1, 3}},
+        {1, 6, {8, 4, 2, 6, 3, 6, 6, 3, 1, 3}},
+        {1, 4, {8, 4, 2, 6, 3, 5, 6, 3, 1, 3}},
+        {2, 4, {8, 4, 2, 8, 3, 2, 6, 3, 1, 3}},
+        {5, 0, {8, 4, 2, 8, 3, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        Frames<P> f;
+        f.m.set_ds_word(P::ds::fight_phase, 8);
+        f.m.set_ds_word(P::ds::phase8_mode, c.mode);
+        f.m.set_ds_word(PLAYER + 0x52, 0);
+        f.log.answers["ai_random"] = {c.random};
+        EntryCharge charge;
+        f.step();
+        EXPECT_EQ(charge.charges(), c.want) << c.mode << " " << c.random;
+    }
+}
+
 // The move step keeps two local words, with SI and DI saved below them.
 TYPED_TEST(FightBoxerMoveStep, TheMoveStepKeepsTwoLocalWords) {
     using P = TypeParam;
