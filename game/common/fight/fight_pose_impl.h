@@ -49,8 +49,17 @@ void fight_apply_action_frame() {
     bool packed = flags & 1;
     if (flags & 2) at.off = uint16_t(at.off + (packed ? 3 : 6));
     int shift = (flags & 8) ? 2 : (flags & 4) ? 1 : 0;
+    // Each joint: the packed flag's TEST and JZ; packed, each byte's MOV
+    // AL and CBW, its SHLs, the first two kept in registers, the shift
+    // flags' TESTs and jumps; else the three words' loads; the pointer's
+    // ADD; the weight's CMP with 4000h and JNZ. After it the ADDs into the
+    // pose (a product's is its store), the pose pointer's ADD, INC, CMP and
+    // JL.
+    const bool scaled = w != ONE, two_as_read = mode == 2 || mode == 4;
+    const uint32_t read = packed ? 2 + (shift == 2 ? 2 : 4) + 8 + 3 * uint32_t(shift) + 1 : 2 + 3 + 1;
+    const uint32_t tail = (!scaled ? 3 : two_as_read ? 2 : 0) + 1 + 3;
     for (uint16_t j = 0; j < 23; j++) {
-        R.block(8);
+        R.block(read + 2);
         uint16_t c[3];
         if (packed) {
             uint8_t b[3];
@@ -60,7 +69,7 @@ void fight_apply_action_frame() {
             R.words_at(at.seg, at.off, c, 3);
         }
         at.off = uint16_t(at.off + (packed ? 3 : 6));
-        if (w != ONE) {
+        if (scaled) {
             // Each co-ordinate: PUSH it, PUSH the weight, CALL; ADD SP and
             // the store.
             auto scale = [&](uint16_t& v) {
@@ -68,13 +77,14 @@ void fight_apply_action_frame() {
                 v = fixmul(R, w, v);
                 R.block(2);
             };
-            if (mode != 2 && mode != 4) scale(c[0]), scale(c[1]);
+            if (!two_as_read) scale(c[0]), scale(c[1]);
             scale(c[2]);
         }
+        R.block(tail);
         R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
-        R.poll();
+        if (j < 22) R.poll();  // the JL taken back
     }
-    R.block(4);  // the last joint's test, XOR AX,AX, POP BP, RETF
+    R.block(3);  // XOR AX,AX, POP BP, RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }

@@ -375,4 +375,42 @@ TYPED_TEST(FightPose, EveryWayOutChargesItsExit) {
     }
 }
 
+// Each joint charges its reads by the slot's form (a packed byte's MOV,
+// CBW and shifts, the flag tests), the weight's test, then the ADDs into
+// the pose, the pointers and the loop's INC, CMP and JL; the JL polls
+// only where it goes back.
+TYPED_TEST(FightPose, EachJointChargesItsReadsAddsAndLoopTest) {
+    using P = TypeParam;
+    struct Case {
+        const char* form;
+        uint8_t flags, mode;
+        uint16_t weight;
+        std::vector<uint64_t> joint;
+    } cases[] = {
+        {"words, full weight", 0x00, 8, 0x4000, {8, 7}},
+        {"bytes, no shift", 0x01, 8, 0x4000, {17, 7}},
+        {"bytes shifted by 1", 0x05, 8, 0x4000, {20, 7}},
+        {"bytes shifted by 2", 0x09, 8, 0x4000, {21, 7}},
+        {"words, each scaled", 0x00, 8, 0x2000, {8, 3, 2, 3, 2, 3, 2, 4}},
+        {"words, the third scaled", 0x00, 2, 0x2000, {8, 3, 2, 6}},
+    };
+    for (const Case& c : cases) {
+        Pose<P> p;
+        p.slot(c.flags, c.mode, c.weight);
+        CallLog log;
+        watch_products(p.m, log);
+        EntryCharge charge;
+        cpu_countdown = 100000;
+        p.apply();
+        const std::vector<uint64_t> all = charge.charges();
+        const size_t n = c.joint.size();
+        ASSERT_EQ(all.size(), 3 + 23 * n + 1) << c.form;
+        for (size_t j = 0; j < 23; j++)
+            EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(3 + n * j), all.begin() + long(3 + n * (j + 1))), c.joint)
+                << c.form << " joint " << j;
+        EXPECT_EQ(all.back(), 3u) << c.form;
+        EXPECT_EQ(100000 - cpu_countdown, 22) << c.form;
+    }
+}
+
 }  // namespace
