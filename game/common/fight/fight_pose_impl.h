@@ -168,14 +168,19 @@ void fight_boxer_compose_pose() {
     R.block(2);
     if (R.ds_word(P::ds::slot_layers_off) == 0) {
         for (uint16_t k = 0; k < fight::SLOTS; k++) {
-            R.block(4);
             uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
-            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0) {
+            // The free byte's CMP and JNZ, the weight's CMP and JZ; after
+            // the call the slot pointer's ADD, INC, CMP and JL, which polls
+            // where it goes back.
+            const bool busy = R.ds_byte(uint16_t(s + slot::free)) == 0;
+            R.block(busy ? 4 : 2);
+            if (busy && R.ds_word(uint16_t(s + slot::strength)) != 0) {
                 R.block(4);  // PUSH the pose, PUSH the slot, PUSH CS, CALL
                 R.call_far(P::Rid::fight_apply_action_frame, s, pose);
-                R.block(2);  // ADD SP, the count's step
+                R.block(1);  // ADD SP
             }
-            R.poll();
+            R.block(4);
+            if (k + 1 < fight::SLOTS) R.poll();
         }
     }
     // Each way out below is POP BP and RETF.

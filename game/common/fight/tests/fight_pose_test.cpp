@@ -413,4 +413,36 @@ TYPED_TEST(FightPose, EachJointChargesItsReadsAddsAndLoopTest) {
     }
 }
 
+// The composer's slot loop: each slot's free byte and weight tests, the
+// call's pushes and ADD SP, the pointer's step and the loop's test; a poll
+// at each JL taken back, none after the last slot.
+TYPED_TEST(FightPose, TheSlotLoopChargesEachSlotsTestsAndPollsGoingBack) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    Compose<P> c;
+    for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) c.m.set_ds_word(w, 1);
+    // Slot 0 busy with a weight, slot 1 busy without one, the rest free.
+    const uint16_t slot0 = uint16_t(PLAYER + fight::rec::slots);
+    for (uint16_t k = 0; k < fight::SLOTS; k++)
+        c.m.poke(P::dgroup, uint16_t(slot0 + fight::SLOT * k + fight::slot::free), {uint8_t(k < 2 ? 0 : 1)});
+    c.m.set_ds_word(uint16_t(slot0 + fight::slot::strength), 0x4000);
+    c.m.set_ds_word(uint16_t(slot0 + fight::SLOT + fight::slot::strength), 0);
+    CallLog log;
+    std::vector<size_t> at;
+    EntryCharge charge;
+    watch_marked(c.m, log, P::Rid::fight_apply_action_frame, "ww", charge, at);
+    cpu_countdown = 100000;
+    c.run();
+    ASSERT_EQ(at.size(), 1u);
+    const std::vector<uint64_t> all = charge.charges();
+    // The slot-layers word's test, then slot 0's tests and pushes; after
+    // the call its ADD SP and step; slot 1 busy, slots 2 to 4 free; the
+    // punch flag's test and the exit.
+    ASSERT_GE(all.size(), at[0] + 12);
+    EXPECT_EQ(100000 - cpu_countdown, 4);
+    EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(at[0]) - 3, all.begin() + long(at[0]) + 12),
+              (std::vector<uint64_t>{2, 4, 4, 1, 4, 4, 4, 2, 4, 2, 4, 2, 4, 2, 2}))
+        << "the call at block " << at[0];
+}
+
 }  // namespace
