@@ -63,25 +63,38 @@ void fight_boxer_recover() {
     put(rec::endurance, uint16_t(endurance));
 
     int16_t health = s16(get(rec::health));
-    R.block(4);
-    // The value's MOV and PUSH, PUSH SI, CALL; ADD SP after.
+    // The health's load and its local's store, CMP with 1000h and JGE, the
+    // rest word's CMP and JNZ (below 1000h and not 0, a JMP past the other
+    // test). Each call: the value's MOV and PUSH, PUSH SI, CALL; ADD SP
+    // after (and the first one's JMP past the other).
+    R.block(2 + 2 + 2 + (health < 0x1000 && get(rec::saved_word) != 0 ? 1 : 0));
     if (health < 0x1000 && get(rec::saved_word) == 0) {
         R.block(5);
         R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
-        R.block(1);
+        R.block(2);
     } else if (health >= 0x1000 && get(rec::saved_word) == 3) {
         R.block(5);
         R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
         R.block(1);
     }
 
-    // Endurance drains with the health missing below its cap.
-    R.block(6);
+    // Endurance drains with the health missing below its cap: half the
+    // deficit (MOV, CWD, SUB, SAR), the health's ADD, 4000h less it (MOV,
+    // SUB); the health's sign test (CMP, JL); the division (MOV, CWD, the
+    // divisor's MOV, IDIV) and its SUB (and the JMP past the other); the
+    // floor's CMP and JGE and the 0's store.
+    {
+        const int16_t x0 = int16_t(ONE - int16_t(health + d / 2));
+        const int16_t e0 = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x0 / 256 : x0 / 64));
+        R.block(4 + 1 + 2 + 2 + 4 + 1 + (health >= 0 ? 1 : 0) + 2 + (e0 < 0 ? 1 : 0));
+    }
     int16_t x = int16_t(ONE - int16_t(health + d / 2));
     endurance = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64));
     put(rec::endurance, uint16_t(endurance < 0 ? 0 : endurance));
 
-    R.block(4);
+    // The status word's CMP and JZ, the health's CMP with 0 and JLE, the
+    // sequence word's CMP and JNZ: as far as the first that fails.
+    R.block(get(rec::status) == 0 ? 2 : health <= 0 ? 4 : 6);
     if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
         // The posture is compared with 3, 4 and 5 in turn (CMP, JZ each);
         // an arm pushes the count, the table and the record (MOV, PUSH each)

@@ -487,4 +487,38 @@ TYPED_TEST(FightRecovery, TheRecoveryStepChargesItsCapsByPath) {
     }
 }
 
+// After the caps: the rest frame's tests by path (its call's pushes, the
+// setter's own seven and the ADD SP with the JMP past the other call), the
+// endurance drain with its division by the health's sign and its floor,
+// and the getting-up tests as far as the first that fails.
+TYPED_TEST(FightRecovery, TheRestFrameTheDrainAndTheGettingUpTestsChargeByPath) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* way;
+        uint16_t endurance, health, saved, status;
+        std::vector<uint64_t> want;
+    } cases[] = {
+        {"fresh", 0x3000, 0x4000, 0, 0, {6, 17, 2}},
+        {"weak: the rest frame set", 0x2000, 0x100, 0, 0, {6, 5, 7, 2, 17, 2}},
+        {"weak, the rest frame already set", 0x2000, 0x100, 3, 0, {7, 17, 2}},
+        {"down and below 0: the faster drain, the floor", 0, 0xC000, 3, 1, {7, 17, 4}},
+    };
+    for (const Case& c : cases) {
+        Recover<P> r(0x3000, c.endurance, c.health, 0);
+        set(r.m, B::player, 0xF0, c.saved);
+        set(r.m, B::player, 0x0C, c.status);
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        watch_products(r.m, log, &charge, &at);
+        r.run();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(at.size(), 2u) << c.way;
+        const size_t h = at[1] + 2;  // past the regain's ADD and the caps' block
+        ASSERT_GE(all.size(), h + c.want.size()) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(h), all.begin() + long(h + c.want.size())), c.want) << c.way;
+    }
+}
+
 }  // namespace
