@@ -58,27 +58,35 @@ void fight_update_tactics() {
         else put(profile::first_button, 0), put(profile::word_1e, ONE);
         put(profile::attack, 0);
     } else {
-        R.block(6);
+        // The word's copy (the base into BX, MOV AX, the working profile
+        // into BX, the store); the lead (the record into BX, MOV AX, the
+        // other into BX, SUB, its local's store); CMP with 1000h and JLE.
+        R.block(4 + 5 + 2);
         put(profile::word_1e, b(profile::word_1e));
         uint16_t lead = uint16_t(mine(rec::health) - its(rec::health));
         uint16_t first = 0;
         if (s16(lead) > 0x1000) {
-            R.block(3);  // PUSH the lead, PUSH the scale, CALL
+            R.block(4);  // PUSH the lead, the base into BX, PUSH the scale, CALL
             first = fixmul(R, b(profile::lead_scale), lead);
-            R.block(2);  // ADD SP, the store
+            R.block(4);  // ADD SP, the working profile into BX, the store, the JMP past the 0
         } else {
-            R.block(2);  // XOR, the store
+            R.block(3);  // XOR, the working profile into BX, the store
         }
         put(profile::first_button, first);
 
-        // Seconds into the round's last minute.
-        R.block(6);
+        // Seconds into the round's last minute: the clock's two words less
+        // the limit's (MOV, MOV, SUB, SBB) and 60000 added (ADD, ADC); the
+        // divisor's two words as constants (MOV and PUSH each), the
+        // dividend's two PUSHes, the CALL FAR.
+        R.block(6 + 4 + 2 + 1);
         uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_time_limit) + 60000u;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
         R.block(3);  // the seconds' store, their test and jump
         int16_t s = s16(cpu_regs.AX);
-        if (s <= 0) put(profile::word_28, b(profile::word_28));
-        else {
+        if (s <= 0) {
+            R.block(4 + 1);  // the word's copy through BX twice, the JMP past the rise
+            put(profile::word_28, b(profile::word_28));
+        } else {
             // The quotient's constant MOV, the interpolation's two; the
             // product's PUSHes and CALL, its ADD SP and store.
             R.block(1);
@@ -105,26 +113,37 @@ void fight_update_tactics() {
         if (adv > 0x4000) R.block(1), adv = 0x4000;
         // Each product: its factor's MOV and ADD or SUB, the PUSHes and
         // CALL; ADD SP and the store after.
-        R.block(5);
+        // Each record or profile reached again through BX.
+        R.block(6);
         uint16_t attack = fixmul(R, b(profile::attack), uint16_t(adv + 0x4000));
-        R.block(2 + 3);
+        R.block(2 + 4);
         const uint16_t stamina_attack = fixmul(R, attack, mine(rec::stamina));
-        R.block(2 + 5);
+        R.block(3 + 6);
         put(profile::attack, stamina_attack);
         const uint16_t keep = fixmul(R, b(profile::distance), uint16_t(0x4000 - adv));
-        R.block(2);
+        R.block(3);
         put(profile::distance, keep);
     }
-    R.block(4);
+    // The two words' copies (the base into BX, two loads, the working
+    // profile into BX, two stores); the distance's CMP with 750 and JGE.
+    R.block(6 + 2);
     put(profile::step_left, b(profile::step_left));
     put(profile::sidestep, b(profile::sidestep));
 
     // Pressed toward the ropes: step aside, away from the other boxer.
     if (dist < 750) {
-        R.block(8);
         int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
         int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
-        if ((ax > bx && ax > 500) || (az > bz && az > 500)) {
+        const bool by_x = ax > bx && ax > 500, by_z = !by_x && az > bz && az > 500;
+        // The two records into BX; each size MOV, CWD, XOR, SUB and its
+        // local's store; CMP and JLE of the x sizes, CMP with 500 and JG;
+        // then the z sizes' and 500's CMP and JLE each, as far as the first
+        // that decides; inside, the larger size's CMP, JLE and MOV (and a
+        // JMP).
+        const uint32_t x_tests = ax > bx ? 4 : 2;
+        const uint32_t z_tests = by_x ? 0 : az > bz ? 4 : 2;
+        R.block(2 + 4 * 5 + x_tests + z_tests + ((by_x || by_z) ? (az > ax ? 4 : 3) : 0));
+        if (by_x || by_z) {
             int16_t m = az > ax ? az : ax;
             // The quotient's MOV, SUB and the constant's MOV; the product's
             // PUSHes and CALL, its ADD SP and store, the sum's ADD and

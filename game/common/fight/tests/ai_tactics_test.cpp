@@ -206,8 +206,8 @@ TYPED_TEST(AiTactics, EachProductChargesItsPushesAndStores) {
         Around want;
     } cases[] = {
         {"a lead in the last minute, pressed", 0x2000, 150000, 400,
-         {{3, 2}, {3, 2}, {5, 5}, {5, 7}, {7, 2}, {3, 9}}},
-        {"level, early in the round", 0x4000, 10000, 800, {{5, 5}, {5, 7}, {7, 2}}},
+         {{4, 4}, {3, 2}, {6, 6}, {6, 9}, {9, 3}, {3, 9}}},
+        {"level, early in the round", 0x4000, 10000, 800, {{6, 6}, {6, 9}, {9, 3}}},
     };
     for (const Case& c : cases) {
         Tactics<P> t;
@@ -246,6 +246,8 @@ TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
         {"the player's own boxer", 0, 0, 0, 800, {12, 3}, 3},
         {"the other down, near", 0, 1, 1, 400, {12, 9, 6}, 5},
         {"the other down, far", 0, 1, 1, 501, {12, 9, 9}, 5},
+        {"level: the word's copy, the lead's test, its 0, the clock's difference and pushes", 0, 1, 0, 800,
+         {12, 9, 11, 3, 13}, 5},
     };
     for (const Case& c : cases) {
         Tactics<P> t;
@@ -254,7 +256,8 @@ TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
         set(t.m, B::player, 0x0C, c.down);
         t.m.set_ds_word(P::ds::boxer_distance, c.distance);
         EntryCharge charge;
-        t.run({});
+        if (c.replay == 0 && c.computer != 0 && c.down == 0) t.run({0x3FFF});  // the advantage's one draw
+        else t.run({});
         const std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), c.first.size()) << c.way;
         EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.first.size())), c.first) << c.way;
@@ -268,6 +271,39 @@ TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
     t.run({0x3FFF});
     EXPECT_EQ(t.w(0x0C), 280u);
     EXPECT_EQ(charge.charges().back(), 6u);
+}
+
+// The ropes' test: the two words' copies and the distance's test, then
+// the four sizes (MOV, CWD, XOR, SUB and a store each) and their compares
+// as far as the one that decides, and inside the larger size's choice.
+TYPED_TEST(AiTactics, TheRopesTestChargesTheSizesAndTheirCompares) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    {
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, 400);
+        set(t.m, B::opponent, 0x06, 1000), set(t.m, B::player, 0x06, 600);
+        CallLog log;
+        EntryCharge charge;
+        std::vector<size_t> at;
+        watch_marked(t.m, log, P::Rid::m3d_div_q14, "ww", charge, at, [] { cpu_regs.AX = 0x1000; });
+        t.run({0x3FFF});
+        ASSERT_EQ(at.size(), 1u);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(at[0], 4u);
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(at[0]) - 4, all.begin() + long(at[0])),
+                  (std::vector<uint64_t>{8, 2 + 20 + 4 + 3, 3, 3}));
+    }
+    {
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, 400);
+        set(t.m, B::opponent, 0x06, 500), set(t.m, B::player, 0x06, 100);
+        EntryCharge charge;
+        t.run({0x3FFF});
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - 3, all.end()), (std::vector<uint64_t>{8, 2 + 20 + 4 + 2, 5}));
+    }
 }
 
 }  // namespace
