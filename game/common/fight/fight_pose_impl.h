@@ -96,7 +96,7 @@ void fight_boxer_compose_pose() {
     using fight_pose_detail::apply_layer;
     Here<P> R{P::Rid::fight_boxer_compose_pose};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // PUSH BP, MOV BP,SP, the record into BX, the phase's CMP and JNZ
     uint16_t record = R.arg(0), pose = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     uint16_t phase = get(rec::punch_phase);
@@ -110,19 +110,32 @@ void fight_boxer_compose_pose() {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
+    // MOV CX,4000h, the phase's CMP with 2 and JZ; past the quotient the
+    // result into CX, the record back into BX, CMP with 1 and JZ, the
+    // complement (NEG, ADD); the blend's store.
     R.block(3);
     uint16_t blend = ONE;
     if (phase != 2) {
         blend = div_q14(R, get(rec::frame_index), get(rec::frame_count));
+        R.block(4 + (phase != 1 ? 2 : 0));
         if (phase != 1) blend = uint16_t(ONE - blend);
     }
+    R.block(1);
     R.set_ds_word(P::ds::blend_weight, blend);
-    R.block(5);
-    bool excluded = R.ds_word(P::ds::head_tracking) != 0 &&
-                    ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::view_from_opponent)) != 0;
-    if (R.ds_word(P::ds::base_layer_off) == 0 && !excluded)
+    // The exclusion: the tracking word's CMP and JZ, then the side (CMP
+    // with the player's record, JNZ, MOV AX,1 and a JMP, or XOR AX,AX), the
+    // view word's XOR and the jump.
+    const bool tracking = R.ds_word(P::ds::head_tracking) != 0;
+    const uint32_t exclusion = 2 + (tracking ? (record == P::ds::player_boxer ? 4 : 3) + 2 : 0);
+    bool excluded = tracking && ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::view_from_opponent)) != 0;
+    // The base layer's switch (CMP, JNZ), then the exclusion.
+    const bool base_off = R.ds_word(P::ds::base_layer_off) != 0;
+    R.block(2 + (base_off ? 0 : exclusion));
+    if (!base_off && !excluded)
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
-    R.block(3);
+    // The sway's switch, the contest's word (CMP, JNZ), then the exclusion.
+    const bool sway_off = R.ds_word(P::ds::sway_layer_off) != 0, still = R.ds_word(P::ds::phase_still) != 0;
+    R.block(2 + (sway_off ? 0 : 2 + (still ? 0 : exclusion)));
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
         // The phase's PUSH and CALL; ADD SP, the size's PUSH, PUSH AX and
         // CALL; ADD SP and the centre's ADD.

@@ -445,4 +445,39 @@ TYPED_TEST(FightPose, TheSlotLoopChargesEachSlotsTestsAndPollsGoingBack) {
         << "the call at block " << at[0];
 }
 
+// The composer's head: the phase's test, the blend by phase (the quotient's
+// result, the record again, the complement), the blend's store, then each
+// layer's switch with the exclusion's tests where the switch lets them run.
+TYPED_TEST(FightPose, TheComposersBlendAndSwitchesChargeByPath) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player, OPPONENT = Boxers<P>::opponent;
+    struct Case {
+        const char* way;
+        uint16_t record, phase, base_off, sway_off, tracking;
+        std::vector<uint64_t> first;
+    } cases[] = {
+        {"phase 2, both off", PLAYER, 2, 1, 1, 0, {5, 3, 1, 2, 2}},
+        {"phase 1: the quotient as it is", PLAYER, 1, 1, 1, 0, {5, 3, 3, 1, 4, 1, 2, 2}},
+        {"phase 3: the complement", PLAYER, 3, 1, 1, 0, {5, 3, 3, 1, 6, 1, 2, 2}},
+        {"the base on, the player excluded", PLAYER, 2, 0, 1, 1, {5, 3, 1, 10, 2}},
+        {"the sway on, the opponent kept", OPPONENT, 2, 1, 0, 1, {5, 3, 1, 2, 11}},
+    };
+    for (const Case& c : cases) {
+        Compose<P> d;
+        set(d.m, c.record, 0x74, c.phase);
+        set(d.m, c.record, 0x52, 8);
+        d.m.set_ds_word(P::ds::base_layer_off, c.base_off);
+        d.m.set_ds_word(P::ds::sway_layer_off, c.sway_off);
+        d.m.set_ds_word(P::ds::wobble_layer_off, 1);
+        d.m.set_ds_word(P::ds::head_tracking, c.tracking);
+        CallLog log;
+        watch(d.m, log, P::Rid::m3d_div_q14, "ww", [] { cpu_regs.AX = 0x1000; });
+        EntryCharge charge;
+        ASSERT_TRUE(d.m.call(P::Rid::fight_boxer_compose_pose, {c.record, POSE}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), c.first.size()) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.first.size())), c.first) << c.way;
+    }
+}
+
 }  // namespace
