@@ -157,7 +157,9 @@ void fight_boxer_compose_pose() {
         uint16_t row = uint16_t(scaled + R.ds_word(P::ds::wobble_centre));
         apply_layer(R, P::ds::wobble_layer, P::ds::wobble_frames, row, pose);
     }
-    R.block(3);
+    // The motion layer's switch (CMP, JNZ), then the record back into BX
+    // and the amount's CMP and JZ.
+    R.block(R.ds_word(P::ds::motion_layer_off) != 0 ? 2 : 5);
     // Each scaled layer: its factor's loads, PUSHes and CALL before the
     // product, the ADD SP after it.
     auto scaled_layer = [&](uint16_t layer, uint16_t frames, uint16_t scale, uint16_t v, uint16_t before) {
@@ -169,13 +171,16 @@ void fight_boxer_compose_pose() {
     if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
         scaled_layer(P::ds::motion_layer, P::ds::motion_frames, P::ds::motion_scale,
                      uint16_t(get(rec::motion_amount) + 0x2000), 5);
-    R.block(3);
     int16_t side = s16(get(rec::motion_a));
+    // The record back into BX, the side's CMP with 0 and JLE, then CMP and
+    // JGE for the other side; after the first side's layer a JMP past the
+    // other; the record into BX again and the depth's CMP and JZ.
+    R.block(side > 0 ? 3 : 5);
     if (side > 0)  // MOV AX and PUSH, PUSH the scale, CALL
         scaled_layer(P::ds::side_plus_layer, P::ds::side_plus_frames, P::ds::side_plus_scale, uint16_t(side), 4);
     else if (side < 0)  // MOV AX, NEG, PUSH, PUSH the scale, CALL
         scaled_layer(P::ds::side_minus_layer, P::ds::side_minus_frames, P::ds::side_minus_scale, uint16_t(-side), 5);
-    R.block(2);
+    R.block((side > 0 ? 1 : 0) + 3);
     if (get(rec::motion_b) != 0)  // PUSH the word, PUSH the scale, CALL
         scaled_layer(P::ds::depth_layer, P::ds::depth_frames, P::ds::depth_scale, get(rec::motion_b), 3);
     R.block(2);

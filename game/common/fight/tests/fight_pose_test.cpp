@@ -480,4 +480,51 @@ TYPED_TEST(FightPose, TheComposersBlendAndSwitchesChargeByPath) {
     }
 }
 
+// The later switches: the motion layer's (the record loaded again for its
+// amount), the two sides' tests by sign (a JMP past the other after the
+// first), the depth's; each loads the record again after the layers' calls.
+TYPED_TEST(FightPose, TheMotionSideAndDepthTestsChargeByPath) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    struct Case {
+        const char* way;
+        uint16_t motion_off, side;
+        std::vector<uint64_t> from_wobble;
+    } cases[] = {
+        {"motion off, no side, no depth", 1, 0, {2, 2, 5, 3, 2}},
+        {"motion on, still", 0, 0, {2, 5, 5, 3, 2}},
+        {"leaning to the minus side", 1, 0xF000, {2, 2, 5, 5}},
+        {"leaning to the plus side", 1, 0x1000, {2, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        Compose<P> d;
+        for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) d.m.set_ds_word(w, 1);
+        d.m.set_ds_word(P::ds::motion_layer_off, c.motion_off);
+        set(d.m, PLAYER, 0x84, c.side);
+        CallLog log;
+        watch_products(d.m, log);
+        EntryCharge charge;
+        d.run();
+        const std::vector<uint64_t> all = charge.charges();
+        // The phase's test, the blend's two, the base's and the sway's switch.
+        ASSERT_GE(all.size(), 5 + c.from_wobble.size()) << c.way;
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + 5, all.begin() + 5 + long(c.from_wobble.size())), c.from_wobble)
+            << c.way;
+    }
+    // After the plus side's layer: its JMP, the depth's test.
+    Compose<P> d;
+    for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) d.m.set_ds_word(w, 1);
+    d.m.set_ds_word(P::ds::motion_layer_off, 1);
+    d.m.set_ds_word(P::ds::slot_layers_off, 1);
+    set(d.m, PLAYER, 0x84, 0x1000);
+    CallLog log;
+    watch_products(d.m, log);
+    EntryCharge charge;
+    d.run();
+    const std::vector<uint64_t> all = charge.charges();
+    ASSERT_GE(all.size(), 4u);
+    // The depth's 1 + 3, the slot switch's 2, no punch: its test and the exit.
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - 4, all.end()), (std::vector<uint64_t>{4, 2, 2, 2}));
+}
+
 }  // namespace
