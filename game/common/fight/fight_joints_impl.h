@@ -239,7 +239,9 @@ template <class P>
 void fight_scale_pose() {
     Here<P> R{P::Rid::fight_scale_pose};
     R.enter(2);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,2; each factor's MOV AX and store; the
+    // count's MOV [BP-2],0.
+    R.block(10);
     R.set_ds_word(P::ds::pose_scale_x, R.arg(1));
     R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
     R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
@@ -274,10 +276,14 @@ void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
     R.enter(2);
     R.push_regs(Reg::SI);
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, MOV [BP-2],0.
+    R.block(5);
     R.set_local(-2, 0);
     uint16_t at = R.arg(0);
     for (uint16_t j = 0;;) {
-        R.block(3);
+        // The pose word into SI, NEG [SI], the count's INC, the pose word's
+        // ADD 6, the count's CMP with 23 and JL back.
+        R.block(6);
         R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
         R.set_local(-2, ++j);
         at = uint16_t(at + 6);

@@ -10,6 +10,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -222,7 +223,7 @@ TYPED_TEST(FightJoints, EachJointsScalerCallChargesItsPushCs) {
     std::vector<uint64_t> gaps{at[0] - before};
     for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1]);
     std::vector<uint64_t> want(23, 5 + 4);
-    want[0] = 6 + 4;  // the frame and the factors' stores first
+    want[0] = 10 + 4;  // the frame, the factors' loads and stores and the count's 0 first
     EXPECT_EQ(gaps, want);
 }
 
@@ -298,6 +299,19 @@ TYPED_TEST(FightJoints, MirroringPollsAfterEachJointButTheLast) {
     for (long j = 1; j <= 22; j++) joints.push_back(j);
     EXPECT_EQ(seen, joints);
     EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * 22)), 0xFF00);
+}
+
+// The mirroring's frame (PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the
+// count's 0), each joint's six (the pose word into SI, NEG, the count's INC,
+// the pose word's ADD, CMP, JL) and the four of its exit.
+TYPED_TEST(FightJoints, MirroringChargesItsFrameEachJointAndItsExit) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::fight_update_figures, {uint16_t(0x6100)}).returned);
+    std::vector<uint64_t> want(25, 6);
+    want.front() = 5, want.back() = 4;
+    EXPECT_EQ(charge.charges(), want);
 }
 
 // While nothing looks on, the pose's scaling runs its joints' steps in line
