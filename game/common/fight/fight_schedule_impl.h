@@ -206,43 +206,65 @@ void fight_advance_clock() {
     using namespace fight_schedule_detail;
     Here<P> R{P::Rid::fight_advance_clock};
     R.enter(0);
+    // Both ways out at once jump to POP BP, RETF.
+    auto out = [&R] {
+        R.block(2);
+        R.leave_ret_far();
+    };
+    // PUSH BP, MOV BP,SP, the still word's CMP and JNZ; the halt word's.
     R.block(4);
     const uint16_t ticks = R.arg(0);
-    if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
-    R.block(6);
+    if (R.ds_word(P::ds::phase_still) != 0) return out();
+    R.block(2);
+    if (R.ds_word(P::ds::action_halted) != 0) return out();
     // 32-bit sums wrap as the 8086's do; the compare is signed.
     const uint32_t clock = R.ds_dword(P::ds::fight_clock) + uint32_t(int32_t(int16_t(ticks)));
     R.set_ds_dword(P::ds::fight_clock, clock);
     const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
-    if (int32_t(clock) >= int32_t(limit + 1000u)) {
-        R.block(5);
+    const uint32_t end = limit + 1000u;
+    // The ticks' MOV, CWD, ADD and ADC into the clock; the limit's two
+    // words loaded, ADD 1000 and ADC 0; the high words' CMP with JL (a
+    // clock above the end's high word ends the round) and JG, and on equal
+    // high words the low words' CMP and JA.
+    const int16_t end_hi = int16_t(end >> 16), clock_hi = int16_t(clock >> 16);
+    R.block(8 + (end_hi < clock_hi ? 2 : end_hi > clock_hi ? 3 : 5));
+    if (int32_t(clock) >= int32_t(end)) {
+        // The limit's two words loaded and stored; MOV AX,3, PUSH AX, PUSH
+        // CS, CALL.
+        R.block(8);
         R.set_ds_dword(P::ds::fight_clock, limit);
         R.call_far(P::Rid::fight_set_phase, PHASE_ROUND_OVER);
-        R.block(2);
+        R.block(3);  // POP CX, the replay flag's CMP and JZ
         if (R.ds_word(P::ds::replay_flag) != 0) {
-            R.block(1);  // PUSH CS before the CALL
+            R.block(2);  // PUSH CS, CALL
             R.call_far(P::Rid::fight_pause_off);
         }
     }
-    R.block(2);
+    R.block(2);  // the count's CMP and JZ
     if (R.ds_word(P::ds::countdown_active) != 0) {
-        while (int16_t(R.ds_word(P::ds::countdown)) < 0) {
+        for (;;) {
+            // The timer's CMP and JGE out, then PUSH CS, CALL.
+            if (int16_t(R.ds_word(P::ds::countdown)) >= 0) {
+                R.block(2);
+                break;
+            }
             R.block(4);
             R.call_far(P::Rid::fight_countdown_step);
-            R.block(2);
+            R.block(2);  // the halt word's CMP and JNZ out
             if (R.ds_word(P::ds::action_halted) != 0) break;
+            R.block(1);  // JMP back to the timer's test
             R.poll();
         }
     }
+    // MOV AX, ADD into the round's ticks, CMP with 1000, JLE.
     R.block(4);
     const uint16_t round = uint16_t(R.ds_word(P::ds::round_ticks) + ticks);
     R.set_ds_word(P::ds::round_ticks, round);
     if (int16_t(round) > int16_t(ROUND_SECOND)) {
-        R.block(1);  // PUSH CS before the CALL
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::fight_round_clock);
     }
-    R.block(1);
-    R.leave_ret_far();
+    out();
 }
 
 // Moves a replay to the given fight time (not past the replay's entry).

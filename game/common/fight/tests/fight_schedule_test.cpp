@@ -361,8 +361,43 @@ TYPED_TEST(FightAdvanceClock, EachCallIntoItsOwnSegmentChargesPushCs) {
         m.set_ds_word(P::ds::round_ticks, 1000);
         ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {10}).returned);
         EXPECT_EQ(log.names().size(), replay ? 4u : 3u);
-        EXPECT_EQ(fight_test::blocks_before(charge, at), replay ? (std::vector<uint64_t>{5, 1, 4, 1}) : (std::vector<uint64_t>{5, 4, 1}))
+        EXPECT_EQ(fight_test::blocks_before(charge, at), replay ? (std::vector<uint64_t>{8, 2, 4, 2}) : (std::vector<uint64_t>{8, 4, 2}))
             << replay;
+    }
+}
+
+// Every way through charges its steps: the frame and the two tests (a way
+// out at once its POP BP, RETF), the clock's sum, the end's sum and its
+// compare by path (2, 3 or 5), the round's end, each count step's test,
+// call, halt test and jump back and the last test, the round's ticks and
+// their call, and the exit.
+TYPED_TEST(FightAdvanceClock, ChargesEachWayThroughItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t still, halted, active, timer, round_ticks;
+        uint32_t clock;
+        uint64_t cycles;
+    } cases[] = {
+        {"still", 1, 0, 0, 0, 0, 100, 4 + 2},
+        {"halted", 0, 1, 0, 0, 0, 100, 4 + 2 + 2},
+        {"a plain frame", 0, 0, 0, 0, 0, 100, 6 + 8 + 3 + 2 + 4 + 2},
+        {"the round clock's second", 0, 0, 0, 0, 995, 100, 6 + 8 + 3 + 2 + 4 + 2 + 2},
+        {"three count steps", 0, 0, 1, uint16_t(-2500), 0, 100, 6 + 8 + 3 + 2 + 3 * 7 + 2 + 4 + 2},
+        {"the round's end, equal high words", 0, 0, 0, 0, 0, 180995, 6 + 8 + 5 + 8 + 3 + 2 + 4 + 2},
+        {"the round's end, a later high word", 0, 0, 0, 0, 0, 0x30000, 6 + 8 + 2 + 8 + 3 + 2 + 4 + 2},
+    };
+    for (const Case& k : cases) {
+        Clock<P> c;
+        c.m.set_ds_word(P::ds::phase_still, k.still);
+        c.m.set_ds_word(P::ds::action_halted, k.halted);
+        c.m.set_ds_word(P::ds::countdown_active, k.active);
+        c.m.set_ds_word(P::ds::countdown, k.timer);
+        c.m.set_ds_word(P::ds::round_ticks, k.round_ticks);
+        c.m.set_ds_dword(P::ds::fight_clock, k.clock);
+        const uint64_t before = cpu_cycles;
+        c.run(10);
+        EXPECT_EQ(cpu_cycles - before, k.cycles) << k.name;
     }
 }
 
