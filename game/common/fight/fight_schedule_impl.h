@@ -324,7 +324,10 @@ void fight_boxer_update() {
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_update};
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record (MOV AX,244, IMUL
+    // the side, ADD, MOV SI,AX); the other record's CMP, jump and MOV into
+    // DI; the step's MOV and ADD into the budget; the side's CMP and JZ.
+    R.block(15);
     const uint16_t i = R.arg(0);
     const uint16_t rec = record_of<P>(i);
     const uint16_t other = i == 0 ? P::ds::opponent_boxer : P::ds::player_boxer;
@@ -334,12 +337,16 @@ void fight_boxer_update() {
         R.block(3);
         R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) - step));
     }
-    R.block(8);
-    // Each phase takes its rate's sum and is then brought into range in place.
-    store_then_wrap(R, uint16_t(rec + r::phase_a),
-                    uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + R.ds_word(uint16_t(rec + r::phase_a_rate))));
-    store_then_wrap(R, uint16_t(rec + r::phase_b),
-                    uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + R.ds_word(uint16_t(rec + r::phase_b_rate))));
+    // Each phase takes its rate's sum (MOV, ADD) and is then brought into
+    // range in place: CMP and JLE, then SUB and JMP above +512, or CMP and
+    // JGE and below -512 the ADD to the high byte.
+    const auto wrap = [](uint16_t v) -> uint32_t { return int16_t(v) < -0x200 ? 5 : 4; };
+    const uint16_t sum_a = uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + R.ds_word(uint16_t(rec + r::phase_a_rate)));
+    R.block(2 + wrap(sum_a));
+    store_then_wrap(R, uint16_t(rec + r::phase_a), sum_a);
+    const uint16_t sum_b = uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + R.ds_word(uint16_t(rec + r::phase_b_rate)));
+    R.block(2 + wrap(sum_b));
+    store_then_wrap(R, uint16_t(rec + r::phase_b), sum_b);
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
         R.block(4);
@@ -402,7 +409,7 @@ void fight_boxer_update() {
         R.block(2);  // ADD SP, the distance's store
         R.set_ds_word(P::ds::boxer_distance, uint16_t(SEPARATION));
     }
-    R.block(2);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -416,46 +423,59 @@ void fight_boxer_turn() {
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_turn};
     R.enter_saving(0, Reg::SI);
-    R.block(6);
-    const uint16_t rec = R.arg(0);
-    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
-    const uint16_t move_turn = R.ds_word(uint16_t(rec + r::move_turn));
-    if (running != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0 && move_turn != 0) {
-        R.block(3);
-        R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + move_turn));
-        R.leave_restoring(Reg::SI);
-        return R.ret_far();
-    }
-    R.block(4);
-    uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) - R.ds_word(uint16_t(rec + r::step)));
-    R.set_ds_word(uint16_t(rec + r::turn_timer), timer);
+    // Every way out ends in POP SI, POP BP, RETF.
     auto done = [&] {
-        R.block(1);
+        R.block(3);
         R.leave_restoring(Reg::SI);
         R.ret_far();
     };
+    const uint16_t rec = R.arg(0);
+    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
+    // Each word is read where its compare stands.
+    const uint16_t layer = running != 0 ? R.ds_word(uint16_t(rec + r::layer_slot)) : 0;
+    const uint16_t move_turn = running != 0 && layer == 0 ? R.ds_word(uint16_t(rec + r::move_turn)) : 0;
+    // PUSH BP, MOV BP,SP, PUSH SI, the record into SI; the three words'
+    // CMP and jump each, as far as the first that fails.
+    R.block(4 + (running == 0 ? 2 : layer != 0 ? 4 : 6));
+    if (running != 0 && layer == 0 && move_turn != 0) {
+        R.block(2);  // MOV AX, ADD into the heading
+        R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + move_turn));
+        return done();
+    }
+    // The step's MOV, the SUB from the timer and its JGE.
+    R.block(3);
+    uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) - R.ds_word(uint16_t(rec + r::step)));
+    R.set_ds_word(uint16_t(rec + r::turn_timer), timer);
     if (int16_t(timer) >= 0) return done();
-    R.block(2);
+    // The reload's ADD; the move's CMP and jump, and while one runs its
+    // turn's.
+    R.block(1 + (running != 0 ? 4 : 2));
     R.set_ds_word(uint16_t(rec + r::turn_timer), uint16_t(timer + TURN_RELOAD));
-    if (running != 0 && move_turn != 0) return done();
+    if (running != 0 && R.ds_word(uint16_t(rec + r::move_turn)) != 0) return done();
     R.block(2);
     if (R.ds_word(P::ds::facing_off) != 0) return done();
     R.block(5);  // two offsets' MOV and PUSH, CALL
     R.call_far(P::Rid::m3d_heading_xz, P::ds::player_position, P::ds::opponent_position);
-    R.block(3);
     const uint16_t a = cpu_regs.AX;
-    R.set_ds_word(P::ds::boxers_heading, a);
     // The line runs from the player to the opponent: the player faces along
     // it and the opponent back against it, as the placement sets them.
-    uint16_t target = rec == P::ds::player_boxer ? a : fight::wrap_angle(uint16_t(a - 0x200));
+    const bool player = rec == P::ds::player_boxer;
+    // ADD SP, the line's store, the record's CMP and jump; the opponent's
+    // SUB and the wrap; the limit's MOV.
+    const auto wrap = [](uint16_t v) -> uint32_t { return int16_t(v) < -0x200 ? 5 : 4; };
+    R.block(2 + 2 + (player ? 0 : 1 + wrap(uint16_t(a - 0x200))) + 1);
+    R.set_ds_word(P::ds::boxers_heading, a);
+    uint16_t target = player ? a : fight::wrap_angle(uint16_t(a - 0x200));
     int16_t limit = 120;
     if (running != 0) {
-        R.block(4);
+        // The move's CMP and jump, the entry into BX, the flags' TEST and JNZ.
+        R.block(5);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
         const uint16_t flags = R.ds_word(uint16_t(m + fight::move::flags));
         if (flags & (fight::move::AIM | fight::move::REACH)) return done();
+        R.block(2);  // TEST, JZ
         if (flags & fight::move::FACE) {
-            R.block(7);  // TEST, JZ, PUSH the aim point, LEA and PUSH the position, CALL
+            R.block(4);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             R.block(2);  // ADD SP, MOV
             target = cpu_regs.AX;
@@ -464,23 +484,31 @@ void fight_boxer_turn() {
             if (R.ds_word(P::ds::action_halted) != 0) return done();
         }
     } else {
-        R.block(4);
+        // The move's CMP and jump; the state's CMP and JNZ for 1, then its
+        // MOV and JMP, or the CMP and JNZ for 3 and its MOV.
         const uint16_t state = R.ds_word(uint16_t(rec + r::step_state));
+        R.block(2 + (state == 3 ? 5 : 4));
         if (state == 1) limit = 90;
         else if (state == 3) limit = 150;
     }
-    R.block(4);
+    R.block(2);  // SUB, JZ
     uint16_t delta = uint16_t(target - R.ds_word(uint16_t(rec + r::heading)));
     if (delta == 0) return done();
     R.block(2);
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
-    R.block(6);
+    // The turn's wrap; its CMP with the limit and JLE, then MOV and JMP, or
+    // the negated limit (MOV, NEG), CMP, JGE and its MOV; the ADD into the
+    // heading and the heading's wrap in place.
+    const uint32_t delta_wrap = wrap(delta);
     delta = fight::wrap_angle(delta);
-    if (int16_t(delta) > limit) delta = uint16_t(limit);
-    else if (int16_t(delta) < -limit) delta = uint16_t(-limit);
+    uint32_t clamp = 6;
+    if (int16_t(delta) > limit) delta = uint16_t(limit), clamp = 4;
+    else if (int16_t(delta) < -limit) delta = uint16_t(-limit), clamp = 7;
+    const uint16_t sum = uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta);
+    R.block(delta_wrap + clamp + 1 + wrap(sum));
     // The turn is added into the heading, which is then brought into range
     // in place.
-    store_then_wrap(R, uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta));
+    store_then_wrap(R, uint16_t(rec + r::heading), sum);
     done();
 }
 

@@ -568,6 +568,40 @@ TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 0);
 }
 
+// The update's straight way (phase 8, nothing due, the boxers apart):
+// the frame, both records, the budget and the side's test (15), each
+// phase's sum and wrap (6), the tests and calls of its steps, the distance's
+// and the exit's POP DI, POP SI, POP BP, RETF.
+TYPED_TEST(FightBoxerUpdate, ChargesItsFrameThePhasesWrapsAndItsExit) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    for (const int16_t phase : {int16_t(0x100), int16_t(0x1F0), int16_t(-0x1F0)}) {
+        Update<P> u;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.m.set_ds_word(PLAYER + 0x50, 30);
+        u.m.set_ds_word(PLAYER + 0x1A, 31);
+        u.m.set_ds_word(PLAYER + 0x7A, uint16_t(phase));
+        u.m.set_ds_word(PLAYER + 0x76, 0x20);
+        u.log.answers["m3d_distance_xz"] = {400};
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+        // Above +512 the wrap is CMP, JLE, SUB, JMP (4), in range CMP, JLE,
+        // CMP, JGE (4); the second phase stays at 0.
+        EXPECT_EQ(cpu_cycles - before, 15u + (2 + 4) + (2 + 4) + 3 + 3 + 3 + 5 + 4 + 5 + 4 + 3 + 3 + 4 + 6 + 4 + 4) << phase;
+    }
+    Update<P> u;
+    u.m.set_ds_word(P::ds::fight_phase, 8);
+    u.m.set_ds_word(PLAYER + 0x50, 30);
+    u.m.set_ds_word(PLAYER + 0x1A, 31);
+    u.m.set_ds_word(PLAYER + 0x7A, uint16_t(-0x1F0));
+    u.m.set_ds_word(PLAYER + 0x76, uint16_t(-0x20));
+    u.log.answers["m3d_distance_xz"] = {400};
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(cpu_cycles - before, 15u + (2 + 5) + (2 + 4) + 3 + 3 + 3 + 5 + 4 + 5 + 4 + 3 + 3 + 4 + 6 + 4 + 4)
+        << "below -512 the wrap's ADD to the high byte is its fifth";
+}
+
 // A phase whose sum leaves -512..512 is stored first and brought into range
 // in place: two writes, the first of the sum.
 TYPED_TEST(FightBoxerUpdate, StoresAPhasesSumBeforeBringingItIntoRange) {
@@ -687,17 +721,64 @@ TYPED_TEST(FightBoxerTurn, TheHeadingsCallIsChargedItsPushesAndAddSp) {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_turn, {PLAYER}).returned);
         EXPECT_EQ(log.lines.size(), running ? 2u : 1u);
-        // To the line's heading: the entry's 6, the timer's 4, its reload's
-        // 2, the facing switch's 2, two offsets' MOV and PUSH and the CALL.
-        // To the aim point's: ADD SP with the stores, the move's flags (4),
-        // TEST, JZ, the point's and the position's pushes and the CALL.
+        // To the line's heading: the frame's 4 and the move's test (the
+        // layer's and the turn's after it while a move runs), the timer's 3,
+        // its reload and the move's test again (with the turn's), the facing
+        // switch's 2, two offsets' MOV and PUSH and the CALL. To the aim
+        // point's: ADD SP, the line's store, the record's test and the
+        // limit's MOV, the move's test, its entry and the flags' TEST and
+        // JNZ, TEST, JZ, the point's and the position's pushes and the CALL.
         ASSERT_EQ(at.size(), running ? 2u : 1u);
-        EXPECT_EQ(at[0] - start, 6u + 4u + 2u + 2u + 5u);
+        EXPECT_EQ(at[0] - start, running ? 4u + 6u + 3u + 5u + 2u + 5u : 4u + 2u + 3u + 3u + 2u + 5u);
         if (running) {
-            EXPECT_EQ(at[1] - at[0], 3u + 4u + 7u);
+            EXPECT_EQ(at[1] - at[0], 5u + 5u + 2u + 4u);
         }
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << running;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << running;
+    }
+}
+
+// Every way through the turn charges its steps: the frame and the move's
+// chain of tests as far as the first that fails, the timer's, the reload
+// and the move's tests again, the facing switch, the line's call, the
+// opponent's half turn and its wrap, the move's flags or the step state's
+// tests, the turn's SUB and the status test, the turn's wrap, the limit's
+// compares by path, the ADD and the heading's wrap, and the exit's three.
+TYPED_TEST(FightBoxerTurn, ChargesEachWayThroughItsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    struct Case {
+        const char* name;
+        uint16_t rec, running, layer, turn, timer, facing_off, status, line;  // timer: after the step
+        uint64_t cycles;
+    } cases[] = {
+        {"the move's own turn", PLAYER, 1, 0, 0x20, 0, 0, 0, 0, 4 + 6 + 2 + 3},
+        {"the timer not yet due", PLAYER, 0, 0, 0, 100, 0, 0, 0, 4 + 2 + 3 + 3},
+        {"a turning move with its layer", PLAYER, 1, 1, 5, 0xFFFF, 0, 0, 0, 4 + 4 + 3 + 5 + 3},
+        {"facing switched off", PLAYER, 0, 0, 0, 0xFFFF, 1, 0, 0, 4 + 2 + 3 + 3 + 2 + 3},
+        {"the player's turn within the limit", PLAYER, 0, 0, 0, 0xFFFF, 0, 0, 0x40,
+         19 + 5 + 6 + 2 + 2 + (4 + 6 + 1 + 4) + 3},
+        {"the opponent's turn at its limit", OPPONENT, 0, 0, 0, 0xFFFF, 0, 0, 0x40,
+         19 + (5 + 1 + 4) + 6 + 2 + 2 + (4 + 7 + 1 + 4) + 3},
+        {"nothing to turn", PLAYER, 0, 0, 0, 0xFFFF, 0, 0, 0, 19 + 5 + 6 + 2 + 3},
+        {"down", PLAYER, 0, 0, 0, 0xFFFF, 0, 1, 0x40, 19 + 5 + 6 + 2 + 2 + 3},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::m3d_heading_xz, "ww");
+        log.answers["m3d_heading_xz"] = {c.line};
+        m.set_ds_word(uint16_t(c.rec + 0x50), 40);
+        m.set_ds_word(uint16_t(c.rec + 0x1C), uint16_t(c.timer + 40));
+        m.set_ds_word(uint16_t(c.rec + 0x5C), c.running);
+        m.set_ds_word(uint16_t(c.rec + 0x6A), c.layer);
+        m.set_ds_word(uint16_t(c.rec + 0x62), c.turn);
+        m.set_ds_word(uint16_t(c.rec + 0x0C), c.status);
+        m.set_ds_word(P::ds::facing_off, c.facing_off);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_turn, {c.rec}).returned) << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.name;
     }
 }
 
