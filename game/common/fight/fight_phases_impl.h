@@ -35,16 +35,24 @@ void fight_place_boxers() {
     Here<P> R{P::Rid::fight_place_boxers};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    // Both ways out end in POP DI, POP SI, POP BP, RETF.
+    auto out = [&R] {
+        R.block(4);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, the two stores, the phase's CMP
+    // and jump.
+    R.block(8);
     R.set_ds_word(uint16_t(P::ds::player_boxer + r::motion_a), 0);
     R.set_ds_word(uint16_t(P::ds::opponent_boxer + r::motion_a), 0);
     const uint16_t phase = R.ds_word(P::ds::fight_phase);
-    if (phase == ROUND_OVER) {
-        R.pop_regs(Reg::DI, Reg::SI);
-        return R.leave_ret_far();
-    }
+    if (phase == ROUND_OVER) return out();
+    R.block(1);  // the index's 0
     for (uint16_t i = 0; i < 2; i++) {
-        R.block(6);
+        // The record, the profile and the style, each a MOV of the size,
+        // IMUL by the index, the ADD and the MOV into SI or the store.
+        R.block(12);
         const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
         const uint16_t prof = uint16_t(P::ds::profiles + fight::PROFILE * i);
         const uint16_t style = uint16_t(P::ds::boxer_styles + fight::PROFILE * i);
@@ -58,23 +66,27 @@ void fight_place_boxers() {
         // The store; PUSH the speed, the constant's MOV and PUSH, CALL.
         R.block(1 + 4);
         fixmul(R, uint16_t(40), R.ds_word(uint16_t(prof + fight::profile::speed)));
-        R.block(6);
+        // A position's three words, each a MOV in and a MOV out.
+        auto place = [&](uint16_t table) {
+            R.block(6);
+            for (uint16_t c = 0; c < 6; c += 2)
+                R.set_ds_word(uint16_t(rec + r::pos_x + c), R.ds_word(uint16_t(table + 6 * i + c)));
+        };
+        // ADD SP, the three stores; the position's index (MOV AX,6, IMUL,
+        // MOV BX,AX).
+        R.block(4 + 3);
         const uint16_t t = cpu_regs.AX;
         R.set_ds_word(uint16_t(rec + r::tick_budget), t);
         R.set_ds_word(uint16_t(rec + r::step), t);
         R.set_ds_word(uint16_t(rec + r::motion_b), 0);
-        auto place = [&](uint16_t table) {
-            R.block(3);
-            for (uint16_t c = 0; c < 6; c += 2)
-                R.set_ds_word(uint16_t(rec + r::pos_x + c), R.ds_word(uint16_t(table + 6 * i + c)));
-        };
         place(P::ds::start_positions);
         set_word(R, uint16_t(rec + r::punch_phase), 2);
         auto pose = [&](uint16_t anim, uint16_t posture) {
             set_word(R, uint16_t(rec + r::anim_entry), anim);
             set_word(R, uint16_t(rec + r::posture), posture);
         };
-        R.block(3);
+        // The phase into BX, CMP with 8 and JA, SHL, the jump through the table.
+        R.block(5);
         switch (phase) {
         case 0: case 5: case 8:
             place(P::ds::phase_positions);
@@ -86,6 +98,7 @@ void fight_place_boxers() {
             break;
         case 2:
             place(P::ds::start_positions);
+            R.block(2);  // the round's CMP and JLE
             if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
             else pose(P::ds::arena_entries, 1);
             break;
@@ -106,14 +119,20 @@ void fight_place_boxers() {
         R.block(3);  // POP CX, the phase's CMP and JNZ
         if (phase == 2) {
             R.block(1);  // the count's MOV
+            // The count is tested after each call: the jump back follows
+            // every recovery but the last.
             for (int k = 0; k < 50; k++) {
                 R.block(3);  // PUSH SI, PUSH CS, CALL
                 R.call_far(P::Rid::fight_boxer_recover, rec);
                 R.block(4);  // POP CX, INC, CMP, JL
-                R.poll();
+                if (k < 49) R.poll();
             }
         }
-        R.block(12);
+        // The two stores; the style into BX, the mirror word's MOV and its
+        // store; the index into BX, SHL and the view word's store; the
+        // profile into BX, the speed's MOV and store; the status's store;
+        // the CALL.
+        R.block(13);
         R.set_ds_word(uint16_t(rec + r::recover_timer), RECOVER_TIMER);
         R.set_ds_word(uint16_t(rec + r::hit_word), 0);
         const uint16_t mirror = R.ds_word(uint16_t(style + fight::profile::mirror));
@@ -122,7 +141,9 @@ void fight_place_boxers() {
         R.set_ds_word(uint16_t(rec + r::base_step), R.ds_word(uint16_t(prof + fight::profile::speed)));
         R.set_ds_word(uint16_t(rec + r::status), 0);
         R.call_far(P::Rid::draw3d_select_palette_set);
-        R.block(14);
+        // The six stores, the speed again (MOV BX, MOV, store), the count's
+        // store and the five slots' free bytes.
+        R.block(15);
         R.set_ds_word(uint16_t(rec + r::phase_a), 0);
         R.set_ds_word(uint16_t(rec + r::phase_b), 0);
         R.set_ds_word(uint16_t(rec + r::motion_a), 0);
@@ -142,19 +163,20 @@ void fight_place_boxers() {
         R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_recover, rec);
         R.block(4);  // POP CX, INC, CMP, JL
-        R.poll();
+        if (i == 0) R.poll();
     }
-    R.block(3);
+    // The phase's CMP with 0 and JZ, and for any other its CMP with 1 and
+    // JNZ; the two headings' stores, or PUSH CS and the CALL.
+    R.block(phase == 0 ? 2 : 4);
     if (phase == 0 || phase == 1) {
+        R.block(2);
         R.set_ds_word(uint16_t(P::ds::player_boxer + r::heading), FACING_X);
         R.set_ds_word(uint16_t(P::ds::opponent_boxer + r::heading), FACING_X);
     } else {
-        R.block(1);  // PUSH CS before the CALL
+        R.block(2);
         R.call_far(P::Rid::fight_measure_distance);
     }
-    R.block(1);
-    R.pop_regs(Reg::DI, Reg::SI);
-    R.leave_ret_far();
+    out();
 }
 
 // Enters fight phase n: places the boxers and sets the phase up.
@@ -163,7 +185,9 @@ void fight_set_phase() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_set_phase};
     R.enter(2);
-    R.block(7);
+    // PUSH BP, MOV BP,SP, SUB SP,2; the three words' zeros, the phase's MOV
+    // AX and store, the flag's 1 at [BP-2]; PUSH CS, CALL.
+    R.block(11);
     const uint16_t n = R.arg(0);
     R.set_ds_word(P::ds::phase_still, 0);
     R.set_ds_word(P::ds::count_hold_off, 0);
@@ -199,7 +223,9 @@ void fight_set_phase() {
         set_word(R, P::ds::phase_still, 1);
         call(P::Rid::fight_pause_on);
     };
-    R.block(3);  // POP CX, the phase's CMP and jump
+    // POP CX, the phase into BX, CMP with 9 and JA; SHL and the jump
+    // through the table.
+    R.block(n > LAST_PHASE ? 4 : 6);
     switch (n) {
     case 0:
         set_word(R, P::ds::halt_word, 0);
@@ -232,6 +258,7 @@ void fight_set_phase() {
         demo_off_recording();
         call(P::Rid::fight_boxer_face_opponent, P::ds::player_boxer);
         call(P::Rid::fight_boxer_face_opponent, P::ds::opponent_boxer);
+        R.block(1);  // the flag's 0 at [BP-2]
         R.set_local(-2, 0);
         break;
     case 4:
@@ -269,7 +296,7 @@ void fight_set_phase() {
         R.call_far(P::Rid::ctl_set_step, STEP_WORD);
         R.block(1);  // POP CX
     }
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -280,7 +307,7 @@ void fight_init() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_init};
     R.enter(0);
-    R.block(2);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
     R.call_far(P::Rid::fight_reset_boxers);
     R.block(5);  // the count's store, XOR AX,AX, PUSH AX, PUSH CS, CALL
     R.set_ds_word(P::ds::round_counter, 0);
@@ -292,7 +319,9 @@ void fight_init() {
     const uint16_t d = uint16_t(x0 - x1);
     const uint16_t a = int16_t(d) < 0 ? uint16_t(-d) : d;
     if (int16_t(a) > int16_t(HEIGHT_GAP)) {
-        R.block(8);
+        // The sum (MOV, ADD, SHR), the difference's test and jump, each
+        // height's LEA and store, and the JMP over the other order.
+        R.block(int16_t(d) > 0 ? 10 : 9);
         const uint16_t m = uint16_t(uint16_t(x0 + x1) >> 1);
         if (int16_t(d) > 0) {
             x0 = uint16_t(m + HALF_GAP);
@@ -304,7 +333,7 @@ void fight_init() {
         R.set_ds_word(h0, x0);
         R.set_ds_word(h1, x1);
     }
-    R.block(2);
+    R.block(4);  // the clock's two stores, POP BP, RETF
     R.set_ds_word(uint16_t(P::ds::fight_clock + 2), 0);
     R.set_ds_word(P::ds::fight_clock, 0);
     R.leave_ret_far();
@@ -328,7 +357,7 @@ void fight_start_round() {
         const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * i);
         for (uint16_t f : {st::thrown_round, st::landed_round, st::knockdowns_round, st::result_a, st::warnings_round})
             R.set_ds_word(uint16_t(s + f), 0);
-        R.poll();
+        if (i == 0) R.poll();  // the JL back after the first record only
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();

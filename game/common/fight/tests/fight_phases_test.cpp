@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -108,6 +110,35 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         std::vector<std::string> want{"fight_place_boxers()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"};
         want.insert(want.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(log.lines, want) << "phase " << c.n;
+    }
+}
+
+// The set-up's way through: the frame, step 1's stores and the placement's
+// call (11), the detail limit's (3), the case table's jump (6; 4 when the
+// phase is past it), each case's stores and calls, the flag's test, the
+// step's call and the exit's MOV SP,BP, POP BP, RETF.
+TYPED_TEST(FightSetPhase, ChargesEachWayThroughItsSteps) {
+    using P = TypeParam;
+    const std::pair<uint16_t, uint64_t> cases[] = {
+        {9, 11 + 3 + 6 + 2 + 4 + 3},
+        {10, 11 + 3 + 4 + 2 + 4 + 3},
+        {7, 11 + 3 + 6 + (1 + 2 + 1) + 2 + 4 + 3},
+        // The round's end, the two controls, both corners, the flag's 0;
+        // no step's call after the flag's test.
+        {3, 11 + 3 + 6 + (2 + 4 + 4 + 2 * 5 + 1) + 2 + 3},
+    };
+    for (const auto& [n, cycles] : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::fight_end_round, P::Rid::fight_reset_boxers})
+            watch(m, log, id, "");
+        for (typename P::Rid id :
+             {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo, P::Rid::ctl_set_step})
+            watch(m, log, id, "n");
+        watch(m, log, P::Rid::fight_boxer_face_opponent, "w");
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {n}).returned) << n;
+        EXPECT_EQ(cpu_cycles - before, cycles) << "phase " << n;
     }
 }
 
@@ -220,10 +251,10 @@ TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
         CallStretches stretches(p.log);
         p.run();
         // Each record's step: the contact word's store, the speed's PUSH, the
-        // constant's MOV and PUSH and the CALL before it; ADD SP, the stores
-        // after.
+        // constant's MOV and PUSH and the CALL before it; ADD SP, the three
+        // stores and the position's index after.
         EXPECT_EQ(fight_test::around_products(charge, at),
-                  (std::vector<std::pair<uint64_t, uint64_t>>{{5, 6}, {5, 6}})) << c.phase;
+                  (std::vector<std::pair<uint64_t, uint64_t>>{{5, 7}, {5, 7}})) << c.phase;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.phase;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.phase;
         EXPECT_EQ(p.m.byte(P::dgroup, PAST), 0xA5) << "only the five slots are freed";
@@ -253,6 +284,43 @@ TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
             EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x04)), c.measured ? 0x77 : 0xFF00) << c.phase;
         }
         EXPECT_EQ(p.log.count("fight_measure_distance()"), c.measured ? 1u : 0u) << c.phase;
+    }
+}
+
+// Phase 3 charges its frame, the two stores, the phase's test and the
+// exit's four; phase 0 each record's pointers, the profile's copy, the
+// product's call, the stores, both placements, the case table's jump, the
+// calls and the slots, and after both the phase's test, the headings'
+// stores and the exit. The recovery loops poll where they jump back: 49
+// times for each boxer in phase 2, once between the boxers.
+TYPED_TEST(FightPlaceBoxers, ChargesEachWayAndPollsOnlyWhereItJumpsBack) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t phase;
+        uint64_t cycles;  // 0: not pinned
+        size_t polls;
+    } cases[] = {{3, 8 + 4, 0}, {0, 9 + 2 * (68 + 13 + 1 + 5 + 8 + 6 + 13 + 15 + 11 + 4) + 4 + 4, 1}, {2, 0, 2 * 49 + 1}};
+    for (const Case& c : cases) {
+        Place<P> p(c.phase);
+        fight_test::watch_products(p.m, p.log);
+        PollTrail trail(p.m.traces);
+        const uint64_t before = cpu_cycles;
+        p.run();
+        if (c.cycles) {
+            EXPECT_EQ(cpu_cycles - before, c.cycles) << c.phase;
+        }
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.phase;
+    }
+    // The last two blocks: the tests and the headings' stores (phase 0 or
+    // 1) or PUSH CS and the CALL, then the exit.
+    for (const auto& [phase, tests] : {std::pair<uint16_t, uint64_t>{0, 2}, {1, 4}, {4, 4}}) {
+        Place<P> p(phase);
+        fight_test::watch_products(p.m, p.log);
+        EntryCharge charge;
+        p.run();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - 3, all.end()), (std::vector<uint64_t>{tests, 2, 4})) << phase;
     }
 }
 
@@ -309,6 +377,41 @@ TYPED_TEST(FightInit, ThePhasesCallIsChargedItsStoreAndPush) {
     ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
     ASSERT_EQ(at.size(), 2u);
     EXPECT_EQ(at[1] - at[0], 5u);
+}
+
+// The heights' way: the frame and the first call (4), the count and the
+// phase's call (5), POP CX, the difference, its magnitude and the compare
+// (10), for a pair too far apart the sum, the sign's test, the two LEAs and
+// stores and a JMP over the other order where d > 0, and the clock's two
+// stores with POP BP and RETF (4).
+TYPED_TEST(FightInit, ChargesItsFrameTheHeightsByPathAndItsExit) {
+    using P = TypeParam;
+    const std::tuple<uint16_t, uint16_t, uint64_t> cases[] = {
+        {0x4000, 0x4700, 4 + 5 + 10 + 4}, {0x4800, 0x4000, 4 + 5 + 10 + 10 + 4}, {0x4000, 0x4800, 4 + 5 + 10 + 9 + 4}};
+    for (const auto& [x0, x1, cycles] : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::fight_reset_boxers, "");
+        watch(m, log, P::Rid::fight_set_phase, "n");
+        m.set_ds_word(uint16_t(P::ds::profiles + 0x16), x0);
+        m.set_ds_word(uint16_t(P::ds::profiles + 102 + 0x16), x1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
+        EXPECT_EQ(cpu_cycles - before, cycles) << std::hex << x0 << " " << x1;
+    }
+}
+
+// The records' loop tests its index after each record: one jump back, one poll.
+TYPED_TEST(FightStartRound, PollsOnlyOnItsOneJumpBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::fight_set_phase, "n");
+    PollTrail trail(m.traces, [&m] { return long(m.ds_word(uint16_t(P::ds::player_stats + 116))); });
+    m.set_ds_word(uint16_t(P::ds::player_stats + 116), 9);
+    ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
+    ASSERT_EQ(trail.polls.size(), 1u);
+    EXPECT_EQ(trail.polls[0].seen, 9) << "between the records, the second not yet cleared";
 }
 
 TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
