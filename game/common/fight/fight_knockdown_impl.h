@@ -295,57 +295,93 @@ void fight_countdown_step() {
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
-    R.block(5);
+    // A statistics word of boxer k: MOV AX,116, IMUL, MOV BX,AX and the
+    // store or INC through BX.
+    auto stats_word = [&](uint16_t k, uint16_t field) {
+        R.block(4);
+        return uint16_t(stats_of<P>(k) + field);
+    };
+    R.block(5);  // PUSH BP, MOV BP,SP, PUSH SI, the count's CMP with 1 and JNZ
     const uint16_t n = R.ds_word(P::ds::count);
     const uint16_t d = R.ds_word(P::ds::downed_boxer);
-    const uint16_t o = d == 0 ? 1 : 0;
-    if (n == COUNT_CUE) R.call_far(P::Rid::game_load_and_play_effect, EFFECT_COUNT);
-    R.block(2);
+    if (n == COUNT_CUE) {
+        R.block(3);  // MOV AX,99, PUSH AX, CALL
+        R.call_far(P::Rid::game_load_and_play_effect, EFFECT_COUNT);
+        R.block(1);  // POP CX
+    }
+    R.block(2);  // the count's CMP with 10 and JNZ
     if (n == COUNT_OUT) {
-        R.block(2);
-        R.set_ds_word(uint16_t(stats_of<P>(d) + fight::stats::result_c), 1);
-    } else if (n == COUNT_OVER) {
-        R.block(4);  // CMP, JNZ, PUSH CS, CALL
-        R.call_far(P::Rid::fight_halt_action);
-        return done();
+        R.set_ds_word(stats_word(d, fight::stats::result_c), 1);
+        R.block(1);  // JMP to the advance
     } else {
-        R.block(6);
-        if (int16_t(n) > 2 && R.ds_word(P::ds::count_hold_off) == 0 &&
-            R.ds_word(uint16_t(P::ds::computer_flags + 2 * o)) == 0 &&
-            int16_t(R.ds_word(P::ds::boxer_distance)) < HOLD_DISTANCE) {
-            R.block(4);
+        R.block(2);  // CMP with 11, JNZ
+        if (n == COUNT_OVER) {
+            R.block(2);  // PUSH CS, CALL
+            R.call_far(P::Rid::fight_halt_action);
+            return done();
+        }
+        // The hold's tests, each a CMP and its jump, as far as the first
+        // that fails: the count above 2, the hold switch, the standing
+        // boxer's control word (the other index into SI: CMP, jump, MOV,
+        // and a JMP over the 0; then MOV BX,SI, SHL, CMP, JNZ), the distance.
+        R.block(2);
+        bool hold = int16_t(n) > 2;
+        uint16_t o = 0;
+        if (hold) {
+            R.block(2);
+            hold = R.ds_word(P::ds::count_hold_off) == 0;
+        }
+        if (hold) {
+            o = d == 0 ? 1 : 0;
+            R.block((d == 0 ? 4 : 3) + 4);
+            hold = R.ds_word(uint16_t(P::ds::computer_flags + 2 * o)) == 0;
+        }
+        if (hold) {
+            R.block(2);
+            hold = int16_t(R.ds_word(P::ds::boxer_distance)) < HOLD_DISTANCE;
+        }
+        if (hold) {
+            R.block(1);  // the timer's ADD
             R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + HOLD));
             const uint16_t stage = R.ds_word(P::ds::warning_stage);
             const bool quiet = R.ds_word(P::ds::replay_searching) != 0;
-            // The stage's store and the search flag's test; unless quiet, the
-            // message's MOV AX, PUSH AX, PUSH the standing boxer, CALL.
-            R.block(3);
-            if (!quiet) R.block(4);
-            if (stage == 2) {
-                R.set_ds_word(P::ds::warning_stage, 3);
-                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(2));
+            // The stage's CMP with 2 and JNZ, for any other its CMP with 1
+            // and JNZ.
+            R.block(stage == 2 ? 2 : 4);
+            // Unless quiet: the message's MOV AX, PUSH AX, PUSH SI, CALL,
+            // then ADD SP.
+            auto message = [&](uint16_t which) {
+                R.block(2);  // the search flag's CMP and JNZ
+                if (quiet) return;
                 R.block(4);
-                R.set_ds_word(uint16_t(stats_of<P>(o) + fight::stats::result_a), 1);
+                R.call_far(P::Rid::show_post_message_line, o, which);
+                R.block(1);
+            };
+            if (stage == 2) {
+                R.block(1);
+                R.set_ds_word(P::ds::warning_stage, 3);
+                message(2);
+                R.set_ds_word(stats_word(o, fight::stats::result_a), 1);
+                R.block(2);  // PUSH CS, CALL
                 R.call_far(P::Rid::fight_halt_action);
             } else if (stage == 1) {
+                R.block(1);
                 R.set_ds_word(P::ds::warning_stage, 2);
-                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(1));
-                R.block(3);
+                message(1);
+                R.block(2);  // the replay flag's CMP and JNZ
                 if (R.ds_word(P::ds::replay_flag) == 0) {
-                    const uint16_t w = uint16_t(stats_of<P>(o) + fight::stats::warnings_round);
+                    const uint16_t w = stats_word(o, fight::stats::warnings_round);
                     R.set_ds_word(w, uint16_t(R.ds_word(w) + 1));
                 }
             } else {
-                if (!quiet) {
-                    R.call_far(P::Rid::show_post_message_line, o, uint16_t(0));
-                    R.block(1);  // ADD SP
-                }
+                message(0);
                 R.block(1);
                 R.set_ds_word(P::ds::warning_stage, 1);
             }
             return done();
         }
     }
+    // The count's MOV, INC and store, the stage's 0 and the timer's ADD.
     R.block(5);
     R.set_ds_word(P::ds::count, uint16_t(n + 1));
     R.set_ds_word(P::ds::warning_stage, 0);

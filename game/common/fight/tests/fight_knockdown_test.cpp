@@ -137,11 +137,11 @@ TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
         std::vector<uint64_t> last;  // the last charges
     };
     const Case cases[] = {
-        {"the end halts", 11, 0, 0, 100, {2, 4, 4}},
+        {"the end halts", 11, 0, 0, 100, {2, 2, 4}},
         {"an advance", 4, 0, 0, 500, {5, 3}},
-        {"the knockout advances", 10, 0, 0, 100, {5, 3}},
-        {"a first hold", 3, 0, 0, 100, {3, 4, 1, 1, 4}},
-        {"a hold while seeking", 9, 1, 1, 100, {3, 3, 4}},
+        {"the knockout advances", 10, 0, 0, 100, {4, 1, 5, 3}},
+        {"a first hold", 3, 0, 0, 100, {2, 4, 1, 1, 4}},
+        {"a hold while seeking", 9, 1, 1, 100, {2, 2, 4, 4}},
     };
     for (const Case& k : cases) {
         Count<P> c;
@@ -155,6 +155,38 @@ TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
         ASSERT_GE(charges.size(), k.last.size()) << k.name;
         EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
             << k.name;
+    }
+}
+
+// Every way through the count charges its steps: the frame and the cue's
+// test (5), the cue's call and POP CX, the tests for 10 and 11, the
+// knockout's statistics word and its JMP, the end's call, the hold's tests
+// as far as the first that fails (the standing boxer's index and control
+// word 7), the timer's ADD, the stage's tests, each stage's store, message
+// and statistics word, the halt's call, the advance (5) and the ways out.
+TYPED_TEST(FightCountdownStep, ChargesEachWayThroughItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t n, stage, distance;
+        uint64_t cycles;
+    } cases[] = {
+        {"the cue", 1, 0, 100, 5 + 4 + 2 + 2 + 2 + 5 + 3},
+        {"the end", 11, 0, 100, 5 + 2 + 2 + 2 + 4},
+        {"the knockout", 10, 0, 100, 5 + 2 + 4 + 1 + 5 + 3},
+        {"too far for a hold", 4, 0, 500, 5 + 2 + 2 + 2 + 2 + 7 + 2 + 5 + 3},
+        {"a first hold", 3, 0, 100, 5 + 2 + 2 + 13 + 1 + 4 + 7 + 1 + 4},
+        {"a second hold", 5, 1, 100, 5 + 2 + 2 + 13 + 1 + 4 + 1 + 7 + 2 + 4 + 4},
+        {"the third hold", 9, 2, 100, 5 + 2 + 2 + 13 + 1 + 2 + 1 + 7 + 4 + 2 + 4},
+    };
+    for (const Case& k : cases) {
+        Count<P> c;
+        c.m.set_ds_word(P::ds::count, k.n);
+        c.m.set_ds_word(P::ds::warning_stage, k.stage);
+        c.m.set_ds_word(P::ds::boxer_distance, k.distance);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+        EXPECT_EQ(cpu_cycles - before, k.cycles) << k.name;
     }
 }
 
