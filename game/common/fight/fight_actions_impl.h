@@ -227,37 +227,55 @@ void fight_boxer_set_state() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_state};
     R.enter(4);  // two local words: the slot pointer and the loop index
-    R.block(4);
+    // Every way out ends in MOV SP,BP, POP BP, RETF.
+    auto out = [&R] {
+        R.block(3);
+        R.leave_ret_far();
+    };
+    // PUSH BP, MOV BP,SP, SUB SP,4, the record into BX, the count's CMP
+    // with 4 and JNZ.
+    R.block(6);
     uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
     uint16_t weight = R.arg(4), flags = R.arg(5);
     uint16_t busy_at = uint16_t(record + rec::slots_in_use);
     if (R.ds_word(busy_at) == 4) {
+        R.block(2);  // XOR AX,AX, JMP to the exit
         cpu_regs.AX = 0;
-        return R.leave_ret_far();
+        return out();
     }
     // The count is raised before the search, which stays within the five
     // slots: a record whose count and flags disagree so that none is free
     // keeps the raised count and gets no slot.
+    R.block(4);  // INC, the first slot's LEA and store, the index's 0
     R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
     uint16_t s = 0;
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
-        R.block(3);
+        R.block(3);  // the slot into BX, the free byte's CMP and JNZ
         uint16_t at = uint16_t(record + rec::slots + fight::SLOT * k);
         if (R.ds_byte(uint16_t(at + slot::free)) != 0) {
             s = at;
             break;
         }
-        R.poll();
+        R.block(4);  // the pointer's ADD, the index's INC, CMP and JL back
+        if (k + 1 < fight::SLOTS) R.poll();
     }
     if (s == 0) {
-        R.block(5);  // the last slot's test, XOR AX,AX and the exit
+        R.block(1);  // XOR AX,AX
         cpu_regs.AX = 0;
-        return R.leave_ret_far();
+        return out();
     }
-    R.block(20);
+    // The free byte's 0, then the entry's two bytes, each read as it is
+    // stored.
     R.set_ds_byte(uint16_t(s + slot::free), 0);
     R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));
-    uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
+    const uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
+    // The free byte's 0; the entry into BX, its two bytes into AL and AH,
+    // the slot into BX and both stores; the size: each flag bit's TEST and
+    // JZ over a MOV and a JMP (four set, three clear), IMUL and the store;
+    // the mode's byte (MOV, store) and the flags' (MOV, AND, store); the far
+    // pointer (the entry into BX, two loads, the slot into BX, two stores);
+    // the reverse bit's TEST and JZ.
+    R.block(1 + 6 + ((eflags & 2) ? 4 : 3) + ((eflags & 1) ? 4 : 3) + 2 + 2 + 3 + 6 + 2);
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
     R.set_ds_word(uint16_t(s + slot::stride), size);
@@ -268,9 +286,18 @@ void fight_boxer_set_state() {
     R.set_ds_far(uint16_t(s + slot::frame), R.ds_far(entry));
     int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));
     if (flags & 0x10) {
+        // The entry into BX, the count's MOV AL, CBW, DEC, the slot into BX,
+        // IMUL by the size and the ADD into the offset word.
+        R.block(7);
         const uint16_t at = uint16_t(s + slot::frame);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((count - 1) * size)));
     }
+    // The index byte's 0; the count's byte (the entry into BX, MOV AL, the
+    // slot into BX, the store); the duration's CMP and JGE, then its MOV, or
+    // the entry into BX, the default's MOV AL, CBW, the slot into BX and a
+    // JMP; both stores; the option's CMP and JZ, the weight's MOV (and the
+    // JMP over the other), the store; the slot into AX.
+    R.block(1 + 4 + (s16(duration) < 0 ? 7 : 3) + 2 + (R.ds_word(P::ds::option_off_flag) != 0 ? 5 : 4) + 1);
     R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
     R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
     if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));
@@ -278,7 +305,7 @@ void fight_boxer_set_state() {
     R.set_ds_word(uint16_t(s + slot::timer), duration);
     R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
     cpu_regs.AX = s;
-    R.leave_ret_far();
+    out();
 }
 
 // Charges a thrown punch against the thrower's stamina and endurance and

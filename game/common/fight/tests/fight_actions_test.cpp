@@ -10,6 +10,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -357,6 +358,47 @@ TYPED_TEST(FightActions, TheSlotSearchEndsWithTheFifthSlot) {
         if (free < 0) {
             EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}})) << "nothing but the count";
         }
+    }
+}
+
+// Every way through the slot's start charges its steps: the frame and the
+// count's test (6), a full record's XOR and exit, the search's set-up (4),
+// each slot's test (3) and each busy one's step and loop test (4), the
+// slot's stores with the size by its flag bits, a reversed slot's offset,
+// the duration by its sign, the weight by the option, and the exit.
+TYPED_TEST(FightActions, TakingASlotChargesEachWayThroughItsSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* name;
+        uint16_t busy;
+        int free;  // the free slot, -1 none
+        uint8_t flags;
+        uint16_t reverse;
+        int duration;
+        uint16_t option;
+        uint64_t cycles;
+        size_t polls;
+    } cases[] = {
+        {"four busy", 4, 0, 0x00, 0, 7, 0, 6 + 2 + 3, 0},
+        {"none free", 2, -1, 0x00, 0, 7, 0, 6 + 4 + 5 * (3 + 4) + 1 + 3, 4},
+        {"the first slot", 0, 0, 0x00, 0, 7, 0, 6 + 4 + 3 + 28 + 15 + 3, 0},
+        {"the second, reversed, the entry's duration, full weight", 1, 1, 0x03, 0x10, -1, 1,
+         6 + 4 + (3 + 4) + 3 + 30 + 7 + 20 + 3, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        entry(m, 10, c.flags, 12);
+        set(m, B::player, 0x8A, c.busy);
+        if (c.free >= 0) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * c.free + 0x12), {1});
+        m.set_ds_word(P::ds::option_off_flag, c.option);
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, uint16_t(c.duration), 0x4000, c.reverse})
+                        .returned)
+            << c.name;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.name;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.name;
     }
 }
 
