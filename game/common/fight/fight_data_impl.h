@@ -183,12 +183,15 @@ void fight_load_common_data() {
     Here<P> R{P::Rid::fight_load_common_data};
     R.enter(0x20);
     R.push_regs(Reg::SI, Reg::DI);
+    // Every way out ends in POP DI, POP SI, MOV SP,BP, POP BP, RETF.
     auto done = [&] {
-        R.block(1);
+        R.block(5);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(2);
+    // PUSH BP, MOV BP,SP, SUB SP,20h, PUSH SI, PUSH DI, the flag's CMP and
+    // JNZ to the exit.
+    R.block(7);
     if (R.ds_word(P::ds::shared_anims_loaded) != 0) return done();
     const uint16_t names[3] = {P::ds::punch_anims_name, P::ds::reaction_anims_name, P::ds::contact_anims_name};
     const uint16_t blocks[3] = {P::ds::punch_anims_block, P::ds::reaction_anims_block, P::ds::contact_anims_block};
@@ -217,20 +220,32 @@ void fight_load_common_data() {
         pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : P::ds::reaction_anims_name);
         return done();
     }
-    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {
-        R.block(8);
+    // The index's 0 and its first CMP and JGE; each record's product (MOV
+    // AX,207, IMUL, LES BX, ADD BX,AX), the word index (MOV SI, SHL), each
+    // byte's MOV AL, CBW and store, and the index's INC, CMP and JL back.
+    R.block(3);
+    const int16_t conditions = int16_t(R.ds_word(P::ds::largest_condition));
+    for (int16_t r = 0; r < conditions; r++) {
+        R.block(4 + 2 + 3 * 3 + 3);
         const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
         for (int t = 0; t < 3; t++) {
             const int16_t v = int8_t(R.byte_at(records.seg, uint16_t(q + RECORD_BYTES[t])));
             R.set_ds_word(uint16_t(P::ds::reaction_record_bytes[t] + 2 * r), uint16_t(v));
         }
-        R.poll();
+        if (r + 1 < conditions) R.poll();
     }
     for (const Reaction& e : REACTIONS<P>) take_reaction(R, e);
 
     // Each punch's farthest forward reach of its fist, and the frame of it.
+    R.block(1);  // the punch index's 1
     for (uint16_t k = FIRST_PUNCH; int16_t(k) < int16_t(PUNCHES); k++) {
-        R.block(10);
+        // The entry (MOV, MOV CL,4, SHL, ADD), the part's MOV and the best's
+        // 0; the base (MOV AX,6, IMUL, LES BX, ADD, MOV, store); the
+        // animation entry (MOV BX, MOV CL,3, SHL, ADD); its far pointer and
+        // the step over the frame's first two bytes (LES, ADD, store); the
+        // count's MOV AL, CBW and store, the flags' MOV and store; the frame
+        // index's 0 and its first CMP and JGE.
+        R.block(4 + 2 + 6 + 4 + 3 + 3 + 2 + 3);
         const uint16_t e = uint16_t(P::ds::punch_table + fight::PUNCH * k);
         const uint16_t part = R.ds_word(uint16_t(e + fight::punch::fist));
         uint16_t best = 0;
@@ -241,22 +256,29 @@ void fight_load_common_data() {
         const int16_t frames = int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)));
         const uint8_t flags = R.ds_byte(uint16_t(a + fight::anim::format));
         for (int16_t j = 0; j < frames; j++) {
-            R.block(8);
+            // The byte's MOV AL and CBW, the pointer's ADD 69, each flag
+            // bit's TEST and JZ over its shifts, the base's ADD, the best's
+            // CMP and JLE (a new best's two stores), the index's INC, CMP
+            // and JL back.
             uint16_t v = uint16_t(int16_t(int8_t(R.byte_at(q.seg, uint16_t(q.off + 3 * part)))));
             q.off = uint16_t(q.off + FRAME_BYTES);
             if (flags & 4) v = uint16_t(v * 2);
             if (flags & 8) v = uint16_t(v * 4);
             v = uint16_t(v + base);
+            R.block(2 + 1 + 2 + ((flags & 4) ? 1 : 0) + 2 + ((flags & 8) ? 2 : 0) + 1 + 2 +
+                    (int16_t(best) < int16_t(v) ? 2 : 0) + 3);
             if (int16_t(best) < int16_t(v)) {
                 best = v;
                 R.set_local(BEST_FRAME_LOCAL, uint16_t(j));
             }
-            R.poll();
+            if (j + 1 < frames) R.poll();
         }
-        R.block(3);
+        // The reach's store, the frame's MOV and store; the punch index's
+        // INC, CMP and JL back.
+        R.block(6);
         R.set_ds_word(uint16_t(e + fight::punch::reach), best);
         R.set_ds_word(uint16_t(e + fight::punch::contact_frame), R.local(BEST_FRAME_LOCAL));
-        R.poll();
+        if (int16_t(k + 1) < int16_t(PUNCHES)) R.poll();
     }
     R.block(1);
     R.set_ds_word(P::ds::shared_anims_loaded, 1);

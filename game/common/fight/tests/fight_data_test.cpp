@@ -14,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -267,6 +268,38 @@ TYPED_TEST(FightLoadCommonData, EachLoadsStretchIsCharged) {
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
     ASSERT_EQ(at.size(), 3u);
     EXPECT_EQ((std::vector<uint64_t>{at[1] - at[0], at[2] - at[1]}), (std::vector<uint64_t>{7, 7}));
+}
+
+// A loaded set leaves after the frame and the flag's test through the
+// exit's POP DI, POP SI, MOV SP,BP, POP BP, RETF. Each punch charges its
+// entry, base, animation and counts (27), then each frame its byte, the
+// flag bits' tests and shifts (0Ch: both), the base's ADD, the best's test
+// (a new best's stores) and the loop's step (18, 18, then 16 for the equal
+// third), then the stores and the punch loop's step (6). The loops poll
+// only where they jump back: once between the two condition records, twice
+// in each punch's three frames, eight times between the nine punches.
+TYPED_TEST(FightLoadCommonData, ChargesItsLoopsByPathAndPollsOnlyOnTheirJumpsBack) {
+    using P = TypeParam;
+    {
+        Common<P> c;
+        c.blocks_one_segment();
+        c.m.set_ds_word(P::ds::shared_anims_loaded, 1);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+        EXPECT_EQ(cpu_cycles - before, 7u + 5u);
+    }
+    Common<P> c;
+    c.blocks_one_segment();
+    PollTrail trail(c.m.traces);
+    EntryCharge charge;
+    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+    EXPECT_EQ(trail.polls.size(), 1u + 9u * 2u + 8u);
+    const std::vector<uint64_t> all = charge.charges(), punch{27, 18, 18, 16, 6};
+    size_t seen = 0;
+    for (auto it = all.begin(); (it = std::search(it, all.end(), punch.begin(), punch.end())) != all.end(); ++it) seen++;
+    EXPECT_EQ(seen, 9u);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{1, 5})) << "the flag's store, the exit";
 }
 
 TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
