@@ -141,8 +141,14 @@ void fight_boxer_pose_step() {
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(3);
         uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+        // Each slot ends in the pointer's ADD, the index's INC, CMP and JL
+        // back, which the last slot's does not take.
+        auto next = [&] {
+            R.block(4);
+            if (k + 1 < fight::SLOTS) R.poll();
+        };
         if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
-            R.poll();
+            next();
             continue;
         }
         R.block(8);
@@ -164,12 +170,16 @@ void fight_boxer_pose_step() {
             q.z = fixmul(R, q.z, w);
             R.block(2);
         }
+        // Each coordinate is added into the result (ADD from AX); after a
+        // product that ADD is the result's store charged with it.
+        const uint32_t products = w == ONE ? 0 : (mode != 2 && mode != 4) ? 3 : 1;
+        if (products < 3) R.block(3 - products);
         uint16_t c[3] = {q.x, q.y, q.z};
         for (uint16_t i = 0; i < 3; i++) {
             uint16_t out = uint16_t(P::ds::pose_result + 2 * i);
             R.set_ds_word(out, uint16_t(R.ds_word(out) + c[i]));
         }
-        R.poll();
+        next();
     }
     R.block(6);
     uint16_t base = get(rec::profile);

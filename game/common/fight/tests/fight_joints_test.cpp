@@ -85,6 +85,35 @@ struct Joint {
     }
 };
 
+// The slots' walk: each slot's test (3) and its step (ADD, INC, CMP, JL,
+// 4), polling where it jumps back, after the first four slots only; a busy
+// slot of full weight adds its point's three coordinates after its frame
+// point (8 + 3).
+TYPED_TEST(FightJoints, TheSlotsWalkChargesEachStepAndPollsOnItsJumpsBack) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    auto run = [](int busy, size_t& polls) {
+        Joint<P> t(0);
+        if (busy >= 0) {
+            const uint16_t s = uint16_t(B::player + 0x8C + 20 * busy);
+            t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+            t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0});
+            t.m.set_ds_word(s, 0x0100), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+            t.m.set_ds_word(uint16_t(s + 8), 0x4000);
+        }
+        PollTrail trail(t.m.traces);
+        const uint64_t before = cpu_cycles;
+        t.at(3);
+        polls = trail.polls.size();
+        return cpu_cycles - before;
+    };
+    size_t free_polls = 0, busy_polls = 0;
+    const uint64_t all_free = run(-1, free_polls), one_busy = run(4, busy_polls);
+    EXPECT_EQ(free_polls, 4u);
+    EXPECT_EQ(busy_polls, 4u);
+    EXPECT_EQ(one_busy - all_free, 8u + 3u);
+}
+
 // The frame load keeps two local words below its BP.
 TYPED_TEST(FightJoints, TheFrameLoadKeepsTwoLocalWords) {
     using P = TypeParam;
