@@ -32,11 +32,26 @@ Point frame_point(Here<P>& R, Far frame, uint8_t flags, uint16_t q) {
     return {b(0), b(1), b(2)};
 }
 
+// The instructions that take point q of a frame after the flags are in
+// hand: the index's MOV and, with bit 1, its INC (the flags' TEST and JZ
+// first); bit 0's TEST and JNZ; unpacked, the size's MOV and IMUL, the
+// pointer's load (LES) and ADD and the three words' loads, and a JMP over
+// the packed way; packed, the size's MOV and IMUL, LES and ADD, the shift
+// chosen by bit 3 (TEST, JZ, MOV CL, JMP) or bit 2 (TEST, JZ, TEST, JZ,
+// MOV CL), and each byte's MOV AL, CBW and SHL AX,CL.
+inline uint32_t frame_point_steps(uint8_t flags) {
+    const uint32_t index = (flags & 2) ? 4 : 3;
+    if (!(flags & 1)) return index + 2 + 2 + 2 + 3 + 1;
+    return index + 2 + 2 + 2 + ((flags & 8) ? 4 : 5) + 3 * 3;
+}
+
 // Adds the three signed bytes of row L, joint j of a posture table: at
 // 3 x (69L + j), joint j of frame 3L of the table's 69-byte frames.
 template <class P>
 void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
-    R.block(8);
+    // The table's LES; MOV AX,69, IMUL by the row, ADD j, MOV DX,3, IMUL;
+    // ADD BX,AX; each byte's MOV AL, CBW and ADD into the sum.
+    R.block(1 + 5 + 1 + 3 * 3);
     Far t = R.ds_far(table);
     uint16_t at = uint16_t(t.off + 3 * (69 * row + j));
     for (uint16_t c = 0; c < 3; c++) {
@@ -107,10 +122,12 @@ void fight_boxer_pose_step() {
     using namespace fight_joints_detail;
     Here<P> R{P::Rid::fight_boxer_pose_step};
     R.enter(0);
-    R.block(8);
     uint16_t record = R.arg(0), j = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     uint8_t f = R.ds_byte(uint16_t(get(rec::anim_entry) + 7));
+    // PUSH BP, MOV BP,SP; the record into BX, its entry, the flags' MOV AL,
+    // CBW and MOV CX,AX; the point's steps; the three stores.
+    R.block(2 + 5 + frame_point_steps(f) + 3);
     Point p = frame_point(R, R.ds_far(uint16_t(record + rec::frame)), f, uint16_t((f & 2) ? j + 1 : j));
     R.set_ds_word(P::ds::pose_result, p.x);
     R.set_ds_word(uint16_t(P::ds::pose_result + 2), p.y);
@@ -151,8 +168,9 @@ void fight_boxer_pose_step() {
             next();
             continue;
         }
-        R.block(8);
         uint8_t sf = R.ds_byte(uint16_t(s + slot::flags));
+        // The slot's flags (MOV AL, CBW, MOV CX,AX) and the point's steps.
+        R.block(3 + frame_point_steps(sf));
         Point q = frame_point(R, R.ds_far(uint16_t(s + slot::frame)), sf, uint16_t((sf & 2) ? j + 1 : j));
         uint16_t w = R.ds_word(uint16_t(s + slot::strength));
         uint8_t mode = R.ds_byte(uint16_t(s + slot::kind));

@@ -87,8 +87,9 @@ struct Joint {
 
 // The slots' walk: each slot's test (3) and its step (ADD, INC, CMP, JL,
 // 4), polling where it jumps back, after the first four slots only; a busy
-// slot of full weight adds its point's three coordinates after its frame
-// point (8 + 3).
+// slot of full weight takes its flags (3) and its unpacked point (the
+// index 3, bit 0's test 2, the size's product 2, LES and ADD 2, three
+// loads and the JMP 4) and adds the three coordinates (3).
 TYPED_TEST(FightJoints, TheSlotsWalkChargesEachStepAndPollsOnItsJumpsBack) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -111,7 +112,31 @@ TYPED_TEST(FightJoints, TheSlotsWalkChargesEachStepAndPollsOnItsJumpsBack) {
     const uint64_t all_free = run(-1, free_polls), one_busy = run(4, busy_polls);
     EXPECT_EQ(free_polls, 4u);
     EXPECT_EQ(busy_polls, 4u);
-    EXPECT_EQ(one_busy - all_free, 8u + 3u);
+    EXPECT_EQ(one_busy - all_free, 3u + 13u + 3u);
+}
+
+// The joint's first stretch by the frame's format: the frame, the record's
+// entry and its flags (7), the point's steps and the three stores; a
+// posture row's table, product and three bytes' MOV AL, CBW and ADD (16).
+TYPED_TEST(FightJoints, TheJointsFirstStretchGoesByTheFramesFormat) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    const std::pair<uint8_t, uint64_t> cases[] = {
+        {0x00, 2 + 5 + 13 + 3}, {0x02, 2 + 5 + 14 + 3}, {0x01, 2 + 5 + 23 + 3}, {0x0B, 2 + 5 + 23 + 3}};
+    for (const auto& [flags, first] : cases) {
+        Joint<P> t(flags);
+        EntryCharge charge;
+        t.at(3);
+        EXPECT_EQ(charge.cycles(), first) << int(flags);
+    }
+    auto cost = [](uint16_t base_off) {
+        Joint<P> t(0);
+        t.m.set_ds_word(P::ds::base_layer_off, base_off);
+        const uint64_t before = cpu_cycles;
+        t.at(3);
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cost(0) - cost(1), 16u) << "the condition row of " << B::player;
 }
 
 // The frame load keeps two local words below its BP.
