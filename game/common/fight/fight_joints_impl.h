@@ -141,8 +141,10 @@ void fight_boxer_pose_step() {
     if (R.ds_word(P::ds::wobble_layer_off) == 0)
         add_offset(R, P::ds::wobble_frames,
                    oscillation_row(R, record, rec::phase_b_size, rec::phase_b, P::ds::wobble_centre), j);
-    R.block(3);
-    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
+    // The layer word's CMP and JNZ, then the amount's CMP and JZ.
+    const bool motion_on = R.ds_word(P::ds::motion_layer_off) == 0;
+    R.block(motion_on ? 4 : 2);
+    if (motion_on && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
         add_offset(R, P::ds::motion_frames,
                    scaled_row(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale), 5), j);
     R.block(3);
@@ -199,7 +201,9 @@ void fight_boxer_pose_step() {
         }
         next();
     }
-    R.block(6);
+    // The profile into BX, its three factors pushed, the sum's MOV and PUSH,
+    // the CALL.
+    R.block(7);
     uint16_t base = get(rec::profile);
     R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
                R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));

@@ -137,6 +137,24 @@ TYPED_TEST(FightJoints, TheJointsFirstStretchGoesByTheFramesFormat) {
         return cpu_cycles - before;
     };
     EXPECT_EQ(cost(0) - cost(1), 16u) << "the condition row of " << B::player;
+    // The motion layer switched on with no amount: the amount's CMP and JZ.
+    auto motion = [](uint16_t layer_off) {
+        Joint<P> t(0);
+        t.m.set_ds_word(P::ds::motion_layer_off, layer_off);
+        const uint64_t before = cpu_cycles;
+        t.at(3);
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(motion(0) - motion(1), 2u);
+    // Before the proportions' call: the profile into BX, three pushes, the
+    // sum's MOV and PUSH, the CALL.
+    Joint<P> t(0);
+    CallLog log;
+    EntryCharge charge;
+    std::vector<size_t> at;
+    fight_test::watch_marked(t.m, log, P::Rid::m3d_blend_q14, "wnnn", charge, at);
+    t.at(3);
+    EXPECT_EQ(fight_test::blocks_before(charge, at), std::vector<uint64_t>{7});
 }
 
 // The frame load keeps two local words below its BP.
