@@ -96,19 +96,17 @@ void fight_place_boxers() {
             place(P::ds::phase_positions);
             pose(P::ds::presentation_anim, 10);
             break;
+        // The other phases keep the start position stored above.
         case 2:
-            place(P::ds::start_positions);
             R.block(2);  // the round's CMP and JLE
             if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
             else pose(P::ds::arena_entries, 1);
             break;
         case 4:
-            place(P::ds::start_positions);
-            pose(P::ds::walk_in_anim, 2);
             set_word(R, uint16_t(rec + r::punch_phase), 0);
+            pose(P::ds::walk_in_anim, 2);
             break;
         case 6: case 7:
-            place(P::ds::start_positions);
             pose(P::ds::arena_entries, 1);
             break;
         default:

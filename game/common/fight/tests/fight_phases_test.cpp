@@ -15,6 +15,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -322,6 +323,23 @@ TYPED_TEST(FightPlaceBoxers, ChargesEachWayAndPollsOnlyWhereItJumpsBack) {
         ASSERT_GE(all.size(), 3u);
         EXPECT_EQ(std::vector<uint64_t>(all.end() - 3, all.end()), (std::vector<uint64_t>{tests, 2, 4})) << phase;
     }
+}
+
+// The start position is stored once; only phases 0, 1, 5 and 8 then move
+// the boxer to its phase position. Phase 4 clears the punch phase before it
+// sets the animation.
+TYPED_TEST(FightPlaceBoxers, TheStartPositionIsStoredOnceAndPhase4ClearsThePunchPhaseFirst) {
+    using P = TypeParam;
+    const uint32_t x = RoutineMachine::lin(P::dgroup, PLAYER<P> + 0x06);
+    for (const auto& [phase, writes] : {std::pair<uint16_t, size_t>{0, 2}, {1, 2}, {2, 1}, {4, 1}, {6, 1}, {7, 1}, {9, 1}}) {
+        Place<P> p(phase);
+        const std::vector<uint16_t> seen = words_seen_at_writes(x, x, [&] { p.run(); });
+        EXPECT_EQ(seen.size(), writes) << phase;
+    }
+    Place<P> p(4);
+    const std::vector<uint16_t> punch_phase = words_seen_at_writes(
+        RoutineMachine::lin(P::dgroup, PLAYER<P> + 0x4A), RoutineMachine::lin(P::dgroup, PLAYER<P> + 0x74), [&] { p.run(); });
+    EXPECT_EQ(punch_phase, std::vector<uint16_t>{0});
 }
 
 TYPED_TEST(FightPlaceBoxers, Phase3ChangesOnlyTheMotionWords) {
