@@ -38,12 +38,17 @@ inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v)
 // leaf call's.
 template <class P, class Ctx>
 KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
-    R.block(9, Ip{P::cs::geo_sine_body});
+    // The index and the quadrant's two tests, the doubling, the load and
+    // the way out (MOV BL,AL / XOR BH,BH, TEST AH,1 / JZ, SHL BX,1,
+    // TEST AH,2, MOV AX,[BX+table], JZ, POP BP, RETF): ten.
+    R.block(10, Ip{P::cs::geo_sine_body});
     uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
     // A program whose table holds the quadrant-3 path as an entry of its
     // own reports it when the flow takes it (the in-line way runs unwatched).
     if constexpr (requires { R.pass(P::Rid::geo_negated_entry_tandy); })
         if (quadrant == 3) R.pass(P::Rid::geo_negated_entry_tandy);
+    // The odd quadrants read the table backward: 256 - i in BX (two).
+    if (quadrant & 1) R.block(2);
     uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
     cpu_regs.BX = uint16_t(2 * index);
     uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));
@@ -90,15 +95,22 @@ template <class P>
 struct Atan2 {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        // The bytes to the division 2Bh in hold, on the longest way:
+        // PUSH BP, MOV BP,SP, PUSH DI, XOR DI,DI, MOV DX,[BP+6], OR DX,DX,
+        // JNS / ADD DI,8, NEG DX / MOV CX,[BP+8], OR CX,CX, JNS / ADD DI,4,
+        // NEG CX / CMP DX,CX, JE / JL / ADD DI,2, XCHG DX,CX / XOR AX,AX,
+        // DIV CX.
         Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), cpu_regs.DI);
-        R.block(6);
+        R.block(7);
         uint16_t code = 0;
-        cpu_regs.DX = arg(0), cpu_regs.CX = arg(1);
+        cpu_regs.DX = arg(0);
         if (int16_t(cpu_regs.DX) < 0) {
             R.block(2);
             code += 8;
             cpu_regs.DX = uint16_t(0u - cpu_regs.DX);
         }
+        R.block(3);
+        cpu_regs.CX = arg(1);
         if (int16_t(cpu_regs.CX) < 0) {
             R.block(2);
             code += 4;
@@ -107,20 +119,23 @@ struct Atan2 {
         R.block(2);
         uint16_t v;
         if (cpu_regs.DX == cpu_regs.CX) {
+            // OR DX,DX / JZ to the way out (POP DI, POP BP, RETF).
+            R.block(2);
             if (cpu_regs.DX == 0) {
-                R.block(1);
+                R.block(3);
                 return;
             }
-            R.block(2);
+            R.block(1);  // MOV AX,128
             v = EIGHTH;
         } else {
+            R.block(1);  // JL past the exchange
             if (int16_t(cpu_regs.DX) > int16_t(cpu_regs.CX)) {
                 R.block(2);
                 code += 2;
                 const uint16_t t = cpu_regs.DX;
                 cpu_regs.DX = cpu_regs.CX, cpu_regs.CX = t;
             }
-            R.block(4);
+            R.block(2);
             cpu_regs.AX = 0;
             R.div16(cpu_regs.CX, Ip{uint16_t(R.entry + 0x2B)});
             const uint16_t r = cpu_regs.AX;
@@ -128,7 +143,11 @@ struct Atan2 {
             R.block(6);
             v = R.ds_byte(uint16_t(P::ds::geo_arctan_table + cpu_regs.BX));
         }
-        R.block(3);
+        // The jump through the table of eight (one), the case's steps with
+        // its jump to the way out (code 0's target is the way out itself),
+        // then POP DI, POP BP, RETF.
+        static constexpr uint8_t CASE[8] = {0, 3, 3, 2, 2, 2, 2, 3};
+        R.block(1u + CASE[code / 2] + 3u);
         uint16_t angle = 0;
         switch (code) {  // the eight jump targets
         case 0: angle = v; break;
@@ -154,31 +173,43 @@ template <class P>
 struct VectorLength {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
-        R.block(4);
+        // PUSH BP, MOV BP,SP, the two words pushed, PUSH CS and the CALL.
+        R.block(6);
         arctangent(R, arg(0), arg(1));
-        R.block(4);
+        // ADD SP,4, OR AX,AX, JNS; NEG AX where negative.
+        R.block(3);
         uint16_t f = magnitude(cpu_regs.AX);
+        if (int16_t(cpu_regs.AX) < 0) R.block(1);
+        R.block(2);  // CMP AX,256 / JL
         if (int16_t(f) >= int16_t(QUARTER)) {
             R.block(2);
             f = uint16_t(HALF - f);
         }
-        R.block(2);
+        // CMP AX,128 / JG, then the angle pushed, PUSH CS and the CALL.
+        R.block(5);
         uint16_t m;
         Ip at{uint16_t(R.entry + 0x44)};
         if (int16_t(f) <= int16_t(EIGHTH)) {
             cosine(R, f);
-            m = magnitude(arg(1));
+            m = arg(1);
         } else {
             sine(R, f);
-            m = magnitude(arg(0));
+            m = arg(0);
             at = Ip{uint16_t(R.entry + 0x66)};
         }
-        // |coordinate| x 4000h as a signed value in DX:AX, divided unsigned.
+        // ADD SP,2, MOV BX,AX, the coordinate's load, OR, JNS; NEG where
+        // negative.
         cpu_regs.BX = cpu_regs.AX;
-        R.block(8);
+        R.block(5);
+        if (int16_t(m) < 0) R.block(1);
+        m = magnitude(m);
+        // |coordinate| x 4000h as a signed value in DX:AX (MOV DX,AX,
+        // SAR DX,1 twice, MOV CL,14, SHL AX,CL), divided unsigned.
+        R.block(6);
         cpu_regs.DX = uint16_t(int16_t(m) >> 2);
         cpu_regs.AX = uint16_t((m & 3u) << 14);
         R.div16(cpu_regs.BX, at);
+        R.block(2);  // POP BP, RETF
     }
 };
 

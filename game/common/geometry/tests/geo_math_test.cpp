@@ -320,7 +320,7 @@ TYPED_TEST(GeoSin, TheSharedBodyChargesAtItsOwnPlace) {
         ASSERT_GE(places.size(), 2u);
         EXPECT_EQ(places[0], GameMachine<P>::far_to(id).off);
         EXPECT_EQ(places[1], sine_body<P>());
-        EXPECT_EQ(charge.charges()[1], 9u);
+        EXPECT_EQ(charge.charges()[1], 10u);
     }
 }
 
@@ -388,6 +388,30 @@ TYPED_TEST(GeoSin, TheCosinesJumpBackIsAPollPoint) {
             EXPECT_EQ(polls[0].seen, 700) << "the angle above the frame";
             EXPECT_EQ(polls[0].regs.AX, 700 + 256);
         }
+    }
+}
+
+// A whole call's charge, way by way: the sine's three entry instructions
+// and ten in its body, two more where the quadrant reads the table
+// backward and the NEG where it negates; the cosine's five before the
+// same body.
+TYPED_TEST(GeoSin, EachQuadrantChargesItsOwnSteps) {
+    using P = TypeParam;
+    struct Case {
+        bool cos;
+        uint16_t angle;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {false, 100, 13}, {false, 300, 15}, {false, 600, 14}, {false, 900, 16},
+        {true, 100, 17},  {true, 300, 16},  {true, 700, 18},  {true, 900, 15},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.cos ? P::Rid::geo_cos : P::Rid::geo_sin, {c.angle}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << (c.cos ? "cosine " : "sine ") << c.angle;
     }
 }
 
@@ -474,6 +498,36 @@ TYPED_TEST(GeoAtan2, DiIsSavedBelowItsFrame) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 10 - 2)), DI_MARK) << "in the vector length";
         EXPECT_EQ(r.regs.DI, DI_MARK);
+    }
+}
+
+// A whole call's charge on each way: the frame, DI's save and the two sign
+// tests (with each negation), the comparison, the exchange and the
+// division 2Bh in, the index and the table's byte, then the jump through
+// the eight targets, the case's steps and POP DI, POP BP, RETF; the equal
+// and the zero ways leave before the division.
+TYPED_TEST(GeoAtan2, EachWayChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        int y, x;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {1, 2, 25},    // code 0: the case is the way out
+        {2, 1, 30},    // code 2: exchanged, NEG / ADD and the jump
+        {1, -2, 30},   // code 4
+        {-1, 3, 29},   // code 8: one NEG and the jump
+        {-3, -2, 34},  // code 14: both negated, exchanged
+        {5, 5, 19},    // equal: MOV AX,128 and code 0
+        {-5, -5, 25},  // equal, code 12
+        {0, 0, 17},    // the zero vector leaves at once
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::geo_atan2, {w(c.y), w(c.x)}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.y << ", " << c.x;
     }
 }
 
@@ -595,6 +649,32 @@ TYPED_TEST(GeoVectorLength, TheZeroVectorTakesTheAnglesOfTheWordInAx) {
 }
 
 // BX is the sine or cosine the length was divided by.
+// A whole call's charge: the frame, the pushes and PUSH CS + CALL of the
+// arctangent, its ADD SP and sign test (NEG where negative), the fold's
+// compare (its two steps where it folds), the compare with 128, the
+// angle's push and call, then ADD SP, MOV BX,AX, the coordinate's load and
+// sign test (NEG where negative), the dividend's five steps, the DIV and
+// POP BP, RETF: 29 with the arctangent's and the cosine's or sine's own.
+TYPED_TEST(GeoVectorLength, EachWayChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        int y, x;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {0, 100, 29 + 25 + 17},              // angle 0: the cosine of 0
+        {100, 0, 29 + 30 + 2 + 15},          // 256 folds to 256: the sine
+        {-100, -100, 29 + 25 + 1 + 2 + 17 + 1},  // -384: negated, folded, x negated
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::geo_vector_length, {w(c.y), w(c.x)}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.y << ", " << c.x;
+    }
+}
+
 TYPED_TEST(GeoVectorLength, BxIsTheDivisor) {
     using P = TypeParam;
     GameMachine<P> m;
