@@ -38,20 +38,28 @@ void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
     uint16_t sum = 0;
     cpu_regs.SI = text;
     for (;;) {
+        // MOV BL,[SI], INC SI, OR BL,BL, JZ to the way out.
         R.block(4);
         uint8_t c = R.ds_byte(cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) break;
+        // XOR BH,BH, SHL BX,1, the glyph's word, OR BX,BX and the JZ back.
+        R.block(5);
         cpu_regs.BX = R.word_at(font, uint16_t(GLYPHS + 2 * c));
         if (cpu_regs.BX != 0) {
-            R.block(5);
+            // The flag's test and jump; the glyph's byte widened and added
+            // with the jump past the fixed width's ADD, or that ADD; then
+            // DEC and JNZ back.
+            R.block(lo(cpu_regs.CX) ? 6 : 3);
             sum = uint16_t(sum + (lo(cpu_regs.CX) ? R.byte_at(font, cpu_regs.BX) : fixed));
+            R.block(2);
             if (--count == 0) break;
         }
         R.poll();
     }
     cpu_regs.DX = count;
     cpu_regs.AX = sum;
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -59,14 +67,16 @@ void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
 template <class P>
 void width_n(Here<P>& R) {
     R.enter(0);
-    R.block(3);
+    // PUSH BP, MOV BP,SP, XOR AX,AX (the sum), the count's load and its
+    // JCXZ; then the jump on to the body, or POP BP and RETF.
     uint16_t n = R.arg(1);
     if (n == 0) {
-        R.block(2);
+        R.block(7);
         cpu_regs.AX = 0;
         R.leave_ret_far();
         return;
     }
+    R.block(6);
     width_loop(R, R.arg(0), n);
 }
 
@@ -143,7 +153,7 @@ template <class P>
 void surf_text_width() {
     Here<P> R{P::Rid::surf_text_width};
     R.enter(0);
-    R.block(2);
+    R.block(4);  // PUSH BP, MOV BP,SP, the count and the sum cleared (its 7 bytes)
     surf_text_detail::width_loop(R, R.arg(0), 0);
 }
 

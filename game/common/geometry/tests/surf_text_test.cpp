@@ -142,6 +142,37 @@ TYPED_TEST(SurfTextWidth, TheSharedBodyChargesAtItsPlace) {
     }
 }
 
+// A whole call's charge: each entry's frame, count and sum (the counted
+// one's test and its jump on, or its way out), the body's six, each
+// character's four (the 0 byte's ending the loop), each glyph look-up's
+// five, the width's three (fixed) or six (proportional) and the count's
+// two, then the four of the way out.
+TYPED_TEST(SurfTextWidth, EachWayChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        bool proportional;
+        std::string text;
+        int n;  // -1: the whole text
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {true, "AB", 5, 6 + 6 + 2 * 17 + 4 + 4},
+        {true, "AB", 1, 6 + 6 + 17 + 4},        // the count ends it
+        {true, "AB", 0, 7},                     // nothing read
+        {false, "A\nB", -1, 4 + 6 + 14 + 9 + 14 + 4 + 4},  // the line feed has no glyph
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        build_font(m, FONT_SEG, c.proportional, 8, {{'A', 5}, {'B', 7}});
+        m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+        m.poke_text(P::dgroup, TEXT, c.text.c_str());
+        const uint64_t start = cpu_cycles;
+        CallResult r = c.n < 0 ? m.call(P::Rid::surf_text_width, {TEXT}) : m.call(P::Rid::surf_text_width_n, {TEXT, c.n});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.text << " n " << c.n;
+    }
+}
+
 TYPED_TEST(SurfTextWidth, TheWidthEntriesSaveSiAndDiBelowBp) {
     using P = TypeParam;
     GameMachine<P> m;
