@@ -35,38 +35,48 @@ void set_up(Here<P>& R) {
     R.set_ds_word(P::ds::half_height, hh);
     R.set_ds_word(P::ds::centre_y, uint16_t(hh + R.ds_word(P::ds::origin_y)));
 
+    // Each call: the angle's word pushed, PUSH CS and the CALL; after the
+    // cosine ADD SP,2, the MUL and the product kept in SI and DI; after the
+    // sine ADD SP,2, MOV BX,AX and the product back in AX and DX before
+    // the DIV.
     const uint16_t h = R.ds_word(P::ds::angle_x);
+    R.block(3);
     cosine(R, h);
-    R.block(2);
+    R.block(4 + 3);
     R.mul16(hw);
     uint32_t n = dx_ax();
     sine(R, h);
-    R.block(4);
+    R.block(5);
     uint16_t d = cpu_regs.AX;
     set_dx_ax(n);
     R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x99)});
     R.set_ds_word(P::ds::scale_x, cpu_regs.AX);
 
-    R.block(2);
+    // The scale's store, the vertical angle's compare with 0 and its JE.
+    R.block(3);
     const uint16_t v = R.ds_word(P::ds::angle_y);
     if (v != 0) {
+        R.block(3);
         cosine(R, v);
-        R.block(2);
+        R.block(4 + 3);
         R.mul16(hh);
         n = dx_ax();
         sine(R, v);
-        R.block(4);
+        R.block(5);
         d = cpu_regs.AX;
         set_dx_ax(n);
         R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0xCC)});
+        R.block(1 + 4);  // the scale's store; POP DI, POP SI, POP BP, RETF
         R.set_ds_word(P::ds::scale_y, cpu_regs.AX);
     } else {
-        R.block(8);
+        // The eight of the 13/16, then the half height and the scale
+        // pushed, PUSH CS and the CALL.
+        R.block(8 + 4);
         uint16_t s = R.ds_word(P::ds::scale_x);
         uint16_t sy = uint16_t(s - (s >> 3) - (s >> 4));
         R.set_ds_word(P::ds::scale_y, sy);
         arctangent(R, sy, hh);
-        R.block(1);
+        R.block(2 + 4);  // ADD SP,4, the angle's store; the four of the way out
         R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
     }
     R.pop_regs(Reg::DI, Reg::SI);
@@ -79,6 +89,7 @@ uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
     R.block(12);
     set_dx_ax(uint32_t(deg) << 11);
     R.div16(DEGREES_TURN, div_at);
+    R.block(2);  // SHR AX,1 and the angle's store
     return uint16_t(cpu_regs.AX >> 1);
 }
 
@@ -141,7 +152,9 @@ void geo_set_projection() {
     Here<P> R{P::Rid::geo_set_projection};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    // Its 20 bytes: PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, each angle's
+    // MOV AX and store, and the JMP to the shared tail.
+    R.block(9);
     R.set_ds_word(P::ds::angle_x, R.arg(0));
     R.set_ds_word(P::ds::angle_y, R.arg(1));
     geo_project_detail::set_up(R);
@@ -154,6 +167,7 @@ void geo_set_projection_angles() {
     Here<P> R{P::Rid::geo_set_projection_angles};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI
     R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x30)}));
     R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x4E)}));
     set_up(R);

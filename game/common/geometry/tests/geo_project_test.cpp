@@ -177,6 +177,36 @@ TYPED_TEST(GeoSetProjection, TheSharedTailChargesAtItsOwnPlace) {
     }
 }
 
+// A whole set-up's charge: the angles' entry its frame, the two angles'
+// stores and the jump (nine), the degrees' entry its frame and each
+// conversion with its halving and store; the tail its ten, each call's
+// push, PUSH CS and CALL, the product kept across the sine and brought
+// back for the DIV, the scale's store and the vertical test, then the
+// second quotient or the 13/16 and the arctangent, and the way out. The
+// sine's, cosine's and arctangent's own are in the sums (17 for a cosine
+// of 128 or 64, 13 for their sines, 30 for the arctangent of (130, 100)).
+TYPED_TEST(GeoSetProjection, EachWayChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        bool degrees;
+        uint16_t h, v;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {false, 128, 0, 9 + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
+        {false, 128, 64, 9 + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 3 + 17 + 7 + 13 + 5 + 5},
+        {true, 45, 0, 4 + 2 * (12 + 2) + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.degrees ? P::Rid::geo_set_projection_angles : P::Rid::geo_set_projection,
+                           {c.h, c.v, 320, 200}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.h << ", " << c.v << (c.degrees ? " degrees" : "");
+    }
+}
+
 struct Point {
     uint16_t x, y;
     friend bool operator==(const Point&, const Point&) = default;
