@@ -25,11 +25,14 @@ uint16_t per_buffer(Here<P>& R, uint16_t words) {
 // (0 <= n < object_count, signed); false otherwise.
 template <class P>
 bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; CMP objects_active,0 and JE.
+    R.block(6);
     if (R.ds_word(P::ds::objects_active) == 0) return false;
     R.block(4);
     if (int16_t(n) < 0 || int16_t(n) >= int16_t(R.ds_word(P::ds::object_count))) return false;
-    R.block(6);
+    // SHL AX,1, the flag's base added into DI (two), two more SHL and the
+    // Rects' base added into SI (two).
+    R.block(7);
     rect = uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * n);
     flag = uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * n);
     return true;
@@ -157,7 +160,7 @@ void surf_dirty_add_point() {
     if (!current(R, R.arg(0), rect, flag)) return done(R);
     const uint16_t p = R.arg(1);
     const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
-    R.block(4);
+    R.block(5);  // the pointer, x and y loaded; the flag's CMP and JNE
     if (R.ds_word(flag) == 0) {
         R.block(6);
         R.set_ds_word(uint16_t(rect + X0), uint16_t(x));
@@ -167,11 +170,13 @@ void surf_dirty_add_point() {
         R.set_ds_word(flag, 1);
         return done(R);
     }
+    // Each coordinate: CMP and JGE, then the low edge's store and the jump
+    // past the else, or CMP and JLE with the high edge's store after it.
     R.block(8);
     if (x < int16_t(R.ds_word(uint16_t(rect + X0)))) R.set_ds_word(uint16_t(rect + X0), uint16_t(x));
-    else if (x > int16_t(R.ds_word(uint16_t(rect + X1)))) R.set_ds_word(uint16_t(rect + X1), uint16_t(x));
+    else if (x > int16_t(R.ds_word(uint16_t(rect + X1)))) R.block(1), R.set_ds_word(uint16_t(rect + X1), uint16_t(x));
     if (y < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.set_ds_word(uint16_t(rect + Y0), uint16_t(y));
-    else if (y > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.set_ds_word(uint16_t(rect + Y1), uint16_t(y));
+    else if (y > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.block(1), R.set_ds_word(uint16_t(rect + Y1), uint16_t(y));
     done(R);
 }
 
@@ -186,9 +191,11 @@ void surf_dirty_add_rect() {
     uint16_t rect, flag;
     if (!current(R, R.arg(0), rect, flag)) return done(R);
     const int16_t x0 = int16_t(R.arg(1)), y0 = int16_t(R.arg(2)), x1 = int16_t(R.arg(3)), y1 = int16_t(R.arg(4));
-    R.block(4);
+    R.block(2);  // the flag's CMP and JNE
     if (R.ds_word(flag) == 0) {
-        R.block(6);
+        // Each value loaded and stored, the flag's store of 1 and the jump
+        // to the way out.
+        R.block(10);
         R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
         R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
         R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
@@ -196,11 +203,13 @@ void surf_dirty_add_rect() {
         R.set_ds_word(flag, 1);
         return done(R);
     }
-    R.block(8);
-    if (x0 < int16_t(R.ds_word(uint16_t(rect + X0)))) R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
-    if (x1 > int16_t(R.ds_word(uint16_t(rect + X1)))) R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
-    if (y0 < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
-    if (y1 > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
+    // Each test: the value's load, CMP and the jump past the store; the
+    // store where it moves the edge.
+    R.block(12);
+    if (x0 < int16_t(R.ds_word(uint16_t(rect + X0)))) R.block(1), R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
+    if (x1 > int16_t(R.ds_word(uint16_t(rect + X1)))) R.block(1), R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
+    if (y0 < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.block(1), R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
+    if (y1 > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.block(1), R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
     done(R);
 }
 

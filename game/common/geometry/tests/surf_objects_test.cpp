@@ -69,6 +69,53 @@ TYPED_TEST(SurfObjects, FirstGrowReplacesLaterGrowsExtend) {
     EXPECT_EQ(cur(m, 2), (Rect{-200, 60, 100, 70})) << "signed";
 }
 
+// A whole grow's charge on each way: the frame and the tracking test (the
+// way out when it is off), the number's test (the way out when it is
+// refused), the two addresses, then the point's loads or the flag's test,
+// the first grow's stores or each edge's tests with a store where an edge
+// moves (a point's high edge after its second test), and the four of the
+// way out.
+TYPED_TEST(SurfObjects, EachGrowChargesItsWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        bool active;
+        bool flagged;
+        Rid id;
+        std::vector<uint16_t> args;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {"point, tracking off", false, false, Rid::surf_dirty_add_point, {0, POINTS}, 10},
+        {"point, number refused", true, false, Rid::surf_dirty_add_point, {5, POINTS}, 14},
+        {"point, first", true, false, Rid::surf_dirty_add_point, {0, POINTS}, 32},
+        {"point, inside", true, true, Rid::surf_dirty_add_point, {0, POINTS}, 34},
+        {"point, high edges", true, true, Rid::surf_dirty_add_point, {1, POINTS}, 36},
+        {"rect, tracking off", false, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 10},
+        {"rect, number refused", true, false, Rid::surf_dirty_add_rect, {0xFFFF, 1, 2, 3, 4}, 14},
+        {"rect, first", true, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 33},
+        {"rect, inside", true, true, Rid::surf_dirty_add_rect, {0, 100, 50, 100, 50}, 35},
+        {"rect, two edges", true, true, Rid::surf_dirty_add_rect, {0, 10, 50, 100, 90}, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        track(m, 2);
+        m.set_ds_word(P::ds::objects_active, c.active ? 1 : 0);
+        put(m, P::ds::object_rects_0a, Rect{50, 40, 150, 80});  // object 0
+        put(m, uint16_t(P::ds::object_rects_0a + 8), Rect{0, 0, 10, 10});  // object 1
+        m.set_ds_word(P::ds::object_flags_0a, c.flagged ? 1 : 0);
+        m.set_ds_word(uint16_t(P::ds::object_flags_0a + 2), c.flagged ? 1 : 0);
+        m.set_ds_word(POINTS, 100), m.set_ds_word(POINTS + 2, 50);  // inside object 0, past object 1's high edges
+        uint16_t a[5] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE((c.args.size() == 2 ? m.call(c.id, {a[0], a[1]}) : m.call(c.id, {a[0], a[1], a[2], a[3], a[4]})).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles);
+    }
+}
+
 TYPED_TEST(SurfObjects, OutOfRangeNumbersAndTrackingOffChangeNothing) {
     using P = TypeParam;
     for (int n : {3, -1, 24}) {
