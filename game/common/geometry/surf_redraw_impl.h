@@ -215,7 +215,11 @@ void surf_redraw_objects() {
             R.block(3);  // ADD SP,4; the counter's clear; the jump to the test
             for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
                  R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
-                R.block(10);
+                // The count's test (MOV AX,[BP-194], CMP AX with the count,
+                // JL); MOV BX,AX, SHL BX,1 and the index's store; BX to 8i
+                // in SI (MOV and two SHL), the entry's y0, NEG and the key's
+                // store; the counter's INC.
+                R.block(13);
                 const uint16_t i = R.local(COUNTER);
                 R.set_local(INDEX + 2 * i, i);
                 R.set_local(KEYS + 2 * i, uint16_t(-R.ds_word(uint16_t(P::ds::update_list + RECT * i + Y0))));
@@ -233,7 +237,10 @@ void surf_redraw_objects() {
             R.set_local(INDEX_PTR, R.local_addr(INDEX));
             for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
                  R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
-                R.block(9);  // PUSH CS with the call
+                // The count's test (three); the index pointer and its word
+                // loaded, MOV CL,3 and SHL, the list's base added, the entry's
+                // store and PUSH AX; PUSH CS and the near call.
+                R.block(12);
                 R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
                 R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
                 R.block(7);  // ADD SP,2; MOV AX with dirty_union; PUSH AX; the entry; PUSH AX; PUSH CS and the near call

@@ -84,11 +84,13 @@ TYPED_TEST(SurfRedrawCharges, TheRedrawChargesEachWay) {
     // test, the swap's call (2) and the epilogue (5).
     constexpr uint64_t START = 9 + O + 4 + 3, END = O + 2 + 5;
     // The copy by entries: the two tests (6); the collection (4); ADD SP and
-    // the counter's set-up (3); each key 10; the last test with the sort's
-    // pushes and call (9); the union's set-up (9); each entry 9 (the copy's
-    // PUSH CS and near call), 7, 1, its outline test and 2; the last test with the alignment (6); the clamp
+    // the counter's set-up (3); each key 13 (the count's test, the index's
+    // and the key's stores, the counter's step); the last test with the
+    // sort's pushes and call (9); the union's set-up (9); each entry 12 (the
+    // count's test, the entry's address, its push, the copy's PUSH CS and
+    // near call), 7, 1, its outline test and 2; the last test with the alignment (6); the clamp
     // (4); ADD SP with the valid word (2); the flags' clear and the toggle (8).
-    auto by_entries = [&](uint64_t n) { return 6 + 4 + 3 + 10 * n + 9 + 9 + n * (19 + O) + 6 + 4 + 2 + 8; };
+    auto by_entries = [&](uint64_t n) { return 6 + 4 + 3 + 13 * n + 9 + 9 + n * (22 + O) + 6 + 4 + 2 + 8; };
     const Case cases[] = {
         // The show's call (1), the flags and the parity (10), the toggle (5), the jump (1).
         {1, 0, 0, 2, 0, START + 1 + 10 + 5 + 1 + END, "the flip to parity 1"},
