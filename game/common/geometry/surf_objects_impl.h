@@ -56,8 +56,12 @@ void surf_swap_object_rects() {
     Here<P> R{P::Rid::surf_swap_object_rects};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(8);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the parity's CMP and jump, the
+    // four words of its pair of sets loaded; the toggle's CMP and jump (and
+    // the two exchanges where it is set); the four stores; the index's
+    // clear and the jump to the count's test.
     const bool toggled = R.ds_word(P::ds::rect_set_toggle) != 0;
+    R.block(4 + 2 + 4 + 2 + (toggled ? 2 : 0) + 4 + 2);
     uint16_t ra = P::ds::object_rects_0a, fa = P::ds::object_flags_0a;
     uint16_t rb = P::ds::object_rects_0b, fb = P::ds::object_flags_0b;
     if (R.ds_word(P::ds::buffer_parity) != 0) {
@@ -72,10 +76,21 @@ void surf_swap_object_rects() {
     // Each pass reads the object's static mark, and the buffer's full_redraw
     // only behind a mark that is set.
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        // The count's CMP and JL; the index doubled into BX, the mark's CMP
+        // and jump; behind a set mark the parity doubled and full_redraw's
+        // CMP and jump; the flag's clear (the index doubled, its store);
+        // the index's INC.
         R.block(6);
-        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0 ||
-            R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0)
+        bool clear = R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0;
+        if (!clear) {
+            R.block(4);
+            clear = R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0;
+        }
+        if (clear) {
+            R.block(3);
             R.set_ds_word(uint16_t(fa + 2 * i), 0);
+        }
+        R.block(1);
         R.poll();
     }
     R.block(2);  // the count's last test and its jump
@@ -124,12 +139,13 @@ void surf_init_objects() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t n = R.arg(0);
-    R.block(3);
+    R.block(6);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; CMP with the count's word and JNE
     if (n == 0) {
+        R.block(1);  // the word 0 stored
         R.set_ds_word(P::ds::objects_active, 0);
         return done(R);
     }
-    R.block(5);  // PUSH CS with the call
+    R.block(6);  // the 1 stored, the count loaded and stored; PUSH CS with the call
     R.set_ds_word(P::ds::objects_active, 1);
     R.set_ds_word(P::ds::object_count, n);
     R.call_far(P::Rid::surf_set_redraw_flags);
@@ -336,12 +352,17 @@ void surf_mark_objects_for_redraw() {
     Here<P> R{P::Rid::surf_mark_objects_for_redraw};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the parity doubled and the 1
+    // stored (three); the flags' base loaded; the index's clear and the jump
+    // to the test.
+    R.block(10);
     R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 1);
     const uint16_t flags = R.ds_word(P::ds::cur_object_flags);
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        R.block(6);
-        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.set_ds_word(uint16_t(flags + 2 * i), 0);
+        // The count's CMP and JL, the index doubled into BX, the mark's CMP
+        // and JE, the index's INC; the flag's clear behind a set mark.
+        R.block(7);
+        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.block(1), R.set_ds_word(uint16_t(flags + 2 * i), 0);
         R.poll();
     }
     R.block(2);  // the count's last test and its jump

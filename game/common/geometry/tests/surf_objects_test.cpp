@@ -116,6 +116,38 @@ TYPED_TEST(SurfObjects, EachGrowChargesItsWay) {
     }
 }
 
+// The set swap, the static marks' redraw and tracking's end charge their
+// frames and set-ups, each pass's count test, mark test (the full redraw's
+// behind a set mark), clear and step, the last test and the way out.
+TYPED_TEST(SurfObjects, TheSwapTheMarksAndTheEndChargeEachPass) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid id;
+        uint16_t count, toggle;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {"swap, no objects", Rid::surf_swap_object_rects, 0, 0, 18 + 2 + 4},
+        {"swap, toggled", Rid::surf_swap_object_rects, 0, 1, 20 + 2 + 4},
+        {"swap, a static and a moving object", Rid::surf_swap_object_rects, 2, 0, 18 + 11 + 10 + 2 + 4},
+        {"marks, a static and a moving object", Rid::surf_mark_objects_for_redraw, 2, 0, 10 + 8 + 7 + 2 + 4},
+        {"tracking's end", Rid::surf_init_objects, 0, 0, 6 + 1 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        track(m, c.count);
+        m.set_ds_word(P::ds::rect_set_toggle, c.toggle);
+        m.set_ds_word(P::ds::object_static, 1);  // object 0 static, object 1 not
+        m.set_ds_word(uint16_t(P::ds::object_static + 2), 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE((c.id == Rid::surf_init_objects ? m.call(c.id, {0}) : m.call(c.id)).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles);
+    }
+}
+
 TYPED_TEST(SurfObjects, OutOfRangeNumbersAndTrackingOffChangeNothing) {
     using P = TypeParam;
     for (int n : {3, -1, 24}) {
