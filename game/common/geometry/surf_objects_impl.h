@@ -272,16 +272,22 @@ void surf_dirty_add_box() {
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t n = R.arg(0), x = R.arg(1), y = R.arg(2), size = R.arg(3);
-    R.block(3);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, PUSH DI; the size's CMP and JNE.
+    R.block(7);
     if (size == 0) {
-        R.block(4);  // PUSH CS with the call
+        // x and y loaded and put in the frame's words (four); LEA and PUSH
+        // of their address, n pushed; PUSH CS and the near call.
+        R.block(9);
         R.set_local(POINT, x);
         R.set_local(POINT + 2, y);
         R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
         R.block(3);  // ADD SP,4; the jump to the exit; MOV SP,BP
         return done(R);
     }
-    R.block(15);  // PUSH CS with the call
+    // t = size - (size SAR 2) into BX (five); y + t - 1, x + size,
+    // y - t + 1 and x - size each formed in AX and pushed (4, 3, 4, 3); n
+    // pushed; PUSH CS and the near call.
+    R.block(22);
     const uint16_t s = uint16_t(size - uint16_t(int16_t(size) >> 2));
     R.call_far(P::Rid::surf_dirty_add_rect, n, uint16_t(x - size), uint16_t(y - s + 1), uint16_t(x + size),
                uint16_t(y + s - 1));

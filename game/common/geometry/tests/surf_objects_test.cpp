@@ -148,6 +148,26 @@ TYPED_TEST(SurfObjects, TheSwapTheMarksAndTheEndChargeEachPass) {
     }
 }
 
+// The box's whole charge on both ways, with its callee's own (a first
+// point 32, a first Rect 33): its frame and the size's test, the point's
+// words put in the frame with their address and n pushed, or the quarter
+// and the four corners formed and pushed with n; the call; ADD SP, the
+// jump and MOV SP,BP, or ADD SP and MOV SP,BP; the four of the way out.
+TYPED_TEST(SurfObjects, TheBoxChargesBothWays) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t size;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{0, 7 + 9 + 32 + 3 + 4}, Case{4, 7 + 22 + 33 + 2 + 4}}) {
+        GameMachine<P> m;
+        track(m, 1);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::surf_dirty_add_box, {0, 100, 50, c.size}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << "size " << c.size;
+    }
+}
+
 TYPED_TEST(SurfObjects, OutOfRangeNumbersAndTrackingOffChangeNothing) {
     using P = TypeParam;
     for (int n : {3, -1, 24}) {
