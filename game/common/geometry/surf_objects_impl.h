@@ -149,7 +149,7 @@ void surf_init_objects() {
     R.set_ds_word(P::ds::objects_active, 1);
     R.set_ds_word(P::ds::object_count, n);
     R.call_far(P::Rid::surf_set_redraw_flags);
-    R.block(2);
+    R.block(3);  // the toggle's store of 0; the index's clear and the jump to the test
     R.set_ds_word(P::ds::rect_set_toggle, 0);
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
         R.block(12);

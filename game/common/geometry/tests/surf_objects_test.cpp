@@ -168,6 +168,22 @@ TYPED_TEST(SurfObjects, TheBoxChargesBothWays) {
     }
 }
 
+// Tracking's start with its two calls stood in for: the frame and the
+// count's test (6), the stores with the first call (6), the toggle's store
+// with the loop's set-up (3), 12 a pass, the last test with the swap's call
+// (4) and the way out (4).
+TYPED_TEST(SurfObjects, TheStartChargesItsSetUpAndEachPass) {
+    using P = TypeParam;
+    for (uint16_t n : {1, 3}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::surf_set_redraw_flags);
+        m.fake(P::Rid::surf_swap_object_rects);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {n}).returned);
+        EXPECT_EQ(cpu_cycles - start, 6 + 6 + 3 + 12u * n + 4 + 4) << n << " objects";
+    }
+}
+
 TYPED_TEST(SurfObjects, OutOfRangeNumbersAndTrackingOffChangeNothing) {
     using P = TypeParam;
     for (int n : {3, -1, 24}) {
