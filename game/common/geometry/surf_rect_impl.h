@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include "game/common/geometry/surf_rect.h"
 #include "game/kit/routine.h"
@@ -16,6 +17,19 @@ template <class P>
 int16_t field(Here<P>& R, uint16_t rect, uint16_t f) { return int16_t(R.ds_word(uint16_t(rect + f))); }
 template <class P>
 void set_field(Here<P>& R, uint16_t rect, uint16_t f, int16_t v) { R.set_ds_word(uint16_t(rect + f), uint16_t(v)); }
+
+// dst := the bounding Rect of a and b, field by field (y0, x0, y1, x1),
+// each read just before it is written: MOV AX with a's word, CMP with b's,
+// the jump past b's MOV AX where a's is kept, the store.
+template <class P>
+void bound(Here<P>& R, uint16_t a, uint16_t b, uint16_t dst) {
+    for (const auto& [f, lower] : {std::pair{Y0, true}, {X0, true}, {Y1, false}, {X1, false}}) {
+        const int16_t from_a = field(R, a, f), from_b = field(R, b, f);
+        const bool keep_a = lower ? from_a <= from_b : from_a >= from_b;
+        R.block(keep_a ? 4 : 5);
+        set_field(R, dst, f, keep_a ? from_a : from_b);
+    }
+}
 
 // The routines with a Rect pair and a flag result: AX set, then POP DI;
 // POP SI; POP BP; RETF.
@@ -158,20 +172,8 @@ void surf_rect_union() {
     Here<P> R{P::Rid::surf_rect_union};
     begin(R);
     uint16_t a = R.arg(0), b = R.arg(1), dst = R.arg(2);
-    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the three pointers loaded. Each
-    // field: MOV AX with a's word, CMP with b's, the jump past b's MOV AX
-    // when a's is kept, the store.
-    R.block(7);
-    auto pick = [&](uint16_t f, bool lower) {
-        const int16_t from_a = field(R, a, f), from_b = field(R, b, f);
-        const bool keep_a = lower ? from_a <= from_b : from_a >= from_b;
-        R.block(keep_a ? 4 : 5);
-        set_field(R, dst, f, keep_a ? from_a : from_b);
-    };
-    pick(Y0, true);
-    pick(X0, true);
-    pick(Y1, false);
-    pick(X1, false);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the three pointers loaded
+    bound(R, a, b, dst);
     R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -323,19 +325,9 @@ void surf_update_list_add() {
     R.block(2);
     uint16_t end = R.ds_word(P::ds::update_list_end);
     if (R.ds_word(P::ds::update_count) >= LIST_ROOM) {
-        // The last entry widened field by field: MOV AX with its word, CMP
-        // with r's, the jump past r's MOV AX where its own is kept, the store.
+        // The last entry widened field by field, as the union does it.
         const uint16_t last = uint16_t(P::ds::update_list + RECT * (LIST_ROOM - 1));
-        auto widen = [&](uint16_t f, bool lower) {
-            const int16_t own = field(R, last, f), from_r = field(R, r, f);
-            const bool keep = lower ? own <= from_r : own >= from_r;
-            R.block(keep ? 4 : 5);
-            set_field(R, last, f, keep ? own : from_r);
-        };
-        widen(Y0, true);
-        widen(X0, true);
-        widen(Y1, false);
-        widen(X1, false);
+        bound(R, last, r, last);
         R.block(1);  // the JMP to the way out
         return done();
     }
