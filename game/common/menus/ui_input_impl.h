@@ -40,22 +40,27 @@ void calibrate_timing() {
     using namespace ui_input_detail;
     Here<P> R{P::Rid::calibrate_timing};
     R.enter(4);
-    R.block(2);
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP,4 and the CALL
     R.call_far(P::Rid::sys_read_input_status);
     uint16_t s0 = cpu_regs.AX, count = 0;
     R.set_local(FIRST_STATUS, s0);
     R.set_local(COUNT, count);
+    R.block(2);  // both words stored
     for (;;) {
-        R.block(3);
+        R.block(1);  // the CALL
         R.call_far(P::Rid::sys_read_input_status);
-        R.block(3);
-        if (cpu_regs.AX != s0 || count >= COUNT_LIMIT) break;
+        R.block(2);  // CMP AX,first and the JNZ out
+        if (cpu_regs.AX != s0) break;
+        R.block(2);  // CMP count,12000 and the JGE out
+        if (count >= COUNT_LIMIT) break;
+        R.block(2);  // INC count and the jump back
         count++;
         R.set_local(COUNT, count);
         R.poll();
     }
     R.block(2);
     if (count == ODD_COUNT) {
+        R.block(3);  // MOV AL,[046C], CBW, the store
         count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
         R.set_local(COUNT, count);
     }
@@ -64,7 +69,7 @@ void calibrate_timing() {
     count = uint16_t(count & 0x00FF);
     R.set_local(COUNT, count);
     stir(R, count);
-    R.block(1);
+    R.block(4);  // AX cleared, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }
@@ -73,7 +78,7 @@ template <class P>
 void ui_random_below() {
     Here<P> R{P::Rid::ui_random_below};
     R.enter(0);
-    R.block(1);
+    R.block(3);  // PUSH BP, MOV BP,SP and the CALL
     R.call_far(P::Rid::rtl_rand);
     R.block(4);  // SAR AX,1, PUSH AX, PUSH n, CALL
     fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1));  // (n, r)
@@ -85,47 +90,60 @@ template <class P>
 void ui_is_menu_key() {
     Here<P> R{P::Rid::ui_is_menu_key};
     R.enter(0);
+    R.block(2);  // PUSH BP, MOV BP,SP
     uint16_t key = R.arg(0);
     cpu_regs.AX = 0;
     for (uint16_t k : {uint16_t(0x000D), uint16_t(0x4800), uint16_t(0x4B00), uint16_t(0x5000), uint16_t(0x4D00)}) {
-        R.block(2);
+        R.block(2);  // CMP [BP+6],key and the JZ
         if (key == k) {
             cpu_regs.AX = 1;
             break;
         }
     }
-    R.block(1);
+    // Its 46 bytes: MOV AX,1 to the exit on a match; XOR AX,AX and the JMP
+    // over it when none matches; POP BP and RETF either way.
+    R.block(cpu_regs.AX != 0 ? 3 : 4);
     R.leave_ret_far();
 }
 
 template <class P>
 void ui_read_joystick_axis() {
     Here<P> R{P::Rid::ui_read_joystick_axis};
-    R.block(1);
+    // Its 36 bytes hold the word kept at [BP-2]: PUSH BP, MOV BP,SP,
+    // SUB SP,2 and the CALL; then the store, both loads, the AND, MOV CL,8,
+    // SAR, OR, the store to the data, MOV SP,BP, POP BP and RETF.
+    R.enter(2);
+    R.block(4);
     R.call_far(P::Rid::input_joystick_poll);
-    R.block(5);
+    R.set_local(-2, cpu_regs.AX);
+    R.block(11);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
     R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
 void ui_fire_pressed() {
     constexpr int FIRE = -2;  // the word built up from the sources
     Here<P> R{P::Rid::ui_fire_pressed};
+    // Its 50 bytes: PUSH BP, MOV BP,SP, SUB SP,2 and the CALL; the store,
+    // the test of the present word and its JNZ; the mouse's CALL, the load,
+    // AND and OR into the word; the hook's CALL; the OR, the load into AX,
+    // MOV SP,BP, POP BP and RETF.
     R.enter(2);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::input_joystick_buttons);
     R.set_local(FIRE, cpu_regs.AX);
-    R.block(2);
+    R.block(3);
     if (R.ds_word(P::ds::mouse_present) == 1) {
+        R.block(1);
         R.call_far(P::Rid::mouse_read);
         R.block(3);
         R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
     }
     R.block(1);
     R.call_far(P::Rid::input_call_poll_hook);
-    R.block(3);
+    R.block(5);
     R.set_local(FIRE, uint16_t(R.local(FIRE) | cpu_regs.AX));
     cpu_regs.AX = R.local(FIRE);
     R.leave_ret_far();

@@ -118,7 +118,8 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
     }
 }
 
-// Around the product: the draw's shift, both PUSHes and the CALL before it;
+// The frame and the draw's CALL (PUSH BP, MOV BP,SP, CALL FAR: the 24
+// bytes hold nothing else before it); around the product: the draw's shift, both PUSHes and the CALL before it;
 // the ADD SP, POP BP and RETF after.
 TYPED_TEST(UiInput, RandomBelowChargesTheProductsPushesAndItsExit) {
     using P = TypeParam;
@@ -131,7 +132,7 @@ TYPED_TEST(UiInput, RandomBelowChargesTheProductsPushesAndItsExit) {
     ASSERT_TRUE(m.call(P::Rid::ui_random_below, {uint16_t(100)}).returned);
     EXPECT_EQ(log.lines, (std::vector<std::string>{routine_name<P>(P::Rid::rtl_rand) + "()", routine_name<P>(P::Rid::geo_fixmul) + "(0064,091A)"}));
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 4, 3}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{3, 4, 3}));
 }
 
 // Each pass of the stir runs the count's read, decrement and test (3), 100
@@ -269,6 +270,77 @@ TYPED_TEST(UiInput, TheWaitsRunsAndWaysOutAreCharged) {
         if (c.fire_at == 0) {
             EXPECT_GE(total * 4, 56u) << "a path through most of the bytes";
         }
+    }
+}
+
+// The small helpers' runs between their calls, as their bytes hold them:
+// the menu keys' 46 (frame, a compare and jump a key, the result and the
+// exit), the control word's 36 and the fire test's 50 (each with its word
+// at [BP-2], the frame's set-up and MOV SP,BP, POP BP, RETF at the end).
+TYPED_TEST(UiInput, TheHelpersRunsAreChargedAsTheirBytesHoldThem) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t arg;      // the key; for the fire test the present word
+        std::vector<uint64_t> charged;
+    };
+    const std::vector<Case> cases = {
+        {P::Rid::ui_is_menu_key, 0x000D, {2 + 2 + 3}},
+        {P::Rid::ui_is_menu_key, 0x4D00, {2 + 10 + 3}},
+        {P::Rid::ui_is_menu_key, 0x001B, {2 + 10 + 4}},
+        {P::Rid::ui_read_joystick_axis, 0, {4, 11}},
+        {P::Rid::ui_fire_pressed, 1, {4, 3 + 1, 3 + 1, 5}},
+        {P::Rid::ui_fire_pressed, 0, {4, 3 + 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id) + " " + std::to_string(c.arg));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::input_joystick_poll).action = [] { cpu_regs.AX = 0x1002; };
+        m.fake(P::Rid::input_joystick_buttons);
+        m.fake(P::Rid::mouse_read);
+        m.fake(P::Rid::input_call_poll_hook);
+        m.set_ds_word(P::ds::mouse_present, c.arg);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = c.id == P::Rid::ui_is_menu_key ? m.call(c.id, {c.arg}) : m.call(c.id);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+}
+
+// The calibration's runs: the frame with the first read's CALL, both words
+// stored, each pass of the count (the CALL, both tests, INC and the jump
+// back), the way out of the count by either test, the odd count's byte
+// loaded, sign-extended and stored, and the exit after the last stir.
+TYPED_TEST(UiInput, CalibrationRunsAreChargedByThePathTaken) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t same, reads;  // equal reads scripted; reads the loop makes
+        uint64_t after_count;  // from the last read to the first stir call
+    };
+    const Case cases[] = {
+        {1, 2, 2 + 2 + 3 + 4},            // the status changes
+        {1024, 1025, 2 + 2 + 3 + 3 + 4},  // exactly 1024: the byte loaded
+        {20000, 12001, 2 + 2 + 2 + 3 + 4},  // the limit ends it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.same);
+        const auto before = call_clock::CallClock<P>::table();
+        Stir<P> s;
+        s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {0x05});
+        s.equal_reads(c.same);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(P::Rid::calibrate_timing).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_GT(runs.size(), size_t(c.reads + 2));
+        EXPECT_EQ(runs[0], 4u) << "PUSH BP, MOV BP,SP, SUB SP,4, CALL";
+        EXPECT_EQ(runs[1], 3u) << "both words stored, the CALL";
+        EXPECT_EQ(runs[2], 7u) << "a pass of the count";
+        EXPECT_EQ(runs[c.reads], 7u) << "the last pass of the count";
+        EXPECT_EQ(runs[c.reads + 1], c.after_count);
+        EXPECT_EQ(runs.back(), 2u + 3u + 4u) << "ADD SP, the jump back, the test out, the exit";
     }
 }
 
