@@ -158,12 +158,16 @@ void ui_mouse_show() {
 
 template <class P>
 void ui_mouse_moved() {
+    // Its 52 bytes hold no frame: the present word's CMP and JZ, PUSH CS
+    // and the CALL of the read; the two compares and jumps; the mode's
+    // test, the hide's and the show's PUSH CS and CALL; then MOV AX,1 and
+    // the JMP to the RETF when it moved, XOR AX,AX and the RETF otherwise.
     Here<P> R{P::Rid::ui_mouse_moved};
     R.enter(0);
     R.block(2);
     uint16_t moved = 0;
     if (R.ds_word(P::ds::mouse_present) != 0) {
-        R.block(1);  // PUSH CS
+        R.block(2);  // PUSH CS and the CALL
         R.call_far(P::Rid::mouse_read);
         R.block(6);
         if (R.ds_word(P::ds::mouse_x) != R.ds_word(P::ds::mouse_drawn_x) ||
@@ -180,7 +184,7 @@ void ui_mouse_moved() {
             R.poll();  // the unmoved way out passes a poll point
         }
     }
-    R.block(1);
+    R.block(moved != 0 ? 3 : 2);
     cpu_regs.AX = moved;
     R.leave_ret_far();
 }

@@ -353,8 +353,35 @@ TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
     EXPECT_EQ(clock.calls(), 3u);
     clock.expect_every_stretch_charged(start);
     // The read, the hiding and the showing are of the pointer's own segment:
-    // each is PUSH CS and a near CALL.
-    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{3, 10, 2, 1}));
+    // each is PUSH CS and a near CALL; MOV AX,1, the JMP and RETF after.
+    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{4, 10, 2, 3}));
+}
+
+// The move test's other ways out, over its 52 bytes: no mouse (CMP, JZ)
+// and an unmoved pointer (the read's PUSH CS and CALL, both compares and
+// jumps), each then XOR AX,AX and RETF.
+TYPED_TEST(UiMouse, TheMoveTestsWaysOutAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t present;
+        std::vector<uint64_t> charged;
+    };
+    const Case cases[] = {{0, {2 + 2}}, {1, {4, 6 + 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::mouse_read);
+        m.set_ds_word(P::ds::mouse_present, c.present), m.set_ds_word(P::ds::mouse_mode, 1);
+        m.set_ds_word(P::ds::mouse_x, 5), m.set_ds_word(P::ds::mouse_drawn_x, 5);
+        m.set_ds_word(P::ds::mouse_y, 7), m.set_ds_word(P::ds::mouse_drawn_y, 7);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::ui_mouse_moved);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
 }
 
 // The driver routines' straight runs, each call to rtl_int86 with its
