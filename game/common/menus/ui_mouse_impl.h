@@ -133,21 +133,23 @@ void ui_mouse_show() {
         if (count == 0) {
             R.block(1);  // PUSH CS
             R.call_far(P::Rid::mouse_read);
-            // x rounded down to the horizontal scale (a signed remainder)
+            // x rounded down to the horizontal scale (a signed remainder):
+            // MOV AX,[x], CWD, IDIV, MOV AX,[x], SUB AX,DX, then the
+            // call's first word
             R.block(6);
             cpu_regs.AX = R.ds_word(P::ds::mouse_x);
             cpu_regs.DX = uint16_t(int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0);
             R.idiv16(R.ds_word(P::ds::pixel_scale_x), ui_point<P>(R, &UiPoints::pointer_rounding));
             auto xs = uint16_t(R.ds_word(P::ds::mouse_x) - cpu_regs.DX);
-            R.block(4);
+            R.block(5);  // xs pushed, LES BX, the bitmap's two words pushed, the CALL
             R.call_far(P::Rid::gfx_draw_bitmap_variant_a, save_under<P>(R), xs, R.ds_word(P::ds::mouse_y));
-            R.block(5);
+            R.block(6);  // ADD SP, the four words pushed, the CALL
             R.call_far(P::Rid::gfx_and_bitmap_clipped_at, R.ds_far(P::ds::mouse_mask), R.ds_word(P::ds::mouse_x),
                        R.ds_word(P::ds::mouse_y));
-            R.block(5);
+            R.block(6);  // ADD SP, the four words pushed, the CALL
             R.call_far(P::Rid::gfx_or_bitmap_clipped_at, R.ds_far(P::ds::mouse_image), R.ds_word(P::ds::mouse_x),
                        R.ds_word(P::ds::mouse_y));
-            R.block(4);
+            R.block(5);  // ADD SP, both words moved through AX
             R.set_ds_word(P::ds::mouse_drawn_x, R.ds_word(P::ds::mouse_x));
             R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
         }

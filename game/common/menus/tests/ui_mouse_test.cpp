@@ -466,8 +466,10 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
 }
 
 // Hiding and showing over their 46 and 138 bytes: the frame, the two
-// tests, the count, each drawing call with its ADD SP, and the way out
-// (the pointer's read, of this segment, by PUSH CS and a near CALL).
+// tests, the count, each drawing call with its pushes, CALL and ADD SP
+// (each far pointer two pushed words, the save-under's through LES BX), the
+// drawn place's two stores through AX, and the way out (the pointer's
+// read, of this segment, by PUSH CS and a near CALL).
 TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
     using P = TypeParam;
     using R = typename P::Rid;
@@ -481,7 +483,7 @@ TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
         {R::ui_mouse_hide, 1, 0, {2 + 4 + 3 + 4, 1 + 2}, 0x008A - 0x005C},
         {R::ui_mouse_hide, 1, 1, {2 + 4 + 3 + 2}, 0},
         {R::ui_mouse_hide, 0, 0, {2 + 4 + 2}, 0},
-        {R::ui_mouse_show, 1, 1, {2 + 4 + 3 + 1, 6 + 4, 5, 5, 4 + 2}, 0x0114 - 0x008A},
+        {R::ui_mouse_show, 1, 1, {2 + 4 + 3 + 1, 6 + 5, 6, 6, 5 + 2}, 0x0114 - 0x008A},
         {R::ui_mouse_show, 0, 1, {2 + 4 + 2}, 0},
     };
     for (const Case& c : cases) {
