@@ -229,7 +229,7 @@ void ui_fit_record_to_picture() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_fit_record_to_picture};
     R.enter(0);
-    R.block(4);
+    R.block(5);  // PUSH BP, MOV BP,SP, the record to BX, its x against -1 and the JNZ
     uint16_t rec = R.arg(0);
     Far pic = R.arg_far(1);
     if (R.ds_word(uint16_t(rec + REC_X)) == 0xFFFF) {
@@ -245,7 +245,7 @@ void ui_fit_record_to_picture() {
         R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) +
                                                            R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT))));
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -253,9 +253,9 @@ template <class P>
 void ui_find_resource() {
     Here<P> R{P::Rid::ui_find_resource};
     R.enter(0);
-    R.block(5);
+    R.block(6);  // PUSH BP, MOV BP,SP, the name and the archive's two words pushed, the CALL
     R.call_far(P::Rid::res_find_entry_opt, R.ds_far(P::ds::ui_archive), R.arg(0));
-    R.block(1);
+    R.block(3);  // ADD SP,6, POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -616,4 +616,41 @@ TYPED_TEST(UiScreen, TheFullScreenClipChargesItsPushesAndAddSp) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"gfx_set_clip_window(0,320,0,200)"});
 }
 
+// The archive look-up and the record's fit to its picture, by their paths:
+// the look-up's frame, three pushed words and CALL, then ADD SP, POP BP,
+// RETF; the fit's frame, the record's load and its x test, each filled
+// part, the right edge's test, and POP BP and RETF.
+TYPED_TEST(UiScreen, TheLookUpAndTheFitChargeTheirFramesAndExits) {
+    using P = TypeParam;
+    using namespace ui_widget;
+    struct Case {
+        typename P::Rid id;
+        uint16_t x, right;  // the record's x and right edge (the fit)
+        std::vector<uint64_t> charged;
+    };
+    const std::vector<Case> cases = {
+        {P::Rid::ui_find_resource, 0, 0, {6, 3}},
+        {P::Rid::ui_fit_record_to_picture, 5, 9, {5 + 2 + 2}},
+        {P::Rid::ui_fit_record_to_picture, 0xFFFF, 9, {5 + 6 + 2 + 2}},
+        {P::Rid::ui_fit_record_to_picture, 5, 0, {5 + 2 + 10 + 2}},
+    };
+    constexpr uint16_t REC = 0x0200, PIC = 0x0300, NAME = 0x0280;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " " << c.x << " " << c.right);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::res_find_entry_opt);
+        m.set_ds_word(uint16_t(REC + REC_X), c.x), m.set_ds_word(uint16_t(REC + REC_RIGHT), c.right);
+        m.set_ds_word(uint16_t(PIC + BMP_WIDTH), 4), m.set_ds_word(uint16_t(PIC + BMP_HEIGHT), 3);
+        m.set_ds_word(P::ds::pixel_scale_x, 1);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = c.id == P::Rid::ui_find_resource
+                           ? m.call(c.id, {NAME})
+                           : m.call(c.id, {REC, PIC, uint16_t(P::dgroup)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+}
+
 }  // namespace
