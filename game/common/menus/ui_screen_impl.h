@@ -19,14 +19,17 @@ template <class P>
 void bind_pictures(Here<P>& R, int n) {
     R.enter(0);
     uint16_t data = R.arg(0);
+    // Each reference: its address pushed (the first straight from [BP+6],
+    // after the frame; the others worked out in AX), PUSH CS and the near
+    // CALL; then ADD SP, the data's address to BX and both words stored.
     for (int i = 0; i < n; i++) {
         R.block(5);
         uint16_t ref = uint16_t(data + PIC_SIZE * i);
         R.call_far(P::Rid::ui_find_resource, ref);
-        R.block(3);
+        R.block(4);
         R.set_ds_far(uint16_t(ref + PIC_POINTER), dx_ax_far());
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -653,4 +653,27 @@ TYPED_TEST(UiScreen, TheLookUpAndTheFitChargeTheirFramesAndExits) {
     }
 }
 
+// Each binder's runs: the frame with the first reference's push, PUSH CS
+// and CALL; after each look-up ADD SP, the data's address to BX and the two
+// stores, with the next reference's address worked out, pushed and called;
+// POP BP and RETF.
+TYPED_TEST(UiScreen, TheBindersRunsAreChargedWhole) {
+    using P = TypeParam;
+    const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
+                                       P::Rid::ui_bind_three_pictures, P::Rid::ui_bind_four_pictures};
+    for (int n = 1; n <= 4; n++) {
+        SCOPED_TRACE(n);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::ui_find_resource);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(binders[n - 1], {uint16_t(0x0400)}).returned);
+        std::vector<uint64_t> want{5};
+        for (int i = 1; i < n; i++) want.push_back(4 + 5);
+        want.push_back(4 + 2);
+        EXPECT_EQ(call_clock::stretches(start), want);
+    }
+}
+
 }  // namespace
