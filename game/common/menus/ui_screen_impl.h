@@ -299,19 +299,30 @@ void ui_hit_test() {
         uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * n);
         R.block(3);
         if (R.ds_byte(uint16_t(rec + REC_DISABLED)) == 0) {
-            R.block(1);  // PUSH CS
+            R.block(2);  // PUSH CS and the near CALL
             R.call_far(P::Rid::ui_widget_rect, rec);
-            R.block(12);
+            // ADD SP, then each edge's load, compare and jump in the order
+            // left, right, top, bottom, up to the first that fails.
+            R.block(1);
             auto px = int16_t(R.ds_word(P::ds::mouse_x)), py = int16_t(R.ds_word(P::ds::mouse_y));
-            if (int16_t(R.ds_word(P::ds::ui_rect_x0)) < px && px < int16_t(R.ds_word(P::ds::ui_rect_x1)) &&
-                int16_t(R.ds_word(P::ds::ui_rect_y0)) < py && py < int16_t(R.ds_word(P::ds::ui_rect_y1))) {
+            const bool inside[] = {int16_t(R.ds_word(P::ds::ui_rect_x0)) < px, px < int16_t(R.ds_word(P::ds::ui_rect_x1)),
+                                   int16_t(R.ds_word(P::ds::ui_rect_y0)) < py, py < int16_t(R.ds_word(P::ds::ui_rect_y1))};
+            bool hit = true;
+            for (bool in : inside) {
+                R.block(3);
+                if (!in) {
+                    hit = false;
+                    break;
+                }
+            }
+            if (hit) {
                 result = n;
                 break;
             }
         }
         R.poll(ui_point<P>(R, &UiPoints::hit_test_loop));  // the loop's head
     }
-    R.block(2);
+    R.block(4);  // the result to AX, POP SI, POP BP, RETF
     cpu_regs.AX = result;
     R.leave_restoring(Reg::SI);
     R.ret_far();

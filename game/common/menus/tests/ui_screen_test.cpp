@@ -676,4 +676,41 @@ TYPED_TEST(UiScreen, TheBindersRunsAreChargedWhole) {
     }
 }
 
+// The hit test's runs around its one call: the loop's head, the record's
+// disabled test, PUSH CS and the near CALL; then ADD SP and each edge's
+// load, compare and jump up to the first that fails (left, right, top,
+// bottom), the next pass's head, and the result with POP SI, POP BP, RETF.
+TYPED_TEST(UiScreen, TheHitTestChargesEachEdgeTestedAndItsExit) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x, y;
+        std::vector<uint64_t> charged;
+    };
+    // The rectangle 10..50 x 10..20, as the rectangle routine leaves it.
+    const Case cases[] = {
+        {5, 15, {10, 1 + 3 + 5 + 4}},       // left of it
+        {60, 15, {10, 1 + 6 + 5 + 4}},      // right of it
+        {30, 5, {10, 1 + 9 + 5 + 4}},       // above it
+        {30, 25, {10, 1 + 12 + 5 + 4}},     // below it
+        {30, 15, {10, 1 + 12 + 4}},         // inside: record 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const auto before = call_clock::CallClock<P>::table();
+        HitScreen<P> s;
+        put_screen(s.m, SCREEN, TABLE, 2);
+        s.m.fake(P::Rid::ui_widget_rect).action = [&s] {
+            s.m.set_ds_word(P::ds::ui_rect_x0, 10), s.m.set_ds_word(P::ds::ui_rect_x1, 50);
+            s.m.set_ds_word(P::ds::ui_rect_y0, 10), s.m.set_ds_word(P::ds::ui_rect_y1, 20);
+        };
+        s.m.set_ds_word(P::ds::mouse_x, uint16_t(c.x)), s.m.set_ds_word(P::ds::mouse_y, uint16_t(c.y));
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = s.m.call(P::Rid::ui_hit_test);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), c.x == 30 && c.y == 15 ? 1 : -1);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+}
+
 }  // namespace
