@@ -338,20 +338,27 @@ void ui_widget_rect() {
     // The type byte first: 0 and above 10 return before anything else of
     // the record is read; the others go through the jump table by type.
     uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
-    R.block(3);
-    if (kind == 0 || kind > KIND_SELECT4) {
-        R.block(1);
+    R.block(2);  // CMP AL,0 and the JZ to the exit
+    if (kind == 0) {
+        R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
-    R.block(2);
+    R.block(2);  // CMP AL,10 and the JA to the exit
+    if (kind > KIND_SELECT4) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.block(4);  // the type made a word index (CBW, MOV, SHL) and the JMP through the table
     auto field = [&](uint16_t f) { return R.ds_word(uint16_t(rec + f)); };
     // The plain rectangle's code comes first; the slider's and the text
     // field's jump back into it for the stores they share with it: the
     // text field for the right and bottom edges, the slider for the bottom
     // edge's store alone. Each edge is read from the record as it is
     // stored.
+    // Each edge a load and a store, an edge moved in from the record one
+    // more (SUB).
     auto left_top = [&](uint16_t dx, uint16_t dy) {
-        R.block(4);
+        R.block(4 + (dx != 0) + (dy != 0));
         R.set_ds_word(P::ds::ui_rect_x0, uint16_t(field(REC_X) - dx));
         uint16_t y0 = uint16_t(field(REC_Y) - dy);
         R.set_ds_word(P::ds::ui_rect_y0, y0);
@@ -375,7 +382,9 @@ void ui_widget_rect() {
         break;
     case KIND_SLIDER: {
         uint16_t y0 = left_top(4, 2);
-        R.block(3);
+        // The right edge loaded, moved and stored; the bottom's y + 9
+        // worked out in AX and the jump back to the shared store.
+        R.block(3 + 3);
         R.set_ds_word(P::ds::ui_rect_x1, uint16_t(field(REC_RIGHT) + 6));
         R.poll(ui_point<P>(R, &UiPoints::rect_slider_store));
         R.block(1);
@@ -384,12 +393,13 @@ void ui_widget_rect() {
     }
     case KIND_TEXT_FIELD:
         left_top(5, 2);
+        R.block(1);  // the jump back to the shared stores
         R.poll(ui_point<P>(R, &UiPoints::rect_text_store));
         right_bottom();
         break;
     default: break;  // type 4: the rectangle stays as it was
     }
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 

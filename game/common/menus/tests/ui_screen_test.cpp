@@ -713,4 +713,35 @@ TYPED_TEST(UiScreen, TheHitTestChargesEachEdgeTestedAndItsExit) {
     }
 }
 
+// The rectangle routine's charge by type: the frame with the type's load
+// (4), both range tests with their jumps to the exit, the table's jump,
+// each edge's load and store (an edge moved in one SUB more), the
+// slider's and text field's jumps back into the shared stores, and POP BP
+// and RETF on every way out.
+TYPED_TEST(UiScreen, TheRectangleIsChargedByItsType) {
+    using P = TypeParam;
+    using namespace ui_widget;
+    struct Case {
+        uint8_t kind;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {0, 4 + 2 + 2},
+        {11, 4 + 2 + 2 + 2},
+        {KIND_SPACER, 4 + 2 + 2 + 4 + 2},
+        {KIND_BUTTON, 4 + 2 + 2 + 4 + 4 + 4 + 2},
+        {KIND_SLIDER, 4 + 2 + 2 + 4 + 6 + 6 + 1 + 2},
+        {KIND_TEXT_FIELD, 4 + 2 + 2 + 4 + 6 + 1 + 4 + 2},
+    };
+    constexpr uint16_t REC = 0x0200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        GameMachine<P> m;
+        m.poke(P::dgroup, REC, {c.kind, 0});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ui_widget_rect, {REC}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
+}
+
 }  // namespace
