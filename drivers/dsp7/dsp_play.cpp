@@ -417,7 +417,8 @@ void dsp_play_stop_at_e21() {
 template <class D>
 void dsp_halt() {
     DrvHere<D> R{D::Rid::dsp_halt};
-    R.block(7);
+    // PUSHF, three pushes, MOV AH,D0h, MOV DX,base and ADD DL,0Ch, MOV CX,100.
+    R.block(8);
     R.pushf();
     R.push_regs(Reg::AX, Reg::CX, Reg::DX);
     set_hi(cpu_regs.AX, HALT);

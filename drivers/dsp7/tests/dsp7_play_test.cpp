@@ -566,4 +566,32 @@ TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
     }
 }
 
+// The halt's runs when the playback has already ended: PUSHF, three
+// pushes, MOV AH,D0h, the port's MOV and ADD and MOV CX,100 before the
+// first pass; DEC CX and JZ; STI; the idle test and its JZ out; then MOV
+// AL,AH, OUT, STI, three pops, POPF and RET. And when the card never shows
+// busy: 99 passes (each polling at its jump back), then D0h.
+TEST(Dsp7Blocks, TheHaltsRunsChargeTheirInstructions) {
+    using driver_test::Run;
+    const uint16_t at = Dsp7::addr[size_t(Dsp7::Rid::dsp_halt)].off;
+    for (bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "idle" : "never busy");
+        PlayMachine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, idle ? 1 : 0);
+        BlockStamps stamps;
+        ASSERT_TRUE(m.run(dsp_halt<Dsp7>, RoutineKind::NEAR, {}).returned);
+        std::vector<Run> runs;
+        for (size_t i = 0; i < stamps.stamps.size(); i++) runs.push_back({stamps.stamps[i].ip, stamps.charge(i)});
+        std::vector<Run> want = {{at, 8}};
+        for (int pass = 0; pass < (idle ? 1 : 99); pass++) {
+            want.insert(want.end(), {{at, 2}, {at, 1}, {at, 2}});
+            if (!idle) want.push_back({at, 4});
+        }
+        if (!idle) want.push_back({at, 2});  // the count run down
+        want.push_back({at, 8});
+        EXPECT_EQ(runs, want);
+    }
+}
+
 }  // namespace
