@@ -471,7 +471,8 @@ template <class D>
 void dsp7_sample_start() {
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::dsp7_sample_start};
-    R.block(6);
+    // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; MOV AX,[BP+6]; CMP AX,10; JZ.
+    R.block(7);
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     cpu_regs.AX = R.arg(0);

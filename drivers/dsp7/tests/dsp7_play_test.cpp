@@ -418,8 +418,8 @@ TEST(Dsp7Sound, EmptySamplePlaysNothing) {
     }
 }
 
-// Voice 0's start, its runs at 102Ch with an empty sample: the frame and
-// the tests for 10 and 0 (6, 2), the CALL of dsp_play_stop, the record's
+// Voice 0's start, its runs at 102Ch with an empty sample: the frame, the
+// voice's load and the test for 10 with its jump (7), the test for 0 (2), the CALL of dsp_play_stop, the record's
 // reading after its return (12), the exit POP DI; POP SI; POP BP; RETF.
 TEST(Dsp7Sound, VoiceZerosStartChargesItsStopsCall) {
     PlayMachine m;
@@ -428,7 +428,7 @@ TEST(Dsp7Sound, VoiceZerosStartChargesItsStopsCall) {
     std::vector<uint64_t> runs;
     for (size_t i = 0; i < stamps.stamps.size(); i++)
         if (stamps.stamps[i].ip == 0x102C) runs.push_back(stamps.charge(i));
-    EXPECT_EQ(runs, (std::vector<uint64_t>{6, 2, 1, 12, 4}));
+    EXPECT_EQ(runs, (std::vector<uint64_t>{7, 2, 1, 12, 4}));
 }
 
 // A new sample on voice 0 while one plays: the old one halted and undone,

@@ -569,9 +569,10 @@ TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
 }
 
-// The slot's JMP and the frame's test of the first word (with SI and DI pushed and the voice compared with 10) come before.
+// The slot's JMP and the frame's test of the first word (PUSH BP; MOV BP,SP;
+// PUSH SI; PUSH DI; MOV AX,[BP+6]; CMP AX,10; JZ) come before.
 TEST(Dsp7OplSample, TheStartSavesDsBeforeTheStop) {
-    opl_sample_test::expect_start_saves_ds_before_the_stop<Dsp7, Dsp7Machine>(10, 1 + 6);
+    opl_sample_test::expect_start_saves_ds_before_the_stop<Dsp7, Dsp7Machine>(10, 1 + 7);
 }
 
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
