@@ -205,14 +205,18 @@ void dsp_reset_at_a75() {
 template <class D>
 void irq_install() {
     DrvHere<D> R{D::Rid::irq_install};
-    R.block(6);
+    // CLI, three pushes, the slot's load, OR and jump.
+    R.block(7);
     R.cli();
     R.push_regs(Reg::AX, Reg::BX, Reg::CX);
     uint8_t line = uint8_t(cpu_regs.AX);
     uint16_t slot = cpu_regs.DI;
     uint16_t used = uint16_t(kit_or16(R.cs_word(slot), R.cs_word(uint16_t(slot + 2))));
     if (used == 0) {
-        R.block(14);
+        // The vector's address from AL (four), ES saved and set to 0
+        // (three), the slot filled (four), the handler and CS stored (two),
+        // ES back, the line's bit cleared in the mask (six at the least).
+        R.block(20);
         cpu_regs.BX = vector_of(line);
         R.set_cs_word(slot, R.word_at(0, cpu_regs.BX));
         R.set_cs_word(uint16_t(slot + 2), R.word_at(0, uint16_t(cpu_regs.BX + 2)));
@@ -244,7 +248,9 @@ void irq_restore() {
     uint16_t slot = cpu_regs.SI;
     uint16_t used = uint16_t(kit_or16(R.cs_word(slot), R.cs_word(uint16_t(slot + 2))));
     if (used != 0) {
-        R.block(10);
+        // The address (four), ES saved and set to 0 (three), the two words
+        // back (four), the slot emptied (two), ES back.
+        R.block(14);
         cpu_regs.BX = vector_of(line);
         R.set_word_at(0, cpu_regs.BX, R.cs_word(slot));
         R.set_word_at(0, uint16_t(cpu_regs.BX + 2), R.cs_word(uint16_t(slot + 2)));

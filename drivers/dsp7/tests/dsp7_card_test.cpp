@@ -252,6 +252,40 @@ TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
     EXPECT_EQ(cpu_irq_mask, START_MASK);
 }
 
+// The vector routines' runs by the slot's state. The install: CLI, PUSH AX,
+// BX and CX, the slot's load, OR and jump (7); for an empty slot the
+// vector's address from AL (four), ES saved and set to 0 (three), the two
+// words copied into the slot (four), the handler and CS stored (two), ES
+// back, and the line's bit cleared in the mask (MOV CL,AL; MOV AH,FEh; ROL
+// AH,CL; IN; AND; OUT): 20; the exit's three pops, STI and RET (5). The
+// put-back: CLI, two pushes, the test (6); for a full slot the address
+// (four), ES saved and set (three), the two words back (four), the slot
+// emptied (two), ES back: 14; the exit's two pops, STI and RET (4).
+TEST(Dsp7Card, TheVectorRoutinesRunsChargeTheirSteps) {
+    const struct {
+        const char* what;
+        void (*routine)();
+        bool slot_full;
+        std::vector<uint64_t> runs;
+    } cases[] = {{"install, empty slot", irq_install<Dsp7>, false, {7, 20, 5}},
+                 {"install, full slot", irq_install<Dsp7>, true, {7, 5}},
+                 {"put-back, full slot", irq_restore<Dsp7>, true, {6, 14, 4}},
+                 {"put-back, empty slot", irq_restore<Dsp7>, false, {6, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        if (c.slot_full) m.poke_word(DRV_SEG, Dsp7::cs::play_vector_slot, 0x1234);
+        cpu_regs.AX = 7, cpu_regs.DX = 0x0D19;
+        cpu_regs.SI = cpu_regs.DI = Dsp7::cs::play_vector_slot;
+        BlockStamps stamps;
+        ASSERT_TRUE(m.run(c.routine, RoutineKind::NEAR, {}).returned);
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < stamps.stamps.size(); i++) runs.push_back(stamps.charge(i));
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 // The card's one-run routines cost one cycle per instruction their bytes
 // hold: the acknowledge's 18 bytes at 0BA4h ten (two pushes, the port's
 // load and ADD, IN, MOV, OUT, two pops and RET), the linear address's 22 at
