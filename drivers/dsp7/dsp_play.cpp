@@ -91,7 +91,9 @@ void play_start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     switch (from) {
     case 0:
-        R.block(13);
+        // Seven pushes, the idle word's store, the five length and plays
+        // stores, the CALL.
+        R.block(14);
         R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::ES);
         R.set_cs_word(D::cs::dsp_play_idle, 0);
         R.set_cs_word(D::cs::total_length, cpu_regs.AX);

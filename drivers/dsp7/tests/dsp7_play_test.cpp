@@ -483,7 +483,7 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
         std::vector<Run> runs;         // from its start
     } cases[] = {
         {"start", Rid::dsp_play_start, Rid::dsp_block_isr, {0, 0, 8000, 0, 1, 0, 0},
-         {{0x0C4C, 13}, {0x0C75, 5}, {0x0C8A, 5}, {0x0C4C, 4}, {0x0C4C, 6}, {0x0CB3, 4}, {0x0CC0, 1},
+         {{0x0C4C, 14}, {0x0C75, 5}, {0x0C8A, 5}, {0x0C4C, 4}, {0x0C4C, 6}, {0x0CB3, 4}, {0x0CC0, 1},
           {0x0CC3, 8}, {0x0C4C, 2}, {0x0C4C, 1}, {0x0D02, 3}, {0x0D0C, 2}, {0x0C4C, 8}}},
         {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0, 0},
          {{0x0D53, 5}, {0x0D64, 2}, {0x0D6C, 3}, {0x0D53, 1}, {0x0D7B, 3}, {0x0D85, 2}, {0x0D53, 3}}},
