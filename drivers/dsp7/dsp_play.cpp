@@ -226,12 +226,19 @@ void restart_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     switch (from) {
     case 0:
-        R.block(10);
-        R.push_regs(Reg::AX, Reg::CX);
-        R.set_cs_byte(D::cs::dma_page, R.cs_byte(D::cs::start_page));
-        R.set_cs_word(D::cs::dma_offset, R.cs_word(D::cs::start_offset));
-        R.set_cs_word(D::cs::bytes_left, R.cs_word(D::cs::total_length));
-        R.set_cs_word(uint16_t(D::cs::bytes_left + 2), R.cs_word(uint16_t(D::cs::total_length + 2)));
+        // The 36 bytes to 0DB1h hold PUSH AX; PUSH CX; PUSH ES; the page's
+        // and the offset's copies through AL and AX; LES AX with the total
+        // length and its two stores (AX, ES); CALL dsp_block_count.
+        R.block(11);
+        R.push_regs(Reg::AX, Reg::CX, Reg::ES);
+        set_lo(cpu_regs.AX, R.cs_byte(D::cs::start_page));
+        R.set_cs_byte(D::cs::dma_page, uint8_t(cpu_regs.AX));
+        cpu_regs.AX = R.cs_word(D::cs::start_offset);
+        R.set_cs_word(D::cs::dma_offset, cpu_regs.AX);
+        cpu_regs.AX = R.cs_word(D::cs::total_length);
+        cpu_regs.ES = R.cs_word(uint16_t(D::cs::total_length + 2));
+        R.set_cs_word(D::cs::bytes_left, cpu_regs.AX);
+        R.set_cs_word(uint16_t(D::cs::bytes_left + 2), cpu_regs.ES);
         R.call_near(Ip{0x0DB1}, Rid::dsp_block_count);
         [[fallthrough]];
     case 1:
@@ -246,8 +253,9 @@ void restart_from(const DrvHere<D>& R, int from) {
     case 3: write_count(R, false, 0x0DC1, 0x0DCB, R.entry); break;
     case 4: write_count(R, true, 0x0DC1, 0x0DCB, R.entry); break;
     }
-    R.block(3);
-    R.pop_regs(Reg::CX, Reg::AX);
+    // POP ES; POP CX; POP AX; RET: the last of the bytes before 0DD4h.
+    R.block(4);
+    R.pop_regs(Reg::ES, Reg::CX, Reg::AX);
     R.ret_near();
 }
 

@@ -487,8 +487,8 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
           {0x0CC3, 8}, {0x0C4C, 2}, {0x0C4C, 1}, {0x0D02, 3}, {0x0D0C, 2}, {0x0C4C, 8}}},
         {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0, 0},
          {{0x0D53, 5}, {0x0D64, 2}, {0x0D6C, 3}, {0x0D53, 1}, {0x0D7B, 3}, {0x0D85, 2}, {0x0D53, 3}}},
-        {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0, 0},
-         {{0x0D8D, 10}, {0x0DB1, 2}, {0x0DB9, 2}, {0x0DC1, 3}, {0x0DCB, 2}, {0x0D8D, 3}}},
+        {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0, 0, 0},
+         {{0x0D8D, 11}, {0x0DB1, 2}, {0x0DB9, 2}, {0x0DC1, 3}, {0x0DCB, 2}, {0x0D8D, 4}}},
         {"finish", Rid::dsp_play_finish, Rid::dsp_play_stop, {0, 0, 0}, {{0x0DD4, 10}, {0x0DEB, 9}}},
         {"stop", Rid::dsp_play_stop, Rid::dsp_halt, {0, 0, 0}, {{0x0DFF, 2}, {0x0DFF, 4}, {0x0E0D, 7}, {0x0E21, 9}}},
     };
