@@ -240,7 +240,9 @@ void dsp7_slot_note_on() {
     using namespace fm_voice_detail;
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::drv_slot_note_on};
-    R.block(8);
+    // The 26 bytes to 011Fh: PUSH BP; MOV BP,SP; PUSH DI; PUSH SI; LES BX;
+    // MOV DI; MOV AX; OR AX,AX; JZ, then CMP AX,10; JZ; JMP to the FM path.
+    R.block(9);
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
     cpu_regs.DI = R.arg(1);

@@ -501,6 +501,29 @@ TEST(Dsp7Slots, NoteOnStartsTheSampleOfTheVoicesPath) {
     }
 }
 
+// Note on's first run at 0105h, the 26 bytes to the +10 test at 011Fh:
+// PUSH BP; MOV BP,SP; PUSH DI; PUSH SI; LES BX; MOV DI; MOV AX with the
+// voice; OR AX,AX; JZ (9), on every voice's way; then CMP AX,10; JZ for
+// any but voice 0.
+TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
+    const uint16_t entry = Dsp7::addr[size_t(Dsp7::Rid::drv_slot_note_on)].off;
+    for (uint16_t voice : {0, 10, 5}) {
+        SCOPED_TRACE(voice);
+        NoteMachine m;
+        m.poke(DATA_SEG, INST + 10, {0});
+        BlockStamps stamps;
+        ASSERT_TRUE(m.note_on(voice, 12).returned);
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < stamps.stamps.size(); i++)
+            if (stamps.stamps[i].ip == entry) runs.push_back(stamps.charge(i));
+        ASSERT_GE(runs.size(), voice == 0 ? 1u : 2u);
+        EXPECT_EQ(runs[0], 9u);
+        if (voice != 0) {
+            EXPECT_EQ(runs[1], 2u);
+        }
+    }
+}
+
 TEST(Dsp7Slots, NoteOnsRunsAfterItsCallsStartAtTheirReturnPoints) {
     fm_note_on_test::expect_note_on_runs_after_calls<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp7_sample_start);
 }
