@@ -252,6 +252,7 @@ void dsp7_slot_note_on() {
     cpu_regs.AX = R.arg(0);
     if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
     uint8_t key = low(R.arg(3));
+    R.block(1);  // the JMP at 011Ch to FMA7's FM path
     R.block(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     if (key == 0xFF) return note_on_fm_tail(R, false);

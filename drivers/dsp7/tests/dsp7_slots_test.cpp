@@ -504,7 +504,7 @@ TEST(Dsp7Slots, NoteOnStartsTheSampleOfTheVoicesPath) {
 // Note on's first run at 0105h, the 26 bytes to the +10 test at 011Fh:
 // PUSH BP; MOV BP,SP; PUSH DI; PUSH SI; LES BX; MOV DI; MOV AX with the
 // voice; OR AX,AX; JZ (9), on every voice's way; then CMP AX,10; JZ for
-// any but voice 0.
+// any but voice 0, and the JMP at 011Ch for an FM voice.
 TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
     const uint16_t entry = Dsp7::addr[size_t(Dsp7::Rid::drv_slot_note_on)].off;
     for (uint16_t voice : {0, 10, 5}) {
@@ -520,6 +520,10 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
         EXPECT_EQ(runs[0], 9u);
         if (voice != 0) {
             EXPECT_EQ(runs[1], 2u);
+        }
+        if (voice == 5) {
+            ASSERT_GE(runs.size(), 3u);
+            EXPECT_EQ(runs[2], 1u) << "the JMP to the FM path, a run of its own";
         }
     }
 }
