@@ -43,9 +43,13 @@ void gfx_palette_fade_step_tandy() {  // 2AD1:000E
         R.set_ds_word(P::ds::fade_active, 0);
         return R.ret_far();
     }
-    R.block(4);
-    R.set_ds_byte(P::ds::fade_value, int8_t(value) <= FADE_STEP ? target : uint8_t(value - FADE_STEP));
-    R.block(2);
+    // CMP AL,10h and its jump; then SUB byte [AE4C],10h, or the target
+    // loaded into AL and stored (one more); then the countdown's MOV AX,
+    // MOV and RETF.
+    const bool to_target = int8_t(value) <= FADE_STEP;
+    R.block(to_target ? 5 : 4);
+    R.set_ds_byte(P::ds::fade_value, to_target ? target : uint8_t(value - FADE_STEP));
+    R.block(3);
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
     R.ret_far();
 }
@@ -177,11 +181,14 @@ void gfx_set_palette_registers_tandy() {  // 2AEC:5694
     cpu_regs.CX = REGISTERS;
     set_lo(cpu_regs.BX, 0);
     for (;;) {
-        R.block(6);
+        // MOV BH,[SI], INC SI, MOV AX,1000h, INT 10h; then INC BX and LOOP
+        // after the call.
+        R.block(4);
         set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         cpu_regs.AX = SET_PALETTE_REGISTER;
         R.intr(0x10);
+        R.block(2);
         set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;

@@ -188,6 +188,35 @@ TEST(TandyVideo, AFadeFlashesThenStepsBackToTheRegistersValue) {
     }
 }
 
+// One step: the CALL FAR to the retrace wait; the sign-extended value and
+// the register pushed and the CALL; ADD SP, the value's load, its compare
+// with the target and the jump; then MOV word and RETF at the fade's end,
+// else CMP AL,10h and its jump with SUB byte (above 16) or the target's
+// load and store (16 or less), then the countdown's MOV, MOV and RETF.
+TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
+    struct Case {
+        uint8_t value, target;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        {0x04, 0x04, 1 + 6 + 4 + 2},
+        {0x40, 0x04, 1 + 6 + 4 + 4 + 3},
+        {0x0F, 0x04, 1 + 6 + 4 + 5 + 3},
+        {0x80, 0x04, 1 + 6 + 4 + 5 + 3},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.fake(Rid::sys_wait_retrace);
+        m.fake(Rid::gfx_set_palette_register_tandy);
+        m.poke(Tandy::dgroup, ds::fade_value, {c.value});
+        m.poke(Tandy::dgroup, ds::fade_target, {c.target});
+        m.set_ds_word(ds::fade_interval, 3);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_tandy).returned);
+        EXPECT_EQ(cpu_cycles - before, c.want) << int(c.value);
+    }
+}
+
 // The fade's writes go through the BIOS's palette service, which answers
 // without changing the picture: its colours come from the palette registers
 // the game writes through the gate array's ports.
@@ -243,8 +272,12 @@ TEST(TandyVideo, TheRegisterTableChargesWhatItsBytesFix) {
     constexpr uint16_t TABLE = 0x0800;
     EntryCharge charge;
     ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_registers_tandy, {TABLE}).returned);
+    // Each INT 10h ends a stretch: INC BX and LOOP come after it.
     std::vector<uint64_t> want{6};
-    want.insert(want.end(), 16, 6);
+    for (int i = 0; i < 16; i++) {
+        want.push_back(4);
+        want.push_back(2);
+    }
     want.push_back(3);
     want.push_back(3);
     EXPECT_EQ(charge.charges(), want);
