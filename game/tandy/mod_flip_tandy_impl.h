@@ -42,13 +42,18 @@ void mod_flip_shape_horizontal_tandy() {  // 33CB:000C
             R.set_byte_at(shape.seg, right, swap(a));
             R.poll();
         }
+        // The odd width's TEST and jump, the middle byte's load, look-up
+        // and store, then the row's advance, its count and the JMP back.
+        R.block(2 + ((n & 1) ? 3 : 0) + 3);
         if (n & 1) {
             const uint16_t mid = uint16_t(row + (n >> 1));
             R.set_byte_at(shape.seg, mid, swap(R.byte_at(shape.seg, mid)));
         }
         R.poll();
     }
-    R.block(6);
+    // The rows' last test and its jump; the hot spot's load, doubling,
+    // subtraction and store; POP DI, POP SI, POP BP and RETF.
+    R.block(2 + 4 + 4);
     cpu_regs.AX = uint16_t(2 * n - R.word_at(shape.seg, uint16_t(shape.off + HOT_X)));
     R.set_word_at(shape.seg, uint16_t(shape.off + HOT_X), cpu_regs.AX);
     R.pop_regs(Reg::DI, Reg::SI);

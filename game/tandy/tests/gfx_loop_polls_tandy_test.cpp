@@ -296,6 +296,26 @@ TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPair) {
     }
 }
 
+// The flip's time: the frame and the header's loads; each row's set-up,
+// each byte pair's pass, then the odd width's test (with the middle byte's
+// load, look-up and store) and the row's advance and jump back; the rows'
+// last test, the hot spot's four and the exit's four.
+TEST(TandyLoopPolls, TheFlipChargesEachRowsTailAndItsWayOut) {
+    struct Case {
+        uint16_t n, rows;
+    };
+    for (const Case c : {Case{4, 2}, Case{5, 1}, Case{1, 3}, Case{0, 1}, Case{4, 0}}) {
+        M m;
+        const uint16_t header[8] = {c.n, c.rows, 3, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const uint64_t row = 6 + 10u * (c.n / 2) + 2 + ((c.n & 1) ? 3 : 0) + 3;
+        EXPECT_EQ(cpu_cycles - before, 10 + c.rows * row + 10) << c.n << " " << c.rows;
+        EXPECT_EQ(m.word(BITMAP_SEG, uint16_t(BITMAP + 4)), uint16_t(2 * c.n - 3));
+    }
+}
+
 // ---- The span fillers.
 
 // The patterned and dithered rows take each whole byte in a loop (its
