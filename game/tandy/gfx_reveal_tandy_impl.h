@@ -33,8 +33,14 @@ void reveal_body(Here<P>& R) {
     R.set_local(L_FIRST, first), R.set_local(L_END, end), R.set_local(L_SKIP, skip), R.set_local(L_DATA, data);
     R.set_local(L_N, n);
     cpu_regs.BX = R.arg(PHASE);
+    // The passes are counted down in [BP-18], tested at the loop's head
+    // (CMP and JL to the exit); each pass ends with the JMP back, which polls.
     for (int16_t pass = PASSES - 1; pass >= 0; pass--) {
-        R.block(10);
+        // The head's test and jump; the pass's row number from CS:4816 + i
+        // (the counter's load and the byte's), its product with n stored at
+        // [BP-2], the source from [BP-12] and that product, the row pointer
+        // first + 2r stored at [BP-6]: thirteen.
+        R.block(13);
         R.set_local(L_PASS, uint16_t(pass));
         const uint8_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + pass));
         const uint16_t pass_at = uint16_t((n & 0xFF) * r);
@@ -80,9 +86,14 @@ void reveal_body(Here<P>& R) {
             R.set_local(L_ROW, row);
             R.poll();
         }
+        // The row pointer's last test (its load, the compare with the end
+        // and the jump), then DEC [BP-18] and the JMP back to the head.
+        R.block(5);
         R.poll();
     }
-    R.block(5);
+    // The head's last test and its jump; POP DI, POP SI, POP DS, MOV SP,BP,
+    // POP BP, RETF.
+    R.block(2 + 6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

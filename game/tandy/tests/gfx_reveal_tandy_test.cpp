@@ -131,4 +131,27 @@ TEST(TandyReveal, EachRowChargesItsSetUpBytesAndEnd) {
     }
 }
 
+// Twelve passes that draw no row: the entry's frame and loads (14 for the
+// point entry, 13 for the header's), the body's set-up (16), each pass's
+// head test and set-up (13) and its failing row test, DEC and JMP back (5),
+// then the head's last test and the exit's six.
+TEST(TandyReveal, EachPassChargesItsTestsAndTheExitItsPops) {
+    struct Entry {
+        Rid rid;
+        uint64_t entry;
+    };
+    for (const Entry e : {Entry{Rid::gfx_draw_bitmap_variant_c_at_tandy, 14}, Entry{Rid::gfx_draw_bitmap_variant_c_tandy, 13}}) {
+        M m;
+        tandy_card(m);
+        select(m, SMALL);
+        for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {5});
+        for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {MASKS[i]});
+        const uint16_t header[8] = {2, 1, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(e.rid, {Far{BITMAP, BITMAP_SEG}, 0, 4, int16_t(2)}).returned);
+        EXPECT_EQ(cpu_cycles - before, e.entry + 16 + 12 * (13 + 5) + 2 + 6);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
