@@ -103,14 +103,23 @@ template <class P>
 void paragraphs(Here<P>& R, bool bytes) {
     R.enter(4);
     R.push(cpu_regs.SI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI; the table's two words pushed;
+    // the CALL.
+    R.block(7);
     const Far table = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count_tandy, table);
     const int16_t count = int16_t(cpu_regs.AX);
+    // ADD SP,4; the count kept in a register; 8c + 16 (MOV CL,3, SHL, ADD)
+    // widened (CWD or XOR DX,DX) and stored in the two words; i = 0.
+    R.block(9);
     const uint16_t start = uint16_t(16 + 8 * count);
     uint32_t sum = bytes ? uint32_t(start) : uint32_t(int32_t(int16_t(start)));
-    for (int16_t i = 0; i < count; i++) {
-        R.block(8);
+    // The loop's test at its head (CMP and JGE to the end), every time.
+    for (int16_t i = 0;; i++) {
+        R.block(2);
+        if (!(i < count)) break;
+        // i and the table pushed; the CALL.
+        R.block(4);
         R.set_local_dword(-4, sum);
         R.call_far(P::Rid::surf_shape_table_entry, table, uint16_t(i));
         const Far e = dx_ax_far();
@@ -121,12 +130,13 @@ void paragraphs(Here<P>& R, bool bytes) {
             // and the 32-bit adds of the product and of 16.
             R.block(12);
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
-            R.block(6);
+            // Then INC SI and the JMP back to the test.
+            R.block(6 + 2);
             sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
         } else {
             // ADD SP; ES:BX from DX:AX; MOV and IMUL; two SHLs; CWD; the
-            // 32-bit adds of the product and of 16.
-            R.block(12);
+            // 32-bit adds of the product and of 16; INC SI and the JMP back.
+            R.block(12 + 2);
             sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))) + 16);
         }
         R.poll();

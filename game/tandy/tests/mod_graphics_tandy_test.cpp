@@ -285,6 +285,28 @@ TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
     }
 }
 
+// The sizing's time with the walkers and the long arithmetic charging
+// nothing: the frame, the count's pushes and CALL (7); the sum's set-up
+// (9); each pass's test and its pushes and CALL (6), then the planar
+// product and adds (12) or the byte-a-pixel pushes (12) and the shifted
+// product's adds (6), INC SI and the JMP back (2); the last test (2), the
+// divide's nine and the exit's five.
+TEST(TandyGraphics, TheSizingChargesItsSetUpEachPassAndTheLastTest) {
+    for (bool bytes : {false, true})
+        for (uint16_t count : {uint16_t(0), uint16_t(1), uint16_t(3)}) {
+            M m;
+            m.poke_word(LOADED, 0x0100, 4), m.poke_word(LOADED, 0x0102, 2);
+            m.fake(Rid::surf_shape_table_count).action = [count] { cpu_regs.AX = count; };
+            m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0x0100; };
+            long_arithmetic(m);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy,
+                               {Far{0, LOADED}}).returned);
+            const uint64_t pass = 6 + (bytes ? 12 + 6 : 12) + 2;
+            EXPECT_EQ(cpu_cycles - before, 7 + 9 + count * pass + 2 + 9 + 5) << bytes << " " << count;
+        }
+}
+
 TEST(TandyGraphics, ThePlanarProductWrapsInSixteenBits) {
     // 50000 x 50000 leaves F900h in the 16-bit multiply: -1792, four
     // planes -7168 bytes, the sum below zero and divided toward it.
