@@ -178,12 +178,19 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     const uint16_t name = R.local_addr(NAME), flag = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, name, R.arg(0));
     R.block(4);
+    // The scan for the first '.' or the end: each byte loaded (LODSB),
+    // tested for 0 and its jump out, compared with '.' and the jump back;
+    // the end's byte leaves after its first test and jump.
     uint16_t dot = name;
     for (;;) {
         const uint8_t c = R.byte_at(cpu_regs.SS, dot);
-        if (c == 0 || c == '.') break;
+        if (c == 0) {
+            R.block(3);
+            break;
+        }
+        R.block(5);
+        if (c == '.') break;
         dot = uint16_t(dot + 1);
-        R.block(3);
         R.poll();
     }
     R.set_local(DOT, dot);
@@ -201,20 +208,23 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     };
     if (R.byte_at(cpu_regs.SS, dot) == 0) {
         uint32_t held = 0;
-        // Each try: the copy's ADD SP, the name's push and the CALL; then
-        // its ADD SP, the test of the answer and the step to the next word.
+        // Each try: the copy's ADD SP, the name's push (LEA, PUSH) and the
+        // CALL; then its ADD SP, the test of the answer and its jump, and
+        // where nothing was found the step to the next word and the JMP back.
         const bool got = extensions([&] {
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::mem_prepare_load, name);
             R.block(4);
             held = dx_ax();
+            if (!found(held)) R.block(2);
             return found(held);
         });
         if (got) return leave_with(R, held);
         extensions([&] {
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::res_find_first_file, name);
             R.block(4);
+            if (cpu_regs.AX == 0) R.block(2);
             return cpu_regs.AX != 0;
         });
     } else {

@@ -173,6 +173,28 @@ TEST(TandyGraphics, EachTryOfABareNameChargesItsSteps) {
     for (size_t i = 1; i < tries.size(); i++) EXPECT_GE(log_at[i] - log_at[i - 1], 2u + 4u + 3u) << tries[i];
 }
 
+// The same tries' exact charges. Up to the first: the frame and the copy's
+// pushes and CALL (6), its ADD SP and the scan's set-up (4), three letters
+// of five each and the end's three, the place stored and tested (3), the
+// list's word tested (4), the copy (3), then ADD SP, LEA, PUSH and CALL (4).
+// Between two tries: the answer's ADD SP, test and jump (4), the step and
+// the JMP back (2), then the next word's 4, 3 and 4; from the last block
+// try to the first file try the list's end (4) comes between.
+TEST(TandyGraphics, TheTriesChargeTheScanEachPushAndTheStepBack) {
+    Loader t;
+    held.clear(), files.clear(), loader_fails = true;
+    t.m.poke_text(Tandy::dgroup, NAME, "PIC");
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(0)}).returned);
+    ASSERT_GE(log_at.size(), 6u);
+    EXPECT_EQ(log_at[0] - before, 6u + 4u + 3 * 5u + 3u + 3u + 4u + 3u + 4u);
+    const uint64_t between = 4 + 2 + 4 + 3 + 4;
+    const std::vector<uint64_t> want{between, between, between + 4, between, between};
+    std::vector<uint64_t> got;
+    for (size_t i = 1; i < 6; i++) got.push_back(log_at[i] - log_at[i - 1]);
+    EXPECT_EQ(got, want);
+}
+
 // Between the calls of a conversion: the switch, each call's pushes and
 // CALL, its ADD SP and the scratch pointer's stores; after the last one the
 // ADD SP and the way out.
