@@ -116,7 +116,11 @@ void convert(Here<P>& R, bool planes) {
         R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
-    R.block(10);
+    // PUSH BP, MOV BP,SP, SUB SP,16, PUSH DI, PUSH SI, PUSH DS, CLD; the
+    // directory's copy (LDS SI and ADD SI,4; LES DI and ADD DI,4; the count
+    // loaded and kept, doubled and one added; REP MOVSW); the cursor kept
+    // and the zero dword written (XOR AX,AX and two STOSW); i = 0.
+    R.block(21);
     if (!room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return stop();
     const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
     if (!g.directory(src, dst, uint16_t(2 * n + 1))) return stop();
@@ -126,12 +130,21 @@ void convert(Here<P>& R, bool planes) {
     R.rep_movsw();
     uint16_t cursor = cpu_regs.DI;
     set_dword_at(R, Far{cursor, dst.seg}, 0);
-    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+    // The loop's test at its head (CMP and JGE to the exit), every time.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(n))) break;
         if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
         const Far s = entry(R, src, i);
         if (!room::inside(g.source, s.seg, s.off, HEADER)) return stop();
         const room::EntrySize size = surf_shape_tandy_room::entry_size<P>(s, planes);
-        R.block(16);
+        // ADD SP,6; s kept (two stores); the cursor's far pointer loaded
+        // (LES BX), o's two words read, the cursor 4 on, o kept (two);
+        // the entry loaded (LES BX), w loaded and MUL by h; A (two: the
+        // shift or the SHR, and the 16); o added (ADD, ADC); i + 1 against
+        // n (load, INC, CMP, jump); the cursor loaded and the two words
+        // stored: twenty-one at least.
+        R.block(21);
         const uint32_t o = dword_at(R, Far{cursor, dst.seg});
         cursor = uint16_t(cursor + 4);
         const uint16_t p = uint16_t(uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2)));
@@ -150,9 +163,11 @@ void convert(Here<P>& R, bool planes) {
             expand_planes(R, s, d, p);
         else
             dither(R, s, d);
+        R.block(2);  // INC i and the JMP back to the test
         R.poll();
     }
-    R.block(4);
+    // POP DS, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
+    R.block(6);
     R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -120,6 +120,8 @@ void check(const M& m, const std::vector<Entry>& es, bool planes, const Bytes ta
     EXPECT_EQ(dword(get(m, uint32_t(DST) << 4, 4), 0), n ? off + 8 * n + 6 : 0xEEEEEEEEu);
 }
 
+uint16_t stack_arg_of(const M& m, int i) { return m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); }
+
 M* fresh(M& m) {
     put(m, uint32_t(DST) << 4, Bytes(0x10000, 0xEE));
     return &m;
@@ -254,6 +256,32 @@ TEST(TandyShapeConvert, ACountOfZeroCopiesTheCountOnly) {
         fresh(m);
         ASSERT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
         EXPECT_EQ(get(m, uint32_t(DST) << 4, 10), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0}));
+    }
+}
+
+// The walk's time, with the look-ups charging nothing of their own: the
+// frame, CLD and the directory's copy (21, and the copy's words); each pass's head test (2), the
+// look-up (7), the offsets' stretch (21), the second look-up (7), the
+// header's copy (4), the conversion (a 2 by 1 dither: its set-up 6, one
+// byte 8, the row's end 4) and INC and JMP back (2); the head's last test
+// (2) and the exit's six.
+TEST(TandyShapeConvert, TheWalkChargesItsFrameEachPassAndItsExit) {
+    const std::vector<Entry> one = {{"ONE ", 2, 1, 0, 0, 0, 0, 0, {1, 2}}};
+    for (const std::vector<Entry>& es : {std::vector<Entry>{}, one}) {
+        M m;
+        build(m, es);
+        fresh(m);
+        m.fake(Rid::surf_shape_table_entry).action = [&m] {
+            const uint16_t off = stack_arg_of(m, 0), seg = stack_arg_of(m, 1), i = stack_arg_of(m, 2);
+            const uint16_t n = m.word(seg, uint16_t(off + 4));
+            const uint32_t at = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+            cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+        };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_convert_byte_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+        const uint64_t pass = 2 + 7 + 21 + 7 + 4 + (6 + 8 + 4) + 2;
+        const uint64_t moves = 2 * es.size() + 1;  // the REP MOVSW's repetitions
+        EXPECT_EQ(cpu_cycles - before, 21 + moves + es.size() * pass + 2 + 6) << es.size();
     }
 }
 
