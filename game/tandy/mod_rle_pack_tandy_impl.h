@@ -109,7 +109,9 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     Here<P> R{P::Rid::mod_rle_pack_archive_tandy};
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP,58, PUSH DI, PUSH SI; the source's two
+    // words pushed; the CALL.
+    R.block(8);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
     auto stop = [&] {
@@ -179,6 +181,9 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.block(12);
         R.set_local_dword(TOTAL, uint32_t(int32_t(total) >> 4) + 1);
     } else {
+        // The low bits' TEST and its jump; 4 pushed (MOV, PUSH), the size's
+        // address (LEA, PUSH); the CALL.
+        R.block(2 + 5);
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/pack_room.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -102,6 +103,40 @@ TEST(TandyRlePack, TheExitAfterTheShrinkIsCharged) {
     ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     ASSERT_NE(shrunk, 0u);
     EXPECT_GE(cpu_cycles - shrunk, 6u);
+}
+
+// Up to the count's call: the frame (PUSH BP, MOV BP,SP, SUB SP, PUSH DI,
+// PUSH SI), the source's two words and the CALL. A size of whole
+// paragraphs: from the entries' last poll the size's six, the low bits'
+// TEST and jump, and the shift's pushes (MOV, PUSH; LEA, PUSH) and CALL.
+TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
+    Bytes distinct16;
+    for (int i = 0; i < 16; i++) distinct16.push_back(uint8_t(i * 3 + 1));
+    M m;
+    const Bytes source = archive({{"PICT", 16, 1, distinct16}}, {0x5A});
+    for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
+    uint64_t counted = 0;
+    std::vector<uint64_t> at_shift;
+    EntryCharge charge;
+    m.fake(Rid::surf_shape_table_count).action = [&counted] { counted = cpu_cycles, cpu_regs.AX = 1; };
+    Fake& shift = m.fake(Rid::rtl_lshr_assign);
+    shift.pops = 4;
+    shift.action = [&m, &at_shift, &charge] {
+        at_shift = charge.charges();
+        const uint16_t at = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        const uint32_t v = m.dword(cpu_regs.SS, at) >> 4;
+        m.poke_word(cpu_regs.SS, at, uint16_t(v)), m.poke_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(v >> 16));
+    };
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(counted - before, 8u);
+    ASSERT_FALSE(at_shift.empty());
+    // The last block before the shift: the TEST, its jump and the shift's
+    // pushes and CALL.
+    EXPECT_EQ(at_shift.back(), 7u);
+    ASSERT_EQ(shrink.count(), 1u);
+    EXPECT_EQ(shrink.calls[0].args[2], 3u);
 }
 
 TEST(TandyRlePack, RawEntriesHaveNoEndByte) {
