@@ -167,8 +167,12 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
             copy(R, scan, SCAN, out, remaining);
         } else {
             encode(R, scan, out, remaining);
+            // The pixel loop's last test of the count left (CMP, JNE); the
+            // end byte's write charges its own.
+            R.block(2);
             put(R, out, END);
         }
+        R.block(2);  // INC of the index and the JMP back to its test
         R.poll();
     }
     // The size in paragraphs, a remainder counting as one more.

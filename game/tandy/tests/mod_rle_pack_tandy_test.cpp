@@ -139,6 +139,37 @@ TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
     EXPECT_EQ(shrink.calls[0].args[2], 3u);
 }
 
+// Before the second entry's look-up (its pushes and CALL, 4): the pixel
+// loop's last test and its jump (2), the end byte's write (2), then the
+// index's INC and the JMP back (2); a raw entry's copy is followed by the
+// INC and JMP alone.
+TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
+    for (const char* name : {"PICT", "!RAW"}) {
+        M m;
+        const Bytes source = archive({{name, 2, 1, {4, 9}}, {name, 2, 1, {4, 9}}}, {0x5A});
+        for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
+        m.fake(Rid::mem_shrink);
+        EntryCharge charge;
+        std::vector<std::vector<uint64_t>> at_entry;
+        m.fake(Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
+            at_entry.push_back(charge.charges());
+            const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+            const uint16_t n = m.word(seg, uint16_t(off + 4));
+            const uint32_t at = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+            cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+        };
+        ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_EQ(at_entry.size(), 2u);
+        const std::vector<uint64_t>& c = at_entry[1];
+        ASSERT_GE(c.size(), 4u);
+        if (name[0] == '!')
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 4})) << name;
+        else
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 2, 2, 4})) << name;
+    }
+}
+
 TEST(TandyRlePack, RawEntriesHaveNoEndByte) {
     M m;
     const Bytes source = archive({{"!RAW", 3, 1, {7, 7, 7}}, {"NEXT", 4, 1, {6, 6, 6, 6}}}, {0});
