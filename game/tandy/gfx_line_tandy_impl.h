@@ -256,12 +256,12 @@ void gfx_draw_line_loop_left_tandy() {  // 2AEC:44A8
 }
 
 // Inside the right loop: TEST of DS:[BX+DI] with 46h, CLI, ADC of the carry
-// into the y integer, then the loop's own count test.
+// into the y integer, then the loop's own count test (LOOP): four.
 template <class P>
 void gfx_draw_line_loop_right_tandy() {  // 2AEC:451C
     using namespace gfx_line_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_line_loop_right_tandy};
-    R.block(5);
+    R.block(4);
     kit_and8(R.ds_byte(uint16_t(cpu_regs.BX + cpu_regs.DI)), 0x46);
     R.cli();
     R.set_local(Y_INT, uint16_t(kit_adc16(R.local(Y_INT), 0)));

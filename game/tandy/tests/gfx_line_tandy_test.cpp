@@ -303,6 +303,26 @@ CallResult run_loop_entry(M& m, Rid id, uint16_t count) {
     return m.call(id);
 }
 
+// The loop entries with one pass to go, each with the epilogue's five
+// (POP DI, POP SI, MOV SP,BP, POP BP, RETF): 4488 the write's eight; 451C
+// its bytes' TEST, CLI, ADC and LOOP; 44A8 PUSH CS and a column's pass.
+TEST(TandyLine, LoopEntriesChargeWhatTheirBytesHold) {
+    struct Case {
+        Rid id;
+        uint64_t want;
+    };
+    for (const Case c : {Case{Rid::gfx_draw_line_loop_steep_tandy, 8 + 5}, Case{Rid::gfx_draw_line_loop_right_tandy, 4 + 5},
+                         Case{Rid::gfx_draw_line_loop_left_tandy, 1 + 19 + 5}}) {
+        M m;
+        write_tables(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(run_loop_entry(m, c.id, 1).returned);
+        EXPECT_EQ(cpu_cycles - before, c.want) << int(c.id);
+    }
+}
+
 TEST(TandyLine, LoopEntriesRunTheLoopsOnTheFrameTheyFind) {
     {
         // 4488 with CX 1: the pixel at BX + the row's offset, then the return.
