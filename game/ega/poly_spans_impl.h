@@ -73,15 +73,19 @@ inline void latched_write(const Routine& R, uint16_t at, uint8_t colour) {
     R.set_byte_at(cpu_regs.ES, at, colour);
 }
 
+// MOV DX,3C4h; MOV AX,0F02h; OUT DX,AX, then MOV DL,0CEh; MOV AX,0205h;
+// OUT DX,AX: each word OUT ends the run that loads its port and word.
 inline void screen_open(const Routine& R) {
-    R.block(4);
+    R.block(3);
     R.out16(SEQ, ALL_PLANES);
+    R.block(3);
     R.out16(GC, WRITE_MODE_2);
 }
 // MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h; OUT DX,AX (DX is 3CEh since the open).
 inline void screen_close(const Routine& R) {
-    R.block(4);
+    R.block(2);
     R.out16(GC, FULL_MASK);
+    R.block(2);
     R.out16(GC, WRITE_MODE_0);
 }
 
@@ -344,10 +348,14 @@ void dither(Here<P>& R) {
         for (;;) {
             Row rw;
             const uint8_t p = uint8_t(R.ds_word(P::ds::poly_pattern));
+            // Between the two bit mask OUTs the latch read and the first
+            // colour's write, then the mask ANDed with the pattern byte and
+            // its OUT.
             auto two = [&](uint16_t at, uint8_t m) {
                 R.block(2);
                 bit_mask(R, m);
                 latched_write(R, at, c1);
+                R.block(2);
                 bit_mask(R, uint8_t(m & p));
                 latched_write(R, at, c2);
             };

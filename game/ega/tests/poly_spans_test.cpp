@@ -361,12 +361,76 @@ TEST(EgaSpans, EachEntryChargesItsExitsFiveInstructions) {
             const CallResult r = call_spans(s, c.id, c.extra);
             ASSERT_TRUE(r.returned);
             const std::vector<uint64_t> charges = charge.charges();
-            ASSERT_GE(charges.size(), 2u);
+            ASSERT_GE(charges.size(), 3u);
             EXPECT_EQ(charges.back(), 5u);
             if (p[0] == 0xA000) {
-                EXPECT_EQ(charges[charges.size() - 2], 4u) << "the bit mask's and the mode's OUTs";
+                EXPECT_EQ(charges[charges.size() - 3], 2u) << "MOV AX,0FF08h; OUT DX,AX";
+                EXPECT_EQ(charges[charges.size() - 2], 2u) << "MOV AX,0005h; OUT DX,AX";
             }
         }
+}
+
+// The cycle count at each port write of a screen call: the map mask's
+// OUT, then MOV DL,0CEh; MOV AX,0205h; OUT DX,AX before the mode's; at the
+// end MOV AX,0005h; OUT DX,AX between the bit mask's and the mode's.
+std::vector<std::pair<uint16_t, uint64_t>> port_times;
+bool (*fixture_out)(uint16_t, uint8_t) = nullptr;
+bool timed_out(uint16_t port, uint8_t v) {
+    port_times.push_back({uint16_t(port << 8 | v), cpu_cycles});
+    return fixture_out ? fixture_out(port, v) : false;
+}
+TEST(EgaSpans, OnTheScreenEachWordOutEndsItsOwnRun) {
+    struct Case {
+        Rid id;
+        std::vector<int16_t> extra;
+    };
+    for (const Case& c : {Case{Rid::gfx_fill_spans_ega, {}}, Case{Rid::gfx_fill_spans_pattern_ega, {}},
+                          Case{Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}}, Case{Rid::poly_span_dither_ega, {}},
+                          Case{Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        port_times.clear();
+        fixture_out = cpu_port_out_hook;
+        cpu_port_out_hook = timed_out;
+        const CallResult r = call_spans(s, c.id, c.extra);
+        cpu_port_out_hook = fixture_out;
+        ASSERT_TRUE(r.returned);
+        // The low byte of each word: index 02h to 3C4h, 05h and 08h to 3CEh.
+        std::vector<uint64_t> at;
+        for (const auto& [pv, t] : port_times)
+            if (pv == 0xC402 || pv == 0xCE05 || pv == 0xCE08) at.push_back(t);
+        ASSERT_GE(at.size(), 4u);
+        const uint64_t wait = cpu_io_wait_out_word;
+        EXPECT_EQ(at[1] - at[0], 3u + wait) << "the mode's OUT after the map mask's";
+        EXPECT_EQ(at.back() - at[at.size() - 2], 2u + wait) << "the mode's OUT after the bit mask's";
+    }
+}
+
+// The two-colour routine's byte of one row (the first three rows are one
+// byte each): between the mask's OUT and the OUT of the mask ANDed with
+// the pattern byte, the latch read, the first colour's write, the AND and
+// the OUT.
+TEST(EgaSpans, TwoColourByteRunsFourBetweenItsTwoMasks) {
+    for (const Rid id : {Rid::poly_span_dither_ega, Rid::poly_span_dither_set_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        port_times.clear();
+        fixture_out = cpu_port_out_hook;
+        cpu_port_out_hook = timed_out;
+        const CallResult r = call_spans(s, id, id == Rid::poly_span_dither_set_ega
+                                                   ? std::vector<int16_t>{0x03, int16_t(0xAA55)}
+                                                   : std::vector<int16_t>{});
+        cpu_port_out_hook = fixture_out;
+        ASSERT_TRUE(r.returned);
+        std::vector<uint64_t> masks;  // each bit mask write's low byte
+        for (const auto& [pv, t] : port_times)
+            if (pv == 0xCE08) masks.push_back(t);
+        ASSERT_EQ(masks.size(), 7u) << "two a row, then FF08h";
+        for (size_t row = 0; row < 3; row++)
+            EXPECT_EQ(masks[2 * row + 1] - masks[2 * row], 4u + cpu_io_wait_out_word) << "row " << row;
+    }
 }
 
 // The plain and the pattern span routines off screen keep the same frame
