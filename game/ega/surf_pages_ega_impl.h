@@ -58,7 +58,11 @@ void wait_retrace(Here<P>& R, bool set) {
 template <class P>
 void copy_page_rect(Here<P>& R, int a) {
     constexpr int COLUMN = -2, BYTES = -4, DEST_BYTES = -6;
-    R.block(22);
+    // CLD; AX = A000h into ES and DS (3); CL = 3, x and the width shifted
+    // into [BP-2] and [BP-4] (7); DI from the row table, the column and the
+    // shift's byte part (8); SI from the page's context, its row table and
+    // the column (9); the shift's bit part tested and the jump (2).
+    R.block(30);
     cpu_regs.DF = 0;
     cpu_regs.ES = cpu_regs.DS = SCREEN;
     R.set_local(COLUMN, uint16_t(R.arg(a) >> 3));
@@ -74,8 +78,13 @@ void copy_page_rect(Here<P>& R, int a) {
     if (f == 0) {
         // Four planes a byte: each read loads the latches, each write in
         // write mode 1 stores them.
+        // MOV DX,3C4h; MOV AX,0F02h; OUT, then MOV DL,0CEh; MOV AX,0105h;
+        // OUT; the step from the stride and the bytes, and the row count.
+        R.block(3);
         reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+        R.block(3);
         reg(R, GC, GC_MODE, WRITE_MODE_1);
+        R.block(3);
         const uint16_t step = uint16_t(stride - R.local(BYTES));
         uint16_t rows = R.arg(a + 3);
         for (;;) {
@@ -91,15 +100,22 @@ void copy_page_rect(Here<P>& R, int a) {
         reg(R, GC, GC_MODE, 0);
         return;
     }
-    // Plane by plane, each destination byte from two source bytes.
+    // Plane by plane, each destination byte from two source bytes: the
+    // jump through the table (SHL and JMP), the two byte counts (MOV, MOV,
+    // INC, MOV) and BX = 0803h.
+    R.block(7);
     R.set_local(DEST_BYTES, R.local(BYTES));
     R.set_local(BYTES, uint16_t(R.local(DEST_BYTES) + 1));
     const uint16_t d = R.local(DEST_BYTES);
     for (;;) {
         for (int p = PLANES - 1; p >= 0; p--) {
-            R.block(8);
+            // MOV DX,3C4h; MOV AL,2; MOV AH,BH; OUT, then MOV DL,0CEh;
+            // MOV AL,4; MOV AH,BL; OUT; CX = d, LODSB and the shift.
+            R.block(4);
             reg(R, SEQ, SEQ_MAP_MASK, uint8_t(1 << p));
+            R.block(4);
             reg(R, GC, GC_READ_MAP, uint8_t(p));
+            R.block(3);
             cpu_regs.CX = d;
             uint8_t carry = uint8_t(cpu_read_byte(SCREEN, cpu_regs.SI) << f);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -115,6 +131,8 @@ void copy_page_rect(Here<P>& R, int a) {
                 if (cpu_regs.CX == 0) break;
                 R.poll();
             }
+            // SUB DI,[BP-6]; SUB SI,[BP-4]; SHR BH,1; DEC BL; JNS.
+            R.block(5);
             cpu_regs.DI = uint16_t(cpu_regs.DI - d);
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(BYTES));
             if (p > 0) R.poll();
@@ -443,9 +461,9 @@ void surf_create_buffer_ega() {
 template <class P>
 void gfx_copy_page_rect_ega() {
     Here<P> R{P::Rid::gfx_copy_page_rect_ega};
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,6; PUSH SI; PUSH DI; PUSH DS
     R.enter(6);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(4);
     surf_pages_ega_detail::copy_page_rect(R, 1);
     R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
@@ -455,9 +473,9 @@ void gfx_copy_page_rect_ega() {
 template <class P>
 void gfx_copy_shown_page_rect_ega() {
     Here<P> R{P::Rid::gfx_copy_shown_page_rect_ega};
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,6; PUSH SI; PUSH DI; PUSH DS
     R.enter(6);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(4);
     surf_pages_ega_detail::copy_page_rect(R, 0);
     R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
@@ -483,13 +501,19 @@ void gfx_copy_screen_rect_ega() {
     R.set_local(DEST_STEP, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(BYTES)));
     cpu_regs.DF = 0;
     cpu_regs.DS = SCREEN;
+    // Each plane: MOV DX,3CEh; MOV AL,4; OUT DX,AL, then INC DX; MOV AL,p;
+    // OUT DX,AL; the plane's segment word compared with 0 and the JE past
+    // it; a present plane's ES, SI, DI and row count; the loop's step, its
+    // compare and its jump back.
     for (uint16_t p = 0; p < PLANES; p++) {
-        R.block(6);
+        R.block(3);
         R.out8(GC, GC_READ_MAP);
+        R.block(3);
         R.out8(GC + 1, uint8_t(p));
+        R.block(2);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) {
-            R.block(5);
+            R.block(4);
             cpu_regs.ES = seg;
             cpu_regs.SI = R.local(SOURCE);
             cpu_regs.DI = R.local(DEST);
@@ -504,6 +528,7 @@ void gfx_copy_screen_rect_ega() {
                 R.poll();
             }
         }
+        R.block(3);
         if (p + 1 < PLANES) R.poll();
     }
     R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF

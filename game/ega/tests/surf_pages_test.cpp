@@ -758,3 +758,99 @@ TEST(EgaPageCopy, TheExitChargesItsSixInstructions) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The screen copy's plane loop, timed at its port writes: the index OUT
+// (MOV DX,3CEh; MOV AL,4; OUT), the plane's OUT (INC DX; MOV AL,p; OUT),
+// then the segment test (2), a present plane's loads (4) and its rows (6
+// each), and the loop's step (3) before the next plane's index OUT.
+std::vector<std::pair<uint16_t, uint64_t>> gc_times;
+bool (*fixture_out)(uint16_t, uint8_t) = nullptr;
+bool timed_out(uint16_t port, uint8_t v) {
+    if (port == 0x3CE || port == 0x3CF) gc_times.push_back({port, cpu_cycles});
+    return fixture_out ? fixture_out(port, v) : false;
+}
+TEST(EgaPageCopy, TheScreenCopysPlaneLoopChargesEachOutItsTestAndItsStep) {
+    const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};  // no plane 2
+    Bench b;
+    b.paint_ground(0);
+    b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+    paint_surface(b, s192);
+    select_surface(b, s192);
+    gc_times.clear();
+    fixture_out = cpu_port_out_hook;
+    cpu_port_out_hook = timed_out;
+    const int16_t rows = 3;
+    const CallResult r = b.m.call(Rid::gfx_copy_screen_rect_ega, {64, 85, 0, 0, 16, rows});
+    cpu_port_out_hook = fixture_out;
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(gc_times.size(), 8u);
+    const uint64_t wait = cpu_io_wait_out_byte;
+    for (int p = 0; p < 4; p++) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(gc_times[2 * p].first, 0x3CE);
+        EXPECT_EQ(gc_times[2 * p + 1].second - gc_times[2 * p].second, 3u + wait) << "the plane's OUT";
+        if (p < 3) {
+            // The REP MOVSB's repetitions are charged with it.
+            const uint64_t body = p == 2 ? 2 : 2 + 4 + rows * (6 + 2);
+            EXPECT_EQ(gc_times[2 * p + 2].second - gc_times[2 * p + 1].second, body + 3 + 3 + wait) << "to the next index OUT";
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The page copies timed at their port writes. The aligned path: the frame
+// (6) and the set-up to the map mask's OUT (30 + 3), the mode's OUT (3), the
+// step and the count (3), each row (6 + its bytes), the mode put back (2).
+// The shifted path: the table jump and byte counts (7), then each plane's
+// map mask OUT (4), its read map OUT (4), the first byte (3), 9 a byte and
+// the plane's end (5), the row's end (5) before the next row's plane 3.
+std::vector<std::pair<uint16_t, uint64_t>> word_times;
+bool (*fixture_word_out)(uint16_t, uint8_t) = nullptr;
+bool timed_word_out(uint16_t port, uint8_t v) {
+    if (port == 0x3C4 || port == 0x3CE) word_times.push_back({uint16_t(port << 8 | v), cpu_cycles});
+    return fixture_word_out ? fixture_word_out(port, v) : false;
+}
+TEST(EgaPageCopy, EachPathsRunsEndAtTheirPortWrites) {
+    const uint64_t wait = cpu_io_wait_out_word;
+    for (const Rid id : {Rid::gfx_copy_page_rect_ega, Rid::gfx_copy_shown_page_rect_ega})
+        for (const int16_t shift : {0, 3}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + " shift " + std::to_string(shift));
+            Bench b;
+            b.paint_ground(0);
+            b.paint(PAGE_1, picture_of(other_ground));
+            b.select_page(0);
+            b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+            const int16_t rows = 2, bytes = 3;
+            word_times.clear();
+            fixture_word_out = cpu_port_out_hook;
+            cpu_port_out_hook = timed_word_out;
+            const uint64_t start = cpu_cycles;
+            const CallResult r = id == Rid::gfx_copy_page_rect_ega ? b.m.call(id, {1, 40, 10, 8 * bytes, rows, shift})
+                                                                    : b.m.call(id, {40, 10, 8 * bytes, rows, shift});
+            cpu_port_out_hook = fixture_word_out;
+            ASSERT_TRUE(r.returned);
+            std::vector<uint64_t> t;
+            for (const auto& [pv, c] : word_times) t.push_back(c);
+            if (shift == 0) {
+                ASSERT_EQ(t.size(), 3u);
+                EXPECT_EQ(t[0] - start, 39u + wait);
+                EXPECT_EQ(t[1] - t[0], 3u + wait);
+                EXPECT_EQ(t[2] - t[1], 3u + rows * (6u + bytes) + 2u + wait);
+            } else {
+                ASSERT_EQ(t.size(), size_t(8 * rows));
+                EXPECT_EQ(t[0] - start, 36u + 7u + 4u + wait);
+                for (size_t k = 0; k + 1 < t.size(); k++) {
+                    const bool seq = k % 2 == 0;
+                    const uint64_t plane_end = 3u + 9u * bytes + 5u + ((k % 8) == 7 ? 5u : 0u);
+                    EXPECT_EQ(t[k + 1] - t[k], (seq ? 4u : plane_end + 4u) + wait) << "write " << k;
+                }
+            }
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
