@@ -178,18 +178,24 @@ template <class P>
 void mod_show_backbuffer_ega() {
     using namespace surf_pages_ega_detail;
     Here<P> R{P::Rid::mod_show_backbuffer};
-    R.block(8);
+    // MOV AX,40h; MOV ES,AX; MOV DX,ES:[63h]; the page word read, INC, AND
+    // 1 and stored; times four (two SHLs) and the context's offset read
+    // through CS; the pan request's byte compared with 0 and the jump.
+    R.block(12);
     cpu_regs.DX = R.word_at(BIOS_DATA, BIOS_CRTC_PORT);
     const uint16_t page = uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1);
     R.set_ds_word(P::ds::surf_shown_page, page);
     cpu_regs.BX = page_context(R, page);
     const uint16_t start = field(R, cpu_regs.BX, draw_ctx::bitmap_offset);
     if (R.ds_byte(P::ds::surf_pan_request) != 0) {
-        R.block(6);
+        // The sum (MOV, ADD), CL, the low byte's compare and JNE (5); when
+        // the low byte is the same, the pel's compare and its jump (2).
+        R.block(5);
         cpu_regs.AX = uint16_t(R.ds_word(P::ds::surf_pan_offset) + start);
         set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
-        if (lo(cpu_regs.AX) != R.ds_byte(P::ds::surf_pan_last_low) ||
-            lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
+        const bool low_same = lo(cpu_regs.AX) == R.ds_byte(P::ds::surf_pan_last_low);
+        if (low_same) R.block(2);
+        if (!low_same || lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
             // The timed flip: half a frame after the retrace begins.
             R.block(5);
             R.set_ds_byte(P::ds::surf_pan_last_low, lo(cpu_regs.AX));
@@ -202,7 +208,8 @@ void mod_show_backbuffer_ega() {
                 wait_retrace(R, false);
                 for (bool in_retrace : {false, true}) {
                     for (;;) {
-                        R.block(4);
+                        // INC CX; JZ; IN AL,DX; TEST AL,8; the jump back.
+                        R.block(5);
                         cpu_regs.CX = uint16_t(cpu_regs.CX + 1);
                         if (cpu_regs.CX == 0) break;
                         if (((R.in8(cpu_regs.DX) & RETRACE) != 0) != in_retrace) break;
@@ -222,19 +229,27 @@ void mod_show_backbuffer_ega() {
                 if (cpu_regs.CX == 0) break;
                 R.poll();
             }
-            R.block(8);
+            // CLI; SUB DL,6; MOV AL,0Ch; MOV AH,BH; OUT DX,AX, then MOV
+            // AL,0Dh; MOV AH,BL; OUT DX,AX; CL loaded, compared, the jump.
+            R.block(5);
             R.cli();
             set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) - 6));
             R.out16(cpu_regs.DX, uint16_t(hi(cpu_regs.BX) << 8 | CRTC_START_HIGH));
+            R.block(3);
             R.out16(cpu_regs.DX, uint16_t(lo(cpu_regs.BX) << 8 | CRTC_START_LOW));
+            R.block(3);
             set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
             if (lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
-                R.block(6);
+                // The pel stored and DL to the status port; after the wait
+                // MOV DL,0C0h; MOV AL,33h; OUT DX,AL, then MOV AL,CL; OUT.
+                R.block(2);
                 R.set_ds_byte(P::ds::surf_pan_last_pel, lo(cpu_regs.CX));
                 set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) + 6));
                 wait_retrace(R, true);
+                R.block(3);
                 set_lo(cpu_regs.DX, 0xC0);
                 R.out8(cpu_regs.DX, ATTR_PAN);
+                R.block(2);
                 R.out8(cpu_regs.DX, lo(cpu_regs.CX));
             }
             R.block(2);
@@ -245,10 +260,13 @@ void mod_show_backbuffer_ega() {
         R.block(2);
         cpu_regs.AX = uint16_t(start & 0xFF00);
     }
-    // The plain write: Start Address High only, and the BIOS's copy.
-    R.block(8);
+    // The plain write: Start Address High only (MOV AL,0Ch; OUT DX,AX),
+    // and the BIOS's copy (SHL AX,1; MOV ES:[4Eh],AX), the request cleared
+    // and RETF.
+    R.block(2);
     set_lo(cpu_regs.AX, CRTC_START_HIGH);
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(4);
     cpu_regs.AX = uint16_t(cpu_regs.AX << 1);
     R.set_word_at(BIOS_DATA, BIOS_DISPLAY_START, cpu_regs.AX);
     R.set_ds_byte(P::ds::surf_pan_request, 0);

@@ -854,3 +854,75 @@ TEST(EgaPageCopy, EachPathsRunsEndAtTheirPortWrites) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The flip timed at its port accesses. Plain: the entry (12), AH from the
+// context and the jump (2), MOV AL,0Ch and the OUT (2), then 4 to the
+// return. Timed: the sum and the low byte's test (5), the pel's test when
+// the low byte is the same (2), the stores and the status port (5), each
+// wait's pass 3, each counting pass 5 (INC, JZ, IN, TEST, jump), the two
+// CRTC OUTs 3 apart, the two attribute OUTs 2 apart.
+std::vector<std::pair<uint16_t, uint64_t>> flip_outs;
+bool (*flip_fixture_out)(uint16_t, uint8_t) = nullptr;
+bool flip_out(uint16_t port, uint8_t v) {
+    flip_outs.push_back({uint16_t(port << 8 | v), cpu_cycles});
+    return flip_fixture_out ? flip_fixture_out(port, v) : false;
+}
+TEST(EgaPages, TheFlipsRunsEndAtItsPortAccesses) {
+    Bench b;
+    int reads = 0;
+    std::vector<uint64_t> in_at;
+    b.m.on_in(0x3DA, [&] {
+        in_at.push_back(cpu_cycles);
+        return uint8_t(reads++ % 100 < 10 ? 0x08 : 0x00);
+    });
+    auto flip = [&](std::vector<uint64_t>& charges) {
+        flip_outs.clear();
+        in_at.clear();
+        flip_fixture_out = cpu_port_out_hook;
+        cpu_port_out_hook = flip_out;
+        const uint64_t start = cpu_cycles;
+        EntryCharge charge;
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+        EXPECT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+        cpu_port_out_hook = flip_fixture_out;
+        charges = charge.charges();
+        return start;
+    };
+    std::vector<uint64_t> charges;
+    const uint64_t wait_w = cpu_io_wait_out_word, wait_b = cpu_io_wait_out_byte;
+
+    // Plain.
+    uint64_t start = flip(charges);
+    ASSERT_EQ(flip_outs.size(), 2u);
+    EXPECT_EQ(flip_outs[0].second - start, 16u + wait_w);
+    EXPECT_EQ(charges.back(), 4u);
+
+    // Timed, measured: low byte and pel new.
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0xFF, 0x00, 0x01, 0x03});
+    b.m.set_ds_word(Ega::ds::surf_pan_offset, 0x0105);
+    b.m.set_ds_word(Ega::ds::surf_half_frame_polls, 0);
+    start = flip(charges);
+    ASSERT_EQ(flip_outs.size(), 6u);
+    ASSERT_GE(in_at.size(), 111u);
+    EXPECT_EQ(in_at[0] - start, 12u + 5u + 5u + 2u + 3u) << "the measurement's first read";
+    for (size_t k = 11; k < 110; k++) EXPECT_EQ(in_at[k + 1] - in_at[k], 5u) << "counting read " << k;
+    EXPECT_EQ(flip_outs[2].second - flip_outs[0].second, 3u + wait_w) << "Start Address Low after High";
+    EXPECT_EQ(flip_outs[5].second - flip_outs[4].second, 2u + wait_b) << "the pel after the index";
+
+    // Timed, the low byte the same, the pel new: the pel's test, then the
+    // stores and the wait's first read.
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_request, {0x01, 0x04});
+    start = flip(charges);
+    ASSERT_FALSE(in_at.empty());
+    EXPECT_EQ(in_at[0] - start, 12u + 5u + 2u + 5u + 3u);
+
+    // Timed, the low byte new: no pel test.
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0x00});
+    start = flip(charges);
+    ASSERT_FALSE(in_at.empty());
+    EXPECT_EQ(in_at[0] - start, 12u + 5u + 5u + 3u);
+}
+
+}  // namespace JABWELL_TEST_ID
