@@ -41,7 +41,9 @@ void gfx_palette_fade_step_ega() {
         R.set_ds_word(P::ds::fade_active, 0);
         return R.ret_far();
     }
-    R.block(5);
+    // CMP AL,10h; JLE; SUB the byte 10h and JMP, or the target loaded and
+    // stored; the interval loaded and stored as the countdown; RETF.
+    R.block(7);
     R.set_ds_byte(P::ds::palette_fade_value,
                   int8_t(now) > STEP ? uint8_t(now - STEP) : R.ds_byte(P::ds::palette_fade_target));
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::palette_fade_interval));
@@ -52,8 +54,11 @@ template <class P>
 void gfx_start_palette_fade_ega() {
     Here<P> R{P::Rid::gfx_start_palette_fade_ega};
     R.enter(0);
-    R.block(3);
-    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
+    R.block(4);  // PUSH BP; MOV BP,SP; the search word compared with 0; the jump
+    if (R.ds_word(P::ds::replay_searching) != 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     R.block(14);
     R.set_ds_word(P::ds::palette_fade_interval, R.arg(0));
     R.set_ds_word(P::ds::palette_fade_register, R.arg(1));
@@ -69,7 +74,9 @@ void gfx_select_palette_colour_ega() {
     using namespace gfx_video_ega_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_ega};
     R.enter(0);
-    R.block(5);
+    // PUSH BP; MOV BP,SP; CMP [BP+6],0; JNE; the store (and for side 0 its
+    // JMP past the other store); POP BP; RETF.
+    R.block(R.arg(0) == 0 ? 8 : 7);
     R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@
 #include "game/kit/testing/planar_reads.h"
 
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -174,5 +175,51 @@ TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
 // The cycles and polls of drawn, dropped and turned-away shapes; the plain
 // fill's call takes 8 here, its two-colour choice before it.
 TEST(EgaVideoModule, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Ega>(0, 8); }
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// What each path of the palette routines charges in all, the calls
+// faked: the fade step's retrace call (1), its register call's pushes (6),
+// ADD SP and the compare (4), then the end (2) or the next value and the
+// countdown (7); the start's entry (4), then POP BP and RETF (2) when
+// searching, else the stores (14); the preview colour's frame, test, store
+// and exit, with the JMP on side 0.
+TEST(EgaPalette, EachPathChargesItsInstructions) {
+    struct Case {
+        const char* what;
+        Rid id;
+        std::vector<int16_t> args;
+        uint8_t value;
+        uint16_t searching;
+        uint64_t total;
+    };
+    for (const Case& c : {Case{"step to the end", Rid::gfx_palette_fade_step_ega, {}, 0x01, 0, 1 + 6 + 4 + 2},
+                          Case{"step down", Rid::gfx_palette_fade_step_ega, {}, 0x3F, 0, 1 + 6 + 4 + 7},
+                          Case{"step to the target", Rid::gfx_palette_fade_step_ega, {}, 0x10, 0, 1 + 6 + 4 + 7},
+                          Case{"start", Rid::gfx_start_palette_fade_ega, {20, 3, 15}, 0, 0, 4 + 14},
+                          Case{"start while searching", Rid::gfx_start_palette_fade_ega, {20, 3, 15}, 0, 1, 4 + 2},
+                          Case{"preview side 0", Rid::gfx_select_palette_colour_ega, {0, 9}, 0, 0, 8},
+                          Case{"preview side 1", Rid::gfx_select_palette_colour_ega, {1, 9}, 0, 0, 7}}) {
+        SCOPED_TRACE(c.what);
+        M m;
+        m.fake(Rid::sys_wait_retrace);
+        m.fake(Rid::gfx_set_palette_register_ega);
+        m.set_ds_word(Ega::ds::replay_searching, c.searching);
+        m.poke(Ega::dgroup, Ega::ds::palette_fade_value, {c.value});
+        m.poke(Ega::dgroup, Ega::ds::palette_fade_target, {0x01});
+        uint64_t total = 0;
+        {
+            EntryCharge charge;
+            CallResult r = c.args.empty()   ? m.call(c.id)
+                           : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                                : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+            ASSERT_TRUE(r.returned);
+            for (uint64_t k : charge.charges()) total += k;
+        }
+        EXPECT_EQ(total, c.total);
+    }
+}
 
 }  // namespace JABWELL_TEST_ID
