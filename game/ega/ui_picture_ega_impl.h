@@ -108,7 +108,10 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     const uint16_t x = R.word_at(pic.seg, uint16_t(pic.off + H_X));
     const uint16_t y = R.word_at(pic.seg, uint16_t(pic.off + H_Y));
     R.call_far(P::Rid::surf_get_page_index_ega);
-    R.block(14);
+    // The page worked out (NEG AX; SBB CX,CX; INC CX); the 0 (MOV, PUSH);
+    // the bottom (LES, MOV, ADD, PUSH); the right edge (MOV, IMUL, ADD,
+    // PUSH); y, x and the page pushed; the CALL.
+    R.block(17);
     const uint16_t to_page = cpu_regs.AX == 0 ? 1 : 0;
     const uint16_t right =
         uint16_t(x + int16_t(R.word_at(pic.seg, uint16_t(pic.off + H_WIDTH))) * int16_t(R.ds_word(P::ds::pixel_scale_x)));
