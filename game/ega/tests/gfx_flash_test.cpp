@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
 
@@ -103,6 +104,35 @@ TEST(EgaFlash, TheArmingChargesItsPushesAndCall) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each way through, the arming faked: the entry's frame, compare and jump
+// (4); the side's test (2) and the view's (3); POP BP and RETF (2) on each
+// early way out; armed, the pushes, PUSH CS and the CALL (7), then ADD SP,
+// POP BP and RETF (3).
+TEST(EgaFlash, EachWayThroughChargesItsTestsAndItsExit) {
+    struct Case {
+        uint16_t wanted, side, player_view;
+        uint64_t total;
+    };
+    for (const Case& c : {Case{0, 1, 0, 4 + 2}, Case{1, 1, 1, 4 + 2 + 3 + 2}, Case{1, 1, 0, 4 + 2 + 3 + 7 + 3}}) {
+        SCOPED_TRACE(std::to_string(c.wanted) + " " + std::to_string(c.player_view));
+        M m;
+        m.fake(Rid::gfx_start_palette_fade_ega);
+        m.set_ds_word(Ega::ds::head_tracking, c.wanted);
+        m.set_ds_word(Ega::ds::view_from_player, c.player_view);
+        uint64_t total = 0;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::gfx_start_colour_fade_ega, {c.side}).returned);
+            for (uint64_t k : charge.charges()) total += k;
+        }
+        EXPECT_EQ(total, c.total);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
