@@ -232,24 +232,36 @@ template <class P>
 void gfx_planar_archive_paragraphs_ega() {
     Here<P> R{P::Rid::gfx_planar_archive_paragraphs_ega};
     R.enter(4);
-    R.block(3);
+    // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the CALL.
+    R.block(6);
     const Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
     const int16_t n = int16_t(cpu_regs.AX);
-    R.block(6);
+    // ADD SP,4; N kept (MOV); MOV CL,3; SHL; ADD 16; CWD; the two stores of
+    // S; i = 0; the loop's compare and jump. Each entry's call: i and the
+    // archive's two words pushed, the CALL.
+    R.block(11);
     uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
     for (int16_t i = 0; i < n; i++) {
+        R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, a, i);
-        R.block(12);
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+        // ADD SP,6; ES:BX from DX:AX (2); the width read and kept, MOV CL,3,
+        // SHR, its low three bits tested and the jump, INC when they are not
+        // 0; MUL by the height; two SHLs; D and 16 added to S (ADD, ADC
+        // each); INC i; the compare and the jump back.
+        R.block((w & 7) != 0 ? 20 : 19);
         const uint16_t b = uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0));
         total += uint32_t(uint16_t(4 * b * h)) + mod_shape_ega_detail::HEADER;
-        R.poll();
+        if (i + 1 < n) R.poll();
     }
-    R.block(4);
+    // S += 16 (ADD, ADC); the count 4 (MOV, PUSH) and S's address (LEA,
+    // PUSH); the CALL, whose callee takes its arguments off.
+    R.block(7);
     R.set_local_dword(-4, total + 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(-4), uint16_t(4));
+    R.block(4);  // MOV AX,[BP-4]; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-4);
     R.leave_ret_far();
 }

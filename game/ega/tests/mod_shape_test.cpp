@@ -638,3 +638,40 @@ TEST(EgaPictureLoad, TheSecondLoaderTakesTheDitherMap) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The size's runs, the count and entry routines faked: the frame and the
+// count's call (6); the sum's set-up and the first test (11) and each
+// entry's pushes and CALL (4); after each entry 19, or 20 when its width
+// leaves a part byte (the INC); then S's last 16 and the shift's call (7).
+TEST(EgaShapeSizes, FourPlaneParagraphsChargeEachStep) {
+    M m;
+    const uint16_t widths[] = {8, 13, 16};
+    for (uint16_t i = 0; i < 3; i++) {
+        m.poke_word(0x7000, uint16_t(16 * i), widths[i]);
+        m.poke_word(0x7000, uint16_t(16 * i + 2), 2);
+    }
+    std::vector<uint64_t> at;
+    Fake& count = m.fake(Rid::surf_shape_table_count);
+    count.action = [&] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 3;
+    };
+    Fake& entry = m.fake(Rid::surf_shape_table_entry);
+    entry.action = [&] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = uint16_t(16 * (at.size() - 2));
+        cpu_regs.DX = 0x7000;
+    };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_planar_archive_paragraphs_ega, {Far{0, 0x6000}}).returned);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[0] - start, 6u);
+    EXPECT_EQ(at[1] - at[0], 11u + 4u);
+    EXPECT_EQ(at[2] - at[1], 19u + 4u) << "width 8";
+    EXPECT_EQ(at[3] - at[2], 20u + 4u) << "width 13";
+    EXPECT_EQ(cpu_regs.AX, uint16_t((8 * 3 + 16 + (4 * 1 * 2 + 16) + (4 * 2 * 2 + 16) + (4 * 2 * 2 + 16) + 16) >> 4));
+}
+
+}  // namespace JABWELL_TEST_ID
