@@ -160,16 +160,24 @@ void body(Here<P>& R) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
+        R.block(1);  // JS to the literal
         if (b < 0x80) {
+            // n into CX (CBW; MOV CX,AX); LODSB; CMP AL,0FFh; JE.
+            R.block(5);
             uint16_t n = b;
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (v == TRANSPARENT) {
-                // Passed over: the position moves on, across rows if need be.
-                R.block(8);
+                // Passed over: the position moves on, across rows if need
+                // be. The rest less n loaded, stored and its JLE (4).
+                R.block(4);
                 int16_t left = int16_t(s16(R.local(REST)) - n);
                 R.set_local(REST, uint16_t(left));
                 if (left > 0) {
+                    // q from the position (MOV, SHR, ADD), its low three
+                    // bits doubled and stored (MOV, AND, SHL, MOV), DI by
+                    // q >> 3 (MOV CL,3; SHR; ADD) and the JMP (11).
+                    R.block(11);
                     const int q = R.local(POS) / 2 + n;
                     R.set_local(POS, uint16_t(2 * (q & 7)));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
@@ -181,6 +189,12 @@ void body(Here<P>& R) {
                         left = int16_t(left + width);
                         R.poll();
                     }
+                    // The rest stored; DI from the row table and the column
+                    // (MOV BX, MOV DI, ADD); q from the width, the rest and
+                    // the first position (MOV, SUB, MOV, SHR, ADD), its low
+                    // three bits doubled and stored (MOV, AND, SHL, MOV), DI
+                    // by q >> 3 (MOV CL,3; SHR; ADD) and the JMP (17).
+                    R.block(17);
                     R.set_local(REST, uint16_t(left));
                     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
                     const int q = R.local(FIRST_POS) / 2 + (width - left);
@@ -215,6 +229,7 @@ void body(Here<P>& R) {
             R.block(2);  // the stream position back, the jump to the loop's head
             cpu_regs.SI = R.local(STREAM);
         } else {
+            R.block(3);  // n = 256 - b into CX: MOV CL,AL; XOR CH,CH; NEG CL
             uint16_t n = uint16_t(256 - b);
             for (;;) {
                 int p = R.local(POS) / 2;

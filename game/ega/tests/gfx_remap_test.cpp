@@ -170,8 +170,16 @@ TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
         uint64_t cost;
     };
     const Case cases[] = {
-        {"run", {0x10, 0x11}, {0x08, 0x11, 0x08, 0x11}, 3 + 8 + 8 + 4 + 2 + 2},
-        {"literal string", {0xFE, 0x21, 0x43}, {0xFF, 0x21, 0xFF, 0x43}, 3 + 8 + 3 + 2 + 1},
+        // Each code: its load and test (3) and the JS (1); a run's or a
+        // skip's n, value and test (5); a literal's n (3).
+        {"run", {0x10, 0x11}, {0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 8 + 8 + 4 + 2 + 2},
+        {"literal string", {0xFE, 0x21, 0x43}, {0xFF, 0x21, 0xFF, 0x43}, 3 + 1 + 3 + 8 + 3 + 2 + 1},
+        // A skip inside the row: the rest's step and test (4), the position
+        // and DI (11).
+        {"skip in the row", {0x03, 0xFF}, {0x01, 0xFF, 0x02, 0xFF}, 3 + 1 + 5 + 4 + 11},
+        // A skip past the row's end: one pass of the row loop (4), then the
+        // rest, DI, the position and the JMP (17).
+        {"skip past the row", {}, {0x46, 0xFF}, 3 + 1 + 5 + 4 + 4 + 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
