@@ -204,7 +204,10 @@ void body(Here<P>& R) {
                 R.poll(Ip{DECODE_LOOP});
                 continue;
             }
-            R.block(8);
+            // The stream position kept; BX from the value (XOR AH,AH; MOV
+            // BX,AX), the two colours read and moved into BX; the phase
+            // compared and its JNE (8), and XCHG BL,BH in phase 10h (9).
+            R.block(R.local(PHASE) == PHASE_BIT ? 9 : 8);
             R.set_local(STREAM, cpu_regs.SI);
             cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 |
                                    R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));

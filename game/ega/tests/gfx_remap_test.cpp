@@ -176,6 +176,8 @@ TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
         {"literal string", {0xFE, 0x21, 0x43}, {0xFF, 0x21, 0xFF, 0x43}, 3 + 1 + 3 + 8 + 3 + 2 + 1},
         // A skip inside the row: the rest's step and test (4), the position
         // and DI (11).
+        // A run in the second row, the phase 10h there: XCHG BL,BH (1 more).
+        {"run in phase 10h", {0x40, 0x11, 0x10, 0x11}, {0x40, 0x11, 0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 9 + 8 + 4 + 2 + 2},
         {"skip in the row", {0x03, 0xFF}, {0x01, 0xFF, 0x02, 0xFF}, 3 + 1 + 5 + 4 + 11},
         // A skip past the row's end: one pass of the row loop (4), then the
         // rest, DI, the position and the JMP (17).
