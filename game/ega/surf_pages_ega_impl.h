@@ -1,6 +1,7 @@
 // The EGA program's screen pages and surfaces (see surf_pages_ega.h).
 #pragma once
 
+#include <bit>
 #include <initializer_list>
 
 #include "game/common/dec_jg.h"
@@ -394,8 +395,14 @@ void surf_create_buffer_ega() {
     Here<P> R{P::Rid::surf_create_buffer_ega};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(24);
     const uint16_t width = R.arg(0), height = R.arg(1), mask = R.arg(2);
+    const uint16_t present = uint16_t(std::popcount(uint16_t(mask & 0x0F)));
+    // The frame (5); bytes per row (MOV, MOV CL,3, SHR, kept: 4); the plane
+    // bytes, padding and size (MUL, MOV, NEG, AND, kept, ADD: 6); the total
+    // cleared (2), each plane's TEST and JZ (2) and a present one's ADD and
+    // ADC (2); +16 (ADD, ADC), the 24-bit shift by 4 (MOV CL,4; SHR; MOV
+    // CL,12; SHL; OR) and INC (8); the name and the count pushed, the CALL.
+    R.block(5 + 4 + 6 + 2 + 8 + 2 * present + 8 + 4);
     const uint16_t row_bytes = uint16_t(width >> 3);
     const uint16_t plane_bytes = uint16_t(row_bytes * height);
     const uint16_t padding = uint16_t(-plane_bytes & 15);
@@ -410,8 +417,12 @@ void surf_create_buffer_ega() {
 
     // The header: bytes per row, height, four zero words, four zero bytes,
     // the plane bits packed from byte 12 and the padding in the high nibble
-    // of byte 15.
-    R.block(22);
+    // of byte 15. ADD SP,4; MOV ES,DX; the header's six words and four
+    // bytes by MOVs (12); BX = 12 and each plane's TEST and JZ, a present
+    // one's byte and INC BX; the padding shifted and ORed (4); the pool
+    // test: the height plus 15 doubled, the top read and added, CMP and
+    // JAE (7).
+    R.block(2 + 12 + 1 + 8 + 2 * present + 4 + 7);
     const uint16_t header[6] = {row_bytes, height, 0, 0, 0, 0};
     R.set_words_at(seg, 0, header, 6);
     for (uint16_t i = 12; i < HEADER; i++) R.set_byte_at(seg, i, 0);
@@ -433,7 +444,10 @@ void surf_create_buffer_ega() {
         R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
         return R.leave_ret_far();
     }
-    R.block(30);
+    // The top stored; the base word; the first segment and size / 16 (4);
+    // each plane's zero, TEST and JZ, a present one's segment and step; the
+    // row table's address and the nine other fields (13).
+    R.block(1 + 1 + 4 + 12 + 2 * present + 13);
     R.set_word_at(R.cs, P::cs::surf_pool_top, top);
     auto put = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(at + f), v); };
     put(draw_ctx::bitmap_offset, 0);
@@ -460,7 +474,7 @@ void surf_create_buffer_ega() {
     cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
     cpu_regs.AX = HEADER;
     cpu_regs.CX = height;
-    R.block(1);
+    R.block(4);  // LEA DI; MOV AX,16; MOV CX,height; JCXZ
     while (cpu_regs.CX != 0) {
         R.block(4);
         R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
@@ -469,7 +483,7 @@ void surf_create_buffer_ega() {
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX != 0) R.poll();
     }
-    R.block(5);
+    R.block(7);  // MOV DX,CS; MOV AX,BX; POP DI, SI, DS; POP BP; RETF
     cpu_regs.DX = R.cs;
     cpu_regs.AX = at;
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);

@@ -926,3 +926,39 @@ TEST(EgaPages, TheFlipsRunsEndAtItsPortAccesses) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A surface's creation, the allocation faked, by its runs: up to the
+// allocation's CALL 37 and 2 a present plane; the header and the pool test
+// 34 and 2 a present plane; the context 31 and 2 a present plane; the row
+// table's set-up 4 and 4 a row; the result and the exit 7. Mask bits above
+// 3 take no plane.
+TEST(EgaSurfaces, TheCreationsRunsChargeEachPlaneTheyTest) {
+    struct Case {
+        uint16_t height, mask;
+        uint64_t to_alloc, rest;
+    };
+    for (const Case& c : {Case{7, 0x0F, 37 + 8, 34 + 8 + 31 + 8 + 4 + 28 + 7}, Case{7, 0x05, 37 + 4, 34 + 4 + 31 + 4 + 4 + 28 + 7},
+                          Case{3, 0x10, 37, 34 + 31 + 4 + 12 + 7}}) {
+        SCOPED_TRACE(c.mask);
+        Bench b;
+        uint64_t alloc_at = 0;
+        Fake& alloc = b.m.fake(Rid::mem_alloc);
+        alloc.action = [&] {
+            alloc_at = cpu_cycles;
+            cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
+        };
+        const uint64_t start = cpu_cycles;
+        uint64_t total = 0;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {24, c.height, c.mask}).returned);
+            for (uint64_t k : charge.charges()) total += k;
+        }
+        EXPECT_EQ(alloc_at - start, c.to_alloc);
+        EXPECT_EQ(total - c.to_alloc, c.rest);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
