@@ -44,6 +44,7 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
             bit = uint8_t(bit >> 1);
             const bool more = x + 1 < w;
             if (bit == 0) {
+                R.block(2);  // the byte completed: INC DI; B back to 80h
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 bit = 0x80;
                 if (more) R.poll();

@@ -268,3 +268,25 @@ TEST(EgaDitherArchive, TheCopiesAndTheClearingChargeTheirRepetitions) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A row of 8 pixels against one of 7 (the same one byte a row, no plane bit
+// set): the eighth pixel (9) and, as it completes the byte, INC DI and B
+// back to 80h (2), in each of the four planes.
+TEST(EgaDitherArchive, ACompletedByteChargesItsStep) {
+    uint64_t cost[2] = {};
+    for (int i = 0; i < 2; i++) {
+        const uint16_t w = i == 0 ? 7 : 8;
+        M m;
+        answer_entries(m);
+        put_tables(m, {{3, 0x00, 0x00}});
+        put_archive(m, {{"SHAP", w, 1, 4, std::vector<uint8_t>(w, 3)}});
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        cost[i] = cpu_cycles - before;
+    }
+    EXPECT_EQ(cost[1] - cost[0], 4u * (9u + 2u));
+}
+
+}  // namespace JABWELL_TEST_ID
