@@ -61,6 +61,9 @@ void snd_read_far_word() {
 // (no back edge, so no poll); only the offsets advance, so an overlap repeats
 // bytes. The two offset words are left 3
 // higher, AL the fourth byte, BX the destination offset + 3, ES its segment.
+// PUSH BP; MOV BP,SP; then each byte LES BX,[BP+10]; MOV AL,ES:[BX];
+// LES BX,[BP+6]; MOV ES:[BX],AL, the first three each followed by the two
+// offset words' INCs; POP BP; RETF: 26 instructions.
 template <class P>
 void snd_copy_far_ptr() {
     Here<P> R{P::Rid::snd_copy_far_ptr};
@@ -69,7 +72,7 @@ void snd_copy_far_ptr() {
     const uint16_t dseg = R.arg(1), sseg = R.arg(3);
     cpu_regs.ES = dseg;
     for (uint16_t k = 0; k < 4; k++) {
-        R.block(4);
+        R.block(k < 3 ? 6 : 4);
         const uint8_t b = R.byte_at(sseg, R.arg(2));
         cpu_regs.BX = R.arg(0);
         R.set_byte_at(dseg, cpu_regs.BX, b);

@@ -359,6 +359,16 @@ TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
     }
 }
 
+// The four-byte copy: its frame, each byte's two loads and store, the two
+// offset words stepped after each of the first three, its POP and RETF.
+TYPED_TEST(SndStretchCharges, TheFourByteCopyChargesEachBytesStepsAndTheOffsetsSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_copy_far_ptr, {Far{0x0010, 0x6000}, Far{0x0100, 0x6000}}).returned);
+    EXPECT_EQ(cpu_cycles - start, 2u + 3 * 6 + 4 + 2);
+}
+
 TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte) {
     using P = TypeParam;
     GameMachine<P> m;
