@@ -181,7 +181,8 @@ void level_write(const DrvHere<D>& R, uint8_t level, bool delta, uint16_t first_
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX != 0) R.poll();
     } while (cpu_regs.CX != 0);
-    R.block(4);
+    // INC DX; AL = the level; OUT; POP DX; POP CX.
+    R.block(5);
     R.out8(uint16_t(cpu_regs.DX + 1), level);
     R.pop_regs(Reg::DX, Reg::CX);
 }

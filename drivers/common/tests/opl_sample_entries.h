@@ -362,4 +362,40 @@ void expect_start_tail_runs_by_rate() {
     }
 }
 
+// The level write of both handlers: from PUSH CX to the index's OUT and
+// the delay's load (eight), a pass of the delay (IN; LOOP) for each status
+// read, each taken LOOP a poll, and after the last pass the value's write
+// and the saved registers back: INC DX, AL = the level, OUT, POP DX, POP
+// CX (five); then the chain step's two runs. The level written differs
+// from the last one, so the write happens.
+template <class D, class M>
+void expect_level_write_runs() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800, DELAY = 3;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        const bool delta = isr == Rid::opl_sample_delta_isr;
+        const uint16_t reads = delta && D::delta_index_reads ? D::delta_index_reads : DELAY;
+        M m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sound(REC, 0, {0, 0, 0});
+        m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+        m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+        m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0xFF});
+        m.poke(driver_test::DRV_SEG, D::cs::last_level, {0xFF});
+        m.poke_word(driver_test::DRV_SEG, D::cs::opl_index_delay, DELAY);
+        m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+        g_row = D::row, g_handler = at, entry_offset = at;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+        std::vector<Run> want = {{at, 8}};
+        for (uint16_t k = 0; k < reads; k++) want.push_back({at, 2});
+        for (uint64_t c : {5, 4, 6}) want.push_back({at, c});
+        ASSERT_GE(blocks.stamps.size(), want.size());
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.stamps.size() - want.size(), blocks.stamps.size() - 1), want);
+    }
+}
+
 }  // namespace opl_sample_test
