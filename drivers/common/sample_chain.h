@@ -18,7 +18,8 @@ void sample_chain_step(const DrvHere<D>& R, SampleChain c) {
     uint16_t n = uint16_t(R.cs_word(c.countdown) - 1);
     R.set_cs_word(c.countdown, n);
     if (n == 0) {
-        R.block(5);
+        // MOV AX,reload; MOV countdown,AX; POP DS; POP BX; POP AX; JMP FAR.
+        R.block(6);
         R.set_cs_word(c.countdown, R.cs_word(c.reload));
         Far old = R.far_at(R.cs, c.old_vector);
         R.pop_regs(Reg::DS, Reg::BX, Reg::AX);

@@ -398,4 +398,39 @@ void expect_level_write_runs() {
     }
 }
 
+// The chain step that ends both handlers' ticks: DEC and the jump on it,
+// then on the count's last tick the reload (MOV AX; MOV), POP DS, POP BX,
+// POP AX and the far jump into the displaced handler, six; else the end of
+// interrupt (MOV AL; OUT), the three pops and IRET, six. A tick with no
+// level write, so that the chain step's runs are the last two.
+template <class D, class M>
+void expect_chain_step_runs() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr})
+        for (uint16_t count : {uint16_t(1), uint16_t(5)}) {
+            const uint16_t at = D::addr[size_t(isr)].off;
+            SCOPED_TRACE(testing::Message() << std::hex << at << " count " << count);
+            M m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sound(REC, 0, {0, 0, 0});
+            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0xFF});
+            m.poke(driver_test::DRV_SEG, D::cs::last_level, {0x00});
+            m.poke_word(driver_test::DRV_SEG, D::cs::saved_timer_vector, 0xFE08);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::saved_timer_vector + 2), 0xF000);
+            m.poke_word(driver_test::DRV_SEG, D::cs::chain_reload, 7);
+            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, count);
+            g_row = D::row, g_handler = at, entry_offset = at;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+            ASSERT_GE(blocks.stamps.size(), 2u);
+            EXPECT_EQ(driver_test::runs_of(blocks, blocks.stamps.size() - 2, blocks.stamps.size() - 1),
+                      (std::vector<Run>{{at, 4}, {at, 6}}));
+            EXPECT_EQ(m.word(driver_test::DRV_SEG, D::cs::chain_count), count == 1 ? 7 : count - 1);
+        }
+}
+
 }  // namespace opl_sample_test

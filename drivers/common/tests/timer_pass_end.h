@@ -51,4 +51,31 @@ void expect_pass_end_charges_decrement(uint16_t rec, std::initializer_list<uint1
     }
 }
 
+// The chain step's two ways out after a pass's end, in each handler of
+// `handlers`: on the countdown's last tick the reload (MOV AX; MOV), the
+// three pops and the far jump into the displaced handler (here the BIOS's),
+// else the end of interrupt (MOV AL; OUT), the three pops and IRET: six
+// instructions each, the tick's last run.
+template <class D, class M>
+void expect_chain_step_ways_out(uint16_t rec, std::initializer_list<uint16_t> handlers, void (*enter)(),
+                                uint16_t& isr_at) {
+    for (uint16_t at : handlers)
+        for (uint16_t count : {uint16_t(1), uint16_t(5)}) {
+            SCOPED_TRACE(testing::Message() << at << " count " << count);
+            M m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            prime_pass_end<D>(m, rec, 2);
+            m.poke_word(DRV_SEG, D::cs::old_timer_vector, 0xFE08);
+            m.poke_word(DRV_SEG, uint16_t(D::cs::old_timer_vector + 2), 0xF000);
+            m.poke_word(DRV_SEG, D::cs::chain_reload, 7);
+            m.poke_word(DRV_SEG, D::cs::chain_countdown, count);
+            isr_at = at;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.run(enter, RoutineKind::ISR, {}).returned);
+            ASSERT_FALSE(blocks.stamps.empty());
+            EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), 6u);
+            EXPECT_EQ(m.word(DRV_SEG, D::cs::chain_countdown), count == 1 ? 7 : count - 1);
+        }
+}
+
 }  // namespace driver_test

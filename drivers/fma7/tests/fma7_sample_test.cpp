@@ -93,6 +93,10 @@ TEST(Fma7OplSample, LevelWriteChargesItsTailAfterTheDelay) {
     opl_sample_test::expect_level_write_runs<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7OplSample, ChainStepChargesBothWaysOut) {
+    opl_sample_test::expect_chain_step_runs<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Fma7, Fma7Machine>();
 }

@@ -296,6 +296,10 @@ TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
     driver_test::expect_pass_end_charges_decrement<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
 }
 
+TEST(Spk7Sample, TheChainStepChargesBothWaysOut) {
+    driver_test::expect_chain_step_ways_out<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
+}
+
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     Spk7Machine m;
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
