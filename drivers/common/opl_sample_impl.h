@@ -79,7 +79,12 @@ void start_from(const DrvHere<D>& R, int from) {
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {
-        R.block(12, Ip{from == 1 ? D::code(0x0B5C) : R.entry});
+        // MOV play_idle,0; MOV AL,[BP+0Eh]; MOV plays_left,AL; LES BX,[BP+8];
+        // ADD BX,32h; the 8-bit handler's offset into a register; CMP of
+        // the format with 6; JE; the two far pointers' four stores; MOV CX
+        // the length; JCXZ (a delta sample's reference byte, between the
+        // jump and the stores, is a run of its own).
+        R.block(14, Ip{from == 1 ? D::code(0x0B5C) : R.entry});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));

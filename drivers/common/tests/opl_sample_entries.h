@@ -433,4 +433,41 @@ void expect_chain_step_runs() {
         }
 }
 
+// The start's stretch from the stop's return to the length's test: the idle
+// word's store, the passes' load and store, the record's LES and the data's
+// offset, the handler's offset loaded, the format's test and jump, the two
+// far pointers' four stores, the length's load and JCXZ: fourteen. Then a
+// length of 0 leaves (the flag, STI, the pops, RETF); a delta sample first
+// takes its reference byte (six); any other goes on to the end, the vectors
+// and the first write. The first runs, by format and length.
+template <class D, class M>
+void expect_start_first_runs_by_format() {
+    constexpr uint16_t REC = 0x0800;
+    constexpr uint64_t POPS = D::sample_start_saves_si_di ? 2 : 0;
+    const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_STOP);
+    const struct {
+        uint8_t format;
+        std::vector<uint8_t> data;
+        std::vector<Run> runs;
+    } cases[] = {
+        {0, {}, {{at, 14}, {start, 5 + POPS}}},
+        {0, {1, 2, 3}, {{at, 14}, {start, 10}, {start, 2}}},
+        {6, {}, {{at, 14}, {start, 6}, {start, 5 + POPS}}},
+        {6, {1, 2, 3}, {{at, 14}, {start, 6}, {start, 10}, {start, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " length " << c.data.size());
+        M m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sound(REC, c.format, c.data);
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = at;
+        BlockStamps blocks;
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, c.runs.size() - 1), c.runs);
+    }
+}
+
 }  // namespace opl_sample_test

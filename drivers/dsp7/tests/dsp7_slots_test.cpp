@@ -600,6 +600,10 @@ TEST(Dsp7OplSample, ChainStepChargesBothWaysOut) {
     opl_sample_test::expect_chain_step_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, StartChargesItsSetUpByFormatAndLength) {
+    opl_sample_test::expect_start_first_runs_by_format<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
 }
