@@ -108,7 +108,9 @@ void start_from(const DrvHere<D>& R, int from) {
             R.sti();
             return start_leave(R);
         }
-        R.block(10);
+        // ADD CX,BX; DEC CX; MOV data_end,CX; XOR AX,AX; MOV ES,AX; the
+        // vector's two loads and two stores; its two new words.
+        R.block(11);
         R.set_cs_word(D::cs::data_end, uint16_t(a + n - 1));
         R.set_far_at(R.cs, D::cs::saved_timer_vector, R.far_at(0, VECTOR_8));
         uint16_t isr = D::addr[size_t(delta ? Rid::opl_sample_delta_isr : Rid::opl_sample_isr)].off;

@@ -438,8 +438,10 @@ void expect_chain_step_runs() {
 // offset, the handler's offset loaded, the format's test and jump, the two
 // far pointers' four stores, the length's load and JCXZ: fourteen. Then a
 // length of 0 leaves (the flag, STI, the pops, RETF); a delta sample first
-// takes its reference byte (six); any other goes on to the end, the vectors
-// and the first write. The first runs, by format and length.
+// takes its reference byte (six); any other goes on to the end (ADD, DEC,
+// the store), the vector's save (XOR AX,AX; MOV ES,AX; two loads, two
+// stores) and its new words (two stores), eleven, and the first write. The
+// first runs, by format and length.
 template <class D, class M>
 void expect_start_first_runs_by_format() {
     constexpr uint16_t REC = 0x0800;
@@ -451,9 +453,9 @@ void expect_start_first_runs_by_format() {
         std::vector<Run> runs;
     } cases[] = {
         {0, {}, {{at, 14}, {start, 5 + POPS}}},
-        {0, {1, 2, 3}, {{at, 14}, {start, 10}, {start, 2}}},
+        {0, {1, 2, 3}, {{at, 14}, {start, 11}, {start, 2}}},
         {6, {}, {{at, 14}, {start, 6}, {start, 5 + POPS}}},
-        {6, {1, 2, 3}, {{at, 14}, {start, 6}, {start, 10}, {start, 2}}},
+        {6, {1, 2, 3}, {{at, 14}, {start, 6}, {start, 11}, {start, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " length " << c.data.size());
