@@ -126,7 +126,9 @@ void start_from(const DrvHere<D>& R, int from) {
         R.out8(0x40, 0);
         R.out8(0x40, 0);
         for (;;) {  // about 1 ms: 1194 PIT ticks at 2 counts a tick
-            R.block(7);
+            // MOV AL,06h; OUT 43h,AL; IN AL,40h; MOV AH,AL; IN AL,40h;
+            // XCHG AH,AL; CMP AX,F6ADh; JG.
+            R.block(8);
             R.out8(0x43, PIT_CH0_LATCH);
             uint8_t lo = R.in8(0x40);
             uint8_t hi = R.in8(0x40);

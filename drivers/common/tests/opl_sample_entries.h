@@ -472,4 +472,30 @@ void expect_start_first_runs_by_format() {
     }
 }
 
+// The start's wait on the timer after the tone's key-on: the PIT's reload
+// written (a run of six from the key-on's return), then each pass of the wait
+// MOV AL,06h; OUT 43h; IN; MOV AH,AL; IN; XCHG AH,AL; CMP; JG, eight, up
+// to the first hold write's MOV AX and CALL.
+template <class D, class M>
+void expect_start_wait_passes_charge_eight() {
+    constexpr uint16_t REC = 0x0800;
+    const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_WRITE[8]);
+    M m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.set_sound(REC, 0, {1, 2, 3});
+    m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+    entry_offset = at;
+    BlockStamps blocks;
+    CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                         {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    const size_t hold = blocks.find(D::code(AFTER_WRITE[9]));
+    ASSERT_LT(hold, blocks.stamps.size());
+    ASSERT_GE(hold, 3u);
+    std::vector<Run> want = {{at, 6}};
+    for (size_t i = 1; i + 1 < hold; i++) want.push_back({start, 8});
+    want.push_back({start, 2});
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, hold - 1), want);
+}
+
 }  // namespace opl_sample_test

@@ -604,6 +604,10 @@ TEST(Dsp7OplSample, StartChargesItsSetUpByFormatAndLength) {
     opl_sample_test::expect_start_first_runs_by_format<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, StartsTimerWaitChargesEachPass) {
+    opl_sample_test::expect_start_wait_passes_charge_eight<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
 }

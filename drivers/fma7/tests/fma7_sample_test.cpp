@@ -101,6 +101,10 @@ TEST(Fma7OplSample, StartChargesItsSetUpByFormatAndLength) {
     opl_sample_test::expect_start_first_runs_by_format<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7OplSample, StartsTimerWaitChargesEachPass) {
+    opl_sample_test::expect_start_wait_passes_charge_eight<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Fma7, Fma7Machine>();
 }
