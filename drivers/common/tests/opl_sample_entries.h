@@ -489,7 +489,9 @@ void expect_start_wait_passes_charge_eight() {
     CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
                          {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
     ASSERT_TRUE(r.returned);
-    const size_t hold = blocks.find(D::code(AFTER_WRITE[9]));
+    // Up to the first run of the register write the hold write calls.
+    size_t hold = 1;
+    while (hold < blocks.stamps.size() && blocks.stamps[hold].ip == start) hold++;
     ASSERT_LT(hold, blocks.stamps.size());
     ASSERT_GE(hold, 3u);
     std::vector<Run> want = {{at, 6}};
