@@ -21,8 +21,12 @@ void fm_key_off() {
         uint16_t((0x80 + mod) << 8 | 0x0A), uint16_t((0x80 + car) << 8 | 0x0A),
         uint16_t((0xB0 + c) << 8 | 0x01),
     };
-    for (uint16_t w : writes) {
-        R.block(3);
+    for (size_t k = 0; k < std::size(writes); k++) {
+        const uint16_t w = writes[k];
+        // MOV AX; the operator's offset added; CALL. The key-off's register
+        // takes the channel back from SI (MOV AX,SI; SHR AX,1; XCHG AH,AL;
+        // ADD AX,B001h; CALL).
+        R.block(k + 1 < std::size(writes) ? 3 : 5);
         cpu_regs.AX = uint16_t(w & 0xFFFFu);
         R.call_near(Ip{R.entry}, Rid::opl_write);
     }

@@ -42,4 +42,35 @@ void expect_notes_off_runs(typename D::Rid voice_0_stop) {
     }
 }
 
+// fm_key_off's runs, AX = the channel and the register write standing in:
+// PUSH AX, PUSH SI and the channel's index into the operator table (five);
+// each operator write MOV AX, the operator's offset added, CALL (three); the
+// key-off write, whose register needs the channel back from the index (MOV
+// AX,SI; SHR AX,1; XCHG AH,AL; ADD AX,B001h; CALL: five); POP SI, POP AX,
+// RET.
+inline uint16_t g_key_off_at;
+inline int g_key_off_row;
+inline void enter_key_off() { EXPECT_TRUE(driver_table[g_key_off_row].entry(g_key_off_at)); }
+
+template <class D, class M>
+void expect_key_off_runs() {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    g_key_off_at = D::addr[size_t(Rid::fm_key_off)].off;
+    g_key_off_row = D::row;
+    for (uint16_t channel : {uint16_t(0), uint16_t(8)}) {
+        SCOPED_TRACE(channel);
+        M m;
+        BlockStamps blocks;
+        cpu_regs.AX = channel;
+        CallResult r = m.run(enter_key_off, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, channel);
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == g_key_off_at) runs.push_back(blocks.charge(i));
+        EXPECT_EQ(runs, (std::vector<uint64_t>{5, 3, 3, 3, 3, 5, 3}));
+    }
+}
+
 }  // namespace fm_notes_off_test
