@@ -220,8 +220,14 @@ void fm_set_level() {
     };
     R.block(12);
     bool additive = R.byte_at(es, uint16_t(bx + instrument::connection)) == 1;
+    // The scaled level: MOV AL,3Fh; SUB AL,TL; MUL; SHR AX,CL; INC; SHR;
+    // AND AL,3Fh; MOV; SUB (in place of the own level's load), and the JMP
+    // past that load.
+    if (additive) R.block(8);
     write_reg(R, uint8_t(0x40 + mod_of(R, c)), value(instrument::modulator, additive));
-    R.block(10);
+    // The carrier's scaled level (nine), K << 6 (load, SHL, OR), the
+    // register (load, ADD 40h).
+    R.block(12);
     write_reg(R, uint8_t(0x40 + car_of(R, c)), value(instrument::carrier, true));
     R.block(5);
     R.pop_regs(Reg::SI, Reg::DX, Reg::CX, Reg::AX);

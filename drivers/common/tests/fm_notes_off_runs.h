@@ -73,4 +73,50 @@ void expect_key_off_runs() {
     }
 }
 
+// fm_set_level's runs, the register write standing in, with the
+// instrument's connection byte 0 and 1: up to the modulator's CALL the
+// pushes, the channel's index, L (MOV AL,CL; MUL CH; MOV CL,6; SHR; INC;
+// SHR), the connection's test, the level (the instrument's own, or scaled:
+// MOV AL,3Fh; SUB; MUL; SHR; INC; SHR; AND; MOV; SUB and the JMP on),
+// K << 6 OR'ed in, the register and the CALL: 23 unscaled, 31 scaled; the
+// carrier's, always scaled, 15; POP SI, DX, CX, AX and RET.
+inline uint16_t g_set_level_at;
+inline void enter_set_level() { EXPECT_TRUE(driver_table[g_key_off_row].entry(g_set_level_at)); }
+
+template <class D, class M>
+void expect_set_level_runs(uint16_t connection_at) {
+    using Rid = typename D::Rid;
+    constexpr uint16_t INSTRUMENT = 0x0900;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    g_set_level_at = D::addr[size_t(Rid::fm_set_level)].off;
+    g_key_off_row = D::row;
+    const struct {
+        uint8_t connection;
+        uint64_t to_first_call;
+    } cases[] = {{0, 23}, {1, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.connection));
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(INSTRUMENT + connection_at), {c.connection});
+        BlockStamps blocks;
+        cpu_regs.AX = 2;
+        cpu_regs.CX = 0x6464;
+        cpu_regs.ES = driver_test::DATA_SEG;
+        cpu_regs.BX = INSTRUMENT;
+        ASSERT_TRUE(m.run(enter_set_level, RoutineKind::NEAR, {}).returned);
+        // The charges between the two CALLs and the return.
+        std::vector<uint64_t> at_entry;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == g_set_level_at) at_entry.push_back(blocks.charge(i));
+        std::vector<uint64_t> stretches;
+        uint64_t sum = 0;
+        for (size_t i = 0; i < at_entry.size(); i++) {
+            sum += at_entry[i];
+            // write_reg's run (MOV AX; CALL) ends a stretch.
+            if (at_entry[i] == 3 || i + 1 == at_entry.size()) stretches.push_back(sum), sum = 0;
+        }
+        EXPECT_EQ(stretches, (std::vector<uint64_t>{c.to_first_call, 15, 5}));
+    }
+}
+
 }  // namespace fm_notes_off_test

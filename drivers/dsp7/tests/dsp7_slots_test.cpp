@@ -290,6 +290,10 @@ TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
     fm_notes_off_test::expect_notes_off_runs<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp_play_stop);
 }
 
+TEST(Dsp7Slots, FmSetLevelChargesItsScalingByConnection) {
+    fm_notes_off_test::expect_set_level_runs<Dsp7, Dsp7Machine>(68);
+}
+
 TEST(Dsp7Slots, FmKeyOffChargesEachWriteAndTheKeyOffsRegister) {
     fm_notes_off_test::expect_key_off_runs<Dsp7, Dsp7Machine>();
 }

@@ -174,6 +174,10 @@ TEST(Fma7Voice, NotesOffChargesEachWaysRuns) {
     fm_notes_off_test::expect_notes_off_runs<Fma7, VoiceMachine>(Fma7::Rid::opl_sample_stop);
 }
 
+TEST(Fma7Voice, SetLevelChargesItsScalingByConnection) {
+    fm_notes_off_test::expect_set_level_runs<Fma7, VoiceMachine>(68);
+}
+
 TEST(Fma7Voice, KeyOffChargesEachWriteAndTheKeyOffsRegister) {
     fm_notes_off_test::expect_key_off_runs<Fma7, VoiceMachine>();
 }
