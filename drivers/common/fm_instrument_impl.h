@@ -295,6 +295,9 @@ void drv_slot_channel_volume() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (!drv_sample_voice(R, v)) {
+        // MOV AX,[BP+6]; DEC AX; MOV SI,[BP+8]; LES BX,[SI+16], before the
+        // level's volume, velocity and CALL.
+        R.block(4);
         instrument_of(R, R.arg(1));
         set_level(R, uint16_t(v - 1), low(R.arg(2)));
     }

@@ -33,4 +33,30 @@ void expect_sample_voice_runs(uint16_t voice_rec, uint16_t channel_rec, Far inst
     }
 }
 
+// The channel-volume slot on an FM voice, fm_set_level standing in: the
+// frame and the voice's test (four; the second sample voice's test after
+// it where the driver has one), then up to the CALL: the channel (MOV
+// AX,[BP+6]; DEC AX), the instrument through the voice record (MOV SI; LES
+// BX), the volume into CH, the channel's last velocity into CL by an index
+// register (two), the CALL: eight, in two runs; the exit, POP BP; RETF.
+template <class D, class M>
+void expect_channel_volume_runs(uint16_t voice_rec, Far instrument) {
+    const uint16_t start = D::addr[size_t(D::Rid::drv_slot_channel_volume)].off;
+    driver_test::StandIn<D> level(D::Rid::fm_set_level);
+    M m;
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(6, {uint16_t(3), voice_rec, uint16_t(100)}).returned);
+    std::vector<uint64_t> want = {4};
+    if constexpr (D::second_sample_voice != 0) want.push_back(2);
+    want.push_back(4);  // the channel and the instrument
+    want.push_back(4);  // the volume, the velocity by its index, the CALL
+    want.push_back(2);
+    std::vector<uint64_t> runs;
+    for (size_t i = 0; i < blocks.stamps.size(); i++)
+        if (blocks.stamps[i].ip == start) runs.push_back(blocks.charge(i));
+    EXPECT_EQ(runs, want);
+}
+
 }  // namespace fm_set_instrument_test

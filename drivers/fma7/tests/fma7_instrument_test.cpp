@@ -210,4 +210,8 @@ TEST(Fma7Pitch, VoiceUpdate) {
     EXPECT_TRUE(idle.outs.empty());
 }
 
+TEST(Fma7Instrument, ChannelVolumeChargesTheLevelsArguments) {
+    fm_set_instrument_test::expect_channel_volume_runs<Fma7, InstrumentMachine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
+}
+
 }  // namespace
