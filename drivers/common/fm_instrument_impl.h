@@ -264,7 +264,9 @@ template <class D>
 void drv_slot_control_change() {
     using namespace fm_instrument_detail;
     DrvHere<D> R{D::Rid::drv_slot_control_change};
-    R.block(6);
+    // PUSH BP; MOV BP,SP; MOV SI,[BP+8]; CMP byte [SI+1],0; JE; CMP
+    // word [BP+6],0; JE.
+    R.block(7);
     R.enter(0);
     uint16_t v = R.arg(0), vr = R.arg(1);
     if (R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0 && !drv_sample_voice(R, v)) {
@@ -272,12 +274,19 @@ void drv_slot_control_change() {
         instrument_of(R, vr);
         uint8_t n = low(R.arg(2)), x = low(R.arg(3));
         auto code = [&](int k) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + k)); };
-        R.block(4);
+        // LES BX,[SI+16], then a CMP and a conditional jump for each
+        // controller tried, 1, 7, 11 and 12 in turn.
+        const int tried = n == 1 ? 1 : n == 7 ? 2 : n == 11 ? 3 : 4;
+        R.block(1 + 2 * tried);
+        // Before each call: AX = c (MOV AX,[BP+6]; DEC AX) and the upper
+        // byte of the code cleared, or for the level the index register of
+        // the velocity; after it the JMP to the exit (the last case's code
+        // runs into it).
         switch (n) {
-        case 1: effect(R, code(0), x, c); break;
-        case 7: set_level(R, c, x); break;
-        case 11: effect(R, code(1), x, c); break;
-        case 12: effect(R, code(2), x, c); break;
+        case 1: R.block(3); effect(R, code(0), x, c); R.block(1); break;
+        case 7: R.block(2); set_level(R, c, x); R.block(1); break;
+        case 11: R.block(3); effect(R, code(1), x, c); R.block(1); break;
+        case 12: R.block(3); effect(R, code(2), x, c); break;
         default: break;
         }
     }

@@ -59,4 +59,36 @@ void expect_channel_volume_runs(uint16_t voice_rec, Far instrument) {
     EXPECT_EQ(runs, want);
 }
 
+// The control-change slot on a voice in use, its callees standing in: the
+// charges at its own place summed over the slot, by controller. The frame
+// and both tests (seven; the second sample voice's two where the driver has
+// one), the instrument's LES, a CMP and jump for each controller tried in
+// the order 1, 7, 11, 12; before the call AX = c (two), CX or the
+// velocity's index and the CALL (three, the level's four), the JMP to the
+// exit after it (not after the last case's); the exit, POP BP; RETF.
+template <class D, class M>
+void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_control_change)].off;
+    driver_test::StandIn<D> level(Rid::fm_set_level), effect(Rid::fm_effect);
+    const uint64_t second = D::second_sample_voice != 0 ? 2 : 0;
+    const struct {
+        uint16_t controller;
+        uint64_t charge;
+    } cases[] = {{1, 19}, {7, 21}, {11, 23}, {12, 24}, {2, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {1});
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(7, {uint16_t(3), voice_rec, c.controller, uint16_t(64)}).returned);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+        EXPECT_EQ(sum, c.charge + second);
+    }
+}
+
 }  // namespace fm_set_instrument_test
