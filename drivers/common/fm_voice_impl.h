@@ -309,6 +309,8 @@ void drv_slot_note_off() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (!drv_sample_voice(R, v)) {
+        // MOV SI,[BP+8]; ADD AL,AFh; MOV AH,AL; MOV AL,[SI+7]; CALL.
+        R.block(2);
         uint8_t high = R.byte_at(cpu_regs.DS, uint16_t(R.arg(1) + voice::tuned_pitch + 1));
         write_reg(R, uint8_t(0xB0 + v - 1), high);
     }

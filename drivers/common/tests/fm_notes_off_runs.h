@@ -119,4 +119,23 @@ void expect_set_level_runs(uint16_t connection_at) {
     }
 }
 
+// The note-off slot on an FM voice, the register write standing in: the
+// frame and the voice's test (five; the second sample voice's two where the
+// driver has one), then MOV SI,[BP+8]; ADD AL,AFh; MOV AH,AL; MOV AL,[SI+7];
+// CALL (five), the exit POP BP; RETF: the charges at the slot's place
+// summed.
+template <class D, class M>
+void expect_note_off_charge(uint16_t voice_rec) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_note_off)].off;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    M m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(4, {uint16_t(3), voice_rec}).returned);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < blocks.stamps.size(); i++)
+        if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+    EXPECT_EQ(sum, 12u + (D::second_sample_voice != 0 ? 2u : 0u));
+}
+
 }  // namespace fm_notes_off_test

@@ -294,6 +294,10 @@ TEST(Dsp7Slots, FmSetLevelChargesItsScalingByConnection) {
     fm_notes_off_test::expect_set_level_runs<Dsp7, Dsp7Machine>(68);
 }
 
+TEST(Dsp7Slots, FmNoteOffChargesTheKeyOffsRegister) {
+    fm_notes_off_test::expect_note_off_charge<Dsp7, Dsp7Machine>(0x0600);
+}
+
 TEST(Dsp7Slots, FmKeyOffChargesEachWriteAndTheKeyOffsRegister) {
     fm_notes_off_test::expect_key_off_runs<Dsp7, Dsp7Machine>();
 }
