@@ -354,6 +354,7 @@ void drv_slot_voice_stop() {
     fm_voice_detail::voice_slot<D>(Rid::drv_slot_voice_stop, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
         using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
+        R.block(2);  // MOV SI,AX; ADD SI,SI: the operator table's index
         write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
         write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
     });

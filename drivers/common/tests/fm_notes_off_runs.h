@@ -138,4 +138,23 @@ void expect_note_off_charge(uint16_t voice_rec) {
     EXPECT_EQ(sum, 12u + (D::second_sample_voice != 0 ? 2u : 0u));
 }
 
+// The voice-stop slot on an FM voice, the register write standing in: the
+// frame and the voice's test (five), the operator table's index from the
+// voice (MOV SI,AX; ADD SI,SI: two, the table read two bytes back), the two
+// writes of 3Fh (MOV AX; ADD AH,CS:[SI+table]; CALL: three each), the exit
+// POP BP; RETF: the charges at the slot's place summed.
+template <class D, class M>
+void expect_voice_stop_charge(uint16_t voice_rec) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_voice_stop)].off;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    M m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(5, {uint16_t(3), voice_rec}).returned);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < blocks.stamps.size(); i++)
+        if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+    EXPECT_EQ(sum, 15u);
+}
+
 }  // namespace fm_notes_off_test

@@ -182,6 +182,10 @@ TEST(Fma7Voice, NoteOffChargesTheKeyOffsRegister) {
     fm_notes_off_test::expect_note_off_charge<Fma7, VoiceMachine>(0x0600);
 }
 
+TEST(Fma7Voice, VoiceStopChargesTheOperatorTablesIndex) {
+    fm_notes_off_test::expect_voice_stop_charge<Fma7, VoiceMachine>(0x0600);
+}
+
 TEST(Fma7Voice, KeyOffChargesEachWriteAndTheKeyOffsRegister) {
     fm_notes_off_test::expect_key_off_runs<Fma7, VoiceMachine>();
 }
