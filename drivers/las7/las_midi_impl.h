@@ -10,8 +10,6 @@ namespace las_midi_detail {
 using las_send_detail::Run;
 using las_send_detail::Send;
 using las_send_detail::frame_return;
-using las_send_detail::send;
-using las_send_detail::send_from;
 
 namespace voice {
 constexpr uint16_t key = 3, velocity = 4, sounding = 6, mod2 = 20, mod1 = 28, key_offset = 34;
@@ -24,26 +22,30 @@ constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
 // A routine of three sends after PUSH BP; MOV BP,SP: `from` already made.
 // The sends are worked out from the arguments (BP is set at every entry).
 // From the start, the status byte's run is 11 bytes up to its return point:
-// PUSH BP; MOV BP,SP; MOV AL,[BP+n]; OR AL,E0h; CALL. The later two sends'
-// bytes are not known: from that return point as from an entry there, the
-// value's working out and each send; their places stand at the start of
-// `routine`, from either entry.
+// PUSH BP; MOV BP,SP; MOV AL,[BP+n]; OR AL,E0h; CALL. The 24 bytes from
+// 052Ch (26 from 054Fh) hold the value's working out, its low seven bits
+// and their CALL, `low` instructions in one run (the bend's load, its
+// 2000h added to the high byte, AL from the low byte, AND AL,7Fh, CALL: 5;
+// the frequency's load, MOV CX,60, MUL CX, the copy kept, AND, CALL: 6);
+// then the kept value shifted left once, AL from its high byte, AND
+// AL,7Fh, CALL: 4; then POP BP; RETF. The runs after the later two sends'
+// return points stand at the start of `routine` (their places are not
+// known), each charged once.
 template <class D, class Sends>
-void three_sends(typename D::Rid id, typename D::Rid routine, int from, Sends sends) {
+void three_sends(typename D::Rid id, typename D::Rid routine, int from, uint32_t low, Sends sends) {
     DrvHere<D> R{id, routine};
     if (from == 0) {
         R.block(5);
         R.enter(0);
         const Send first = sends(R)[0];
         las_send_detail::call_send(R, first.byte, first.ret);
-        R.block(3, Ip{first.ret});
-        from = 1;
-    } else {
-        R.block(3, Ip{DrvHere<D>::at(id).off});
     }
-    std::array<Send, 3> s = sends(R);
-    for (size_t i = size_t(from); i < 3; i++) send(R, s[i].byte, s[i].ret);
-    frame_return(R);
+    const std::array<Send, 3> s = sends(R);
+    R.block(low, Ip{s[0].ret});
+    las_send_detail::call_send(R, s[1].byte, s[1].ret);
+    R.block(4, Ip{s[1].ret});
+    las_send_detail::call_send(R, s[2].byte, s[2].ret);
+    frame_return(R, s[2].ret);
 }
 
 // A routine of three sends, a run each: PUSH BP; MOV BP,SP and `lead`
@@ -328,10 +330,10 @@ void las_note_on_at_4a6() {
     las_midi_detail::note_on_from(R, 1);
 }
 
-#define LAS_THREE(name, rid, routine, from, sends) \
-    template <class D>                             \
-    void las_##name() {                            \
-        las_midi_detail::three_sends<D>(D::Rid::rid, D::Rid::routine, from, [](const DrvHere<D>& R) { return sends; }); \
+#define LAS_THREE(name, rid, routine, from, low, sends) \
+    template <class D>                                  \
+    void las_##name() {                                 \
+        las_midi_detail::three_sends<D>(D::Rid::rid, D::Rid::routine, from, low, [](const DrvHere<D>& R) { return sends; }); \
     }
 
 #define LAS_RUNS(name, rid, from, lead, sends) \
@@ -382,16 +384,16 @@ LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 // frequency's below).
 #define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
     las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0521)}}
-LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, BEND)
-LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, BEND)
+LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, BEND)
+LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, BEND)
 #undef BEND
 
 // 0544h the frame, the status byte; CALL
 // 054Fh the two halves of the value times 60, a CALL each; POP BP; RETF
 #define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
     las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0544)}}
-LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
-LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, FREQUENCY)
+LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, FREQUENCY)
+LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, FREQUENCY)
 #undef FREQUENCY
 
 // 0569h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL

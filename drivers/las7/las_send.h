@@ -55,24 +55,4 @@ void frame_return(const DrvHere<D>& R, uint16_t at) {
     R.ret_far();
 }
 
-template <class D>
-void send(const DrvHere<D>& R, uint8_t byte, uint16_t ret) {
-    R.block(2);
-    call_send(R, byte, ret);
-    R.block(1, Ip{ret});
-}
-
-// The sends from index `from` on.
-template <class D, size_t N>
-void send_from(const DrvHere<D>& R, const Send (&s)[N], size_t from) {
-    for (size_t i = from; i < N; i++) send(R, s[i].byte, s[i].ret);
-}
-
-template <class D>
-void frame_return(const DrvHere<D>& R) {
-    R.block(2);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
-}
-
 }  // namespace las_send_detail

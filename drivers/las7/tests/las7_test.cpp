@@ -682,25 +682,42 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
     }
 }
 
-// Entered at the status byte's return point, the bend's and the frequency's
-// runs are those of the way through: the one at that point (the value's
-// working out), then each later send's MOV and CALL and the run after its
-// return, and POP BP; RETF, all at the routine's start, as their bytes are
-// not known.
-TEST(Las7Midi, TheBendsRunsFromItsInnerEntryStandAtItsStart) {
-    for (auto [at, start] : {std::pair{0x052C, 0x0521}, std::pair{0x054F, 0x0544}}) {
-        SCOPED_TRACE(at);
+// The bend's and the frequency's runs, each charged once where it starts:
+// the status byte's (5, from the start only); at its return point the
+// value's working out, its low seven bits and their CALL (the bend 5, the
+// frequency's MUL 6); then the high seven bits from the kept value and
+// their CALL (4), and POP BP; RETF (2), both at the routine's start, as
+// their places are not known. Port waits are set to 0 so that each run's
+// charge is its own.
+TEST(Las7Midi, TheBendsRunsFromEachEntry) {
+    struct Case {
+        int slot;
+        uint16_t start, at;  // the routine's start and the entry
+        uint32_t low;        // the run from the status byte's return point
+    } cases[] = {{9, 0x0521, 0x0521, 5}, {9, 0x0521, 0x052C, 5}, {12, 0x0544, 0x0544, 6}, {12, 0x0544, 0x054F, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
         Las7Machine m;
         ASSERT_TRUE(m.slot(0).returned);
         m.take();
-        inner_at = uint16_t(at);
-        BlockStamps blocks;
-        ASSERT_TRUE(m.run(enter_voice_update_inside, RoutineKind::FAR, {4, 0x0100, 3}).returned);
-        std::vector<uint16_t> runs;
-        for (const auto& b : blocks.stamps)
-            if (b.ip >= start && b.ip < start + 0x23) runs.push_back(b.ip);
-        const uint16_t s = uint16_t(start);
-        EXPECT_EQ(runs, (std::vector<uint16_t>{uint16_t(at), s, s, s, s, s}));
+        inner_at = c.at;
+        const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+        cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+        EntryCharge charge;
+        const bool returned = c.at == c.start ? m.slot(c.slot, {4, 0x0100, 3}).returned
+                                              : m.run(enter_voice_update_inside, RoutineKind::FAR, {4, 0x0100, 3}).returned;
+        cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+        cpu_io_wait_out_word = waits[3];
+        ASSERT_TRUE(returned);
+        std::vector<std::pair<uint16_t, uint64_t>> runs, want;
+        const auto offsets = charge.offsets();
+        const auto charges = charge.charges();
+        for (size_t i = 0; i < offsets.size(); i++)
+            if (offsets[i] >= c.start && offsets[i] < c.start + 0x23) runs.push_back({offsets[i], charges[i]});
+        const uint16_t s = c.start;
+        if (c.at == s) want = {{s, 5}};
+        for (auto run : {std::pair<uint16_t, uint64_t>{uint16_t(s + 11), c.low}, {s, 4}, {s, 2}}) want.push_back(run);
+        EXPECT_EQ(runs, want);
     }
 }
 
