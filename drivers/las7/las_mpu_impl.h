@@ -78,7 +78,9 @@ void dt1_from(const DrvHere<D>& R, int from) {
 template <class D>
 void las_pit2_delay() {
     DrvHere<D> R{D::Rid::pit2_delay};
-    R.block(10);
+    // PUSH AX; PUSH CX; CX = FFFFh - AX (two); MOV AL,B6h; OUT 43h,AL;
+    // MOV AL,FFh; OUT 42h,AL twice; IN AL,61h; OR AL,1; OUT 61h,AL
+    R.block(12);
     R.push_regs(Reg::AX, Reg::CX);
     cpu_regs.CX = uint16_t(~cpu_regs.AX);
     R.out8(0x43, 0xB6);

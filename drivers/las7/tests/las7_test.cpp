@@ -157,6 +157,28 @@ TEST(Las7Mpu, TheDelaysLoopStandsAtItsEntry) {
     EXPECT_TRUE(runs.ips_in(0x0196, 0x01C7).empty());
 }
 
+// The PIT delay's runs: PUSH AX; PUSH CX; CX = FFFFh - AX (two
+// instructions); MOV AL,B6h; OUT 43h; MOV AL,FFh; OUT 42h twice; IN 61h;
+// OR AL,1; OUT 61h: 12 before the latch loop; each pass 8; IN 61h; AND;
+// OUT; POP CX; POP AX; RET: 6. Port waits are set to 0 so that each run's
+// charge is its own.
+TEST(Las7Mpu, TheDelaysRunsChargeTheirInstructions) {
+    Las7Machine m;
+    cpu_regs.AX = 1000;
+    const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+    cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+    EntryCharge charge;
+    const bool returned = m.run(Las7::fn[size_t(Las7::Rid::pit2_delay)], RoutineKind::NEAR, {}).returned;
+    cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+    cpu_io_wait_out_word = waits[3];
+    ASSERT_TRUE(returned);
+    const auto charges = charge.charges();
+    ASSERT_GE(charges.size(), 3u);
+    std::vector<uint64_t> want(charges.size(), 8);
+    want.front() = 12, want.back() = 6;
+    EXPECT_EQ(charges, want);
+}
+
 TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     Las7Machine m;
     int reads = 0;
