@@ -158,30 +158,46 @@ void las_mpu_command() {
 
 // AL: one byte for the synthesiser, written once the interface takes it;
 // bytes the interface offers meanwhile go into the input ring.
+// PUSH CX; PUSH DX; PUSH AX; MOV DX,331h
+// head: IN AL,DX; TEST AL,40h; JZ out
+//       TEST AL,80h; JNZ head
+//       PUSH SI; DEC DX; IN AL,DX; INC DX; MOV SI,[172h]; MOV [SI+14Ah],AL;
+//       INC SI; CMP SI,40; JNE keep
+//       XOR SI,SI
+// keep: MOV [172h],SI; POP SI; JMP head
+// out:  POP AX; DEC DX; OUT DX,AL; XOR AX,AX; POP DX; POP CX; RET
+// No text places the loop's head: its runs and the polls of its jumps back
+// stand at the entry.
 template <class D>
 void las_mpu_send() {
     namespace m = las_mpu_detail;
     DrvHere<D> R{D::Rid::mpu_send};
-    R.block(3);
+    R.block(4);
     R.push_regs(Reg::CX, Reg::DX, Reg::AX);
+    cpu_regs.DX = m::STATUS;
     for (;;) {
-        R.block(3, Ip{0x0236});
+        R.block(3);
         uint8_t status = R.in8(m::STATUS);
         if (!(status & m::BUSY)) break;
+        R.block(2);
         if (!(status & m::NOTHING_WAITS)) {
-            R.block(10);
+            R.block(9);
             R.push_regs(Reg::SI);
             uint8_t b = R.in8(m::DATA);
             uint16_t pos = R.cs_word(D::cs::midi_in_write_pos);
             R.set_cs_byte(uint16_t(D::cs::midi_in_ring + pos), b);
             pos = uint16_t(pos + 1);
-            if (pos == m::RING_SIZE) pos = 0;
+            if (pos == m::RING_SIZE) {
+                R.block(1);
+                pos = 0;
+            }
+            R.block(3);
             R.set_cs_word(D::cs::midi_in_write_pos, pos);
             R.pop_regs(Reg::SI);
         }
-        R.poll(Ip{0x0236});
+        R.poll();
     }
-    R.block(6);
+    R.block(7);
     cpu_regs.AX = R.pop();
     R.out8(m::DATA, uint8_t(cpu_regs.AX));
     cpu_regs.AX = 0;

@@ -179,6 +179,39 @@ TEST(Las7Mpu, TheDelaysRunsChargeTheirInstructions) {
     EXPECT_EQ(charges, want);
 }
 
+// The send's runs, each at its entry (no text places its loop's head):
+// PUSH CX, DX, AX and MOV DX,331h (4); each status read IN; TEST 40h; JZ
+// (3); busy, TEST 80h; JNZ back (2); a waiting byte stored (9), the ring's
+// wrap XOR SI,SI (1), the position stored, POP SI and JMP back (3); the
+// byte written: POP AX; DEC DX; OUT; XOR AX,AX; POP DX; POP CX; RET (7).
+// Port waits are set to 0 so that each run's charge is its own.
+TEST(Las7Mpu, TheSendsRunsChargeTheirInstructions) {
+    Las7Machine m;
+    int reads = 0;
+    constexpr uint8_t STATUS_READS[] = {0xC0, 0x40, 0x40, 0x80};  // busy; a byte waits twice; ready
+    m.on_in(0x331, [&] { return STATUS_READS[std::min(reads++, 3)]; });
+    m.on_in(0x330, [] { return uint8_t(0x55); });
+    m.poke_word(DRV_SEG, Las7::cs::midi_in_write_pos, 38);
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+    cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+    EntryCharge charge;
+    cpu_regs.AX = 0x1234;
+    const CallResult r = m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {});
+    cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+    cpu_io_wait_out_word = waits[3];
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(m.word(DRV_SEG, Las7::cs::midi_in_write_pos), 0);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 3, 2, 3, 2, 9, 3, 3, 2, 9, 1, 3, 3, 7}));
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>(3, 0x0233));
+    EXPECT_TRUE(runs.ips_in(0x0234, 0x02B2).empty());
+}
+
 TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     Las7Machine m;
     int reads = 0;
