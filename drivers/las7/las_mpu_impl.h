@@ -104,8 +104,19 @@ void las_pit2_delay() {
 }
 
 // AL: a command for the interface; AX = 0 when it answers FEh, else FFFFh.
-// Where its status loops and the STI lie in its code is not known: their
-// runs, jumps back and the STI stand at its entry.
+// PUSH CX; PUSH DX; PUSH AX; MOV DX,331h; MOV CX,FFFFh
+// busy: IN AL,DX; TEST AL,40h; JZ ready
+//       LOOP busy
+//       POP AX; MOV AX,FFFFh; JMP done
+// ready: CLI; POP AX; OUT DX,AL; MOV CX,FFFFh
+// wait: IN AL,DX; TEST AL,80h; JZ answer
+//       LOOP wait
+//       MOV AX,FFFFh; JMP done
+// answer: DEC DX; IN AL,DX; CMP AL,FEh; MOV AX,0; JE done
+//       DEC AX
+// done: STI; POP DX; POP CX; RET
+// Where its loops and the STI lie in its code is not known: their runs,
+// jumps back and the STI stand at its entry.
 template <class D>
 void las_mpu_command() {
     namespace m = las_mpu_detail;
@@ -121,12 +132,13 @@ void las_mpu_command() {
             ready = true;
             break;
         }
+        R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
     if (!ready) {
-        R.block(2);
+        R.block(3);
         cpu_regs.AX = R.pop();
         cpu_regs.AX = 0xFFFF;
     } else {
@@ -142,13 +154,19 @@ void las_mpu_command() {
                 answered = true;
                 break;
             }
+            R.block(1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
             R.poll();
         }
-        R.block(3);
-        if (answered) cpu_regs.AX = R.in8(m::DATA) == m::ACK ? 0 : 0xFFFF;
-        else cpu_regs.AX = 0xFFFF;
+        if (answered) {
+            R.block(5);
+            cpu_regs.AX = R.in8(m::DATA) == m::ACK ? 0 : 0xFFFF;
+            if (cpu_regs.AX) R.block(1);
+        } else {
+            R.block(2);
+            cpu_regs.AX = 0xFFFF;
+        }
     }
     R.block(4);
     R.sti();

@@ -212,6 +212,69 @@ TEST(Las7Mpu, TheSendsRunsChargeTheirInstructions) {
     EXPECT_TRUE(runs.ips_in(0x0234, 0x02B2).empty());
 }
 
+// The command's runs: PUSH CX, DX, AX, MOV DX and MOV CX (5); each status
+// read IN; TEST; JZ (3) and, while it finds the interface busy or nothing
+// waiting, LOOP (1); CLI; POP AX; OUT; MOV CX (4); the answer DEC DX; IN;
+// CMP; MOV AX,0; JE (5) and DEC AX when it is not FEh (1); STI; POP DX;
+// POP CX; RET (4). A wait that runs out: POP AX; MOV AX,FFFFh; JMP (3)
+// before the first write, MOV AX,FFFFh; JMP (2) after it. Port waits are
+// set to 0 so that each run's charge is its own.
+TEST(Las7Mpu, TheCommandsRunsChargeTheirInstructions) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> status;  // the reads of 331h, the last repeated
+        uint8_t answer;
+        uint16_t ax;
+        std::vector<uint64_t> runs;
+    } cases[] = {
+        {"ready, acknowledged", {0x80, 0x00}, 0xFE, 0, {5, 3, 4, 3, 5, 4}},
+        {"busy once, waits once", {0xC0, 0x80, 0x80, 0x00}, 0xFE, 0, {5, 3, 1, 3, 4, 3, 1, 3, 5, 4}},
+        {"another answer", {0x80, 0x00}, 0x12, 0xFFFF, {5, 3, 4, 3, 5, 1, 4}},
+    };
+    auto run = [](Las7Machine& m, const std::vector<uint8_t>& status, uint8_t answer, CallResult& r) {
+        size_t reads = 0;
+        m.on_in(0x331, [&reads, status] { return status[std::min(reads++, status.size() - 1)]; });
+        m.on_in(0x330, [answer] { return answer; });
+        const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+        cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+        const uint64_t before = cpu_cycles;
+        cpu_regs.AX = 0x00FF, cpu_regs.IF = 1;
+        r = m.run(Las7::fn[size_t(Las7::Rid::mpu_command)], RoutineKind::NEAR, {});
+        cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+        cpu_io_wait_out_word = waits[3];
+        return cpu_cycles - before;
+    };
+    uint64_t at_once = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Las7Machine m;
+        CallResult r;
+        EntryCharge charge;
+        const uint64_t cost = run(m, c.status, c.answer, r);
+        if (!at_once) at_once = cost;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(charge.charges(), c.runs);
+    }
+    // 65535 busy reads, a LOOP after each, then the way out; 65535 reads
+    // with nothing waiting after the write, likewise.
+    struct Out {
+        const char* name;
+        std::vector<uint8_t> status;
+        uint64_t more;  // the cycles over the acknowledged command's
+    } outs[] = {{"never ready", {0xC0}, 65535u * 4 + 3 - (3 + 4 + 3 + 5)},
+                {"never answers", {0x80}, 65535u * 4 + 2 - (3 + 5)}};
+    for (const Out& o : outs) {
+        SCOPED_TRACE(o.name);
+        Las7Machine m;
+        CallResult r;
+        const uint64_t cost = run(m, o.status, 0xFE, r);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0xFFFF);
+        EXPECT_EQ(cost - at_once, o.more);
+    }
+}
+
 TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     Las7Machine m;
     int reads = 0;
