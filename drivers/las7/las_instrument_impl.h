@@ -27,7 +27,7 @@ constexpr uint16_t INSTRUMENT_START = 0x0580;
 
 // 0580h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,C0h; CALL
 // then the program loaded from the record; CALL mpu_send
-// then the part's value and number into the DT1 body; CALL sysex_dt1_send
+// then the part's value and number into the DT1 body (below); CALL sysex_dt1_send
 // then the test of the volume, to 05E4h when it is 0
 // then MOV AL,[BP+6]; OR AL,B0h; CALL
 // 05D5h MOV AL,07h; CALL; then the volume loaded from the record; CALL
@@ -55,7 +55,13 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
     if (from == From::start) {
         call_send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
         run_send(R, start, FIELD_RUN, field(ins::program), INSTRUMENT_START);
-        R.block(1 + 10, start);
+        // MOV AL,ES:[BX+12h]; MOV CS:[194h],AL; MOV AX,[BP+6]; AND AL,0Fh;
+        // CMP AX,10; JE (6); DEC AX (1); MOV CL,4; SHL AL,CL; AND CS:[193h],
+        // 0Fh; OR CS:[193h],AL; PUSH CS; POP ES; MOV BX,191h; MOV CX,4;
+        // CALL (9). Their places are not known: they stand at the start.
+        R.block(6, start);
+        if (uint16_t(c & 0xFF0F) != 10) R.block(1, start);
+        R.block(9, start);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
         uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 2), uint8_t((low & 0x0F) | uint8_t(part_of(c) << 4)));

@@ -1216,14 +1216,21 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
     const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 2}, {S, 3}, {S, 2}};
     using driver_test::joined;
-    const std::vector<Run> head = {{S, 5}, {S, 3}, {S, 11}, {S, 3}};
+    // After the program's send: the record's byte 12h copied, the channel
+    // masked and compared with 10 (MOV AL; MOV; MOV AX; AND; CMP; JE: 6),
+    // DEC AX unless it is 10 (1), then MOV CL,4; SHL AL,CL; AND and OR of
+    // 193h; ES = CS (PUSH CS; POP ES); MOV BX; MOV CX; CALL (9).
+    const std::vector<Run> head = {{S, 5}, {S, 3}, {S, 6}, {S, 1}, {S, 9}, {S, 3}};
+    const std::vector<Run> head10 = {{S, 5}, {S, 3}, {S, 6}, {S, 9}, {S, 3}};
     struct Case {
         const char* what;
         uint16_t at;
         uint8_t volume;
         std::vector<Run> runs;
+        uint16_t c = 3;
     } cases[] = {
         {"start", S, 0x50, joined(joined(head, {{S, 3}, {0x05D5, 2}, {S, 3}}), pan)},
+        {"start, channel 10", S, 0, joined(head10, pan), 10},
         {"start, volume 0", S, 0, joined(head, pan)},
         {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 2}, {S, 3}}, pan)},
         {"at 5E4h", 0x05E4, 0x50, pan},
@@ -1235,8 +1242,8 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
         m.poke(DATA_SEG, INST + 0x45, {c.volume});
         BlockStamps blocks;
         inner_at = c.at;
-        CallResult r = c.at == S ? m.slot(11, {3, 0, 0, Far{INST, DATA_SEG}})
-                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {3, 0, 0, Far{INST, DATA_SEG}});
+        CallResult r = c.at == S ? m.slot(11, {c.c, 0, 0, Far{INST, DATA_SEG}})
+                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.c, 0, 0, Far{INST, DATA_SEG}});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
     }
