@@ -43,8 +43,11 @@ void show_reveal_screen() {
         return;
     }
     R.block(2);  // MOV [BP-2],0 / JMP to the test
-    for (R.set_local(-2, 0); s16(R.local(-2)) < 8; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
-        R.block(6);
+    R.set_local(-2, 0);
+    R.block(2);  // CMP [BP-2],8 / JL
+    for (;;) {
+        // The step pushed, the context's LES and the bitmap's two PUSHes, CALL.
+        R.block(5);
         R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
         R.block(6);  // ADD SP,6, the 5 ticks' two pushes and the CALL
         R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
@@ -57,7 +60,9 @@ void show_reveal_screen() {
             R.leave_ret_far();
             return;
         }
-        R.block(1);  // INC [BP-2]
+        R.block(3);  // INC [BP-2], the test: CMP [BP-2],8 / JL
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        if (s16(R.local(-2)) >= 8) break;
         R.poll();
     }
     R.block(4);  // XOR AX,AX / MOV SP,BP / POP BP / RETF

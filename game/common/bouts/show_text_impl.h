@@ -322,7 +322,9 @@ void show_post_message_line() {
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
     R.block(3);  // ADD SP,4 and the grid's test
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
-        R.block(6);
+        // MOV AX,150 / PUSH AX; the side's and the message's words each by
+        // MOV BX / SHL BX,1 / PUSH [BX+table]; the CALL.
+        R.block(9);
         R.call_far(P::Rid::game_print_outlined,
                    R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);

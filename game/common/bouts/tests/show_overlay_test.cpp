@@ -195,9 +195,11 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         std::deque<uint16_t> waits;
         uint16_t passes, ax;
         bool whole;
-        uint64_t cycles;  // the prologue's 8, 16 a pass, 15 and 9 for the pass fire ends, else 4 out
+        // The prologue's 8 and the first test's CMP / JL, 17 a pass (its
+        // INC and test included), 14 and 9 for the pass fire ends, else 4 out.
+        uint64_t cycles;
     };
-    const Case cases[] = {{{}, 8, 0, false, 140}, {{0, 0, 1}, 3, 1, true, 64}, {{1}, 1, 1, true, 32}};
+    const Case cases[] = {{{}, 8, 0, false, 150}, {{0, 0, 1}, 3, 1, true, 67}, {{1}, 1, 1, true, 33}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         SharedCallLog log;

@@ -462,7 +462,7 @@ TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
         CallStretches stretches(log);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
-        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 31u : 24u) << grid;  // the expiry's PUSH CS in both
+        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 34u : 24u) << grid;  // the expiry's PUSH CS in both
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
     }
