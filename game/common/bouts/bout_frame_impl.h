@@ -99,7 +99,9 @@ void bout_round_signal() {
     frames_until_deadline(R);
     const int16_t steps = int16_t(2 * R.arg(0));
     for (;;) {
-        R.block(4);
+        // INC [BP-2], 2 x count by MOV AX,[BP+6] / SHL AX,1, CMP [BP-2],AX
+        // and the JGE out.
+        R.block(5);
         R.set_local(STEP, uint16_t(R.local(STEP) + 1));
         if (int16_t(R.local(STEP)) >= steps) break;
         R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));

@@ -175,6 +175,29 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
     }
 }
 
+// The bell's charges with its callees stood in for and every deadline
+// passed at its first test: the prologue's 7, the lead-in's 5 + 1 and its one
+// test 3, each step test 5 (the INC, 2 x count made, CMP, JGE), a ringing
+// step 8 + 3 + 2, the sound's 5 + 1 when t is 1, two CALLs and the JMP back, and the
+// tail's 5 + 1 + 3 with MOV SP,BP / POP BP / RETF.
+TYPED_TEST(BoutFrame, TheBellChargesEachStepsTestAndItsWayOut) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t count;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{0, 33}, Case{1, 60}, Case{2, 60 + 21 + 27}}) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::gfx_draw_rle_bitmap, P::Rid::game_play_sound, P::Rid::timer_set_deadline,
+                                   P::Rid::draw3d_screen_frame, P::Rid::timer_wait_deadline})
+            m.fake(id);
+        m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {c.count, uint16_t(0)}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.count;
+    }
+}
+
 // The bell's step counter and phase are its frame's two words (BP-2, BP-4),
 // both set to 0 at entry whatever the stack held.
 TYPED_TEST(BoutFrame, TheBellKeepsItsStepAndPhaseInItsFrame) {
