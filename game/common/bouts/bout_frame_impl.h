@@ -184,8 +184,14 @@ void bout_fight_frame() {
         uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
         R.set_ds_word(P::ds::bout_grid_refresh, int16_t(next) > 8 ? uint16_t(0) : next);
     }
-    R.block(6);
+    // The 32-bit remaining by MOV / MOV / SUB / SBB; its sign by OR DX,DX /
+    // JL, then JG past the low word, or OR AX,AX / JZ after a JNZ falls
+    // through; the halted word's CMP / JNZ when it is above 0.
+    R.block(4);
     int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    const int16_t high = int16_t(uint32_t(remaining) >> 16);
+    R.block(high < 0 ? 2 : high > 0 ? 3 : 5);
+    if (remaining > 0) R.block(2);
     if (remaining > 0 && R.ds_word(P::ds::action_halted) == 0) {
         R.block(3);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();

@@ -175,6 +175,32 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
     }
 }
 
+// The end-of-round test charges by the path its 32-bit remaining takes: the
+// frame's 7 in the single view, the subtraction's 4, the sign's 2 (below 0),
+// 3 (high word above 0) or 5 (high word 0), the halted word's 2 when above 0;
+// a round already at its end phase tests it (2); 3 out.
+TYPED_TEST(BoutFrame, TheEndOfRoundTestChargesByItsPath) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t limit, clock;
+        uint16_t halted;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{0x20000, 0, 0, 7 + 4 + 3 + 2 + 3}, Case{100, 0, 0, 7 + 4 + 5 + 2 + 3},
+                          Case{100, 100, 0, 7 + 4 + 5 + 2 + 3}, Case{100, 200, 0, 7 + 4 + 2 + 2 + 3},
+                          Case{100, 0, 1, 7 + 4 + 5 + 2 + 2 + 3}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::draw3d_screen_frame);
+        m.set_ds_dword(P::ds::round_time_limit, c.limit);
+        m.set_ds_dword(P::ds::fight_clock, c.clock);
+        m.set_ds_word(P::ds::action_halted, c.halted);
+        m.set_ds_word(P::ds::fight_phase, 4);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.limit << " " << c.clock << " " << c.halted;
+    }
+}
+
 // The bell's charges with its callees stood in for and every deadline
 // passed at its first test: the prologue's 7, the lead-in's 5 + 1 and its one
 // test 3, each step test 5 (the INC, 2 x count made, CMP, JGE), a ringing
