@@ -237,10 +237,12 @@ void bout_draw_two_texts() {
     R.block(3);  // PUSH BP / MOV BP,SP / SUB SP,n
     for (uint16_t side = 0; side < 2; ++side) {  // two stretches written out, not a loop
         const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
-        // The colour chosen (CMP / JE, its MOV, a JMP, the store), 0 and it
-        // pushed, the CALL.
-        R.block(8);
-        R.set_local(COLOUR, R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]));
+        // The colour chosen (CMP / JE, its MOV, the JMP past the other MOV
+        // when the alternative colours are on, the store), 0 and it pushed,
+        // the CALL.
+        const bool alt = R.ds_word(P::ds::alt_colour_mode) != 0;
+        R.block(alt ? 9 : 8);
+        R.set_local(COLOUR, R.ds_word(alt ? P::ds::ui_text_colour : colours[side]));
         R.call_far(P::Rid::gfx_set_text_colors, R.local(COLOUR), uint16_t(0));
         R.block(4);
         R.call_far(P::Rid::surf_text_width, profile);

@@ -402,6 +402,27 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
     }
 }
 
+// The colour's choice charges by its path: CMP / JE and a MOV, the JMP past
+// the other MOV only with the alternative colours, the store, then 0 and the
+// colour pushed and the CALL; the prologue's 3 before the first. Between the
+// two choices the first name's stretches are the same on both paths.
+TYPED_TEST(BoutStrip, NamesChargeTheColoursChoiceByItsPath) {
+    using P = TypeParam;
+    std::vector<uint64_t> gaps;
+    for (uint16_t alt : {0, 1}) {
+        Names<P> k(20, 31);
+        k.m.set_ds_word(P::ds::alt_colour_mode, alt);
+        std::vector<uint64_t> at;
+        k.m.fake(P::Rid::gfx_set_text_colors).action = [&at] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(k.m.call(P::Rid::bout_draw_two_texts).returned);
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[0] - start, alt ? 12u : 11u) << alt;
+        gaps.push_back(at[1] - at[0]);
+    }
+    EXPECT_EQ(gaps[1], gaps[0] + 1);
+}
+
 // The frame holds the number's 6-byte text, the colour and the x of the
 // name being drawn: 10 bytes, the second boxer's colour and x left in it.
 TYPED_TEST(BoutStrip, NamesKeepTheirColourAndXInTheFrame) {
