@@ -246,8 +246,10 @@ void bout_draw_two_texts() {
         R.call_far(P::Rid::gfx_set_text_colors, R.local(COLOUR), uint16_t(0));
         R.block(4);
         R.call_far(P::Rid::surf_text_width, profile);
-        R.block(8);  // ADD SP, the half width (CWD / SUB / SAR), the centre less it, the least x's test, the store
+        // ADD SP, the half width (CWD / SUB / SAR), the centre less it (MOV /
+        // SUB), the least x's CMP / JGE and its MOV when below, the store.
         int16_t x = int16_t(NAME_CENTRE[side] - int16_t(cpu_regs.AX) / 2);
+        R.block(x < NAME_MIN_X[side] ? 10 : 9);
         if (x < NAME_MIN_X[side]) x = NAME_MIN_X[side];
         R.set_local(X, uint16_t(x));
         R.block(8);

@@ -409,8 +409,10 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
 TYPED_TEST(BoutStrip, NamesChargeTheColoursChoiceByItsPath) {
     using P = TypeParam;
     std::vector<uint64_t> gaps;
-    for (uint16_t alt : {0, 1}) {
-        Names<P> k(20, 31);
+    // The third run's first name is wider than its half: its least x's MOV
+    // adds one to the x's 9.
+    for (uint16_t alt : {0, 1, 0}) {
+        Names<P> k(gaps.size() == 2 ? 200 : 20, 31);
         k.m.set_ds_word(P::ds::alt_colour_mode, alt);
         std::vector<uint64_t> at;
         k.m.fake(P::Rid::gfx_set_text_colors).action = [&at] { at.push_back(cpu_cycles); };
@@ -421,6 +423,10 @@ TYPED_TEST(BoutStrip, NamesChargeTheColoursChoiceByItsPath) {
         gaps.push_back(at[1] - at[0]);
     }
     EXPECT_EQ(gaps[1], gaps[0] + 1);
+    EXPECT_EQ(gaps[2], gaps[0] + 1);
+    // The first name's stretches from its colour's CALL to the second
+    // colour's: 4 + 9 + 8 + 9 + 8 + 1 + 8, and the fixture's callees' own 30.
+    EXPECT_EQ(gaps[0], 47u + 30u);
 }
 
 // The frame holds the number's 6-byte text, the colour and the x of the
