@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603109u, 0xa033f8473fda0e21u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603248u, 0x583e83bd7e221e5au);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319949u, 0xc3f9d82233ba3b4du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462145u, 0x613ee0f566ab230bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332553u, 0xede581fe97306a55u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332621u, 0xf385b1b20c84522du);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056903u, 0x27e75618c078049du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056961u, 0x6b5f8b70b2ff75c6u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600700u, 0xfa2f8fbee778ea72u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600550u, 0x49ef0ec7fc34a06fu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317803u, 0x817fd6ab702593e2u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459629u, 0xf199b89e92be119du);
     return w;
 }
 

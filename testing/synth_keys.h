@@ -26,8 +26,9 @@ extern const char* const SYNTH_KEYS_QUIT;
 // file asks for three rounds of one minute (the shortest bout the options
 // screen sets), about 4280 frames each. After the third round Down (16900)
 // and Enter (16930) go on from the final panel to the announcements; Space
-// (19800) leaves the result screen for the menu, where Esc (20150) opens the
-// quit dialog, Left (20250) and Enter (20330) quit.
+// (20100, once the result screen's replay is over) leaves it for the menu,
+// where Esc (20450) opens the quit dialog, Left (20550) and Enter (20630)
+// quit.
 extern const char* const SYNTH_KEYS_BOUT;
 
 // The quit script for the CGA program, whose menu takes longer to show:

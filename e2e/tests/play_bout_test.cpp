@@ -22,8 +22,8 @@ using namespace e2e;
 
 // The bout's script; testing/synth_keys.h says what each key does when.
 const char* const BOUT_KEYS = SYNTH_KEYS_BOUT;
-constexpr int BOUT_FRAMES = 20650;
-constexpr uint64_t FIGHT = 2120, RESULT = 19790, MENU_AGAIN = 20100, DIALOG = 20200;
+constexpr int BOUT_FRAMES = 20950;
+constexpr uint64_t FIGHT = 2120, RESULT = 20050, MENU_AGAIN = 20400, DIALOG = 20500;
 
 // A frame of the bout: the ring's ropes across the view (colours of
 // palette 0) and the bottom panel below it.
@@ -92,16 +92,15 @@ int take_out_unset(Picture& p, const std::vector<int>& want, uint32_t background
 // block over memory in which the result screen's song was just unpacked,
 // and the game does not clear it: where the screen draws nothing outside
 // the view, the block's old bytes may show (`unset` pixels at most; with
-// the speaker's raw songs that memory holds zeros). The unanimous phrase
-// between the names is drawn at random when the screen opens, so each
-// driver's run, whose timing differs, may show another.
-void expect_result_screen(const Picture& p, int unset = 0, const std::string& phrase = "OUTBOXES") {
+// the speaker's raw songs that memory holds zeros). The lines are the
+// result's as the page gives it.
+void expect_result_screen(const Picture& p, int unset, const ResultLines& lines) {
     ASSERT_FALSE(p.rgb.empty());
     auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
     auto box = [](uint8_t c) { return int(c); };
     const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
-    const std::vector<int> want = result_screen_model(variant, box, unanimous_result_lines(phrase));
+    const std::vector<int> want = result_screen_model(variant, box, lines);
     Picture drawn = p;
     EXPECT_LE(take_out_unset(drawn, want, colour(0)), unset);
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body
@@ -116,11 +115,11 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
-    expect_result_screen(o.shots[RESULT], 0, "BEATS");
+    expect_result_screen(o.shots[RESULT], 0, page_result_lines("MCGA/VGA"));
     expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 637923047u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 4025881191u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3736221393u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1070738643u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -129,8 +128,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The quit dialog whole, its answers in the interface archive's colours
     // 200 + i, then the game's own end at the scripted Enter.
     expect_quit_dialog(o.shots[DIALOG], 8, 250, 0, [](int i) { return 200 + i; }, palette0);
-    EXPECT_GT(recorded_frames(o), 20320);
-    EXPECT_LT(recorded_frames(o), 20450);
+    EXPECT_GT(recorded_frames(o), 20620);
+    EXPECT_LT(recorded_frames(o), 20750);
     // The options the run chose were saved, in the save folder beside the
     // run's own program, where no other run reads them.
     EXPECT_TRUE(fs::exists(root / "bout" / "save" / "OPTIONS.DAT"));
@@ -150,12 +149,11 @@ TEST_F(SyntheticGame, TheSameBoutTwiceIsTheSame) {
 // sound file of their runs (another than the speaker's), which the game
 // loads after the announcements, is there, and the bout plays on through
 // the result screen to the game's own end at the scripted Enter. Up to the
-// result screen the frames are the speaker run's, so its script serves;
-// the phrase of the unanimous decision is each run's own.
+// result screen the frames are the speaker run's, so its script serves and
+// its decision (the page's figure) is theirs.
 struct Driver {
     const char* name;
     const char* tail;
-    const char* phrase;
 };
 
 void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
@@ -167,13 +165,13 @@ TEST_P(BoutDriver, TheBoutPlaysToTheResultScreenAndTheGameEnds) {
     expect_clean(o);
     // The line read off the screen, for a run whose phrase has moved.
     SCOPED_TRACE("the result screen reads \"" + read_result_text(o.shots[RESULT]) + "\"");
-    expect_result_screen(o.shots[RESULT], 100, GetParam().phrase);
-    EXPECT_GT(recorded_frames(o), 20320);
-    EXPECT_LT(recorded_frames(o), 20450);
+    expect_result_screen(o.shots[RESULT], 100, page_result_lines("MCGA/VGA"));
+    EXPECT_GT(recorded_frames(o), 20620);
+    EXPECT_LT(recorded_frames(o), 20750);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyntheticGame, BoutDriver,
-                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "BEATS"}, Driver{"opl2", "n fma7.drv d", "BEATS"}),
+                         ::testing::Values(Driver{"blaster", "n dsp7.drv d"}, Driver{"opl2", "n fma7.drv d"}),
                          [](const ::testing::TestParamInfo<Driver>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -86,7 +86,7 @@ constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes): its
 // background over the whole screen and its two buttons.
-constexpr uint32_t RECORDS_CHECKSUM = 253420745u;
+constexpr uint32_t RECORDS_CHECKSUM = 848460453u;
 
 // The records screen draws slot 0's first picture, its background over the
 // whole screen (its border down both sides): nothing of the management

@@ -110,8 +110,8 @@ constexpr uint64_t FIGHT = 1900;
 // view's background, byte by byte of the planar screen, so nothing of an
 // arm stays between the boxers.
 constexpr uint64_t AFTER_EXCHANGE = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 3551523041u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 1185685953u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 3029844709u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 667585593u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -180,8 +180,8 @@ void expect_result_screen(const Picture& p) {
 // announcements and the result screen, Space leaves it for the menu, where
 // the quit dialog ends the game by itself with code 0. No stop of the
 // machine on the way.
-constexpr int BOUT_FRAMES = 20650;
-constexpr uint64_t RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
+constexpr int BOUT_FRAMES = 20950;
+constexpr uint64_t RESULT = 19790, MENU_AGAIN = 20400, DIALOG_AGAIN = 20500;
 
 TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, AFTER_EXCHANGE, RESULT, MENU_AGAIN, DIALOG_AGAIN},
@@ -199,9 +199,9 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // button and no frame left on the buttons; the quit dialog over it.
     expect_menu(o.shots[MENU_AGAIN], -1);
     expect_dialog(o.shots[DIALOG_AGAIN]);
-    // The game's own end, shortly after the Enter at frame 20330.
-    EXPECT_GT(ega_frames(o), 20320);
-    EXPECT_LT(ega_frames(o), 20450);
+    // The game's own end, shortly after the Enter at frame 20630.
+    EXPECT_GT(ega_frames(o), 20620);
+    EXPECT_LT(ega_frames(o), 20750);
 }
 
 // The career road of the EGA program's own career file (testing/synth_ega.h):
@@ -317,7 +317,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 3691562992u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),

@@ -183,8 +183,8 @@ TEST_F(SyntheticGame, TheSameTandyRunTwiceIsTheSame) {
 // one of the result screen waiting for fire, MENU_AGAIN and DIALOG_AGAIN
 // the menu and the quit dialog after it.
 const char* const TANDY_BOUT_KEYS = SYNTH_KEYS_BOUT;
-constexpr int BOUT_FRAMES = 20650;
-constexpr uint64_t FIGHT = 2120, RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
+constexpr int BOUT_FRAMES = 20950;
+constexpr uint64_t FIGHT = 2120, RESULT = 19790, MENU_AGAIN = 20400, DIALOG_AGAIN = 20500;
 
 // The ring's ropes as the Tandy program draws them across the view: row,
 // first and last column, colour.
@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3739419315u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 898593435u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -243,7 +243,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 2928302867u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 1563231285u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
 // decision the page's run figures give), built from synth_result's boxes in
@@ -320,7 +320,7 @@ void expect_menu_after_the_bout(const Picture& p) {
 // The exhibition bout from the title to the quit: the options hand both
 // corners to the computer, the bout runs its presentation and three rounds
 // to the result screen, Space goes back to the menu, and the quit dialog
-// ends the game by itself, soon after the Enter of frame 20330.
+// ends the game by itself, soon after the Enter of frame 20630.
 TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
     Outcome o = play("tandy-bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, TANDY_BOUT_KEYS, TANDY);
     expect_clean(o);
@@ -335,8 +335,8 @@ TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
     expect_dialog(o.shots[DIALOG_AGAIN]);
     ASSERT_GT(o.wav.size(), 44u);
     const double frames = double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689;
-    EXPECT_GT(frames, 20320);
-    EXPECT_LT(frames, 20450);
+    EXPECT_GT(frames, 20620);
+    EXPECT_LT(frames, 20750);
     // The options the run chose were saved, in the save folder beside the
     // run's own program.
     EXPECT_TRUE(fs::exists(root / "tandy-bout" / "save" / "OPTIONS.DAT"));
