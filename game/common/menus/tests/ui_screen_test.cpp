@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/menus/ui_widget.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
