@@ -220,30 +220,20 @@ void input_poll_default() {  // never waits
     // second is idle. Each: its word; CMP AX,[held]; JNZ to the filter;
     // OR AX,AX; JZ on (the first stick's runs into the RETF with AX 0).
     const uint8_t first_bits = lo(cpu_regs.DX);
-    uint16_t w = stick_word_charged(R, second, hi(cpu_regs.DX));
-    cpu_regs.AX = w;
     uint16_t result = 0;
-    R.block(2);
-    if (w != R.ds_word(second.held)) {
-        result = press_filter(R, second, w);
-    } else {
+    // A stick's word tested: a change goes to the press filter, a held word
+    // to the repeat; an idle stick answers false.
+    auto serve = [&](const Stick& s, uint8_t bits) {
+        uint16_t w = stick_word_charged(R, s, bits);
+        cpu_regs.AX = w;
+        R.block(2);
+        if (w != R.ds_word(s.held)) return result = press_filter(R, s, w), true;
         R.block(2);
         kit_or16(w, w);
-        if (w != 0) {
-            result = repeat(R, second, w);
-        } else {
-            w = stick_word_charged(R, first, first_bits);
-            cpu_regs.AX = w;
-            R.block(2);
-            if (w != R.ds_word(first.held)) {
-                result = press_filter(R, first, w);
-            } else {
-                R.block(2);
-                kit_or16(w, w);
-                if (w != 0) result = repeat(R, first, w);
-            }
-        }
-    }
+        if (w != 0) return result = repeat(R, s, w), true;
+        return false;
+    };
+    if (!serve(second, hi(cpu_regs.DX))) serve(first, first_bits);
     R.block(1);
     cpu_regs.AX = result;
     R.ret_far();
