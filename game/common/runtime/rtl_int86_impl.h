@@ -18,8 +18,11 @@ template <class P>
 void rtl_int86() {
     using namespace rtl_int86_detail;
     Here<P> R{P::Rid::rtl_int86};
+    // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; the number into the INT
+    // instruction (MOV AL,[BP+6]; MOV CS:[...],AL); MOV BX,[BP+8]; the six
+    // loads, BX's last; INT.
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(10);
+    R.block(14);
     auto n = uint8_t(R.arg(0));
     uint16_t in = R.arg(1);
     uint16_t w[RECORD_WORDS];
@@ -31,7 +34,10 @@ void rtl_int86() {
     cpu_regs.SI = w[REG_SI / 2];
     cpu_regs.DI = w[REG_DI / 2];
     R.intr(n);
-    R.block(12);
+    // PUSH BX; MOV BX,[BP+0Ah]; the stores of AX, CX, DX, SI and DI; POP
+    // CX; its store; MOV CX,0; ADC CX,0 (the carry the interrupt left; no
+    // step between changes a flag); its store; POP DI; POP SI; POP BP; RETF.
+    R.block(16);
     uint16_t out = R.arg(2);
     w[REG_AX / 2] = cpu_regs.AX;
     w[REG_BX / 2] = cpu_regs.BX;

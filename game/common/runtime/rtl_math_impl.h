@@ -19,10 +19,18 @@ struct QuotientRemainder {
     uint32_t quotient, remainder;
 };
 
+// The unsigned divide of the magnitudes, the quotient built in the
+// dividend's words. A divisor whose high word is 0: CMP WORD [BP+0Ch],0;
+// JNZ; MOV CX,[BP+0Ah]; MOV AX,[BP+8]; XOR DX,DX; DIV CX; PUSH AX; MOV
+// AX,[BP+6]; DIV CX; POP DX. A wider one: the two tests, PUSH SI; PUSH DI;
+// MOV CX,32; XOR SI,SI; XOR DI,DI, then 32 steps (SHL and RCL the dividend
+// into the remainder SI:DI, four; CMP SI,[BP+0Ch]; JB, JA, CMP DI,[BP+0Ah];
+// JB as far as they decide; SUB, SBB and INC where it subtracts; LOOP), and
+// MOV AX,[BP+6]; MOV DX,[BP+8]; POP DI; POP SI.
 template <class P>
 QuotientRemainder divide_unsigned(Here<P>& R, uint32_t n, uint32_t d) {
     if ((d >> 16) == 0) {
-        R.block(8);
+        R.block(10);
         cpu_regs.DX = 0;
         cpu_regs.AX = uint16_t(n >> 16);
         R.div16(uint16_t(d));
@@ -31,19 +39,31 @@ QuotientRemainder divide_unsigned(Here<P>& R, uint32_t n, uint32_t d) {
         R.div16(uint16_t(d));
         return {(uint32_t(high) << 16) | cpu_regs.AX, cpu_regs.DX};
     }
-    R.block(6);
+    R.block(7);
     uint32_t q = n, r = 0;
     for (int i = 0; i < 32; i++) {
-        R.block(8);
+        if (i != 0) R.poll();
         r = (r << 1) | (q >> 31);
         q <<= 1;
+        const uint16_t rh = uint16_t(r >> 16), dh = uint16_t(d >> 16);
+        // The shifts and the LOOP; then the tests as far as they decide.
+        uint32_t step = 5 + (rh < dh ? 2 : rh > dh ? 3 : 5);
         if (r >= d) {
+            step += 3;
             r -= d;
             q |= 1;
         }
-        R.poll();
+        R.block(step);
     }
+    R.block(4);
     return {q, r};
+}
+
+// NEG DX; NEG AX; SBB DX,0 (or the same on the argument's words): a
+// negative operand's or result's magnitude.
+template <class P>
+void charge_negate(Here<P>& R, bool negative) {
+    if (negative) R.block(3);
 }
 
 inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
@@ -66,15 +86,23 @@ void assign_through(Here<P>& R, typename P::Rid op) {
 
 }  // namespace rtl_math_detail
 
-// Signed quotient of dividend by divisor, truncated toward zero.
+// Signed quotient of dividend by divisor, truncated toward zero. PUSH BP;
+// MOV BP,SP; the quotient's sign kept (MOV CX,[BP+8]; XOR CX,[BP+0Ch];
+// PUSH CX); each operand tested (CMP WORD ...,0; JGE) and made positive
+// where it is negative; the divide; POP CX; OR CX,CX; JNS, the quotient
+// negated where the signs differ; POP BP; RETF 8.
 template <class P>
 void rtl_ldiv() {
     using namespace rtl_math_detail;
     Here<P> R{P::Rid::rtl_ldiv};
     R.enter(0);
-    R.block(10);
     int32_t n = int32_t(R.arg_dword(0)), d = int32_t(R.arg_dword(2));
+    R.block(7);
+    charge_negate(R, n < 0);
+    R.block(2);
+    charge_negate(R, d < 0);
     uint32_t q = divide_unsigned(R, magnitude(n), magnitude(d)).quotient;
+    R.block(3);
     if ((n < 0) != (d < 0)) {
         R.block(3);
         q = 0u - q;
@@ -94,15 +122,24 @@ void rtl_lmul() {
     R.leave_ret_far(8);
 }
 
-// Signed remainder; it has the dividend's sign.
+// Signed remainder; it has the dividend's sign. As the quotient, with the
+// dividend's sign kept (MOV CX,[BP+8]; PUSH CX) and the remainder moved to
+// DX:AX in place of the quotient (MOV AX,DX; XOR DX,DX, as many as POP DX).
 template <class P>
 void rtl_lrem() {
     using namespace rtl_math_detail;
     Here<P> R{P::Rid::rtl_lrem};
     R.enter(0);
-    R.block(10);
     int32_t n = int32_t(R.arg_dword(0)), d = int32_t(R.arg_dword(2));
-    uint32_t r = divide_unsigned(R, magnitude(n), magnitude(d)).remainder;
+    R.block(6);
+    charge_negate(R, n < 0);
+    R.block(2);
+    charge_negate(R, d < 0);
+    QuotientRemainder qr = divide_unsigned(R, magnitude(n), magnitude(d));
+    uint32_t r = qr.remainder;
+    // The wide way's remainder is in SI:DI: MOV AX,DI; MOV DX,SI in place
+    // of the quotient's two loads.
+    R.block(3);
     if (n < 0) {
         R.block(3);
         r = 0u - r;
@@ -133,8 +170,10 @@ void rtl_lmul_assign() {
 template <class P>
 void rtl_lshr_assign() {
     Here<P> R{P::Rid::rtl_lshr_assign};
+    // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; MOV CX,[BP+8]; XOR CH,CH; MOV
+    // AX,[BX]; MOV DX,[BX+2]; JCXZ.
     R.enter(0);
-    R.block(6);
+    R.block(8);
     uint16_t p = R.arg(0);
     uint8_t count = lo(R.arg(1));
     uint32_t v = R.ds_dword(p);
@@ -143,7 +182,8 @@ void rtl_lshr_assign() {
         R.block(3);
         v = (v >> 1) | (v & 0x80000000u);
     }
-    R.block(3);
+    // MOV [BX],AX; MOV [BX+2],DX; POP BP; RETF 4.
+    R.block(4);
     R.set_ds_dword(p, v);
     set_dx_ax(v);
     R.leave_ret_far(4);

@@ -8,7 +8,12 @@
 template <class P>
 void rtl_rand() {
     Here<P> R{P::Rid::rtl_rand};
-    R.block(14);
+    // The product's three partial products and the sum, in the fewest
+    // steps: MOV AX,[hi]; MOV CX,43FDh; MUL CX; MOV BX,AX; ADD BX,[lo]
+    // three times (the multiplier's high word, 3); MOV AX,[lo]; MUL CX; ADD
+    // DX,BX; ADD AX,9EC3h; ADC DX,26h; the two stores; MOV AX,DX; AND
+    // AX,7FFFh; RETF.
+    R.block(17);
     uint32_t seed = R.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
     R.set_ds_dword(P::ds::rand_seed, seed);
     cpu_regs.AX = uint16_t((seed >> 16) & 0x7FFF);

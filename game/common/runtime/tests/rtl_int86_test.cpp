@@ -27,8 +27,12 @@ TYPED_TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
             cpu_regs.SI = 0xE5E5, cpu_regs.DI = 0xF6F6, cpu_regs.CF = carry;
         });
         cpu_regs.SI = 0x0BAD, cpu_regs.DI = 0x0DAD;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::rtl_int86, {0x42, IN, OUT});
         ASSERT_TRUE(r.returned);
+        // The frame, the number into the INT, the record's loads and the
+        // INT (14); the stores, the carry's and the way out (16).
+        EXPECT_EQ(cpu_cycles - before, 30u);
         EXPECT_EQ((std::vector<uint16_t>{seen.AX, seen.BX, seen.CX, seen.DX, seen.SI, seen.DI}),
                   (std::vector<uint16_t>(in, in + 6)));
         std::vector<uint16_t> out;

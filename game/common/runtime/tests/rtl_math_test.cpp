@@ -269,6 +269,55 @@ TYPED_TEST(RtlLabs, LongAbsKeepsTheArgumentForTheCaller) {
     }
 }
 
+// Each divide charges its path: the frame and the kept sign, a test of each
+// operand and three steps (NEG, NEG, SBB) for each negative one, the
+// divide (ten steps with a one-word divisor; with a wider one seven, then
+// per step the shifts and LOOP, the tests as far as they decide and three
+// where it subtracts, and four), the sign test of the result and its
+// negation, POP BP and RETF 8. 20000h / 10000h runs thirty steps on the
+// high-word test alone, one that subtracts on equal high words, one more.
+TYPED_TEST(RtlLongMath, TheDividesChargeTheirStepsByPath) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        int32_t a, b;
+        uint64_t cycles;
+    };
+    const uint64_t wide = 7 + 30 * 7 + (5 + 5 + 3) + 7 + 4;
+    const Case cases[] = {
+        {P::Rid::rtl_ldiv, 100, 7, 24},
+        {P::Rid::rtl_ldiv, -100, 7, 30},
+        {P::Rid::rtl_ldiv, 100, -7, 30},
+        {P::Rid::rtl_ldiv, -100, -7, 30},
+        {P::Rid::rtl_ldiv, 0x20000, 0x10000, 7 + 2 + wide + 3 + 2},
+        {P::Rid::rtl_lrem, 100, 7, 23},
+        {P::Rid::rtl_lrem, -100, 7, 29},
+        {P::Rid::rtl_lrem, 100, -7, 26},
+        {P::Rid::rtl_lrem, 0x20000, 0x10000, 6 + 2 + wide + 3 + 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(call2(m, c.id, uint32_t(c.a), uint32_t(c.b)).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << P::addr[size_t(c.id)].name << " " << c.a << ", " << c.b;
+    }
+}
+
+// The shift: its frame, the pointer, the count (XOR CH,CH), both words and
+// JCXZ (8); SAR, RCR and LOOP a bit; the two stores, POP BP and RETF 4.
+TYPED_TEST(RtlLongMath, TheShiftChargesItsFrameStepsAndStores) {
+    using P = TypeParam;
+    for (const auto& [count, cycles] : {std::pair<int, uint64_t>{0, 12}, {3, 21}, {0x0101, 15}}) {
+        GameMachine<P> m;
+        m.set_ds_word(VALUE, 0x0000);
+        m.set_ds_word(VALUE + 2, 0x8000);
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(P::Rid::rtl_lshr_assign, {VALUE, count});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, cycles) << count;
+    }
+}
+
 // Its frame, both words' loads and the sign test (6), the negation by NEG,
 // NEG and SBB where negative (3), then POP BP and RETF (2).
 TYPED_TEST(RtlLabs, LongAbsChargesItsStepsByPath) {
