@@ -27,7 +27,7 @@ void gfx_fill_triangle() {  // 2AD7:0150
     Here<P> R{P::Rid::gfx_fill_triangle};
     R.enter(0);
     R.block(7, Ip{0x0150});
-    R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+    R.call_far(Ip{0x0162}, P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
     R.block(3, Ip{0x0162});
     R.leave_ret_far();
 }
@@ -66,7 +66,7 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     R.block(2, Ip{0x01F6});
     if (R.arg(3) == 0) {  // the facing test on the list's first three points
         R.block(3, Ip{0x01FC});
-        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
+        R.call_far(Ip{0x0205}, P::Rid::scene_sort_depth, P::ds::shape_points);
         R.block(3, Ip{0x0205});
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
@@ -74,7 +74,7 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     if (count() == 1) {
         R.block(7, Ip{0x0215});
         const uint16_t c = colour();
-        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
+        R.call_far(Ip{0x022B}, P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
                    R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), c);
         R.block(5, Ip{0x022B});
         R.pop_regs(Reg::DI, Reg::SI);
@@ -83,7 +83,7 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     }
     R.block(10, Ip{0x0234});
     const uint16_t n = uint16_t(count());
-    R.call_far(P::Rid::poly_fill, colour(), n, P::ds::shape_points);
+    R.call_far(Ip{0x024A}, P::Rid::poly_fill, colour(), n, P::ds::shape_points);
     R.block(1, Ip{0x024A});
     leave_shapes(R);
 }

@@ -89,7 +89,7 @@ void surf_create_buffer() {  // 2AFC:5264
     // The block: the low word of width x height, the header, in paragraphs.
     uint16_t paragraphs = uint16_t((uint16_t(uint16_t(uint32_t(width) * height) + HEADER) >> 4) + 1);
     R.set_local(PARAGRAPHS, paragraphs);
-    R.call_far(P::Rid::mem_alloc, P::ds::surf_buffer_name, paragraphs);
+    R.call_far(Ip{0x5290}, P::Rid::mem_alloc, P::ds::surf_buffer_name, paragraphs);
     const uint16_t seg = cpu_regs.DX;
     R.set_local(SEGMENT, seg);
 

@@ -162,6 +162,39 @@ TEST(VgaTriangle, FirstArgumentIsNotRead) {
     }
 }
 
+// Each call returns to the block that follows it: the triangle's fill to
+// 0162, the facing test to 0205, the disc to 022B, the polygon to 024A.
+TEST(VgaPointShapes, CallsReturnToTheBlocksAfterThem) {
+    struct Case {
+        Rid routine;
+        int8_t count;
+        std::vector<uint16_t> returns;  // facing test first, then the fill
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_triangle, 0, {0x0162}},
+        {Rid::gfx_draw_point_shapes, 3, {0x0205, 0x024A}},
+        {Rid::gfx_draw_point_shapes, 1, {0x0205, 0x022B}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_points(m, {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}});
+        put_shape(m, 4, c.count, c.count == 1 ? std::vector<uint8_t>{0} : std::vector<uint8_t>{0, 1, 2});
+        std::vector<uint16_t> returns;
+        for (Rid id : {Rid::scene_sort_depth, Rid::poly_fill, Rid::poly_fill_circle}) {
+            Fake& f = m.fake(id);
+            f.action = [&returns] {
+                returns.push_back(Routine::word_at(cpu_regs.SS, cpu_regs.SP));
+                cpu_regs.AX = 1;
+            };
+        }
+        const CallResult r = c.routine == Rid::gfx_draw_point_shapes
+                                 ? m.call(c.routine, {SCREEN_POINTS, DEPTHS, SHAPE, 0})
+                                 : m.call(c.routine, {0, 4, SCREEN_POINTS});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(returns, c.returns) << int(c.count);
+    }
+}
+
 // The cycles and polls of drawn, dropped and turned-away shapes, each poll
 // going back to 01AA.
 TEST(VgaPointShapes, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Vga>(0x01AA); }

@@ -102,6 +102,18 @@ TEST(VgaSurfacePool, ScreenSizedBufferGetsItsBlockHeaderContextAndRows) {
     EXPECT_EQ(p.m.word(CS, uint16_t(0x5800 + 30 + 2 * 199)), 63696);
 }
 
+// The call of mem_alloc returns to 5290, where the header's block begins.
+TEST(VgaSurfacePool, BlockCallReturnsTo5290) {
+    Pool p(0x5800);
+    uint16_t back = 0;
+    p.alloc.action = [&back] {
+        back = Routine::word_at(cpu_regs.SS, cpu_regs.SP);
+        set_dx_ax(uint32_t(BLOCK) << 16);
+    };
+    ASSERT_TRUE(p.m.call(Rid::surf_create_buffer, {16, 2}).returned);
+    EXPECT_EQ(back, 0x5290);
+}
+
 TEST(VgaSurfacePool, TopStopsAt614Eh) {
     struct Case {
         uint16_t top, height;
