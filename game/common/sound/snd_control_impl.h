@@ -30,16 +30,22 @@ void wait_ticks(const Here<P>& R, int32_t ticks) {
     R.call_far(P::Rid::timer_wait_deadline);
 }
 
-// The lowest free effect channel that is not reserved, or -1. The channel
-// is tested after each look: the jump back (a poll point) only while
-// another channel follows.
+// The lowest free effect channel that is not reserved, or -1, the first
+// such channel ending the search. The number and a pointer moving through
+// the records are set up first; each channel's position words are ORed and
+// tested, an idle one's reservation byte compared; the pointer and the
+// number are stepped and the number tested after each look: the jump back
+// (a poll point) only while another channel follows.
 template <class P>
 uint16_t free_effect_channel(const auto& R) {
+    R.block(2);
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
-        R.block(6);
-        if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
-            R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
-            return c;
+        R.block(3);
+        if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
+            R.block(2);
+            if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0) return c;
+        }
+        R.block(4);
         if (c < snd::LAST_EFFECT) R.poll();
     }
     return 0xFFFF;
@@ -82,6 +88,7 @@ void snd_start_music() {
     if (R.byte_at(song.seg, uint16_t(song.off + 4)) != 0) return done(R);
     R.block(2);
     if (R.byte_at(song.seg, uint16_t(song.off + 5)) != 1) return done(R);
+    R.block(1);  // the slot's CALL (its address as the slot reader sets it)
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
     // The tempo's two stores; the record loaded again, n read, widened and
     // shifted twice, the count's byte read at +7+4n and stored.
@@ -163,50 +170,67 @@ void snd_music_disable() {
 }
 
 // AX = 1 when no music can be heard progressing, 0 while a music channel
-// has a stream. The channel count is read once, before the walk; the frame
-// holds six bytes of locals, DI and SI saved below them.
+// has a stream. The frame holds six bytes of locals, DI and SI saved below
+// them. The hold's and the switch's tests, then the count read once into
+// CX and tested for 0, each leaving for the return of 1 (MOV AX,1 and the
+// exit: POP SI; POP DI; MOV SP,BP; POP BP; RETF). The walk sets up its
+// number and record pointer; each channel's position words are ORed and
+// tested, the pointer and the number stepped and compared with CX: the
+// jump back (a poll point) only while another channel follows. A stream
+// found leaves by XOR AX,AX and the JMP to the exit.
 template <class P>
 void snd_music_finished() {
     Here<P> R{P::Rid::snd_music_finished};
     R.enter(6);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(8);
-    uint16_t result = 1;
-    if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
-        const uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
-        for (uint16_t c = 0; c < count; c++) {
-            R.block(6);
-            if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
-                result = 0;
-                break;
-            }
-            if (c + 1 < count) R.poll();  // tested after the channel: back only while one follows
-        }
+    auto out = [&](uint16_t v) {
+        R.block(v ? 6 : 7);
+        cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    R.block(7);  // the frame, DI and SI; the hold compared with 1, the jump
+    if (R.ds_byte(P::ds::snd_paused) == 1) return out(1);
+    R.block(2);
+    if (R.ds_byte(P::ds::snd_music_on) == 0) return out(1);
+    R.block(5);  // the count read, widened into CX, tested, the jump
+    const uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+    cpu_regs.CX = count;
+    if (count == 0) return out(1);
+    R.block(2);
+    for (uint16_t c = 0; c < count; c++) {
+        R.block(3);
+        if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) return out(0);
+        R.block(4);
+        if (c + 1 < count) R.poll();  // tested after the channel: back only while one follows
     }
-    R.block(3);
-    cpu_regs.AX = result;
-    R.pop_regs(Reg::SI, Reg::DI);
-    R.leave_ret_far();
+    out(1);
 }
 
 // (volume): the volume of every music channel of the song. The count is
 // read for the test before the first channel and again after each one; the
 // jump back (a poll point) is taken only while another channel follows.
+// The frame and the saves (4), the counter cleared (1); each test reads
+// the count byte, widens it, compares it with the counter and jumps (4);
+// each call pushes the volume and the channel, PUSH CS and the near call
+// (4); after it ADD SP and the counter's INC; the exit POP SI; POP DI;
+// POP BP; RETF.
 template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(5);
+    R.block(5 + 4);
     uint16_t c = 0;
     if (c < R.ds_byte(P::ds::snd_music_channel_count))
         for (;;) {
-            R.block(3);
+            R.block(4);
             R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
-            R.block(5);  // ADD SP, the counter's INC, the count read, the compare and jump
+            R.block(2 + 4);  // ADD SP, the counter's INC; the count read, widened, compared, the jump
             if (++c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
             R.poll();
         }
+    R.block(2);  // POP SI; POP DI
     R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);
 }
@@ -235,6 +259,7 @@ void snd_fade_out_music() {
     int32_t ticks = int16_t(R.arg(0));
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
     if (!midi) {
+        R.block(5);  // the music volume read, widened and kept; its test and jump
         int16_t v = R.ds_byte(P::ds::snd_music_volume);
         while (v > 0) {
             R.block(6);
@@ -328,25 +353,31 @@ template <class P>
 void snd_start_effect() {
     using namespace snd_control_detail;
     using namespace snd;
-    using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_effect};
     R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(10);
+    R.block(7);  // the frame, DI and SI saved; the effects' flag compared with 0, the jump
     Far h = R.arg_far(0);
     uint16_t ch = R.arg(2);
     uint8_t priority = uint8_t(R.arg(3));
+    // The shared tail: POP SI; POP DI; MOV SP,BP; POP BP; RETF.
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
-        R.block(3);  // POP SI; POP DI; MOV SP,BP (then POP BP; RETF)
+        R.block(3);
         R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
-    auto refused = [&] {
-        R.poll();
+    // The return of -1: MOV AX,-1 and the JMP to the shared tail.
+    auto minus_one = [&] {
+        R.block(2);
         result(0xFFFF);
     };
-    if (R.ds_byte(P::ds::snd_effects_on) == 0) return result(0xFFFF);
+    auto refused = [&] {
+        R.poll();
+        minus_one();
+    };
+    if (R.ds_byte(P::ds::snd_effects_on) == 0) return minus_one();
+    R.block(3);  // the header's two words ORed, the jump back
     if (is_null(h)) return refused();
     R.block(3);  // the header's byte +5 compared with 1, the jump
     if (R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
@@ -452,26 +483,53 @@ void snd_release_effect_channel() {
 
 // (channel, priority): AX = the channel reserved (a free one for -1, which
 // replaces the channel word), or -1. A four-byte frame, DI and SI saved
-// below it. A program whose dispatcher has an entry at the routine's last
-// two instructions (POP BP; RETF) reports that entry on the way out.
+// below it. The search keeps its result (-1 until a channel is found) and
+// runs while that is -1 and the number is at most 23: set-up of the
+// result, the number and the record pointer; each pass ORs the position
+// words and tests them, compares an idle channel's reservation byte and
+// keeps a free one, steps the pointer and the number, and tests the result
+// and the number, the jump back (a poll point) only while both let the
+// search go on. The result is stored over the channel word and tested; the
+// reservation byte's store (the channel into BX); the priority byte's
+// store (MOV AX,76; IMUL the channel word; MOV BX,AX; the priority's low
+// byte loaded and stored). The exit loads AX from the channel word, POP SI;
+// POP DI; MOV SP,BP. A program whose dispatcher has an entry at the
+// routine's last two instructions (POP BP; RETF) reports that entry on the
+// way out.
 template <class P>
 void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
+    using namespace snd;
     Here<P> R{P::Rid::snd_reserve_effect_channel};
     R.enter(4);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(6);
+    R.block(7);  // the frame, DI and SI; the channel compared with -1, the jump
     uint16_t c = R.arg(0);
     if (c == 0xFFFF) {
-        c = free_effect_channel<P>(R);
+        R.block(3);
+        for (uint16_t k = FIRST_EFFECT; k <= LAST_EFFECT; k++) {
+            R.block(3);
+            if (is_null(R.ds_far(uint16_t(channel<P>(k) + CH_POS)))) {
+                R.block(2);
+                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + k)) == 0) {
+                    R.block(1);
+                    c = k;
+                }
+            }
+            R.block(2 + 2);  // the pointer and the number stepped; the result tested, the jump
+            if (c != 0xFFFF) break;
+            R.block(2);  // the number compared with 23, the jump back
+            if (k < LAST_EFFECT) R.poll();
+        }
+        R.block(4);  // the result loaded, stored over the channel word, compared with -1, the jump
         R.set_arg(0, c);
     }
     if (c != 0xFFFF) {
-        R.block(4);
+        R.block(2 + 5);
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
-        R.set_ds_byte(uint16_t(snd::channel<P>(c) + snd::CH_PRIORITY), uint8_t(R.arg(1)));
+        R.set_ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY), uint8_t(R.arg(1)));
     }
-    R.block(3);
+    R.block(4);
     cpu_regs.AX = c;
     R.pop_regs(Reg::SI, Reg::DI);
     cpu_regs.SP = cpu_regs.BP;
@@ -513,23 +571,28 @@ void snd_effect_channel_idle() {
 // The effect channels' volumes back from where the disable kept them. The
 // channel is tested after each one: the jump back (a poll point) is taken
 // only while another channel follows.
+// PUSH SI, the flag's compare and jump; the counter set; each channel's
+// kept byte loaded and widened, pushed with the channel, PUSH CS and the
+// near call; the flag's store; POP SI; RETF.
 template <class P>
 void snd_effects_enable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_enable};
     R.push_regs(Reg::SI);
-    R.block(4);
+    R.block(3);
     if (R.ds_byte(P::ds::snd_effects_on) != 1) {
+        R.block(1);
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
-            R.block(3);
+            R.block(6);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
             R.block(4);  // ADD SP, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
+        R.block(1);
         R.set_ds_byte(P::ds::snd_effects_on, 1);
     }
-    R.block(1);
+    R.block(2);
     R.pop_regs(Reg::SI);
     R.ret_far();
 }
@@ -537,23 +600,30 @@ void snd_effects_enable() {
 // The effect channels silenced, their volumes kept, new effects refused.
 // The channel is tested after each one, the jump back taken only while
 // another channel follows.
+// PUSH DI; PUSH SI, the flag's compare and jump; the counter and a record
+// pointer set; each channel's volume byte loaded through the pointer and
+// kept, 0 and the channel pushed, PUSH CS and the near call; after it
+// ADD SP, the pointer's step, the counter's INC, its compare and jump; the
+// flag's store; POP SI; POP DI; RETF.
 template <class P>
 void snd_effects_disable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_disable};
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(5);
+    R.block(4);
     if (R.ds_byte(P::ds::snd_effects_on) != 0) {
+        R.block(2);
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
-            R.block(5);
+            R.block(7);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
-            R.block(4);  // ADD SP, the counter's INC, its compare and jump
+            R.block(5);  // ADD SP, the pointer's step, the counter's INC, its compare and jump
             if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
+        R.block(1);
         R.set_ds_byte(P::ds::snd_effects_on, 0);
     }
-    R.block(2);
+    R.block(3);
     R.pop_regs(Reg::SI, Reg::DI);
     R.ret_far();
 }
@@ -563,6 +633,18 @@ void snd_effects_disable() {
 // counter, the count of voice records left and the far address of the slot
 // it calls. Both loops test their count after each pass: the jump back (a
 // poll point) is taken only while another channel or record follows.
+// Charged at the fewest the steps need: the frame, DI and SI, the two
+// stores, the driver kind's test (9); the counter cleared and a record
+// pointer set; each channel's test of the effects' flag (and of the number
+// against 16 where the flag is not 1); a channel taken: its volume byte
+// through the pointer kept by the number, 0 and the channel pushed, PUSH CS
+// and the near call, then ADD SP; the pointer's step, the counter's INC,
+// compare and jump; the non-MIDI way's JMP past the MIDI way; the driver
+// kind read again and tested (both ways); the voice pass's count and
+// pointer set, each record's five words pushed (the voice byte widened),
+// the slot's far address kept in the frame's two words, CALL FAR, ADD SP,
+// the pointer's step, the count's DEC and jump; the exit's store, POP SI;
+// POP DI; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_pause() {
     using namespace snd;
@@ -571,43 +653,51 @@ void snd_pause() {
     constexpr int CHANNEL = -2, VOICES_LEFT = -4, SLOT = -8;
     R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(6);
+    R.block(9);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        R.block(2);
         R.set_local(CHANNEL, 0);
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
-            R.block(5);
-            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
+            const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
+            R.block(on ? 2 : 4);
+            if (on || c < FIRST_EFFECT) {
+                R.block(8);
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
                 R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
                 R.block(1);  // ADD SP
             }
-            R.block(3);  // the counter's INC, its compare and jump
+            R.block(4);  // the pointer's step, the counter's INC, its compare and jump
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
-        R.set_local(VOICES_LEFT, ALL_VOICES);
-        for (uint16_t i = 0; i < ALL_VOICES; i++) {
-            uint16_t V = voice<P>(i);
-            R.block(6);
-            call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
-                              R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
-            R.block(3);  // the call, ADD SP, the count's decrement
-            R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
-            if (i + 1 < ALL_VOICES) R.poll();  // back only while records are left
-        }
-        R.block(2);  // the records' address pushed
-        call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
-        R.block(2);  // the call, ADD SP
+        R.block(1);  // the JMP past the MIDI way
     } else {
         R.block(3);
         R.set_ds_byte(P::ds::snd_master_volume, 0);
         R.block(5);  // DS, the block's offset and the length pushed
         call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
-        R.block(2);  // the call, ADD SP
+        R.block(3);  // the address's second store, the call, ADD SP
     }
-    R.block(4);
+    R.block(2);  // the driver's kind read again, the jump
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        R.block(2);
+        R.set_local(VOICES_LEFT, ALL_VOICES);
+        for (uint16_t i = 0; i < ALL_VOICES; i++) {
+            uint16_t V = voice<P>(i);
+            R.block(7);
+            call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
+                              R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.block(6);  // the address's second store, the call, ADD SP, the pointer's step, the DEC, the jump
+            R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
+            if (i + 1 < ALL_VOICES) R.poll();  // back only while records are left
+        }
+        R.block(2);  // the records' address pushed
+        call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
+        R.block(3);  // the address's second store, the call, ADD SP
+    }
+    R.block(6);
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
@@ -616,6 +706,13 @@ void snd_pause() {
 // The volumes from before the pause (or the master volume 100), then the
 // music runs on. The frame keeps the channel counter, tested after each
 // channel: the jump back is taken only while another channel follows.
+// Charged at the fewest the steps need: the frame, SI, the two stores, the
+// driver kind's test (8); the counter cleared; each channel's test of the
+// effects' flag (and of the number against 16 where the flag is not 1); a
+// channel taken: the number into BX, its kept byte loaded and widened,
+// pushed with the channel, PUSH CS and the near call, then ADD SP; the
+// counter's INC, compare and jump; the JMP past the MIDI way; the exit's
+// two stores, POP SI; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_resume() {
     using namespace snd;
@@ -624,15 +721,17 @@ void snd_resume() {
     constexpr int CHANNEL = -2;
     R.enter(2);
     R.push_regs(Reg::SI);
-    R.block(5);
+    R.block(8);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        R.block(1);
         R.set_local(CHANNEL, 0);
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
-            R.block(5);
-            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
-            {
+            const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
+            R.block(on ? 2 : 4);
+            if (on || c < FIRST_EFFECT) {
+                R.block(7);
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
                 R.block(1);  // ADD SP
@@ -641,10 +740,11 @@ void snd_resume() {
             R.set_local(CHANNEL, uint16_t(c + 1));
             if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
+        R.block(1);  // the JMP past the MIDI way
     } else {
         send_master_volume<P>(R, MASTER_VOLUME);
     }
-    R.block(4);
+    R.block(6);
     R.set_ds_word(P::ds::snd_busy, 0);
     R.set_ds_byte(P::ds::snd_paused, 0);
     R.pop_regs(Reg::SI);

@@ -51,14 +51,15 @@ TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionR
     using P = TypeParam;
     Stands<P> s;
     call_clock::CallClock<P> clock(s.before);
-    // Two steps, volumes 4 and 2: each the step's pushes and call, the busy
-    // word cleared, the wait's two calls, the step down, and at the end the
+    // Two steps, volumes 4 and 2: the music volume read, kept and tested
+    // before the first; each the step's pushes and call, the busy word
+    // cleared, the wait's two calls, the step down, and at the end the
     // stop's call and the driver's kind tested.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
     s.m.poke(P::dgroup, P::ds::snd_music_volume, {4});
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{11, 7, 2, 10, 7, 2, 6, 5}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{16, 7, 2, 10, 7, 2, 6, 5}));
     // A MIDI driver: the master volume's sends (each with the slot's address
     // taken), the pause and the last send.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -85,11 +86,22 @@ TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
         uint64_t between;  // the stretch from the first channel's call to the second's
     };
     const Case cases[] = {
-        {"the music channels", P::Rid::snd_set_music_channels_volume, 1, 8},
-        {"effects on", P::Rid::snd_effects_enable, 0, 7},
-        {"effects off", P::Rid::snd_effects_disable, 1, 9},
-        {"the pause", P::Rid::snd_pause, 0, 9},
-        {"the resume", P::Rid::snd_resume, 0, 9},
+        // ADD SP, INC; the count byte read, widened, compared, the jump; the
+        // volume and the channel pushed, PUSH CS, the call
+        {"the music channels", P::Rid::snd_set_music_channels_volume, 1, 2 + 4 + 4},
+        // ADD SP, INC, CMP, JLE; the kept byte loaded, widened, pushed with
+        // the channel, PUSH CS, the call
+        {"effects on", P::Rid::snd_effects_enable, 0, 4 + 6},
+        // the same with the record pointer's step; the volume byte loaded
+        // and kept, 0 and the channel pushed, PUSH CS, the call
+        {"effects off", P::Rid::snd_effects_disable, 1, 5 + 7},
+        // ADD SP; the pointer's step, INC, CMP, JL; the flag and the number
+        // tested (effects off); the byte kept by the number, 0 and the
+        // channel pushed, PUSH CS, the call
+        {"the pause", P::Rid::snd_pause, 0, 1 + 4 + 4 + 8},
+        // ADD SP; INC, CMP, JL; the two tests; the number into BX, its byte
+        // loaded and widened, both pushed, PUSH CS, the call
+        {"the resume", P::Rid::snd_resume, 0, 1 + 3 + 4 + 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -140,8 +152,10 @@ TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCall
     EXPECT_EQ(d[2], 7u);
 }
 
-// The refusals return -1 through the same exit as a start: the two pops,
-// MOV SP,BP (the frame holds eight bytes of locals), POP BP and RETF.
+// The refusals return -1 (MOV AX,-1 and the JMP) through the same exit as
+// a start: the two pops, MOV SP,BP (the frame holds eight bytes of
+// locals), POP BP and RETF. The effects' test falls into the return of -1;
+// the header's tests jump back to it.
 TYPED_TEST(SndControlStretches, AnEffectsRefusalsChargeTheWholeWayOut) {
     using P = TypeParam;
     struct Case {
@@ -151,9 +165,9 @@ TYPED_TEST(SndControlStretches, AnEffectsRefusalsChargeTheWholeWayOut) {
         uint64_t charged;
     };
     const Case cases[] = {
-        {"effects off", 0, 1, 0x5000, 15},
-        {"no header", 1, 1, 0, 15},
-        {"a header not prepared", 1, 2, 0x5000, 18},
+        {"effects off", 0, 1, 0x5000, 14},
+        {"no header", 1, 1, 0, 17},
+        {"a header not prepared", 1, 2, 0x5000, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -186,7 +200,7 @@ TYPED_TEST(SndControlStretches, ASongsStartChargesItsTestsAndItsCallsPushes) {
         {"no song", 0, 0, 1, {5, 3 + 2}},
         {"byte +4 set", 0x5000, 1, 1, {5, 3 + 3 + 2}},
         {"not prepared", 0x5000, 0, 0, {5, 3 + 3 + 2 + 2}},
-        {"started", 0x5000, 0, 1, {5, 3 + 3 + 2 + 4, 10 + 18, 3 + 2}},
+        {"started", 0x5000, 0, 1, {5, 3 + 3 + 2 + 4 + 1, 10 + 18, 3 + 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -238,6 +252,73 @@ TYPED_TEST(SndControlStretches, TheIdleTestChargesEachWayOutItsOwnRun) {
         CallResult r = m.call(P::Rid::snd_effect_channel_idle, {c.channel});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.idle);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Routines that call nothing (or only a stand-in at their end), charged by
+// path: the music's end test leaves by each of its four tests; the
+// reservation's search keeps its result and tests it and the number after
+// every pass; the effect start's own search stops at the first free
+// channel.
+TYPED_TEST(SndControlStretches, TheQueriesAndSearchesChargeEachPathItsOwnRun) {
+    using P = TypeParam;
+    using snd::channel;
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint8_t paused, music_on, count, effects_on;
+        std::vector<uint16_t> playing;   // channels with a stream
+        std::vector<uint16_t> reserved;  // effect channels reserved
+        uint16_t ax;
+        uint64_t charged;
+    };
+    const std::vector<uint16_t> all = {16, 17, 18, 19, 20, 21, 22, 23};
+    const Case cases[] = {
+        // the frame and saves, each test passed, MOV AX,1 and the exit (6),
+        // or XOR AX,AX, the JMP and the exit (7)
+        {"music held", P::Rid::snd_music_finished, {}, 1, 1, 3, 1, {}, {}, 1, 7 + 6},
+        {"music off", P::Rid::snd_music_finished, {}, 0, 0, 3, 1, {}, {}, 1, 7 + 2 + 6},
+        {"no music channels", P::Rid::snd_music_finished, {}, 0, 1, 0, 1, {}, {}, 1, 7 + 2 + 5 + 6},
+        {"the third channel playing", P::Rid::snd_music_finished, {}, 0, 1, 3, 1, {2}, {}, 0,
+         7 + 2 + 5 + 2 + 2 * (3 + 4) + 3 + 7},
+        {"no channel playing", P::Rid::snd_music_finished, {}, 0, 1, 3, 1, {}, {}, 1, 7 + 2 + 5 + 2 + 3 * (3 + 4) + 6},
+        // the frame and the test, the two stores, the exit
+        {"a channel given", P::Rid::snd_reserve_effect_channel, {18, 9}, 0, 1, 0, 1, {}, {}, 18, 7 + 7 + 4 + 2},
+        // 16 and 17 busy (9 each), 18 idle but reserved (11), 19 taken (10)
+        {"a channel searched", P::Rid::snd_reserve_effect_channel, {0xFFFF, 9}, 0, 1, 0, 1, {16, 17}, {18}, 19,
+         7 + 3 + 9 + 9 + 11 + 10 + 4 + 7 + 6},
+        {"every channel busy", P::Rid::snd_reserve_effect_channel, {0xFFFF, 9}, 0, 1, 0, 1, all, {}, 0xFFFF,
+         7 + 3 + 8 * 9 + 4 + 6},
+        // the given channel's start (44 to the call, 7 after) with the
+        // search's set-up, 16 busy (7), 17 idle but reserved (9), 18 free (5)
+        // and the channel's store
+        {"an effect's channel searched", P::Rid::snd_start_effect, {0, 0x5000, 0xFFFF, 64, 100}, 0, 1, 0, 1, {16},
+         {17}, 18, 44 + 2 + 7 + 9 + 5 + 1 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(0x5000, 0x0000, {0, 0, 0, 0, 0, 1, 2});  // an effect header: +5 = 1
+        m.poke(P::dgroup, P::ds::snd_paused, {c.paused});
+        m.poke(P::dgroup, P::ds::snd_music_on, {c.music_on});
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {c.count});
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        for (uint16_t k : c.playing) m.set_ds_word(uint16_t(channel<P>(k) + snd::CH_POS + 2), 0x5000);
+        for (uint16_t k : c.reserved) m.poke(P::dgroup, uint16_t(P::ds::snd_effect_reserved + k), {1});
+        const uint64_t start = cpu_cycles;
+        CallResult r = c.args.empty()      ? m.call(c.id)
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                            : m.call(c.id, {Far{c.args[0], c.args[1]}, c.args[2], c.args[3], c.args[4]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
         EXPECT_EQ(cpu_cycles - start, c.charged);
     }
 }

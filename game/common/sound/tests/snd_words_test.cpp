@@ -1021,11 +1021,20 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
         {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 82}},
         {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 19}},
-        {"pause, MIDI", 6, 1, {}, {18, 6}},
+        // the frame, the two stores, the kind's test; the master byte, the
+        // block pushed, the slot's address; then its second store, the
+        // call, ADD SP, the kind read again, the exit
+        {"pause, MIDI", 6, 1, {}, {9 + 3 + 5 + 4, 3 + 2 + 6}},
         {"voices' tick", 7, 0, {}, {16, 3}},
         {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
-         {224, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 9, 6}},
-        {"resume, MIDI", 9, 1, {}, {17, 6}},
+         // the channels (sixteen taken at 17, eight passed at 8 with the
+         // effects off), the JMP, the kind read again, the pass's set-up,
+         // the first record's pushes and the slot's address; each record
+         // after: the second store, CALL, ADD SP, the step, DEC, the jump,
+         // then the next record's 7 + 4
+         {9 + 2 + 16 * 17 + 8 * 8 + 1 + 2 + 2 + 7 + 4, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,
+          6 + 2 + 4, 3 + 6}},
+        {"resume, MIDI", 9, 1, {}, {8 + 3 + 5 + 4, 2 + 6}},
         {"a note's last tick", 8, 0, {0xFFFF}, {25, 3}},
         {"a released note ending, updated, then the tick", 7, 0, {}, {46, 18, 8, 3},
          {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
