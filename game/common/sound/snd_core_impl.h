@@ -96,13 +96,25 @@ void snd_copy_far_ptr() {
 // poll point: none follows the last channel. A program that places
 // the two reads' returns gives them its own offsets; the others return to
 // the entry.
+//
+// Charged at the fewest the steps need, the record's offset R kept in a
+// register and the counter in the frame: the frame and the saves, the
+// counter set from the first channel and compared with the last, R formed
+// by IMUL and ADD (13); each channel's 28 stores and their loads (the
+// counter's and the priority's and volume's low bytes, the counter into an
+// index for the two tables); the pointer's two words ORed and the jump; a
+// stream: the entry's far address formed and kept, pushed, PUSH CS and the
+// call; the two reads' ends as below and the JMP past the no-stream
+// stores; no stream: the two word stores; then R's step, the counter's
+// INC, its load and compare with the last, the jump back; the exit POP SI;
+// POP DI; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_set_channel_stream() {
     using namespace snd;
     Here<P> R{P::Rid::snd_set_channel_stream};
     R.enter(10);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(6);
+    R.block(13);
     Ip start_read{R.entry}, position_read{R.entry};
     if constexpr (requires { P::cs::stream_start_read_return; }) {
         start_read = Ip{P::cs::stream_start_read_return};
@@ -113,7 +125,7 @@ void snd_set_channel_stream() {
     uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
     for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
         uint16_t ch = channel<P>(uint16_t(c));
-        R.block(24);
+        R.block(28);
         clear_high_first(R, uint16_t(ch + CH_END_CB));
         R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
         R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(c));
@@ -132,8 +144,9 @@ void snd_set_channel_stream() {
         R.set_ds_word(uint16_t(ch + CH_BEND), 0);
         for (uint16_t k = 0; k < 4; k++) R.set_ds_byte(uint16_t(ch + CH_SPARE41 + k), 0);
         R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
+        R.block(3);
         if (off != 0 || seg != 0) {
-            R.block(12);
+            R.block(9);
             const uint16_t entry = uint16_t(off + R.arg(4));
             R.call_far(start_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
             // ADD SP; the offset raised by 4, both words stored; the entry's
@@ -142,8 +155,9 @@ void snd_set_channel_stream() {
             R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.call_far(position_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
             // ADD SP; the offset raised by 4, both words stored; the entry
-            // word's ADD; the table's offset formed and both its words stored.
-            R.block(10);
+            // word's ADD; the table's offset formed and both its words
+            // stored; the JMP past the no-stream stores.
+            R.block(11);
             R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
             R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
@@ -151,9 +165,10 @@ void snd_set_channel_stream() {
             R.block(2);
             clear_position(R, uint16_t(ch + CH_POS));
         }
+        R.block(5);
         if (c < last) R.poll();  // the jump back to the next channel
     }
-    R.block(4);
+    R.block(5);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

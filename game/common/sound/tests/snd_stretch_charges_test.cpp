@@ -39,8 +39,22 @@ TYPED_TEST(SndStretchCharges, TheStreamSetChargesWhatEachEntryReadsResultTakes) 
     ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {3, 3, Far{0x0000, 0x5000}, 0x0010, 100, 32}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0], 13u + 28 + 3 + 9) << "the frame, the counter and R; the channel's stores; the test; the pushes";
     EXPECT_EQ(d[1], 10u) << "the first read's result stored, the second read's pushes";
-    EXPECT_EQ(d[2], 14u) << "the second read's result, the entry's step, the table, the end";
+    EXPECT_EQ(d[2], 11u + 5 + 5) << "the second read's result, the entry's step, the table, the JMP; the foot; the end";
+    // No stream: each channel's stores, the test and the two word stores,
+    // the foot; an empty range leaves after the entry's compare.
+    struct Case {
+        const char* why;
+        uint16_t first, last;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{"two channels", 4, 5, 13 + 2 * (28 + 3 + 2 + 5) + 5}, Case{"none", 5, 4, 13 + 5}}) {
+        SCOPED_TRACE(c.why);
+        const uint64_t at = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {c.first, c.last, Far{0, 0}, 0, 100, 0}).returned);
+        EXPECT_EQ(cpu_cycles - at, c.charged);
+    }
 }
 
 TYPED_TEST(SndStretchCharges, ALoaderChargesItsLoadsPushesTheStopAndItsEnd) {
