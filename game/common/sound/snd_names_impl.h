@@ -206,7 +206,12 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
 // characters (a zero byte in either ends the test with a match), else 0.
 // The count is tested after each pass, so the loop jumps back n - 1 times.
 // The one local word holds the second string's folded character while the
-// first one's is folded.
+// first one's is folded. Each pass tests the two bytes for the end (each
+// pointer loaded, the byte compared with 0, the jump) and the mode; the
+// exact compare loads one byte into AL, the other's pointer, compares and
+// jumps; the folding pushes each byte widened (its pointer loaded, the
+// byte read, AH cleared, PUSH, the far call). The match leaves by MOV AX,1,
+// a difference by XOR AX,AX and the JMP; then MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_far_strncmp() {
     constexpr int FOLDED = -2;
@@ -224,14 +229,15 @@ void snd_far_strncmp() {
         uint8_t c2 = R.byte_at(s2.seg, s2.off);
         if (c2 == 0) break;
         if (mode != 0) {
+            R.block(4);
             if (c1 != c2) {
                 result = 0;
                 break;
             }
         } else {
-            R.block(3);  // the second byte widened and pushed, the far call
+            R.block(5);  // the second byte's pointer, the byte read and widened, pushed, the far call
             R.call_far(P::Rid::mod_toupper, uint16_t(c2));
-            R.block(5);  // ADD SP, the result kept, the first byte widened and pushed, the far call
+            R.block(7);  // ADD SP, the result kept, the first byte's pointer, the byte widened and pushed, the far call
             R.set_local(FOLDED, cpu_regs.AX);
             R.call_far(P::Rid::mod_toupper, uint16_t(c1));
             R.block(3);  // ADD SP, the compare with the kept word, the jump
@@ -246,7 +252,7 @@ void snd_far_strncmp() {
         k = uint16_t(k - 1);
         if (k != 0) R.poll();  // the count is tested after the pass: back only while one remains
     }
-    R.block(2);
+    R.block(result ? 4 : 5);
     cpu_regs.AX = result;
     R.leave_ret_far();
 }
@@ -269,7 +275,9 @@ void snd_find_name_index() {
     for (int16_t i = 0; i < count; i++) {
         name_to_local(R, table, -6);
         table.off = uint16_t(table.off + NAME_LEN);
-        R.block(10);  // the length, both names' words and the mode pushed, PUSH CS and the call
+        // The length and the mode (each MOV and PUSH), DS and the name, SS
+        // and the buffer's address (LEA and PUSH); PUSH CS and the call.
+        R.block(11);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
                    NAME_LEN);
         R.block(4);
@@ -277,7 +285,7 @@ void snd_find_name_index() {
             result = uint16_t(i);
             break;
         }
-        R.block(4);  // the step added to the table's offset, the count's INC, compare and jump
+        R.block(5);  // the step loaded and added to the table's offset, the count's INC, compare and jump
         table.off = uint16_t(table.off + step);
         if (i + 1 < count) R.poll();  // the count is tested after the pass
     }
@@ -287,11 +295,19 @@ void snd_find_name_index() {
 }
 
 // (archive, name): DX:AX = the named entry's data, or 0:0.
+// The frame (2); A+4 formed in DX:AX with the carry's test (4), ES and BX
+// loaded and N read (3); A+6 formed so (4); its two words, the name, N, the
+// step (XOR and PUSH), PUSH CS and the call (8). After: ADD SP, the
+// index's test and jump; found: the index and N added and shifted twice,
+// the archive's offset and 6 added, the segment and the offset pushed, the
+// far call (9); ADD SP, N shifted three times, the index's L, the
+// archive's offset and 6 added, the segment into DX (9); not found: both
+// result words cleared. POP BP; RETF.
 template <class P>
 void snd_find_named_entry() {
     Here<P> R{P::Rid::snd_find_named_entry};
     R.enter(0);
-    R.block(10);
+    R.block(21);
     Far a = R.arg_far(0);
     uint16_t name = R.arg(2);
     auto carried = [](Far f, uint16_t add) {
@@ -305,8 +321,9 @@ void snd_find_named_entry() {
     R.block(4);
     if (int16_t(cpu_regs.AX) >= 0) {
         uint16_t i = cpu_regs.AX;
+        R.block(9);
         R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
-        R.block(6);
+        R.block(9);
         result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
     } else {
         R.block(2);  // both result words cleared
@@ -320,19 +337,24 @@ void snd_find_named_entry() {
 // The count in CX is tested after each byte, so the loop jumps back n - 1
 // times. The two offset words are left advanced past what was copied; after a copy
 // AX is the last source byte's offset, DX the source segment, CX 0 and ES
-// the destination segment.
+// the destination segment. The frame and the three saves, the count's
+// compare and jump (7); the count into CX, DX and DS from the source's
+// segment, ES from the destination's (5); each byte: the source offset
+// into AX and SI, the destination's into DI, MOVSB, both offset words'
+// INC, the count's step and jump (7).
 template <class P>
 void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
     R.enter_saving(0, Reg::SI, Reg::DI, Reg::DS);
-    R.block(6);
+    R.block(7);
     const uint16_t sseg = R.arg(1), dseg = R.arg(3);
     int16_t n = int16_t(R.arg(4));
     if (n > 0) {
+        R.block(5);
         cpu_regs.DX = sseg;
         cpu_regs.ES = dseg;
         for (cpu_regs.CX = uint16_t(n); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
-            R.block(4);
+            R.block(7);
             cpu_regs.AX = R.arg(0);
             R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
             R.set_arg(0, uint16_t(cpu_regs.AX + 1));

@@ -214,14 +214,33 @@ TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassIt
     const CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{TEXT_A, P::dgroup}, Far{TEXT_B, P::dgroup}, 2});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1);
-    // Two passes of two folds: the pushes before each, the kept result
-    // between, and from the second fold on the compare, the pass's steps,
-    // the next pass's tests.
+    // Two passes of two folds: the pushes before each (the byte's pointer,
+    // the byte, AH cleared, PUSH, the far call), the kept result between,
+    // and from the second fold on the compare, the pass's steps, the next
+    // pass's tests; at the end MOV AX,1 and the epilogue.
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u);
-    EXPECT_EQ(d[1], 5u);
-    EXPECT_EQ(d[2], 3u + 4 + 8 + 3);
-    EXPECT_EQ(d[3], 5u);
+    EXPECT_EQ(d[0], 6u + 8 + 5);
+    EXPECT_EQ(d[1], 7u);
+    EXPECT_EQ(d[2], 3u + 4 + 8 + 5);
+    EXPECT_EQ(d[3], 7u);
+    EXPECT_EQ(d[4], 3u + 4 + 4);
+    // The exact compare: each pass's tests, the byte into AL, the other's
+    // pointer, CMP and the jump; a difference leaves by XOR AX,AX and JMP.
+    struct Case {
+        const char* b;
+        uint16_t ax;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{"ab", 1, 6 + 2 * (8 + 4 + 4) + 4}, Case{"ac", 0, 6 + (8 + 4 + 4) + (8 + 4) + 5}}) {
+        SCOPED_TRACE(c.b);
+        m.poke_text(P::dgroup, TEXT_B, c.b);
+        const uint64_t at = cpu_cycles;
+        const CallResult e = m.call(P::Rid::snd_far_strncmp, {1, Far{TEXT_A, P::dgroup}, Far{TEXT_B, P::dgroup}, 2});
+        ASSERT_TRUE(e.returned);
+        EXPECT_EQ(e.regs.AX, c.ax);
+        EXPECT_EQ(cpu_cycles - at, c.charged);
+    }
 }
 
 TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
@@ -345,8 +364,8 @@ TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTh
     ASSERT_TRUE(m.call(P::Rid::snd_find_name_index, {0, 2, TEXT_A, Far{0, 0x6000}}).returned);
     std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 3u);
-    EXPECT_EQ(d[0], 7u + 8 + 10) << "the frame, the first name's copy, the compare's pushes";
-    EXPECT_EQ(d[1], 4u + 4 + 8 + 10) << "the result tested, the pass's step, the next name";
+    EXPECT_EQ(d[0], 7u + 8 + 11) << "the frame, the first name's copy, the compare's pushes";
+    EXPECT_EQ(d[1], 4u + 5 + 8 + 11) << "the result tested, the pass's step, the next name";
     EXPECT_EQ(d[2], 4u + 4) << "the result tested, AX and the epilogue";
 
     // An archive without the name: the index's -1 tested, 0:0 and the epilogue.
@@ -359,7 +378,15 @@ TYPED_TEST(SndStretchCharges, TheNameLookupsChargeTheirPushesEachPassesStepAndTh
     EXPECT_EQ(r.regs.AX | r.regs.DX, 0);
     d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], 21u) << "A+4 and N, A+6, the five words and the call";
     EXPECT_EQ(d[1], 4u + 2 + 2);
+    // Entry 0 found: its offset's address formed and pushed, then the data's.
+    m.fake(P::Rid::snd_find_name_index).action = [] { cpu_regs.AX = 0; };
+    m.fake(P::Rid::snd_read_far_ptr).action = [] { cpu_regs.AX = 0x0010, cpu_regs.DX = 0; };
+    call_clock::CallClock<P> found(before);
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_find_named_entry, {Far{0x0100, 0x6000}, TEXT_A}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 4 + 9, 9 + 2}));
 }
 
 TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
@@ -369,7 +396,8 @@ TYPED_TEST(SndStretchCharges, TheFarCopyChargesItsEpilogueOnEveryCount) {
         GameMachine<P> m;
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, 0x6000}, Far{0x0100, 0x6000}, n}).returned);
-        EXPECT_EQ(cpu_cycles - start, 6u + 4 * n + 5) << "the frame and the count's test, each byte, the POPs and RETF";
+        EXPECT_EQ(cpu_cycles - start, 7u + (n ? 5 : 0) + 7 * n + 5)
+            << "the frame and the count's test, the copy's set-up, each byte, the POPs and RETF";
     }
 }
 
