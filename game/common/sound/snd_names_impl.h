@@ -380,7 +380,7 @@ void snd_prepare_song() {
     constexpr int SONG_MARK = -4;
     Here<P> R{P::Rid::snd_prepare_song};
     R.enter(4);
-    R.block(6);
+    R.block(7);  // the frame; the name and the file's two words pushed, the far call
     Far file = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
     R.block(5);  // ADD SP, the song's two words kept, their test
@@ -390,7 +390,8 @@ void snd_prepare_song() {
         R.block(5);  // the header's name and the song pushed, the call
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
         h = dx_ax_far();
-        R.block(4);
+        R.block(5);  // ADD SP, the header's two words kept, their test
+        if (!is_null(h)) R.block(3);  // the header's byte +5 compared with 1, the jump
         const bool unprepared = !is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1;
         // The links below measure against the block holding the song, which
         // must be the file's own; the header's six bytes are written here.
@@ -403,14 +404,18 @@ void snd_prepare_song() {
             R.call_far(P::Rid::snd_link_instruments, e, bank);
             R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
             R.call_far(P::Rid::snd_relocate_song, e);
-            R.block(2);
+            R.block(3);  // ADD SP, the header loaded, the flag's store
             R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
-            R.block(6);
+            // The song loaded, its count byte read and widened, shifted three
+            // times, the song's offset added and 1.
+            R.block(8);
             const uint8_t n = R.byte_at(e.seg, uint16_t(e.off + 4));
             store_far(R, h, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
         }
     }
-    R.block(2);
+    // The header's two words (or both cleared) into DX:AX; MOV SP,BP;
+    // POP BP; RETF.
+    R.block(5);
     set_far_result(h);
     R.leave_ret_far();
 }
@@ -425,23 +430,28 @@ void snd_link_instruments() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_instruments};
     R.enter(10);
-    R.block(7);
+    R.block(9);  // the frame, the buffer's end byte; the name (MOV, PUSH) and the song's words pushed, the far call
     R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
     Far e = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
+    R.block(5);  // ADD SP, the table's two words kept, their test
     Far h = dx_ax_far();
     const uint8_t c1 = is_null(h) ? 0 : R.byte_at(h.seg, uint16_t(h.off + 6));
     const pack_room::Block b = block_of<P>(e);
     if (!is_null(h) && !holds(b, Far{uint16_t(h.off + 7), h.seg}, NAME_LEN * c1)) {
         noted_damaged_stop(R, e, b);
     } else if (!is_null(h)) {
+        R.block(6);  // the table loaded, its count read, widened and kept; the counter cleared, its test
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
-            R.block(8);
+            // The table loaded, the counter times four; the name's two
+            // words into the buffer; its address (LEA, PUSH) and the bank's
+            // words pushed, the far call.
+            R.block(13);
             for (uint16_t b = 0; b < NAME_LEN; b++)
                 R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
-            R.block(1);  // ADD SP
+            R.block(1 + 3);  // ADD SP; the slot's offset formed again (the counter times four, 7 added)
             store_far(R, slot, dx_ax_far(), -10);
             R.block(3);  // the count's step and its test against the table's
             if (k + 1 < c1) R.poll();  // tested after the name: back only while one follows
@@ -456,7 +466,7 @@ void snd_link_instruments() {
             R.set_ds_far(drums[d], dx_ax_far());
         }
     }
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -492,7 +502,11 @@ void snd_relocate_song() {
     const pack_room::Block b = block_of<P>(e);
     const uint32_t last = song_end(R, b, e);
     for (int16_t i = 0; i < int16_t(n); i++) {
+        R.block(1);  // the index loaded from the frame
         Far p = entry_data(R, data, offsets, uint16_t(i));
+        // Where the walk's end comes from the entry's size: the entry's
+        // pointer loaded, its size word read, the offset added, the end kept.
+        if constexpr (requires { requires P::snd_stream_ends_at_its_size; }) R.block(4);
         // p kept and stepped past its four bytes; the compare's words
         // pushed: the length (MOV, PUSH), DS and the table name's offset
         // (MOV, PUSH), the name's address (the index times four on the
@@ -544,19 +558,31 @@ void snd_link_samples() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_samples};
     R.enter(8);
-    R.block(8);
+    R.block(6);  // the frame; the archive's two words ORed, the jump
     Far bank = R.arg_far(0), samples = R.arg_far(2);
     const pack_room::Block b = block_of<P>(bank);
+    if (!is_null(samples)) R.block(3);  // the bank's two words ORed, the jump
+    if (!is_null(samples) && !is_null(bank)) R.block(6);  // the counter cleared; the bank loaded, its count read, widened, compared, the jump
     if (!is_null(samples) && !is_null(bank) && R.byte_at(bank.seg, uint16_t(bank.off + 4)) != 0) {
         for (uint16_t i = 0; i < R.byte_at(bank.seg, uint16_t(bank.off + 4)); i++) {
-            R.block(8);
+            // The bank loaded, the counter times four, the name's two words
+            // into the buffer; its address (LEA, PUSH) and the bank's words
+            // pushed, the far call.
+            R.block(13);
             for (uint16_t k = 0; k < NAME_LEN; k++)
                 R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-4));
             Far r = dx_ax_far();
             uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
+            // ADD SP, the record's two words kept; the record loaded, its
+            // kind read and compared with 3 (and with 6), the jumps; the link
+            // byte compared with 0, the jump.
+            R.block(3 + 4 + (kind == SAMPLE_KIND_A ? 0 : 2));
+            if (kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) R.block(2);
             if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
-                R.block(8);
+                // The sample's name's two words into the buffer; its address
+                // and the archive's words pushed, the far call.
+                R.block(9);
                 R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
                 R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
@@ -567,16 +593,17 @@ void snd_link_samples() {
                     break;
                 }
                 if (!is_null(s)) {
+                    R.block(2);  // the target's offset: the record's plus 6
                     store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
                     R.block(2);  // the record's segment, the flag's store
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
                 }
             }
             // The count, read again, is tested after the entry: back only while one follows.
-            R.block(5);  // the index's INC, the bank's address, the count, the compare and jump
+            R.block(6);  // the index's INC, the bank's address, the count read and widened, the compare and jump
             if (i + 1 < R.byte_at(bank.seg, uint16_t(bank.off + 4))) R.poll();
         }
     }
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

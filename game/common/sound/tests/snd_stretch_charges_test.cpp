@@ -287,8 +287,10 @@ TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndClean
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
     EXPECT_EQ(d[0], 10u) << "the frame, the buffer's end, e+4's words pushed, PUSH CS and the call";
-    EXPECT_EQ(d[1], 5u + 7) << "ADD SP, N kept, the index's start and test, the entry read's pushes and call";
-    EXPECT_EQ(d[2], 3u + 17) << "the entry's address, p kept and stepped, the compare's pushes and call";
+    EXPECT_EQ(d[1], 5u + 1 + 7) << "ADD SP, N kept, the index's start and test, the entry read's index, pushes and call";
+    // Where the walk's end is the entry's size, its read and the end kept.
+    const uint64_t size_read = requires { requires P::snd_stream_ends_at_its_size; } ? 4 : 0;
+    EXPECT_EQ(d[2], 3u + size_read + 17) << "the entry's address, p kept and stepped, the compare's pushes and call";
     EXPECT_EQ(d[3], 4u + 10 + 8) << "the name's test, the counts read, the copy's pushes and call";
     EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
     EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
@@ -323,10 +325,12 @@ TYPED_TEST(SndStretchCharges, ASongsPreparationChargesItsCallsPushes) {
     ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0, 0x6000}, Far{0, 0x7000}, TEXT_A}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 6u) << "the song, its header, the links, the relocation, the mark";
+    EXPECT_EQ(d[0], 7u) << "the frame, the name's and the file's pushes, the call";
     EXPECT_EQ(d[1], 5u + 5) << "the song kept and tested, the header lookup's pushes";
-    EXPECT_EQ(d[2], 4u + 6) << "the header tested, the links' pushes";
+    EXPECT_EQ(d[2], 5u + 3 + 6) << "the header kept and tested, its +5 tested, the links' pushes";
     EXPECT_EQ(d[3], 5u) << "ADD SP, the relocation's pushes";
-    EXPECT_EQ(d[4], 2u + 6 + 9) << "the flag, the mark's address, the store's pushes";
+    EXPECT_EQ(d[4], 3u + 8 + 9) << "the flag, the mark's address, the store's pushes";
+    EXPECT_EQ(d[5], 1u + 5) << "ADD SP, the header into DX:AX, the epilogue";
 }
 
 TYPED_TEST(SndStretchCharges, TheInstrumentLinksChargeEachLookupsPushesAndTheLoopsStep) {
@@ -345,7 +349,9 @@ TYPED_TEST(SndStretchCharges, TheInstrumentLinksChargeEachLookupsPushesAndTheLoo
     ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0, 0x6000}, Far{0, 0x7000}}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 11u) << "the header, the name, its store, seven drums";
-    EXPECT_EQ(d[2], 1u + 9) << "ADD SP, the store's words, pushes and call";
+    EXPECT_EQ(d[0], 9u) << "the frame, the buffer's end, the table name's and the song's pushes, the call";
+    EXPECT_EQ(d[1], 5u + 6 + 13) << "the table kept and tested, its count and the counter, the first name's copy and pushes";
+    EXPECT_EQ(d[2], 1u + 3 + 9) << "ADD SP, the slot's offset, the store's words, pushes and call";
     EXPECT_EQ(d[3], 1u + 3 + 5) << "ADD SP, the loop's step and test, the first drum's pushes";
     for (size_t i = 4; i < 10; i++) EXPECT_EQ(d[i], 3u + 5) << "a drum's result, the next one's pushes, stretch " << i;
 }
@@ -433,7 +439,7 @@ TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte
     // The name's test; four events, each the end's test and the first
     // loop; the note's steps, one length byte; the arms through the
     // table; the last end test; the entry's step; the next entry's read.
-    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 7);
+    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 1 + 7);
 }
 
 TYPED_TEST(SndStretchCharges, ASamplesLinkChargesTheResultsTestTheFlagAndTheCountsTest) {
@@ -452,8 +458,10 @@ TYPED_TEST(SndStretchCharges, ASamplesLinkChargesTheResultsTestTheFlagAndTheCoun
     EXPECT_EQ(m.byte(0x6000, 0x004A), 0xFF);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 4u) << "the instrument, the sample, the store";
-    EXPECT_EQ(d[2], 5u + 9) << "the sample kept and tested, the store's words, pushes and call";
-    EXPECT_EQ(d[3], 1u + 2 + 5 + 2) << "ADD SP, the flag, the count's test, the end";
+    EXPECT_EQ(d[0], 6u + 3 + 6 + 13) << "the two pointers' tests, the count's, the name's copy and pushes";
+    EXPECT_EQ(d[1], 3u + 4 + 2 + 9) << "the record kept, its kind 3, its link byte, the sample's name and pushes";
+    EXPECT_EQ(d[2], 5u + 2 + 9) << "the sample kept and tested, the target, the store's words, pushes and call";
+    EXPECT_EQ(d[3], 1u + 2 + 6 + 3) << "ADD SP, the flag, the count's test, the end";
 }
 
 }  // namespace JABWELL_TEST_ID
