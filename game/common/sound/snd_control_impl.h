@@ -396,16 +396,26 @@ void snd_start_effect() {
     if (ch == 0xFFFF) {
         ch = free_effect_channel<P>(R);
         if (ch == 0xFFFF) {
+            // The lowest priority (255), the chosen channel (-1), the number
+            // and a record pointer set; each channel's priority byte loaded
+            // through the pointer and compared, the jump; a candidate's two
+            // stores; the pointer's and the number's steps, the compare with
+            // 22 and the jump.
+            R.block(4);
             uint8_t best = 255;
             for (uint16_t c = FIRST_EFFECT; c <= LAST_TAKEOVER; c++) {
-                R.block(5);
+                R.block(3);
                 uint8_t pr = R.ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY));
-                if (pr <= best) best = pr, ch = c;
+                if (pr <= best) {
+                    R.block(2);
+                    best = pr, ch = c;
+                }
+                R.block(4);
                 if (c < LAST_TAKEOVER) R.poll();  // tested after the channel
             }
             R.block(4);
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
-                R.block(2);  // the reservation's byte tested, the jump
+                R.block(3);  // the chosen channel into BX, its reservation's byte tested, the jump
                 if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0) {
                     R.block(1);
                     R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
@@ -422,9 +432,10 @@ void snd_start_effect() {
     if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
     // The track count read and turned into the entry offset 8 + 4n; the
-    // priority widened and pushed, the volume, the offset, the header's two
-    // words and the channel twice pushed, PUSH CS and the call; ADD SP.
-    R.block(6 + 9);
+    // priority's low byte widened (MOV AL, MOV AH,0) and pushed, the volume,
+    // the offset, the header's two words and the channel twice pushed,
+    // PUSH CS and the call.
+    R.block(6 + 11);
     R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch, ch, h,
                uint16_t(8 + 4 * n), volume, uint16_t(priority));
     R.block(2);  // ADD SP, the channel into AX

@@ -133,7 +133,7 @@ TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCall
     EXPECT_EQ(r.regs.AX, 18);
     // After the call: ADD SP, the channel into AX, POP SI, POP DI, MOV SP,BP,
     // POP BP, RETF.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{44, 7}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{46, 7}));
     // Every effect channel busy at the same priority: channel 22 taken
     // over, its stop's pushes and ADD SP, then the stream call.
     for (uint16_t c = 16; c <= 23; c++) {
@@ -148,7 +148,11 @@ TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCall
     EXPECT_EQ(r.regs.AX, 22);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 3u);
-    EXPECT_EQ(d[1], 19u) << "the stop's ADD SP, the channel's store and test, the stream call's run";
+    // Before the stop: the search's eight busy channels (7 each), the
+    // take-over's set-up, its seven channels (each a candidate at the same
+    // priority: 9), the compare, the reservation's test, the pushes.
+    EXPECT_EQ(d[0], 27u + 2 + 8 * 7 + 4 + 7 * 9 + 4 + 3 + 3);
+    EXPECT_EQ(d[1], 21u) << "the stop's ADD SP, the channel's store and test, the stream call's run";
     EXPECT_EQ(d[2], 7u);
 }
 
@@ -299,7 +303,7 @@ TYPED_TEST(SndControlStretches, TheQueriesAndSearchesChargeEachPathItsOwnRun) {
         // search's set-up, 16 busy (7), 17 idle but reserved (9), 18 free (5)
         // and the channel's store
         {"an effect's channel searched", P::Rid::snd_start_effect, {0, 0x5000, 0xFFFF, 64, 100}, 0, 1, 0, 1, {16},
-         {17}, 18, 44 + 2 + 7 + 9 + 5 + 1 + 7},
+         {17}, 18, 46 + 2 + 7 + 9 + 5 + 1 + 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
