@@ -80,18 +80,25 @@ void scene_set_view_distance() {
 }
 
 // Restarts the measurement: five neutral durations, no clock yet; AX = 0.
+// The ring's index is the loop counter in memory, tested at the loop's foot
+// (the 50 bytes from 0ADE hold no jump into a test at the head).
 template <class P>
 void scene_refresh() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_refresh};
+    R.block(1);  // MOV WORD [index],0
     R.set_ds_word(P::ds::frame_time_index, 0);
-    for (uint16_t i = 0; i < FRAMES; i = R.ds_word(P::ds::frame_time_index)) {
-        R.block(4);
+    for (uint16_t i = 0;;) {
+        // MOV BX,[index]; SHL BX,1; MOV WORD [BX+times],0A0h; INC WORD [index];
+        // CMP WORD [index],5; JL
+        R.block(6);
         R.set_ds_word(uint16_t(P::ds::frame_times + 2 * i), NEUTRAL_TIME);
         R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));
+        i = R.ds_word(P::ds::frame_time_index);
+        if (int16_t(i) >= int16_t(FRAMES)) break;
         R.poll();
     }
-    R.block(5);
+    R.block(6);  // MOV [index],0; MOV [total],320h; XOR AX,AX; MOV [clock+2],AX; MOV [clock],AX; RETF
     R.set_ds_word(P::ds::frame_time_index, 0);
     R.set_ds_word(P::ds::frame_time_total, FRAMES * NEUTRAL_TIME);
     cpu_regs.AX = 0;  // the zero both clock words take, left in AX
@@ -104,7 +111,7 @@ template <class P>
 void scene_set_update() {
     Here<P> R{P::Rid::scene_set_update};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [auto],AX
     R.set_ds_word(P::ds::auto_detail, R.arg(0));
     R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::scene_refresh);
@@ -122,14 +129,20 @@ void scene_update_all() {
     if (R.ds_dword(P::ds::frame_time_clock) != 0) {
         R.block(14);
         int16_t d = int16_t(uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::frame_time_clock)));
-        if (d < 0) d = 0;
+        if (d < 0) {
+            R.block(1);  // the clamp's XOR
+            d = 0;
+        }
         const uint16_t i = R.ds_word(P::ds::frame_time_index);
         const uint16_t slot = uint16_t(P::ds::frame_times + 2 * i);
         R.set_ds_word(P::ds::frame_time_total,
                       uint16_t(R.ds_word(P::ds::frame_time_total) - R.ds_word(slot) + uint16_t(d)));
         R.set_ds_word(slot, uint16_t(d));
         uint16_t next = uint16_t(i + 1);
-        if (int16_t(next) >= int16_t(FRAMES)) next = 0;
+        if (int16_t(next) >= int16_t(FRAMES)) {
+            R.block(1);  // MOV WORD [index],0
+            next = 0;
+        }
         R.set_ds_word(P::ds::frame_time_index, next);
     }
     R.block(4);
@@ -143,11 +156,17 @@ void scene_update_all() {
         R.block(3);  // POP CX; PUSH CS; CALL
         R.call_far(P::Rid::scene_refresh);
         R.block(1);  // JMP
-    } else if (level != 0 && total > SLOW) {
-        R.block(6);  // the two tests; XOR AX,AX; PUSH AX; PUSH CS; CALL
-        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
-        R.block(3);  // POP CX; PUSH CS; CALL
-        R.call_far(P::Rid::scene_refresh);
+    } else {
+        R.block(2);  // CMP WORD [level],0; JE
+        if (level != 0) {
+            R.block(2);  // CMP WORD [total],1000; JLE
+            if (total > SLOW) {
+                R.block(4);  // XOR AX,AX; PUSH AX; PUSH CS; CALL
+                R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+                R.block(3);  // POP CX; PUSH CS; CALL
+                R.call_far(P::Rid::scene_refresh);
+            }
+        }
     }
     R.block(1);
     R.ret_far();

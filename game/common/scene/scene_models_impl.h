@@ -18,32 +18,47 @@ void scene_load_model() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_model};
     R.enter(0);
-    R.block(5);
+    // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; SHL BX,1; MOV AX,[BX+table];
+    // OR AX,[BX+table+2]; JZ
+    R.block(8);
     const uint16_t i = R.arg(0);
     const uint16_t entry = far_slot(P::ds::model_table, i);
     if (R.ds_word(entry) != 0 || R.ds_word(uint16_t(entry + 2)) != 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    R.block(3);
+    R.block(3);  // SHR BX,1; PUSH [BX+names]; CALL FAR
     R.call_far(P::Rid::res_load_raw3, R.ds_word(uint16_t(P::ds::model_names + 2 * i)));
-    R.block(3);  // POP CX; the far pointer's two words stored
+    // POP CX; the entry's place again (MOV BX,[BP+6]; SHL BX,1; SHL BX,1),
+    // the far pointer's two words stored
+    R.block(6);
     R.set_ds_far(entry, dx_ax_far());
     R.block(2);
     if (R.ds_word(P::ds::face_patterns_on) == 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
+    // The model's word index, its face count and face table, j := 0.
+    R.block(5);
     const int16_t faces = int16_t(R.ds_word(uint16_t(P::ds::model_face_counts + 2 * i)));
     uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * i));
-    for (int16_t j = 0; j < faces; j++) {
-        R.block(8);
+    for (int16_t j = 0;; j++) {
+        R.block(2);  // the count's CMP and JGE, before each pass
+        if (j >= faces) break;
+        R.block(3);  // MOV AL,[BX+6]; CMP AL,0Fh; JA
         // The first colour is sign-extended before its multiply, the products kept to 16 bits.
         const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
         const uint8_t second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
-        const uint16_t pattern = second <= LAST_PATTERN_COLOUR ? uint16_t(first * 0x1001u + second * 0x110u)
-                                                               : uint16_t(first * 0x1111u);
-        R.set_ds_word(uint16_t(e + PATTERN), pattern);
+        if (second <= LAST_PATTERN_COLOUR) {
+            // MOV AL,[BX+5]; CBW; MOV DX,1001h; MUL DX; MOV CX,AX; MOV AL,[BX+6];
+            // CBW; MOV DX,110h; MUL DX; ADD AX,CX; MOV [BX+8],AX; JMP
+            R.block(12);
+            R.set_ds_word(uint16_t(e + PATTERN), uint16_t(first * 0x1001u + second * 0x110u));
+        } else {
+            R.block(5);  // MOV AL,[BX+5]; CBW; MOV DX,1111h; MUL DX; MOV [BX+8],AX
+            R.set_ds_word(uint16_t(e + PATTERN), uint16_t(first * 0x1111u));
+        }
+        R.block(3);  // ADD BX,18; INC j; JMP back to the test
         e = uint16_t(e + FACE);
         R.poll();
     }
@@ -57,6 +72,7 @@ template <class P>
 void scene_load_all_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_all_models};
+    R.block(2);  // PUSH SI; XOR SI,SI
     for (uint16_t i = 0; i < MODELS; i++) {
         R.block(4);  // PUSH CS with the call
         R.call_far(P::Rid::scene_load_model, i);
@@ -72,6 +88,7 @@ template <class P>
 void scene_free_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_free_models};
+    R.block(2);  // PUSH SI; XOR SI,SI
     for (uint16_t i = 0; i < TABLE_ENTRIES; i++) {
         R.block(4);
         const uint16_t entry = far_slot(P::ds::model_table, i);

@@ -13,15 +13,20 @@ void scene_set_object_model() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_set_object_model};
     R.enter(0);
-    R.block(6);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP WORD [BP+6],0; JE
     const uint16_t which = R.arg(0);
     const uint16_t rec = which != 0 ? P::ds::opponent_head_object : P::ds::player_head_object;
+    R.block(which != 0 ? 2 : 1);  // the record's MOV, and JMP past the other's
+    R.block(3);                   // MOV BX,[BP+8]; CMP BX,16; JLE
     uint16_t n = R.arg(1);
     if (int16_t(n) > o::LAST_MODEL) {
         R.block(1);
         n = uint16_t(o::LAST_MODEL);
     }
-    R.block(12);
+    // n as a word and a far-pointer index (two shifts), then the model's
+    // far pointer (two loads, two stores), four table words (a load and a
+    // store each) and the frame words' two stores.
+    R.block(16);
     R.set_ds_far(uint16_t(rec + o::model_data), R.ds_far(far_slot(P::ds::model_table, n)));
     R.set_ds_word(uint16_t(rec + o::frame_table), R.ds_word(uint16_t(P::ds::model_frame_tables + 2 * n)));
     R.set_ds_word(uint16_t(rec + o::face_list), R.ds_word(uint16_t(P::ds::model_face_tables + 2 * n)));
@@ -31,7 +36,7 @@ void scene_set_object_model() {
     R.set_ds_word(uint16_t(rec + o::wanted_frame), 0);
     R.block(6);  // XOR AX,AX; PUSH AX; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_reset, rec, uint16_t(0));
-    R.block(4);  // ADD SP,4; the record as MOV and PUSH; PUSH CS; CALL
+    R.block(5);  // ADD SP,4; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(4);  // POP CX; n's and which's PUSHes; CALL
     R.call_far(P::Rid::gfx_select_palette_colour, which, n);
@@ -45,10 +50,16 @@ void scene_object_reset() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_object_reset};
     R.enter(0);
-    R.block(5);
+    R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; MOV AX,[BP+8]; CMP [BX+frame],AX; JNE
     const uint16_t rec = R.arg(0), f = R.arg(1);
-    if (R.ds_word(uint16_t(rec + o::frame)) == f) return R.leave_ret_far();
-    R.block(8);
+    if (R.ds_word(uint16_t(rec + o::frame)) == f) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
+    // The frame's store, the count, the destination (rec + 72Ch), the
+    // frame entry's 8f by a 3-bit shift, its points offset plus the model's
+    // offset, and the model's segment.
+    R.block(11);
     R.set_ds_word(uint16_t(rec + o::frame), f);
     const Far data = R.ds_far(uint16_t(rec + o::model_data));
     const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
@@ -56,17 +67,23 @@ void scene_object_reset() {
     uint16_t dst = uint16_t(rec + o::vertices);
     // Each point's string move sets ES := DS. The count is tested for
     // non-zero before each point: one of 8000h or more runs the copy on.
-    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count)); left != 0; left--) {
+    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count));; left--) {
+        R.block(3);  // the count taken, decremented and tested
+        if (left == 0) break;
+        // PUSH DS; POP ES; the saved source and destination into SI and DI;
+        // PUSH DS; MOV DS,seg; MOV CX,3 before the three words' move
+        R.block(7);
         cpu_regs.ES = cpu_regs.DS;
         for (uint16_t c = 0; c < o::VERTEX; c += 2) {
-            R.block(2);
+            R.block(1);
             R.set_ds_word(uint16_t(dst + c), R.word_at(data.seg, uint16_t(src + c)));
         }
+        R.block(4);  // POP DS; both saved offsets advanced by 6; JMP back
         src = uint16_t(src + o::VERTEX);
         dst = uint16_t(dst + o::VERTEX);
         R.poll();
     }
-    R.block(1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -90,71 +107,95 @@ void scene_update_preview_objects() {
 }
 
 // The identity face order, the faces' view-cell masks from the loaded
-// vertices, and each vertex's OR of its faces' any masks.
+// vertices, and each vertex's OR of its faces' any masks. Every loop jumps
+// into its test at its foot first (a count of 0 or less runs no pass) and
+// polls at the test's jump back.
 template <class P>
 void scene_object_update() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_object_update};
     R.enter(3 * o::VERTEX);
     const uint16_t tri = R.local_addr(-3 * int(o::VERTEX));
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,18; MOV BX,[BP+6]; i := 0; JMP to the test
     const uint16_t rec = R.arg(0);
     const int16_t faces = int16_t(R.ds_word(uint16_t(rec + o::face_count)));
-    for (int16_t i = 0; i < faces; i++) {
-        R.block(3);
+    for (int16_t i = 0;; i++) {
+        R.block(2);  // CMP i,[rec+2]; JL
+        if (i >= faces) break;
+        R.poll();  // the test's jump back
+        R.block(5);  // i doubled, the record added, as an index; the word's store; INC i
         R.set_ds_word(uint16_t(rec + o::face_order + 2 * i), uint16_t(i));
-        R.poll();
     }
+    R.block(3);  // the face pointer from the record; i := 0; JMP to the test
     uint16_t p = R.ds_word(uint16_t(rec + o::face_list));
-    for (int16_t i = 0; i < faces; i++) {
-        R.block(4);
+    for (int16_t i = 0;; i++) {
+        R.block(2);  // the count's CMP and JL
+        if (i >= faces) break;
+        R.poll();  // the test's jump back
+        R.block(4);  // the kind's CMP and JNE, the point count's CMP and JE
         const uint16_t any = uint16_t(rec + o::face_any_mask + 4 * i), all = uint16_t(rec + o::face_all_mask + 4 * i);
         if (R.ds_byte(uint16_t(p + o::face_kind)) == 0 && R.ds_byte(uint16_t(p + o::face_vertex_count)) != 1) {
             // The first three vertices reversed, each with y negated: vertex
             // j into entry 2 - j, through ES := DS.
+            R.block(2);  // j := 0; JMP to the test
             cpu_regs.ES = cpu_regs.DS;
-            for (uint16_t j = 0; j < 3; j++) {
-                R.block(6);
+            for (uint16_t j = 0;; j++) {
+                R.block(2);  // CMP j,3; JL
+                if (j >= 3) break;
+                R.poll();  // the point loop's back edge
+                // the vertex number's load and sign extension, times 6 and
+                // the record's place, the entry's place, three words' loads
+                // and stores with the y's NEG, INC j
+                R.block(14);
                 const int8_t v = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
                 const uint16_t from = uint16_t(rec + o::vertices + o::VERTEX * v), to = uint16_t(tri + o::VERTEX * (2 - j));
                 R.set_ds_word(to, R.ds_word(from));
                 R.set_ds_word(uint16_t(to + 2), uint16_t(0u - R.ds_word(uint16_t(from + 2))));
                 R.set_ds_word(uint16_t(to + 4), R.ds_word(uint16_t(from + 4)));
-                R.poll();  // the point loop's back edge
             }
-            R.block(4);  // three pushes and CALL
+            // 4i and the record for the two masks' addresses, each pushed,
+            // the triangle's LEA and PUSH, CALL FAR
+            R.block(12);
             R.call_far(P::Rid::m3d_transform32, tri, any, all);
             R.block(1);  // ADD SP,6
         } else {
-            R.block(4);
+            R.block(9);  // 4i and the record as an index; four stores; JMP
             R.set_ds_dword(any, 0xFFFFFFFFu);
             R.set_ds_dword(all, 0xFFFFFFFFu);
         }
+        R.block(2);  // ADD face,18; INC i
         p = uint16_t(p + o::FACE);
-        R.poll();
     }
+    R.block(2);  // k := 0; JMP to the test
     const int16_t vertices = int16_t(R.ds_word(uint16_t(rec + o::vertex_count)));
-    for (int16_t k = 0; k < vertices; k++) {
-        R.block(3);
+    for (int16_t k = 0;; k++) {
+        R.block(2);  // CMP k,[rec]; JL
+        if (k >= vertices) break;
+        R.poll();  // the test's jump back
+        R.block(7);  // 4k and the record as an index; the mask's two stores; INC k
         R.set_ds_dword(uint16_t(rec + o::vertex_any_mask + 4 * k), 0);
-        R.poll();
     }
+    R.block(3);  // the face pointer from the record; i := 0; JMP to the test
     p = R.ds_word(uint16_t(rec + o::face_list));
-    for (int16_t i = 0; i < faces; i++) {
-        R.block(3);
+    for (int16_t i = 0;; i++) {
+        R.block(2);  // the count's CMP and JL
+        if (i >= faces) break;
+        R.poll();  // the test's jump back
+        R.block(9);  // the face's any mask (4i, its two words), the point count (MOV, CBW), j := 0; JMP
         const uint32_t any = R.ds_dword(uint16_t(rec + o::face_any_mask + 4 * i));
         const int8_t count = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_count)));
-        for (int8_t j = 0; j < count; j++) {
-            R.block(6);
+        for (int8_t j = 0;; j++) {
+            R.block(2);  // CMP j,count; JL
+            if (j >= count) break;
+            R.poll();  // the test's jump back
+            R.block(8);  // the vertex number (MOV, CBW), 4v and the record as an index; two ORs; INC j
             const int8_t k = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
             const uint16_t at = uint16_t(rec + o::vertex_any_mask + 4 * k);
             R.set_ds_dword(at, R.ds_dword(at) | any);
-            R.poll();
         }
-        R.block(2);  // the face pointer's step and the count's test
+        R.block(2);  // the face pointer's step and INC i
         p = uint16_t(p + o::FACE);
-        R.poll();
     }
-    R.block(1);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

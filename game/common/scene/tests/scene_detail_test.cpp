@@ -218,4 +218,56 @@ TYPED_TEST(SceneDetail, StretchesChargeTheirPushesCallsAndPopCx) {
     }
 }
 
+// The whole charge of each way through the restart, the switch and the
+// measurement, the routines they call faked: the restart's five passes of
+// six with four jumps back, and each test of the measurement on the way it
+// is taken.
+TYPED_TEST(SceneDetail, EachWayChargesItsInstructions) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        cpu_countdown = 100000;
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_refresh, {}).returned);
+        EXPECT_EQ(cpu_cycles - c0, 1u + 5 * 6 + 6) << "the restart";
+        EXPECT_EQ(100000 - cpu_countdown, 4) << "no jump back after the last pass";
+    }
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::scene_refresh);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_set_update, {1}).returned);
+        EXPECT_EQ(cpu_cycles - c0, 8u) << "the switch";
+    }
+    struct Case {
+        uint16_t level, total, index, now, before;  // the clocks' low words
+        uint64_t cycles;
+        const char* way;
+    };
+    const Case cases[] = {
+        {3, 800, 0, 0x100, 0, 4 + 4 + 4 + 2 + 2 + 1, "no clock yet, the total in the band"},
+        {0, 800, 0, 0x100, 0, 4 + 4 + 4 + 2 + 1, "no clock yet, at level 0"},
+        {3, 500, 0, 0x100, 0, 4 + 4 + 4 + 4 + 3 + 1 + 1, "no clock yet, a step up"},
+        {3, 1200, 0, 0x100, 0, 4 + 4 + 4 + 2 + 2 + 4 + 3 + 1, "no clock yet, a step down"},
+        {3, 800, 1, 0x180, 0x100, 4 + 14 + 4 + 4 + 2 + 2 + 1, "a duration"},
+        {3, 800, 1, 0x080, 0x100, 4 + 14 + 1 + 4 + 4 + 2 + 2 + 1, "a clock set back"},
+        {3, 800, 4, 0x180, 0x100, 4 + 14 + 1 + 4 + 4 + 2 + 2 + 1, "the ring's wrap"},
+        {3, 800, 4, 0x080, 0x100, 4 + 14 + 2 + 4 + 4 + 2 + 2 + 1, "set back and wrapped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.fake(P::Rid::scene_set_view_distance);
+        m.fake(P::Rid::scene_refresh);
+        m.set_ds_word(P::ds::detail_level, c.level);
+        m.set_ds_word(P::ds::frame_time_total, c.total);
+        m.set_ds_word(P::ds::frame_time_index, c.index);
+        m.set_ds_dword(P::ds::frame_time_clock, c.before);
+        m.set_ds_dword(P::ds::fight_clock, c.now);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_update_all, {}).returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles);
+    }
+}
+
 }  // namespace

@@ -185,8 +185,9 @@ TYPED_TEST(SceneModels, EveryStretchBetweenItsCallsIsCharged) {
 
 // The release's passes: each tests its entry (4), a loaded one pushes the
 // pointer's two words and calls (3), takes ADD SP and clears the entry (3),
-// and every pass steps its counter with INC, CMP and JL (3); POP SI and RETF
-// after the last. Entries 0 and 2 are loaded.
+// and every pass steps its counter with INC, CMP and JL (3); PUSH SI and
+// XOR SI,SI before the first, POP SI and RETF after the last. Entries 0 and 2
+// are loaded.
 TYPED_TEST(SceneModels, TheReleaseChargesEachPassesPushesAndStep) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -199,7 +200,58 @@ TYPED_TEST(SceneModels, TheReleaseChargesEachPassesPushesAndStep) {
     at.push_back(cpu_cycles);
     std::vector<uint64_t> d;
     for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(d, (std::vector<uint64_t>{4 + 3, 3 + 3 + 7 + 4 + 3, 3 + 3 + 14 * 7 + 2}));
+    EXPECT_EQ(d, (std::vector<uint64_t>{2 + 4 + 3, 3 + 3 + 7 + 4 + 3, 3 + 3 + 14 * 7 + 2}));
+}
+
+// The load's charge by way: the entry's test (8) and the two-word exit, the
+// file's call (3) and the pointer's store (6), the patterns' test (2), the
+// face loop's set-up (5), and each face its count test (2), its colour test
+// (3), the two-colour word (12) or the one-colour word (5) and its step (3),
+// with the count's last test (2). The loop jumps back after every face.
+TYPED_TEST(SceneModels, TheLoadChargesEachWayAndFace) {
+    using P = TypeParam;
+    struct Case {
+        bool loaded;
+        uint16_t on;
+        int16_t faces;
+        uint64_t cycles;
+        int polls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {true, 1, 2, 8 + 2, 0, "loaded"},
+        {false, 0, 2, 8 + 3 + 6 + 2 + 2, 0, "patterns off"},
+        {false, 1, 0, 8 + 3 + 6 + 2 + 5 + 2 + 2, 0, "no faces"},
+        {false, 1, -3, 8 + 3 + 6 + 2 + 5 + 2 + 2, 0, "a negative count"},
+        {false, 1, 2, 8 + 3 + 6 + 2 + 5 + (2 + 3 + 12 + 3) + (2 + 3 + 5 + 3) + 2 + 2, 2, "a two-colour and a one-colour face"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        loader(m);
+        if (c.loaded) m.set_ds_word(uint16_t(P::ds::model_table + 12 + 2), 0x5000);
+        m.set_ds_word(P::ds::face_patterns_on, c.on);
+        m.set_ds_word(P::ds::model_face_tables + 6, FACES);
+        m.set_ds_word(P::ds::model_face_counts + 6, uint16_t(c.faces));
+        m.poke(P::dgroup, FACES + 5, {3, 9});
+        m.poke(P::dgroup, FACES + 18 + 5, {3, 16});
+        cpu_countdown = 100000;
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_load_model, {3}).returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls);
+    }
+}
+
+// The sixteen loads' whole charge: PUSH SI and XOR SI,SI, each pass's push
+// and call (4) and step (3), POP SI and RETF.
+TYPED_TEST(SceneModels, AllSixteenChargeTheirRegisterSave) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::scene_load_model);
+    const uint64_t c0 = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
+    EXPECT_EQ(cpu_cycles - c0, 2u + 16 * 7 + 2);
 }
 
 }  // namespace

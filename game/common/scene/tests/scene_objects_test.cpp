@@ -207,9 +207,10 @@ TYPED_TEST(SceneObjects, TheTrianglesPointLoopPollsAfterEachPoint) {
     EXPECT_EQ(seen, (std::vector<long>{0, 0b100, 0b110, 0b111}));
 }
 
-// The mask call's three pushes and CALL are charged after the triangle's
-// last point, its ADD SP after it, and each face's pointer step and count
-// test at the end of the vertex masks' pass, ahead of the way out.
+// The mask call's addresses, three pushes and CALL are charged after the
+// triangle's last point, its ADD SP after it, and each face's pointer step
+// at the end of the vertex masks' pass, then the count's last test and the
+// way out (MOV SP,BP; POP BP; RETF).
 TYPED_TEST(SceneObjects, TheUpdateChargesTheMaskCallAndEachFaceStep) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -226,13 +227,13 @@ TYPED_TEST(SceneObjects, TheUpdateChargesTheMaskCallAndEachFaceStep) {
     ASSERT_TRUE(m.call(P::Rid::scene_object_update, {rec}).returned);
     ASSERT_EQ(masks.fake.count(), 1u);
     ASSERT_FALSE(at_call.empty());
-    EXPECT_EQ(at_call.back(), 4u) << "the pushes and CALL";
+    EXPECT_EQ(at_call.back(), 12u) << "the masks' addresses, the pushes and CALL";
     const std::vector<uint64_t> all = charge.charges();
     ASSERT_GT(all.size(), at_call.size());
     EXPECT_EQ(all[at_call.size()], 1u) << "the ADD SP";
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{2, 1}))
-        << "the last face's step, then the way out";
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - 3, all.end()), (std::vector<uint64_t>{2, 2, 3}))
+        << "the last face's step, the count's last test, then the way out";
 }
 
 TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
@@ -376,6 +377,72 @@ TYPED_TEST(SceneObjects, StretchesChargeTheirPushesCallsAndAddSp) {
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
     EXPECT_EQ(log.lines.size(), before + 2);
+}
+
+// Whole charges: the frame's test and its way out, and a frame's copy of
+// five points, each its count test, the segment and string set-up, a move
+// of three words and the step; the update's four loops over one face of
+// three points and five vertices, each loop's test before every pass and
+// once more at its end, each pass polled at the test's jump back.
+TYPED_TEST(SceneObjects, ResetAndUpdateChargeEachPassAndTest) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t frame, count;
+        uint64_t cycles;
+        int polls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {1, VERTICES, 6 + 2, 0, "the frame loaded"},
+        {0xFFFF, 0, 6 + 11 + 3 + 2, 0, "no points"},
+        {0xFFFF, VERTICES, 6 + 11 + VERTICES * (3 + 7 + 3 + 4) + 3 + 2, VERTICES, "five points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        model(m);
+        const uint16_t rec = P::ds::player_head_object;
+        m.set_ds_word(uint16_t(rec + 0), c.count);
+        m.set_ds_word(uint16_t(rec + 6), c.frame);
+        m.set_ds_dword(uint16_t(rec + 8), uint32_t(FILE_SEG) << 16 | FILE_OFF);
+        m.set_ds_word(uint16_t(rec + 0x0C), FRAMES);
+        cpu_countdown = 100000;
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_object_reset, {rec, 1}).returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls);
+    }
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    const uint16_t rec = one_face_head(m);
+    cpu_countdown = 100000;
+    const uint64_t c0 = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::scene_object_update, {rec}).returned);
+    const uint64_t order = 2 + 5 + 2, triangle = 2 + 3 * (2 + 14) + 2;
+    const uint64_t masks_pass = 3 + (2 + 4 + triangle + 12 + 1 + 2) + 2;
+    const uint64_t clear = 2 + VERTICES * (2 + 7) + 2, fill = 3 + (2 + 9 + 3 * (2 + 8) + 2 + 2) + 2;
+    EXPECT_EQ(cpu_cycles - c0, 6 + order + masks_pass + clear + fill + 3);
+    EXPECT_EQ(100000 - cpu_countdown, 1 + (1 + 3) + VERTICES + (1 + 3));
+}
+
+// The model's assignment by side: the record's choice (its JMP past the
+// other's), the number's test, the record's sixteen loads and stores, the
+// frame load's pushes and call, the masks' (ADD SP,4 first) and the
+// colour's, and the way out; the callees stood in for.
+TYPED_TEST(SceneObjects, TheAssignmentChargesEachSidesWay) {
+    using P = TypeParam;
+    for (uint16_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        GameMachine<P> m;
+        model(m);
+        m.fake(P::Rid::scene_object_reset);
+        m.fake(P::Rid::scene_object_update);
+        m.fake(P::Rid::gfx_select_palette_colour);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {side, uint16_t(MODEL)}).returned);
+        EXPECT_EQ(cpu_cycles - c0, 4u + (side ? 2 : 1) + 3 + 16 + 6 + 5 + 4 + 3);
+    }
 }
 
 }  // namespace
