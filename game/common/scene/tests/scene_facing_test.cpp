@@ -36,7 +36,7 @@ TYPED_TEST(SceneFacing, WorkedCases) {
         size_t multiplies;
     };
     const Case cases[] = {
-        {{0, 0, 10, 0, 0, 10}, 1, 2},     // clockwise with y down
+        {{0, 0, 10, 5, 0, 10}, 1, 2},     // clockwise with y down
         {{0, 0, 0, 10, 10, 0}, 0, 2},     // the other way round
         {{0, 0, 5, 5, 10, 10}, 0, 2},     // on a slanted line
         {{3, 0, 3, 7, 3, 9}, 0, 0},       // one vertical line
@@ -96,6 +96,45 @@ TYPED_TEST(SceneFacing, RandomPointsAgainstTheCrossProduct) {
     }
     EXPECT_GT(ones, 500);
     EXPECT_LT(ones, 1500);
+}
+
+// The charge of each way: the frame and the six word moves, the four
+// differences, each early answer's tests and its XOR, JMP and exit, the two
+// products' pushes and calls, and the sign test of Q - P by its high word.
+// The long multiply is stood in for with the products given.
+TYPED_TEST(SceneFacing, EachWayChargesItsTestsAndProducts) {
+    using P = TypeParam;
+    struct Case {
+        int p[6];
+        uint32_t first, second;
+        uint64_t cycles;
+        uint16_t ax;
+        const char* way;
+    };
+    const uint64_t head = 3 + 12 + 8;
+    const Case cases[] = {
+        {{4, 1, 4, 2, 4, 9}, 0, 0, head + 2 + 2 + 4, 0, "one vertical line"},
+        {{5, 3, 0, 3, 7, 3}, 0, 0, head + 2 + 2 + 2 + 4, 0, "one horizontal line"},
+        {{0, 0, 10, 5, 0, 10}, 0, 5, head + 2 + 2 + 9 + 11 + 4 + 5 + 4, 1, "a high word of 0"},
+        {{0, 0, 10, 5, 0, 10}, 5, 0, head + 2 + 2 + 9 + 11 + 4 + 2 + 4, 0, "a negative difference"},
+        {{0, 0, 10, 5, 0, 10}, 0, 0x20000, head + 2 + 2 + 9 + 11 + 4 + 3 + 4, 1, "a high word above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        Fake& mul = m.fake(P::Rid::rtl_lmul);
+        mul.pops = 8;
+        mul.action = [&mul, &c] {
+            const uint32_t v = mul.count() == 1 ? c.first : c.second;
+            cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
+        };
+        for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(PTS + 2 * i), uint16_t(c.p[i]));
+        const uint64_t c0 = cpu_cycles;
+        CallResult r = m.call(P::Rid::scene_sort_depth, {PTS});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles);
+        EXPECT_EQ(r.regs.AX, c.ax);
+    }
 }
 
 }  // namespace
