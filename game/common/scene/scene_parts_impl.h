@@ -38,21 +38,26 @@ void sort_faces(Here<P>& R, const Head& h) {
     const uint16_t obj = h.object, order = uint16_t(obj + o::face_order), keys = uint16_t(obj + o::face_depth);
     // The remaining count is tested for zero before it is decremented.
     uint16_t left = R.ds_word(uint16_t(obj + o::face_count));
-    for (uint16_t k = 0; left != 0; k++, left--) {
+    for (uint16_t k = 0;; k++, left--) {
+        R.block(3);  // the count taken, decremented and tested
+        if (left == 0) break;
+        // 2k as an index, i from the order, the face's seen byte: CMP, JE
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(order + 2 * k));
         if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
-            R.block(4);  // the face's address made and pushed; the view's points pushed; PUSH CS and the call
+            // the face's address (i times 18 by MOV, MOV, IMUL, plus the list)
+            // pushed; the view's points as MOV and PUSH; PUSH CS and the call
+            R.block(9);
             R.call_far(P::Rid::scene_part_vertex, h.view_points,
                        uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i));
-            R.block(3);  // ADD SP,4; the key's store
+            R.block(4);  // ADD SP,4; 2k as an index; the key's store
             R.set_ds_word(uint16_t(keys + 2 * k), cpu_regs.AX);
         }
+        R.block(2);  // INC k; JMP back to the test
         R.poll();
     }
-    // The count's last test and its jump; both arrays' addresses and the
-    // count pushed; the far call.
-    R.block(7);
+    // Both arrays' addresses as MOV and PUSH, the count pushed; the far call.
+    R.block(6);
     R.call_far(P::Rid::mod_shell_sort, R.ds_word(uint16_t(obj + o::face_count)), keys, order);
     R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();
@@ -68,16 +73,20 @@ void scene_part_vertex() {
     using namespace scene_parts_detail;
     Here<P> R{P::Rid::scene_part_vertex};
     R.enter(0);
-    R.block(6);
+    R.block(5);  // PUSH BP; MOV BP,SP; MOV BX,[BP+8]; CMP BYTE [BX+0Bh],1; JNE
     const uint16_t points = R.arg(0), face = R.arg(1);
-    // The first vertex number, the count's test, then the points' depths.
+    // The count's test, then the points' depths: each vertex number's MOV
+    // and CBW, times 6 (MOV DX,6; IMUL DX), the points' offset added, moved
+    // into BX and the depth read.
     const int16_t first = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers)));
     const uint16_t z1_at = uint16_t(points + VEC * first + Z);
     if (R.ds_byte(uint16_t(face + o::face_vertex_count)) == 1) {
-        R.block(2);
+        R.block(7 + 3);  // the depth; SUB AX,10; POP BP; RETF
         cpu_regs.AX = uint16_t(R.ds_word(z1_at) - DISC_NEARER);
     } else {
-        R.block(6);
+        // both depths with the face's place again between them; MOV AX,CX;
+        // CWD; SUB AX,DX; SAR AX,1; POP BP; RETF
+        R.block(7 + 1 + 7 + 4 + 2);
         const int16_t second = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers + 1)));
         const uint16_t z1 = R.ds_word(z1_at);
         cpu_regs.AX = half_sum(z1, R.ds_word(uint16_t(points + VEC * second + Z)));

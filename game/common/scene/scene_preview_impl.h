@@ -53,16 +53,21 @@ void scene_set_object_params() {
     using namespace scene_preview_detail;
     Here<P> R{P::Rid::scene_set_object_params};
     R.enter(0);
-    R.block(10);
+    // PUSH BP; MOV BP,SP; a's low byte (MOV, MOV AH,0) kept; b's likewise;
+    // INC AX; MOV BX,8; CWD; IDIV BX; CMP DX,b; JNE
+    R.block(13);
     const uint16_t side = R.arg(0), a = lo(R.arg(1)), b = lo(R.arg(2));
     uint16_t c = uint16_t((a + 1) & 7);
     if (c == b) {
-        R.block(2);
+        R.block(4);  // MOV AX,DX; INC AX; CWD; IDIV BX
         c = uint16_t((c + 1) & 7);
     }
-    // The three choices become their table words first; the side is tested
-    // and the words stored after.
-    R.block(9);
+    // The three choices become their table words first (each doubled as an
+    // index and loaded); the side is tested (CMP, JE) and the words stored
+    // after, the side 1 column's JMP past the other's; POP BP; RETF.
+    R.block(8 + 2);
+    R.block(R.arg(0) != 0 ? 4 : 3);
+    R.block(2);
     const uint16_t index[3] = {a, b, c};
     uint16_t words[3];
     for (int i = 0; i < 3; i++) words[i] = R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i]));

@@ -129,9 +129,10 @@ TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     }
 }
 
-// The transforms charge each seen face's call (its pushes and CALL, ADD SP
-// and the key's store), the sort's pushes and CALL after the count's last
-// test, and ADD SP, POP BP, RETF after it.
+// The transforms charge each pass's count test (3), its order and seen
+// tests (6), a seen face's call (its address, pushes and CALL: 9; ADD SP and
+// the key's store: 4) and its step (2); the sort's pushes and CALL (6) after
+// the count's last test, and ADD SP, POP BP, RETF after it.
 TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
     using P = TypeParam;
     using Steps = std::vector<uint64_t>;
@@ -141,9 +142,9 @@ TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
         uint8_t seen;
         Steps steps;
     } cases[] = {
-        {0, 0, {4 + 7, 3}},
-        {1, 1, {4 + 6 + 4, 3 + 7, 3}},
-        {1, 0, {4 + 6 + 7, 3}},
+        {0, 0, {4 + 3 + 6, 3}},
+        {1, 1, {4 + 3 + 6 + 9, 4 + 2 + 3 + 6, 3}},
+        {1, 0, {4 + 3 + 6 + 2 + 3 + 6, 3}},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -330,6 +331,20 @@ TYPED_TEST(SceneParts, StretchesChargeTheirPushesCallsAndAddSp) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << detail;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << detail;
         EXPECT_FALSE(d.log.lines.empty()) << detail;
+    }
+}
+
+// The depth key's charge: the frame and the count's test (5), a disc's one
+// depth and its exit (10), a polygon's two depths, their halved sum and the
+// exit (21).
+TYPED_TEST(SceneParts, TheDepthKeyChargesEachShape) {
+    using P = TypeParam;
+    for (int n : {1, 2, 3}) {
+        GameMachine<P> m;
+        put_face(m, 0, std::vector<uint8_t>(size_t(n), uint8_t(0)));
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_part_vertex, {PTS, FACES}).returned);
+        EXPECT_EQ(cpu_cycles - c0, n == 1 ? 5u + 10 : 5u + 21) << n;
     }
 }
 

@@ -133,4 +133,28 @@ TYPED_TEST(ScenePreview, ParameterWordsAreAllReadBeforeTheStores) {
     }
 }
 
+// The parameters' charge by way: the frame, the two low bytes and the
+// division for c with its test (13), the second division where c meets b
+// (4), the three look-ups and the side's test (10), the stores (3, and the
+// JMP past the other column for side 1) and POP BP; RETF.
+TYPED_TEST(ScenePreview, TheParametersChargeTheirDivisionsAndStoresByWay) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t side, a, b;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {0, 2, 5, 13 + 10 + 3 + 2},
+        {1, 2, 5, 13 + 10 + 4 + 2},
+        {0, 2, 3, 13 + 4 + 10 + 3 + 2},
+        {1, 7, 0, 13 + 4 + 10 + 4 + 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::scene_set_object_params, {c.side, c.a, c.b}).returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles) << c.side << " " << c.a << " " << c.b;
+    }
+}
+
 }  // namespace
