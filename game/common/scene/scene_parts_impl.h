@@ -115,7 +115,7 @@ void scene_draw_object_parts() {
     using namespace scene_parts_detail;
     Here<P> R{P::Rid::scene_draw_object_parts};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP WORD [detail],0; JNE
     const uint16_t detail = R.ds_word(P::ds::head_detail);
     if (detail == 0) {
         R.block(2);  // POP BP; RETF
@@ -123,20 +123,31 @@ void scene_draw_object_parts() {
     }
     const uint16_t who = R.arg(0), size = R.arg(1), colour = R.arg(3);
     const Head h = head<P>(who != 0);
-    R.block(8);
+    // The side's set (CMP, JE, MOV, JMP or MOV), then each coordinate of the
+    // centre: MOV, ADD, CWD, SUB AX,DX, SAR AX,1 and its store.
+    R.block((who != 0 ? 4 : 3) + 12);
     const uint16_t p13 = uint16_t(h.screen_points + SCREEN * 13), p22 = uint16_t(h.screen_points + SCREEN * 22);
     const uint16_t mx = half_sum(R.ds_word(p22), R.ds_word(p13));
     const uint16_t my = half_sum(R.ds_word(uint16_t(p22 + 2)), R.ds_word(uint16_t(p13 + 2)));
+    R.block(2);  // CMP AX,1; JNE
     if (detail == DISC) {
         R.block(5);  // the four words pushed; CALL
         R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
         R.block(4);  // ADD SP,8; JMP; POP BP; RETF
         return R.leave_ret_far();
     }
+    R.block(2);  // CMP AX,2; JNE
     if (detail == BAND) {
-        R.block(5);
+        R.block(3);  // MOV AX,[BP+10]; CMP WORD [figure detail],2; JNE
         uint16_t w = R.arg(2);
-        if (R.ds_word(P::ds::draw3d_body_detail) == THIN_DETAIL && int16_t(w) > THIN_BAND) w = uint16_t(THIN_BAND);
+        if (R.ds_word(P::ds::draw3d_body_detail) == THIN_DETAIL) {
+            R.block(2);  // CMP AX,2; JLE
+            if (int16_t(w) > THIN_BAND) {
+                R.block(1);  // MOV AX,2
+                w = uint16_t(THIN_BAND);
+            }
+        }
+        R.block(3);  // the width kept; CMP WORD [level],0; JE
         if (R.ds_word(P::ds::detail_level) != 0) {
             const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
             R.block(7);  // the six words pushed; CALL
@@ -153,18 +164,22 @@ void scene_draw_object_parts() {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    R.block(1);  // CALL
+    R.block(2);  // PUSH CS; CALL
     R.call_far(who == 0 ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
+    R.block(8);  // the box's four MOVs, j := 0; JMP to the test and its first CMP and JL
     // The screen box of the vertices needed from this view.
     const uint16_t obj = h.object;
     int16_t x0 = BOX_LOW, y0 = BOX_LOW, x1 = BOX_HIGH, y1 = BOX_HIGH;
     const int16_t vertices = int16_t(R.ds_word(uint16_t(obj + o::vertex_count)));
     for (int16_t j = 0; j < vertices; j++) {
-        R.block(4);
+        R.block(5);  // the needed byte's CMP and JE; INC, CMP, JL
         if (R.ds_byte(uint16_t(obj + o::vertex_needed + j)) != 0) {
-            R.block(10);
+            // 4j as an index, both words loaded, four CMPs and their jumps,
+            // and a MOV for each bound that moves
             const uint16_t p = uint16_t(h.head_screen_points + SCREEN * j);
             const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
+            const int moved = (x < x0) + (x > x1) + (y < y0) + (y > y1);
+            R.block(4 + 2 + 8 + uint32_t(moved));
             if (x < x0) x0 = x;
             if (x > x1) x1 = x;
             if (y < y0) y0 = y;
@@ -174,7 +189,7 @@ void scene_draw_object_parts() {
     }
     R.block(6);  // the five words pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), x0, y0, x1, y1);
-    R.block(1);  // ADD SP,10
+    R.block(1 + 4);  // ADD SP,10; k := 0; JMP to the test and its first CMP and JL
     const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
     for (int16_t k = 0; k < faces; k++) {
         R.block(6);

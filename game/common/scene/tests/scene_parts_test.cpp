@@ -348,4 +348,40 @@ TYPED_TEST(SceneParts, TheDepthKeyChargesEachShape) {
     }
 }
 
+// The head's drawing charged by detail, the callees stood in for: the entry's
+// test (4), the side's set and the centre (15 for side 0), each detail's
+// CMP and JNE on the way to its own, the band's width clamped at the thin
+// figure detail, the transform's PUSH CS and CALL, the box's set-up and its
+// one needed vertex moving all four bounds, the faces' loop with none.
+TYPED_TEST(SceneParts, TheHeadChargesEachDetailsWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Steps = std::vector<uint64_t>;
+    const Steps want[5] = {
+        {4 + 2},
+        {4 + 15 + 2 + 5, 4},
+        {4 + 15 + 2 + 2 + 3 + 2 + 1 + 3 + 7, 1 + 5, 4},
+        {4 + 15 + 2 + 2 + 2 + 2, 8 + (5 + 14 + 4) + 6, 5 + 3},
+        {4 + 15 + 2 + 2 + 2 + 2},
+    };
+    for (uint16_t detail : {0, 1, 2, 3, 4}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_detail, detail);
+        m.set_ds_word(P::ds::detail_level, 1);
+        m.set_ds_word(P::ds::draw3d_body_detail, 2);
+        m.set_ds_word(P::ds::player_head_object, 1);
+        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x542), {1});
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::draw3d_point_quad, Rid::mod_draw_rotated_quad, Rid::scene_part_transform_a,
+                       Rid::surf_dirty_add_rect, Rid::gfx_draw_point_shapes})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {uint16_t(0), uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+        at.push_back(cpu_cycles);
+        Steps steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, want[detail]) << "detail " << detail;
+    }
+}
+
 }  // namespace
