@@ -142,29 +142,33 @@ void draw3d_set_view_params() {
         return R.leave_ret_far();
     }
     if (mode == 1) {
-        R.block(4);
+        R.block(2);  // CMP WORD [view_from_player],0; JE
         constexpr bool spare = draw3d_frame_detail::has_spare_pair<P>();
         auto set = [&R](uint16_t at, uint16_t v) { R.set_ds_word(at, v); };
         const uint16_t leg0 = P::ds::draw3d_leg0_object, leg1 = P::ds::draw3d_leg1_object;
         const uint16_t attached = P::ds::draw3d_attached_object;
         // Leg 0's word before leg 1's in every case; in an eye view the
         // viewing boxer's legs, then the other boxer's.
+        // Each way's stores as MOV WORD [..],n; the eye views' JMP past the rest.
         if (R.ds_word(P::ds::view_from_player) != 0) {
-            R.block(4);
+            R.block(spare ? 7 : 6);
             set(leg0, 2), set(leg1, 1), set(uint16_t(leg0 + 2), 6), set(uint16_t(leg1 + 2), 5);
             set(uint16_t(attached + 2), 8);
             if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + 2), 7);
-        } else if (R.ds_word(P::ds::view_from_opponent) != 0) {
-            R.block(4);
-            set(uint16_t(leg0 + 2), 6), set(uint16_t(leg1 + 2), 5), set(leg0, 2), set(leg1, 1);
-            set(attached, 4);
-            if constexpr (spare) set(P::ds::draw3d_spare_object, 3);
         } else {
-            R.block(spare ? 8 : 6);
-            for (uint16_t side : {uint16_t(0), uint16_t(2)}) {  // the player's words 3, then the opponent's 7
-                const uint16_t v = side == 0 ? 3 : 7;
-                set(uint16_t(leg0 + side), v), set(uint16_t(leg1 + side), v), set(uint16_t(attached + side), v);
-                if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + side), v);
+            R.block(2);  // CMP WORD [view_from_opponent],0; JE
+            if (R.ds_word(P::ds::view_from_opponent) != 0) {
+                R.block(spare ? 7 : 6);
+                set(uint16_t(leg0 + 2), 6), set(uint16_t(leg1 + 2), 5), set(leg0, 2), set(leg1, 1);
+                set(attached, 4);
+                if constexpr (spare) set(P::ds::draw3d_spare_object, 3);
+            } else {
+                R.block(spare ? 8 : 6);
+                for (uint16_t side : {uint16_t(0), uint16_t(2)}) {  // the player's words 3, then the opponent's 7
+                    const uint16_t v = side == 0 ? 3 : 7;
+                    set(uint16_t(leg0 + side), v), set(uint16_t(leg1 + side), v), set(uint16_t(attached + side), v);
+                    if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + side), v);
+                }
             }
         }
         R.block(3);  // MOV AX,10; PUSH AX; CALL

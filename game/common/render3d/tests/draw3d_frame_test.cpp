@@ -959,4 +959,27 @@ TYPED_TEST(CameraKeys, FlightKeepsItsStateInItsFrame) {
     EXPECT_EQ(capture.count(), 1u);
 }
 
+// The fight view's numbers charged by way: the mode's tests, each eye-view
+// flag's CMP and JE on the way to its own, the way's stores (and an eye
+// view's JMP past the rest), the list's call and the common end.
+TYPED_TEST(ScreenLayouts, TheFightViewsNumbersChargeEachEyeViewsTests) {
+    using P = TypeParam;
+    constexpr bool spare = requires { P::ds::draw3d_spare_object; };
+    const uint64_t eye = spare ? 7 : 6, none = spare ? 8 : 6, tail = 3 + 1 + 3 + 2 + 2;
+    struct Case {
+        uint16_t from_player, from_opponent;
+        uint64_t cycles;
+    };
+    const Case cases[] = {{1, 0, 6 + 2 + eye + tail}, {0, 1, 6 + 2 + 2 + eye + tail}, {0, 0, 6 + 2 + 2 + none + tail}};
+    for (const Case& c : cases) {
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
+        s.m.set_ds_word(P::ds::view_from_player, c.from_player);
+        s.m.set_ds_word(P::ds::view_from_opponent, c.from_opponent);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(s.m.call(P::Rid::draw3d_set_view_params).returned);
+        EXPECT_EQ(cpu_cycles - c0, c.cycles) << c.from_player << c.from_opponent;
+    }
+}
+
 }  // namespace
