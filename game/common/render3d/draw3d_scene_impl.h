@@ -215,11 +215,14 @@ void draw3d_figures() {
     R.block(4);
     uint16_t count = R.ds_word(P::ds::draw3d_item_count), p = R.ds_word(P::ds::draw3d_item_list);
     auto w = [&R](uint16_t at) { return R.ds_word(at); };
-    while (count-- != 0) {
-        R.block(6);
+    for (;;) {
+        R.block(4);  // the count taken, decremented and tested for zero
+        if (count-- == 0) break;
+        R.block(4);  // the code's load and the list's step; CMP 11; JA
         const uint16_t code = w(p);
         p = uint16_t(p + 2);
         if (code <= 11) {
+            R.block(2);  // SHL BX,1; JMP CS:[BX+table]
             const bool opp = code >= 6;
             const uint16_t limb = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
             const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
@@ -310,7 +313,7 @@ void draw3d_compose_scene() {
     const uint16_t text = R.local_addr(-20);
     auto w = [&R](uint16_t at) { return R.ds_word(at); };
     auto sprite = [&](int i) { return R.ds_far(uint16_t(P::ds::scene_sprites + 4 * i)); };
-    R.block(3);
+    R.block(3 + 3);  // PUSH BP; MOV BP,SP; SUB SP,26; CMP, JE, CALL
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::fight_tick);
     R.block(3);
     if (w(P::ds::auto_detail) != 0) R.call_far(P::Rid::scene_update_all);
@@ -349,7 +352,9 @@ void draw3d_compose_scene() {
     }
     R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::draw3d_overlay_objects);
-    R.block(8);
+    // CMP [hold],0; JNE; CMP [active],0; JE; CMP [phase],9; JE; MOV AX,[count];
+    // CMP AX,1; JLE
+    R.block(9);
     int16_t n = 0;
     if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 &&
         (n = int16_t(w(P::ds::count))) > 1) {

@@ -511,4 +511,50 @@ TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
     }
 }
 
+// The figures' items charged by way: each pass's count test (4), the code's
+// load and range test (4), a kept code's jump through the table (2), the
+// body's object and call; the count's last test and the way out after the
+// last. The frame's first stretch takes its frame (SUB SP,26) with the
+// first test and CALL; the count's four tests precede the picture's place.
+TYPED_TEST(ComposeScene, FiguresAndFrameChargeTheirTestsAndFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    {
+        GameMachine<P> m;
+        const uint16_t ITEMS = 0x9900;  // the test's own place
+        m.set_ds_word(ITEMS, 40);
+        m.set_ds_word(ITEMS + 2, 0);
+        m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+        m.set_ds_word(P::ds::draw3d_item_count, 2);
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::draw3d_sort_draw_list, Rid::draw3d_figure}) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_figures).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), 4u);
+        EXPECT_EQ(at[1] - at[0], 6u);
+        EXPECT_EQ(at[2] - at[1], 4u + (4 + 4) + (4 + 4 + 2 + 2 + 10)) << "a skipped code, then the body";
+        EXPECT_EQ(at[3] - at[2], 2u + 4 + 4) << "ADD SP and JMP, the count's last test, the way out";
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxers_in_scene, 1);
+        m.set_ds_word(P::ds::countdown_active, 1);
+        m.set_ds_word(P::ds::count, 2);
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::fight_tick, Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects,
+                       Rid::draw3d_figures, Rid::draw3d_overlay_objects, Rid::surf_dirty_add_bitmap_at,
+                       Rid::gfx_draw_rle_bitmap_at, Rid::game_play_sound})
+            m.fake(id).action = [&at, id] { at.push_back({id, cpu_cycles}); };
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::draw3d_compose_scene).returned);
+        ASSERT_GE(at.size(), 7u);
+        EXPECT_EQ(at[0].first, Rid::fight_tick);
+        EXPECT_EQ(at[0].second - c0, 6u);
+        EXPECT_EQ(at[5].first, Rid::draw3d_overlay_objects);
+        EXPECT_EQ(at[6].first, Rid::surf_dirty_add_bitmap_at);
+        EXPECT_EQ(at[6].second - at[5].second, 9u + 2 + 6 + 7);
+    }
+}
+
 }  // namespace
