@@ -38,12 +38,15 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     if (b < 0 || R.ds_word(turn_at) != 0) return;
     R.block(6);  // MOV, NEG, PUSH; the heading's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
-    R.block(4);  // ADD SP,4; the sector's sign test and NEG
+    R.block(4);  // ADD SP,4; the sector kept; OR AX,AX; JGE
     const int16_t s = s16(cpu_regs.AX);
     const bool neg = s < 0;
+    if (neg) R.block(2);  // the sign noted; NEG
     const int16_t a = neg ? int16_t(-s) : s;
     for (int i = 0; i < 6; i++) {
-        R.block(6);
+        // the table word's load, the sign's test and jump (with its NEG), the
+        // bias word's store, both places' steps; INC, CMP, JL
+        R.block(8 + (neg ? 1 : 0));
         uint16_t v = R.ds_word(uint16_t(P::ds::draw3d_item_depths + 6 * i + 2 * a));
         if (neg) v = uint16_t(0u - v);
         R.set_ds_word(uint16_t(depth + 2 * (b + i)), v);
@@ -124,19 +127,24 @@ void draw3d_sort_draw_list() {
     R.enter(36);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
-    R.block(5);
-    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::head_detail) == 0) {
+    R.block(5 + 2);  // PUSH BP; MOV BP,SP; SUB SP,36; PUSH SI; PUSH DI; the body detail's CMP and JNE
+    const bool no_body = R.ds_word(P::ds::draw3d_body_detail) == 0;
+    if (no_body) R.block(2);  // the head detail's CMP and JNE
+    if (no_body && R.ds_word(P::ds::head_detail) == 0) {
         R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
         R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }
+    R.block(12);  // twelve MOV WORD [BP-n],0
     for (int i = 0; i < 12; i++) R.set_ds_word(uint16_t(depth + 2 * i), 0);
-    R.block(8);
     boxer_depths(R, depth, P::ds::draw3d_player_item_base, P::ds::player_turn, P::ds::player_view_heading);
     boxer_depths(R, depth, P::ds::draw3d_opponent_item_base, P::ds::opponent_turn, P::ds::opponent_view_heading);
     const uint16_t count = R.ds_word(P::ds::draw3d_item_count), list = R.ds_word(P::ds::draw3d_item_list);
     for (uint16_t k = 0; s16(k) < s16(count); k++) {
-        R.block(10);
+        // 2k as an index, the kind from the list, doubled; the bias word's
+        // pointer and the word; the kind's depth added; the key's store;
+        // INC, CMP, JL
+        R.block(12);
         const uint16_t c = R.ds_word(uint16_t(list + 2 * k));
         const uint16_t bias = R.ds_word(R.ds_word(uint16_t(P::ds::draw3d_item_bias + 2 * c)));
         R.set_ds_word(uint16_t(P::ds::draw3d_draw_keys + 2 * k), uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias));

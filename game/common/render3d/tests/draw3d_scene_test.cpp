@@ -275,6 +275,50 @@ TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 6);
 }
 
+// The draw list's stretches: the frame with the detail tests, the twelve
+// zero stores and the player's tests before the first sector's call; each
+// boxer's six depths (a negative sector's note and NEG, and its NEG in each
+// pass); each item's key (12); the figures' tests and the way out. Both
+// details 0: the second test and the way out only.
+TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, 0);
+        m.set_ds_word(P::ds::head_detail, 0);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+        EXPECT_EQ(cpu_cycles - c0, 7u + 2 + 5);
+    }
+    GameMachine<P> m;
+    const uint16_t ITEMS = 0x9900;  // the test's own place
+    m.set_ds_word(ITEMS, 0);
+    m.set_ds_word(ITEMS + 2, 6);
+    m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+    m.set_ds_word(P::ds::draw3d_item_count, 2);
+    m.set_ds_word(P::ds::draw3d_body_detail, 3);
+    m.set_ds_word(P::ds::draw3d_player_item_base, 0);
+    m.set_ds_word(P::ds::draw3d_opponent_item_base, 6);
+    m.set_ds_word(P::ds::player_turn, 0);
+    m.set_ds_word(P::ds::opponent_turn, 0);
+    m.set_ds_word(P::ds::player_figure_off, 1);
+    m.set_ds_word(P::ds::opponent_figure_off, 1);
+    std::vector<uint64_t> at;
+    Fake& sector = m.fake(Rid::draw3d_facing_sector);
+    sector.action = [&at, &sector] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = sector.count() == 1 ? 0xFFFF : 1;
+    };
+    m.fake(Rid::mod_shell_sort).action = [&at] { at.push_back(cpu_cycles); };
+    at.push_back(cpu_cycles);
+    ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> d;
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(d, (std::vector<uint64_t>{7 + 12 + 5 + 6, 4 + 2 + 6 * 9 + 5 + 6, 4 + 6 * 8 + 2 * 12 + 5, 4 + 3 + 5}));
+}
+
 }  // namespace
 
 namespace JABWELL_TEST_ID {
