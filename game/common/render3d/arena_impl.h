@@ -15,8 +15,8 @@ namespace arena_detail {
 inline uint16_t mul(int a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
 
 template <class P>
-void set_vec(Here<P>& R, uint16_t at, uint16_t x, uint16_t y, uint16_t z) {
-    R.block(3);
+void set_vec(Here<P>& R, uint16_t at, uint16_t x, uint16_t y, uint16_t z, uint32_t steps = 3) {
+    R.block(steps);
     R.set_ds_word(at, x);
     R.set_ds_word(uint16_t(at + 2), y);
     R.set_ds_word(uint16_t(at + 4), z);
@@ -71,14 +71,20 @@ void arena_prepare_sides() {
     const uint16_t pts = R.local_addr(-18), views = R.local_addr(-36), scr = R.local_addr(-40), keys = R.local_addr(-48);
     const uint16_t pf = pts, pk = uint16_t(pts + 6), pe = uint16_t(pts + 12);
     const uint16_t vf = views, vk = uint16_t(views + 6), ve = uint16_t(views + 12);
+    // Each point: its two products as MOV AX,k; IMUL WORD [BX+side]; the
+    // store (3 each), the constant height's store.
+    constexpr uint32_t POINT = 3 + 1 + 3;
+    R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,48; i := 0
     for (uint16_t i = 0; i < 4; i++) {
+        R.block(2);  // MOV BX,i; SHL BX,1
         const uint16_t x = side_x(R, i), z = side_z(R, i);
-        set_vec(R, pf, mul(1500, x), uint16_t(-600), mul(1500, z));
-        set_vec(R, pk, mul(6500, x), 600, mul(6500, z));
+        set_vec(R, pf, mul(1500, x), uint16_t(-600), mul(1500, z), POINT);
+        set_vec(R, pk, mul(6500, x), 600, mul(6500, z), POINT);
+        R.block(2);  // CMP WORD [BX+side_x],0; JE
         if (x != 0)
-            set_vec(R, pe, mul(1500, x), uint16_t(-600), mul(1000, x));
+            set_vec(R, pe, mul(1500, x), uint16_t(-600), mul(1000, x), POINT + 1);  // and its JMP past the other
         else
-            set_vec(R, pe, mul(-1000, z), uint16_t(-600), mul(1500, z));
+            set_vec(R, pe, mul(-1000, z), uint16_t(-600), mul(1500, z), POINT);
         transform(R, pf, vf, scr);
         transform(R, pk, vk, scr);
         transform(R, pe, ve, scr);
@@ -450,14 +456,21 @@ void arena_render_background() {
     R.set_ds_word(P::ds::draw3d_dirty_object, 0x0B14);
     R.set_ds_word(P::ds::draw3d_trunk_style, 3);
     R.set_ds_word(P::ds::draw3d_body_detail, 3);
-    R.block(8);
     const int16_t a = int16_t(R.ds_word(P::ds::player_health)), b = int16_t(R.ds_word(P::ds::opponent_health));
     const int16_t m = a < b ? a : b;
+    // MOV AX,a; CMP AX,b; JL, and MOV AX,b where b is the smaller; the
+    // lowest-detail word's CMP and JE
+    R.block(3 + (a < b ? 0 : 1) + 2);
     uint16_t detail;
-    if (R.ds_word(P::ds::crowd_lowest_detail) != 0)
+    if (R.ds_word(P::ds::crowd_lowest_detail) != 0) {
+        R.block(2);  // MOV SI,2; JMP
         detail = 2;
-    else
+    } else {
+        // CMP AX,2500h; JLE, then CMP AX,1500h; JLE; each detail's MOV (and
+        // its JMP past the others)
         detail = m > 0x2500 ? 0 : m > 0x1500 ? 1 : 2;
+        R.block(detail == 0 ? 2 + 2 : detail == 1 ? 2 + 2 + 2 : 2 + 2 + 1);
+    }
     R.block(2);  // PUSH; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(P::ds::colour_background));
     R.block(3);  // POP CX; PUSH CS; CALL

@@ -688,4 +688,50 @@ TYPED_TEST(ArenaCrowd, HeadColourFollowsTheDisplayFlags) {
     }
 }
 
+// The crowd detail's charge by way, up to the clearing call: the saves and
+// stores (8), the smaller word's MOV, CMP and JL (and its MOV where b is the
+// smaller), the lowest-detail test, each threshold's CMP and JLE and the
+// detail's MOV with its JMP, then the colour's PUSH and CALL. The sides'
+// first stretch: the frame and i, the side's index, the front and back
+// points' two products and constant height each, the side's test and the
+// along point, and the first transform's LEAs and CALL; side 1 (x non-zero)
+// takes the JMP past the other along point.
+TYPED_TEST(ArenaBackground, TheDetailAndTheSidesChargeTheirSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t a, b;
+        uint16_t lowest;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {9472, 20000, 0, 8 + (3 + 2 + 6) + 2},
+        {20000, 9473, 0, 8 + (3 + 1 + 2 + 4) + 2},
+        {5376, 9000, 0, 8 + (3 + 2 + 5) + 2},
+        {30000, 30000, 1, 8 + (3 + 1 + 2 + 2) + 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::player_health, uint16_t(c.a));
+        m.set_ds_word(P::ds::opponent_health, uint16_t(c.b));
+        m.set_ds_word(P::ds::crowd_lowest_detail, c.lowest);
+        uint64_t at = 0;
+        m.fake(Rid::gfx_clear_clip_window).action = [&at] { at = cpu_cycles; };
+        for (Rid id : {Rid::arena_prepare_sides, Rid::arena_draw_scenery, Rid::arena_draw_crowd, Rid::draw3d_objects}) m.fake(id);
+        const uint64_t c0 = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned);
+        EXPECT_EQ(at - c0, c.cycles) << c.a << " " << c.b << " " << c.lowest;
+    }
+    GameMachine<P> m;
+    four_sides(m);
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::m3d_transform_about, Rid::m3d_heading_xz}) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    m.fake(Rid::mod_shell_sort);
+    const uint64_t c0 = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    ASSERT_EQ(at.size(), 16u);
+    EXPECT_EQ(at[0] - c0, 4u + 2 + 7 + 7 + 2 + 7 + 7);
+    EXPECT_EQ(at[4] - at[3], 6u + 2 + 7 + 7 + 2 + 8 + 7) << "side 1 after side 0's heading";
+}
+
 }  // namespace
