@@ -266,15 +266,25 @@ void arena_draw_crowd() {
     R.block(6);  // ADD SP,2; two stores; MOV AX,40; PUSH AX; CALL
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(40));
     const uint16_t n40_lo = cpu_regs.AX, n40_hi = cpu_regs.DX;
-    R.block(7);  // ADD SP,2; two stores; the first mode's CMP and jump, the colour's MOV
-    if (R.ds_word(P::ds::alt_buffer_mode) != 0)
+    // ADD SP,2; two stores; each mode's CMP and JE up to the one set, its
+    // colour's MOV and JMP past the rest
+    R.block(3);
+    const auto set_in = [&R](uint16_t at) {
+        R.block(2);  // CMP WORD [mode],0; JE
+        return R.ds_word(at) != 0;
+    };
+    if (set_in(P::ds::alt_buffer_mode)) {
+        R.block(2);
         R.set_local(s16(head_at), 8);
-    else if (R.ds_word(P::ds::face_patterns_on) != 0)
+    } else if (set_in(P::ds::face_patterns_on)) {
+        R.block(2);
         R.set_local(s16(head_at), 0x8888);
-    else if (R.ds_word(P::ds::alt_colour_mode) != 0)
+    } else if (set_in(P::ds::alt_colour_mode)) {
+        R.block(2);
         R.set_local(s16(head_at), 0xFFFF);
-    else
+    } else {
         R.set_local(s16(head_at), HEAD_COLOURS);
+    }
     for (uint16_t k = 0; k < 4; k++) {
         R.block(4);
         const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
@@ -284,24 +294,33 @@ void arena_draw_crowd() {
         }
         const uint16_t xs = side_x(R, s), zs = side_z(R, s);
         uint16_t r, dr, h, dh, l, dl, m, dm, dx;
-        R.block(12);
+        R.block(2 + 2);  // the side's index; the walk's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s)) == 0) {
+            R.block(8 + 1);  // eight MOV WORD [..],n; JMP
             r = 1500, dr = 500, h = uint16_t(-600), dh = 120, l = 1000, dl = 500, m = 0, dm = 1;
         } else {
+            // three products of rows (MOV AX,k; IMUL; ADD; store), m's MOV
+            // and store, and the three steps' and dm's stores
+            R.block(3 * 4 + 2 + 4);
             r = uint16_t(500 * rows + 1500), dr = uint16_t(-500), h = uint16_t(120 * rows - 600), dh = uint16_t(-120);
             l = uint16_t(500 * rows + 1000), dl = uint16_t(-500), m = rows, dm = uint16_t(-1);
         }
+        R.block(2);  // the sweep's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_sweep + 2 * s)) == 0) {
+            R.block(2);  // MOV dx,-500; JMP
             dx = uint16_t(-500);
         } else {
+            R.block(3);  // NEG L; NEG dL; MOV dx,500
             l = uint16_t(0u - l);
             dl = uint16_t(0u - dl);
             dx = 500;
         }
+        R.block(4);  // j := 0; JMP to the test; CMP j,rows; JL
         for (uint16_t j = 0; s16(j) < s16(rows); j++) {
             R.block(6);
             m = uint16_t(m + dm);
             if (s16(m) <= s16(uint16_t(first + 6))) {
+                R.block(3);  // MOV AX,m; CMP AX,first; JL
                 const bool thinned = s16(m) >= s16(first);
                 uint16_t q = 0;
                 if (thinned) {
@@ -310,7 +329,10 @@ void arena_draw_crowd() {
                     R.block(2);  // ADD SP,4; the store
                     q = cpu_regs.AX;
                 }
-                R.block(8);
+                // |L| (MOV, OR, JGE, NEG), SHL, INC, MOV BX,500; CWD; IDIV BX and
+                // the count's store; V.y's MOV and store; the side's CMP and
+                // JE, the product (MOV, IMUL, store) and the JMP past the other
+                R.block(10 + 2 + 2 + 3 + (xs != 0 ? 1 : 0));
                 const int16_t absl = s16(l) < 0 ? int16_t(-s16(l)) : s16(l);
                 const int16_t n = int16_t(int16_t(2 * absl + 1) / 500);
                 R.set_ds_word(uint16_t(seat + 2), h);
@@ -319,15 +341,18 @@ void arena_draw_crowd() {
                 else
                     R.set_ds_word(uint16_t(seat + 4), mul(s16(r), zs));
                 uint16_t x = uint16_t(l + remainder(R, rand(R), dl) - 500);
+                R.block(3 + 3);  // ADD DX,L; SUB DX,500; the store; i := 0; JMP to the test
                 for (int16_t i = 0; i < n; i++) {
-                    R.block(4);
+                    R.block(2);  // the thinned word's CMP and JE
                     bool drawn = true;
                     if (thinned) {
+                        R.block(1);  // CALL
                         R.call_far(P::Rid::ai_random);
+                        R.block(2);  // CMP q,AX; JB
                         drawn = !(q < cpu_regs.AX);
                     }
                     if (drawn) {
-                        R.block(3);
+                        R.block(5);  // MOV AX,x; the side's CMP and JE; the store; JMP
                         R.set_ds_word(xs != 0 ? uint16_t(seat + 4) : seat, x);
                         drawn = transform(R, seat, seat_view, seat_screen) != 0;
                     }
@@ -371,11 +396,14 @@ void arena_draw_crowd() {
                             R.block(6);
                             R.call_far(P::Rid::poly_fill_circle, R.ds_word(seat_screen),
                                        R.ds_word(uint16_t(seat_screen + 2)), radius, R.local(s16(head_at)));
-                            R.block(3);  // ADD SP,8; the ADD to x; JMP
+                            R.block(3 + 3);  // ADD SP,8; the ADD to x; INC i; CMP; JL
                             x = uint16_t(x + dx);
                             R.poll();
                             continue;
                         }
+                        // PUSH DS; LDS SI,model; LEA DI; PUSH SS; POP ES; MOV CX,69;
+                        // POP DS after the move of one word a repetition
+                        R.block(7);
                         for (uint16_t b = 0; b < 6 * JOINTS; b += 2) {
                             R.block(1);
                             R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));
@@ -424,12 +452,12 @@ void arena_draw_crowd() {
                                    R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2)), radius, R.local(s16(head_at)));
                         R.block(1);  // ADD SP,8
                     }
-                    R.block(2);
+                    R.block(2 + 3);  // MOV AX,dx; ADD x,AX; INC i; CMP i,n; JL
                     x = uint16_t(x + dx);
                     R.poll();
                 }
             }
-            R.block(4);
+            R.block(3 * 2 + 3);  // each step's MOV AX and ADD; INC j; CMP j,rows; JL
             r = uint16_t(r + dr);
             h = uint16_t(h + dh);
             l = uint16_t(l + dl);

@@ -734,4 +734,53 @@ TYPED_TEST(ArenaBackground, TheDetailAndTheSidesChargeTheirSteps) {
     EXPECT_EQ(at[4] - at[3], 6u + 2 + 7 + 7 + 2 + 8 + 7) << "side 1 after side 0's heading";
 }
 
+// The crowd's first stretches, the callees stood in for (rand answering 0):
+// after the second scale the head colour's tests by mode, the first side's
+// order and far-side look-up, the walk's and the sweep's set-up by way, the
+// row loop's set-up, m's step and skip test, the thinning test, the seat
+// count and the seat's place, then rand's CALL; after rand the seat start,
+// the seat loop's set-up, the thinning word's test, x's store and the
+// transform's pushes.
+TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t mode;  // 0 none, else the word set: 1 buffer, 2 patterns, 3 colour
+        uint16_t from_back, sweep;
+        uint64_t chain, walk, turn;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 6, 9, 2}, {1, 0, 0, 4, 9, 2}, {2, 0, 0, 6, 9, 2}, {3, 0, 0, 8, 9, 2}, {0, 1, 0, 6, 18, 2}, {0, 0, 1, 6, 9, 3},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s == 0 ? 1 : 0);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * k), uint16_t(k));
+        m.set_ds_word(P::ds::arena_side_from_back, c.from_back);
+        m.set_ds_word(P::ds::arena_side_sweep, c.sweep);
+        m.set_ds_word(P::ds::alt_buffer_mode, c.mode == 1);
+        m.set_ds_word(P::ds::face_patterns_on, c.mode == 2);
+        m.set_ds_word(P::ds::alt_colour_mode, c.mode == 3);
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::geo_scale_by_focal_x, Rid::rtl_rand, Rid::m3d_transform_about})
+            m.fake(id).action = [&at, id] {
+                at.push_back({id, cpu_cycles});
+                cpu_regs.AX = 0, cpu_regs.DX = 0;
+            };
+        for (Rid id : {Rid::geo_udiv32, Rid::m3d_div_q14, Rid::m3d_distance, Rid::m3d_rotate_points_y, Rid::m3d_vec_add,
+                       Rid::ai_random, Rid::draw3d_figure, Rid::draw3d_model_shape, Rid::poly_fill_circle})
+            m.fake(id);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), uint16_t(0)}).returned);
+        ASSERT_GE(at.size(), 4u);
+        ASSERT_EQ(at[2].first, Rid::rtl_rand);
+        ASSERT_EQ(at[3].first, Rid::m3d_transform_about);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.from_back << " " << c.sweep);
+        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 6) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
+        EXPECT_EQ(at[3].second - at[2].second, 3u + 6 + 2 + 5 + 7);
+    }
+}
+
 }  // namespace
