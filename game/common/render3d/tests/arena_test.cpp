@@ -783,4 +783,63 @@ TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
     }
 }
 
+// The crowd's loop ends: a seat not in front steps x and its counter (5)
+// before the next seat's test, store and transform; the row's three steps
+// and its counter (9) before the next row; a drawn spectator's joint copy
+// takes its string set-up (7) with its 69 words; a far tier's head steps x
+// and the counter (6) after its disc.
+TYPED_TEST(ArenaCrowd, TheLoopEndsChargeTheirSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t rows, first, from_back, in_front;
+    };
+    for (const Case& c : {Case{2, 3, 0, 0}, Case{1, 3, 0, 1}, Case{27, 30, 1, 1}}) {
+        SCOPED_TRACE(c.rows);
+        GameMachine<P> m;
+        four_sides(m);
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s == 0 ? 1 : 0);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * k), uint16_t(k));
+        m.set_ds_word(P::ds::arena_side_from_back, c.from_back);
+        m.set_ds_word(P::ds::arena_side_sweep, 0);
+        m.set_ds_word(P::ds::view_x, uint16_t(-32768));
+        m.set_ds_word(P::ds::view_right, 32767);
+        m.set_ds_word(P::ds::view_y, uint16_t(-32768));
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 1);
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::rtl_rand, Rid::m3d_transform_about, Rid::m3d_distance, Rid::m3d_rotate_points_y,
+                       Rid::poly_fill_circle})
+            m.fake(id).action = [&at, id, &c] {
+                at.push_back({id, cpu_cycles});
+                cpu_regs.AX = id == Rid::m3d_transform_about ? c.in_front : 0, cpu_regs.DX = 0;
+            };
+        for (Rid id : {Rid::geo_scale_by_focal_x, Rid::geo_udiv32, Rid::m3d_div_q14, Rid::m3d_vec_add,
+                       Rid::m3d_rotate_y_neg, Rid::ai_random, Rid::draw3d_figure, Rid::draw3d_model_shape})
+            m.fake(id);
+        m.budget = 50'000'000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {c.rows, uint16_t(1), c.first, uint16_t(0)}).returned);
+        auto after = [&at](Rid a, Rid b) {  // the cycles from the first a to the b after it
+            size_t i = 0;
+            while (i < at.size() && at[i].first != a) i++;
+            size_t j = i + 1;
+            while (j < at.size() && at[j].first != b) j++;
+            return j < at.size() ? at[j].second - at[i].second : 0;
+        };
+        if (c.in_front == 0) {
+            ASSERT_GE(at.size(), 6u);  // rand, four seats' transforms, the next row's rand
+            ASSERT_EQ(at[2].first, Rid::m3d_transform_about);
+            EXPECT_EQ(at[2].second - at[1].second, 1u + 5 + 2 + 5 + 7) << "the next seat";
+            ASSERT_EQ(at[4].first, Rid::m3d_transform_about);
+            ASSERT_EQ(at[5].first, Rid::rtl_rand);
+            EXPECT_EQ(at[5].second - at[4].second, 1u + 5 + 9 + 6 + 3 + 17 + 2) << "the next row";
+        } else if (c.rows == 1) {
+            EXPECT_EQ(after(Rid::m3d_distance, Rid::m3d_rotate_points_y), 4u + 2 + 7 + 69 + 8) << "the joint copy";
+        } else {
+            EXPECT_EQ(after(Rid::poly_fill_circle, Rid::m3d_transform_about), 6u + 2 + 5 + 7) << "a far head's end";
+        }
+    }
+}
+
 }  // namespace
