@@ -77,8 +77,10 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
         set(W_TOE0, player ? P::ds::size_toe_player : P::ds::size_toe_opponent, 17);
     }
     const uint16_t base_num = player ? P::ds::size_base_player : P::ds::size_base_opponent;
-    R.block(3);
-    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    // MOV AX,[detail]; then a CMP and JE for each case up to its own (2, 3, 4)
+    const uint16_t body_detail = R.ds_word(P::ds::draw3d_body_detail);
+    R.block(1 + 2 * (body_detail == 2 ? 1 : body_detail == 3 ? 2 : 3));
+    switch (body_detail) {
     case 2: {  // one width, copied to both thighs
         const uint16_t v = width(R, base_num, joints, 3);
         R.block(3);
@@ -88,6 +90,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
     case 3:
         set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
         set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);
+        R.block(2);  // the own-eye flag's CMP and JNE
         if (!own_eyes()) set(W_BASE, base_num, 3);
         break;
     case 4: {
@@ -98,6 +101,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
         set(W_19, knee, 19);
         set(W_14, knee, 14);
         set(W_18, knee, 18);
+        R.block(2);  // the own-eye flag's CMP and JNE
         if (!own_eyes()) {
             const uint16_t arm = player ? P::ds::size_arm_player : P::ds::size_arm_opponent, hand = player ? P::ds::size_hand_player : P::ds::size_hand_opponent;
             set(W_6, base_num, 6);

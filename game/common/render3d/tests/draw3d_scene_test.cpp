@@ -319,6 +319,43 @@ TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
     EXPECT_EQ(d, (std::vector<uint64_t>{7 + 12 + 5 + 6, 4 + 2 + 6 * 9 + 5 + 6, 4 + 6 * 8 + 2 * 12 + 5, 4 + 3 + 5}));
 }
 
+// The widths' charges between their calls: after the object width's store
+// (2), the toe test (3), the detail's MOV and a CMP and JE for each case up
+// to its own, then the next width's pushes (4); detail 3's and detail 4's
+// own-eye test (2) before the widths it holds back.
+TYPED_TEST(DrawList, TheWidthsChargeTheirCaseAndEyeTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t detail;
+        size_t eye_at;  // the divide after which the own-eye test comes
+        uint64_t to_case, past_eye;
+    };
+    for (const Case& c : {Case{3, 3, 2 + 3 + 5 + 4, 2 + 2 + 4}, Case{4, 7, 2 + 3 + 7 + 4, 2 + 2 + 4}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, c.detail);
+        m.set_ds_word(P::ds::head_detail, 1);
+        m.set_ds_word(P::ds::draw3d_toe_discs, 0);
+        m.set_ds_word(P::ds::player_figure_off, 0);
+        m.set_ds_word(P::ds::opponent_figure_off, 1);
+        m.set_ds_word(P::ds::view_from_player, 0);
+        m.set_ds_word(P::ds::draw3d_item_count, 0);
+        m.set_ds_word(P::ds::draw3d_player_item_base, uint16_t(-1));
+        m.set_ds_word(P::ds::draw3d_opponent_item_base, uint16_t(-1));
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::m3d_vec_length, Rid::geo_udiv32})
+            m.fake(id).action = [&at, id] {
+                at.push_back({id, cpu_cycles});
+                cpu_regs.AX = 1;
+            };
+        m.fake(Rid::mod_shell_sort);
+        ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+        ASSERT_GE(at.size(), 2 * c.eye_at + 2);
+        EXPECT_EQ(at[2].second - at[1].second, c.to_case) << c.detail;
+        EXPECT_EQ(at[2 * c.eye_at].second - at[2 * c.eye_at - 1].second, c.past_eye) << c.detail;
+    }
+}
+
 }  // namespace
 
 namespace JABWELL_TEST_ID {
