@@ -30,9 +30,11 @@ uint16_t transform(Here<P>& R, uint16_t point, uint16_t view, uint16_t screen) {
     return cpu_regs.AX;
 }
 
+// MOV AX,[zone_x]; MOV DX,24; IMUL DX; MOV BX,AX; MOV AX,[zone_z]; MOV CL,3;
+// SHL AX,CL; ADD BX,AX; ADD BX,2s (the side's index kept doubled); the word.
 template <class P>
 uint16_t far_side(Here<P>& R, uint16_t s) {
-    R.block(6);
+    R.block(10);
     return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * R.ds_word(P::ds::cam_zone_x) +
                               8 * R.ds_word(P::ds::cam_zone_z) + 2 * s));
 }

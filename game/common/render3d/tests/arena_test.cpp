@@ -736,7 +736,7 @@ TYPED_TEST(ArenaBackground, TheDetailAndTheSidesChargeTheirSteps) {
 
 // The crowd's first stretches, the callees stood in for (rand answering 0):
 // after the second scale the head colour's tests by mode, the first side's
-// order and far-side look-up, the walk's and the sweep's set-up by way, the
+// order and far-side look-up (the zone's 24 x and 8 x products: 10), the walk's and the sweep's set-up by way, the
 // row loop's set-up, m's step and skip test, the thinning test, the seat
 // count and the seat's place, then rand's CALL; after rand the seat start,
 // the seat loop's set-up, the thinning word's test, x's store and the
@@ -778,7 +778,7 @@ TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
         ASSERT_EQ(at[2].first, Rid::rtl_rand);
         ASSERT_EQ(at[3].first, Rid::m3d_transform_about);
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.from_back << " " << c.sweep);
-        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 6) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
+        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 10) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
         EXPECT_EQ(at[3].second - at[2].second, 3u + 6 + 2 + 5 + 7);
     }
 }
