@@ -367,9 +367,10 @@ void arena_draw_crowd() {
                     if (drawn) {
                         const uint16_t v = uint16_t(remainder(R, rand(R), 3) + detail);
                         const Far model = R.ds_far(model_slot<P>(v));
-                        // The detail's ADD, the model's index and far pointer; LEA, PUSH; the
-                        // camera as MOV and PUSH; CALL.
-                        R.block(10);
+                        // The detail's ADD, the model's index (MOV BX,DX; two SHLs) and its
+                        // far pointer's two loads and stores; LEA, PUSH; the camera as MOV
+                        // and PUSH; CALL.
+                        R.block(1 + 3 + 4 + 5);
                         R.call_far(P::Rid::m3d_distance, P::ds::camera_position, seat);
                         const uint16_t d = cpu_regs.AX;
                         R.block(4);  // ADD SP,4; the store; the remap's CMP and jump

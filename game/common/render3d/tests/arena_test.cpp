@@ -786,7 +786,8 @@ TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
 // The crowd's loop ends: a seat not in front steps x and its counter (5)
 // before the next seat's test, store and transform; the row's three steps
 // and its counter (9) before the next row; a drawn spectator's joint copy
-// takes its string set-up (7) with its 69 words; a far tier's head steps x
+// takes its string set-up (7) with its 69 words, after its model's pick
+// (the index and far pointer: 13 with the distance's pushes); a far tier's head steps x
 // and the counter (6) after its disc.
 TYPED_TEST(ArenaCrowd, TheLoopEndsChargeTheirSteps) {
     using P = TypeParam;
@@ -836,6 +837,9 @@ TYPED_TEST(ArenaCrowd, TheLoopEndsChargeTheirSteps) {
             EXPECT_EQ(at[5].second - at[4].second, 1u + 5 + 9 + 6 + 3 + 17 + 2) << "the next row";
         } else if (c.rows == 1) {
             EXPECT_EQ(after(Rid::m3d_distance, Rid::m3d_rotate_points_y), 4u + 2 + 7 + 69 + 8) << "the joint copy";
+            // ADD SP,6; the bounds (8); rand's CALL and remainder; the model's
+            // pick and the distance's pushes
+            EXPECT_EQ(after(Rid::m3d_transform_about, Rid::m3d_distance), 1u + 8 + 2 + 3 + 13) << "the model";
         } else {
             EXPECT_EQ(after(Rid::poly_fill_circle, Rid::m3d_transform_about), 6u + 2 + 5 + 7) << "a far head's end";
         }
