@@ -31,8 +31,10 @@ void effect_pairs(const DrvHere<D>& R, int first) {
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
         // A pair's run starts where the pair before it ends, past its call:
-        // at that call's return point.
-        R.block(4, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
+        // at that call's return point. MOV DL from the channel record; the
+        // test of DX; the jump past the pair (the 15 bytes from 00B7h to
+        // 00C6h hold these three and the code's load and CALL).
+        R.block(3, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00u) | R.byte_at(cpu_regs.DS, uint16_t(s + channel::effect_values[i])));
         if (cpu_regs.DX == 0) continue;
         R.block(2);
@@ -62,10 +64,11 @@ void set_level(const DrvHere<D>& R, uint16_t c, uint8_t x) {
     R.call_near(Ip{R.entry}, D::Rid::fm_set_level);
 }
 
-// CL = code, DX = value, AX = c: fm_effect.
+// CL = code, DX = value, AX = c: fm_effect, in a run of `instructions`
+// (the code's and the value's loads and the CALL where the rest is set).
 template <class D>
-void effect(const DrvHere<D>& R, uint8_t code, uint16_t value, uint16_t c) {
-    R.block(3);
+void effect(const DrvHere<D>& R, uint8_t code, uint16_t value, uint16_t c, uint32_t instructions = 3) {
+    R.block(instructions);
     cpu_regs.CX = code;
     cpu_regs.DX = value;
     cpu_regs.AX = c;
@@ -109,7 +112,11 @@ uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, u
     cpu_regs.CX = p;
     cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
     R.call_near(at, D::Rid::fm_pitch_word);
-    R.block(6, at);
+    // Upwards d = t - p, the product and the shift count up to the loop's
+    // head: the 33 bytes from 03C7h to 03E8h hold the arguments' run, the
+    // direction's, these three and one turn of the shifts (SAR; RCR; LOOP).
+    // Downwards d = p - t (two), b negated, the product and the count.
+    R.block(up ? 3 : 6, at);
     uint16_t t = cpu_regs.AX;
     int16_t d = int16_t(up ? uint16_t(t - p) : uint16_t(p - t));
     int16_t m = int16_t(up ? b : uint16_t(-b));
@@ -117,13 +124,17 @@ uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, u
     cpu_regs.AX = uint16_t(product);
     cpu_regs.DX = uint16_t(product >> 16);
     shift_product(R, at);
-    R.block(3, up ? up_end : at);
+    // Bits 8-23 of the product into AX (two) and added to p; downwards the
+    // word taken from p and the difference moved back into AX.
+    R.block(up ? 3 : 4, up ? up_end : at);
     return bend_finish(up);
 }
 
+// Voice update's bend: p into CX, the key and the range into AL and AH, the
+// channel record's pointer, the test of its bend and the jump past the bend.
 template <class D>
 uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at) {
-    R.block(3, at);
+    R.block(6, at);
     return bend_from_test(R, p, k, r, b, at, at);
 }
 
@@ -146,10 +157,14 @@ void voice_update_from_p(const DrvHere<D>& R) {
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
     uint8_t st = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state));
     write_reg(R, uint8_t(0xA0 + c), low(p));
-    write_reg(R, uint8_t(0xB0 + c), uint8_t(uint8_t((2 - st) << 5) | (p >> 8)));
+    // The key-on bit: MOV AL,2; SUB AL,[DI+1]; MOV CL,5; SHL AL,CL; p's high
+    // byte ORed in; the register stepped to B0h + c; CALL.
+    write_reg(R, uint8_t(0xB0 + c), uint8_t(uint8_t((2 - st) << 5) | (p >> 8)), 7);
     cpu_regs.ES = es;
     cpu_regs.BX = bx;
-    effect(R, ib(instrument::code_key), R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key_offset)), c);
+    // CX and DX cleared and AX = c (four) before the first effect's code and
+    // value loads and CALL.
+    effect(R, ib(instrument::code_key), R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key_offset)), c, 7);
     effect(R, ib(instrument::code_b), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)), c);
     effect(R, ib(instrument::code_a), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)), c);
     R.block(3);
@@ -434,7 +449,12 @@ void drv_slot_voice_update() {
     R.push(cpu_regs.DI);
     uint16_t v = R.arg(0);
     cpu_regs.DI = R.arg(1);
-    if (drv_sample_voice(R, v) || R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0) {
+    bool idle = drv_sample_voice(R, v);
+    if (!idle) {
+        R.block(2);  // CMP byte [DI+1],0; JE to the exit
+        idle = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0;
+    }
+    if (idle) {
         R.block(3);
         cpu_regs.DI = R.pop();
         R.leave();

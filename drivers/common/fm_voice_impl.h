@@ -86,10 +86,12 @@ uint8_t car_of(const DrvHere<D>& R, uint16_t c) {
     return R.cs_byte(uint16_t(D::cs::op_offset_table + 2 * c + 1));
 }
 
-// MOV AX,reg:value; CALL opl_write.
+// A register write's run up to its CALL of opl_write: `instructions` of
+// them, the CALL included (three where only the value's load and the
+// register's load or its step come before it).
 template <class D>
-void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value) {
-    R.block(3);
+void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint32_t instructions = 3) {
+    R.block(instructions);
     cpu_regs.AX = uint16_t(reg << 8 | value);
     R.call_near(Ip{R.entry}, D::Rid::opl_write);
 }
@@ -115,31 +117,45 @@ void note_on_leave(const DrvHere<D>& R) {
 }
 
 // The FM path of note on from the storing of the pitch word (AX = p0, DI =
-// the voice record, ES:BX = the instrument), or, with `from_table` false,
-// from the key-255 path with the pitch word already in the record.
+// the voice record, ES:BX = the instrument), or, with `from_pitch` false,
+// from the key-255 test's jump with the pitch word already in the record.
+// Both ways meet past the stores, a jump target: the runs from there on,
+// whose places the texts do not give, stand at the routine's start.
 template <class D>
 void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     using Rid = typename D::Rid;
     uint16_t c = uint16_t(R.arg(0) - 1);
-    uint16_t p;
     if (from_pitch) {
+        // MOV [DI+4],AX; the fine tune's load, CBW, ADD AX,[DI+4];
+        // MOV [DI+6],AX.
         R.block(5, Ip{D::code(0x014E)});  // the return point of the fm_pitch_word call
         R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.AX);
         int8_t tune = int8_t(R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::fine_tune)));
-        p = uint16_t(kit_add16(cpu_regs.AX, uint16_t(int16_t(tune))));
-        R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), p);
-    } else {
-        R.block(2);
-        p = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch));
+        cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, uint16_t(int16_t(tune))));
+        R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), cpu_regs.AX);
     }
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
-    write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);  // silence before the key-on
+    // Silence before the key-on: the operator table's index from the voice
+    // number (two) before the first write's MOV, ADD of the offset, CALL.
+    write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F, 5);
     write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
-    write_reg(R, uint8_t(0xA0 + c), low(p));
-    write_reg(R, uint8_t(0xB0 + c), uint8_t((p >> 8) | 0x20));
-    R.block(6);
+    // p from the record into AX, the register from the voice number (MOV,
+    // ADD), CALL; then p's high byte, OR 20h, the register stepped to B0h + c,
+    // CALL.
+    uint16_t p = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch));
+    write_reg(R, uint8_t(0xA0 + c), low(p), 4);
+    write_reg(R, uint8_t(0xB0 + c), uint8_t((p >> 8) | 0x20), 4);
+    // The velocity: 127 loaded, the instrument's +21 tested, the jump over
+    // the argument's load.
+    R.block(3);
     uint8_t velocity = 127;
-    if (R.byte_at(es, uint16_t(bx + instrument::use_velocity)) != 0) velocity = low(R.arg(4));
+    if (R.byte_at(es, uint16_t(bx + instrument::use_velocity)) != 0) {
+        R.block(1);
+        velocity = low(R.arg(4));
+    }
+    // Stored by the channel's index (two), the channel's volume through its
+    // record (two), AX = c (two), CALL fm_set_level.
+    R.block(7);
     R.set_cs_byte(uint16_t(D::cs::note_velocity + c), velocity);
     uint8_t volume = R.byte_at(cpu_regs.DS, uint16_t(R.arg(2) + channel::volume));
     cpu_regs.AX = c;
@@ -242,37 +258,55 @@ void drv_slot_note_on() {
     using namespace fm_voice_detail;
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::drv_slot_note_on};
-    R.block(6);
+    // The 17 bytes to the sample path: PUSH BP; MOV BP,SP; PUSH DI; LES BX;
+    // MOV DI; MOV AX,[BP+6]; OR AX,AX; JNZ to the FM path.
+    R.block(8);
     R.enter(0);
     R.push(cpu_regs.DI);
-    cpu_regs.DI = R.arg(1);
     Far inst = R.arg_far(5);
     cpu_regs.ES = inst.seg;
     cpu_regs.BX = inst.off;
+    cpu_regs.DI = R.arg(1);
+    cpu_regs.AX = R.arg(0);
+    kit_or16(cpu_regs.AX, cpu_regs.AX);
     uint8_t key = low(R.arg(3));
-    if (R.arg(0) != 0) {
-        R.block(3);
+    if (cpu_regs.AX != 0) {
+        // The key's byte into AL and into the record, CMP AL,0FFh; JE to
+        // the tail past the pitch word's stores.
+        R.block(4);
         R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
         if (key == 0xFF) return note_on_fm_tail(R, false);
-        R.block(2);
-        cpu_regs.AX = key;  // shift 0
+        R.block(2);  // AH cleared (shift 0); CALL
+        cpu_regs.AX = key;
         R.call_near(Ip{D::code(0x014E)}, Rid::fm_pitch_word);
         return note_on_fm_tail(R, true);
     }
-    // The sample voice.
-    R.block(3);
+    // The sample voice: the +10 test and its jump to the exit the path's
+    // end shares (POP DI; POP BP; RETF).
+    R.block(2);
     if (R.byte_at(inst.seg, uint16_t(inst.off + instrument::sample_on)) == 0) {
         R.block(3);
         cpu_regs.DI = R.pop();
         R.leave();
         return R.ret_far();
     }
-    R.block(6);
-    uint16_t flag = R.byte_at(inst.seg, uint16_t(inst.off + instrument::format)) == 6 ? 0 : 1;
+    // The flag cleared, the +5 test against 6 and its jump; for any other
+    // format the flag's INC.
+    R.block(3);
+    uint16_t flag = 0;
+    if (R.byte_at(inst.seg, uint16_t(inst.off + instrument::format)) != 6) {
+        R.block(1);
+        flag = 1;
+    }
+    cpu_regs.DX = flag;
+    // The key's byte into AL and into the record; CALL fm_sample_rate.
+    R.block(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
     R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
-    R.block(8);
+    // r0 stored, the fine tune's load, CBW, ADD, r stored (five); the five
+    // words pushed, the constant 0 by a register (six), PUSH CS; CALL.
+    R.block(13);
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
     int8_t tune = int8_t(R.byte_at(inst.seg, uint16_t(inst.off + instrument::fine_tune)));
     uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
@@ -282,6 +316,7 @@ void drv_slot_note_on() {
     R.push(r);
     R.push(sample.seg);
     R.push(sample.off);
+    cpu_regs.AX = 0;
     R.push(0);
     R.push(R.cs);  // a far call inside the driver
     R.call_near(Ip{0x0138}, Rid::opl_sample_start);

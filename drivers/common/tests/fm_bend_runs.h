@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace fm_bend_test {
 
@@ -52,8 +53,12 @@ void expect_bend_pitch_runs() {
     // MOV BP,SP; the key's byte into AL; AH cleared; CALL fm_pitch_word.
     // The run that picks the direction, up to the second CALL: 2 upwards (the
     // jump on b's sign, CALL), 3 downwards (with the range's NEG). The shift
-    // loop's five turns, at the entry. Every way out ends in the exit's run,
-    // POP BP; RETF, at the entry.
+    // loop's five turns, at the entry; before them the product's run, three
+    // upwards (SUB; IMUL; the count), six downwards. The end of the shifts:
+    // bits 8-23 of the product into AX and added to p upwards (three);
+    // downwards taken from p and moved back into AX, the slot's result
+    // (four). Every way out ends in the exit's run, POP BP; RETF, at the
+    // entry.
     auto shifts = [](uint16_t at) { return std::vector<Run>(5, Run{at, 3}); };
     using driver_test::joined;
     struct Case {
@@ -65,14 +70,14 @@ void expect_bend_pitch_runs() {
     const Case cases[] = {
         {"no bend", start, 0, {{start, 5}, {after_call, 6}, {start, 2}}},
         {"up", start, 0x2000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down", start, 0xE000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
         {"no bend, after the call", after_call, 0, {{after_call, 6}, {start, 2}}},
         {"up, after the call", after_call, 0x2000,
-         joined(joined({{after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
+         joined(joined({{after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down, after the call", after_call, 0xE000,
-         joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
+         joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,6 +89,61 @@ void expect_bend_pitch_runs() {
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
         // 1000h, and the target two semitones away 40h from it, bent fully.
         EXPECT_EQ(r.regs.AX, c.bend == 0 ? 0x1000 : c.bend == 0x2000 ? 0x1040 : 0x0FC0);
+    }
+}
+
+// The voice update slot on voice 1 (slot 13 at 0027h), its callees standing
+// in, the runs at its own places: the frame and the voice's test (six; the
+// second sample voice's test where the driver has one), the state's test
+// and its jump (two); a free voice leaves by POP DI; POP BP; RETF. A voice
+// in use: the instrument, p and the 91h test (five), the 90h tests (four
+// each, the first at fm_pitch_word's return point); the bend's arguments and
+// its test (six) and, for a bend, the bend's runs; the fine tune and V+6
+// (five); A0h + c (three); B0h + c with the key-on bit from the state (MOV
+// AL,2; SUB; MOV CL,5; SHL; OR; the register stepped; CALL: seven); CX and
+// DX cleared and AX = c before the first effect (seven), the other two
+// effects (three each); the exit.
+template <class D, class M>
+void expect_voice_update_runs() {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_voice_update)].off, after_pitch = D::code(0x02D4);
+    constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect), write(Rid::opl_write);
+    std::vector<Run> head = {{start, 6}};
+    if constexpr (D::second_sample_voice != 0) head.push_back({start, 2});
+    head.push_back({start, 2});
+    const std::vector<Run> to_bend = {{start, 5}, {after_pitch, 4}, {start, 4}, {start, 6}};
+    const std::vector<Run> end = {{start, 5}, {start, 3}, {start, 7}, {start, 7}, {start, 3}, {start, 3}, {start, 3}};
+    using driver_test::joined;
+    const std::vector<Run> shifts(5, Run{start, 3});
+    const std::vector<Run> up = joined(joined({{start, 2}, {start, 3}}, shifts), {{start, 3}});
+    const std::vector<Run> down = joined(joined({{start, 3}, {start, 6}}, shifts), {{start, 4}});
+    const struct {
+        const char* what;
+        uint8_t state;
+        uint16_t bend;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"free", 0, 0, joined(head, {{start, 3}})},
+        {"sounding, no bend", 1, 0, joined(joined(head, to_bend), end)},
+        {"sounding, bent up", 1, 0x2000, joined(joined(joined(head, to_bend), up), end)},
+        {"released, bent down", 2, 0xE000, joined(joined(joined(head, to_bend), down), end)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        m.poke(driver_test::DATA_SEG, VOICE + 1, {c.state});
+        m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
+        m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+        m.poke_word(driver_test::DATA_SEG, CHANNEL + 38, c.bend);
+        m.poke(driver_test::DATA_SEG, INST + 18, {2});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x27, {uint16_t(1), VOICE, CHANNEL}).returned);
+        std::vector<Run> own;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == start || blocks.stamps[i].ip == after_pitch)
+                own.push_back({blocks.stamps[i].ip, blocks.charge(i)});
+        EXPECT_EQ(own, c.runs);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "drivers/common/tests/driver_machine.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace fm_note_on_test {
 
@@ -58,6 +59,53 @@ void expect_note_on_runs_after_calls(typename D::Rid sample_start) {
         EXPECT_EQ(offsets.back(), after_start);
         EXPECT_EQ(charges.back(), 4u + (D::note_on_saves_si ? 1 : 0));
         EXPECT_EQ(std::count(offsets.begin(), offsets.end(), after_pitch), 0);
+    }
+}
+
+// The FM path's runs from its pitch word on, at the slot's own places (its
+// start and fm_pitch_word's return point): the stores (five), then past the
+// jump target where the key-255 path joins: the operator table's index and
+// the first silencing write (five), the second (three), A0h + c with p
+// reloaded and the register from the voice number (four), B0h + c with p's
+// high byte, OR 20h, the register stepped (four); the velocity's 127, test
+// and jump (three), the argument's load where +21 asks for it (one); the
+// store, the channel's volume, AX = c and the CALL of fm_set_level (seven);
+// the exit.
+template <class D, class M>
+void expect_note_on_fm_tail_runs() {
+    using Rid = typename D::Rid;
+    using driver_test::Run;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_note_on)].off, after_pitch = D::code(0x014E);
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word), level(Rid::fm_set_level), write(Rid::opl_write);
+    const uint64_t exit = 3 + (D::note_on_saves_si ? 1 : 0);
+    struct Case {
+        const char* what;
+        uint16_t key;
+        uint8_t use_velocity;
+        std::vector<Run> tail;
+    };
+    const std::vector<Run> writes = {{start, 5}, {start, 3}, {start, 4}, {start, 4}, {start, 3}};
+    const Case cases[] = {
+        {"key 60, velocity from the argument", 60, 1,
+         driver_test::joined(driver_test::joined({{after_pitch, 5}}, writes), {{start, 1}, {start, 7}, {start, exit}})},
+        {"key 60, velocity 127", 60, 0,
+         driver_test::joined(driver_test::joined({{after_pitch, 5}}, writes), {{start, 7}, {start, exit}})},
+        {"key 255", 255, 0, driver_test::joined(writes, {{start, 7}, {start, exit}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        m.poke(driver_test::DATA_SEG, INST + 21, {c.use_velocity});
+        BlockStamps blocks;
+        const Far inst{INST, driver_test::DATA_SEG};
+        ASSERT_TRUE(m.call_at(0x09, {uint16_t(1), VOICE, CHANNEL, c.key, uint16_t(100), inst}).returned);
+        std::vector<Run> own;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == start || blocks.stamps[i].ip == after_pitch)
+                own.push_back({blocks.stamps[i].ip, blocks.charge(i)});
+        ASSERT_GE(own.size(), c.tail.size());
+        EXPECT_EQ(std::vector<Run>(own.end() - std::ptrdiff_t(c.tail.size()), own.end()), c.tail);
+        EXPECT_EQ(std::count(own.begin(), own.end(), Run{after_pitch, 5}), c.key == 255 ? 0 : 1);
     }
 }
 

@@ -91,4 +91,35 @@ void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
     }
 }
 
+// Set instrument on voice 1 with the channel's values for the pairs given,
+// fm_load_operator and fm_effect standing in: the runs from the first
+// pair's return point on. A pair's test (MOV DL; the test of DX; the jump
+// past it) is three, at the pair's place, its code's load and CALL two, at
+// the routine's start: the 15 bytes from 00B7h to 00C6h hold no more. The
+// exit, POP BP; RETF.
+template <class D, class M>
+void expect_effect_pair_runs(uint16_t voice_rec, uint16_t channel_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_set_instrument)].off;
+    const uint16_t second = D::addr[size_t(Rid::drv_slot_set_instrument_at_b7)].off;
+    const uint16_t third = D::addr[size_t(Rid::drv_slot_set_instrument_at_c6)].off;
+    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect), write(Rid::opl_write);
+    const struct {
+        const char* what;
+        uint8_t values[4];  // channel record +41 to +44
+        std::vector<Run> runs;
+    } cases[] = {
+        {"all three", {1, 0, 1, 1}, {{second, 3}, {start, 2}, {third, 3}, {start, 2}, {start, 2}}},
+        {"the second skipped", {1, 0, 0, 1}, {{second, 3}, {third, 3}, {start, 2}, {start, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(channel_rec + 41), {c.values[0], c.values[1], c.values[2], c.values[3]});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x21, {uint16_t(1), voice_rec, channel_rec, instrument}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(second), blocks.stamps.size() - 1), c.runs);
+    }
+}
+
 }  // namespace fm_set_instrument_test

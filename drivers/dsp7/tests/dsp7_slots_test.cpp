@@ -284,6 +284,10 @@ TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
     fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmVoiceUpdateChargesEachWaysRuns) {
+    fm_bend_test::expect_voice_update_runs<Dsp7, Dsp7Machine>();
+}
+
 // Notes off's runs on the DSP's voice, the FM chip's sample voice and an FM
 // voice.
 TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
@@ -416,6 +420,10 @@ TEST(Dsp7Slots, SetInstrumentOnTheSampleVoicesChargesItsExit) {
     fm_set_instrument_test::expect_sample_voice_runs<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Dsp7Slots, SetInstrumentsEffectPairRuns) {
+    fm_set_instrument_test::expect_effect_pair_runs<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
+}
+
 // Voice stop and notes off on each kind of voice: the DSP's sound stopped
 // for voice 0, the FM sample player's for voice 10, and for any other the
 // channel's operators muted (voice stop) or the channel keyed off.
@@ -542,6 +550,10 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
 
 TEST(Dsp7Slots, NoteOnsRunsAfterItsCallsStartAtTheirReturnPoints) {
     fm_note_on_test::expect_note_on_runs_after_calls<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp7_sample_start);
+}
+
+TEST(Dsp7Slots, NoteOnsFmTailChargesItsWritesAndLevelsSetUp) {
+    fm_note_on_test::expect_note_on_fm_tail_runs<Dsp7, Dsp7Machine>();
 }
 
 // Slot 17 on voice 10 keeps SI and DI, as a far routine of the driver must.

@@ -73,6 +73,10 @@ TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceChargesItsExit) {
     fm_set_instrument_test::expect_sample_voice_runs<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Fma7Instrument, SetInstrumentsEffectPairRuns) {
+    fm_set_instrument_test::expect_effect_pair_runs<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
+}
+
 TEST(Fma7Instrument, ControlChange) {
     struct Case {
         uint8_t state, controller, value, code;
@@ -164,6 +168,10 @@ TEST(Fma7Pitch, BendPitch) {
 
 TEST(Fma7Pitch, BendPitchRunsStartAtItsReturnPointAndLoopEnd) {
     fm_bend_test::expect_bend_pitch_runs<Fma7, Fma7Machine>();
+}
+
+TEST(Fma7Pitch, VoiceUpdateChargesEachWaysRuns) {
+    fm_bend_test::expect_voice_update_runs<Fma7, Fma7Machine>();
 }
 
 // FMA7 is also entered at the upward bend's loop end, 03E8h, with the frame

@@ -141,6 +141,52 @@ TEST(Fma7Voice, NoteOnsRunsAfterItsCallsStartAtTheirReturnPoints) {
     fm_note_on_test::expect_note_on_runs_after_calls<Fma7, Fma7Machine>(Fma7::Rid::opl_sample_start);
 }
 
+TEST(Fma7Voice, NoteOnsFmTailChargesItsWritesAndLevelsSetUp) {
+    fm_note_on_test::expect_note_on_fm_tail_runs<Fma7, Fma7Machine>();
+}
+
+// The slot's runs before its calls' return points: the 17 bytes to the
+// sample path (eight, to the JNZ on the voice); the FM path's key store and
+// 255 test (four), AH and the CALL (two). The sample path: the +10 test
+// (two) and the shared exit (three); the flag cleared, the +5 test and its
+// jump (three), the INC for a format other than 6 (one); the key's store and
+// the CALL of the rate (three); the stores and the five pushed words, PUSH
+// CS and the CALL (thirteen).
+TEST(Fma7Voice, NoteOnsRunsByPath) {
+    using fm_note_on_test::INST;
+    driver_test::StandIn<Fma7> pitch(Fma7::Rid::fm_pitch_word), rate(Fma7::Rid::fm_sample_rate),
+        level(Fma7::Rid::fm_set_level), write(Fma7::Rid::opl_write);
+    driver_test::StandIn<Fma7> start(Fma7::Rid::opl_sample_start, fm_note_on_test::far_ret);
+    const uint16_t entry = 0x00EF;
+    struct Case {
+        const char* what;
+        uint16_t voice;
+        uint8_t sample_on, format;
+        std::vector<driver_test::Run> head;
+    };
+    const Case cases[] = {
+        {"FM", 1, 0, 0, {{entry, 8}, {entry, 4}, {entry, 2}, {0x014E, 5}}},
+        {"no sample", 0, 0, 0, {{entry, 8}, {entry, 2}, {entry, 3}}},
+        {"8-bit sample", 0, 1, 0,
+         {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {entry, 13}, {0x0138, 4}}},
+        {"delta sample", 0, 1, 6, {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 3}, {entry, 13}, {0x0138, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fma7Machine m;
+        m.poke(DATA_SEG, INST + 10, {c.sample_on});
+        m.poke(DATA_SEG, INST + 5, {c.format});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x09, {c.voice, fm_note_on_test::VOICE, fm_note_on_test::CHANNEL, uint16_t(60),
+                                     uint16_t(100), Far{INST, DATA_SEG}})
+                        .returned);
+        std::vector<driver_test::Run> runs = driver_test::runs_of(blocks, blocks.find(entry), blocks.stamps.size() - 1);
+        ASSERT_GE(runs.size(), c.head.size());
+        runs.resize(c.head.size());
+        EXPECT_EQ(runs, c.head);
+    }
+}
+
 TEST(Fma7Voice, StopsAndStatus) {
     struct Case {
         uint16_t slot_off, voice;
