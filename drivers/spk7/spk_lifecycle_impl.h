@@ -6,10 +6,13 @@
 
 namespace spk_lifecycle_detail {
 
-// Init from the return point of its call of the silence routine.
+// Init from the return point of its call of the silence routine. Its 36
+// bytes up to the shutdown slot at 0340h hold eleven instructions: XOR AX,AX;
+// the vector's two words stored from AX; MOV AL,7Fh; the five volume bytes
+// stored from AL; MOV AX,7; RETF.
 template <class D>
 void init_tail(const DrvHere<D>& R) {
-    R.block(9, Ip{D::timer_driver::init_return});
+    R.block(11, Ip{D::timer_driver::init_return});
     R.set_far_at(R.cs, D::cs::old_timer_vector, Far{0, 0});
     for (uint16_t v = 0; v < 5; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x7F);
     cpu_regs.AX = 0x0007;

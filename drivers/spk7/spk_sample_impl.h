@@ -9,29 +9,43 @@ namespace spk_sample_detail {
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH2_LOHI_MODE3 = 0xB6, PIT_CH2_LOHI_MODE2 = 0xB4;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
 
-// A level as the speaker's gate (bit 0) and data (bit 1) in port 61h.
+// A level as the speaker's gate (bit 0) and data (bit 1) in port 61h, each
+// way charged by what runs on it: MOV AH,AL; IN AL,61h; CMP AH,56h; the jump;
+// below it AND and the jump to the OUT; else CMP AH,AAh and the jump, then
+// OR 3 and the jump, or AND FEh and OR 2; the OUT its own run (a target).
 template <class D>
 void send_level(const DrvHere<D>& R, uint8_t level) {
-    R.block(5);
+    R.block(4);
     uint8_t p = R.in8(0x61);
-    if (level < 0x56) p = uint8_t(p & 0xFD);
-    else if (level < 0xAA) p = uint8_t(p | 0x03);
-    else p = uint8_t((p & 0xFE) | 0x02);
+    if (level < 0x56) {
+        R.block(2);
+        p = uint8_t(p & 0xFD);
+    } else {
+        R.block(2);
+        R.block(2);
+        if (level < 0xAA) p = uint8_t(p | 0x03);
+        else p = uint8_t((p & 0xFE) | 0x02);
+    }
+    R.block(1);
     R.out8(0x61, p);
 }
 
+// PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL; MOV AL,B6h; OUT 43h,AL.
 template <class D>
 void isr_start(const DrvHere<D>& R) {
-    R.block(6);
+    R.block(7);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
     R.out8(0x43, PIT_CH2_LOHI_MODE3);
 }
 
-// The vector, both PIT channels, the speaker and the mask put back.
+// The vector, both PIT channels, the speaker and the mask put back: the
+// playing byte cleared (1); ES = 0 (2) and the vector's two words copied
+// (4); channel 0's mode and count (MOV AL; OUT; MOV AX; OUT; MOV AL,AH; OUT);
+// channel 2's mode (2); IN, AND, OUT of port 61h; the mask (MOV AL; OUT).
 template <class D>
 void stop(const DrvHere<D>& R) {
-    R.block(16);
+    R.block(20);
     R.set_cs_byte(D::cs::voice_active, 0);
     R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::old_timer_vector));
     uint16_t div = R.cs_word(D::cs::game_timer_divisor);
@@ -137,7 +151,10 @@ void spk_delta_isr() {
             pass_end = true;
             code = 0;
         } else {
-            R.block(4);
+            // INC BX; the position stored; the byte held; MOV BL,AL; four
+            // SHR BL,1 (the handler keeps no CL to shift by); the jump to
+            // the level's step.
+            R.block(9);
             R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
             R.set_cs_byte(D::cs::held_byte, b);
             code = uint8_t(b >> 4);
@@ -148,10 +165,13 @@ void spk_delta_isr() {
         timer_sample_rewind_delta(R);
         s::pass_over(R);
     } else {
-        R.block(5);
+        // XOR BH,BH; MOV AL,level; ADD AL,[BX+table]; the level stored;
+        // CMP AL,last; JZ.
+        R.block(6);
         uint8_t level = uint8_t(R.cs_byte(D::cs::delta_level) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
         R.set_cs_byte(D::cs::delta_level, level);
         if (level != R.cs_byte(D::cs::last_level)) {
+            R.block(1);  // the last level stored, in the send's run
             R.set_cs_byte(D::cs::last_level, level);
             s::send_level(R, level);
         }

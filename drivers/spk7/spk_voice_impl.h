@@ -48,10 +48,12 @@ void note_on_tail(const DrvHere<D>& R) {
 
 // The voice's byte cleared and the far return: the run at 0422h, the
 // return point of voice 0's call of playback_reset, which the other voices
-// jump to.
+// jump to. Its 14 bytes up to the set-instrument slot at 0430h hold five
+// instructions (the voice loaded, its byte's address formed or AL zeroed,
+// the store, POP BP, RETF); four would leave three bytes over.
 template <class D>
 void voice_stop_tail(const DrvHere<D>& R) {
-    R.block(4, Ip{0x0422});
+    R.block(5, Ip{0x0422});
     R.set_cs_byte(uint16_t(D::cs::voice_active + R.arg(0)), 0);
     R.leave();
     R.ret_far();
@@ -71,15 +73,19 @@ void spk_note_on() {
     uint16_t voice = R.arg(0), rec = R.arg(1);
     uint8_t key = uint8_t(R.arg(3));
     if (voice != 0) {
+        // MOV BX,[BP+8]; MOV AL,[BP+12]; MOV [BX+3],AL; CMP AL,FFh; JZ.
         R.block(5);
         R.set_ds_byte(uint16_t(rec + v::key), key);
         if (key != 0xFF) {
-            R.block(4);
+            // The key widened and doubled into an index register, the
+            // table's word loaded and stored twice.
+            R.block(6);
             uint16_t count = spk_voice_detail::key_count(R, key);
             R.set_ds_word(uint16_t(rec + v::base), count);
             R.set_ds_word(uint16_t(rec + v::current), count);
         }
-        R.block(3);
+        // The voice loaded into an index register, its byte set, POP BP; RETF.
+        R.block(4);
         R.set_cs_byte(uint16_t(D::cs::voice_active + voice), 0xFF);
         R.leave();
         return R.ret_far();
@@ -91,8 +97,15 @@ void spk_note_on() {
         R.leave();
         return R.ret_far();
     }
-    R.block(14);
+    // The repeat count: 1 loaded, the instrument's +5 tested and the jump on
+    // it; an endless sound's 0 in a run of its own before the jump's target.
+    R.block(3);
     uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == spk_voice_detail::FORMAT_ENDLESS ? 0 : 1;
+    if (repeat == 0) R.block(1);
+    // The key stored (3), its rate looked up and stored twice (6), the five
+    // argument words pushed (the constant voice 0 by MOV and PUSH: 6), PUSH
+    // CS and the CALL.
+    R.block(17);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     R.set_ds_word(uint16_t(rec + v::base), rate);
@@ -152,22 +165,30 @@ template <class D>
 void spk_set_frequency() {
     namespace v = spk_voice_detail::voice;
     DrvHere<D> R{D::Rid::drv_slot_set_frequency};
-    R.block(5);
+    // Its 42 bytes up to the voice update at 045Fh: PUSH BP; MOV BP,SP;
+    // CMP word [BP+6],0; the jump; POP BP; RETF for voice 0; MOV AX,0;
+    // MOV CX,[BP+10]; CMP CX,130h; JBE; MOV DX,123h; MOV AX,4DC0h; DIV CX;
+    // and the stores' run.
+    R.block(4);
     R.enter(0);
     if (R.arg(0) == 0) {
         R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }
+    R.block(4);
     uint16_t f = R.arg(2);
     uint16_t count = 0;
+    cpu_regs.AX = 0;
+    cpu_regs.CX = f;
     if (f > 0x130) {
-        R.block(4);
+        R.block(3);
         cpu_regs.DX = 0x0123;
         cpu_regs.AX = 0x4DC0;
         R.div16(f);
         count = cpu_regs.AX;
     }
+    // MOV BX,[BP+8]; MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF.
     R.block(5);
     uint16_t rec = R.arg(1);
     R.set_ds_word(uint16_t(rec + v::base), count);
@@ -251,11 +272,15 @@ void spk_key_divisor() {
 }
 
 // The one voice the speaker plays this tick: a sample leaves it alone;
-// else voice 6, 5, then the pairs 3/4 and 1/2 two ticks each in turn.
+// else voice 6, 5, then the pairs 3/4 and 1/2 two ticks each in turn. Where
+// its runs lie is not known: they stand at the entry, each charged on the
+// way that runs it (a voice's test is CMP and the jump on it).
 template <class D>
 void spk_voices_tick() {
     DrvHere<D> R{D::Rid::drv_slot_voices_tick};
-    R.block(6);
+    // PUSH BP; PUSH DS; MOV AX,CS; MOV DS,AX; voice 0's byte copied (MOV AL;
+    // MOV); the loop's count loaded.
+    R.block(7);
     R.push(cpu_regs.BP);
     R.push(cpu_regs.DS);
     cpu_regs.AX = R.cs;
@@ -263,30 +288,46 @@ void spk_voices_tick() {
     auto sounding = [&](int v) { return R.cs_byte(uint16_t(D::cs::voice_sounding + v)) != 0; };
     R.set_cs_byte(D::cs::voice_sounding, R.cs_byte(D::cs::voice_active));
     for (int v = 6;; v--) {
-        R.block(5);
-        uint8_t on = R.cs_byte(uint16_t(D::cs::voice_volume + v)) ? R.cs_byte(uint16_t(D::cs::voice_active + v)) : 0;
+        // The voice's byte loaded, its volume tested and the jump on it; a
+        // muted voice's AL = 0 before the jump's target; the store, the
+        // count's decrement and the jump back.
+        R.block(3);
+        uint8_t on = R.cs_byte(uint16_t(D::cs::voice_active + v));
+        if (R.cs_byte(uint16_t(D::cs::voice_volume + v)) == 0) {
+            R.block(1);
+            on = 0;
+        }
+        R.block(3);
         R.set_cs_byte(uint16_t(D::cs::voice_sounding + v), on);
         if (v == 1) break;
         R.poll();  // the loop's head: its place is not known
     }
     R.block(3);
     if (!sounding(0)) {
+        auto test = [&](int v) {
+            R.block(2);
+            return sounding(v);
+        };
         int chosen = 0;
-        R.block(8);
-        if (sounding(6)) chosen = 6;
-        else if (sounding(5)) chosen = 5;
-        else if (sounding(3) || sounding(4)) {
-            bool pair12 = (R.cs_byte(D::cs::tick_count) & 2) && (sounding(1) || sounding(2));
-            if (pair12) chosen = sounding(1) ? 1 : 2;
-            else chosen = sounding(3) ? 3 : 4;
-        } else if (sounding(1)) chosen = 1;
-        else if (sounding(2)) chosen = 2;
+        if (test(6)) chosen = 6;
+        else if (test(5)) chosen = 5;
+        else if (test(3) || test(4)) {
+            R.block(2);  // TEST of tick_count's bit 1 and the jump on it
+            if (R.cs_byte(D::cs::tick_count) & 2) {
+                if (test(1)) chosen = 1;
+                else if (test(2)) chosen = 2;
+            }
+            if (chosen == 0) chosen = test(3) ? 3 : 4;
+        } else if (test(1)) chosen = 1;
+        else if (test(2)) chosen = 2;
         if (chosen == 0) {
             R.block(4);  // IN, AND, OUT and the jump to the end
             R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
         } else {
-            R.block(8);
+            R.block(2);  // the chosen voice's count loaded and the jump to the ports
             uint16_t count = R.cs_word(uint16_t(D::cs::voice_divisor + 2 * chosen));
+            // OUT 42h,AL; MOV AL,AH; OUT 42h,AL; IN AL,61h; OR AL,3; OUT 61h,AL.
+            R.block(6);
             R.out8(0x42, uint8_t(count));
             R.out8(0x42, uint8_t(count >> 8));
             R.out8(0x61, uint8_t(R.in8(0x61) | 0x03));

@@ -111,6 +111,52 @@ TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
 TEST(Spk7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     Spk7Machine m;
     expect_init_runs<Spk7>(m, {0x0314, 0x031C});
+    // The rest from 031Ch is one run of the eleven instructions its 36 bytes
+    // up to the shutdown slot hold.
+    EntryCharge charge;
+    ASSERT_TRUE(m.call_at(0x031C).returned);
+    EXPECT_EQ(charge.offsets(), std::vector<uint16_t>{0x031C});
+    EXPECT_EQ(charge.charges(), std::vector<uint64_t>{11});
+}
+
+// The tick's whole charge on each way through it: the set-up (7), the
+// voice loop (6 a voice, 7 a muted one), the sample's test (3), each
+// voice's test (2), the pair's tick test (2), the chosen count and its
+// jump (2) with the ports' six, or the gate's switch-off (4), and the end (4).
+TEST(Spk7Voices, TheTickChargesEachWayThroughIt) {
+    struct Case {
+        const char* why;
+        std::vector<int> on;  // a negative voice: muted
+        uint8_t tick;
+        uint64_t want;
+    } cases[] = {
+        {"a sample plays", {0}, 0, 7 + 36 + 3 + 4},
+        {"no voice", {}, 0, 7 + 36 + 3 + 12 + 4 + 4},
+        {"voice 6", {6, 1}, 0, 7 + 36 + 3 + 2 + 8 + 4},
+        {"voice 5", {5}, 0, 7 + 36 + 3 + 4 + 8 + 4},
+        {"1 and 3, bit 1 clear: 3", {1, 3}, 0, 7 + 36 + 3 + 6 + 2 + 2 + 8 + 4},
+        {"1 and 3, bit 1 set: 1", {1, 3}, 2, 7 + 36 + 3 + 6 + 2 + 2 + 8 + 4},
+        {"2 and 4, bit 1 set: 2", {2, 4}, 2, 7 + 36 + 3 + 8 + 2 + 4 + 8 + 4},
+        {"4 alone, bit 1 set: 4", {4}, 2, 7 + 36 + 3 + 8 + 2 + 4 + 2 + 8 + 4},
+        {"2 alone", {2}, 0, 7 + 36 + 3 + 12 + 8 + 4},
+        {"a muted voice's pass", {1, -3}, 0, 7 + 37 + 3 + 10 + 8 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Spk7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        for (int v = 1; v <= 6; v++) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_volume + v), {0x7F});
+        for (int v : c.on) {
+            if (v < 0) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_volume - v), {0});
+            m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_active + (v < 0 ? -v : v)), {0xFF});
+        }
+        m.poke(DRV_SEG, Spk7::cs::tick_count, {c.tick});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+        uint64_t total = 0;
+        for (size_t i = blocks.find(0x0625); i < blocks.stamps.size(); i++) total += blocks.charge(i);
+        EXPECT_EQ(total, c.want);
+    }
 }
 
 // Which voice's count reaches channel 2 on each tick.
@@ -163,7 +209,7 @@ TEST(Spk7Voices, TheTicksEndChargesItsFourInstructions) {
         const char* why;
         int active;  // the voice made active, -1 none
         std::vector<uint64_t> last;
-    } cases[] = {{"a sample plays", 0, {4}}, {"no voice: the gate off", -1, {4, 4}}, {"voice 6's tone", 6, {8, 4}}};
+    } cases[] = {{"a sample plays", 0, {4}}, {"no voice: the gate off", -1, {4, 4}}, {"voice 6's tone", 6, {6, 4}}};
     for (const Case& c : cases) {
         Spk7Machine m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
@@ -298,6 +344,53 @@ TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
 
 TEST(Spk7Sample, TheChainStepChargesBothWaysOut) {
     driver_test::expect_chain_step_ways_out<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
+}
+
+// One interrupt of each handler, its whole charge: the entry's pushes and
+// port writes (7); the 8-bit handler's read and test (6) and the step (2),
+// or the pass's end (3), the count's test and decrement (5) and the stop
+// (20); the delta handler's phase (4), a byte's read and test (5), its high
+// code (9) or the held low code (2), the level (6) and, when it changed,
+// its store (1); the level to port 61h: 7 below 56h, 9 from it; the chain
+// step (10).
+TEST(Spk7Sample, EachInterruptChargesItsWay) {
+    struct Case {
+        const char* why;
+        uint16_t at;
+        uint8_t byte, phase, held, level, last;
+        bool at_end;
+        uint64_t want;
+    } cases[] = {
+        {"8-bit 55h: data off", 0x070C, 0x55, 0, 0, 0, 0, false, 7 + 6 + 2 + 7 + 10},
+        {"8-bit 56h: gate and data on", 0x070C, 0x56, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
+        {"8-bit AAh: gate off, data on", 0x070C, 0xAA, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
+        {"8-bit, the last pass ends", 0x070C, 0x55, 0, 0, 0, 0, true, 7 + 6 + 3 + 5 + 20 + 10},
+        {"delta, a high code to a new level", 0x07B2, 0x30, 0, 0, 0x40, 0, false, 7 + 4 + 5 + 9 + 6 + 1 + 7 + 10},
+        {"delta, a high code to a level from 56h", 0x07B2, 0x30, 0, 0, 0x60, 0, false, 7 + 4 + 5 + 9 + 6 + 1 + 9 + 10},
+        {"delta, a high code to the same level", 0x07B2, 0x30, 0, 0, 0x40, 0x41, false, 7 + 4 + 5 + 9 + 6 + 10},
+        {"delta, the held low code", 0x07B2, 0x00, 0xFF, 0x03, 0x40, 0, false, 7 + 4 + 2 + 6 + 1 + 7 + 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SampleMachine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sample(0, {c.byte, 0x00});
+        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Spk7::cs::delta_table + i), {uint8_t(i == 3 ? 1 : 0)});
+        m.poke_word(DRV_SEG, Spk7::cs::loop_start, uint16_t(REC + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(Spk7::cs::loop_start + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Spk7::cs::sample_pos, uint16_t(REC + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Spk7::cs::sample_end, uint16_t(REC + (c.at_end ? 0x32 : 0x33)));
+        m.poke(DRV_SEG, Spk7::cs::nibble_phase, {c.phase, c.held, c.level});
+        m.poke(DRV_SEG, Spk7::cs::last_level, {c.last});
+        m.poke(DRV_SEG, Spk7::cs::repeat_count, {1});
+        m.poke(DRV_SEG, Spk7::cs::sample_playing, {0xFF});
+        m.poke_word(DRV_SEG, Spk7::cs::chain_countdown, 5);
+        g_isr_at = c.at;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_spk_isr, RoutineKind::ISR, {}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.want);
+    }
 }
 
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
@@ -435,6 +528,49 @@ TEST(Spk7Voices, TheWaysOutAtOnceChargeTheirPopAndRetf) {
     }
 }
 
+// The note on's and set frequency's runs, all at their entries, on each way
+// through them.
+TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
+    struct Case {
+        const char* why;
+        int slot;
+        uint16_t start;
+        std::initializer_list<FixtureArg> args;
+        uint8_t repeat_byte;
+        std::vector<uint64_t> want;
+    } cases[] = {
+        // The voice's test (4); the key stored and tested (5); its count
+        // looked up and stored (6); the voice's byte set, POP BP, RETF (4).
+        {"note on, a key", 3, 0x0365, {2, VOICE, DATA_SEG, 60, 100, Far{INST, DATA_SEG}}, 0, {4, 5, 6, 4}},
+        {"note on, key FFh", 3, 0x0365, {2, VOICE, DATA_SEG, 0xFF, 100, Far{INST, DATA_SEG}}, 0, {4, 5, 4}},
+        // The sound's test (3); the repeat count's test (3); an endless
+        // sound's 0 (1); the stores, the five words pushed and the call (17).
+        {"note on, voice 0, once", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 1, {4, 3, 3, 17}},
+        {"note on, voice 0, endless", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 6, {4, 3, 3, 1, 17}},
+        // The voice's test (4); voice 0's POP BP, RETF (2); MOV AX,0, the
+        // frequency loaded, compared and the jump (4); the division (3);
+        // the stores, POP BP, RETF (5).
+        {"set frequency, voice 0", 12, 0x0435, {0, VOICE, 7040}, 0, {4, 2}},
+        {"set frequency, 304", 12, 0x0435, {2, VOICE, 304}, 0, {4, 4, 5}},
+        {"set frequency, 305", 12, 0x0435, {2, VOICE, 305}, 0, {4, 4, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SampleMachine m;
+        m.set_sample(0, {0x80, 0x80, 0x80});
+        m.poke(DATA_SEG, INST + 5, {c.repeat_byte});
+        m.poke_word(DATA_SEG, INST + 6, REC);
+        m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        m.poke(DATA_SEG, INST + 10, {1});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(c.slot, c.args).returned);
+        std::vector<uint64_t> got;
+        for (size_t i = 0; i < blocks.stamps.size(); i++)
+            if (blocks.stamps[i].ip == c.start) got.push_back(blocks.charge(i));
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // Set divisor is one run of the eight instructions its 17 bytes hold, up to
 // the key divisor at 058Eh.
 TEST(Spk7Voices, SetDivisorChargesItsEightInstructions) {
@@ -459,7 +595,7 @@ TEST(Spk7Voices, TheVoiceStopsRestRunsAtItsReturnPoint) {
         EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_active + voice)), 0) << voice;
         ASSERT_FALSE(charge.offsets().empty()) << voice;
         EXPECT_EQ(charge.offsets().back(), 0x0422) << voice;
-        EXPECT_EQ(charge.charges().back(), 4u) << voice;
+        EXPECT_EQ(charge.charges().back(), 5u) << voice;
         // 0416h-0422h, 12 bytes: PUSH BP; MOV BP,SP; CMP word [BP+6],0; JNZ
         // to 0422h; voice 0's CALL.
         ASSERT_GE(charge.charges().size(), 2u) << voice;
