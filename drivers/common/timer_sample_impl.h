@@ -24,8 +24,9 @@ struct TimerSample {
 // With interrupts off: the sound marked playing with arg 4 passes, the loop
 // start and play position at the data (a delta sound's first byte taken as
 // its level and skipped), its length read with the word after it, which
-// nothing uses. Its first run starts at the return point of the start's
-// call of playback_reset.
+// nothing uses, and tested for 0 (the test and its jump close the run). Its
+// first run starts at the return point of the start's call of
+// playback_reset.
 template <class D>
 TimerSample timer_sample_open(const DrvHere<D>& R) {
     namespace rec = sound_record;
@@ -46,7 +47,7 @@ TimerSample timer_sample_open(const DrvHere<D>& R) {
         R.set_cs_byte(D::cs::nibble_phase, 0);
         first = uint16_t(s.start + 1);
     }
-    R.block(6);
+    R.block(8);
     R.set_far_at(R.cs, D::cs::loop_start, Far{s.start, s.rec.seg});
     R.set_far_at(R.cs, D::cs::sample_pos, Far{first, s.rec.seg});
     uint16_t length[2];
@@ -55,11 +56,16 @@ TimerSample timer_sample_open(const DrvHere<D>& R) {
     return s;
 }
 
-// The data's last offset kept, int 8's vector saved and pointed at `isr`
-// in the driver's segment.
+// The data's last offset kept (ADD, DEC, MOV), int 8's vector saved and
+// pointed at `isr` in the driver's segment: ES = 0 (2), the two words copied
+// (4), the format tested again and the jump (2); the 8-bit handler's offset
+// stored and the jump past the delta handler's, or the delta handler's
+// store. The segment word's store (MOV ES:[22h],CS) opens the caller's next
+// run.
 template <class D>
 void timer_sample_hook(const DrvHere<D>& R, const TimerSample& s, uint16_t isr) {
-    R.block(10);
+    R.block(11);
+    R.block(s.delta ? 1 : 2);
     R.set_cs_word(D::cs::sample_end, uint16_t(s.start + s.length - 1));
     R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
     R.set_far_at(0, VECTOR_8, Far{isr, R.cs});

@@ -77,7 +77,9 @@ void play_tail(const DrvHere<D>& R) {
         return R.ret_far();
     }
     timer_sample_hook(R, s, D::addr[size_t(s.delta ? Rid::speaker_delta_isr : Rid::speaker_isr)].off);
-    R.block(8);
+    // The vector's segment word; MOV DX,12h; MOV AX,34DCh; DIV; MOV BX,AX;
+    // MOV AX,game count; XOR DX,DX; DIV BX; the three stores.
+    R.block(11);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
     R.div16(R.arg(3));
@@ -88,7 +90,9 @@ void play_tail(const DrvHere<D>& R) {
     R.set_cs_word(D::cs::chain_reload, cpu_regs.AX);
     R.set_cs_word(D::cs::chain_countdown, cpu_regs.AX);
     R.set_cs_word(D::cs::voice_divisor, d);
-    R.block(12);
+    // Channel 0: MOV AL,36h; OUT; MOV AL,BL; OUT; MOV AL,BH; OUT. Channel 2:
+    // three MOV AL and OUT pairs. The mask: IN; its store; MOV AL,FCh; OUT.
+    R.block(16);
     R.out8(0x43, PIT_CH0_LOHI_MODE3);
     R.out8(0x40, uint8_t(d));
     R.out8(0x40, uint8_t(d >> 8));

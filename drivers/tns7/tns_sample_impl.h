@@ -59,10 +59,24 @@ void play_tail(const DrvHere<D>& R) {
         return finish_play(R);
     }
     timer_sample_hook(R, s, D::addr[size_t(s.delta ? Rid::tandy_delta_isr : Rid::tandy_isr)].off);
-    R.block(12);
+    // The vector's segment word; the rate loaded, compared with 100 and the
+    // jump; below it MOV 100 and the jump past the top's test; else the
+    // compare with 20000 and the jump, and from it MOV 20000.
+    R.block(4);
     uint16_t rate = R.arg(3);
-    if (rate < 100) rate = 100;
-    else if (rate >= 20000) rate = 20000;
+    if (rate < 100) {
+        R.block(2);
+        rate = 100;
+    } else {
+        R.block(2);
+        if (rate >= 20000) {
+            R.block(1);
+            rate = 20000;
+        }
+    }
+    // MOV DX,12h; MOV AX,34DCh; DIV; MOV CX,AX; MOV AX,game count;
+    // XOR DX,DX; DIV CX; the two stores.
+    R.block(9);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
     R.div16(rate);
@@ -72,7 +86,9 @@ void play_tail(const DrvHere<D>& R) {
     R.div16(p);
     R.set_cs_word(D::cs::chain_reload, cpu_regs.AX);
     R.set_cs_word(D::cs::chain_countdown, cpu_regs.AX);
-    R.block(10);
+    // MOV AL,36h; OUT; MOV AX,CX; OUT; MOV AL,AH; OUT; MOV AL,3; OUT C4h;
+    // IN; its store; MOV AL,FCh; OUT.
+    R.block(12);
     R.out8(0x43, PIT_CH0_LOHI_MODE3);
     R.out8(0x40, uint8_t(p));
     R.out8(0x40, uint8_t(p >> 8));
