@@ -18,10 +18,14 @@ void isr_start(const DrvHere<D>& R) {
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
 }
 
-// The vector, channel 0 and the mask put back; int 1Ah sets IF on the way.
+// The vector, channel 0 and the mask put back; int 1Ah sets IF on the way:
+// the playing byte cleared (1); ES = 0 (2) and the vector's two words copied
+// (4); channel 0's mode and count (MOV AL; OUT; MOV AX; OUT; MOV AL,AH; OUT);
+// MOV AH,85h; INT 1Ah. After it the mask (MOV AL; OUT) and the jump back
+// to the chaining.
 template <class D>
 void stop(const DrvHere<D>& R, uint16_t after_int) {
-    R.block(12);
+    R.block(15);
     R.set_cs_byte(D::cs::sample_playing, 0);
     R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::old_timer_vector));
     uint16_t div = R.cs_word(D::cs::game_timer_divisor);
@@ -30,7 +34,7 @@ void stop(const DrvHere<D>& R, uint16_t after_int) {
     R.out8(0x40, uint8_t(div >> 8));
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
     R.intr(0x1A, Ip{after_int});
-    R.block(2, Ip{after_int});
+    R.block(3, Ip{after_int});
     R.out8(0x21, R.cs_byte(D::cs::saved_pic_mask));
 }
 
@@ -106,7 +110,8 @@ void tns_isr() {
     namespace s = tns_sample_detail;
     DrvHere<D> R{D::Rid::tandy_isr};
     s::isr_start(R);
-    R.block(5);
+    // LES BX,position; MOV AL,ES:[BX]; PUSH CS; POP DS; CMP BX,end; the jump.
+    R.block(6);
     Far pos = R.far_at(R.cs, D::cs::sample_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
@@ -137,7 +142,8 @@ void tns_delta_isr() {
     R.set_cs_byte(D::cs::nibble_phase, phase);
     uint8_t code;
     if (phase == 0xFF) {
-        R.block(5);
+        // LES BX,position; MOV AL,ES:[BX]; PUSH CS; POP DS; CMP BX,end; the jump.
+        R.block(6);
         Far pos = R.far_at(R.cs, D::cs::sample_pos);
         uint8_t b = R.byte_at(pos.seg, pos.off);
         set_lo(cpu_regs.AX, b);
@@ -151,7 +157,10 @@ void tns_delta_isr() {
             R.poll();
             return timer_sample_chain_step(R);
         }
-        R.block(4);
+        // INC BX; the position stored; the byte held; MOV BL,AL; four
+        // SHR BL,1 (the handler keeps no CL to shift by); the jump to the
+        // level's step.
+        R.block(9);
         R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
         R.set_cs_byte(D::cs::held_byte, b);
         code = uint8_t(b >> 4);

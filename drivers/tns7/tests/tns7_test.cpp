@@ -107,6 +107,13 @@ TEST(Tns7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     uint16_t int_ip = 0;
     m.on_int(0x1A, [&] { int_ip = cpu_ip; });
     expect_init_runs<Tns7>(m, {0x0612, 0x061A, 0x0612});
+    // From 061Ah: the volumes' stores, MOV AH,85h and INT 1Ah, nine in the
+    // 40 bytes up to the shutdown slot beside MOV AX,6 and RETF, which run
+    // after the int (at init's start).
+    EntryCharge charge;
+    ASSERT_TRUE(m.call_at(0x061A).returned);
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x061A, 0x0612}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9, 2}));
     EXPECT_EQ(int_ip, 0x0612);
 }
 
@@ -674,6 +681,50 @@ void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
 
 // With passes left to play, a pass's end costs the count's decrement and the
 // jump on it more than an endless sound's, which tests the count only.
+// One interrupt of each handler, its whole charge: the entry's pushes and
+// mask (5); the 8-bit handler's read and test (6) and the step and the OUT
+// (3), or the pass's end (3), the count's test and decrement (5), the stop
+// up to its int 1Ah (15) and after it (3: the mask and the jump back); the
+// delta handler's phase (3), a byte's read and test (6), its high code (9)
+// or the held low code (3), the level (6) and, when it changed, its store
+// and OUT (3); the chain step (10).
+TEST(Tns7Sample, EachInterruptChargesItsWay) {
+    struct Case {
+        const char* why;
+        uint16_t at;
+        uint8_t byte, phase, held, level, last;
+        bool at_end;
+        uint64_t want;
+    } cases[] = {
+        {"8-bit, a byte sent", 0x0A66, 0x55, 0, 0, 0, 0, false, 5 + 6 + 3 + 10},
+        {"8-bit, the last pass ends", 0x0A66, 0x55, 0, 0, 0, 0, true, 5 + 6 + 3 + 5 + 15 + 3 + 10},
+        {"delta, a high code to a new level", 0x0AE4, 0x30, 0, 0, 0x40, 0, false, 5 + 3 + 6 + 9 + 6 + 3 + 10},
+        {"delta, a high code to the same level", 0x0AE4, 0x30, 0, 0, 0x40, 0x41, false, 5 + 3 + 6 + 9 + 6 + 10},
+        {"delta, the held low code", 0x0AE4, 0x00, 0xFF, 0x03, 0x40, 0, false, 5 + 3 + 3 + 6 + 3 + 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SampleMachine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sample(0, {c.byte, 0x00});
+        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Tns7::cs::delta_table + i), {uint8_t(i == 3 ? 1 : 0)});
+        m.poke_word(DRV_SEG, Tns7::cs::loop_start, uint16_t(REC + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Tns7::cs::sample_pos, uint16_t(REC + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Tns7::cs::sample_end, uint16_t(REC + (c.at_end ? 0x32 : 0x33)));
+        m.poke(DRV_SEG, Tns7::cs::nibble_phase, {c.phase, c.held, c.level});
+        m.poke(DRV_SEG, Tns7::cs::last_level, {c.last});
+        m.poke(DRV_SEG, Tns7::cs::repeat_count, {1});
+        m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
+        m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+        isr_at = c.at;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.want);
+    }
+}
+
 TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
     driver_test::expect_pass_end_charges_decrement<Tns7, SampleMachine>(REC, {0x0A66, 0x0AE4}, enter_isr, isr_at);
 }
