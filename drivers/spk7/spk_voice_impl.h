@@ -23,15 +23,25 @@ uint16_t key_count(const DrvHere<D>& R, uint8_t key) {
 // The count moved towards the count `range` keys away by bend / 8192: up the
 // keys for a positive bend (enlarged by 80h from 1000h on), down for a
 // negative one; the product taken unsigned in 32 bits, bits 13 to 28 kept.
+// Each way charges what its caller's code needs for it: `up` for a positive
+// bend below 1000h (the other key's index formed, its word and the
+// difference, the compare with 1000h and its jump, MUL, the shift, the
+// subtraction), one more for the ADD of 80h, `down` for a negative one.
+struct BendCost {
+    uint32_t up, down;
+};
+
 template <class D>
-uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t bend, uint8_t range) {
+uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t bend, uint8_t range, BendCost cost) {
     if (bend == 0) return count;
-    R.block(12);
     if (bend > 0) {
+        R.block(cost.up);
+        if (bend >= 0x1000) R.block(1);
         uint16_t d = uint16_t(count - key_count(R, uint8_t(key + range)));
         uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
         return uint16_t(count - uint16_t((uint32_t(d) * m) >> 13));
     }
+    R.block(cost.down);
     uint16_t d = uint16_t(key_count(R, uint8_t(key - range)) - count);
     uint16_t m = uint16_t(-int32_t(bend));
     return uint16_t(count + uint16_t((uint32_t(d) * m) >> 13));
@@ -220,20 +230,33 @@ void spk_voice_update() {
     Far inst = R.arg_far(3);
     cpu_regs.ES = inst.seg;
     auto ins_byte = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
-    R.block(8);
+    // LES BX,instrument; MOV AL,[SI+3]; CMP byte ES:[BX+53],1; the jump.
+    R.block(4);
     uint8_t key = R.ds_byte(uint16_t(rec + v::key));
     uint16_t count;
     if (ins_byte(ins::key_mode) == 1) {
+        // ADD AL,[SI+34]; the key into BX, doubled (MOV BL,AL; XOR BH,BH;
+        // SHL BX,1); its word; the jump past the base's load; LES BX again.
+        R.block(7);
         key = uint8_t(key + R.ds_byte(uint16_t(rec + v::key_offset)));
         count = spk_voice_detail::key_count(R, key);
     } else {
+        R.block(1);  // MOV CX,[SI+4]
         count = R.ds_word(uint16_t(rec + v::base));
     }
+    // The key stored and kept in DL; the detune's MOV AL, CBW, SUB.
+    R.block(5);
     R.set_cs_byte(D::cs::effective_key, key);
     count = uint16_t(count - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
     R.block(6);
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + spk_voice_detail::channel_bend)));
-    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range));
+    // The other key's index formed from DL (ADD or SUB DL,range; XOR DH,DH;
+    // MOV BX,DX; SHL BX,1), its word and the difference (2), the compare
+    // and its jump (up) or NEG (down), MUL, the shift (three SHL AX,1;
+    // RCL DX,1: CX holds the count), the count's change, LES BX to take the
+    // instrument back, and the up way's jump past the down way's code: 18
+    // up, 16 down.
+    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {18, 16});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));
@@ -265,7 +288,13 @@ void spk_key_divisor() {
     R.enter(0);
     uint8_t key = uint8_t(R.arg(1));
     uint16_t count = spk_voice_detail::key_count(R, key);
-    cpu_regs.AX = spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)));
+    // The sign's jump; the count moved from AX to CX; the other key's index
+    // (MOV BL,[BP+8]; ADD or SUB BL,[BP+12]; XOR BH,BH; SHL BX,1), its word
+    // and the difference (2); the bend loaded; the compare with 1000h and its
+    // jump (up) or NEG (down); MUL; the shift (three SHL AX,1; RCL DX,1: SI
+    // is kept, CX holds the count); the count's change and MOV AX,CX; the up
+    // way's jump past the down way's code: 21 up, 19 down.
+    cpu_regs.AX = spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {21, 19});
     R.block(2);
     R.leave();
     R.ret_far();

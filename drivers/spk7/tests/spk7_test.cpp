@@ -319,6 +319,52 @@ TEST(Spk7Voices, TheVoiceUpdate) {
     EXPECT_EQ(m.ds_word(VOICE + 6), 0);
 }
 
+// The voice update's and the key divisor's whole charge, each way: the
+// update's entry and sample test (6), its free voice's test (3), the key's
+// read and test (4), a key offset's lookup (7) or the base's load (1), the
+// key kept and the detune (5), the bend's read and tests (6), a bend up (18,
+// 1 more from 1000h) or down (16), the modulations' tests (6), the stores
+// (5) and the exit (3); the key divisor's entry (8), a bend up (21, 1 more
+// from 1000h) or down (19) and its exit (2).
+TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
+    struct Case {
+        const char* why;
+        int slot;
+        uint8_t busy, in_use, key_mode;
+        int16_t bend;
+        uint64_t want;
+    } cases[] = {
+        {"update, a sample plays", 13, 0xFF, 1, 0, 0, 6 + 3},
+        {"update, a free voice", 13, 0, 0, 0, 0, 6 + 3 + 3},
+        {"update, the base", 13, 0, 1, 0, 0, 6 + 3 + 4 + 1 + 5 + 6 + 6 + 5 + 3},
+        {"update, a key offset", 13, 0, 1, 1, 0, 6 + 3 + 4 + 7 + 5 + 6 + 6 + 5 + 3},
+        {"update, bend 2048", 13, 0, 1, 0, 2048, 6 + 3 + 4 + 1 + 5 + 6 + 18 + 6 + 5 + 3},
+        {"update, bend 4096", 13, 0, 1, 0, 4096, 6 + 3 + 4 + 1 + 5 + 6 + 19 + 6 + 5 + 3},
+        {"update, bend -4096", 13, 0, 1, 0, -4096, 6 + 3 + 4 + 1 + 5 + 6 + 16 + 6 + 5 + 3},
+        {"key divisor, no bend", 15, 0, 0, 0, 0, 8 + 2},
+        {"key divisor, bend 2048", 15, 0, 0, 0, 2048, 8 + 21 + 2},
+        {"key divisor, bend 4096", 15, 0, 0, 0, 4096, 8 + 22 + 2},
+        {"key divisor, bend -4096", 15, 0, 0, 0, -4096, 8 + 19 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Spk7Machine m;
+        m.poke(DRV_SEG, Spk7::cs::voice_active, {c.busy});
+        m.poke(DATA_SEG, VOICE + 1, {c.in_use});
+        m.poke(DATA_SEG, VOICE + 3, {60});
+        m.poke(DATA_SEG, INST + 18, {2});
+        m.poke(DATA_SEG, INST + 53, {c.key_mode});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
+        BlockStamps blocks;
+        const uint16_t start = c.slot == 13 ? 0x045F : 0x058E;
+        if (c.slot == 13) ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
+        else ASSERT_TRUE(m.slot(15, {0, 60, uint16_t(c.bend), 2}).returned);
+        uint64_t total = 0;
+        for (size_t i = blocks.find(start); i < blocks.stamps.size(); i++) total += blocks.charge(i);
+        EXPECT_EQ(total, c.want);
+    }
+}
+
 class SampleMachine : public Spk7Machine {
 public:
     void set_sample(uint8_t format, const std::vector<uint8_t>& data) { set_sound(REC, format, data); }
