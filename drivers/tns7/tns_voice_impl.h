@@ -343,7 +343,9 @@ void tns_set_divisor() {
 }
 
 // The voice's divisor (key or base, detune, bend, modulation) and level
-// written to its source.
+// written to its source. Where its runs lie is not known: they stand at the
+// entry, each way charged the instructions its steps need with BX the voice
+// record, ES:DI the instrument, SI the divisor table and CX the divisor.
 template <class D>
 void tns_voice_update() {
     namespace v = tns_voice_detail::voice;
@@ -357,33 +359,51 @@ void tns_voice_update() {
         cpu_regs.BP = R.pop();
         return R.ret_far();
     }
-    R.block(10);
+    // PUSH SI; PUSH DI; LES DI,instrument; the table by the voice:
+    // CMP word [BP+6],3; JA; MOV SI,table and the jump past the others (0
+    // to 3), or CMP with 4 and its jump and the noise table's MOV and jump
+    // (4) or the speaker's MOV (5).
+    R.block(voice <= 3 ? 7 : voice == 4 ? 9 : 8);
     R.push_regs(Reg::SI, Reg::DI);
     Far inst = R.arg_far(3);
     cpu_regs.ES = inst.seg;
     auto ins_byte = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
     uint16_t table = tns_voice_detail::update_table<D>(voice);
     auto T = [&](uint8_t n) { return R.cs_word(uint16_t(table + 2 * n)); };
+    // MOV AL,[BX+3]; CMP byte ES:[DI+53],1; the jump.
+    R.block(3);
     uint8_t key = R.ds_byte(uint16_t(rec + v::key));
     uint16_t d;
     if (ins_byte(ins::key_mode) == 1) {
+        // ADD AL,[BX+34]; PUSH BX; MOV BL,AL; XOR BH,BH; SHL BX,1;
+        // MOV CX,CS:[BX+SI]; POP BX; the jump past the base's load.
+        R.block(8);
         key = uint8_t(key + R.ds_byte(uint16_t(rec + v::key_offset)));
         d = T(key);
     } else {
+        R.block(1);  // MOV CX,[BX+4]
         d = R.ds_word(uint16_t(rec + v::base));
     }
+    // The key stored and kept in DL; MOV AL,detune; CBW; SUB CX,AX.
+    R.block(5);
     R.set_cs_byte(D::cs::effective_key, key);
     d = uint16_t(d - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
     R.block(6);
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + tns_voice_detail::channel::bend)));
     uint8_t range = ins_byte(ins::bend_range);
+    // A bend: the other key's index from DL (ADD or SUB DL,range; XOR DH,DH;
+    // SHL DX,1; PUSH BX; MOV BX,DX), its word and the difference (2), POP BX;
+    // the compare with 1000h and its jump (up; the ADD of 80h one more) or
+    // NEG (down); MUL; the shift (three SHL AX,1; RCL DX,1: CX holds the
+    // divisor); the divisor's change; the up way's jump past the down way's.
     if (bend > 0) {
-        R.block(12);
+        R.block(19);
+        if (bend >= 0x1000) R.block(1);
         uint16_t diff = uint16_t(d - T(uint8_t(key + range)));
         uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
         d = uint16_t(d - uint16_t((uint32_t(diff) * m) >> 13));
     } else if (bend < 0) {
-        R.block(12);
+        R.block(17);
         uint16_t diff = uint16_t(T(uint8_t(key - range)) - d);
         uint16_t m = uint16_t(-int32_t(bend));
         d = uint16_t(d + uint16_t((uint32_t(diff) * m) >> 13));
@@ -400,7 +420,9 @@ void tns_voice_update() {
                                      R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
     R.block(2);  // the second modulation's target compared with 3, the jump
     if (ins_byte(ins::mod2_to) == 3) {
-        R.block(6);
+        // MOV CL,4; SHL AL,CL; MOV BX,[BP+8]; OR AL,[BX+21]; the two tables'
+        // MOV BX and CS: XLAT.
+        R.block(8);
         level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(rec + v::mod2 + 1))));
     }
     // The source by the voice: its compare with 0 and the jump, then for
@@ -408,14 +430,20 @@ void tns_voice_update() {
     // volume's test.
     R.block(voice == 0 ? 2 : voice <= 4 ? 4 : 6);
     if (voice == 0) {
-        R.block(8);
+        // MOV BL,AL; MOV AL,DL; OUT C6h,AL; MOV AL,BL; MOV CL,4; SHL AL,CL;
+        // AND AL,E0h; MOV AH,DH; AND AH,0Fh; OR AL,AH; OUT C7h,AL; the jump
+        // to the exit.
+        R.block(12);
         R.out8(0xC6, uint8_t(d));
         R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
     } else if (voice <= 4) {
         // Where the two calls lie in the code is not known: they return to
-        // the entry.
+        // the entry. The level moved to AH before the attenuation's MOV AL
+        // and CALL; the jump to the exit after the divisor's call.
+        R.block(1);
         tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, R.entry);
         tns_voice_detail::chip_write(R, uint8_t(voice), d, R.entry);
+        R.block(1);
     } else if (R.cs_byte(uint16_t(D::cs::voice_volume + 5)) != 0) {
         R.block(8);
         R.out8(0x42, uint8_t(d));

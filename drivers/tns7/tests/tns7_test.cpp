@@ -429,10 +429,10 @@ TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
         uint16_t voice;
         uint8_t volume;
         std::vector<uint64_t> blocks;
-    } cases[] = {{0, 15, {5, 10, 6, 8, 10, 2, 2, 8}},
-                 {2, 15, {5, 10, 6, 8, 10, 2, 4, 2}},
-                 {5, 15, {5, 10, 6, 8, 10, 2, 6, 8}},
-                 {5, 0, {5, 10, 6, 8, 10, 2, 6, 4}}};
+    } cases[] = {{0, 15, {5, 7, 3, 1, 5, 6, 8, 10, 2, 2, 12}},
+                 {2, 15, {5, 7, 3, 1, 5, 6, 8, 10, 2, 4, 1, 2}},
+                 {5, 15, {5, 8, 3, 1, 5, 6, 8, 10, 2, 6, 8}},
+                 {5, 0, {5, 8, 3, 1, 5, 6, 8, 10, 2, 6, 4}}};
     for (const Case& c : cases) {
         Tns7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});
@@ -444,6 +444,53 @@ TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
         for (size_t i = 0; i < charge.offsets().size(); i++)
             if (charge.offsets()[i] == 0x0841 && own.size() < c.blocks.size()) own.push_back(charge.charges()[i]);
         EXPECT_EQ(own, c.blocks) << "voice " << c.voice << ", volume " << int(c.volume);
+    }
+}
+
+// The update's own charge (its runs at 0841h, the chip routines' left
+// out) on each way: the entry (5); the saves, LES and the table by the voice
+// (7 for voices 0 to 3, 9 for 4, 8 for 5); the key's test (3); the base's
+// load (1) or a key offset's lookup (8); the key kept and the detune (5);
+// the bend's read and tests (6); a bend up (19, 1 more from 1000h) or down
+// (17); the modulations and the store (8); the level (10); the second
+// modulation's test (2) and, as a level, its fold (8); the source: voice
+// 0's compare (2) and its writes and jump (12), a chip voice's compares (4),
+// AH = level (1), the two calls' MOV AL and CALL (2 each) and the jump (1);
+// the exit (4).
+TEST(Tns7Voices, TheUpdateChargesEachWay) {
+    struct Case {
+        const char* why;
+        uint16_t voice;
+        uint8_t key_mode, mod2_to;
+        int16_t bend;
+        uint64_t want;
+    } cases[] = {
+        {"voice 2, the base", 2, 0, 0, 0, 5 + 7 + 3 + 1 + 5 + 6 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 2, a key offset", 2, 1, 0, 0, 5 + 7 + 3 + 8 + 5 + 6 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 2, bend 2048", 2, 0, 0, 2048, 5 + 7 + 3 + 1 + 5 + 6 + 19 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 2, bend 4096", 2, 0, 0, 4096, 5 + 7 + 3 + 1 + 5 + 6 + 20 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 2, bend -4096", 2, 0, 0, -4096, 5 + 7 + 3 + 1 + 5 + 6 + 17 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 2, the level folded", 2, 0, 3, 0, 5 + 7 + 3 + 1 + 5 + 6 + 8 + 10 + 2 + 8 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 4, the base", 4, 0, 0, 0, 5 + 9 + 3 + 1 + 5 + 6 + 8 + 10 + 2 + 4 + 1 + 2 + 2 + 1 + 4},
+        {"voice 0, the base", 0, 0, 0, 0, 5 + 7 + 3 + 1 + 5 + 6 + 8 + 10 + 2 + 2 + 12 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DATA_SEG, VOICE + 3, {40});
+        m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+        m.poke(DATA_SEG, INST + 18, {2});
+        m.poke(DATA_SEG, INST + 25, {c.mod2_to});
+        m.poke(DATA_SEG, INST + 53, {c.key_mode});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
+        EntryCharge charge;
+        ASSERT_TRUE(m.update(c.voice).returned);
+        uint64_t own = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0841) own += charge.charges()[i];
+        EXPECT_EQ(own, c.want);
     }
 }
 
