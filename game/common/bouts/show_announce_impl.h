@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/bouts/bout_upper.h"
 #include "game/common/bouts/show_announce.h"
 
 namespace show_announce_detail {
@@ -148,13 +149,9 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
             R.block(3);  // the winner's profile chosen
             append(R, line, uint16_t(P::ds::side_profile + (p > o ? 0 : PROFILE_SIZE)));
         }
-        for (uint16_t i = line;; i++) {  // strupr
-            R.block(3);
-            uint8_t ch = R.ds_byte(i);
-            if (ch == 0) break;
-            if (ch >= 'a' && ch <= 'z') R.set_ds_byte(i, uint8_t(ch - 0x20));
-            R.poll();
-        }
+        R.block(3);  // the line's LEA / PUSH, CALL
+        bout_upper::strupr(R, line);
+        R.block(1);  // ADD SP
         show_line(R, line);
         R.block(5);
         R.call_far(P::Rid::timer_set_deadline, uint32_t(500));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/bouts/bout_upper.h"
 #include "game/common/bouts/show_text.h"
 
 namespace show_text_detail {
@@ -12,19 +13,6 @@ constexpr uint16_t WORD_DELAY = 24;          // ticks each word stands alone
 constexpr uint16_t MESSAGE_LIFE = 100;       // ticks a message stands at least
 constexpr int16_t MESSAGE_Y = 150;           // the message line: x 24, y 150, 288 x 9
 constexpr int16_t COMPOSED_Y = 185;
-
-// The run-time library's strupr on a text of the stack or the data segment:
-// the letters a to z become capitals.
-template <class P>
-void upper_case(Here<P>& R, uint16_t text) {
-    for (uint16_t i = text;; i++) {
-        R.block(3);
-        uint8_t c = R.byte_at(cpu_regs.DS, i);
-        if (c == 0) break;
-        if (c >= 'a' && c <= 'z') R.set_byte_at(cpu_regs.DS, i, uint8_t(c - 0x20));
-        R.poll();
-    }
-}
 
 // One of the three pictures cycled while a text is revealed, through the
 // colour-translating blitter when the sprites are remapped: the index
@@ -210,7 +198,7 @@ void show_compose_text() {
     R.block(6);
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::bout_compose_suffix);
     R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
-    upper_case(R, buffer);
+    bout_upper::strupr(R, buffer);
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
     R.block(9);
@@ -297,7 +285,7 @@ void show_print_boxer_name() {
     uint16_t buffer = R.local_addr(-30);
     R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
     R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
-    upper_case(R, buffer);
+    bout_upper::strupr(R, buffer);
     R.block(5);
     R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
     R.block(4);

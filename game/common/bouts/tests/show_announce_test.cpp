@@ -30,6 +30,7 @@ template <class P>
 struct Ceremony {
     SharedCallLog log;
     std::vector<std::string> shown;  // texts as show_text_centered_timed and show_compose_text got them
+    std::vector<uint64_t> shown_at;  // the cycle count at each centred line
 
     void phrase(GameMachine<P>& m, uint16_t word, uint16_t at, const char* text) {
         m.set_ds_word(word, at);
@@ -68,6 +69,7 @@ struct Ceremony {
         timed.action = [this, &timed, &m] {
             const auto& a = timed.calls.back().args;
             shown.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]));
+            shown_at.push_back(cpu_cycles);
             log.lines.push_back("line");
         };
         Fake& compose = m.fake(P::Rid::show_compose_text);
@@ -213,8 +215,10 @@ TYPED_TEST(ShowAnnounce, ScorecardLineTakesTheJudgeBeforeTheScores) {
         m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), 10);
         m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), 9);
     }
-    // The run-time library's string calls done here, each logged with its text.
+    // The run-time library's string calls done here, each logged with its
+    // text; the cycle count as each line's last strcat (the name) returns.
     std::vector<std::string> calls;
+    std::vector<uint64_t> name_back;
     Fake& copy = m.fake(P::Rid::rtl_strcpy);
     copy.action = [&] {
         std::string t = m.ds_text(copy.calls.back().args[1]);
@@ -226,6 +230,7 @@ TYPED_TEST(ShowAnnounce, ScorecardLineTakesTheJudgeBeforeTheScores) {
         std::string t = m.ds_text(cat.calls.back().args[1]);
         calls.push_back("strcat " + t);
         m.poke_text(P::dgroup, cat.calls.back().args[0], (m.ds_text(cat.calls.back().args[0]) + t).c_str());
+        if (t == "Red") name_back.push_back(cpu_cycles);
     };
     Fake& itoa = m.fake(P::Rid::rtl_itoa);
     itoa.action = [&] {
@@ -233,7 +238,22 @@ TYPED_TEST(ShowAnnounce, ScorecardLineTakesTheJudgeBeforeTheScores) {
         calls.push_back("itoa " + t);
         m.poke_text(P::dgroup, itoa.calls.back().args[1], t.c_str());
     };
+    // From the name's strcat to the line shown: its ADD SP, the line's LEA /
+    // PUSH and CALL, the strupr (frame and exit 8, the terminator 3, by the
+    // byte: below 'a' 5, above 'z' 7, a letter 10), its ADD SP, the show's
+    // pushes and call (8).
+    std::vector<uint64_t> lines;
+    for (const char* judge : {"ann", "bo", "cy"}) {
+        uint64_t strupr = 11;
+        for (char ch : "judge " + std::string(judge) + ": 10-9 for Red") strupr += ch < 'a' ? 5 : ch > 'z' ? 7 : 10;
+        lines.push_back(1 + 3 + strupr + 1 + 8);
+    }
     std::vector<std::string> shown = run(m, c);
+    std::vector<uint64_t> to_line;
+    for (size_t k = 0; k < shown.size(); k++)
+        if (shown[k].rfind("JUDGE ", 0) == 0 && to_line.size() < name_back.size())
+            to_line.push_back(c.shown_at[k] - name_back[to_line.size()]);
+    EXPECT_EQ(to_line, lines);
     auto first = std::find(calls.begin(), calls.end(), "strcpy judge ");
     ASSERT_LE(first + 11, calls.end());
     EXPECT_EQ(std::vector<std::string>(first, first + 11),

@@ -10,6 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/call_stretches.h"
@@ -276,31 +277,51 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
 
 // Each stretch of the composition charges its call's pushes, the CALL and
 // the ADD SP after the call before it; the first the prologue too, the last
-// the exit. The strupr of an empty text tests its one byte.
-TYPED_TEST(ShowText, ComposingChargesEachCallsPushesAndTheFrame) {
+// the exit. Between the suffix and the text state runs the strupr: its frame
+// and exit (4 + 4), the terminator's LODSB / OR / JZ (3), then by the byte:
+// below 'a' 5, above 'z' 7, a letter 10, each with its jump back polled.
+TYPED_TEST(ShowText, ComposingChargesEachCallsPushesTheFrameAndTheStruprByTheByte) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    GameMachine<P> m;
-    std::vector<uint64_t> at;
-    for (Rid id : {Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_text_state, Rid::show_text_centered_timed})
-        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
-    Fake& copy = m.fake(Rid::rtl_strcpy);
-    copy.action = [&] {
-        at.push_back(cpu_cycles);
-        m.poke(P::dgroup, copy.calls.back().args[0], {0});
+    struct Case {
+        const char* text;
+        const char* shown;
+        uint64_t strupr;
     };
-    const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(Rid::show_compose_text, {TEXT}).returned);
-    ASSERT_EQ(at.size(), 5u);
-    const std::vector<uint64_t> gaps = {at[0] - start, at[1] - at[0], at[2] - at[1],
-                                        at[3] - at[2], at[4] - at[3], cpu_cycles - at[4]};
-    EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + 3 + 4, 9, 4, 4}));  // the centred text's call: PUSH CS too
+    for (const Case& c : {Case{"", "", 11}, Case{"A", "A", 16}, Case{"{", "{", 18}, Case{"z", "Z", 21},
+                          Case{"Kid zorro", "KID ZORRO", 11 + 5 + 10 + 10 + 5 + 5 * 10}}) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_text_state, Rid::show_text_centered_timed})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        Fake& copy = m.fake(Rid::rtl_strcpy);
+        copy.action = [&] {
+            at.push_back(cpu_cycles);
+            m.poke_text(P::dgroup, copy.calls.back().args[0], c.text);
+        };
+        std::string shown;
+        Fake& show = m.fake(Rid::show_text_centered_timed);
+        show.action = [&] {
+            at.push_back(cpu_cycles);
+            shown = ds_text(m, show.calls.back().args[0]);
+        };
+        const uint64_t start = cpu_cycles;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::show_compose_text, {TEXT}).returned);
+        ASSERT_EQ(at.size(), 5u);
+        const std::vector<uint64_t> gaps = {at[0] - start, at[1] - at[0], at[2] - at[1],
+                                            at[3] - at[2], at[4] - at[3], cpu_cycles - at[4]};
+        // the centred text's call: PUSH CS too
+        EXPECT_EQ(gaps, (std::vector<uint64_t>{7, 6, 4 + c.strupr + 4, 9, 4, 4})) << c.text;
+        EXPECT_EQ(trail.polls.size(), std::string(c.text).size()) << c.text;
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 // The name's stretches: the prologue and the index's tests by the way
 // taken, the product and the copy's pushes; then each call's pushes after
-// the ADD SP before it (the strupr of an empty name tests one byte); the
-// exit.
+// the ADD SP before it (the strupr of an empty name: its frame, one byte
+// tested, its exit); the exit.
 TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -322,7 +343,7 @@ TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
         ASSERT_TRUE(m.call(Rid::show_print_boxer_name, {c.other, int16_t(34)}).returned);
         ASSERT_EQ(at.size(), 2u);
         EXPECT_EQ((std::vector<uint64_t>{at[0] - start, at[1] - at[0], cpu_cycles - at[1]}),
-                  (std::vector<uint64_t>{c.to_copy, 4 + 3 + 5, 4}))
+                  (std::vector<uint64_t>{c.to_copy, 4 + 11 + 5, 4}))
             << c.other << " " << c.winner;
     }
 }
