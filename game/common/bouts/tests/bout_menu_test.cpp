@@ -111,11 +111,12 @@ TYPED_TEST(InFightMenu, EachChoiceRunsItsEntry) {
 
 // The panels, the strip, the entries' states, the statistics and the clock
 // lie in the menu's own segment, each called by PUSH CS and a near CALL: the
-// panel right after the screen's end, the strip right after the panel; the
-// entries after ADD SP,4 and the grid word pushed (then their own PUSH BP /
-// MOV BP,SP and the first widget's two pushes and CALL); the clock after the
-// entries' POP BP / RETF, ADD SP,2 and its three MOV AX,n / PUSH AX; the
-// statistics after the choice's store and test and MOV AX,1 / PUSH AX.
+// panel right after the screen's end, the strip after the panel's JMP to the
+// put-back; the entries after ADD SP,4 and the grid word pushed (then their
+// own PUSH BP / MOV BP,SP and the first widget's PUSH [BP+6] / MOV AX,4 /
+// PUSH AX / CALL); the clock after the entries' ADD SP,4 / POP BP / RETF,
+// ADD SP,2 and its three MOV AX,n / PUSH AX; the statistics after the
+// choice's store and test, the jump table's six and MOV AX,1 / PUSH AX.
 TYPED_TEST(InFightMenu, CallsIntoTheMenusOwnSegmentChargePushCs) {
     using P = TypeParam;
     struct Case {
@@ -126,10 +127,10 @@ TYPED_TEST(InFightMenu, CallsIntoTheMenusOwnSegmentChargePushCs) {
     const Case cases[] = {
         {2, "bout_camera_options_panel()", 2},
         {7, "bout_panel_settings()", 2},
-        {2, "bout_draw_bottom_panel()", 2},
-        {2, "ui_enable_widget(4,0)", 4 + 2 + 5},
-        {2, "bout_draw_panel_numbers(5,165,1)", 2 + 1 + 6 + 2},
-        {6, "bout_statistics_panel(1)", 2 + 2 + 2},
+        {2, "bout_draw_bottom_panel()", 1 + 2},
+        {2, "ui_enable_widget(4,0)", 4 + 2 + 4},
+        {2, "bout_draw_panel_numbers(5,165,1)", 3 + 1 + 6 + 2},
+        {6, "bout_statistics_panel(1)", 3 + 6 + 2 + 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -137,6 +138,61 @@ TYPED_TEST(InFightMenu, CallsIntoTheMenusOwnSegmentChargePushCs) {
         w.run(c.choice);
         ASSERT_EQ(w.at.size(), w.log.lines.size());
         const auto it = std::find(w.log.lines.begin(), w.log.lines.end(), c.line);
+        ASSERT_NE(it, w.log.lines.end());
+        EXPECT_EQ(w.before(size_t(it - w.log.lines.begin())), c.charged);
+    }
+}
+
+// Every way through the menu charges its tests by the way taken: the
+// choice's MOV [BP-2],AX / OR AX,AX / JNZ; a 0 leaves by MOV SP,BP / POP BP
+// / RETF; others take the jump table (MOV BX,AX / DEC BX / CMP BX,6 / JA,
+// then SHL BX,1 / JMP CS:[BX+table]) and leave by MOV AX,[BP-2] / MOV SP,BP
+// / POP BP / RETF after their entry's JMP. The stop entry's winner tests
+// (two CMP / Jcc pairs and the store and JMP, or the dialog's answer by
+// OR / JNZ and the store, with a JMP when it is 0), the question's MOV /
+// PUSH / CALL, its ADD SP / OR / JZ, the result's store and the round's
+// test (and store when it is 0).
+TYPED_TEST(InFightMenu, EachWayChargesItsTestsTheTableAndTheExit) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, sel0, sel1, dialog, question, round;
+        const char* line;  // the stretch that ends at this call; "" the one to the return
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 2, "", 3 + 3},
+        {8, 0, 0, 0, 0, 2, "", 3 + 4 + 4},
+        {0x1234, 0, 0, 0, 0, 2, "", 3 + 4 + 4},
+        {6, 0, 0, 0, 0, 2, "", 2 + 4},
+        {2, 0, 0, 0, 0, 2, "", 1 + 4},
+        {1, 0, 0, 0, 0, 2, "ui_end_screen()", 3 + 6 + 1},
+        {1, 5, 0, 0, 1, 2, "career_question_dialog(QUESTION)", 4 + 2 + 3},
+        {1, 1, 5, 0, 1, 2, "career_question_dialog(QUESTION)", 4 + 2 + 3},
+        {1, 0, 1, 0, 1, 2, "career_stop_fight_dialog()", 4 + 1},
+        {1, 0, 1, 0, 1, 2, "career_question_dialog(QUESTION)", 4 + 3},
+        {1, 5, 5, 1, 1, 2, "career_question_dialog(QUESTION)", 3 + 3},
+        {1, 5, 0, 0, 1, 0, "", 3 + 4 + 1 + 4},
+        {1, 5, 0, 0, 1, 2, "", 3 + 3 + 1 + 4},
+        {1, 5, 0, 0, 0, 2, "ui_begin_screen(SCREEN,0)", 3 + 5 + 3},
+        {1, 5, 0, 0, 0, 2, "", 3 + 1 + 1 + 4},  // from the last widget: the entries' exit first
+    };
+    for (const Case& c : cases) {
+        Menu<P> w;
+        std::string line = c.line;
+        if (line.find("QUESTION") != std::string::npos) line.replace(line.find("QUESTION"), 8, hex(P::ds::delete_question));
+        if (line.find("SCREEN") != std::string::npos) line.replace(line.find("SCREEN"), 6, hex(P::ds::bout_menu_screen));
+        SCOPED_TRACE(std::to_string(c.choice) + " " + std::to_string(c.sel0) + std::to_string(c.sel1) + " " + line);
+        w.m.set_ds_word(P::ds::control_selectors, c.sel0), w.m.set_ds_word(P::ds::control_selectors + 2, c.sel1);
+        w.m.set_ds_word(P::ds::round_counter, c.round);
+        w.log.answers["career_stop_fight_dialog"] = {c.dialog};
+        w.log.answers["career_question_dialog"] = {c.question};
+        EXPECT_EQ(w.run(c.choice), c.choice);
+        ASSERT_EQ(w.at.size(), w.log.lines.size());
+        if (line.empty()) {
+            EXPECT_EQ(cpu_cycles - w.at.back(), c.charged);
+            continue;
+        }
+        const auto it = std::find(w.log.lines.begin(), w.log.lines.end(), line);
         ASSERT_NE(it, w.log.lines.end());
         EXPECT_EQ(w.before(size_t(it - w.log.lines.begin())), c.charged);
     }
@@ -196,7 +252,7 @@ TYPED_TEST(InFightMenu, StopQuestionConfirmedOrRefused) {
 
 // The replay's and the camera options' stretches charge the path their
 // tests take (round 0: MOV AX,1 and its JMP; camera 16 leaves after one
-// compare, 17 after two), and the exit POP BP and RETF.
+// compare, 17 after two), and the exit ADD SP,4 / POP BP / RETF.
 TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -214,7 +270,7 @@ TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
         EXPECT_EQ(w.log.lines, (Lines{"ui_enable_widget(4,0)", "ui_enable_widget(5,0)", "ui_enable_widget(6,0)",
                                       "ui_enable_widget(3," + std::to_string(c.replay_off) + ")",
                                       "ui_enable_widget(2," + std::to_string(c.options_off) + ")"}));
-        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 5, 5, 5, c.replay_stretch, c.camera_stretch, 2}));
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 4, 5, 5, c.replay_stretch, c.camera_stretch, 3}));
     }
 }
 
