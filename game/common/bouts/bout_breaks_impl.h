@@ -41,7 +41,9 @@ template <class P>
 void leave_panel(Here<P>& R, uint16_t choice) {
     R.block(1);
     R.call_far(P::Rid::ui_end_screen);
-    R.block(6);  // the choice's CMP / JNZ, XOR AX,AX / JMP or MOV AX,-1, MOV SP,BP / POP BP / RETF
+    // The choice's CMP / JNZ, then XOR AX,AX / JMP or MOV AX,-1; MOV SP,BP /
+    // POP BP / RETF.
+    R.block(choice == GO_ON ? 7 : 6);
     cpu_regs.AX = choice == GO_ON ? 0 : 0xFFFF;
     R.leave_ret_far();
 }

@@ -125,6 +125,22 @@ TYPED_TEST(BoutBreaks, CallsIntoThePanelsOwnSegmentChargePushCs) {
     }
 }
 
+// The way out after the screen's end: CMP [BP-4],1 / JNZ, then XOR AX,AX /
+// JMP for widget 1 or MOV AX,-1 for any other, and MOV SP,BP / POP BP / RETF.
+TYPED_TEST(BoutBreaks, TheResultIsChargedByTheWayTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid panel : {Rid::bout_between_rounds_panel, Rid::bout_final_panel})
+        for (uint16_t choice : {1, 2}) {
+            Panel<P> p(0, 0);
+            p.answers("ui_take_choice", {choice});
+            uint64_t ended = 0;
+            watch(p.m, p.log, Rid::ui_end_screen, "", [&ended] { ended = cpu_cycles; });
+            EXPECT_EQ(p.run(panel, {uint16_t(1)}), choice == 1 ? 0 : 0xFFFF);
+            EXPECT_EQ(cpu_cycles - ended, choice == 1 ? 7u : 6u) << choice;
+        }
+}
+
 // Which way each panel leaves: result, passes and the session state after.
 TYPED_TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
     using P = TypeParam;
