@@ -80,8 +80,10 @@ template <class P>
 void show_text_over_frame() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_text_over_frame};
+    // PUSH BP / MOV BP,SP / SUB SP,n and the locals' six stores (next,
+    // start, offset, the delay's two words, frame).
     R.enter(0);
-    R.block(8);
+    R.block(9);
     uint16_t text = R.arg(0), no_skip = R.arg(3), colour = R.arg(4), by_words = R.arg(5);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
     uint16_t next = 1, start = 0, frame = 0;
@@ -92,10 +94,15 @@ void show_text_over_frame() {
         R.call_far(P::Rid::timer_set_deadline, delay);
         R.block(3);  // ADD SP,4, the by_words CMP / JZ
         if (by_words != 0) {
+            // Each pass: MOV BX,[next] / MOV AL,[BX+DI] / CMP AL,20h / JZ,
+            // then OR AL,AL / JZ, then INC [next] / JMP back.
             for (;;) {
                 R.block(4);
                 uint8_t c = R.ds_byte(uint16_t(text + next));
-                if (c == ' ' || c == 0) break;
+                if (c == ' ') break;
+                R.block(2);
+                if (c == 0) break;
+                R.block(2);
                 next++;
                 R.poll();
             }
@@ -115,7 +122,10 @@ void show_text_over_frame() {
         R.call_far(P::Rid::game_print_outlined, uint16_t(text + start), int16_t(x + offset), y);
         R.block(1);
         draw_text_frame(R, frame);
-        R.block(7);  // the frame's INC / CMP / JL / MOV, start from next, the text pushed, CALL
+        // The frame's INC / CMP / JL (and MOV [frame],0 when it wraps), start
+        // from next (MOV / MOV), the text pushed, CALL.
+        const bool wraps = frame + 1 >= text_frame_count<P>();
+        R.block(wraps ? 8 : 7);
         if (++frame >= text_frame_count<P>()) frame = 0;
         start = next;
         R.call_far(P::Rid::surf_text_width, text);
@@ -154,7 +164,9 @@ void show_text_over_frame() {
         R.poll();
     }
     draw_text_frame(R, 1);
-    R.block(6);  // the delay's two words tested, AX made (MOV AX,1 / JMP or XOR), POP BP, RETF
+    // The delay's two words tested (MOV / OR / JNZ), AX made (MOV AX,1 /
+    // JMP or XOR AX,AX), MOV SP,BP / POP BP / RETF.
+    R.block(delay == 0 ? 8 : 7);
     cpu_regs.AX = delay == 0 ? 1 : 0;
     R.leave_ret_far();
 }

@@ -141,6 +141,52 @@ TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
     }
 }
 
+// The stretches around each piece: the entry's frame and six stores with the
+// first deadline's pushes; after each deadline its ADD SP and the mode's
+// test, the scan (a character passed 8, a space 4, the terminator 6), the cut
+// and the colours' pushes (9); the frame's step, 1 more where it wraps; the
+// exit after the last picture's ADD SP, 1 more for the JMP when fire
+// hurried the text.
+TYPED_TEST(ShowText, TheScanTheFramesStepAndTheExitAreChargedByTheWayTaken) {
+    using P = TypeParam;
+    for (uint16_t fire : {0, 1}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        t.log.answers["ui_fire_pressed"] = {fire, fire, fire, fire, fire, fire};
+        m.poke_text(P::dgroup, TEXT, "AB CD EFG");
+        std::vector<uint64_t> colours, widths;
+        uint64_t last_picture = 0;
+        m.fake(P::Rid::gfx_set_text_colors).action = [&colours] { colours.push_back(cpu_cycles); };
+        Fake& w = m.fake(P::Rid::surf_text_width);
+        w.action = [&] {
+            widths.push_back(cpu_cycles - last_picture);
+            cpu_regs.AX = uint16_t(8 * ds_text(m, w.calls.back().args[0]).size());
+        };
+        m.fake(P::Rid::gfx_draw_rle_bitmap).action = [&last_picture] { last_picture = cpu_cycles; };
+        std::vector<uint64_t> deadlines;
+        Fake& set = m.fake(P::Rid::timer_set_deadline);
+        set.action = [&] {
+            deadlines.push_back(cpu_cycles);
+            t.clock.last = uint32_t(set.calls.back().args[0]) | uint32_t(set.calls.back().args[1]) << 16;
+            t.clock.tests = 0;
+        };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                          uint16_t(0x0123), uint16_t(1)})
+                        .returned);
+        EXPECT_EQ(cpu_regs.AX, fire);
+        ASSERT_EQ(deadlines.size(), 3u);
+        ASSERT_EQ(colours.size(), 3u);
+        EXPECT_EQ(deadlines[0] - start, 9u + 3);
+        EXPECT_EQ((std::vector<uint64_t>{colours[0] - deadlines[0], colours[1] - deadlines[1], colours[2] - deadlines[2]}),
+                  (std::vector<uint64_t>{3 + 8 + 4 + 9, 3 + 8 + 8 + 4 + 9, 3 + 8 + 8 + 8 + 6 + 9}));
+        // From the picture's CALL: its ADD SP, then the frame's step.
+        const uint64_t wrap = frames_cycled<P>() == 2 ? 1 : 0;
+        EXPECT_EQ(widths, (std::vector<uint64_t>{1 + 7, 1 + 7 + wrap, 1 + 7 + (1 - wrap)}));
+        EXPECT_EQ(cpu_cycles - last_picture, 1u + (fire ? 8 : 7)) << fire;
+    }
+}
+
 TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
     using P = TypeParam;
     struct Case {
