@@ -130,6 +130,25 @@ constexpr bool clock_divides_after_minutes = [] {
     else return false;
 }();
 
+// The minute's tests on the time left, the three thresholds in turn, each a
+// signed 32-bit compare: CMP [T+2],hi / JL below / JG above (3 when the high
+// word is above, 2 below), then CMP [T],lo / JB below where the high words
+// are equal; at or above: MOV [m],n / SUB [T],lo / SBB [T+2],hi / JMP;
+// below all three MOV [m],0.
+inline uint32_t minute_steps(int32_t left) {
+    uint32_t n = 0;
+    for (int16_t m = 3; m >= 1; m--) {
+        const int32_t k = MINUTE * m;
+        const int16_t hi = int16_t(uint32_t(left) >> 16), k_hi = int16_t(uint32_t(k) >> 16);
+        bool above;
+        if (hi < k_hi) n += 2, above = false;
+        else if (hi > k_hi) n += 3, above = true;
+        else n += 5, above = uint16_t(left) >= uint16_t(k);
+        if (above) return n + 4;
+    }
+    return n + 1;
+}
+
 template <class P, class Convert>
 void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y, Convert convert) {
     const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
@@ -186,10 +205,15 @@ void bout_draw_panel_numbers() {
         R.block(6);
         for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
     }
-    R.block(6);
-    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
-    if (left < 0) left = 0;
+    // The time left: MOV AX / MOV DX, SUB / SBB, the two stores; its sign's
+    // OR DX,DX / JGE, and the two stores of 0 when it is negative.
     R.block(8);
+    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    if (left < 0) {
+        R.block(2);
+        left = 0;
+    }
+    R.block(minute_steps(left));
     int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;
     left -= MINUTE * minutes;
     int16_t seconds = 0, tenths = 0;

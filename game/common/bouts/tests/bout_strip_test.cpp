@@ -281,6 +281,48 @@ TYPED_TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
     for (const std::string& n : k.log.names()) EXPECT_NE(n, "gfx_draw_rle_bitmap");
 }
 
+// From the colours' CALL to the division (the MCGA/VGA and EGA programs) or
+// to the minute's mouse hide (the CGA and Tandy programs): ADD SP,4 and the
+// full flag's test (3), the time left and its sign (8, and 2 to clear it
+// when negative), the minute's threshold tests by the way they go (a high
+// word below 2, above 3, equal 5 with the low word's compare; the minute
+// taken 4, none 1), then the division's pushes and CALL (7) or the digit,
+// the field's test and the CALL (3 + 3 + 1).
+TYPED_TEST(BoutStrip, ClockChargesTheMinuteTestsByTheWayTheyGo) {
+    using P = TypeParam;
+    constexpr bool after = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    struct Case {
+        int32_t left;
+        uint64_t minute;
+    };
+    const Case cases[] = {
+        {59999, 2 + 2 + 5 + 1}, {60000, 2 + 2 + 5 + 4}, {125430, 2 + 5 + 4}, {131072, 5 + 3 + 4},
+        {179999, 5 + 3 + 4},    {180000, 5 + 4},        {240000, 3 + 4},     {0, 2 + 2 + 5 + 1},
+        {-500, 2 + 2 + 2 + 5 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        Clock<P> k(c.left);
+        k.m.set_ds_dword(P::ds::round_time_limit, 300000);
+        k.m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - c.left));
+        for (uint16_t i = 0; i < 3; i++) k.m.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+        std::vector<uint64_t> at;
+        auto stamp = [&at] { at.push_back(cpu_cycles); };
+        watch(k.m, k.log, P::Rid::gfx_set_text_colors, "ww", stamp);
+        watch(k.m, k.log, P::Rid::ui_mouse_hide, "", stamp);
+        Fake& div = k.m.fake(P::Rid::rtl_ldiv);
+        div.pops = 8;
+        div.action = [&] {
+            stamp();
+            const auto& a = div.calls.back().args;
+            set_dx_ax(uint32_t(int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16) / 100));
+        };
+        k.run(5, 165, 0);
+        ASSERT_GE(at.size(), 2u);
+        EXPECT_EQ(at[1] - at[0], 3 + 8 + c.minute + (after ? 3 + 3 + 1 : 7));
+    }
+}
+
 // The seconds and tenths are converted to text only when they are drawn.
 TYPED_TEST(BoutStrip, ClockConvertsOnlyTheFieldsItDraws) {
     using P = TypeParam;
