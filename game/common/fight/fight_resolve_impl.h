@@ -138,36 +138,50 @@ void fight_punch_phase() {
         if (R.ds_byte(uint16_t(slot + s::kind)) == SLOT_ARM) {
             R.block(2);
             if (R.ds_word(uint16_t(rec + r::punch_armed)) == 0) {
+                R.block(2);  // MOV BYTE [BX+0Eh],4, the JMP to the pose's test
                 R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
-            } else if (index > RESOLVE_FRAME) {
-                R.block(6);  // CMP, JLE, the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
-                R.call_far(P::Rid::fight_resolve_punch, rec, slot);
-                R.block(3);
-                const uint16_t answer = cpu_regs.AX;
-                const uint16_t period = uint16_t(slot + s::period);
-                // The kind's store; each product's constant MOV and PUSH,
-                // the word's PUSH and the CALL; ADD SP and the store.
-                if (answer == 1) {
-                    R.block(1 + 4);
-                    R.set_ds_byte(uint16_t(slot + s::kind), SLOT_RESOLVED);
-                    R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x3000));
-                    R.block(2 + 4);
-                    const uint16_t strength = uint16_t(slot + s::strength);
-                    R.set_ds_word(strength, fixmul(R, R.ds_word(strength), 0x3800));
-                    R.block(2);
-                } else if (answer == 2) {
-                    R.block(2 + 1 + 4);  // the answer's CMP and JNZ first
-                    R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
-                    R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x4500));
-                    R.block(2);
+            } else {
+                R.block(2);  // the frame index's CMP with 6, JLE
+                if (index > RESOLVE_FRAME) {
+                    R.block(4);  // the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
+                    R.call_far(P::Rid::fight_resolve_punch, rec, slot);
+                    R.block(3);  // ADD SP,4, CMP AX,1 / JNZ
+                    const uint16_t answer = cpu_regs.AX;
+                    const uint16_t period = uint16_t(slot + s::period);
+                    // The slot reloaded into BX after each call (MOV BX,[BP+8]),
+                    // the kind's store; each product's constant MOV and PUSH,
+                    // the word's PUSH and the CALL; ADD SP, the reload and the
+                    // store, and the JMP to the pose's test.
+                    if (answer == 1) {
+                        R.block(2 + 4);
+                        R.set_ds_byte(uint16_t(slot + s::kind), SLOT_RESOLVED);
+                        R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x3000));
+                        R.block(3 + 4);
+                        const uint16_t strength = uint16_t(slot + s::strength);
+                        R.set_ds_word(strength, fixmul(R, R.ds_word(strength), 0x3800));
+                        R.block(4);
+                    } else {
+                        R.block(2);  // the answer's CMP AX,2 / JNZ
+                        if (answer == 2) {
+                            R.block(2 + 4);
+                            R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
+                            R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x4500));
+                            R.block(4);
+                        }
+                    }
+                } else {
+                    R.block(2);  // the frame index's CMP with 5, JNZ
+                    if (index == SWING_FRAME) {
+                        R.block(3);  // MOV BX,[SI+30h], CMP [BX+6],3000h / JLE
+                        const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
+                        const bool hard = int16_t(R.ds_word(uint16_t(entry + fight::punch::power))) > 0x3000;
+                        // MOV AX,1, PUSH AX, the sound's MOV (and the JMP past
+                        // the other MOV), PUSH AX, CALL.
+                        R.block(hard ? 6 : 5);
+                        R.call_far(P::Rid::game_play_sound, uint16_t(hard ? 5 : 6), uint16_t(1));
+                        R.block(1);  // ADD SP
+                    }
                 }
-            } else if (index == SWING_FRAME) {
-                R.block(4);
-                const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
-                const bool hard = int16_t(R.ds_word(uint16_t(entry + fight::punch::power))) > 0x3000;
-                R.block(5);  // MOV AX,1, PUSH AX, the sound's MOV (and JMP), PUSH AX, CALL
-                R.call_far(P::Rid::game_play_sound, uint16_t(hard ? 5 : 6), uint16_t(1));
-                R.block(1);  // ADD SP
             }
         }
         R.block(3);

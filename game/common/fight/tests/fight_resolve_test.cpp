@@ -527,6 +527,49 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
     }
 }
 
+// One frame step of an arm slot (kind 2) over one of any other kind (both
+// test the kind): the armed word's CMP / JNZ, then by the way taken: a
+// disarmed punch's store and JMP (2); the frame index's CMP with 6 and JLE
+// (2), then the CMP with 5 and JNZ (2), the swing's entry and power tests (3),
+// its pushes and CALL (5, 6 with the JMP past the soft sound's MOV) and ADD
+// SP; or the resolution's pushes and CALL (4), ADD SP / CMP / JNZ (3), and
+// for an answer other than 1 its CMP AX,2 / JNZ (2); an answer's products,
+// each after the slot's reload and the store before it (6, 7 and 6), 12
+// each, and the reload, store and JMP after the last (4).
+TYPED_TEST(FightPunchPhase, AnArmSlotsStepIsChargedByTheWayTaken) {
+    using P = TypeParam;
+    constexpr uint64_t PRODUCT = 12;  // geo_fixmul's own steps
+    struct Case {
+        const char* what;
+        uint16_t armed;
+        uint8_t index;  // before the step
+        int16_t power;
+        uint16_t answer;
+        uint64_t over_other_kinds;
+    };
+    const Case cases[] = {
+        {"disarmed", 0, 6, 0, 0, 2 + 2},
+        {"frame 3", 1, 2, 0, 0, 2 + 2 + 2},
+        {"soft swing", 1, 4, 0x3000, 0, 2 + 2 + 2 + 3 + 5 + 1},
+        {"hard swing", 1, 4, 0x3001, 0, 2 + 2 + 2 + 3 + 6 + 1},
+        {"undecided", 1, 6, 0, 0, 2 + 2 + 4 + 3 + 2},
+        {"landed", 1, 6, 0, 1, 2 + 2 + 4 + 3 + 6 + PRODUCT + 7 + PRODUCT + 4},
+        {"missed", 1, 6, 0, 2, 2 + 2 + 4 + 3 + 2 + 6 + PRODUCT + 4},
+    };
+    auto step = [](uint8_t kind, const Case& c) {
+        Slots<P> s;
+        s.slot(0, 20, 5, 0, kind);
+        s.m.poke(P::dgroup, uint16_t(Slots<P>::SLOT0 + 0x10), {c.index});
+        s.m.set_ds_word(uint16_t(Slots<P>::PLAYER + 0x28), c.armed);
+        s.m.set_ds_word(uint16_t(Slots<P>::ENTRY + 0x06), uint16_t(c.power));
+        s.log.answers["fight_resolve_punch"] = {c.answer};
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(s.m.call(P::Rid::fight_punch_phase, {Slots<P>::PLAYER, Slots<P>::SLOT0}).returned);
+        return cpu_cycles - start;
+    };
+    for (const Case& c : cases) EXPECT_EQ(step(2, c) - step(0, c), c.over_other_kinds) << c.what;
+}
+
 // The update's frame (BP, two local words, SI) and the phase's (BP, SI):
 // the update runs PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, the record's load
 // and the slot number's clear, and leaves by POP SI, MOV SP,BP, POP BP,
@@ -618,10 +661,11 @@ TYPED_TEST(FightPunchPhase, EachStretchChargesItsPushesCallAndAddSp) {
         {"the resolution answers 0", 0, 20, 40, 0, 2, 0, 6, 0, 1},
         {"the resolution answers 2", 0, 20, 40, 0, 2, 0, 6, 2, 1},
     };
-    // Around the slot's products after the resolution: the kind's store and
-    // each product's pushes and CALL before, its ADD SP and store after.
+    // Around the slot's products after the resolution: the slot's reload,
+    // the kind's store and each product's pushes and CALL before, its ADD
+    // SP, the reload and the store after (and the JMP after the last).
     const std::map<uint16_t, std::vector<std::pair<uint64_t, uint64_t>>> around = {
-        {1, {{5, 6}, {6, 2}}}, {2, {{7, 2}}}};
+        {1, {{6, 7}, {7, 4}}}, {2, {{6, 4}}}};
     for (const Case& c : cases) {
         Slots<P> s;
         s.slot(c.k, c.count, c.period, c.timer, c.kind, c.flags);
