@@ -33,4 +33,12 @@ bool key_down(Here<P>& R, uint16_t scan) {
     return cpu_regs.AX != 0;
 }
 
+// A panel's choice through its bounded jump table of `entries` targets:
+// MOV BX,[choice] / DEC BX / CMP BX,entries-1 / JA past the table, then
+// SHL BX,1 / JMP CS:[BX+table] for a choice of 1 to `entries`.
+template <class P>
+void jump_table(Here<P>& R, uint16_t choice, uint16_t entries) {
+    R.block(uint16_t(choice - 1) < entries ? 6 : 4);
+}
+
 }  // namespace bout_calls

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_camera_panels.h"
 
 namespace bout_camera_panels_detail {
@@ -178,7 +179,7 @@ void bout_camera_options_panel() {
         uint16_t choice = R.local(CHOSEN);
         run_passes(R, choice, O_CLOSE);
         R.set_local(CHOSEN, choice);
-        R.block(3);
+        bout_calls::jump_table(R, R.local(CHOSEN), O_CLOSE);
         switch (R.local(CHOSEN)) {
         case O_NEXT: step_camera(R, true); break;
         case O_PREVIOUS: step_camera(R, false); break;
@@ -322,7 +323,7 @@ void bout_camera_editor() {
         uint16_t choice = R.local(E_CHOSEN);
         run_passes(R, choice, E_CLOSE);
         R.set_local(E_CHOSEN, choice);
-        R.block(3);
+        bout_calls::jump_table(R, R.local(E_CHOSEN), E_CLOSE);
         switch (R.local(E_CHOSEN)) {
         case E_NEXT: step_camera(R, true); break;
         case E_PREVIOUS: step_camera(R, false); break;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_menu.h"
 
 namespace bout_menu_detail {
@@ -121,8 +122,7 @@ void bout_in_fight_menu() {
         R.block(3);
         return R.leave_ret_far();
     }
-    const bool listed = uint16_t(r - 1) <= 6;
-    R.block(listed ? 6 : 4);
+    bout_calls::jump_table(R, r, SETTINGS);
     typename P::Rid panel{};
     switch (r) {
     case STOP:

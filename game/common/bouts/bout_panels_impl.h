@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_panels.h"
 
 namespace bout_panels_detail {
@@ -228,7 +229,7 @@ void bout_replay_panel() {
             if (R.local(RP_CHOSEN) != 0) break;
             R.poll();
         }
-        R.block(3);
+        bout_calls::jump_table(R, R.local(RP_CHOSEN), R_CLOSE);
         const uint16_t can_advance = R.local(RP_CAN);
         switch (R.local(RP_CHOSEN)) {
         case R_START:
@@ -393,7 +394,7 @@ void bout_panel_camera_views() {
             if (R.local(CV_CHOSEN) != 0) break;
             R.poll();
         }
-        R.block(3);
+        bout_calls::jump_table(R, R.local(CV_CHOSEN), V_CLOSE);
         switch (R.local(CV_CHOSEN)) {
         case V_CHOSEN:
             R.block(5);  // CMP / JLE, the MOV, PUSH [mem], CALL
@@ -501,7 +502,7 @@ bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
 // Carries out a choice; false when it closes the panel.
 template <class P>
 bool scene_act(Here<P>& R, uint16_t choice) {
-    R.block(3);
+    bout_calls::jump_table(R, choice, SC_CLOSE);
     // Each call: its word pushed and the CALL, then ADD SP and the JMP out.
     switch (choice) {
     case SC_RAISE:
@@ -562,7 +563,7 @@ void scene_from_screen(Here<P>& R) {
             R.poll();
         }
         if (!scene_act(R, R.local(SC_CHOSEN))) {
-            R.block(1);
+            R.block(2);  // MOV [BP-2],0 and the JMP to the loop's test
             R.set_local(SC_RUNNING, 0);
         }
     }
@@ -726,7 +727,7 @@ void bout_panel_settings() {
             if (taken != 0) break;
             R.poll();
         }
-        R.block(3);
+        bout_calls::jump_table(R, R.local(ST_CHOSEN), S_CLOSE);
         switch (R.local(ST_CHOSEN)) {
         case S_LOAD_A: ask_then(R, P::ds::bout_ask_load_a, P::Rid::scene_init, P::ds::bout_scene_file_a); break;
         case S_SAVE_A: ask_then(R, P::ds::bout_ask_save_a, P::Rid::scene_save_file, P::ds::bout_scene_file_a); break;

@@ -497,6 +497,26 @@ TYPED_TEST(CameraOptionsPanel, EditorJumpsBackToTheSetUpOtherChoicesToTheTest) {
 // The editor's outer loop is entered at its test, which comes after the
 // body: its poll is the jump back to the body, before each pass and not
 // after the last. Closed in the first pass, it polls once, after its opening.
+// The close choice goes through the panel's bounded jump table of eight:
+// after the choice's store and OR / JNZ (3), MOV BX / DEC BX / CMP / JA and
+// SHL BX,1 / JMP CS:[BX+table] (6); the flag cleared and the JMP to the
+// loop's test (2), the test (2) and the screen's end CALL (1).
+TYPED_TEST(CameraEditor, ChoicesGoThroughTheJumpTable) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    // The options panel charges its close a JMP of its own before the JMP
+    // back that ends every choice.
+    for (auto [panel, close] : {std::pair{Rid::bout_camera_options_panel, 3u}, std::pair{Rid::bout_camera_editor, 2u}}) {
+        Panels<P> w;
+        w.choices({8});
+        uint64_t chosen = 0, ended = 0;
+        watch(w.m, w.log, Rid::ui_take_choice, "", [&chosen] { chosen = cpu_cycles; });
+        watch(w.m, w.log, Rid::ui_end_screen, "", [&ended] { ended = cpu_cycles; });
+        w.run(panel);
+        EXPECT_EQ(ended - chosen, 3u + 6 + close + 2 + 1);
+    }
+}
+
 TYPED_TEST(CameraEditor, OuterLoopPollsBeforeEachPass) {
     using P = TypeParam;
     Panels<P> w;

@@ -822,6 +822,44 @@ std::vector<size_t> polls_while(W& w, const std::function<void()>& run) {
     return at;
 }
 
+// The cycles from the last choice's ui_take_choice to the screen's end while
+// `run` runs.
+template <class W>
+uint64_t choice_to_end(W& w, const std::function<void()>& run) {
+    using Rid = typename W::Rid;
+    uint64_t chosen = 0, ended = 0;
+    watch(w.m, w.log, Rid::ui_take_choice, "", [&chosen] { chosen = cpu_cycles; });
+    watch(w.m, w.log, Rid::ui_end_screen, "", [&ended] { ended = cpu_cycles; });
+    run();
+    return ended - chosen;
+}
+
+// The close choice goes through the panel's bounded jump table: after the
+// choice's store and OR / JNZ (3), MOV BX / DEC BX / CMP / JA and SHL BX,1 /
+// JMP CS:[BX+table] (6); the flag cleared and the JMP to the loop's test (2),
+// the test (2) and the screen's end CALL (1).
+TYPED_TEST(PanelLoops, TheCloseChoiceGoesThroughTheJumpTable) {
+    using P = TypeParam;
+    {
+        Replay<P> w(5000, 9000, 180000);
+        w.choices({9});
+        EXPECT_EQ(choice_to_end(w, [&w] { w.run(); }), 3u + 6 + 2 + 2 + 1) << "replay";
+    }
+    {
+        Views<P> w;
+        EXPECT_EQ(choice_to_end(w, [&w] { w.run({4}); }), 3u + 6 + 2 + 2 + 1) << "camera views";
+    }
+    {
+        Scene<P> w(3, 0, 0, 3);
+        EXPECT_EQ(choice_to_end(w, [&w] { w.run({6}); }), 3u + 6 + 2 + 2 + 1) << "scene";
+    }
+    {
+        Settings<P> w;
+        w.choices({6});
+        EXPECT_EQ(choice_to_end(w, [&w] { w.run(); }), 3u + 6 + 2 + 2 + 1) << "settings";
+    }
+}
+
 // The panels' outer loops are entered at their test, which comes after the
 // body: the jump back to the body is the poll, before each outer pass and
 // not after the last. Closed in the first pass, each polls once, right
