@@ -88,8 +88,13 @@ void round_and_time(Here<P>& R, uint16_t round) {
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
         R.block(1);
     }
-    R.block(8);  // the clock's two words copied, their test against 3:00
-    R.set_local_dword(CLOCK, R.ds_dword(P::ds::fight_clock));
+    // The clock's two words copied (MOV / MOV / MOV / MOV), then the signed
+    // test against 3:00: CMP DX,2 / JG (above), JL (below), and where the
+    // high words are equal CMP AX,BF20h / JBE.
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+    const int16_t high = int16_t(clock >> 16), cap_high = int16_t(uint32_t(CLOCK_CAP) >> 16);
+    R.block(4 + (high > cap_high ? 2 : high < cap_high ? 3 : 5));
+    R.set_local_dword(CLOCK, clock);
     if (int32_t(R.local_dword(CLOCK)) > CLOCK_CAP) {
         R.block(2);
         R.set_local_dword(CLOCK, uint32_t(CLOCK_CAP));

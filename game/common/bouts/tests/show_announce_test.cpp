@@ -155,6 +155,39 @@ TYPED_TEST(ShowAnnounce, StoppageLinesGiveTheTimeAndRound) {
     }
 }
 
+// From the round text's copy to the remainder's CALL: its ADD SP, the
+// clock's four copying MOVs, the signed test against 3:00 by the way it goes
+// (a high word above 2: CMP / JG; below: CMP / JG / JL; equal: those and
+// the low word's CMP / JBE), the two stores of the cap, then the division's
+// pushes and CALL (7).
+TYPED_TEST(ShowAnnounce, TheClocksCapTestIsChargedByTheWayItGoes) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t clock;
+        uint64_t test;
+    };
+    for (const Case& k : {Case{83500, 3}, Case{131072, 5}, Case{180000, 5}, Case{180001, 5 + 2}, Case{200000, 2 + 2}}) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, 1);
+        m.set_ds_word(P::ds::round_counter, 2);
+        m.set_ds_dword(P::ds::fight_clock, k.clock);
+        uint64_t copied = 0, divided = 0;
+        m.fake(P::Rid::rtl_strcpy).action = [&] {
+            if (copied == 0) copied = cpu_cycles;
+        };
+        Fake& rem = m.fake(P::Rid::rtl_lrem);
+        rem.pops = 8;
+        rem.action = [&] {
+            if (divided == 0) divided = cpu_cycles;
+            const auto& a = rem.calls.back().args;
+            set_dx_ax(uint32_t(int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16) % 60000));
+        };
+        run(m, c);
+        EXPECT_EQ(divided - copied, 1 + 4 + k.test + 7) << k.clock;
+    }
+}
+
 // Past the four texts the frame holds the clock's copy (clamped at 3:00)
 // and one word, the minutes and then the judges counted: 98 bytes in all.
 TYPED_TEST(ShowAnnounce, TheFrameHoldsTheClockCopyAndTheMinutesThenTheJudges) {
