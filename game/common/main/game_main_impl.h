@@ -162,6 +162,7 @@ void game_main() {  // far, never returns
             R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(name))));
             R.block(3);  // ADD SP, the compare and its jump
             if (cpu_regs.AX == R.local(LETTER_OR_FREE)) break;
+            R.block(2);  // INC [setting], the JMP back to the test
             R.set_ds_word(ds::sound_setting, uint16_t(R.ds_word(ds::sound_setting) + 1));
             R.poll();
         }
@@ -252,15 +253,21 @@ void game_main() {  // far, never returns
     auto table_need = [&] {
         return int16_t(R.ds_word(uint16_t(ds::memory_table + 2 * R.ds_word(ds::sound_setting))));
     };
+    // Each test with its jump: the remap flag's CMP / JZ, the table word's
+    // MOV BX / SHL / MOV / CMP / JG; the buffer mode's CMP / JZ, the free
+    // count's CMP / JL.
     bool short_of_memory = false;
     R.block(2);
     if (R.ds_word(ds::sprite_remap_flag) != 0) {
         R.block(5);
         short_of_memory = table_need() > free_paragraphs;
     }
-    if (!short_of_memory && R.ds_word(ds::alt_buffer_mode) != 0) {
-        R.block(3);
-        short_of_memory = free_paragraphs < LOW_MEMORY_PARAGRAPHS;
+    if (!short_of_memory) {
+        R.block(2);
+        if (R.ds_word(ds::alt_buffer_mode) != 0) {
+            R.block(2);
+            short_of_memory = free_paragraphs < LOW_MEMORY_PARAGRAPHS;
+        }
     }
     if (short_of_memory) {
         R.block(6);

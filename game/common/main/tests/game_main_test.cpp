@@ -17,6 +17,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/main/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
@@ -29,6 +30,7 @@ namespace JABWELL_TEST_ID {
 constexpr uint16_t MESSAGE_AT = 0xFE94;
 
 JABWELL_PROGRAMS(GameMain, Vga, Ega);
+JABWELL_PROGRAMS(GameMainStretches, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(NullHotkey, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ResidentFonts, Vga, Ega, Cga, Tandy);
 
@@ -506,6 +508,33 @@ TYPED_TEST(GameMain, MemoryQuestionShowsTheShortfall) {
     }
 }
 
+// With memory enough, from the free count's CALL to the scene's: its
+// store (3), the remap flag's test (2) and, when set, the table word's
+// (5), the paged mode's test (2) and, when set, the free count's (2), then
+// the scene's MOV / PUSH / CALL (3).
+TYPED_TEST(GameMainStretches, TheMemoryTestsAreChargedByTheWayTheyGo) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t paged, remap;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{0, 0, 3 + 2 + 2 + 3}, Case{0, 1, 3 + 2 + 5 + 2 + 3}, Case{1, 0, 3 + 2 + 2 + 2 + 3},
+                          Case{1, 1, 3 + 2 + 5 + 2 + 2 + 3}}) {
+        GameMachine<P> m;
+        write_data(m);
+        m.set_ds_word(P::ds::alt_buffer_mode, c.paged);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        m.set_ds_word(uint16_t(P::ds::memory_table + 4), 0x1000);
+        MainRun<P> run(m, Options{.free_paragraphs = 0x3000});
+        uint64_t counted = 0, scene = 0;
+        watch(m, run.log, Rid::mem_free_paragraphs, "", [&counted] { counted = cpu_cycles; });
+        watch(m, run.log, Rid::scene_init, "w", [&scene] { scene = cpu_cycles; });
+        EXPECT_TRUE(run.run({"n", "dsp7.drv", "d"}).exited);
+        EXPECT_EQ(scene - counted, c.charged) << c.paged << c.remap;
+    }
+}
+
 TYPED_TEST(GameMain, AnsweringNoEndsTheProgramThroughSysExit) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -782,6 +811,25 @@ TYPED_TEST(GameMainWhole, StartsOnTheRealTimerAndKeyboard) {
 // ADD SP after and the tests between: with each kind of command words, and
 // the probe file present and not. The run ends inside the menu's stand-in,
 // so the last stretch is not one of the routine's.
+// The driver loop's passes that find no match: the test of the setting
+// (CMP / JGE), the entry's letter (MOV BX / SHL / MOV BX,[BX+table] / MOV
+// AL,[BX] / CBW / PUSH / CALL), ADD SP and the compare with its jump, then
+// INC [setting] and the JMP back: 14 from one jump back to the next.
+TYPED_TEST(GameMainStretches, TheDriverLoopChargesItsStepAndJumpBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_data(m);
+    MainRun<P> run(m, Options{});
+    std::vector<uint64_t> at;
+    {
+        PollTrail trail(m.traces);
+        EXPECT_TRUE(run.run({"n", "dsp7.drv", "d"}).exited);
+        for (const auto& p : trail.polls) at.push_back(p.cycles);
+    }
+    ASSERT_EQ(at.size(), 2u) << "the letters S and F pass, D matches";
+    EXPECT_EQ(at[1] - at[0], 14u);
+}
+
 TYPED_TEST(GameMain, EachStretchChargesItsCallsPushesAndAddSp) {
     using P = TypeParam;
     for (const std::vector<const char*>& words :
