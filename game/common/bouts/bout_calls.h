@@ -33,6 +33,14 @@ bool key_down(Here<P>& R, uint16_t scan) {
     return cpu_regs.AX != 0;
 }
 
+// A signed 32-bit "v above k" on a value in DX:AX: CMP DX,hi(k) / JG (2
+// when the high word is above), JL (3 when below), then CMP AX,lo(k) /
+// JBE where the high words are equal (5).
+inline uint32_t above_steps(int32_t v, int32_t k) {
+    const int16_t hi = int16_t(uint32_t(v) >> 16), k_hi = int16_t(uint32_t(k) >> 16);
+    return hi > k_hi ? 2 : hi < k_hi ? 3 : 5;
+}
+
 // A panel's choice through its bounded jump table of `entries` targets:
 // MOV BX,[choice] / DEC BX / CMP BX,entries-1 / JA past the table, then
 // SHL BX,1 / JMP CS:[BX+table] for a choice of 1 to `entries`.

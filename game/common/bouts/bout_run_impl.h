@@ -241,8 +241,10 @@ template <class P>
 At fight_loop(Here<P>& R) {
     for (;;) {
         if (session(R) == DEMO) {
-            R.block(4);
+            // The clock into DX:AX (MOV / MOV) and its signed test against
+            // 20000 by the way it goes.
             const int32_t clock = int32_t(R.ds_dword(P::ds::fight_clock));
+            R.block(2 + above_steps(clock, DEMO_CAMERA_START));
             if (clock > DEMO_CAMERA_START) {  // from the first frame past 20000
                 // The clock less 20000 (SUB / SBB) pushed, 5000's two MOV /
                 // PUSH pairs, CALL; the callee takes them off.
@@ -276,10 +278,14 @@ At fight_loop(Here<P>& R) {
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
         R.block(1);  // ADD SP,2
         ctrl_f_pause(R);
-        R.block(8);
+        // The time left (MOV / MOV / SUB / SBB) and its signed test against 0
+        // by the way it goes; then the halt word's CMP and the JZ back.
         const int32_t left =
             int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
-        if (left <= 0 || R.ds_word(P::ds::action_halted) != 0) return At::round_end;
+        R.block(4 + above_steps(left, 0));
+        if (left <= 0) return At::round_end;
+        R.block(2);
+        if (R.ds_word(P::ds::action_halted) != 0) return At::round_end;
         R.poll();
     }
 }

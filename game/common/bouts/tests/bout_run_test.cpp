@@ -618,6 +618,46 @@ TYPED_TEST(BoutRun, TheFightLoopEndsTheRoundWhenNoTimeIsLeft) {
     }
 }
 
+// Each pass of the fight loop ends with the time left (MOV / MOV / SUB /
+// SBB) and its signed test against 0, which below 65536 compares the high
+// word (CMP / JG / JL) and then the low (CMP / JBE), then the halt word's
+// CMP and the JZ back: from the Ctrl+F test's key query (its ADD SP / OR /
+// JZ, 3) to the poll, 3 + 4 + 5 + 2. A demonstration's pass begins with the
+// session's CMP / JNZ, the clock into DX:AX and its test against 20000 (2
+// + 5 below 65536) and the fire test's CALL.
+TYPED_TEST(BoutRun, TheFightLoopsSigned32BitTestsAreChargedByTheWayTheyGo) {
+    using P = TypeParam;
+    for (uint16_t session : {0, 1}) {
+        Bout<P> b(1, 3000);
+        b.m.set_ds_word(P::ds::session_state, session);
+        b.answers("snd_music_finished", {1});
+        b.answers("bout_final_panel", {0});
+        b.w(P::Rid::bout_fight_frame, "n", [&b] {
+            if (b.m.ds_word(P::ds::round_counter) != 0 && b.m.ds_word(P::ds::action_halted) == 0)
+                b.m.set_ds_dword(P::ds::fight_clock, b.m.ds_dword(P::ds::fight_clock) + b.step);
+        });
+        uint64_t asked = 0;
+        b.on_key_query = [&asked] { asked = cpu_cycles; };
+        std::vector<uint64_t> to_poll, poll_to_fire;
+        uint64_t polled = 0;
+        PollTrail trail(b.m.traces, [&] {
+            if (asked != 0) to_poll.push_back(cpu_cycles - asked);
+            polled = cpu_cycles;
+            return 0L;
+        });
+        b.hook["ui_fire_pressed"] = [&] {
+            if (polled != 0) poll_to_fire.push_back(cpu_cycles - polled);
+        };
+        b.run();
+        // The fight loop's two passes that leave time (2000 and 1000 left).
+        const auto fight_passes = std::count(to_poll.begin(), to_poll.end(), 3u + 4 + 5 + 2);
+        EXPECT_EQ(fight_passes, 2) << session;
+        if (session == 1) {
+            EXPECT_NE(std::find(poll_to_fire.begin(), poll_to_fire.end(), 2u + 2 + 5 + 1), poll_to_fire.end());
+        }
+    }
+}
+
 // The driver polls where its loops jump back: the main loop's test (after
 // the set-up and after the menu, the test comes last), the way from a
 // round's end or Esc back to the panels, and the fight and menu loops'
