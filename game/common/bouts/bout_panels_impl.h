@@ -51,11 +51,13 @@ uint16_t take_choice(Here<P>& R, bool kept = true) {
     return cpu_regs.AX;
 }
 
-// Time left in the round, signed.
+// Time left in the round, signed, and its test against 0: MOV / MOV / SUB /
+// SBB, then CMP DX,0 / JG / JL and, where the high word is 0, CMP AX,0 / JBE.
 template <class P>
 int32_t time_left(Here<P>& R) {
-    R.block(6);
-    return int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    const int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    R.block(4 + bout_calls::above_steps(left, 0));
+    return left;
 }
 
 // "more than n ticks since stamp": stamp + n - now, read as a signed word, is negative.
@@ -247,7 +249,10 @@ void bout_replay_panel() {
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_PLAY:
-            if (time_left(R) > 0 && R.ds_word(P::ds::bout_replay_stopped) != 0 && can_advance != 0) {
+            // Then the stopped word's and the flag's CMP / JZ each, as far as
+            // the tests go.
+            if (time_left(R) > 0 && (R.block(2), R.ds_word(P::ds::bout_replay_stopped) != 0) &&
+                (R.block(2), can_advance != 0)) {
                 R.block(3);
                 if (R.ds_dword(P::ds::fight_clock) == 0) {
                     R.block(6);
@@ -261,7 +266,7 @@ void bout_replay_panel() {
             }
             break;
         case R_STEP:
-            if (time_left(R) > 0 && can_advance != 0) {
+            if (time_left(R) > 0 && (R.block(2), can_advance != 0)) {  // the flag's CMP / JZ
                 R.block(6);  // the store, the 32-bit count's two MOV / PUSH pairs, CALL
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
                 R.call_far(P::Rid::timer_set_deadline, STEP_TICKS);
@@ -278,8 +283,11 @@ void bout_replay_panel() {
             }
             break;
         case R_PAUSE: {
-            const bool stop = time_left(R) <= 0 || R.ds_word(P::ds::bout_replay_stopped) == 0 || can_advance == 0;
-            R.block(4);
+            // The stopped word's and the flag's CMP / JZ as far as the tests
+            // go; MOV [stopped],0 / JMP or MOV [stopped],1; the JMP out.
+            const bool stop = time_left(R) <= 0 || (R.block(2), R.ds_word(P::ds::bout_replay_stopped) == 0) ||
+                              (R.block(2), can_advance == 0);
+            R.block(stop ? 2 : 3);
             R.set_ds_word(P::ds::bout_replay_stopped, stop ? 1 : 0);
             break;
         }
@@ -298,7 +306,7 @@ void bout_replay_panel() {
             break;
         }
         case R_FORWARD:
-            if (time_left(R) > 0 && can_advance != 0) {
+            if (time_left(R) > 0 && (R.block(2), can_advance != 0)) {  // the flag's CMP / JZ
                 R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
                 R.block(3);

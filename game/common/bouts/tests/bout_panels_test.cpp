@@ -273,6 +273,45 @@ TYPED_TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
     }
 }
 
+// From the choice's ui_take_choice to the button's first call: the choice's
+// store and test (3), the jump table (6), the time left (MOV / MOV / SUB /
+// SBB) and its signed test against 0 (the high word's CMP / JG, with JL and
+// the low word's CMP / JBE where the high word is 0: 2 or 5), then each
+// further test that runs (CMP / JZ each): step's flag before its store and
+// the deadline's pushes (6); play's stopped word and flag, the clock's zero
+// test (3) and the CALL; fast forward's flag and the CALL.
+TYPED_TEST(ReplayPanel, TheButtonsTestTheTimeLeftAndTheirFlagsByTheWayTheyGo) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t choice;
+        int32_t clock, limit;
+        Rid first;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {4, 5000, 9000, Rid::timer_set_deadline, 3 + 6 + 4 + 5 + 2 + 6},
+        {4, 1000, 180000, Rid::timer_set_deadline, 3 + 6 + 4 + 2 + 2 + 6},
+        {3, 5000, 9000, Rid::fight_pause_on, 3 + 6 + 4 + 5 + 2 + 2 + 3 + 1},
+        {7, 5000, 9000, Rid::fight_pause_on, 3 + 6 + 4 + 5 + 2 + 1},
+    };
+    for (const Case& c : cases) {
+        Replay<P> w(c.clock, 200000, c.limit);
+        if (c.choice == 7) w.choices({7, 0, 9});  // fast forward while the choice holds
+        else w.choices({c.choice, 9});
+        w.log.answers["timer_deadline_passed"] = {1};
+        uint64_t chosen = 0, reached = 0;
+        watch(w.m, w.log, Rid::ui_take_choice, "", [&chosen] {
+            if (chosen == 0 && cpu_regs.AX != 0) chosen = cpu_cycles;
+        });
+        watch(w.m, w.log, c.first, c.first == Rid::timer_set_deadline ? "d" : "", [&reached] {
+            if (reached == 0) reached = cpu_cycles;
+        });
+        w.run();
+        EXPECT_EQ(reached - chosen, c.charged) << c.choice << " at " << c.clock;
+    }
+}
+
 TYPED_TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
     using P = TypeParam;
     Replay<P> w(1000, 200000, 180000);
