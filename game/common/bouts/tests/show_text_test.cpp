@@ -141,7 +141,7 @@ TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
     }
 }
 
-// The stretches around each piece: the entry's frame and six stores with the
+// The stretches around each word shown: the entry's frame and six stores with the
 // first deadline's pushes; after each deadline its ADD SP and the mode's
 // test, the scan (a character passed 8, a space 4, the terminator 6), the cut
 // and the colours' pushes (9); the frame's step, 1 more where it wraps; the
