@@ -31,15 +31,17 @@ void fill_table(Here<P>& R, Far slot, typename P::ds::PictureList list) {
 template <class P>
 void empty_slot(Here<P>& R, typename P::Rid release) {
     R.enter(0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP; n read and scaled by four (MOV BX, two SHLs);
+    // the slot's offset word loaded and ORed with its segment word; JZ.
+    R.block(8);
     uint16_t at = far_slot(P::ds::picture_slots, R.arg(0));
     Far p = R.ds_far(at);
     if (p.off != 0 || p.seg != 0) {
-        R.block(3);
+        R.block(3);  // the two words pushed, CALL FAR
         R.call_far(release, p);
-        R.block(1);  // ADD SP
+        R.block(4);  // ADD SP; n read and scaled again, the call having taken BX
     }
-    R.block(4);
+    R.block(4);  // the two zero stores, POP BP, RETF
     R.set_ds_far(at, Far{0, 0});
     R.leave_ret_far();
 }
@@ -70,8 +72,11 @@ void front_load_picture() {
     // The disk gate comes first, for any n: past slot 23 it asks for
     // whatever name and disk the words after the two tables hold.
     // PUSH BP, MOV BP,SP, PUSH SI; the disk picked by a compare and jump and
-    // pushed; the name read through BX and pushed; PUSH CS and the near CALL.
-    R.block(11);
+    // pushed; the name read through BX and pushed; PUSH CS and the near CALL:
+    // the frame's three, n read and doubled, the test of the disk set and its
+    // jump, the disk word's push with the jump over the other arm (or 2 moved
+    // and pushed), the name's push, PUSH CS, CALL.
+    R.block(12);
     uint16_t n = R.arg(0);
     uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
     uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
@@ -100,7 +105,7 @@ void front_load_picture() {
             first = false;
         }
     } else {
-        R.block(2);
+        R.block(3);  // n read and doubled, the jump through the case table, CALL FAR
         R.call_far(P::Rid::mem_free_paragraphs);
         auto free = int16_t(cpu_regs.AX);
         R.block(6);
@@ -174,7 +179,7 @@ void front_load_file_or_prompt() {
     using namespace front_files_detail;
     Here<P> R{P::Rid::front_load_file_or_prompt};
     R.enter(PROMPT_LOCALS);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the count's store; the name pushed; CALL FAR
     R.set_local(L_COUNT, 0);
     uint16_t name = R.arg(0);
     R.call_far(P::Rid::sys_file_paragraphs_opt, name);
@@ -200,11 +205,13 @@ void front_load_file_or_prompt() {
     // The box: at least 128 pixels of text, in steps of 8, a margin of 16.
     R.block(3);
     R.call_far(P::Rid::surf_text_width, line);
-    // ADD SP; the width raised to 128, rounded and its margin added; x
-    // worked out; the two stores; the height and y moved and pushed, the
-    // width and x pushed, the slot's LEA and PUSH; CALL.
-    R.block(20);
+    // ADD SP; the width compared with 128 and its jump (and the 128 moved
+    // in when it is below), the AND and the ADD, the width's store; x as
+    // 320 less the width, halved toward zero (CWD, SUB, SAR) and ANDed, its
+    // store; the height and y moved and pushed, the width and x pushed, the
+    // slot's LEA and PUSH; CALL.
     auto w = int16_t(cpu_regs.AX);
+    R.block(w < 128 ? 23 : 22);
     if (w < 128) w = 128;
     w = int16_t((w & ~7) + 16);
     auto x = int16_t(int16_t(320 - w) / 2 & ~7);

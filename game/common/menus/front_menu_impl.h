@@ -204,7 +204,7 @@ template <class P>
 void front_quit_dialog() {
     Here<P> R{P::Rid::front_quit_dialog};
     R.enter(6);  // the screen, its focus and the answer
-    R.block(1);
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP; CALL
     R.call_far(P::Rid::snd_pause);
     R.block(6);
     uint16_t screen = R.ds_word(P::ds::ui_screen);
@@ -236,7 +236,7 @@ void front_pause_box() {
     using namespace front_menu_detail;
     Here<P> R{P::Rid::front_pause_box};
     R.enter(64);
-    R.block(3);
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the block's LEA and PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(L_CONTEXTS));
     R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_screen);

@@ -168,6 +168,9 @@ void press_selectors(Here<P>& R) {
 
 template <class P>
 void act_on_choice(Here<P>& R, uint16_t choice) {
+    // A named widget's arm is reached through at least the choice's load, a
+    // compare and its jump.
+    if (choice >= W_UNITS && choice <= W_LEAVE) R.block(3);
     switch (choice) {
     case W_UNITS:
         R.block(3);  // the widget's number moved and pushed, CALL
@@ -308,7 +311,7 @@ void front_options_screen() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_options_screen};
     R.enter(SCREEN_LOCALS);
-    R.block(5);  // the flag's store; 12 moved and pushed; PUSH CS, CALL
+    R.block(8);  // PUSH BP, MOV BP,SP, SUB SP; the flag's store; 12 moved and pushed; PUSH CS, CALL
     R.set_local(L_LOOP, 1);  // the loop flag first, before the set-up
     R.call_far(P::Rid::front_load_picture, OPTIONS_PICTURE);
     R.block(2);  // ADD SP, CALL
@@ -349,11 +352,12 @@ void front_options_screen() {
             R.call_far(P::Rid::input_bios_key_waiting);
             R.block(3);  // the compare with Esc and its jump, the CALL
             if (cpu_regs.AX == KEY_ESC) {
+                R.block(1);  // with the compare and its jump: the choice's store, the jump out
                 R.set_local(L_CHOICE, W_LEAVE);
                 break;
             }
             R.call_far(P::Rid::ui_take_choice);
-            R.block(2);
+            R.block(3);  // the choice's store, its test and jump
             R.set_local(L_CHOICE, cpu_regs.AX);
             if (cpu_regs.AX != 0) break;
             R.poll_probe(probe);
@@ -389,7 +393,9 @@ void front_joystick_calibration() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_joystick_calibration};
     R.enter(CALIBRATION_LOCALS);
-    R.block(8);
+    // PUSH BP, MOV BP,SP, SUB SP; the three word stores; the music byte
+    // loaded and stored; CALL.
+    R.block(9);
     uint16_t n = R.arg(0);
     R.set_local(L_CELL_X, 0xFFFF);
     R.set_local(L_CELL_Y, 0xFFFF);
@@ -418,6 +424,7 @@ void front_joystick_calibration() {
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
         if (cpu_regs.AX == KEY_ESC) {
+            R.block(n == 1 ? 3 : 2);  // the stick's compare and jump (and the jump past the other CALL)
             release_joystick(R, n == 1 ? JOY_1 : JOY_2);
             R.block(2);
             R.set_local(L_RESULT, 1);
@@ -429,10 +436,20 @@ void front_joystick_calibration() {
         R.block(5);  // the store; the same for the row
         R.call_far(n == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
         R.set_local(L_ROW, cpu_regs.AX);
-        R.block(16);
         const int16_t cx = grid_cell(int16_t(R.local(L_COLUMN)));
-        R.set_local(L_COLUMN, uint16_t(cx));
         const int16_t cy = grid_cell(int16_t(R.local(L_ROW)));
+        // The row's store and the divisor's load; for each axis the word
+        // loaded, 31 added, CWD and IDIV, the compares with 2 and with 0 and
+        // their jumps (each bound moved in where it is passed), the cell's
+        // store; then the cell against the lit one, the row's compare only
+        // where the column is the same.
+        {
+            const auto clamps = [](int16_t v) { return uint32_t((v + 31) / 23 > 2 || (v + 31) / 23 < 0); };
+            const bool same_column = cx == int16_t(R.local(L_CELL_X));
+            R.block(2 + 18 + clamps(int16_t(R.local(L_COLUMN))) + clamps(int16_t(R.local(L_ROW))) +
+                    (same_column ? 6 : 3));
+        }
+        R.set_local(L_COLUMN, uint16_t(cx));
         R.set_local(L_ROW, uint16_t(cy));
         if (cx != int16_t(R.local(L_CELL_X)) || cy != int16_t(R.local(L_CELL_Y))) {
             R.block(3);
@@ -489,7 +506,7 @@ void front_load_options_file() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_load_options_file};
     R.enter(4);
-    R.block(4);
+    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the name's offset moved and pushed; PUSH CS, CALL
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::options_file_name, options_disk(R));
     R.block(4);  // ADD SP; the name's offset moved and pushed; CALL
     R.call_far(P::Rid::res_load_raw2, P::ds::options_file_name);
@@ -521,7 +538,7 @@ template <class P>
 void front_save_options_file() {
     Here<P> R{P::Rid::front_save_options_file};
     R.enter(4);
-    R.block(5);  // the two words moved and pushed, CALL
+    R.block(8);  // PUSH BP, MOV BP,SP, SUB SP; the two words moved and pushed, CALL
     R.call_far(P::Rid::mem_alloc, P::ds::options_file_name, uint16_t(1));
     Far p = dx_ax_far();
     R.block(12);  // ADD SP; the pointer's two stores and its load; the four words' copies

@@ -475,7 +475,7 @@ TYPED_TEST(FrontFiles, TheDiskGateIsCalledWithPushCs) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(s.m.call(R::front_load_picture, {uint16_t(4)}).returned);
-        EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{11}));
+        EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{12}));
     }
     const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
@@ -485,5 +485,58 @@ TYPED_TEST(FrontFiles, TheDiskGateIsCalledWithPushCs) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(R::front_load_boxer_file, {uint16_t(0)}).returned);
     EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{9}));
+}
+
+// The stretches the stated steps fix at their least: the slot routines' index
+// scaled by four and both words tested, and the index scaled again after the
+// call; the prompt's frame, count store, push and CALL ahead of the first
+// test; the box's sizing (the raise to 128 one more); picture 13's case jump
+// ahead of the free-space call.
+TYPED_TEST(FrontFiles, StretchesHoldTheirStatedSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    for (R id : {R::front_release_picture_slot, R::front_free_picture_slot}) {
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(std::string(P::addr[size_t(id)].name) + (held ? " held" : " empty"));
+            const auto before = call_clock::CallClock<P>::table();
+            GameMachine<P> m;
+            m.fake(id == R::front_free_picture_slot ? R::mem_free : R::mem_resize);
+            if (held) put_far(m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
+            call_clock::CallClock<P> clock(before);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(id, {7}).returned);
+            const std::vector<uint64_t> want = held ? std::vector<uint64_t>{11, 8} : std::vector<uint64_t>{12};
+            EXPECT_EQ(call_clock::stretches(start), want);
+        }
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(R::sys_file_paragraphs_opt).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::front_load_file_or_prompt, {NAME, 1}).returned);
+        EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{6, 6})) << "a file there at once";
+    }
+    for (uint16_t width : {60, 200}) {
+        const auto before = call_clock::CallClock<P>::table();
+        Prompt<P> p;
+        p.appear_after = 1;
+        p.log.answers["surf_text_width"] = {width};
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(p.run(1).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::career_draw_message_frame}),
+                  (std::vector<uint64_t>{width < 128 ? 23u : 22u}))
+            << width;
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Slots<P> s;
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(R::front_load_picture, {uint16_t(13)}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::mem_free_paragraphs}), (std::vector<uint64_t>{7}));
+    }
 }
 }  // namespace

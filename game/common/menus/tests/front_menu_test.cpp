@@ -468,4 +468,32 @@ TYPED_TEST(FrontMenu, EachStretchChargesItsCallsPushesAndAddSp) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+
+// The quit question and the pause box build a frame before their first call:
+// PUSH BP, MOV BP,SP and SUB SP ahead of the CALL (the pause box's block
+// address by LEA and PUSH between).
+TYPED_TEST(FrontMenu, TheFramedEntriesChargeTheirFrameBeforeTheFirstCall) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const struct {
+        R id, first;
+        uint64_t want;
+    } cases[] = {{R::front_quit_dialog, R::snd_pause, 4}, {R::front_pause_box, R::surf_save_contexts, 6}};
+    for (const auto& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        for (R id : {R::snd_pause, R::snd_resume, R::sys_exit, R::ui_end_screen, R::career_question_dialog,
+                     R::ui_begin_screen, R::surf_save_contexts, R::surf_restore_contexts, R::surf_select_screen,
+                     R::career_draw_message_frame, R::career_close_message_frame, R::game_print_centered,
+                     R::input_shutdown})
+            m.fake(id);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        ASSERT_GE(clock.calls(), 1u);
+        EXPECT_EQ(call_clock::state().lines[0], std::string(P::addr[size_t(c.first)].name));
+        EXPECT_EQ(call_clock::stretches(start)[0], c.want) << P::addr[size_t(c.id)].name;
+    }
+}
 }  // namespace
+

@@ -712,7 +712,7 @@ TYPED_TEST(FrontOptions, ItsCallsIntoItsOwnSegmentChargePushCs) {
         EXPECT_EQ(stretches_before<P>(start, {R::front_load_picture, R::front_joystick_calibration,
                                               R::front_any_control_1_or_2, R::front_release_picture_slot,
                                               R::front_save_options_file}),
-                  (std::vector<uint64_t>{5, 16, 16, 5, 4, 2}));
+                  (std::vector<uint64_t>{8, 17, 17, 5, 4, 2}));
     }
     const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
@@ -722,7 +722,7 @@ TYPED_TEST(FrontOptions, ItsCallsIntoItsOwnSegmentChargePushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(R::front_load_options_file).returned);
-    EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{8}));
+    EXPECT_EQ(stretches_before<P>(start, {R::front_load_file_or_prompt}), (std::vector<uint64_t>{10}));
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP
@@ -808,4 +808,70 @@ TYPED_TEST(FrontOptions, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+
+// Stretches whose stated steps fix their least count: the save's frame ahead
+// of its first call; the calibration's frame with its four stores; the cell
+// worked out from the stick (a clamped axis one more) up to the lit cell's
+// fill; the stick's compare ahead of the Esc release; a named widget's
+// dispatch between the choice and its arm.
+TYPED_TEST(FrontOptions, StretchesHoldTheirStatedSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(R::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.fake(R::mem_free);
+        m.fake(R::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::front_save_options_file).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::mem_alloc}), (std::vector<uint64_t>{8}));
+    }
+    struct Case {
+        uint16_t n;
+        int16_t x;
+        uint64_t entry, cell, release;
+    };
+    for (const Case& c : {Case{1, 10, 9, 46, 6}, Case{2, 100, 9, 47, 5}}) {
+        SCOPED_TRACE(c.n);
+        const auto before = call_clock::CallClock<P>::table();
+        Calibration<P> k;
+        k.positions = {{c.x, 10}};
+        k.log.answers["keys"] = {0, 27};
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(k.m.call(R::front_joystick_calibration, {c.n}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], std::string(P::addr[size_t(R::ui_mouse_hide)].name));
+        EXPECT_EQ(runs[0], c.entry);
+        const R y = c.n == 1 ? R::input_joystick_y1 : R::input_joystick_y2;
+        const R down = c.n == 1 ? R::mod_joy_button2_down : R::mod_joy_button1_down;
+        size_t cells = 0, releases = 0;
+        for (size_t i = 1; i < lines.size(); i++) {
+            if (lines[i] == P::addr[size_t(R::gfx_fill_rect)].name && lines[i - 1] == P::addr[size_t(y)].name) {
+                EXPECT_EQ(runs[i], c.cell);
+                cells++;
+            }
+            if (lines[i] == P::addr[size_t(down)].name) {
+                EXPECT_EQ(runs[i], c.release);
+                releases++;
+            }
+        }
+        EXPECT_EQ(cells, 1u);
+        EXPECT_EQ(releases, 1u);
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Screen<P> s(std::deque<uint16_t>{11, 16});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.run().returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_get_widget_value}), (std::vector<uint64_t>{9}))
+            << "the choice's store and test, the dispatch, the number moved and pushed, CALL";
+    }
+}
 }  // namespace
+
