@@ -53,14 +53,16 @@ void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y)
 }
 
 // The drawers of pictures by a state byte: picture `state` when it is
-// below `states`, nothing otherwise. A state that draws jumps back from the
-// tests to the one drawing call: a poll point.
+// below `states`, nothing otherwise. The states are tested in order from 0,
+// a compare and its jump each; a state that draws jumps back from the tests
+// to the one drawing call: a poll point.
 template <class P>
 void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.enter(0);
     R.block(4);
     uint16_t data = R.arg(0);
     uint8_t s = R.ds_byte(uint16_t(data + state_at));
+    R.block(2u * (s < states ? s + 1u : states));
     if (s < states) {
         R.poll();
         draw_picture(R, data, s, R.arg(1), R.arg(2));
@@ -153,7 +155,9 @@ void ui_draw_all_widgets() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_all_widgets};
     R.enter(4);  // a frame of two words
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP; the screen loaded and its two words and
+    // the choice cleared; the count started at 1; CALL.
+    R.block(9);
     uint16_t s = screen<P>(R);
     R.set_ds_word(uint16_t(s + SCR_CHOICE_TAKEN), 0);
     R.set_ds_word(uint16_t(s + SCR_CHOICE_READY), 0);
@@ -162,7 +166,10 @@ void ui_draw_all_widgets() {
     for (uint16_t n = 1;; n++) {
         R.block(4);
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
-        R.block(5);  // the record's address worked out, the byte's store; the number pushed, PUSH CS, CALL
+        // The record's address worked out (14 moved in, the IMUL, the
+        // screen's table loaded and added), the byte's store; the number
+        // pushed, PUSH CS, CALL.
+        R.block(9);
         R.set_ds_byte(uint16_t(record<P>(R, n) + REC_PRESSED), 0);
         R.call_far(P::Rid::ui_draw_widget, n);
         R.block(3);  // ADD SP, INC, the jump back
@@ -179,9 +186,11 @@ void ui_draw_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_widget};
     R.enter_saving(8, Reg::SI, Reg::DI);  // and a frame of four words
-    R.block(1);
+    R.block(6);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP; CALL
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(7);
+    // The record's address (14 moved in, the IMUL, the screen's table
+    // loaded and added), the data word's load; the record pushed; CALL.
+    R.block(8);
     uint16_t n = R.arg(0);
     uint16_t rec = record<P>(R, n);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
@@ -189,8 +198,10 @@ void ui_draw_widget() {
     R.block(4);
     uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
     uint16_t x0 = R.ds_word(P::ds::ui_rect_x0), y0 = R.ds_word(P::ds::ui_rect_y0);
+    // The corner's two words pushed (for the slider each loaded, 5 added and
+    // pushed), the data pushed; CALL.
     auto drawer = [&](typename P::Rid id, uint16_t x, uint16_t y) {
-        R.block(4);
+        R.block(id == P::Rid::ui_draw_slider_widget ? 8 : 4);
         R.call_far(id, data, x, y);
         R.block(1);  // ADD SP
     };
@@ -294,11 +305,11 @@ void ui_draw_slider_widget() {
     // width, the knob's 32-bit work value, the save block below them.
     R.enter_saving(SLIDER_LOCALS, Reg::SI, Reg::DI);
     uint16_t save = R.local_addr(SLIDER_SAVE);
-    R.block(3);
+    R.block(8);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP; the block's LEA and PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, save);
-    // ADD SP; the width loaded, rounded and kept; two constants moved and
-    // pushed, the width pushed; CALL.
-    R.block(11);
+    // ADD SP; the data's offset loaded, the width loaded, rounded and kept;
+    // two constants moved and pushed, the width pushed; CALL.
+    R.block(12);
     uint16_t data = R.arg(0);
     uint16_t w = R.ds_word(uint16_t(data + SL_TRACK_WIDTH));
     auto bufw = uint16_t((w & 0xFFF8) + 8);

@@ -739,7 +739,7 @@ TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
-        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{7, 26}));
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{8, 26}));
     }
     const auto before = call_clock::CallClock<P>::table();
     Drawing<P> d(2, 1, 0, 0);
@@ -747,7 +747,7 @@ TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(d.m.call(R::ui_draw_all_widgets).returned);
-    EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget}), (std::vector<uint64_t>{9, 12}));
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget}), (std::vector<uint64_t>{13, 16}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and
@@ -803,4 +803,59 @@ TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+
+// The state drawers test the states in order from 0, a compare and its jump
+// each, before the drawing call (or the way out past the last state); the
+// widget's drawing builds its frame before its first call and works out a
+// slider's corner plus 5; the slider builds its frame ahead of the save.
+TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        uint16_t at;
+        uint8_t state;
+        std::vector<uint64_t> want;  // to the drawing call and after it, or the whole way
+    };
+    const Case cases[] = {
+        {R::ui_draw_toggle_widget, 16, 0, {14, 3}},      {R::ui_draw_toggle_widget, 16, 1, {16, 3}},
+        {R::ui_draw_toggle_widget, 16, 2, {10}},         {R::ui_draw_three_state_widget, 24, 2, {18, 3}},
+        {R::ui_draw_three_state_widget, 24, 3, {12}},    {R::ui_draw_four_state_widget, 32, 3, {20, 3}},
+        {R::ui_draw_four_state_widget, 32, 0xFF, {14}},
+    };
+    for (const Case& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        Drawing<P> d(8, 1, 0, 0);
+        d.state(c.at, c.state);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(d.m.call(c.id, {DATA, 20, 30}).returned);
+        EXPECT_EQ(call_clock::stretches(start), c.want) << P::addr[size_t(c.id)].name << " " << int(c.state);
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Drawing<P> d(3, 2, 0, 0);
+        watch_as(d.m, d.log, R::ui_widget_rect, "ui_widget_rect", "n");
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::ui_widget_rect, R::ui_draw_slider_widget}),
+                  (std::vector<uint64_t>{6, 8, 12}));
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        for (R id : {R::surf_save_contexts, R::surf_create_buffer, R::surf_select_context, R::gfx_clear_clip_window,
+                     R::mod_draw_frame, R::gfx_and_bitmap_hotspot_at, R::gfx_or_bitmap_hotspot_at,
+                     R::surf_restore_contexts, R::gfx_draw_bitmap_fast_at, R::res_release})
+            m.fake(id);
+        m.set_ds_word(DATA, 100), m.set_ds_word(DATA + 4, 10);  // width, the range's top
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::ui_draw_slider_widget, {DATA, 20, 30}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::surf_save_contexts, R::surf_create_buffer}),
+                  (std::vector<uint64_t>{8, 12}));
+    }
+}
 }  // namespace
+
