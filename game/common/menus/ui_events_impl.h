@@ -165,7 +165,7 @@ void ui_event_loop() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_event_loop};
     R.enter(PASS_LOCALS);
-    R.block(2);
+    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP; the screen's compare and jump
     if (R.ds_word(P::ds::ui_screen) == 0) {
         R.block(3);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
@@ -348,19 +348,23 @@ void ui_update_focus() {
     Here<P> R{P::Rid::ui_update_focus};
     R.enter_saving(0, Reg::SI);
     uint16_t next = 0xFFFF;
-    R.block(3);
-    if (R.ds_word(P::ds::mouse_mode) == 1) {
-        R.block(1);  // PUSH CS
+    R.block(6);  // PUSH BP, MOV BP,SP, PUSH SI; new set to -1; the mode's compare and jump
+    const bool hit = R.ds_word(P::ds::mouse_mode) == 1;
+    if (hit) {
+        R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ui_hit_test);
         next = cpu_regs.AX;
     }
-    R.block(2);
-    if (next == 0xFFFF) {
+    R.block(hit ? 3 : 2);  // the answer kept, its compare with -1 and the jump
+    const bool stepped = next == 0xFFFF;
+    if (stepped) {
         R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ui_step_focus);
         next = cpu_regs.AX;
     }
-    R.block(4);
+    // The answer kept; its compare with -1 and jump; the screen loaded, the
+    // focus compared and the jump.
+    R.block((stepped ? 1 : 0) + (next == 0xFFFF ? 2 : 5));
     if (next != 0xFFFF && next != focus<P>(R)) {
         R.block(5);  // the two words moved and pushed, CALL
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
@@ -384,7 +388,11 @@ void ui_activate_focus() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_activate_focus};
     R.enter_saving(FOCUS_LOCALS, Reg::SI, Reg::DI);
-    R.block(10);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP; the record's address
+    // (the screen loaded, 14 moved in, the IMUL of the focus, the table
+    // loaded and added); the data word; the mode's byte loaded and stored;
+    // the mode's compare and jump and its arm's two.
+    R.block(17);
     uint16_t mode = R.arg(0);
     uint16_t rec = focused_record<P>(R);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
@@ -398,7 +406,7 @@ void ui_activate_focus() {
     if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
         R.block(3);  // the record pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
-        R.block(2);
+        R.block(5);  // ADD SP, the blink's store; the kind loaded, compared, the jump
         R.set_ds_word(P::ds::ui_blink, 0);
         switch (kind) {
         case KIND_BUTTON:
@@ -474,7 +482,7 @@ void ui_take_choice() {
     }
     R.block(3);  // the screen, its ready word's compare and jump
     if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
-        R.block(1);  // the jump to the shared return
+        // The JE of the compare above is the jump back to the shared RETF.
         R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
         R.block(1);  // RETF
         return R.ret_far();

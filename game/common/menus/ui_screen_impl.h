@@ -159,7 +159,7 @@ void ui_begin_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_begin_screen};
     R.enter(14);  // a frame of seven words
-    R.block(1);
+    R.block(4);  // PUSH BP, MOV BP,SP, SUB SP; CALL FAR
     R.call_far(P::Rid::front_clip_full_screen);
     for (;;) {  // Esc held: wait for its release
         R.block(3);
@@ -169,7 +169,10 @@ void ui_begin_screen() {
         R.block(1);  // the jump back
         R.poll();
     }
-    R.block(8);
+    // The screen's store, the stamp's copy, the choice cleared; the record
+    // array's address loaded through the screen; the frame's four edges each
+    // loaded and kept; its kind byte's compare and jump.
+    R.block(17);
     uint16_t screen = R.arg(0);
     R.set_ds_word(P::ds::ui_screen, screen);
     R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
@@ -180,23 +183,27 @@ void ui_begin_screen() {
     const uint16_t frame = R.ds_word(uint16_t(screen + SCR_TABLE));
     const uint16_t left = R.ds_word(uint16_t(frame + REC_X)), top = R.ds_word(uint16_t(frame + REC_Y));
     const uint16_t right = R.ds_word(uint16_t(frame + REC_RIGHT)), bottom = R.ds_word(uint16_t(frame + REC_BOTTOM));
-    if (R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME) {
+    const bool drawn = R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME;
+    if (drawn) {
         R.block(8);
         Far pic = R.ds_far(uint16_t(R.ds_word(uint16_t(frame + REC_DATA)) + PIC_POINTER));
         R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, left, top);
     }
-    R.block(3);
-    if (int16_t(R.arg(1)) > 0) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));
+    // ADD SP after the drawing; the focus argument's compare and jump; its
+    // load, the screen's and the store where it is above 0.
+    const bool focused = int16_t(R.arg(1)) > 0;
+    R.block((drawn ? 1 : 0) + 2 + (focused ? 3 : 0));
+    if (focused) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));
     R.block(2);
     R.call_far(P::Rid::ui_draw_all_widgets);
     R.block(3);
     if (R.ds_word(P::ds::mouse_in_use) != 0) {
-        R.block(12);
+        R.block(13);  // each edge loaded, stepped in by 1 and pushed; CALL FAR
         R.call_far(P::Rid::ui_mouse_set_range, uint16_t(left + 1), uint16_t(top + 1), uint16_t(right - 1),
                    uint16_t(bottom - 1));
-        R.block(1);
+        R.block(2);  // ADD SP, CALL FAR
         R.call_far(P::Rid::mouse_read);
-        R.block(4);
+        R.block(5);  // the two words' copies, CALL FAR
         R.set_ds_word(P::ds::mouse_drawn_x, R.ds_word(P::ds::mouse_x));
         R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
         R.call_far(P::Rid::ui_mouse_show);
@@ -204,7 +211,7 @@ void ui_begin_screen() {
     R.block(2);
     R.set_ds_word(P::ds::ui_choice_state, 0);
     R.call_far(P::Rid::ui_fire_pressed);
-    R.block(2);
+    R.block(4);  // the answer's store, MOV SP,BP, POP BP, RETF
     R.set_ds_word(P::ds::ui_fire_held, cpu_regs.AX);
     R.leave();
     R.ret_far();

@@ -600,8 +600,8 @@ TYPED_TEST(UiEvents, APressesFocusCallIsCharged) {
 }
 
 // Without a screen the pass and the edit field's redraw outside text entry
-// leave at once: the flag's test and jump, then the frame's end (MOV SP,BP
-// where there are locals, POP BP, RETF).
+// leave at once: the frame's set-up, the flag's test and jump, then the
+// frame's end (MOV SP,BP where there are locals, POP BP, RETF).
 TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
     using P = TypeParam;
     struct Case {
@@ -609,7 +609,7 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
         typename P::Rid id;
         uint64_t least;
     };
-    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 5}, {"no text entry", P::Rid::ui_draw_edit_field, 4}};
+    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 8}, {"no text entry", P::Rid::ui_draw_edit_field, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
@@ -623,7 +623,7 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
 
 // Taking the choice charges each way out: a choice already taken (0 in AX,
 // the state's compare and jump, RETF: 4), none ready (the screen read, its
-// ready word's compare and jump, the jump to the shared return, RETF: 8),
+// ready word's compare whose JE jumps back to the shared RETF: 7),
 // one ready (the state's compare and jump, its store when it was 1, the
 // screen read and its taken word set, the choice read, RETF: 12 or 13).
 TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
@@ -632,7 +632,7 @@ TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
         uint16_t state, ready;
         uint64_t least;
     };
-    for (const Case c : {Case{2, 1, 4}, Case{0, 0, 8}, Case{0, 1, 12}, Case{1, 1, 13}}) {
+    for (const Case c : {Case{2, 1, 4}, Case{0, 0, 7}, Case{0, 1, 12}, Case{1, 1, 13}}) {
         Ui<P> ui;
         ui.m.set_ds_word(P::ds::ui_choice_state, c.state);
         ui.m.set_ds_word(uint16_t(SCREEN + 6), c.ready);
@@ -808,7 +808,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
         }
     }
     EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 18, 21, 4, 25, 4, 21, 25, 4, 21, 21}));
-    EXPECT_EQ(focus, (std::vector<uint64_t>{4, 9, 5, 4, 4, 9, 5}));
-    EXPECT_EQ(activate, (std::vector<uint64_t>{15, 6, 15, 6, 15, 8, 6, 15, 8, 6, 15, 7, 4}));
+    EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
+    EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
 }
 }  // namespace

@@ -454,7 +454,8 @@ struct Beginning {
 };
 
 // The widgets' drawing is of the toolkit's own segment: after the frame's
-// ADD SP and the focus test and store, PUSH CS and the near CALL.
+// ADD SP and the focus test and store (its load, the screen's, the MOV),
+// PUSH CS and the near CALL.
 TYPED_TEST(UiScreen, BeginDrawsTheWidgetsWithPushCs) {
     using P = TypeParam;
     const auto before = call_clock::CallClock<P>::table();
@@ -462,7 +463,7 @@ TYPED_TEST(UiScreen, BeginDrawsTheWidgetsWithPushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(3)}).returned);
-    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_draw_all_widgets}), (std::vector<uint64_t>{5}));
+    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_draw_all_widgets}), (std::vector<uint64_t>{8}));
 }
 
 TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
@@ -745,4 +746,29 @@ TYPED_TEST(UiScreen, TheRectangleIsChargedByItsType) {
     }
 }
 
+
+// Beginning a screen, every stretch: the frame's set-up before the clip's
+// call; the screen's stores, the frame record's four edges kept and its kind
+// tested before the frame's picture; the focus stored where it is above 0;
+// the pointer's range, read and show, each a CALL FAR after its ADD SP; the
+// fire's store and the frame's end.
+TYPED_TEST(UiScreen, BeginChargesEachStretchAsItsStepsNeed) {
+    using P = TypeParam;
+    struct Case {
+        bool mouse;
+        uint8_t frame_kind;
+        int16_t focus;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {{true, 1, 3, {4, 3, 28, 8, 16, 2, 5, 2, 4}}, {false, 2, 0, {4, 3, 24, 5, 4}}};
+    for (const Case& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        Beginning<P> b(c.mouse, c.frame_kind);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, c.focus}).returned);
+        EXPECT_EQ(call_clock::stretches(start), c.want) << c.mouse;
+    }
+}
 }  // namespace
+
