@@ -195,8 +195,11 @@ void ui_draw_widget() {
     uint16_t rec = record<P>(R, n);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     R.call_far(P::Rid::ui_widget_rect, rec);
-    R.block(4);
     uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    // ADD SP; the kind byte loaded and zero-extended, less 1 and compared
+    // with 9 unsigned, the JA past the drawers; within the table SHL and the
+    // jump through it.
+    R.block(kind >= 1 && kind <= 10 ? 8 : 6);
     uint16_t x0 = R.ds_word(P::ds::ui_rect_x0), y0 = R.ds_word(P::ds::ui_rect_y0);
     // The corner's two words pushed (for the slider each loaded, 5 added and
     // pushed), the data pushed; CALL.

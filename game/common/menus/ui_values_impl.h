@@ -92,17 +92,27 @@ void ui_enable_widget() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_enable_widget};
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(5);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's address (14 moved
+    // in, the IMUL of N, the screen's table loaded and added); the flag's
+    // low byte loaded and stored.
+    R.block(11);
     uint16_t n = R.arg(0), flag = R.arg(1);
     R.set_ds_byte(uint16_t(record<P>(R, n) + REC_DISABLED), lo(flag));
     draw(R, n);
-    R.block(4);
+    // The flag's test and jump; past it the screen loaded, N (kept in a
+    // register) compared with the focus, the jump.
+    R.block(flag != 0 ? 5 : 2);
     if (flag != 0 && n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
         uint16_t m = n;
         for (;;) {  // the first enabled widget after n, or the count; no wrap
-            R.block(5);
+            // The screen loaded, M compared with the count and the jump; the
+            // record's address of M and its byte's compare and jump; the
+            // step and the jump back.
+            R.block(3);
             if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+            R.block(6);
             if (R.ds_byte(uint16_t(record<P>(R, m) + REC_DISABLED)) == 0) break;
+            R.block(2);
             m++;
             R.poll(ui_point<P>(R, &UiPoints::enable_search_loop));  // the search loop's head
         }
@@ -126,13 +136,15 @@ void ui_press_widget() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_press_widget};
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(1);
+    R.block(5);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; CALL FAR
     R.call_far(P::Rid::ui_mouse_hide);
-    R.block(7);
+    // The record's address (14 moved in, the IMUL of N, the screen's table
+    // loaded and added); the record pushed, PUSH CS, CALL.
+    R.block(8);
     uint16_t n = R.arg(0), value = R.arg(1);
     uint16_t rec = record<P>(R, n);
     R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
-    R.block(3);
+    R.block(5);  // ADD SP; the data word; the kind loaded, compared, the jump
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     auto set_byte = [&](uint16_t at) {
         R.block(3);
@@ -195,7 +207,7 @@ void ui_press_widget() {
     }
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
-    R.block(1);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -205,7 +217,7 @@ void ui_draw_edit_field() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_draw_edit_field};
     R.enter(0);
-    R.block(2);
+    R.block(4);  // PUSH BP, MOV BP,SP; the flag's compare and jump
     if (R.ds_word(P::ds::ui_text_entry) != 1) {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
@@ -230,7 +242,9 @@ void ui_text_entry_key() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_text_entry_key};
     R.enter_saving(0, Reg::SI, Reg::DI);
-    R.block(3);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the key loaded, the button
+    // cleared; the key's test and jump.
+    R.block(8);
     uint16_t key = R.arg(0), button = 0;
     bool changed = false;
     if (key == 0) {
@@ -246,10 +260,16 @@ void ui_text_entry_key() {
         R.block(1);
         button = R.ds_word(P::ds::mouse_buttons);
     }
-    R.block(4);
+    // The key's test and jump, the button's where the key is 0, the held
+    // word cleared where both are; the held word's compare and jump, the
+    // button cleared where it is set.
+    const bool cleared = key == 0 && button == 0;
+    R.block((key != 0 ? 2 : button != 0 ? 4 : 5) + (cleared || R.ds_word(P::ds::ui_fire_held) == 0 ? 2 : 3));
     if (key == 0 && button == 0) R.set_ds_word(P::ds::ui_fire_held, 0);
     if (R.ds_word(P::ds::ui_fire_held) != 0) button = 0;
-    R.block(3);
+    // The key's, the button's and the entry flag's tests, each a compare and
+    // its jump, as far as the first that fails.
+    R.block(key != 0 ? 2 : button != 0 ? 4 : 6);
     if (key == 0 && button == 0 && R.ds_word(P::ds::ui_text_entry) == 1) {
         R.block(4);  // POP DI, POP SI, POP BP, RETF
         R.leave_restoring(Reg::DI, Reg::SI);
@@ -316,7 +336,9 @@ void ui_get_widget_value() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_get_widget_value};
     R.enter(0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP; the record's address (14 moved in, the IMUL of N,
+    // the screen's table loaded and added); the data word; the kind loaded.
+    R.block(9);
     uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     uint16_t v = 0;

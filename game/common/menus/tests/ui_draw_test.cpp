@@ -739,7 +739,7 @@ TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
-        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{8, 26}));
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{8, 30}));
     }
     const auto before = call_clock::CallClock<P>::table();
     Drawing<P> d(2, 1, 0, 0);
@@ -840,7 +840,7 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
         EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::ui_widget_rect, R::ui_draw_slider_widget}),
-                  (std::vector<uint64_t>{6, 8, 12}));
+                  (std::vector<uint64_t>{6, 8, 16}));
     }
     {
         const auto before = call_clock::CallClock<P>::table();

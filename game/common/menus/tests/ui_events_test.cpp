@@ -609,7 +609,7 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
         typename P::Rid id;
         uint64_t least;
     };
-    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 8}, {"no text entry", P::Rid::ui_draw_edit_field, 4}};
+    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 8}, {"no text entry", P::Rid::ui_draw_edit_field, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;

@@ -242,7 +242,7 @@ TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
 // the rest.
 TYPED_TEST(UiValues, AValuesReadChargesItsKindsCompares) {
     using P = TypeParam;
-    const std::pair<uint8_t, uint64_t> cases[] = {{3, 12}, {8, 15}, {9, 17}, {10, 19}, {2, 17}, {6, 17}};
+    const std::pair<uint8_t, uint64_t> cases[] = {{3, 15}, {8, 18}, {9, 20}, {10, 22}, {2, 20}, {6, 20}};
     for (const auto& [kind, least] : cases) {
         Widgets<P> w({kind});
         const uint64_t start = cpu_cycles;
@@ -367,7 +367,7 @@ TYPED_TEST(UiValues, AnEntryCallWithNothingToTakeChargesItsWayOut) {
     call_clock::CallClock<P> clock(before);
     ASSERT_TRUE(m.call(P::Rid::ui_text_entry_key, {0}).returned);
     ASSERT_EQ(clock.calls(), 1u);
-    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 13u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 20u);
 }
 
 // A text entry's calls are charged on their own paths: a key read through
@@ -527,7 +527,7 @@ TYPED_TEST(UiValues, APressCallsTheRectangleWithPushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(w.m.call(P::Rid::ui_press_widget, {1, 2}).returned);
-    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_widget_rect}), (std::vector<uint64_t>{7}));
+    EXPECT_EQ(stretches_before<P>(start, {P::Rid::ui_widget_rect}), (std::vector<uint64_t>{8}));
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and
@@ -581,4 +581,55 @@ TYPED_TEST(UiValues, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+
+// The value routines' stretches as their steps need them: the frames with
+// their saved registers, the record's address (14 moved in, the IMUL, the
+// table loaded and added), the enabling's focus test and its search (the
+// count's test, the record's byte test, the step and the jump back), the
+// press's data word and kind dispatch and its pops at the end, the entry's
+// key and button set-up before the poll hook.
+TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Widgets<P> w({2, 2, 2}, 1);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(R::ui_enable_widget, {1, 1}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget, R::game_play_sound}),
+                  (std::vector<uint64_t>{14, 31, 11, 4}))
+            << "the search passes widget 1 and stops at 2";
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        Widgets<P> w({2});
+        watch_as(w.m, w.log, R::ui_widget_rect, "ui_widget_rect", "n");
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(R::ui_press_widget, {1, 2}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::ui_widget_rect, R::ui_draw_widget}),
+                  (std::vector<uint64_t>{5, 8, 11}));
+        EXPECT_EQ(runs.back(), 4u) << "POP DI, POP SI, POP BP, RETF";
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_text_entry, 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::ui_draw_edit_field).returned);
+        EXPECT_EQ(cpu_cycles - start, 6u) << "the frame, the flag's test, POP BP, RETF";
+    }
+    {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_text_entry, 1), m.set_ds_word(P::ds::mouse_present, 0);
+        m.fake(R::input_call_poll_hook).action = [] { cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::ui_text_entry_key, {0}).returned);
+        EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{9, 20}));
+    }
+}
 }  // namespace
+
