@@ -383,7 +383,7 @@ void ui_step_focus() {
     Here<P> R{P::Rid::ui_step_focus};
     R.enter_saving(2, Reg::SI, Reg::DI);
     R.set_local(-6, 0);  // steps
-    R.block(2);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP; the count's store; CALL FAR
     R.call_far(P::Rid::ui_read_joystick_axis);
     R.block(4);
     R.set_ds_word(P::ds::ui_direction, cpu_regs.AX);
@@ -422,8 +422,12 @@ void ui_step_focus() {
                 R.block(4);
                 if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT - now) <= 0x7FFF) return;
             }
-            // The probe starts at the focused record's centre and walks.
-            R.block(12);
+            // The probe starts at the focused record's centre and walks: the
+            // stamp's copy; the record's address (the screen loaded, 14 moved
+            // in, the IMUL of the focus, the table loaded and added); for
+            // each axis the edge loaded, the far edge added, halved toward
+            // zero (CWD, SUB, SAR) and stored.
+            R.block(19);
             R.set_ds_word(P::ds::ui_focus_stamp, now);
             uint16_t f = record<P>(R, R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS)));
             auto half = [](uint16_t a, uint16_t b) { return uint16_t(int16_t(uint16_t(a + b)) / 2); };
@@ -432,10 +436,16 @@ void ui_step_focus() {
             for (;;) {
                 // The step is added in place; a point off the screen is then
                 // put back at the opposite edge.
-                R.block(14);
                 R.set_ds_word(P::ds::mouse_x, uint16_t(R.ds_word(P::ds::mouse_x) + step_x()));
                 R.set_ds_word(P::ds::mouse_y, uint16_t(R.ds_word(P::ds::mouse_y) + step_y()));
                 auto x = int16_t(R.ds_word(P::ds::mouse_x)), y = int16_t(R.ds_word(P::ds::mouse_y));
+                // The direction loaded, each step byte loaded, widened and
+                // added in place; for each axis the compare with 0 and its
+                // jump, then the store and the jump past the other test, or
+                // the compare with the far edge and its jump (and the
+                // store); the count's step, compare and jump.
+                const auto wrap = [](int16_t v, int16_t edge) { return uint32_t(v < 0 || v > edge ? 5 : 4); };
+                R.block(7 + wrap(x, SCREEN_RIGHT) + wrap(y, SCREEN_BOTTOM) + 3);
                 if (x < 0) R.set_ds_word(P::ds::mouse_x, uint16_t(SCREEN_RIGHT));
                 else if (x > SCREEN_RIGHT) R.set_ds_word(P::ds::mouse_x, 0);
                 if (y < 0) R.set_ds_word(P::ds::mouse_y, uint16_t(SCREEN_BOTTOM));
@@ -443,7 +453,7 @@ void ui_step_focus() {
                 auto steps = int16_t(R.local(-6) + 1);
                 R.set_local(-6, uint16_t(steps));
                 if (steps > PROBE_STEPS) return;
-                R.block(1);  // PUSH CS
+                R.block(2);  // PUSH CS, CALL
                 R.call_far(P::Rid::ui_hit_test);
                 R.block(4);
                 if (cpu_regs.AX != 0xFFFF && cpu_regs.AX != R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
@@ -454,7 +464,7 @@ void ui_step_focus() {
             }
         }();
     }
-    R.block(2);
+    R.block(6);  // the answer in AX, POP DI, POP SI, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = result;
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();

@@ -857,5 +857,21 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
                   (std::vector<uint64_t>{8, 12}));
     }
 }
+
+// The focus stepper's stretches: its frame and the count's store before the
+// controls' read; the probe's start at the focused record's centre; each
+// pass's two steps added in place, the wrap tests, the count's step and test,
+// PUSH CS and the CALL; the answer and the frame's end.
+TYPED_TEST(UiDraw, StepFocusChargesItsFrameProbeAndPasses) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Stepping<P> s(1);
+    int hits = 0;
+    s.m.fake(P::Rid::ui_hit_test).action = [&hits] { cpu_regs.AX = ++hits < 2 ? 0xFFFF : 2; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    EXPECT_EQ(s.step(4, 100), 2);
+    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{7, 57, 24, 10}));
+}
 }  // namespace
 
