@@ -621,7 +621,8 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
     }
 }
 
-// Taking the choice charges each way out: a choice already taken (0 in AX,
+// Taking the choice charges each way out, as its 42 bytes hold them: a
+// choice already taken (0 in AX,
 // the state's compare and jump, RETF: 4), none ready (the screen read, its
 // ready word's compare whose JE jumps back to the shared RETF: 7),
 // one ready (the state's compare and jump, its store when it was 1, the
@@ -638,7 +639,7 @@ TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
         ui.m.set_ds_word(uint16_t(SCREEN + 6), c.ready);
         const uint64_t start = cpu_cycles;
         ui.take();
-        EXPECT_GE(cpu_cycles - start, c.least) << c.state << " " << c.ready;
+        EXPECT_EQ(cpu_cycles - start, c.least) << c.state << " " << c.ready;
     }
 }
 
