@@ -47,13 +47,13 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
 }
 
 // The fight data's kind chosen by a compare chain (kinds 0, 1 and 2): each
-// compare and jump passed, the arm's PUSH CS and call and its jump to the
-// end, then POP BP and RETF; any other kind runs the three compares and
-// jumps to the end.
+// compare and jump passed, the arm's CALL FAR (the fight routines lie in
+// their own segment) and its jump to the end, then POP BP and RETF; any
+// other kind runs the three compares and jumps to the end.
 template <class P>
 void kind_arm(Here<P>& R, uint16_t kind, typename P::Rid k0, typename P::Rid k1, typename P::Rid k2) {
     if (kind <= 2) {
-        R.block(2 * (kind + 1) + 2);
+        R.block(2 * (kind + 1) + 1);
         R.call_far(kind == 0 ? k0 : kind == 1 ? k1 : k2);
         R.block(1);
     } else {

@@ -253,7 +253,7 @@ void ui_event_loop() {
                 R.block(3);
                 pressed = R.ds_word(P::ds::mouse_buttons) & 1;
                 if (pressed != 0) {
-                    R.block(1);  // PUSH CS
+                    R.block(2);  // PUSH CS, CALL
                     R.call_far(P::Rid::ui_hit_test);
                     R.block(3);
                     if (cpu_regs.AX == 0xFFFF && R.ds_word(P::ds::ui_choice) == 0) pressed = 0;
@@ -294,13 +294,15 @@ void ui_event_loop() {
             uint16_t key = R.ds_word(P::ds::ui_key);
             if ((R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & 0x02) != 0) key = uint16_t(key - 0x20);
             if (key >= 'A' && key <= 'Z' && kind == KIND_TEXT_FIELD) pressed = 1;
-            // Hover, release, or press.
-            R.block(3);
+            // Hover, release, or press: the press's test and jump, the
+            // choice's compare and jump.
+            R.block(4);
             if (pressed == 0) {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
-                    R.block(1);  // PUSH CS
+                    R.block(2);  // PUSH CS, CALL
                     R.call_far(P::Rid::ui_update_focus);
-                } else if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
+                } else if (R.block(3), R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
+                    // (the screen loaded, its taken word's compare and jump)
                     R.block(4);  // 0 moved and pushed, PUSH CS, CALL
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(0));
                     R.block(6);

@@ -347,9 +347,10 @@ TYPED_TEST(FrontFiles, APresentFileChargesItsTestAndReturn) {
 }
 
 // The fight data's load and release choose the kind's routine by a compare
-// chain: kind k passes k + 1 compares and jumps before its arm's PUSH CS and
-// call, then jumps to the end (POP BP, RETF); any other kind runs all three
-// compares and the jump. The clock is read at each call and at the return.
+// chain: kind k passes k + 1 compares and jumps before its arm's CALL FAR
+// into the fight's segment, then jumps to the end (POP BP, RETF); any other
+// kind runs all three compares and the jump. The clock is read at each call
+// and at the return.
 TYPED_TEST(FrontFiles, TheKindArmsChargeTheirComparesCallsAndEnds) {
     using P = TypeParam;
     struct Routine {
@@ -381,11 +382,11 @@ TYPED_TEST(FrontFiles, TheKindArmsChargeTheirComparesCallsAndEnds) {
             const uint64_t lead = r.calls_before ? 2 : 3;
             if (kind <= 2) {
                 ASSERT_EQ(clock.calls(), r.calls_before + 1);
-                EXPECT_GE(at[r.calls_before] - from, lead + 2 * (kind + 1) + 2);
-                EXPECT_GE(end - at[r.calls_before], 3u) << "the jump to the end, POP BP, RETF";
+                EXPECT_EQ(at[r.calls_before] - from, lead + 2 * (kind + 1) + 1);
+                EXPECT_EQ(end - at[r.calls_before], 3u) << "the jump to the end, POP BP, RETF";
             } else {
                 ASSERT_EQ(clock.calls(), r.calls_before);
-                EXPECT_GE(end - from, lead + 9) << "three compares and jumps, the jump, POP BP, RETF";
+                EXPECT_EQ(end - from, lead + 9) << "three compares and jumps, the jump, POP BP, RETF";
             }
         }
     }
