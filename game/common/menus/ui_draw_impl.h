@@ -219,11 +219,18 @@ void ui_draw_widget() {
     case KIND_SELECT4: drawer(P::Rid::ui_draw_four_state_widget, x0, y0); break;
     default: break;  // a spacer, a text field, no widget, a kind past the table
     }
-    // The focus frame, else the slider's and the text field's own.
-    R.block(6);
+    // The focus frame, else the slider's and the text field's own: N loaded,
+    // the screen loaded, the compare with the focus and its jump; for the
+    // focused widget the blink's compare and jump; then the focus colour's
+    // load and the jump to the frame, or the kind's compares with 3 and 5 and
+    // their jumps as far as the one that matches (the slider's colour loaded
+    // and the jump, the text field's 0).
+    const bool is_focus = n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
+    const bool blinking = is_focus && int16_t(R.ds_word(P::ds::ui_blink)) > 0;
+    R.block(4 + (is_focus ? 2 : 0) + (blinking ? 2 : kind == KIND_TEXT_FIELD ? 5 : 4));
     bool framed = true;
     uint16_t colour = 0;
-    if (n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS)) && int16_t(R.ds_word(P::ds::ui_blink)) > 0)
+    if (blinking)
         colour = R.ds_word(P::ds::ui_focus_colour);
     else if (kind == KIND_SLIDER)
         colour = R.ds_word(uint16_t(data + SL_BACKGROUND));

@@ -842,6 +842,26 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::ui_widget_rect, R::ui_draw_slider_widget}),
                   (std::vector<uint64_t>{6, 8, 16}));
     }
+    // The frame's colour chosen: the focus test (and the blink's), the
+    // kind's compares as far as the match, up to the frame's CALL; after the
+    // drawer's call (a slider), its picture's (a focused button: the drawer's
+    // ADD SP, POP BP and RETF, then the caller's ADD SP) or the rectangle's
+    // (a text field, through the dispatch).
+    const struct {
+        uint8_t kind;
+        uint16_t focus;
+        int16_t blink;
+        uint64_t want;
+    } frames[] = {{3, 2, 0, 19}, {5, 2, 0, 27}, {2, 1, 1, 22}, {3, 1, 0, 21}};
+    for (const auto& f : frames) {
+        const auto before = call_clock::CallClock<P>::table();
+        Drawing<P> d(f.kind, f.focus, f.blink, 0);
+        watch_as(d.m, d.log, R::ui_widget_rect, "ui_widget_rect", "n");
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::mod_draw_frame}), (std::vector<uint64_t>{f.want})) << int(f.kind);
+    }
     {
         const auto before = call_clock::CallClock<P>::table();
         GameMachine<P> m;
