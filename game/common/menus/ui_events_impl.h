@@ -312,7 +312,10 @@ void ui_event_loop() {
                 }
             } else {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
-                    R.block(6);
+                    // The step size's store, the tick loaded and stored
+                    // twice; the kind's compares with 3 and 5 and their jumps
+                    // (the slider's first one matches).
+                    R.block(kind == KIND_SLIDER ? 6 : 8);
                     R.set_ds_word(P::ds::ui_step_size, 1);
                     // The stamp read here: the hit test's polls may have let a tick in.
                     const uint16_t stamp = R.ds_word(P::ds::tick_stamp);

@@ -285,10 +285,13 @@ void ui_text_entry_key() {
         R.leave_restoring(Reg::DI, Reg::SI);
         return R.ret_far();
     }
-    // Append a printable character while it fits in length and width.
-    R.block(4);
-    if (int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max)) &&
-        printable<P>(R, key)) {
+    // Append a printable character while it fits in length and width: the
+    // length loaded and compared with the most and the jump; the key's
+    // compare with 100h and its jump; the class byte's TEST through BX and
+    // the jump.
+    const bool room = int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max));
+    R.block(room ? (key < 0x100 ? 8 : 5) : 3);
+    if (room && printable<P>(R, key)) {
         R.block(6);
         edit_byte<P>(R, lo(key));
         R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) + 1));
@@ -303,14 +306,15 @@ void ui_text_entry_key() {
             edit_byte<P>(R, 0);
         }
     }
-    R.block(3);
+    // The length's compare with 0 and its jump; the key's with Backspace.
+    R.block(int16_t(R.ds_word(P::ds::ui_edit_length)) > 0 ? 4 : 2);
     if (int16_t(R.ds_word(P::ds::ui_edit_length)) > 0 && key == KEY_BACKSPACE) {
         R.block(4);
         R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) - 1));
         edit_byte<P>(R, 0);
         changed = true;
     }
-    R.block(2);
+    R.block(changed ? 2 : 4);  // the change's test and jump, else the flag's
     if (changed || R.ds_word(P::ds::ui_text_entry) == 0) {
         R.block(4);  // 0 moved and pushed, the colour pushed, CALL
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));

@@ -631,5 +631,38 @@ TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
         EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{9, 20}));
     }
 }
+
+// A given key's way through the entry: the set-up and the tests before the
+// menu key's question; then the append's tests (the length against the most,
+// the key against 100h, the class byte), the append and the width's call;
+// Backspace's length and key tests; the change's test before the redraw, or
+// the flag's after no change and the way out.
+TYPED_TEST(UiValues, AnEntrysTestsChargeThePathTheyTake) {
+    using P = TypeParam;
+    struct Case {
+        const char* text;
+        uint16_t key;
+        std::vector<uint64_t> want;  // every stretch, or only the first two
+    };
+    const Case cases[] = {
+        {"", 'A', {18, 21, 14, 8, 4, 12, 13, 5}},
+        {"A", 8, {18, 26}},      // to the redraw's colours
+        {"ABC", 'd', {18, 19}},  // no room: to the way out
+    };
+    for (const Case& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        Entry<P> e(3, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1), e.w.m.set_ds_word(P::ds::mouse_present, 0);
+        e.w.m.poke_text(P::dgroup, P::ds::ui_edit_buffer, c.text);
+        e.w.m.set_ds_word(P::ds::ui_edit_length, uint16_t(std::string(c.text).size()));
+        e.w.m.fake(P::Rid::ui_is_menu_key).action = [] { cpu_regs.AX = 0; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(e.w.m.call(P::Rid::ui_text_entry_key, {c.key}).returned);
+        std::vector<uint64_t> runs = call_clock::stretches(start);
+        if (c.want.size() == 2 && runs.size() > 2) runs.resize(2);
+        EXPECT_EQ(runs, c.want) << c.text << " " << c.key;
+    }
+}
 }  // namespace
 
