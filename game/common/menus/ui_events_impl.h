@@ -107,6 +107,7 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
     }
     R.block(4);
     if (int16_t(R.ds_word(P::ds::ui_step_stamp) + 10 - now) < 0) {
+        R.block(1);  // CALL FAR
         R.call_far(P::Rid::ui_read_joystick_axis);
         R.block(4);
         auto step = int16_t(R.ds_word(P::ds::ui_step_size));

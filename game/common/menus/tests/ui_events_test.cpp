@@ -812,4 +812,26 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
     EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
 }
+
+// A slider stepped by the controls: after the rectangle, ADD SP, the blink's
+// store and the kind's dispatch; the fields loaded; the two stamps' tests;
+// the growth's test; the step's test and the CALL FAR of the controls' read.
+TYPED_TEST(UiEvents, ASlidersControlStepChargesItsCall) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    Ui<P> ui;
+    log_every_callee(ui);
+    ui.focus(SLIDER_N);
+    ui.m.set_ds_word(P::ds::mouse_mode, 0);
+    ui.set_slider(100, 0, 100, 10, 10);
+    ui.axis = 4;
+    ui.m.set_ds_word(P::ds::tick_stamp, 5000);
+    ui.m.set_ds_word(P::ds::ui_step_stamp, 0), ui.m.set_ds_word(P::ds::ui_accel_stamp, 5000);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {1}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_read_joystick_axis}), (std::vector<uint64_t>{26}));
+}
 }  // namespace
+
