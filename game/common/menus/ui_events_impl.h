@@ -210,6 +210,7 @@ void ui_event_loop() {
             R.block(6);
             if (R.ds_word(P::ds::ui_key) != 0 && R.ds_word(P::ds::mouse_mode) != 0 &&
                 (R.ds_word(P::ds::mouse_buttons) & 1) == 0) {
+                R.block(1);  // CALL FAR
                 R.call_far(P::Rid::ui_mouse_hide);
                 R.block(2);
                 R.set_ds_word(P::ds::mouse_mode, 0);
@@ -277,23 +278,35 @@ void ui_event_loop() {
             pressed = uint16_t(pressed | cpu_regs.AX);
             R.block(3);
             if (R.ds_word(P::ds::ui_fire_held) != 0 && pressed != 0) return;
+            R.block(1);  // the held word's clear
             R.set_ds_word(P::ds::ui_fire_held, 0);
             R.block(3);
             if (R.ds_word(P::ds::ui_choice_state) != 0 && pressed != 0) return;
             R.block(1);
             R.call_far(P::Rid::input_joystick_poll);
             uint16_t w = cpu_regs.AX;
-            R.block(6);
             uint8_t kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
+            // The word's TEST and jump; where a left or right bit is set, the
+            // focused record's address (the screen loaded, 14 moved in, the
+            // IMUL of the focus, the table loaded and added), the kind's
+            // compare with 3 and its jump, and the press's store.
+            R.block((w & LEFT_RIGHT_EITHER_SET) != 0 ? 9u + (kind == KIND_SLIDER ? 1u : 0u) : 6u);
             if ((w & LEFT_RIGHT_EITHER_SET) != 0 && kind == KIND_SLIDER) pressed = 1;
-            R.block(8);
             kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
             // The key in capitals where the run-time library's class table
             // marks it lower case (bit 02h): the byte at the table plus the
             // key is read for every key, past 255 too (no key there comes
             // down to a letter).
             uint16_t key = R.ds_word(P::ds::ui_key);
-            if ((R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & 0x02) != 0) key = uint16_t(key - 0x20);
+            const bool lower = (R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & 0x02) != 0;
+            if (lower) key = uint16_t(key - 0x20);
+            // The focused record's address again and its kind loaded and
+            // kept; the key loaded, the class byte's TEST and jump (the SUB
+            // where it is lower case); the compares with 'A' and 'Z' and the
+            // kind's with 5, each with its jump, as far as the first that
+            // fails; the press's store.
+            R.block(5 + 2 + 3 + (lower ? 1 : 0) + 2 +
+                    (int16_t(key) >= 'A' ? 2 + (int16_t(key) <= 'Z' ? 2 + (kind == KIND_TEXT_FIELD ? 1 : 0) : 0) : 0));
             if (key >= 'A' && key <= 'Z' && kind == KIND_TEXT_FIELD) pressed = 1;
             // Hover, release, or press: the press's test and jump, the
             // choice's compare and jump.

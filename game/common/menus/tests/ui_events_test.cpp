@@ -808,7 +808,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
                 activate.push_back(r);
         }
     }
-    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 20, 21, 5, 28, 4, 21, 28, 4, 22, 25}));
+    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 5, 32, 4, 21, 32, 4, 26, 29}));
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
     EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
 }
