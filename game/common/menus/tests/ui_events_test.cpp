@@ -833,5 +833,21 @@ TYPED_TEST(UiEvents, ASlidersControlStepChargesItsCall) {
     ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {1}).returned);
     EXPECT_EQ(stretches_before<P>(start, {R::ui_read_joystick_axis}), (std::vector<uint64_t>{26}));
 }
+
+// A key in pointer mode hides the pointer: the key's store and the three
+// tests ahead of the hide's CALL FAR. A pass whose fire is not held clears
+// the held word between the held test and the choice's.
+TYPED_TEST(UiEvents, TheHandOverAndTheHeldClearAreCharged) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    Ui<P> ui;
+    ui.m.set_ds_word(P::ds::mouse_mode, 1);
+    ui.key = 0x41;
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(ui.m.call(R::ui_event_loop).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::input_joystick_poll}), (std::vector<uint64_t>{9, 8}));
+}
 }  // namespace
 
