@@ -236,9 +236,11 @@ void ui_event_loop() {
                                         R.ds_word(P::ds::ui_pass_stamp));
                 due = uint16_t(due - R.ds_word(P::ds::tick_stamp));
                 if (due <= 0x7FFF) return;
-                R.block(5);
                 auto old = int16_t(R.ds_word(P::ds::ui_blink));
                 auto blink = int16_t(old + 1);
+                // The counter stepped in place, its compares with 1 and 3 and
+                // their jumps; the -3 stored where it passes 3.
+                R.block(blink > 3 ? 6 : 5);
                 R.set_ds_word(P::ds::ui_blink, uint16_t(blink));
                 if (old == 0 || blink > 3) {
                     if (blink > 3) R.set_ds_word(P::ds::ui_blink, uint16_t(-3));

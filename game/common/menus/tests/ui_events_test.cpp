@@ -849,5 +849,23 @@ TYPED_TEST(UiEvents, TheHandOverAndTheHeldClearAreCharged) {
     ASSERT_TRUE(ui.m.call(R::ui_event_loop).returned);
     EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::input_joystick_poll}), (std::vector<uint64_t>{9, 8}));
 }
+
+// The blink's wrap stores -3 before the focused widget's redraw: one more
+// than a counter that was 0.
+TYPED_TEST(UiEvents, TheBlinksWrapChargesItsStore) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    for (const auto& [blink, want] : {std::pair<uint16_t, uint64_t>{3, 22}, {0, 21}}) {
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        ui.m.set_ds_word(P::ds::ui_pass_stamp, 0), ui.m.set_ds_word(P::ds::ui_blink, blink);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_event_loop).returned);
+        const std::vector<uint64_t> runs = stretches_before<P>(start, {R::ui_draw_widget});
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs[0], want) << blink;
+    }
+}
 }  // namespace
 
