@@ -342,7 +342,9 @@ void ui_draw_slider_widget() {
                R.ds_word(P::ds::ui_track_outer_colour));
     // The knob's offset: (value - min) x (width - 1) / (max - min), 32-bit,
     // multiplied and divided in place in the frame's long.
-    R.block(7);  // ADD SP; the value less the low end, sign-extended and stored
+    // ADD SP; the value and the low end each loaded and sign-extended (CWD),
+    // the first pair moved aside, SUB and SBB, the long's two stores.
+    R.block(11);
     auto v = int16_t(R.ds_word(uint16_t(data + SL_VALUE))), lo = int16_t(R.ds_word(uint16_t(data + SL_MIN)));
     R.set_local_dword(SLIDER_WORK, uint32_t(int32_t(v) - int32_t(lo)));
     ui_slider_long::times(R, SLIDER_WORK, int16_t(uint16_t(w - 1)));

@@ -870,11 +870,24 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
                      R::surf_restore_contexts, R::gfx_draw_bitmap_fast_at, R::res_release})
             m.fake(id);
         m.set_ds_word(DATA, 100), m.set_ds_word(DATA + 4, 10);  // width, the range's top
+        // The library's long helpers remove their own six bytes.
+        m.fake(R::rtl_ldiv_assign).pops = 6;
+        constexpr bool in_place = requires { R::rtl_lmul_assign; };
+        if constexpr (in_place) m.fake(R::rtl_lmul_assign).pops = 6;
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(R::ui_draw_slider_widget, {DATA, 20, 30}).returned);
         EXPECT_EQ(stretches_before<P>(start, {R::surf_save_contexts, R::surf_create_buffer}),
                   (std::vector<uint64_t>{8, 12}));
+        // From the track's second frame: ADD SP and the knob's 32-bit
+        // difference (11), then the product's pushes (4); where the product
+        // is formed in line, it, the quotient's set-up and pushes as well.
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        size_t frames = 0, i = 0;
+        while (i < lines.size() && (lines[i] != P::addr[size_t(R::mod_draw_frame)].name || ++frames < 2)) i++;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(runs[i + 1], in_place ? 15u : 29u) << lines[i + 1];
     }
 }
 
