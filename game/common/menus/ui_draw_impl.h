@@ -276,7 +276,9 @@ void ui_draw_radio_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_radio_widget};
     R.enter(0);
-    R.block(4);
+    // The frame, the data pointer; the selected byte's compare with 0 and
+    // its jump to the picture's address.
+    R.block(4 + 2);
     uint16_t data = R.arg(0);
     draw_picture(R, data, R.ds_byte(uint16_t(data + RADIO_SELECTED)) != 0 ? 1 : 0, R.arg(1), R.arg(2));
     R.block(2);  // POP BP, RETF

@@ -805,7 +805,7 @@ TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
 
 
 // The state drawers test the states in order from 0, a compare and its jump
-// each, before the drawing call (or the way out past the last state); the
+// each (the radio button its selected byte against 0), before the drawing call (or the way out past the last state); the
 // widget's drawing builds its frame before its first call and works out a
 // slider's corner plus 5; the slider builds its frame ahead of the save.
 TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
@@ -821,7 +821,8 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         {R::ui_draw_toggle_widget, 16, 0, {14, 3}},      {R::ui_draw_toggle_widget, 16, 1, {16, 3}},
         {R::ui_draw_toggle_widget, 16, 2, {10}},         {R::ui_draw_three_state_widget, 24, 2, {18, 3}},
         {R::ui_draw_three_state_widget, 24, 3, {12}},    {R::ui_draw_four_state_widget, 32, 3, {20, 3}},
-        {R::ui_draw_four_state_widget, 32, 0xFF, {14}},
+        {R::ui_draw_four_state_widget, 32, 0xFF, {14}},  {R::ui_draw_radio_widget, 16, 0, {14, 3}},
+        {R::ui_draw_radio_widget, 16, 7, {14, 3}},
     };
     for (const Case& c : cases) {
         const auto before = call_clock::CallClock<P>::table();
