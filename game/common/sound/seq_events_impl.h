@@ -23,34 +23,49 @@ constexpr int TICK_COUNTER = -4, RUN_OPERAND = -4, DECODE_POSITION = -10;
 
 // The timer callback: the voices' tick, the music steps the tempo gives (or
 // the music voices' duration tick while no music runs) and the effect steps.
+// Its 72 bytes hold each step in its shortest form: PUSH DS, MOV AX, MOV DS;
+// the driver pointer's MOV, OR and JZ; the gate's and the guard's CMP and JNZ
+// each; the guard's INC; PUSH CS and a near CALL for each of the calls (the
+// music step's followed by the JMP over the other); the playing byte's and
+// the pause byte's CMP and JNZ each; the guard's DEC; POP DS and RETF.
 template <class P>
 void seq_timer_tick() {
     Here<P> R{P::Rid::seq_timer_tick};
     R.push_regs(Reg::DS);
     cpu_regs.DS = P::dgroup;
     R.block(6);
-    Far drv = R.ds_far(P::ds::snd_driver_ptr);
-    if (!is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
-        R.block(3);
-        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
-        R.call_far(P::Rid::seq_update_voices);
-        R.block(4);
-        if (R.ds_byte(P::ds::snd_music_playing) == 1 && R.ds_byte(P::ds::snd_paused) == 0) {
-            R.block(2);  // PUSH CS and the call
-            R.call_far(P::Rid::seq_music_tick);
-            R.block(1);  // the jump over the other call
-        } else {
-            R.block(2);
-            R.call_far(P::Rid::seq_update_music_voices);
-        }
+    auto leave = [&] {
+        R.block(2);  // POP DS and RETF
+        R.pop_regs(Reg::DS);
+        R.ret_far();
+    };
+    if (is_null(R.ds_far(P::ds::snd_driver_ptr))) return leave();
+    R.block(2);
+    if (R.ds_word(P::ds::snd_busy) != 0) return leave();
+    R.block(2);
+    if (R.ds_word(P::ds::seq_tick_guard) != 0) return leave();
+    R.block(3);  // the guard's INC, PUSH CS and the call
+    R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
+    R.call_far(P::Rid::seq_update_voices);
+    R.block(2);
+    bool music = R.ds_byte(P::ds::snd_music_playing) == 1;
+    if (music) {
         R.block(2);
-        R.call_far(P::Rid::seq_effects_tick);
-        R.block(2);
-        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) - 1));
+        music = R.ds_byte(P::ds::snd_paused) == 0;
     }
-    R.block(2);  // POP DS and RETF
-    R.pop_regs(Reg::DS);
-    R.ret_far();
+    if (music) {
+        R.block(2);  // PUSH CS and the call
+        R.call_far(P::Rid::seq_music_tick);
+        R.block(1);  // the jump over the other call
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::seq_update_music_voices);
+    }
+    R.block(2);
+    R.call_far(P::Rid::seq_effects_tick);
+    R.block(1);  // the guard's DEC
+    R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) - 1));
+    leave();
 }
 
 // As many music steps as the tempo accumulator gives in this pass. The
@@ -94,7 +109,7 @@ void seq_music_tick() {
             if (!step_due()) break;
             R.poll();
         }
-    R.block(2);
+    R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -106,7 +121,7 @@ void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
     snd::seq_enter<P>(R, 2);
-    R.block(5);
+    R.block(4);  // PUSH BP, MOV BP,SP, the local's room, the counter's first value
     R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
     for (uint16_t c = snd::FIRST_EFFECT;;) {
         R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
@@ -116,7 +131,7 @@ void seq_effects_tick() {
         if (c > snd::LAST_EFFECT) break;
         R.poll();
     }
-    R.block(2);
+    R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -307,13 +322,17 @@ void seq_run_channel() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_run_channel};
     snd::seq_enter<P>(R, 2);
-    R.block(6);
+    // PUSH BP, MOV BP,SP and the local's room; the record's offset (MOV AX,
+    // IMUL, MOV BX,AX); the wait's MOV, OR and JNZ.
+    R.block(9);
     uint16_t c = R.arg(0);
     uint16_t K = channel<P>(c);
     const uint16_t ev = P::ds::seq_event;
     if (R.ds_dword(uint16_t(K + CH_WAIT)) == 0) {
         if (is_null(R.ds_far(uint16_t(K + CH_POS)))) {
-            R.block(2);
+            // The position's MOV, OR and JZ; SP back to the saved DS, POP DS,
+            // POP BP (the RETF in the leave).
+            R.block(6);
             snd::seq_leave(R);
             return;
         }
@@ -345,7 +364,9 @@ void seq_run_channel() {
             R.poll();
         }
     }
-    R.block(4);
+    // The wait's SUB and SBB; SP back to the saved DS, POP DS, POP BP (the
+    // RETF in the leave).
+    R.block(5);
     R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(uint16_t(K + CH_WAIT)) - 1);
     snd::seq_leave(R);
 }
@@ -370,12 +391,15 @@ void seq_set_output_channel() {
 }
 
 // (index, channel record): DX:AX = entry index of the channel's instrument
-// table. SI is kept on the stack with DS.
+// table. SI is kept on the stack with DS. Its 38 bytes hold the frame with
+// SI and DS (six), the index's low byte taken and times four (MOV, AND and
+// two SHL), the table's LES through the record, the entry's two words read
+// (eight), and POP DS, POP SI, POP BP, RETF.
 template <class P>
 void seq_lookup_instrument() {
     Here<P> R{P::Rid::seq_lookup_instrument};
     snd::seq_enter<P>(R, 0, Reg::SI);
-    R.block(8);
+    R.block(3 + 8 + 3);  // PUSH BP, MOV BP,SP, PUSH SI; the body; the POPs (the RETF in the leave)
     Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
     snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
     snd::seq_leave(R, Reg::SI);
@@ -515,7 +539,9 @@ void seq_decode_event() {
         R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
         read_vlq(R, uint16_t(rec + E_VALUE));
     }
-    R.block(3);
+    // The length (the position's MOV and SUB, the byte's store); SP back to
+    // the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave).
+    R.block(3 + 5);
     uint16_t len = uint16_t(R.local(DECODE_POSITION) - start);
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;

@@ -60,7 +60,7 @@ template <class P>
 void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
     using namespace snd;
     auto give_up = [&] {
-        R.block(2);
+        R.block(3);  // MOV AX,-1, POP DS, POP BP (the RETF in the leave)
         cpu_regs.AX = 0xFFFF;
         snd::seq_leave(R);
     };
@@ -114,7 +114,9 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +
                           int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
     call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, uint16_t(R.ds_byte(uint16_t(req + E_BYTE))), I);
-    R.block(4);
+    // ADD SP and the key's store; the voice into AX, POP DS, POP BP (the
+    // RETF in the leave).
+    R.block(4 + 3);
     R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
     cpu_regs.AX = v;
     snd::seq_leave(R);
@@ -133,7 +135,7 @@ void seq_note_on() {
     uint16_t req = R.arg(0), c = R.arg(1);
     uint16_t K = channel<P>(c);
     if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
-        R.block(2);
+        R.block(3);  // MOV AX,-1, POP DS, POP BP (the RETF in the leave)
         cpu_regs.AX = 0xFFFF;
         return snd::seq_leave(R);
     }
@@ -153,7 +155,7 @@ void seq_alloc_voice() {
     uint16_t K = R.arg(2);
     uint16_t mask = R.word_at(I.seg, uint16_t(I.off + I_MASK));
     auto done = [&](uint16_t v) {
-        R.block(2);
+        R.block(4);  // the voice into AX, SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
         cpu_regs.AX = v;
         snd::seq_leave(R);
     };
@@ -225,15 +227,19 @@ template <class P>
 void seq_play_event_note() {
     using namespace snd;
     Here<P> R{P::Rid::seq_play_event_note};
+    // Its 56 bytes hold PUSH BP, MOV BP,SP; the six stores (the key, the
+    // frequency's two words, the duration's two); the channel, the record's
+    // offset MOV and PUSH, PUSH CS and the near call; after it ADD SP, POP
+    // DS, POP BP and RETF.
     snd::seq_enter<P>(R, 0);
-    R.block(8);
+    R.block(2 + 6 + 5);
     uint16_t rec = P::ds::seq_freq_event;
     R.set_ds_byte(uint16_t(rec + E_CODE), seq_voice_detail::FREQUENCY_KEY);
     R.set_ds_word(rec, R.arg(0));
     R.set_ds_word(uint16_t(rec + 2), 0);
     R.set_ds_dword(uint16_t(rec + E_VALUE), 0xFFFFFFE0u);
     R.call_far(P::Rid::seq_note_on, rec, R.arg(1));
-    R.block(1);
+    R.block(3);  // ADD SP, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -248,7 +254,7 @@ void seq_voice_set_frequency() {
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
     call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
-    R.block(2);  // the call, ADD SP
+    R.block(2 + 2);  // the call, ADD SP; POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -283,10 +289,15 @@ void seq_voice_note_off() {
         if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
         call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
         R.block(2);  // the call, ADD SP
+        // The record reloaded and its state stored; the owner's byte times 76
+        // (MOV AL, MOV CL, MUL CL) into SI; the sustain's CMP and jump, the
+        // phase's store.
+        R.block(9);
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
     }
+    R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -310,7 +321,7 @@ void seq_update_music_voices() {
         R.block(4);  // the index's INC, the count read, the compare and jump
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice: back only while one follows
     }
-    R.block(2);
+    R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
@@ -478,7 +489,7 @@ void seq_update_voices() {
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
-    R.block(2);  // the call, ADD SP
+    R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -544,6 +555,7 @@ void seq_channel_notes_off() {
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
         if (c < int16_t(l)) R.poll();  // tested after the channel
     }
+    R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
@@ -574,7 +586,7 @@ void seq_set_channel_volume() {
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
-    R.block(2);
+    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
@@ -631,7 +643,7 @@ void seq_pitch_bend() {
     R.set_ds_word(uint16_t(K + CH_BEND), value);
     R.block(5);  // the MIDI channel read and pushed, the value and the record pushed
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
-    R.block(2);  // the call, ADD SP
+    R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 

@@ -67,13 +67,13 @@ TYPED_TEST(SeqStretchCharges, TheClockStepsChargeEachPassOnBothSidesOfItsCall) {
     m.poke(P::dgroup, P::ds::snd_music_channel_count, {2});
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_music_tick).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 12, 10, 11})) << "the music step";
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 12, 10, 12})) << "the music step";
     // The effect pass: eight channels, each pass its push and call and its
     // count and compare after the call.
     clock.reset();
     start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_effects_tick).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{13, 9, 9, 9, 9, 9, 9, 9, 7})) << "the effect pass";
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{12, 9, 9, 9, 9, 9, 9, 9, 8})) << "the effect pass";
 }
 
 TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCopy) {
@@ -89,7 +89,7 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     // The tests and the pushes before the decode, the command, the look
     // ahead's pushes, and after it the wait's copy, the loop's tests and the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 13, 7, 16}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 13, 7, 17}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
 }
 
@@ -109,7 +109,7 @@ TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"seq_pitch_bend(2,1234)"});
     // After the decode its result's test, the command's dispatch, the bend's
     // four; after the bend its two and the command's end before the look ahead.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{21, 4 + 4 + 4, 2 + 4, 16}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 4 + 4 + 4, 2 + 4, 17}));
 }
 
 TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCall) {
@@ -134,7 +134,7 @@ TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCa
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[1], 15u) << "the notes' call to the reset's";
     EXPECT_EQ(d[2], 5u) << "the reset's call to the callback's";
-    EXPECT_EQ(d[3], 16u) << "the callback's call to the return";
+    EXPECT_EQ(d[3], 17u) << "the callback's call to the return";
 }
 
 TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
@@ -167,7 +167,7 @@ TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCoun
     }
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_update_music_voices).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 16, 8})) << "the music voices' pass";
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 16, 11})) << "the music voices' pass";
     // One sounding voice of effect channel 16 in the voice tick: the
     // owner's test, the pushes and the call, then the argument removed and
     // the instrument kept before the envelope. The driver's slots stamp too.
@@ -187,6 +187,89 @@ TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCoun
     ASSERT_EQ(d.size(), 4u) << "the duration tick, slot 13, slot 16";
     EXPECT_EQ(d[0], 15u) << "the entry to the duration tick's call";
     EXPECT_EQ(d[1], 27u) << "the duration tick's call to slot 13's";
+}
+
+
+// The timer callback's 72 bytes hold each of its tests in its shortest form,
+// so each path charges the tests it reaches: the driver pointer's, the gate's
+// and the guard's before the voices' call, the playing byte's and the pause
+// byte's before the music step or the music voices' call.
+TYPED_TEST(SeqStretchCharges, TheTimerCallbackChargesTheTestsOfItsPath) {
+    using P = TypeParam;
+    const struct {
+        const char* what;
+        bool driver;
+        uint16_t busy, guard;
+        uint8_t playing, paused;
+        std::vector<uint64_t> steps;
+    } cases[] = {
+        {"no driver", false, 0, 0, 1, 0, {8}},
+        {"busy", true, 1, 0, 1, 0, {10}},
+        {"already running", true, 0, 1, 1, 0, {12}},
+        {"music playing", true, 0, 0, 1, 0, {13, 6, 3, 3}},
+        {"music paused", true, 0, 0, 1, 1, {13, 6, 2, 3}},
+        {"no music", true, 0, 0, 0, 0, {13, 4, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        const auto before = call_clock::CallClock<P>::table();
+        for (auto id : {P::Rid::seq_update_voices, P::Rid::seq_music_tick, P::Rid::seq_update_music_voices,
+                        P::Rid::seq_effects_tick})
+            m.fake(id);
+        call_clock::CallClock<P> clock(before);
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), c.driver ? 0x9000 : 0);
+        m.set_ds_word(P::ds::snd_busy, c.busy);
+        m.set_ds_word(P::ds::seq_tick_guard, c.guard);
+        m.poke(P::dgroup, P::ds::snd_music_playing, {c.playing});
+        m.poke(P::dgroup, P::ds::snd_paused, {c.paused});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::seq_timer_tick).returned);
+        EXPECT_EQ(stretches(start), c.steps);
+        EXPECT_EQ(m.ds_word(P::ds::seq_tick_guard), c.guard);
+    }
+}
+
+// Routines whose bytes fix their instructions: the instrument lookup's 38
+// (frame with SI and DS, eight for the entry, four to leave) and the
+// frequency note's 56 (frame, six stores, the pushes and the call; ADD SP
+// and the frame's end after it).
+TYPED_TEST(SeqStretchCharges, TheLookupAndTheFrequencyNoteChargeWhatTheirBytesHold) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_note_on);
+    call_clock::CallClock<P> clock(before);
+    const uint16_t K = snd::channel<P>(2);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE + 2), DATA);
+    m.poke(DATA, 0x0114, {0x34, 0x12, 0x78, 0x56});
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_lookup_instrument, {0x0105, K}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{18}));
+    EXPECT_EQ(cpu_regs.AX, 0x1234);
+    EXPECT_EQ(cpu_regs.DX, 0x5678);
+    clock.reset();
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_play_event_note, {0x0440, 2}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{16, 4}));
+}
+
+// The early ways out charge their tests and the whole frame's end: a note on
+// a channel without an instrument (the pointer's test, AX = -1, POP DS, POP
+// BP, RETF) and a step of a channel without a stream (the wait's and the
+// position's tests, SP back to the saved DS, POP DS, POP BP, RETF).
+TYPED_TEST(SeqStretchCharges, TheEarlyExitsChargeTheirTestsAndTheFramesEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, 1}).returned);
+    EXPECT_EQ(cpu_cycles - start, 3u + 6 + 3 + 1);
+    EXPECT_EQ(cpu_regs.AX, 0xFFFF);
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {3}).returned);
+    EXPECT_EQ(cpu_cycles - start, 3u + 9 + 6 + 1);
 }
 
 }  // namespace JABWELL_TEST_ID

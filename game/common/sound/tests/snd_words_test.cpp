@@ -1011,21 +1011,21 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
                             P::Rid::seq_voice_note_off,      P::Rid::snd_resume};
     const std::vector<SlotStretchCase> cases = {
         // the last step: the call and ADD SP, then what runs on to the return
-        {"frequency", 0, 0, {1, 0x1234}, {13, 3}},
-        {"volume, MIDI", 1, 1, {2, 50}, {18, 5}},
-        {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 5}},
+        {"frequency", 0, 0, {1, 0x1234}, {13, 5}},
+        {"volume, MIDI", 1, 1, {2, 50}, {18, 7}},
+        {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 7}},
         {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
         {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {24, 5}},
-        {"bend", 3, 0, {2, 0x4000}, {24, 3}},
+        {"bend", 3, 0, {2, 0x4000}, {24, 6}},
         {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {23, 5}},
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
-        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 82}},
-        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 19}},
+        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 87}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 24}},
         // the frame, the two stores, the kind's test; the master byte, the
         // block pushed, the slot's address; then its second store, the
         // call, ADD SP, the kind read again, the exit
         {"pause, MIDI", 6, 1, {}, {9 + 3 + 5 + 4, 3 + 2 + 6}},
-        {"voices' tick", 7, 0, {}, {16, 3}},
+        {"voices' tick", 7, 0, {}, {16, 6}},
         {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
          // the channels (sixteen taken at 17, eight passed at 8 with the
          // effects off), the JMP, the kind read again, the pass's set-up,
@@ -1035,8 +1035,8 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
          {9 + 2 + 16 * 17 + 8 * 8 + 1 + 2 + 2 + 7 + 4, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,
           6 + 2 + 4, 3 + 6}},
         {"resume, MIDI", 9, 1, {}, {8 + 3 + 5 + 4, 2 + 6}},
-        {"a note's last tick", 8, 0, {0xFFFF}, {25, 3}},
-        {"a released note ending, updated, then the tick", 7, 0, {}, {46, 18, 8, 3},
+        {"a note's last tick", 8, 0, {0xFFFF}, {25, 15}},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {46, 18, 8, 6},
          {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
     };
     for (const auto& c : cases) {
@@ -1115,7 +1115,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
          },
-         3, {35, 50, 14, 5}},
+         3, {35, 50, 14, 8}},
         {"a MIDI voice taken over",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -1124,16 +1124,16 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, uint16_t(voice<P>(3) + V_AGE), {5});
              return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
          },
-         2, {177, 8, 5}},
+         2, {177, 8, 7}},
         {"an instrument change on a MIDI driver",
          [&](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {76, 12, 51}},
+         2, {84, 12, 57}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {79, 51}},
+         1, {87, 57}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1172,14 +1172,14 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         uint16_t field;  // the channel's byte a store arm writes, or 0
         uint64_t steps;  // the channel step
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 112},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 116},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 107},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 107},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 107},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 122},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 107},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 108},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 126},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 130},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 121},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 121},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 121},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 136},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 121},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 122},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
