@@ -12,18 +12,23 @@ constexpr uint16_t RESULT_RUNNING = 0, RESULT_FAILED = 2, SYSEX_LENGTH = 4;
 constexpr uint8_t MASTER_VOLUME = 100, FULL_VOLUME = 127;
 constexpr uint8_t BACKSLASH = '\\', COLON = ':';
 
+// Each byte's compare and jump, the terminating zero's too (the jump back
+// only past a byte that is not zero).
 inline uint16_t text_length(const auto& R, uint16_t s) {
     uint16_t n = 0;
-    while (R.ds_byte(uint16_t(s + n)) != 0) {
+    for (;;) {
         R.block(2);
+        if (R.ds_byte(uint16_t(s + n)) == 0) break;
         n = uint16_t(n + 1);
         R.poll();
     }
     return n;
 }
 
-// Appends a text to the one at `to` (both in the data segment).
+// Appends a text to the one at `to` (both in the data segment): the two
+// texts' offsets loaded, the end of the first found, the bytes copied.
 inline void append(const auto& R, uint16_t to, uint16_t from) {
+    R.block(2);
     uint16_t at = uint16_t(to + text_length(R, to));
     uint8_t b;
     do {
@@ -126,10 +131,15 @@ void snd_build_file_name() {
     R.set_ds_byte(buf, 0);
     append(R, buf, name);
     uint16_t dir_end = backslash_of(R, buf);
+    // The result's OR and jump, then the zero's store (through BX after
+    // the backslash).
+    R.block(dir_end != 0 ? 4 : 3);
     R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
     append(R, buf, prefix);
     uint16_t base = backslash_of(R, name);
+    R.block(3);  // the result's OR and jump, the base's INC or the name's load
     append(R, buf, base != 0 ? uint16_t(base + 1) : name);
+    R.block(1);  // the buffer's offset for the length
     uint16_t len = text_length(R, buf);
     R.block(4);
     if (!(len > 4 && R.ds_byte(uint16_t(buf + len - 4)) == '.')) {
@@ -138,7 +148,7 @@ void snd_build_file_name() {
     }
     cpu_regs.AX = buf;
     cpu_regs.ES = cpu_regs.DS;
-    R.block(2);
+    R.block(5);  // the buffer's offset into AX; POP SI, POP DI, POP BP, RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
@@ -184,7 +194,9 @@ void snd_load_data_file() {
     auto unpacked = [&](uint16_t pre) {
         R.block(6);
         R.call_far(P::Rid::snd_build_file_name, name, ext, pre);
-        R.block(5);  // ADD SP, the destination's two words and the name pushed, the far call
+        // ADD SP, the destination's two words and the name pushed, PUSH CS
+        // and the call (the raw loader is in this segment).
+        R.block(6);
         R.call_far(P::Rid::snd_load_raw_data, cpu_regs.AX, dest);
         R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
@@ -211,12 +223,12 @@ void snd_load_data_file() {
     if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
     if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
     if (is_null(r)) {
-        R.block(4);  // the destination's two words and the name pushed, the far call
+        R.block(5);  // the destination's two words and the name pushed, PUSH CS and the call
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
         R.block(1);  // ADD SP
         r = dx_ax_far();
     }
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     snd::set_far_result(r);
     R.leave_ret_far();
 }
@@ -277,14 +289,17 @@ void snd_load_driver() {
     R.block(8);
     uint16_t name = R.arg(0);
     auto result = [&](uint16_t v) {
-        R.block(4);
+        R.block(6);  // the result into AX; POP SI, POP DI, MOV SP,BP, POP BP, RETF
         cpu_regs.AX = v;
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     if (R.arg(2) == START_WORD_ALT_FILES) R.set_ds_byte(P::ds::snd_alt_files, 1);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);
-    R.block(4);
+    // The pointer's MOV, OR and JZ; past a pointer not 0:0 the null driver's
+    // offset compared and jumped on, then its segment where the offset is it.
+    R.block(3);
+    if (!is_null(drv)) R.block(drv.off == P::cs::null_driver.off ? 4 : 2);
     if (is_null(drv) || drv == P::cs::null_driver) {
         R.block(5);  // the handler's segment and offset each MOV and PUSH, the far call
         R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::snd_unload_driver));
@@ -293,7 +308,7 @@ void snd_load_driver() {
         R.block(2);  // PUSH CS and the call
         R.call_far(P::Rid::snd_unload_driver);
     }
-    R.block(4);
+    R.block(4 + 2);  // the four stores; the name's CMP and jump
     R.set_ds_far(P::ds::snd_driver_ptr, P::cs::null_driver);
     R.set_ds_byte(P::ds::snd_music_volume, FULL_VOLUME);
     R.set_ds_byte(P::ds::snd_effects_volume, FULL_VOLUME);
@@ -322,9 +337,11 @@ void snd_load_driver() {
             if (i > 1) R.poll();
         }
         const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
+        // The base's index kept (past the separator LEA and MOV, else the 0's
+        // MOV); its address, the two letters' loads and stores and the zero.
+        R.block((found ? 2 : 1) + 7);
         R.set_local(BASE, base_index);
         uint16_t base = uint16_t(name + base_index);
-        R.block(5);
         R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
@@ -335,7 +352,7 @@ void snd_load_driver() {
         R.set_local(BUILT, built);
         R.call_far(P::Rid::res_load_raw2, built);
         R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
-        R.block(3);
+        R.block(4);  // ADD SP, the pointer's two stores, OR and the jump
         if (is_null(dx_ax_far())) {
             R.block(2);  // the need's word compared, the jump
             if (R.ds_word(P::ds::snd_files_required) != 0) {
@@ -352,8 +369,9 @@ void snd_load_driver() {
     uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
     R.block(4);
     if (voices == 0 || voices == 0xFF) return result(RESULT_FAILED);
+    R.block(2);  // the CMP with 7Fh and the jump
     if (voices > 0x7F) {
-        R.block(3);
+        R.block(3);  // the three stores
         R.set_ds_byte(P::ds::snd_voice_count, MIDI_VOICES);
         R.set_ds_byte(P::ds::snd_midi_driver, 1);
         R.set_ds_byte(P::ds::snd_alt_files, 0);
@@ -363,12 +381,13 @@ void snd_load_driver() {
     R.block(5);  // the callback's segment and offset each MOV and PUSH, the far call
     R.call_far(P::Rid::timer_add_callback, R.far_to(P::Rid::seq_timer_tick));
     R.block(1);  // ADD SP
-    R.block(3);
+    R.block(2);  // the flag's CMP and jump
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        R.block(3);  // the name's MOV and PUSH, the far call
         R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);
         Far data = dx_ax_far();
         R.set_local_far(DATA, data);
-        R.block(3);
+        R.block(5);  // ADD SP, the block's two words kept, OR and the jump
         if (!is_null(data)) {
             R.block(2);  // the block's two words pushed
             snd::call_kept_slot<P>(R, SLOT, SLOT_UPLOAD_DATA, data);
@@ -397,9 +416,13 @@ void snd_unload_driver() {
     R.block(4);
     R.set_ds_word(P::ds::snd_busy, 1);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);
+    // Past a pointer not 0:0 the null driver's offset compared and jumped
+    // on, then its segment where the offset is it.
+    if (!is_null(drv)) R.block(drv.off == P::cs::null_driver.off ? 4 : 2);
     if (!is_null(drv) && !(drv == P::cs::null_driver)) {
+        R.block(5);  // the callback's segment and offset each MOV and PUSH, the far call
         R.call_far(P::Rid::timer_remove_callback, R.far_to(P::Rid::seq_timer_tick));
-        R.block(3);
+        R.block(5);  // ADD SP, the two stores, the flag's CMP and jump
         R.set_ds_byte(P::ds::snd_music_on, 0);
         R.set_ds_byte(P::ds::snd_effects_on, 0);
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
@@ -411,9 +434,9 @@ void snd_unload_driver() {
         call_slot<P>(R, SLOT_SILENCE);
         R.block(1);  // the call
         call_slot<P>(R, SLOT_SHUTDOWN);
-        R.block(3);  // the call, the driver's two words pushed
+        R.block(4);  // the call, the driver's two words pushed, the far call
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snd_driver_ptr));
-        R.block(4);
+        R.block(5);  // ADD SP, the four stores
         R.set_ds_far(P::ds::snd_driver_ptr, Far{0, 0});
         R.set_ds_byte(P::ds::snd_midi_driver, 0);
         R.set_ds_byte(P::ds::snd_alt_files, 0);

@@ -95,12 +95,12 @@ TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {
     // Between a try's name and its load; between a load's test and the
     // next try's name (the packed name's bytes before the first packed try).
     for (size_t i : {1, 3, 5, 7, 9, 11}) EXPECT_GE(d[i], 3u) << "the stretch before call " << i + 1;
-    EXPECT_EQ(d[1], 5u);
+    EXPECT_EQ(d[1], 6u) << "ADD SP, the raw load's three words, PUSH CS and the call";
     EXPECT_EQ(d[2], 4u + 6 + 6);
     EXPECT_EQ(d[3], 3u);
     EXPECT_EQ(d[4], 4u + 6);
-    EXPECT_EQ(d[12], 4u + 4) << "the last try's test, the plain load's pushes";
-    EXPECT_EQ(d[13], 1u + 2) << "ADD SP, the result and the end";
+    EXPECT_EQ(d[12], 4u + 5) << "the last try's test, the plain load's pushes, PUSH CS and the call";
+    EXPECT_EQ(d[13], 1u + 3) << "ADD SP, MOV SP,BP, POP BP, RETF";
 }
 
 TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
@@ -118,11 +118,12 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
-    // ADD SP and the jump; the volumes; the name's length (two passes) and
-    // its separator search (two positions past both compares, each with the
-    // index's step and test); the letters' stores, then the prefix and the
-    // extension (MOV, PUSH each), the name pushed and the CALL.
-    EXPECT_EQ(d[1], 2u + 4 + 2 * 2 + 2 * (5 + 2) + 5 + 6) << "the name built";
+    // ADD SP and the jump; the volumes and the name's test; the name's
+    // length (two passes and the zero's) and its separator search (two
+    // positions past both compares, each with the index's step and test);
+    // the base's index kept (0), the letters' stores, then the prefix and
+    // the extension (MOV, PUSH each), the name pushed and the CALL.
+    EXPECT_EQ(d[1], 2u + 6 + 3 * 2 + 2 * (5 + 2) + 1 + 7 + 6) << "the name built";
     // A backslash ends the search at its first compare, a colon at its
     // second, after the terminating zero's and the two letters' positions.
     struct Case {
@@ -137,14 +138,14 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
         ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
         const std::vector<uint64_t> e = stretches(again);
         ASSERT_EQ(e.size(), 5u) << c.name;
-        const uint64_t length = 2 * std::string(c.name).size();
-        EXPECT_EQ(e[1], 2u + 4 + length + c.search + 5 + 6) << c.name;
+        const uint64_t length = 2 * (std::string(c.name).size() + 1);
+        EXPECT_EQ(e[1], 2u + 6 + length + c.search + 2 + 7 + 6) << c.name;
         EXPECT_EQ(m.ds_text(P::ds::snd_driver_letters), std::string(c.letters)) << c.name;
     }
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
-    EXPECT_EQ(d[3], 3u + 2 + 4) << "the load's result tested, the need tested, the stop's pushes";
-    EXPECT_EQ(d[4], 1u + 4) << "ADD SP, the result and the end";
-    EXPECT_EQ(d[0], 8u + 4 + 5) << "the frame, the driver's test, the handler's pushes";
+    EXPECT_EQ(d[3], 4u + 2 + 4) << "ADD SP, the result kept and tested, the need tested, the stop's pushes";
+    EXPECT_EQ(d[4], 1u + 6) << "ADD SP, the result, the POPs, MOV SP,BP and RETF";
+    EXPECT_EQ(d[0], 8u + 3 + 5) << "the frame, the pointer's test, the handler's pushes";
     // No driver file, a driver loaded before: its unload, then the voices'
     // reset and the timer callback's entry.
     m.fake(P::Rid::snd_unload_driver);
@@ -157,7 +158,9 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {0, 0, 0}).returned);
     const std::vector<uint64_t> e = stretches(start2);
     ASSERT_EQ(e.size(), 4u) << "the unload, the reset, the callback's entry";
-    EXPECT_EQ(e[0], 8u + 4 + 2) << "the frame, the driver's test, PUSH CS and the call";
+    // The null driver's offset compared (its segment too where the offset is it).
+    const uint64_t null_test = P::cs::null_driver.off == 0 ? 4 : 2;
+    EXPECT_EQ(e[0], 8u + 3 + null_test + 2) << "the frame, the pointer's test, the null driver's, PUSH CS and the call";
     EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
 }
 
@@ -259,10 +262,38 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
-        // The entry and the name's copy, then the directory search's pushes;
-        // its ADD SP, the cut, the prefix's copy, the base name's pushes.
-        EXPECT_EQ(d[0], 20u);
-        EXPECT_EQ(d[1], 8u);
+        // The entry and the name's copy (the offsets, the empty buffer's
+        // zero, two bytes), then the directory search's pushes; its ADD SP,
+        // the result's test and the buffer's cut, the prefix's copy (the
+        // offsets, the zero, its zero byte), the base name's pushes.
+        EXPECT_EQ(d[0], 10u + 2 + 2 + 2 * 3 + 4);
+        EXPECT_EQ(d[1], 1u + 3 + 2 + 2 + 3 + 4);
+    }
+}
+
+// A name built where the program searches for the backslashes in line: the
+// frame and the buffer's zero, each text's copy (its two offsets, the end of
+// the buffer found, a zero byte's test included, then each byte moved), each
+// search (each byte), the cut's and the base's tests, the length and its
+// test, and MOV AX with the POPs and RETF at the end.
+TYPED_TEST(SndStretchCharges, TheInLineNameBuildChargesEachCopysSetUpAndTheWholeEnd) {
+    using P = TypeParam;
+    if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        GTEST_SKIP() << "this program searches through the library";
+    } else {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, TEXT_A, "");
+        m.poke_text(P::dgroup, TEXT_B, "");
+        m.poke_text(P::dgroup, TEXT_C, "A");
+        const uint64_t sep = m.ds_text(P::ds::snd_ext_separator).size();
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
+        EXPECT_EQ(m.ds_text(P::ds::snd_name_buffer), "A" + m.ds_text(P::ds::snd_ext_separator));
+        const uint64_t copy_name = 2 + 2 + 2 * 3, cut = 2 * 3 + 3, copy_prefix = 2 + 2 + 3;
+        const uint64_t base = 2 * 3 + 3, copy_base = 2 + 2 + 2 * 3, length = 1 + 2 * 2 + 4;
+        const uint64_t copy_sep = 2 + 2 * 2 + 3 * (sep + 1), copy_ext = 2 + 2 * (2 + sep) + 3;
+        EXPECT_EQ(cpu_cycles - start,
+                  10 + copy_name + cut + copy_prefix + base + copy_base + length + copy_sep + copy_ext + 5);
     }
 }
 

@@ -934,7 +934,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
         EXPECT_LE(uint64_t(10), s[0] - start);
         EXPECT_EQ(s[1] - s[0], 6u) << "slot 21's call and ADD SP, slot 2's address";
         EXPECT_EQ(s[2] - s[1], 5u) << "slot 2's call, slot 1's address";
-        EXPECT_EQ(end - s[2], 9u) << "slot 1's call, the two pushes and call of the free, the stores and the end";
+        EXPECT_EQ(end - s[2], 11u) << "slot 1's call, the two pushes and call of the free, ADD SP, the stores and the end";
     }
     {  // the voices' reset over two voices: slot 10 twice, then 8 and 2
         GameMachine<P> m;
@@ -971,7 +971,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
             const auto& s = SlotClock::stamps();
             if (answer == 0) {
                 ASSERT_EQ(s.size(), 1u);
-                EXPECT_EQ(end - s[0], 10u) << "slot 0's call, the count's store, its test, the failure's end";
+                EXPECT_EQ(end - s[0], 12u) << "slot 0's call, the count's store, its test, the failure's end";
             } else {
                 ASSERT_EQ(s.size(), 3u);
                 EXPECT_EQ(s[2] - s[1], 16u)
