@@ -352,7 +352,7 @@ void snd_load_driver() {
         R.set_local(BUILT, built);
         R.call_far(P::Rid::res_load_raw2, built);
         R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
-        R.block(4);  // ADD SP, the pointer's two stores, OR and the jump
+        R.block(5);  // ADD SP, the pointer's two stores, OR and the jump
         if (is_null(dx_ax_far())) {
             R.block(2);  // the need's word compared, the jump
             if (R.ds_word(P::ds::snd_files_required) != 0) {

@@ -143,7 +143,7 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
         EXPECT_EQ(m.ds_text(P::ds::snd_driver_letters), std::string(c.letters)) << c.name;
     }
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
-    EXPECT_EQ(d[3], 4u + 2 + 4) << "ADD SP, the result kept and tested, the need tested, the stop's pushes";
+    EXPECT_EQ(d[3], 5u + 2 + 4) << "ADD SP, the result kept and tested, the need tested, the stop's pushes";
     EXPECT_EQ(d[4], 1u + 6) << "ADD SP, the result, the POPs, MOV SP,BP and RETF";
     EXPECT_EQ(d[0], 8u + 3 + 5) << "the frame, the pointer's test, the handler's pushes";
     // No driver file, a driver loaded before: its unload, then the voices'
