@@ -344,7 +344,10 @@ void seq_run_channel() {
             Far pos = R.ds_far(uint16_t(K + CH_POS));
             R.set_ds_word(uint16_t(K + CH_POS), uint16_t(pos.off + R.ds_byte(uint16_t(ev + E_LEN))));
             uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
-            R.block(4);
+            // ADD SP; the record's offset again (MOV AX, IMUL, MOV BX,AX: the
+            // call leaves BX to the callee); the length's MOV, XOR AH and ADD
+            // to the position; the code's CMP and jump.
+            R.block(1 + 3 + 3 + 2);
             if (code < FIRST_COMMAND) {
                 R.block(8);
                 if (code < 0x80) R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));

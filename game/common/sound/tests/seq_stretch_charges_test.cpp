@@ -89,7 +89,7 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     // The tests and the pushes before the decode, the command, the look
     // ahead's pushes, and after it the wait's copy, the loop's tests and the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 13, 7, 17}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 18, 7, 17}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
 }
 
@@ -107,9 +107,10 @@ TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     EXPECT_EQ(log.lines, std::vector<std::string>{"seq_pitch_bend(2,1234)"});
-    // After the decode its result's test, the command's dispatch, the bend's
-    // four; after the bend its two and the command's end before the look ahead.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 4 + 4 + 4, 2 + 4, 17}));
+    // After the decode ADD SP, the record again, the length's add and the
+    // code's test, the command's dispatch, the bend's four; after the bend
+    // its two and the command's end before the look ahead.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 4 + 4, 2 + 4, 17}));
 }
 
 TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCall) {

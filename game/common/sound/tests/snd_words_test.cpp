@@ -1130,10 +1130,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {84, 12, 57}},
+         2, {89, 12, 57}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {87, 57}},
+         1, {92, 57}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1172,14 +1172,14 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         uint16_t field;  // the channel's byte a store arm writes, or 0
         uint64_t steps;  // the channel step
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 126},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 130},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 121},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 121},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 121},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 136},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 121},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 122},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 131},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 135},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 126},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 126},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 126},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 141},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 126},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 127},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
