@@ -249,7 +249,10 @@ void seq_voice_set_frequency() {
     using namespace snd;
     Here<P> R{P::Rid::seq_voice_set_frequency};
     snd::seq_enter<P>(R, 0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP; the record's offset (MOV AX,2Eh, IMUL, MOV BX,AX);
+    // the frequency pushed, the record's address LEA and PUSH, the driver
+    // voice's MOV AL, XOR AH,AH and PUSH.
+    R.block(2 + 3 + 1 + 2 + 3);
     // The index is not tested: one outside the table (-1 from a note that got
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));

@@ -1011,7 +1011,7 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
                             P::Rid::seq_voice_note_off,      P::Rid::snd_resume};
     const std::vector<SlotStretchCase> cases = {
         // the last step: the call and ADD SP, then what runs on to the return
-        {"frequency", 0, 0, {1, 0x1234}, {13, 5}},
+        {"frequency", 0, 0, {1, 0x1234}, {18, 5}},
         {"volume, MIDI", 1, 1, {2, 50}, {18, 7}},
         {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 7}},
         {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
