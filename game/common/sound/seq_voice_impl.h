@@ -657,13 +657,20 @@ void seq_apply_instrument() {
     using namespace snd;
     Here<P> R{P::Rid::seq_apply_instrument};
     snd::seq_enter<P>(R, 0);
-    R.block(10);
+    // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX); the
+    // instrument's two words loaded and stored; its LES and the MIDI
+    // channel's byte, the CMP with 16 and the jump; the output's store; the
+    // driver flag's CMP and jump.
+    R.block(2 + 3 + 4 + 2 + 2 + 1 + 2);
     uint16_t c = R.arg(0);
     Far I = R.arg_far(1);
     uint16_t K = channel<P>(c);
     R.set_ds_far(uint16_t(K + CH_INSTR), I);
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + I_MIDI_CHANNEL));
-    if (out >= 16) out = uint8_t((c & 0x0F) + 1);
+    if (out >= 16) {
+        R.block(3);  // the channel's MOV AL, AND AL,0Fh and INC AL
+        out = uint8_t((c & 0x0F) + 1);
+    }
     R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         R.block(6);  // the instrument's two words, the record, the 0 and the MIDI channel pushed

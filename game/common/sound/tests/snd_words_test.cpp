@@ -1002,7 +1002,7 @@ struct SlotStretchCase {
 TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
     using P = TypeParam;
     using namespace snd;
-    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200, OTHER_INSTR = 0x0300;  // the test's own places
     constexpr uint8_t STATE_RELEASED = 2, PHASE_RELEASE = 4;
     const typename P::Rid routines[] = {P::Rid::seq_voice_set_frequency, P::Rid::seq_set_channel_volume,
                             P::Rid::seq_control_change,      P::Rid::seq_pitch_bend,
@@ -1017,8 +1017,9 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
         {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {24, 5}},
         {"bend", 3, 0, {2, 0x4000}, {24, 6}},
-        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {23, 5}},
-        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {27, 5}},
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {29, 5}},
+        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {32, 5}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {33, 5}},
         {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 87}},
         {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 24}},
         // the frame, the two stores, the kind's test; the master byte, the
@@ -1054,6 +1055,7 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         m.poke(P::dgroup, uint16_t(V + V_OWNER), {2});
         m.poke(P::dgroup, uint16_t(V + V_STATE), {0});
         m.poke(DATA, uint16_t(INSTR + I_MIDI_CHANNEL), {3});
+        m.poke(DATA, uint16_t(OTHER_INSTR + I_MIDI_CHANNEL), {0xFF});
         m.poke(P::dgroup, uint16_t(V + V_INSTR), {uint8_t(INSTR), uint8_t(INSTR >> 8), uint8_t(DATA), uint8_t(DATA >> 8)});
         for (const auto& [at, b] : c.voice_bytes) m.poke(P::dgroup, uint16_t(V + at), {b});
         if (routines[c.routine] == P::Rid::snd_pause) m.fake(P::Rid::seq_set_channel_volume);
