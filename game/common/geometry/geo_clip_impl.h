@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -102,13 +103,21 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
     r.reject = uint8_t(bits);
     r.count = 0;
     if (bits & ABOVE) {
-        R.block(5);
+        // ymin loaded, start y and its fraction stored, ymin - 1 as the end
+        // row, the jump to the exit.
+        R.block(6);
         r.start_y = w.ymin, r.frac_y = 0, r.end_y = s16(w.ymin - 1);
     } else if (bits & BELOW) {
-        R.block(5);
+        // The below bit's test and jump, ymax loaded, the two stores, the jump.
+        R.block(7);
         r.start_y = w.ymax, r.frac_y = 0;
     } else {
-        R.block(14);
+        // The below bit's test; the last row against ymax - 1 (load, DEC,
+        // compare, jump, move); the rounded start row (two loads, the
+        // fraction's top bit carried in) raised to ymin (compare, jump, load);
+        // the start row, its fraction and the end row stored; the rows'
+        // difference and +1; the left bit's test and the add to its side.
+        R.block(26);
         int16_t e = r.end_y >= w.ymax ? s16(w.ymax - 1) : r.end_y;
         int16_t s = round16(r.start_y, r.frac_y);
         if (s < w.ymin) s = w.ymin;
@@ -123,26 +132,36 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
 }
 
 // The top bound (the start lies above).
+// Its set-up (ymin exchanged into start y, the rows, the direction doubled
+// and the jump through the table) is 8; each case's own count follows it.
 inline void clip_top(const auto& R, Rec& r, const Window& w) {
+    R.block(8);
     int16_t n = s16(w.ymin - r.start_y);
     uint16_t un = uint16_t(n);
     int16_t old_y = r.start_y;
     r.start_y = w.ymin;
     switch (r.direction) {
-    case 2: r.count = s16(r.count - n); break;
-    case 3: r.start_x = s16(r.start_x - n), r.count = s16(r.count - n); break;
-    case 4: r.start_x = s16(r.start_x + n), r.count = s16(r.count - n); break;
-    case 5: r.set_x32(r.x32() - un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
-    case 6: r.set_x32(r.x32() + un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 2: R.block(2), r.count = s16(r.count - n); break;
+    case 3: R.block(3), r.start_x = s16(r.start_x - n), r.count = s16(r.count - n); break;
+    case 4: R.block(3), r.start_x = s16(r.start_x + n), r.count = s16(r.count - n); break;
+    // The product, its subtraction or addition with the carry, the count and the jump.
+    case 5: R.block(6), r.set_x32(r.x32() - un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 6: R.block(6), r.set_x32(r.x32() + un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
     case 7:
     case 8: {
+        // The old row back, the dividend, the divide and its rounding, the
+        // steps into start x and the count with its test; then the one
+        // point's four stores and jump, or the product added to start y.
         r.start_y = old_y;
+        R.block(12);
         uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? TOP_7 : TOP_8));
         r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
         r.count = s16(r.count - s);
         if (r.count <= 0) {
+            R.block(6);
             r.count = 1, r.start_y = w.ymin, r.start_x = r.end_x;
         } else {
+            R.block(3);
             r.set_y32(r.y32() + uint32_t(s) * r.slope);
         }
         break;
@@ -151,24 +170,33 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
     }
 }
 
-// The left bound; returns the reject bits, 0 when something is left.
+// The left bound; returns the reject bits, 0 when something is left. The
+// direction's jump through the table is 4 (load, clear, double, jump); each
+// case then charges its own steps with its jump on (a rejection's code
+// loaded and its jump to the rejection included).
 inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
     const int16_t xmin = w.xmin;
+    R.block(4);
     switch (r.direction) {
-    case 2: return LEFT;
+    case 2: R.block(2); return LEFT;
     case 3: {
+        R.block(8);
         int16_t c = s16(xmin - r.end_x);
         r.end_x = xmin, r.cut_la = s16(r.cut_la + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
         return 0;
     }
     case 4: {
+        R.block(8);
         int16_t c = s16(xmin - r.start_x);
         r.start_x = xmin, r.cut_lb = s16(r.cut_lb + c), r.start_y = s16(r.start_y + c), r.count = s16(r.count - c);
         return 0;
     }
     case 5: {
+        // End x, the test of start x; n = 1, or the dividend, the divide, its
+        // rounding and +1; the cut, the count, the end row and the jump.
         r.end_x = xmin;
         int16_t n = 1;
+        R.block(r.start_x >= xmin ? 22 : 14);
         if (r.start_x >= xmin) {
             uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
             n = s16(div_round(R, num, r.slope, div_at(w, LEFT_5)) + 1);
@@ -179,15 +207,24 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
         return 0;
     }
     case 6: {
+        // The 32-bit difference and its sign test; the divide and its
+        // rounding, the three adds with the count's test; the product into
+        // start x and the jump.
+        R.block(5);
         int32_t d = s32(int64_t(uint32_t(uint16_t(xmin)) << 16) - int64_t(r.x32()));
-        if (d < 0) return LEFT;
+        if (d < 0) return R.block(2), LEFT;
+        R.block(10);
         uint16_t n = div_round(R, uint32_t(d), r.slope, div_at(w, LEFT_6));
         r.start_y = s16(r.start_y + n), r.cut_lb = s16(r.cut_lb + n), r.count = s16(r.count - n);
-        if (r.count <= 0) return LEFT;
+        if (r.count <= 0) return R.block(2), LEFT;
+        R.block(4);
         r.set_x32(r.x32() + uint32_t(n) * r.slope);
         return 0;
     }
     case 7: {
+        // End x and the count; the product added to start y and rounded; the
+        // rows' difference added, the end row stored, the jump.
+        R.block(18);
         int16_t s = s16(r.start_x - xmin);
         r.end_x = xmin;
         r.count = s16(s + 1);
@@ -198,6 +235,9 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
         return 0;
     }
     case 8: {
+        // The steps, start x and the count; start y rounded before; the
+        // product added; rounded after; the difference added; the jump.
+        R.block(20);
         int16_t s = s16(xmin - r.start_x);
         r.start_x = xmin;
         r.count = s16(r.count - s);
@@ -213,31 +253,43 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
 // The right bound; returns the reject bits, 0 when something is left.
 inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
     const int16_t xr = s16(w.xmax - 1);
+    R.block(4);
     switch (r.direction) {
-    case 2: return RIGHT;
+    case 2: R.block(2); return RIGHT;
     case 3: {
+        R.block(8);
         int16_t c = s16(r.start_x - xr);
         r.start_x = xr, r.start_y = s16(r.start_y + c), r.count = s16(r.count - c), r.cut_rb = s16(r.cut_rb + c);
         return 0;
     }
     case 4: {
+        R.block(8);
         int16_t c = s16(r.end_x - xr);
         r.end_x = xr, r.cut_ra = s16(r.cut_ra + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
         return 0;
     }
     case 5: {
+        // The last column and the dividend; the divide and its rounding; the
+        // count and its test; the two adds, the product out of start x and
+        // the jump.
+        R.block(13);
         uint32_t num = (uint32_t(uint16_t(r.start_x - xr)) << 16) + r.frac_x;
         uint16_t n = div_round(R, num, r.slope, div_at(w, RIGHT_5));
         r.count = s16(r.count - n);
-        if (r.count <= 0) return RIGHT;
+        if (r.count <= 0) return R.block(2), RIGHT;
+        R.block(6);
         r.start_y = s16(r.start_y + n), r.cut_rb = s16(r.cut_rb + n);
         r.set_x32(r.x32() - uint32_t(n) * r.slope);
         return 0;
     }
     case 6: {
+        // End x, the 32-bit difference and its sign test; the divide, its
+        // rounding and +1; the cut, the count, the end row and the jump.
+        R.block(8);
         r.end_x = xr;
         int32_t d = s32(int64_t(uint32_t(uint16_t(xr)) << 16) - int64_t(r.x32()));
-        if (d < 0) return RIGHT;
+        if (d < 0) return R.block(2), RIGHT;
+        R.block(15);
         int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, RIGHT_6)) + 1);
         r.cut_ra = s16(r.cut_ra + r.count - n);
         r.count = n;
@@ -245,6 +297,8 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
         return 0;
     }
     case 7: {
+        // As the left bound's direction 8, with the last column worked out.
+        R.block(21);
         int16_t s = s16(r.start_x - xr);
         r.start_x = xr;
         r.count = s16(r.count - s);
@@ -254,6 +308,9 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
         return 0;
     }
     case 8: {
+        // End x, the count; the product added to start y and rounded; the
+        // rows' difference added, the end row stored, the jump.
+        R.block(17);
         r.end_x = xr;
         r.count = s16(w.xmax - r.start_x);
         uint32_t y = r.y32() + uint32_t(uint16_t(r.count - 1)) * r.slope;
@@ -306,14 +363,35 @@ inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
 // coordinate whose quarter step is 0 never comes in, and the edge entry
 // makes no region test that would have rejected such a line first. Such an
 // edge is refused before any move, as rejected with `refused_bits`.
+//
+// Charges: the two quarters (three loads or shifts, the difference, the
+// shift and the store, for each) are 14 at the path's start. Each round's
+// tests run from the start row's (compare, jump), or from the end row's
+// after a move of the end: the end row's compare and jump, each column's
+// load, compare and jump and, where the first jump is not taken, the second
+// compare and jump; the restart's jump to the region test. A move of the
+// start stores its new row (load, add, store), takes the rows above ymin
+// (copy, subtract, jump), and where some are left their least with the
+// quarter (compare, jump, load), the part beyond ymax (compare, jump,
+// subtract, subtract, jump) and the side's add (load, compare, jump, add,
+// jump); then the column's add and the jump back. A move of the end is the
+// same with ymax - 1 (load, DEC) and the part above ymin (copy, subtract,
+// INC, jump, add).
 template <class P>
-uint16_t reduce(Here<P>& R, Rec& r, const Window& w) {
+uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
+    R.block(14, at);
     const int16_t qy = s16((s16(r.end_y >> 1) - s16(r.start_y >> 1)) >> 1);
     const int16_t qx = s16((s16(r.end_x >> 1) - s16(r.start_x >> 1)) >> 1);
     auto move_start = [&] {
         r.start_y = s16(r.start_y + qy);
+        uint32_t n = 8;
         int16_t a = std::min(s16(r.start_y - w.ymin), qy);
-        if (a > 0 && r.start_y > w.ymax) a = s16(a - (r.start_y - w.ymax));
+        if (s16(r.start_y - w.ymin) > 0) {
+            n += 5;
+            if (r.start_y > w.ymax) n += 3, a = s16(a - (r.start_y - w.ymax));
+            if (a > 0) n += 5;
+        }
+        R.block(n);
         if (a > 0) {
             if (r.start_x < w.xmin)
                 r.cut_lb = s16(r.cut_lb + a);
@@ -325,16 +403,22 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w) {
     auto move_end = [&] {
         r.end_y = s16(r.end_y - qy);
         int16_t a = s16(r.end_y - (w.ymax - 1));
+        uint32_t n = 9;
         if (a < 0) {
             a = std::min(s16(-a), qy);
             int16_t b = s16(r.end_y - w.ymin + 1);
-            if (b < 0) a = s16(a + b);
+            n += 8;
+            if (b < 0) n += 1, a = s16(a + b);
+            if (a > 0) n += 5;
+            R.block(n);
             if (a > 0) {
                 if (r.end_x < w.xmin)
                     r.cut_la = s16(r.cut_la + a);
                 else
                     r.cut_ra = s16(r.cut_ra + a);
             }
+        } else {
+            R.block(n);
         }
         r.end_x = s16(r.end_x - qx);
     };
@@ -347,40 +431,63 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w) {
         });
         if (!start_in || !end_in) return refused_bits(r, w, !start_in);
     }
+    // A column's test: three where its first jump is taken, else five.
+    auto column = [](int16_t x) -> uint32_t { return x <= -FAR_COORD ? 3 : 5; };
+    bool from_end = false;
     for (;;) {
-        R.block(6);
-        if (r.start_y <= -FAR_COORD) {
+        uint32_t tests = from_end ? 0 : 2;
+        from_end = false;
+        if (tests != 0 && r.start_y <= -FAR_COORD) {
+            R.block(tests);
             move_start();
-        } else if (r.end_y >= FAR_COORD) {
-            move_end();
-        } else if (!inside_far(r.start_x)) {
+        } else if (tests += 2; r.end_y >= FAR_COORD) {
+            R.block(tests);
+            move_end(), from_end = true;
+        } else if (tests += column(r.start_x); !inside_far(r.start_x)) {
+            R.block(tests);
             move_start();
-        } else if (!inside_far(r.end_x)) {
-            move_end();
+        } else if (tests += column(r.end_x); !inside_far(r.end_x)) {
+            R.block(tests);
+            move_end(), from_end = true;
         } else {
+            R.block(tests + 1);
             return 0;
         }
-        R.block(8);
         R.poll();
     }
 }
 
 // Classifies the normalised line and sets count and slope; false when an
 // extent or the count overflows (the far-coordinate reduction follows).
+//
+// Charges: each extent is a load, a subtraction and its overflow jump (a
+// taken one's jump on to the reduction adds one); the zero test and the
+// sign's jump; a falling line's negation and its overflow jump; the unsigned
+// compare with its jumps (below; equal; a shallow line's exchange of the
+// extents). Codes 2 to 4 then take the +1, the count's and the code's
+// stores and the jump to the dispatch; codes 5 to 8 the code's store, the
+// compare with the table's limit and its jump, the slope by the table (the
+// row's offset doubled and read, the minor doubled, the read) or by the
+// division (the dividend, the divide and its rounding), its store, the +1
+// with its overflow jump and the count's store (or the jump on).
 inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
     int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
-    if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
+    if (dy32 != s16(dy32)) return R.block(4), false;
+    if (dx32 != s16(dx32)) return R.block(7), false;
     int16_t dy = s16(dy32), dx = s16(dx32);
     if (dx == 0) {
+        R.block(11);
         r.direction = 2, r.count = s16(dy + 1), r.count_set = true;
         return true;
     }
     bool left = dx < 0;
+    const uint32_t tested = left ? 10 : 8;  // the extents, the zero and sign jumps, a negation
     if (left) {
-        if (dx == INT16_MIN) return false;
+        if (dx == INT16_MIN) return R.block(tested + 1), false;
         dx = s16(-dx);
     }
     if (dx == dy) {
+        R.block(tested + 7);
         r.direction = left ? 3 : 4, r.count = s16(dy + 1), r.count_set = true;
         return true;
     }
@@ -389,6 +496,8 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
     const bool steep = uint16_t(dx) < uint16_t(dy);
     r.direction = steep ? (left ? 5 : 6) : (left ? 7 : 8);
     const uint16_t major = uint16_t(steep ? dy : dx), minor = uint16_t(steep ? dx : dy);
+    const bool by_table = int16_t(major) < int16_t(limit);
+    R.block(tested + (steep ? 2 : 4) + 3 + (by_table ? 5 : 9) + 4);
     r.slope = slope_of(R, major, minor, limit, rows, w);
     r.slope_set = true;
     if (major == 0x7FFF) return false;
@@ -452,6 +561,15 @@ struct Clipper {
             return Ip{R.entry};
     }
 
+    // Where the bottom pass starts, where the program gives it; else the
+    // running routine's entry.
+    Ip bottom_start() const {
+        if constexpr (requires { P::cs::geo_clip_bottom_pass; })
+            return Ip{P::cs::geo_clip_bottom_pass};
+        else
+            return Ip{R.entry};
+    }
+
     // Where the bottom pass's case for direction `dir` (2 to 8) starts, where
     // the program gives it; else the running routine's entry.
     Ip bottom_case(uint16_t dir) const {
@@ -490,41 +608,51 @@ struct Clipper {
     }
 
     // A horizontal line or a point: held left to right, lo and hi its ends.
+    // Its code (the store of 1, the compare and jump; a point's store of 9
+    // and jump on; a right-to-left line's store of 0, the two ends' stores
+    // and the exchange), the mode's test, then each test a compare and its
+    // jump, a way out's stores, code and jump to the rejection's two stores;
+    // the count (copy, subtract, INC, store); the cuts at each side (load,
+    // compare, jump, and three to cut) and the jump to the exit.
     void horizontal(int16_t y, int16_t x1, int16_t x2) {
         if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
         pass(Point::horizontal);
-        R.block(8, place(Point::horizontal));
+        R.block(x1 < x2 ? 5 : x1 == x2 ? 8 : 10, place(Point::horizontal));
         int16_t lo = x1, hi = x2;
         r.direction = x1 == x2 ? 9 : 1;
         if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
         r.count_set = true;
         if (mode == 1) {
+            R.block(5);
             r.count = s16(hi - lo + 1);
             return finish(0);
         }
-        auto early = [&](uint16_t bits) {
+        auto early = [&](uint32_t steps, uint16_t bits) {
+            R.block(steps + 2);
             r.reject = uint8_t(bits), r.count = 0;
             finish(bits);
         };
         if (y < w.ymin) {
             r.start_y = r.end_y = w.ymin;
-            return early(ABOVE);
+            return early(2 + 5, ABOVE);
         }
         if (y >= w.ymax) {
             r.start_y = r.end_y = w.ymax;
-            return early(BELOW);
+            return early(4 + 5, BELOW);
         }
         r.count = s16(hi - lo + 1);
         if (hi < w.xmin) {
             r.end_y = s16(r.end_y - 1), r.cut_la = 1;
-            return early(LEFT);
+            return early(4 + 4 + 2 + 4, LEFT);
         }
         if (lo >= w.xmax) {
             r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
-            return early(RIGHT);
+            return early(4 + 4 + 4 + 4, RIGHT);
         }
-        if (lo < w.xmin) r.count = s16(r.count - (w.xmin - lo)), r.start_x = w.xmin;
-        if (hi > w.xmax - 1) r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        uint32_t n = 4 + 4 + 4 + 3 + 4 + 1;
+        if (lo < w.xmin) n += 3, r.count = s16(r.count - (w.xmin - lo)), r.start_x = w.xmin;
+        if (hi > w.xmax - 1) n += 3, r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        R.block(n);
         finish(0);
     }
 
@@ -542,9 +670,10 @@ struct Clipper {
         case 4: R.block(3, bottom_case(dir)), r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
         case 5:
         case 6: {
-            // The count, the slope times count - 1 into the 16.16 start x,
-            // the rounding and the store.
-            R.block(10, bottom_case(dir));
+            // The count; count - 1 loaded, DEC and the product; the 16.16
+            // start x loaded and the product taken from it or added (two
+            // with the carry); the rounding (two), the store and the jump.
+            R.block(12, bottom_case(dir));
             r.count = s16(r.count - n);
             uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
             uint32_t x = dir == 5 ? r.x32() - step : r.x32() + step;
@@ -553,13 +682,14 @@ struct Clipper {
         }
         case 7:
         case 8: {
-            // The 32-bit difference and its sign test; after the divide its
-            // rounding, or the zero steps, then end x and the count.
+            // The 32-bit difference and its sign test; the divide, its
+            // rounding and the jump on, or the zero steps; then end x (load,
+            // add or subtract, store), the +1, the count's store and the jump.
             R.block(4, bottom_case(dir));
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
             if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
-            R.block(d >= 0 ? 9 : 6, bottom_case(dir));
+            R.block(d >= 0 ? 13 : 7, bottom_case(dir));
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;
@@ -569,22 +699,32 @@ struct Clipper {
     }
 
     // After a top or bottom pass: the ends' columns again, then the left
-    // and right passes still due.
+    // and right passes still due. The bits cleared; the start's left test
+    // (load, compare, jump) and its right one on the rounded column (the
+    // fraction loaded and its top bit carried in, compare, jump); the end's
+    // two (load, two compares and jumps); each bit set one more. Then the
+    // shared bits' test and jump (their AND and the jump to the rejection),
+    // the union and its jump to the exit, or its high byte cleared, its
+    // store and the jump back to the dispatch, whose four follow.
     void after_rows() {
-        R.block(10);
         uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
         uint16_t e = x_bits(r.end_x, r.end_x, w);
-        if (s & e) return rejected(uint16_t(s & e));
+        const uint32_t tests = 14 + uint32_t(std::popcount(s) + std::popcount(e)) + 2;
+        if (s & e) return R.block(tests + 2), rejected(uint16_t(s & e));
         uint16_t pending = uint16_t(s | e);
-        if (pending == 0) return finish(0);
+        if (pending == 0) return R.block(tests + 2), finish(0);
+        R.block(tests + 5);
         R.set_local(PENDING, pending);
+        R.block(4);
         columns(pending);
     }
 
+    // The left pass, and the right one where its bit is set (the test of the
+    // bit and its jump, or the jump to the exit after the left pass).
     void columns(uint16_t pending) {
-        R.block(10);
         if (pending & LEFT) {
             if (uint16_t bits = clip_left(R, r, w)) return rejected(bits);
+            R.block(pending & RIGHT ? 2 : 3);
             if (!(pending & RIGHT)) return finish(0);
         }
         if (uint16_t bits = clip_right(R, r, w)) return rejected(bits);
@@ -592,30 +732,49 @@ struct Clipper {
     }
 
     // From the region test on, through the far-coordinate reduction and back.
+    //
+    // The region test: the bits cleared, the mode's compare and jump; the
+    // start row's load with its compares and jumps against ymax and ymin,
+    // the end row's against ymin and ymax; each column's load, compares and
+    // jumps; each bit set one more; the shared bits' test and jump; the
+    // union, its high byte cleared and its store. A rejection on the way
+    // loads its code and jumps to the rejection. An edge jumps from the
+    // mode's test to the union's three. The dispatch loads the union,
+    // doubles it and jumps out when it is 0, else jumps through the table.
     void from_outcode() {
         for (;;) {
             pass(Point::outcode);
+            const Ip at = place(Point::outcode);
             // Region bits of both ends: only the start can be above, only the end below.
             uint16_t pending = 0;
             if (mode == 0) {
-                R.block(12, place(Point::outcode));
-                if (r.start_y >= w.ymax) return rejected(BELOW);
+                if (r.start_y >= w.ymax) return R.block(3 + 3 + 2, at), rejected(BELOW);
                 uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
-                if (r.end_y < w.ymin) return rejected(ABOVE);
+                if (r.end_y < w.ymin) return R.block(3 + 5 + (s ? 1 : 0) + 3 + 2, at), rejected(ABOVE);
                 uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
                 s |= x_bits(r.start_x, r.start_x, w);
                 e |= x_bits(r.end_x, r.end_x, w);
-                if (s & e) return rejected(uint16_t(s & e));
+                const uint32_t tests = 3 + 5 + 5 + 10 + uint32_t(std::popcount(s) + std::popcount(e)) + 2;
+                if (s & e) return R.block(tests + 2, at), rejected(uint16_t(s & e));
                 pending = uint16_t(s | e);
+                R.block(tests + 3, at);
+            } else {
+                R.block(3 + 3, at);
             }
             R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
-            R.block(14);
             if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
-                if (pending == 0) return finish(0);
+                if (pending == 0) return R.block(3), finish(0);
+                R.block(4);
                 if (pending & (ABOVE | BELOW)) {
-                    R.block(8);
-                    if (pending & ABOVE) clip_top(R, r, w);
+                    if (pending & ABOVE) {
+                        clip_top(R, r, w);
+                        R.block(2);  // the below bit's test and jump
+                    }
                     if (pending & BELOW) {
+                        // The last row (load, DEC), the rows below it
+                        // (load, subtract), its store, the direction's load
+                        // and its high byte cleared.
+                        R.block(7, bottom_start());
                         const int16_t last = s16(w.ymax - 1);
                         const int16_t n = s16(r.end_y - last);
                         r.end_y = last;
@@ -636,7 +795,7 @@ struct Clipper {
 
     uint16_t reduce_from_here() {
         pass(Point::reduce);
-        return reduce(R, r, w);
+        return reduce(R, r, w, place(Point::reduce));
     }
 };
 
@@ -673,12 +832,18 @@ Window window_of(const Here<P>& R) {
 // The body both front entries share (from 1Ah past the first entry): AX is 0
 // when the record describes what is left to draw, else the reject's region
 // bits. Its set-up stands at the program's own place for it, where the
-// program gives one, else at the entry the body was reached from.
+// program gives one, else at the entry the body was reached from: the
+// record's pointer loaded, the word of code and rejection byte stored, a
+// register cleared and the six words stored with it, the four coordinates
+// loaded, the rows compared with the jump to the swapped order, the four
+// ends stored (the swapped order's jump on), and the equal rows' jump, a
+// horizontal line's jump on to its path.
 template <class P>
 void clip_body(Here<P>& R, uint8_t mode) {
     Ip setup{R.entry};
     if constexpr (requires { P::cs::geo_clip_setup; }) setup = Ip{P::cs::geo_clip_setup};
-    R.block(10, setup);
+    const bool horizontal = R.arg(Y1) == R.arg(Y2);
+    R.block(horizontal ? 21 : 20, setup);
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
@@ -693,11 +858,10 @@ void clip_body(Here<P>& R, uint8_t mode) {
 }
 
 // A far call to one of the points: the rest of the body on the clipper's
-// frame and the registers its flow holds there; it returns to the
-// clipper's caller.
+// frame and the registers its flow holds there, charged as the flow charges
+// it from there; it returns to the clipper's caller.
 template <class P>
 void resume(Here<P>& R, Point p) {
-    if (p != Point::bottom) R.block(2);  // the bottom pass charges its own first stretch
     const uint16_t at = cpu_regs.SI;
     Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
     c.r = load(R, at);

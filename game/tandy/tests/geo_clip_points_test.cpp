@@ -205,6 +205,48 @@ TEST(TandyClipPoints, EachPointFinishesTheClipAsTheClipper) {
     for (uint16_t at : points) EXPECT_GE(resumed[at], 3) << std::hex << at;
 }
 
+// A far call to a point charges what the flow charges from that point on:
+// its first stretch at the point and every one after it, nothing more.
+TEST(TandyClipPoints, AFarCallToAPointChargesWhatTheFlowChargesFromThere) {
+    const uint16_t points[] = {0x01D1, 0x03DA, 0x05BF, 0x07C7, 0x0877};
+    int resumed = 0;
+    for (const Case& c : cases()) {
+        for (uint16_t at : points) {
+            M m;
+            machine = &m;
+            window(m, 0, 320, 0, 200);
+            wanted = kit_trace_id(0x2AEC, at);
+            taken.reset();
+            cpu_trace_hook = take;
+            std::vector<uint64_t> whole;
+            std::vector<uint16_t> offsets;
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(clip(m, c.line).returned);
+                whole = charge.charges(), offsets = charge.offsets();
+            }
+            cpu_trace_hook = nullptr;
+            if (!taken) continue;
+            const auto first = std::find(offsets.begin(), offsets.end(), at);
+            ASSERT_NE(first, offsets.end()) << std::hex << at;
+            const std::vector<uint64_t> want(whole.begin() + (first - offsets.begin()), whole.end());
+
+            M again;
+            window(again, 0, 320, 0, 200);
+            const Snapshot snap = *taken;
+            resume_from = &snap;
+            resume_at = at;
+            EntryCharge charge;
+            ASSERT_TRUE(again.run(resume_here, RoutineKind::FAR, {c.line.x1, c.line.y1, c.line.x2, c.line.y2, REC})
+                            .returned);
+            EXPECT_EQ(charge.charges(), want) << std::hex << at << std::dec << " line " << c.line.x1 << ","
+                                              << c.line.y1 << " " << c.line.x2 << "," << c.line.y2;
+            resumed++;
+        }
+    }
+    EXPECT_GE(resumed, 10);
+}
+
 // A far call to the bottom pass charges the pass as the flow does: the jump
 // through the table once, then the case (direction 2's here), the re-check
 // and the exit.
@@ -224,7 +266,7 @@ TEST(TandyClipPoints, AFarCallToTheBottomPassChargesThePassOnce) {
     resume_at = 0x03DA;
     EntryCharge charge;
     ASSERT_TRUE(again.run(resume_here, RoutineKind::FAR, {100, 10, 100, 250, REC}).returned);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 2, 10, 6}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 2, 18, 6}));
 }
 
 TEST(TandyClipPoints, TheBottomPassStopsOnADirectionItHasNoCaseFor) {

@@ -229,7 +229,9 @@ TYPED_TEST(GeoClip, TheExitsChargeTheirInstructions) {
 
 // The rejection's own steps before that exit: the code stored at +19 and
 // the count cleared (with the test of the above bit), then the rows' fix-up
-// of its side, each a stretch of its own, from every road into it.
+// of its side (above 6, below 7 with the below bit's test, beside the
+// window 26 with the rows' count and its side's add), each a stretch of its
+// own, from every road into it.
 TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
     using P = TypeParam;
     struct Case {
@@ -239,10 +241,10 @@ TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
         const char* why;
     };
     const Case cases[] = {
-        {10, -50, 30, -10, 4, 5, "above, by the region test"},
-        {10, 250, 30, 260, 8, 5, "below, by the region test"},
-        {-40, 20, -10, 60, 2, 14, "left, by the region test"},
-        {5, -30, -30, 20, 2, 14, "left, by the re-check after the top pass"},
+        {10, -50, 30, -10, 4, 6, "above, by the region test"},
+        {10, 250, 30, 260, 8, 7, "below, by the region test"},
+        {-40, 20, -10, 60, 2, 26, "left, by the region test"},
+        {5, -30, -30, 20, 2, 26, "left, by the re-check after the top pass"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -258,10 +260,11 @@ TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
 }
 
 // The bottom pass charges its own stretches between the dispatch and the
-// x re-check: the index doubled with the jump through the table, then the
-// direction's case (for 7 and 8 the difference and its test before the
-// divide, its rounding and the stores after), each direction by a line that
-// ends below the window and nowhere else outside it.
+// x re-check: the rows below and the direction loaded, the index doubled
+// with the jump through the table, then the direction's case (for 7 and 8
+// the difference and its test before the divide, its rounding and the
+// stores after), each direction by a line that ends below the window and
+// nowhere else outside it; the re-check with nothing left to clip is 18.
 TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
     using P = TypeParam;
     struct Case {
@@ -270,9 +273,9 @@ TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
         std::vector<uint64_t> pass;  // the bottom pass's blocks
     };
     const Case cases[] = {
-        {100, 10, 100, 250, 2, {2, 2}},    {200, 150, 100, 250, 3, {2, 3}}, {100, 150, 200, 250, 4, {2, 3}},
-        {150, 100, 100, 300, 5, {2, 10}},  {100, 100, 150, 300, 6, {2, 10}},
-        {300, 150, 100, 250, 7, {2, 4, 9}}, {20, 150, 220, 250, 8, {2, 4, 9}},
+        {100, 10, 100, 250, 2, {2, 2}},     {200, 150, 100, 250, 3, {2, 3}}, {100, 150, 200, 250, 4, {2, 3}},
+        {150, 100, 100, 300, 5, {2, 12}},   {100, 100, 150, 300, 6, {2, 12}},
+        {300, 150, 100, 250, 7, {2, 4, 13}}, {20, 150, 220, 250, 8, {2, 4, 13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.direction));
@@ -283,9 +286,9 @@ TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(REC + line_rec::direction)), c.direction);
-        std::vector<uint64_t> want{8};  // the dispatch
+        std::vector<uint64_t> want{7};  // the pass's start
         want.insert(want.end(), c.pass.begin(), c.pass.end());
-        want.insert(want.end(), {10, 6});  // the re-check and the exit
+        want.insert(want.end(), {18, 6});  // the re-check and the exit
         const std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), want.size());
         EXPECT_EQ(std::vector<uint64_t>(all.end() - std::ptrdiff_t(want.size()), all.end()), want);
@@ -389,7 +392,46 @@ TYPED_TEST(GeoClip, TheSetUpStandsAtItsProgramsPlace) {
         ASSERT_TRUE(m.call(id, {10, 20, 30, 60, REC}).returned);
         ASSERT_GE(charge.offsets().size(), 2u);
         EXPECT_EQ(charge.offsets()[1], want);
-        EXPECT_EQ(charge.charges()[1], 10u);
+        EXPECT_EQ(charge.charges()[1], 20u);
+    }
+}
+
+// Each road through the clipper charges each of its stretches the steps it
+// takes: the set-up, the region test (more for each bit set), the
+// classification by its kind (every slope here by the division), the
+// dispatch, the passes with their cases, the re-check, the reduction's
+// quarters, tests and moves, and the exit.
+TYPED_TEST(GeoClip, EachRoadChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        int16_t x1, y1, x2, y2;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {"steep, inside", P::Rid::geo_clip_line, 10, 20, 30, 60, {6, 20, 28, 26, 3, 6}},
+        {"horizontal, inside", P::Rid::geo_clip_line, 10, 30, 90, 30, {6, 21, 5, 20, 6}},
+        {"an edge, shallow", P::Rid::geo_clip_edge, -40, 20, 400, 60, {7, 20, 6, 28, 3, 6}},
+        {"vertical, from above", P::Rid::geo_clip_line, 100, -10, 100, 50, {6, 20, 29, 11, 4, 8, 2, 2, 18, 6}},
+        {"diagonal, from the left", P::Rid::geo_clip_line, -10, 10, 10, 30, {6, 20, 29, 15, 4, 4, 8, 3, 6}},
+        {"shallow, to the right", P::Rid::geo_clip_line, 300, 10, 400, 50, {6, 20, 29, 28, 4, 4, 17, 6}},
+        {"above", P::Rid::geo_clip_line, 10, -50, 30, -10, {6, 20, 14, 4, 6, 6}},
+        {"far rows",
+         P::Rid::geo_clip_line,
+         0,
+         -20000,
+         0,
+         20000,
+         {6, 20, 30, 4, 14, 2, 8, 4, 9, 13, 30, 11, 4, 8, 2, 2, 7, 2, 2, 18, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        ASSERT_TRUE(clip(m, c.id, c.x1, c.y1, c.x2, c.y2).returned);
+        EXPECT_EQ(charge.charges(), c.want);
     }
 }
 
