@@ -122,7 +122,7 @@ TEST(CgaClipLine, TheBottomPassChargesAtItsCases) {
     };
     const Case cases[] = {
         {50, 100, 50, 250, 2, 0x041D, 2},   {200, 100, 50, 250, 3, 0x0423, 3}, {50, 100, 200, 250, 4, 0x042C, 3},
-        {100, 100, 50, 250, 5, 0x0435, 10}, {50, 100, 100, 250, 6, 0x0459, 10}, {300, 150, 0, 210, 7, 0x0478, 4},
+        {100, 100, 50, 250, 5, 0x0435, 12}, {50, 100, 100, 250, 6, 0x0459, 12}, {300, 150, 0, 210, 7, 0x0478, 4},
         {0, 150, 300, 210, 8, 0x04A1, 4},
     };
     for (const Case& c : cases) {
@@ -133,7 +133,7 @@ TEST(CgaClipLine, TheBottomPassChargesAtItsCases) {
         CallResult r = m.call(Rid::geo_clip_line, {int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), REC});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(REC + line_rec::direction)), c.direction);
-        EXPECT_EQ(charge.block_at(0x03F3), 2u);
+        EXPECT_EQ(charge.block_at(0x03F3), 9u);  // the rows below, the direction, the jump
         EXPECT_EQ(charge.block_at(c.at), c.first);
         const std::vector<uint16_t> places = charge.offsets();
         const auto pass = std::find(places.begin(), places.end(), uint16_t(0x03F3));

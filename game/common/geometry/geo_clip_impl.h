@@ -561,15 +561,6 @@ struct Clipper {
             return Ip{R.entry};
     }
 
-    // Where the bottom pass starts, where the program gives it; else the
-    // running routine's entry.
-    Ip bottom_start() const {
-        if constexpr (requires { P::cs::geo_clip_bottom_pass; })
-            return Ip{P::cs::geo_clip_bottom_pass};
-        else
-            return Ip{R.entry};
-    }
-
     // Where the bottom pass's case for direction `dir` (2 to 8) starts, where
     // the program gives it; else the running routine's entry.
     Ip bottom_case(uint16_t dir) const {
@@ -660,10 +651,11 @@ struct Clipper {
     // last row `last`, the direction in `dir`. The index doubled and the jump
     // through the table, then each direction's case and its jump on to the
     // re-check.
-    void bottom(uint16_t dir, int16_t n, int16_t last) {
+    static constexpr uint32_t BOTTOM_START = 7;
+    void bottom(uint16_t dir, int16_t n, int16_t last, bool with_start = false) {
         if constexpr (has_points<P>) cpu_regs.BX = dir, cpu_regs.CX = uint16_t(n), cpu_regs.DX = uint16_t(last);
         pass(Point::bottom);
-        R.block(2, place(Point::bottom));
+        R.block((with_start ? BOTTOM_START : 0) + 2, place(Point::bottom));
         switch (dir) {
         case 2: R.block(2, bottom_case(dir)), r.count = s16(r.count - n); break;
         case 3: R.block(3, bottom_case(dir)), r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
@@ -773,12 +765,14 @@ struct Clipper {
                     if (pending & BELOW) {
                         // The last row (load, DEC), the rows below it
                         // (load, subtract), its store, the direction's load
-                        // and its high byte cleared.
-                        R.block(7, bottom_start());
+                        // and its high byte cleared: where the jump through
+                        // the table is a point of its own, a stretch before
+                        // it, else one with it.
+                        if constexpr (has_points<P>) R.block(BOTTOM_START);
                         const int16_t last = s16(w.ymax - 1);
                         const int16_t n = s16(r.end_y - last);
                         r.end_y = last;
-                        bottom(r.direction, n, last);
+                        bottom(r.direction, n, last, !has_points<P>);
                     }
                     return after_rows();
                 }

@@ -261,7 +261,7 @@ TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
 
 // The bottom pass charges its own stretches between the dispatch and the
 // x re-check: the rows below and the direction loaded, the index doubled
-// with the jump through the table, then the direction's case (for 7 and 8
+// with the jump through the table (7 and 2), then the direction's case (for 7 and 8
 // the difference and its test before the divide, its rounding and the
 // stores after), each direction by a line that ends below the window and
 // nowhere else outside it; the re-check with nothing left to clip is 18.
@@ -273,9 +273,9 @@ TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
         std::vector<uint64_t> pass;  // the bottom pass's blocks
     };
     const Case cases[] = {
-        {100, 10, 100, 250, 2, {2, 2}},     {200, 150, 100, 250, 3, {2, 3}}, {100, 150, 200, 250, 4, {2, 3}},
-        {150, 100, 100, 300, 5, {2, 12}},   {100, 100, 150, 300, 6, {2, 12}},
-        {300, 150, 100, 250, 7, {2, 4, 13}}, {20, 150, 220, 250, 8, {2, 4, 13}},
+        {100, 10, 100, 250, 2, {2}},     {200, 150, 100, 250, 3, {3}}, {100, 150, 200, 250, 4, {3}},
+        {150, 100, 100, 300, 5, {12}},   {100, 100, 150, 300, 6, {12}},
+        {300, 150, 100, 250, 7, {4, 13}}, {20, 150, 220, 250, 8, {4, 13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.direction));
@@ -286,7 +286,9 @@ TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(REC + line_rec::direction)), c.direction);
-        std::vector<uint64_t> want{7};  // the pass's start
+        // The pass's start and its jump: two stretches where the jump is a
+        // point of its own (the Tandy program's), else one.
+        std::vector<uint64_t> want = std::is_same_v<P, Tandy> ? std::vector<uint64_t>{7, 2} : std::vector<uint64_t>{9};
         want.insert(want.end(), c.pass.begin(), c.pass.end());
         want.insert(want.end(), {18, 6});  // the re-check and the exit
         const std::vector<uint64_t> all = charge.charges();
@@ -423,10 +425,14 @@ TYPED_TEST(GeoClip, EachRoadChargesItsSteps) {
          -20000,
          0,
          20000,
-         {6, 20, 30, 4, 14, 2, 8, 4, 9, 13, 30, 11, 4, 8, 2, 2, 7, 2, 2, 18, 6}},
+         {6, 20, 30, 4, 14, 2, 8, 4, 9, 13, 30, 11, 4, 8, 2, 2, 9, 2, 18, 6}},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.what);
+        if (std::is_same_v<P, Tandy> && c.want.size() > 16) {  // the bottom pass's point splits its start
+            c.want[16] = 7;
+            c.want.insert(c.want.begin() + 17, 2);
+        }
         GameMachine<P> m;
         window(m, {0, 320, 0, 200});
         EntryCharge charge;
