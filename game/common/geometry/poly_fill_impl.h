@@ -79,8 +79,16 @@ bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     R.block(10);
     if (max_x < xmin || min_x >= xlast || bottom < ymin || top >= ymax) return false;
-    R.block(8);
-    const bool inside = max_x <= xlast && min_x >= xmin && bottom < ymax && top >= ymin;
+    // The flag's tests in order, each a compare and its jump (the bottom
+    // row loaded for its own), the flag's store and, inside, the jump past
+    // the other store; then the flat or vertical test: the rows compared
+    // with their jump, then the columns with theirs.
+    const bool tests[] = {max_x <= xlast, min_x >= xmin, bottom < ymax, top >= ymin};
+    uint32_t k = 0;
+    while (k < 4 && tests[k]) k++;
+    const bool inside = k == 4;
+    const uint32_t flag = 2 * (inside ? 4 : k + 1) + (inside || k >= 2 ? 1 : 0) + 1 + (inside ? 1 : 0);
+    R.block(flag + (bottom == top ? 3 : 5));
     R.set_local_byte(CLIP_FLAG, inside ? 0 : 1);
     return true;
 }
@@ -119,7 +127,9 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     const uint16_t rec = R.local_addr(RECORD);
     R.push_words(rec, uint16_t(y1), uint16_t(x1), uint16_t(y0), uint16_t(x0));
     R.call_far(inside ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line);
-    R.block(3);  // the record's address into SI, DI kept, the CALL
+    // DI kept, the CALL (after the line entry the mode's test and jump
+    // choose the forward walker).
+    R.block(forward ? 4 : 3);
     cpu_regs.SI = rec;
     R.set_local(SAVED_DI, cpu_regs.DI);
     const typename P::Rid writer = !forward ? P::Rid::poly_span_edge_backward
@@ -132,6 +142,7 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
         kit_not_written(R.game_seg, uint16_t(Here<P>::at(writer).off + shift));
     }
     R.call_near(writer);
+    R.block(2);  // DI back, the clipper's words removed
     cpu_regs.DI = R.local(SAVED_DI);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
 }
@@ -156,9 +167,16 @@ struct ChainEnds {
 
 // The vertex-list body (P::cs::poly_vertex_body, inside `poly_fill`): SI is
 // the first vertex's address. The clip cells are read through R's code segment.
+//
+// Its first stretch: the first and last vertex's addresses (the count
+// loaded, less one, times four, added, stored), ES from SS (two), CLD, the
+// table's address (LEA, store), the two clip columns (load, store; load,
+// DEC, store); the first vertex's x into both registers, its y into both
+// frame words, its address into both, the step to the next vertex, the
+// count less one and its jump.
 template <class P>
 void vertex_body(Here<P>& R, uint16_t shift = 0) {
-    R.block(14, Ip{uint16_t(P::cs::poly_vertex_body + shift)});
+    R.block(27, Ip{uint16_t(P::cs::poly_vertex_body + shift)});
     start_body<P>(R, 4);
     const uint16_t colour = R.arg(COLOUR);
     int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
@@ -193,24 +211,31 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
+    // Each starts with DI at the top vertex (the forward one with SI at the
+    // record before it); each pass ends with DI's compare with the bottom
+    // vertex and the jump back.
     const ChainEnds<P> end(R);
     cpu_regs.DI = R.local(TOP_AT);
+    R.block(2);
     for (;;) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         if (cpu_regs.DI > end(LAST)) cpu_regs.DI = end(FIRST);
         vertex_edge(R, from, true, shift);
+        R.block(2);
         if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
+    R.block(1);
     for (;;) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
         if (cpu_regs.DI < end(FIRST)) cpu_regs.DI = end(LAST);
         vertex_edge(R, from, false, shift);
+        R.block(2);
         if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();
     }
@@ -246,10 +271,20 @@ void walk_record(Here<P>& R, bool forward) {
 
 // The record-list body (35h past the record entry): the records arrive set
 // up by the clipper.
+//
+// Its first stretch: SI (LEA) and the frame's words as the vertex body's
+// (the last entry's address by the count less one doubled); the first
+// record's top (its start row less both cuts before, stored), its bottom
+// (its end row plus both cuts after, stored), its two columns ordered into
+// the registers (two loads, compare, jump, exchange, move); the entry's
+// address twice, the flags word, the step to the next entry, the count less
+// one and its jump. Each further entry: its record, its top and the two
+// jumps on the compare, its bottom and the two jumps on its compare, each
+// column's load with its two compares and jumps, the step and the loop.
 template <class P>
 void record_body(Here<P>& R) {
     using namespace line_rec;
-    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_line_records_mode1) + RECORD_BODY)});
+    R.block(38, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_line_records_mode1) + RECORD_BODY)});
     cpu_regs.SI = R.arg_off(2);
     start_body<P>(R, 2);
     uint16_t rec = R.ds_word(cpu_regs.SI);
@@ -269,7 +304,7 @@ void record_body(Here<P>& R) {
     }
     // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
     for (;;) {
-        R.block(16);
+        R.block(25);
         rec = R.ds_word(cpu_regs.SI);
         const int16_t top = record_top(R, rec), bottom = record_bottom(R, rec);
         uint16_t flags = R.local(TIE_FLAGS);

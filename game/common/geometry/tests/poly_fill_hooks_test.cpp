@@ -5,6 +5,7 @@
 // one row; no call when nothing lies in the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <type_traits>
@@ -301,6 +302,62 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
         if (pattern) {
             EXPECT_EQ(charge.block_at(step), 9u);
         }
+    }
+}
+
+// The bodies' stretches, with the clipper, the walkers and the span
+// routine faked: the vertex body's start (27: the frame's words, ES, CLD,
+// the first vertex), each further vertex's 12, the box's tests, the flag's
+// tests with the flat test (16 inside), each chain's start (DI, and SI
+// before the forward one), each edge's step to the next vertex (8) and its
+// ends' loads and test (8), its pushes and
+// the clipper's call, its walker's call (4 forward with the mode's test, 3
+// backward), DI back with the clipper's words removed (2), the compare with
+// the bottom vertex and its jump (2); then the rows and the span call. The
+// record body's start is 38, each further record's 25.
+TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> triangle = {{10, 10}, {20, 12}, {16, 30}};
+    {
+        GameMachine<P> m;
+        ready(m);
+        for (Rid id : {Rid::geo_clip_line, Rid::geo_clip_edge, Rid::poly_span_edge_forward,
+                       Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward, Rid::gfx_fill_spans})
+            m.fake(id);
+        put(m, triangle);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES}).returned);
+        const std::vector<uint64_t> want = {27, 12, 12, 10, 16, 2, 8, 8, 14, 4, 2, 2, 8, 8, 14,
+                                            4,  2,  2,  1,  8,  8, 14, 3, 2, 2, 10, 12, 6};
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - std::ptrdiff_t(want.size()), all.end()), want);
+        EXPECT_EQ(charge.block_at(P::cs::poly_vertex_body), 27u);
+    }
+    {
+        GameMachine<P> m;
+        ready(m);
+        std::vector<uint16_t> list;
+        for (int i = 0; i < 3; i++) {
+            const V a = triangle[size_t(i)], b = triangle[size_t((i + 1) % 3)];
+            const uint16_t rec = uint16_t(RECORDS + 32 * i);
+            ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+            list.push_back(rec);
+        }
+        for (Rid id : {Rid::poly_span_edge_forward, Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward,
+                       Rid::gfx_fill_spans})
+            m.fake(id);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]}).returned);
+        const uint16_t body = uint16_t(GameMachine<P>::far_to(Rid::poly_fill_line_records_mode1).off + 0x35);
+        EXPECT_EQ(charge.block_at(body), 38u);
+        const std::vector<uint64_t> all = charge.charges();
+        const std::vector<uint16_t> places = charge.offsets();
+        const auto start = std::find(places.begin(), places.end(), body) - places.begin();
+        ASSERT_LT(size_t(start) + 4, all.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + start, all.begin() + start + 5),
+                  (std::vector<uint64_t>{38, 25, 25, 10, 16}));
     }
 }
 
