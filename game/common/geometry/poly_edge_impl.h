@@ -46,9 +46,11 @@ Ip backward_jump(const Here<P>& R, bool merge) {
 }
 inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
 
-// n words of v into one table from row `row` on: one REP STOSW.
+// n words of v into one table from row `row` on: the row's address (the
+// row loaded, doubled, the table added), the value, the count and one REP
+// STOSW.
 inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uint16_t v) {
-    R.block(4);
+    R.block(6);
     cpu_regs.DI = uint16_t(table + 2 * row);
     cpu_regs.CX = uint16_t(n);
     cpu_regs.AX = v;
@@ -61,11 +63,18 @@ inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uin
 // pixels run out first). Directions 0, 1 and 9 give no rows; a count of 0
 // or less none either. Back edges poll. A direction above 9 is the
 // jump-table stop at `jump`, the table's jump.
+//
+// The start row's address (start y loaded, doubled, the table added) and
+// the jump on the direction (loaded, its high byte cleared, doubled, the
+// jump) are 7; each case then loads what it steps: x (1); the rounded x and
+// its fraction (two loads, the add of 8000h and the carry into x: 4); x and
+// the rounded row's fraction (two loads, the add, the jump on its carry: 4,
+// one more where the walk starts a row lower).
 template <class P, class Visit>
 void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
     cpu_regs.CX = uint16_t(e.count);
-    R.block(5);
+    R.block(7);
     switch (e.direction) {
     case 0:
     case 1:
@@ -73,6 +82,7 @@ void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     case 2:
     case 3:
     case 4: {
+        R.block(1);
         int16_t x = e.start_x;
         const int step = e.direction == 3 ? -1 : e.direction == 4 ? 1 : 0;
         for (int16_t n = e.count;;) {
@@ -87,6 +97,7 @@ void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     }
     case 5:
     case 6: {
+        R.block(4);
         const uint32_t start = uint32_t(e.frac_x) + 0x8000;
         int16_t x = s16(e.start_x + int(start >> 16));
         uint16_t f = uint16_t(start);
@@ -111,6 +122,7 @@ void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     case 8: {
         const int step = e.direction == 8 ? 1 : -1;
         const uint32_t start = uint32_t(e.frac_y) + 0x8000;
+        R.block(start >> 16 ? 5 : 4);
         if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
         uint16_t f = uint16_t(start);
         int16_t x = e.start_x, row_first = x;
@@ -150,7 +162,9 @@ template <class P>
 void side_fill_rows(Here<P>& R, const Edge& e) {
     cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
     cpu_regs.CX = uint16_t(e.count);
-    R.block(5);
+    // The start row and the jump on the direction, as the walk's, and x
+    // loaded (rounded, with its fraction, for 5 and 6).
+    R.block(7 + (e.direction >= 5 ? 4 : 1));
     const uint16_t d = e.direction;
     int16_t x = e.start_x;
     uint16_t f = 0;

@@ -9,6 +9,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -315,6 +316,46 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
             }
         EXPECT_EQ(cost[0][1] - cost[0][0], c.compared);
         EXPECT_EQ(cost[1][1] - cost[1][0], c.filled);
+    }
+}
+
+// Each walk's stretches from its start: the mode-1 entry's count test (3),
+// the start row's address with the jump on the direction (7), the case's
+// loads (x 1; a rounded x 4; a shallow edge's x and row fraction 4, 5 where
+// the walk starts a row lower), then its rows; the forward entry's cut rows
+// each a counter's test (3) and two fills of six (address, value, count,
+// REP STOSW).
+TYPED_TEST(PolyEdge, EachWalkChargesItsStartAndItsCasesLoads) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        Rid id;
+        Edge e;
+        uint16_t frac_y;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {"vertical", Rid::poly_span_edge_forward_mode1, {100, 10, 10, 1, 2, 0, 0, 0, 0, 0}, 0, {3, 7, 1, 4, 1}},
+        {"steep", Rid::poly_span_edge_forward_mode1, {100, 10, 10, 1, 5, 0x4000, 0, 0, 0, 0}, 0, {3, 7, 4, 6, 1}},
+        {"shallow", Rid::poly_span_edge_forward_mode1, {100, 10, 10, 1, 8, 0x4000, 0, 0, 0, 0}, 0, {3, 7, 4, 6, 4, 1}},
+        {"shallow, a row lower",
+         Rid::poly_span_edge_forward_mode1,
+         {100, 10, 10, 1, 8, 0x4000, 0, 0, 0, 0},
+         0x8000,
+         {3, 7, 5, 6, 4, 1}},
+        {"cut rows before",
+         Rid::poly_span_edge_forward,
+         {100, 10, 10, 1, 2, 0, 2, 0, 0, 0},
+         0,
+         {4, 3, 6, 2 + 6, 2 + 3, 3, 3, 3, 7, 1, 4, 1}},  // each STOSW repeat one more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk<P> w(1, 1);
+        EntryCharge charge;
+        w.run(c.id, c.e, 0, c.frac_y);
+        EXPECT_EQ(charge.charges(), c.want);
     }
 }
 
