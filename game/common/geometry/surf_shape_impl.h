@@ -235,7 +235,10 @@ void surf_shape_table_walk() {
     constexpr int N_AT = -2, I_AT = -4;
     R.enter(4);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(4);
+    // The frame (PUSH BP, MOV BP,SP, SUB SP,4, PUSH DI, PUSH SI), the table
+    // (LES), its count loaded and stored, the index cleared, the colour
+    // table's address loaded.
+    R.block(10);
     Far t = R.arg_far(0);
     uint16_t map = R.arg(2);
     cpu_regs.ES = t.seg;
@@ -247,7 +250,10 @@ void surf_shape_table_walk() {
         R.block(3);  // the index against the count: MOV, CMP, the jump out
         if (int16_t(i) >= int16_t(n)) break;
         Far e = entry(R, t, i);
-        R.block(6);
+        // The look-up's words removed, the pointer into ES and DI, the
+        // width times the height (load, MUL) into the count and its test,
+        // the pixels' start and BX cleared.
+        R.block(9);
         cpu_regs.ES = e.seg;
         cpu_regs.BX = 0;
         uint16_t p = pixel_count(R.word_at(e.seg, e.off), R.word_at(e.seg, uint16_t(e.off + 2)));
@@ -288,17 +294,22 @@ void surf_shape_table_copy() {
                   DST_OFF = -16;
     R.enter(16);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.block(8);
+    // The frame (PUSH BP, MOV BP,SP, SUB SP,16, PUSH DI, PUSH SI, PUSH DS),
+    // LDS and LES, the count loaded and stored.
+    R.block(10);
     Far src = R.arg_far(0), dst = R.arg_far(2);
     uint16_t n = R.word_at(src.seg, uint16_t(src.off + COUNT));
     R.set_local(N_AT, n);
-    // The count and the names: one string move.
-    R.block(2);
+    // The count and the names: one string move after the two pointers'
+    // steps and the word count (copy, double, +1).
+    R.block(5);
     cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + COUNT);
     cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + COUNT);
     cpu_regs.CX = uint16_t(2 * n + 1);
     R.rep_movsw();
-    R.block(4);
+    // The slot's offset stored, a register cleared, the slot's two words
+    // and the index stored with it.
+    R.block(5);
     R.set_local(SLOT_AT, uint16_t(dst.off + NAMES + 4 * n));
     R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
     uint16_t i = 0;
@@ -311,7 +322,15 @@ void surf_shape_table_copy() {
         cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
         R.set_local(SRC_SEG, s.seg);
         R.set_local(SRC_OFF, s.off);
-        R.block(12);
+        // The look-up's words removed; the pointer into DS:SI and the frame;
+        // ES back on the destination; the slot's dword loaded and the slot
+        // stepped; the pixel count (load, MUL, store); 8 times it plus 16
+        // (three shifts, the add) and its sum with the dword (two with the
+        // carry); the next index against the count; the store into the
+        // next slot (three, and the jump past the other way), or the
+        // table's size: 6 + 8N (load, three shifts, add) added and stored
+        // (four).
+        R.block(int16_t(i + 1) < int16_t(n) ? 27 : 31);
         const uint32_t here = R.dword_at(dst.seg, R.local(SLOT_AT));
         R.set_local(SLOT_AT, uint16_t(R.local(SLOT_AT) + 4));
         uint16_t w = R.word_at(s.seg, s.off), h = R.word_at(s.seg, uint16_t(s.off + 2));

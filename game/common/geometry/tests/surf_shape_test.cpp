@@ -472,13 +472,13 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
 }
 
 // The remap's and the expander's stretches in order, with no entry and with
-// one of one byte: the entry (the remap's 4, the expander's 8, and its
-// string move of the count and names, 2 and one a word, counted with the 4
+// one of one byte: the entry (the remap's 10, the expander's 10, and its
+// string move of the count and names, 5 and one a word, counted with the 5
 // after it), each test of the index against the count (3), the look-up's
 // pushes, PUSH CS and CALL (5, and 2 more where DGROUP is loaded into DS
-// first) and
-// its own 20, the work on the entry, the index's step (2) and the exit
-// (5, 6). The expander's entry takes its header's six words (3 and one a
+// first) and its own 20, the work on the entry (the remap's 9 before its
+// bytes; the expander's 31 for its last entry, with the table's size), the
+// index's step (2) and the exit (5, 6). The expander's entry takes its header's six words (3 and one a
 // word), its background's four (2, then the pass's 4 and one a word) and
 // ends its passes at a colour of 0.
 TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
@@ -490,12 +490,17 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
         const char* why;
     };
     const Case cases[] = {
-        {false, {}, {4, 3, 5}, "walk, no entry"},
-        {false, {{"ONE ", 1, 1}}, {4, 3, 5, 20, 6, 4, 2, 3, 5}, "walk, one entry"},
-        {true, {}, {8, 2, 4 + 1, 3, 6}, "copy, no entry"},
+        {false, {}, {10, 3, 5}, "walk, no entry"},
+        {false, {{"ONE ", 1, 1}}, {10, 3, 5, 20, 9, 4, 2, 3, 5}, "walk, one entry"},
+        {true, {}, {10, 5, 5 + 1, 3, 6}, "copy, no entry"},
+        {true,
+         {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 1, 1, 0x00, 0x50, 0, 0}},
+         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 2, 3 + 6, 2, 4 + 4,
+          2, 3, 6},
+         "copy, two entries: the first stores the next slot"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
-         {8, 2, 4 + 3, 3, 2 + 5, 20, 12, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
+         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
          "copy, one entry"},
     };
     for (const Case& c : cases) {
