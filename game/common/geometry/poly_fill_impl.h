@@ -266,6 +266,7 @@ void walk_record(Here<P>& R, bool forward) {
     R.call_near(!forward                          ? P::Rid::poly_span_edge_backward
                 : R.local_byte(CLIP_FLAG) == 0 ? P::Rid::poly_span_edge_forward_mode1
                                                : P::Rid::poly_span_edge_forward);
+    R.block(1);  // DI back
     cpu_regs.DI = R.local(SAVED_DI);
 }
 
@@ -333,6 +334,7 @@ void record_body(Here<P>& R) {
     }
     const ChainEnds<P> end(R);
     cpu_regs.DI = R.local(TOP_AT);
+    R.block(1);  // DI at the top entry, for each chain
     for (;;) {  // the top and the bottom entry both walked
         walk_record(R, true);
         R.block(6);
@@ -342,6 +344,7 @@ void record_body(Here<P>& R) {
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
+    R.block(1);
     for (;;) {  // only the entries strictly between
         R.block(6);
         cpu_regs.DI = uint16_t(cpu_regs.DI - 2);

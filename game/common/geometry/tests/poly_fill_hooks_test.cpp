@@ -314,7 +314,8 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
 // the clipper's call, its walker's call (4 forward with the mode's test, 3
 // backward), DI back with the clipper's words removed (2), the compare with
 // the bottom vertex and its jump (2); then the rows and the span call. The
-// record body's start is 38, each further record's 25.
+// record body's start is 38, each further record's 25; its chains start
+// with DI's load (1) and take DI back after each walker (1).
 TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -356,8 +357,11 @@ TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
         const std::vector<uint16_t> places = charge.offsets();
         const auto start = std::find(places.begin(), places.end(), body) - places.begin();
         ASSERT_LT(size_t(start) + 4, all.size());
-        EXPECT_EQ(std::vector<uint64_t>(all.begin() + start, all.begin() + start + 5),
-                  (std::vector<uint64_t>{38, 25, 25, 10, 16}));
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + start, all.end()),
+                  (std::vector<uint64_t>{38, 25, 25, 10, 16,     // to the chains
+                                         1, 6, 6, 1, 6, 6, 6, 1, 6,  // forward: each record's test, call, DI back, step
+                                         1, 6, 6, 6, 1, 6,           // backward: the step first
+                                         10, 12, 6}));
     }
 }
 
