@@ -345,22 +345,31 @@ void surf_shape_table_copy() {
 
         Far d = entry(R, dst, i);
         R.set_local(DST_OFF, d.off);
-        R.block(2);
+        // The look-up's words removed, the pointer into ES:DI and its offset
+        // stored, the source back in DS:SI, the header's word count.
+        R.block(7);
         cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
         cpu_regs.ES = d.seg, cpu_regs.DI = d.off;
         cpu_regs.CX = PLANE_COLOURS / 2;
         R.rep_movsw();
-        R.block(3);
+        // The width times 8 (load, the shift count, the shift, the entry's
+        // offset, the store); the background (load, the shift count, the
+        // shift); the pixel count loaded and its two compares and jumps.
+        const bool none = int16_t(p) < 1;
+        R.block(none ? 11 : 13);
         R.set_word_at(d.seg, d.off, uint16_t(w * 8u));
         // The background is taken before the pixel count is tested, also
         // for an entry whose pixels are left as they are.
         const uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
-        if (int16_t(p) < 1 || int16_t(p) > MAX_PLANAR_BYTES) {
+        if (none || int16_t(p) > MAX_PLANAR_BYTES) {
             R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
             R.poll();
             continue;
         }
-        R.block(2);
+        // The background in both bytes, the word count (two shifts), DI on
+        // the pixels, the REP STOSW; then the first plane's offset (load,
+        // add, store).
+        R.block(8);
         cpu_regs.AX = uint16_t(background * 0x101u);
         cpu_regs.DI = uint16_t(d.off + HEADER);
         cpu_regs.CX = uint16_t(4 * p);

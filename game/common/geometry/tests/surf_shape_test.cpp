@@ -478,7 +478,9 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
 // pushes, PUSH CS and CALL (5, and 2 more where DGROUP is loaded into DS
 // first) and its own 20, the work on the entry (the remap's 9 before its
 // bytes; the expander's 31 for its last entry, with the table's size), the
-// index's step (2) and the exit (5, 6). The expander's entry takes its header's six words (3 and one a
+// index's step (2) and the exit (5, 6). After the destination's look-up the
+// expander takes 7 to its header's move, 13 for the width, the background
+// and the count's tests, 8 for the fill and the first plane's offset. The expander's entry takes its header's six words (3 and one a
 // word), its background's four (2, then the pass's 4 and one a word) and
 // ends its passes at a colour of 0.
 TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
@@ -495,12 +497,12 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
         {true, {}, {10, 5, 5 + 1, 3, 6}, "copy, no entry"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 2, 3 + 6, 2, 4 + 4,
+         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 7, 13 + 6, 8, 4 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 4,
           2, 3, 6},
          "copy, two entries: the first stores the next slot"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
+         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 4, 2, 3, 6},
          "copy, one entry"},
     };
     for (const Case& c : cases) {
