@@ -375,16 +375,22 @@ void surf_shape_table_copy() {
         cpu_regs.CX = uint16_t(4 * p);
         R.rep_stosw();
         R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
+        // Each pass: the plane's colour (load, mask, the jump out at 0), its
+        // bytes' offset and count; each byte its load, step, bit count and,
+        // after its bits, the count's step and jump back; each bit the shift
+        // and its jump, the OR where it is set, the step and the loop; the
+        // pass's end the next plane's offset (load, add) and the pass count
+        // (step, compare, jump).
         for (uint16_t plane = 0; plane < 4; plane++) {
-            R.block(4);
+            R.block(5);
             uint8_t colour = R.byte_at(s.seg, uint16_t(s.off + PLANE_COLOURS + plane)) & 0x0F;
             if (colour == 0) break;
             const uint16_t from = R.local(PLANE_AT);
             for (uint16_t k = 0; k < p; k++) {
-                R.block(3);
+                R.block(5);
                 uint8_t bits = R.byte_at(s.seg, uint16_t(from + k));
                 for (uint16_t bit = 0; bit < 8; bit++) {
-                    R.block(3);
+                    R.block(bits & (0x80u >> bit) ? 5 : 4);
                     if (bits & (0x80u >> bit)) {
                         uint16_t at = uint16_t(d.off + HEADER + 8 * k + bit);
                         R.set_byte_at(d.seg, at, uint8_t(R.byte_at(d.seg, at) | colour));
@@ -393,6 +399,7 @@ void surf_shape_table_copy() {
                 }
                 if (uint32_t(k) + 1 < p) R.poll();
             }
+            R.block(5);
             R.set_local(PLANE_AT, uint16_t(from + p));
             if (plane + 1 < 4) R.poll();
         }

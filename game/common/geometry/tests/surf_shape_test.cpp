@@ -480,7 +480,8 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
 // bytes; the expander's 31 for its last entry, with the table's size), the
 // index's step (2) and the exit (5, 6). After the destination's look-up the
 // expander takes 7 to its header's move, 13 for the width, the background
-// and the count's tests, 8 for the fill and the first plane's offset. The expander's entry takes its header's six words (3 and one a
+// and the count's tests, 8 for the fill and the first plane's offset; a
+// plane's head 5, each byte 5, each bit 4 (5 where it is set), its end 5. The expander's entry takes its header's six words (3 and one a
 // word), its background's four (2, then the pass's 4 and one a word) and
 // ends its passes at a colour of 0.
 TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
@@ -497,12 +498,16 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
         {true, {}, {10, 5, 5 + 1, 3, 6}, "copy, no entry"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 7, 13 + 6, 8, 4 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 4,
+         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 7, 13 + 6, 8, 5 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 5 + 4,
           2, 3, 6},
          "copy, two entries: the first stores the next slot"},
         {true,
+         {{"ONE ", 1, 1, 0x01, 0x50, 0, 0}},
+         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 5, 5, 5, 4, 5, 4, 4, 5, 4, 5, 5, 5, 2, 3, 6},
+         "copy, one plane of one byte A5h: its head, the byte, each bit (5 where set), its end, the next head"},
+        {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 4, 2, 3, 6},
+         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 5 + 4, 2, 3, 6},
          "copy, one entry"},
     };
     for (const Case& c : cases) {
