@@ -90,13 +90,23 @@ bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
 template <class P, class Draw>
 void walk(Here<P>& R, Draw draw) {
     for (;;) {
-        R.block(6);
+        // The pointer from its slot, the character through SS, its test
+        // and the jump to the end.
+        R.block(4);
         const uint16_t at = R.arg(0);
         const uint8_t c = R.byte_at(cpu_regs.SS, at);
         if (c == 0) return;
+        // INC WORD [BP+6]; the code into BX, doubled; the table word, its
+        // test and jump.
+        R.block(7);
         R.set_arg(0, uint16_t(at + 1));
         uint16_t g = font(uint16_t(GLYPHS + 2 * c));
         if (g == 0) {
+            // CMP AL,0Dh; JE; CMP AL,0Ah; JNE back: a carriage return
+            // leaves after the first pair, any other code after both. A
+            // break: the margin into x through AX, the line height added to
+            // y through AX, and the jump back.
+            R.block(c == CR ? 2 : 4);
             if (c == CR || c == LF) {
                 R.block(5);
                 R.set_word_at(cpu_regs.DS, CURSOR_X, font(MARGIN));
@@ -110,7 +120,10 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t dest = uint16_t(row(R, font(CURSOR_Y)) + (x >> 3));
         R.set_local(DEST, dest);
         if (R.byte_at(cpu_regs.DS, PROPORTIONAL) != 0) {
-            R.block(4);
+            // The width byte and its high byte cleared, the pointer stepped
+            // and kept, the width's store, its test and the jump back; then
+            // ADD AX,7; MOV CL,3; SHR AX,CL; and the bytes per row's store.
+            R.block(7);
             const uint8_t w = R.byte_at(cpu_regs.DS, g);
             g = uint16_t(g + 1);
             R.set_local(DATA, g);
@@ -121,7 +134,7 @@ void walk(Here<P>& R, Draw draw) {
                 R.poll();
                 continue;
             }
-            R.block(2);
+            R.block(4);
             R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
         }
         R.set_local(DATA, g);
@@ -161,13 +174,14 @@ void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
 }
 // The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
 // after each byte, and kept in the frame where `framed` (off the screen,
-// unaligned).
+// unaligned). `per_byte` is a byte's instructions, its count and its jump
+// back included.
 template <class P, class Byte>
-void row_bytes(Here<P>& R, uint16_t n, bool framed, Byte byte_fn) {
+void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte_fn) {
     uint16_t k = n;
     if (framed) R.set_local(BYTES_LEFT, k);
     for (;;) {
-        R.block(4);
+        R.block(per_byte);
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         byte_fn(b);
@@ -227,8 +241,15 @@ void plain_body(Here<P>& R) {
             // The unaligned path counts the row's bytes in a byte register
             // (the low byte of n, 0 counting 256); the aligned one in a word.
             const uint16_t count = s == 0 ? g.n : lo(g.n) == 0 ? 256 : lo(g.n);
+            // A byte, aligned: MOV AH,[SI]; INC SI; OUT DX,AX (AL = 8, the
+            // bit mask); the latches (CMP ES:[DI],AL); MOV ES:[DI],AH;
+            // INC DI; LOOP. Shifted: the byte into BX (MOV BL,[SI]; INC SI;
+            // XOR BH,BH; ROR BX,CL); each half: MOV AH,BL (BH); AND AH with
+            // its mask; OUT DX,AX; the latches; its store, INC DI between
+            // them; DEC CH; JNZ.
+            const uint32_t per_byte = s == 0 ? 7 : 17;
             rows(R, g, true, [&] {
-                row_bytes(R, count, false, [&](uint8_t b) {
+                row_bytes(R, count, false, per_byte, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);
@@ -236,7 +257,6 @@ void plain_body(Here<P>& R) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         return;
                     }
-                    R.block(6);
                     const uint16_t r = rotr16(b, s);
                     reg(R, GC, GC_BIT_MASK, uint8_t(m1 & lo(r)));
                     latch_write(cpu_regs.DI, lo(r));
@@ -248,9 +268,15 @@ void plain_body(Here<P>& R) {
             return;
         }
         if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
+        // A byte off the screen: LODSB; aligned, OR ES:[DI],AL to set or
+        // NOT AL; AND ES:[DI],AL to clear, INC DI; LOOP; shifted, XOR AH,AH;
+        // ROR AX,CL; OR ES:[DI],AX to set or, before the rotation, NOT AL
+        // and after it OR AX,BX (the kept bits) and AND ES:[DI],AX to
+        // clear; INC DI; DEC WORD [BP-10h]; JNZ.
         each_plane(R, fg, [&](uint16_t seg, bool set, bool) {
+            const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
             rows(R, g, true, [&] {
-                row_bytes(R, g.n, s != 0, [&](uint8_t b) {
+                row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
                     if (s == 0) {
                         const uint8_t d = R.byte_at(seg, cpu_regs.DI);
                         R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(d | b) : uint8_t(d & ~b));
@@ -291,10 +317,17 @@ void opaque_body(Here<P>& R) {
         if (!screen) {
             const uint16_t keep = rotr16(0xFF00, s);
             if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
+            // A byte off the screen, aligned: LODSB, NOT AL where the
+            // foreground bit is 0, STOSB, LOOP (4 at most). Shifted: where
+            // the colours differ LODSB, NOT AL where the foreground bit is
+            // 0, XOR AH,AH; ROR AX,CL; then AND ES:[DI],BX (the kept bits);
+            // OR ES:[DI],AX (a fixed colour's word rotated before the rows);
+            // INC DI; DEC WORD [BP-10h]; JNZ.
             each_plane(R, uint16_t((fg ^ bg) << 8 | fg), [&](uint16_t seg, bool f, bool d) {
                 const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
+                const uint32_t per_byte = s == 0 ? 4 : d ? (f ? 8 : 9) : 5;
                 rows(R, g, true, [&] {
-                    row_bytes(R, g.n, s != 0, [&](uint8_t b) {
+                    row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
                         const uint16_t pix = d ? (f ? b : uint8_t(~b)) : fixed;
                         if (s == 0) {
                             R.set_byte_at(seg, cpu_regs.DI, uint8_t(pix));
@@ -319,8 +352,10 @@ void opaque_body(Here<P>& R) {
                     R.block(2);
                     reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
                 }
+                // LODSB; NOT AL in the second pass; the latches
+                // (MOV AH,ES:[DI]); STOSB; LOOP.
                 rows(R, g, false, [&] {
-                    row_bytes(R, g.n, false, [&](uint8_t b) {
+                    row_bytes(R, g.n, false, invert ? 5 : 4, [&](uint8_t b) {
                         latch_write(cpu_regs.DI, invert ? uint8_t(~b) : b);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     });
@@ -363,7 +398,12 @@ void opaque_body(Here<P>& R) {
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     return rotr16(invert ? uint8_t(~b) : b, s);
                 };
-                R.block(6);
+                // The first byte: LODSB; NOT AL in the second pass;
+                // XOR AH,AH; ROR AX,CL; MOV BX,AX; MOV AL,8; MOV AH,[BP-14h];
+                // OUT DX,AX; the latches (CMP ES:[DI],AL); MOV ES:[DI],BL;
+                // INC DI; the carry (MOV BL,BH); the bytes left (MOV CH,
+                // the low byte of n; DEC CH) and the jump past the middle.
+                R.block(invert ? 15 : 14);
                 uint16_t r = next();
                 reg(R, GC, GC_BIT_MASK, m1);
                 latch_write(cpu_regs.DI, lo(r));
@@ -374,9 +414,25 @@ void opaque_body(Here<P>& R) {
                 auto more = [&](uint16_t k) { return invert ? k != 0 : s16(k) > 0; };
                 uint16_t k = uint16_t(g.n - 1);
                 if (more(k)) {
+                    // MOV AX,0FF08h; OUT DX,AX.
+                    R.block(2);
                     reg(R, GC, GC_BIT_MASK, 0xFF);
                     for (;;) {
-                        R.block(7);
+                        // A further byte: LODSB; NOT AL in the second pass;
+                        // XOR AH,AH; ROR AX,CL; OR AL,BL; CMP CH,1; JNE.
+                        // Not the last: the carry (MOV BL,AH), the latches
+                        // (CMP ES:[DI],AL), STOSB, DEC CH and the jump back.
+                        // The last: CMP BYTE [BP-18h],0 and its jump, then
+                        // with no spill MOV BL,AL and the JMP to the last
+                        // mask, with one the four of a byte written.
+                        const uint32_t head = invert ? 7 : 6;
+                        if (k != 1) {
+                            R.block(head + 5);
+                        } else if (R.local_byte(SPILL) == 0) {
+                            R.block(head + 4);
+                        } else {
+                            R.block(head + 2 + 5);
+                        }
                         r = next();
                         const uint8_t out = uint8_t(lo(r) | carry);
                         if (k == 1 && R.local_byte(SPILL) == 0) {
@@ -391,7 +447,9 @@ void opaque_body(Here<P>& R) {
                         R.poll();
                     }
                 }
-                R.block(3);
+                // MOV AL,8; MOV AH,[BP-16h]; OUT DX,AX; the latches;
+                // MOV ES:[DI],BL.
+                R.block(5);
                 reg(R, GC, GC_BIT_MASK, m2);
                 latch_write(cpu_regs.DI, carry);
             });

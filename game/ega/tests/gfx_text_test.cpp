@@ -511,3 +511,85 @@ TEST(EgaText, TheBodyChargesFromItsOwnStart) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The instructions a call charges, the ports' and the screen's waits left
+// out.
+uint64_t steps_of(Bench& b, Rid id, int16_t x) {
+    const uint64_t cycles = cpu_cycles, waits = cpu_video_wait_cycles;
+    EXPECT_TRUE(b.m.call(id, {TEXT, x, int16_t(2)}).returned);
+    return (cpu_cycles - cpu_video_wait_cycles) - (cycles - waits);
+}
+
+// What one more glyph byte in each row costs, on every path of the two
+// drawers' byte loops: a fixed glyph of two rows drawn 16 and then 24 pixels
+// wide (two and three bytes a row), in colour 5 on 2, so that off the screen
+// the planes take each of their kinds (set, clear; copied, complemented,
+// filled) and the opaque screen runs both passes; aligned and shifted by 3.
+// The opaque screen's shifted glyph spills into a further byte at either
+// width, so the byte added is a middle byte that is not the row's last.
+TEST(EgaText, EachGlyphByteIsChargedItsInstructions) {
+    struct Case {
+        Rid id;
+        bool screen;
+        int16_t x;
+        uint64_t per_byte_in_two_rows;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, true, 0, 2 * 7},
+        {Rid::gfx_draw_text_ega, true, 3, 2 * 17},
+        {Rid::gfx_draw_text_ega, false, 0, 2 * (4 + 5 + 4 + 5)},
+        {Rid::gfx_draw_text_ega, false, 3, 2 * (7 + 9 + 7 + 9)},
+        {Rid::gfx_draw_text_alt_ega, true, 0, 2 * (4 + 5)},
+        {Rid::gfx_draw_text_alt_ega, true, 3, 2 * (11 + 12)},
+        {Rid::gfx_draw_text_alt_ega, false, 0, 2 * (4 + 4 + 4 + 4)},
+        {Rid::gfx_draw_text_alt_ega, false, 3, 2 * (8 + 9 + 8 + 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (c.screen ? " on the screen" : " off the screen") +
+                     " at x " + std::to_string(c.x));
+        uint64_t steps[2];
+        for (int n : {2, 3}) {
+            Font f{false, 8 * n, 2, 10, 4, {}};
+            f.glyphs['A'] = Glyph{8 * n, pattern(3, 2, 'A')};
+            Bench b;
+            draw_on(b, c.screen);
+            install(b.m, f, 0x05, 0x02);
+            b.m.poke_word(FONT_SEG, 12, uint16_t(n));
+            b.m.poke_text(Ega::dgroup, TEXT, "A");
+            steps[n - 2] = steps_of(b, c.id, c.x);
+        }
+        EXPECT_EQ(steps[1] - steps[0], c.per_byte_in_two_rows);
+    }
+}
+
+// What a character that draws nothing costs over the empty string: the
+// string's read and test, the pointer's step and the table word, then a
+// code with no glyph passes the tests for 0Dh and 0Ah (a carriage return
+// leaves after the first, both break the line), and a proportional glyph of
+// width 0 takes its placement and its width byte.
+TEST(EgaText, CharactersThatDrawNothingAreCharged) {
+    const Font f = proportional_font();  // no glyph for 01h, 0Dh or 0Ah; 'h' is 0 wide
+    struct Case {
+        const char* text;
+        uint64_t steps;
+    };
+    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega})
+        for (const Case& c : {Case{"\x01", 4 + 7 + 4}, Case{"\r", 4 + 7 + 2 + 5}, Case{"\n", 4 + 7 + 4 + 5},
+                              Case{"h", 4 + 7 + 12 + 7}}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + " with code " +
+                         std::to_string(int(uint8_t(c.text[0]))));
+            uint64_t steps[2];
+            for (int i : {0, 1}) {
+                Bench b;
+                draw_on(b, false);
+                install(b.m, f, 0x05, 0x02);
+                b.m.poke_text(Ega::dgroup, TEXT, i ? c.text : "");
+                steps[i] = steps_of(b, id, 3);
+            }
+            EXPECT_EQ(steps[1] - steps[0], c.steps);
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
