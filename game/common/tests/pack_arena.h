@@ -441,6 +441,32 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
     }
 }
 
+// What one more pixel of a raw ("!") entry costs a packer (the program's
+// routine of (source, destination)): one entry of 8 pixels against one of
+// 9, a row each (the four-plane packer's first plane present), each packed
+// into a block of its source's size, the blocks and the shrink alike.
+template <class P>
+uint64_t raw_pixel_charge(typename P::Rid packer) {
+    uint64_t steps[2];
+    for (uint16_t k : {0, 1}) {
+        GameMachine<P> m;
+        Arena<P> a(m);
+        const uint16_t w = uint16_t(8 + k);
+        Bytes data = header(w, 1);
+        const Bytes px = literals(w);
+        data.insert(data.end(), px.begin(), px.end());
+        const Bytes src_bytes = archive(1, {"!RAW"}, {0}, data);
+        const uint16_t src = a.alloc("RAW.PIC", paragraphs(src_bytes.size()));
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("RAW.PAK", paragraphs(src_bytes.size()));
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(packer, {Far{0, src}, Far{0, dst}}).returned);
+        steps[k] = cpu_cycles - before;
+        EXPECT_EQ(a.strays(), "");
+    }
+    return steps[1] - steps[0];
+}
+
 // A flip (the program's routine of (bitmap)) of a bitmap at the start of
 // a picture's block of 3 paragraphs: 4 rows of 8 bytes end at the block's
 // end and are rewritten; 9 rows would rewrite one past it: the damaged

@@ -243,16 +243,17 @@ TEST(EgaRlePack, PackedEntriesDrawAsTheirPlanes) {
 }
 
 // The plane loop's back edge is a poll point on every pass, an absent
-// plane's too: after the header's last byte, an entry of four absent
-// planes passes one poll a plane and then the entry loop's.
+// plane's too: after the header's last byte (the copy's last pass takes no
+// jump back), an entry of four absent planes passes one poll a plane and
+// then the entry loop's.
 TEST(EgaRlePack, EveryPlanePassPollsAbsentOnesToo) {
     struct Case {
         uint8_t planes[4];
         size_t polls;  // from the header's last byte on
     };
     const Case cases[] = {
-        {{0xF0, 0xF0, 0xF0, 0xE0}, 1 + 4 + 1},
-        {{0x10, 0x20, 0x40, 0x80}, 1 + 4 + 1},  // high nibbles alone mark no plane
+        {{0xF0, 0xF0, 0xF0, 0xE0}, 4 + 1},
+        {{0x10, 0x20, 0x40, 0x80}, 4 + 1},  // high nibbles alone mark no plane
     };
     for (const Case& c : cases) {
         M m;
@@ -266,7 +267,7 @@ TEST(EgaRlePack, EveryPlanePassPollsAbsentOnesToo) {
             ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
             for (const PollTrail::Poll& poll : trail.polls) after_header += poll.seen == 1;
         }
-        EXPECT_EQ(after_header, c.polls) << "the header's last byte, four plane passes, the entry's back edge";
+        EXPECT_EQ(after_header, c.polls) << "four plane passes, the entry's back edge";
         EXPECT_EQ(m.byte(DST, uint16_t(last + 1)), 0xEE) << "nothing written after the header";
     }
 }

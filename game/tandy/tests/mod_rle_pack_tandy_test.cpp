@@ -140,9 +140,9 @@ TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
 }
 
 // Before the second entry's look-up (its pushes and CALL, 4): the pixel
-// loop's last test and its jump (2), the end byte's write (2), then the
-// index's INC and the JMP back (2); a raw entry's copy is followed by the
-// INC and JMP alone.
+// loop's last test and its jump (2), the end byte's write (3: LES, the
+// store, the INC), then the index's INC and the JMP back (2); a raw
+// entry's copy is followed by the INC and JMP alone.
 TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
     for (const char* name : {"PICT", "!RAW"}) {
         M m;
@@ -166,7 +166,7 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
         if (name[0] == '!')
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 4})) << name;
         else
-            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 2, 2, 4})) << name;
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 4})) << name;
     }
 }
 

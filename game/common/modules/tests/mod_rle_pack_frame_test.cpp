@@ -12,6 +12,9 @@
 
 #include "game/common/modules/rle_pack_frame.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/call_stretches.h"
+#include "game/common/tests/pack_arena.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -146,6 +149,74 @@ TYPED_TEST(RlePackFrame, EveryLocalAtItsOffset) {
     EXPECT_EQ(shrink.arg(0, 2), 4);
     const std::vector<uint8_t> pict_out = {0xFE, 1, 2, 0x04, 6, 0x00};
     for (size_t i = 0; i < pict_out.size(); i++) EXPECT_EQ(m.byte(0x7001, uint16_t(0x16 + i)), pict_out[i]) << i;
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The packers' shared byte steps, in every program's packer: a byte put
+// (LES, the store, the offset's INC) and a copy of n bytes (the counter's
+// set-up and jump to its test, 9 a byte, the last test's compare and jump),
+// and what each pixel of a raw entry adds to the packer's run.
+JABWELL_PROGRAMS(PackerByteSteps, Vga, Ega, Cga, Tandy);
+
+template <class P>
+typename P::Rid packer_of() {
+    if constexpr (requires { P::Rid::mod_picture_pack; }) return P::Rid::mod_picture_pack;
+    else if constexpr (requires { P::Rid::gfx_rle_pack_archive_ega; }) return P::Rid::gfx_rle_pack_archive_ega;
+    else return P::Rid::mod_rle_pack_archive;
+}
+
+TYPED_TEST(PackerByteSteps, PutsAndCopiesChargeTheirInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Here<P> R{packer_of<P>()};
+    Far from{0, SRC}, to{0, DST};
+    for (uint16_t i = 0; i < 8; i++) m.poke(SRC, i, {uint8_t(0x30 + i)});
+    uint64_t before = cpu_cycles;
+    pack_room::put(R, to, 0x81);
+    EXPECT_EQ(cpu_cycles - before, 3u) << "a put";
+    for (uint16_t n : {0, 1, 5}) {
+        before = cpu_cycles;
+        pack_room::copy(R, from, to, n);
+        EXPECT_EQ(cpu_cycles - before, 9u * n + 4) << "a copy of " << n;
+    }
+    EXPECT_EQ(m.byte(DST, 0), 0x81);
+    for (uint16_t i = 0; i < 6; i++) EXPECT_EQ(m.byte(DST, uint16_t(1 + i)), 0x30 + i) << i;
+    EXPECT_EQ(pack_arena::raw_pixel_charge<P>(packer_of<P>()), 9u) << "a raw pixel";
+}
+
+// Each stretch between two of a packer's address conversions (the output
+// pointer made linear and normalised, the entry's offset as the difference
+// of two linear addresses, the size as another) charges at least the ADD SP
+// after the call before, the pushes of its argument words and the CALL.
+TYPED_TEST(PackerByteSteps, TheAddressConversionsChargeTheirPushesAndCalls) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    pack_arena::Bytes data = pack_arena::header(2, 1);
+    for (uint8_t b : {1, 2}) data.push_back(b);
+    const pack_arena::Bytes more = pack_arena::header(3, 1);
+    data.insert(data.end(), more.begin(), more.end());
+    for (uint8_t b : {5, 5, 5, 9}) data.push_back(b);
+    pack_arena::place(SRC, pack_arena::archive(2, {"!ABC", "DEFG"}, {0, 18}, data));
+    m.fake(P::Rid::mem_shrink);
+    CallLog log;
+    watch(m, log, P::Rid::surf_far_to_linear, "f", [] {
+        const uint32_t l = cpu_linear(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)),
+                                      cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        cpu_regs.AX = uint16_t(l), cpu_regs.DX = uint16_t(l >> 16);
+    });
+    watch(m, log, P::Rid::surf_linear_to_far, "ww", [] {
+        const uint32_t l = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
+                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
+        cpu_regs.AX = uint16_t(l & 15), cpu_regs.DX = uint16_t(l >> 4);
+    });
+    CallStretches stretches(log);
+    ASSERT_TRUE(m.call(packer_of<P>(), {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_GE(log.lines.size(), 8u);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
 }  // namespace JABWELL_TEST_ID
