@@ -85,7 +85,7 @@ void mod_picture_pack() {
     Here<P> R{P::Rid::mod_picture_pack};
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(8);  // the frame, SI and DI saved; the source's two pushes and the CALL of the count
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
     auto stop = [&] {
@@ -112,10 +112,14 @@ void mod_picture_pack() {
         const Far e{cpu_regs.AX, cpu_regs.DX};
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
-        R.block(3);
-        R.call_far(P::Rid::surf_linear_to_far, linear(R, d));
+        R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
+        const uint32_t d_linear = linear(R, d);
+        R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
+        R.call_far(P::Rid::surf_linear_to_far, d_linear);
+        R.block(6);  // ADD SP,4; the two stores; the output pointer's two words pushed; the CALL
         d = Far{cpu_regs.AX, cpu_regs.DX};
         const uint32_t d_at = linear(R, d);  // the output's address first
+        R.block(6);  // ADD SP,4; DX:AX kept; the data area's two words pushed; the CALL
         const uint32_t offset = d_at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
@@ -189,10 +193,17 @@ void mod_picture_pack() {
         put(R, d, END);
         R.poll();
     }
-    // The size in paragraphs, a remainder counting as one more.
-    R.block(8);
+    // The size in paragraphs, a remainder counting as one more: the entry
+    // loop's last test and jump; the output pointer's two words pushed; the
+    // CALL.
+    R.block(5);
     const uint32_t d_at = linear(R, d);  // the output's address first
+    R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
     const uint32_t total = d_at - linear(R, dst);
+    // ADD SP,4; the difference (SUB, SBB); its low bits tested and the
+    // jump; four arithmetic shifts of the pair (SAR, RCR); a remainder's
+    // ADD, ADC; the two stores.
+    R.block(1 + 2 + 2 + 8 + ((total & 15u) != 0 ? 2 : 0) + 2);
     uint32_t q = uint32_t(int32_t(total) >> 4);
     if ((total & 15u) != 0) q = q + 1;
     R.set_local_dword(TOTAL, q);

@@ -199,10 +199,14 @@ void gfx_rle_pack_archive_ega() {
         Far in{cpu_regs.AX, cpu_regs.DX};
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
-        R.block(3);
-        R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
+        R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
+        const uint32_t out_linear = linear(R, out);
+        R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
+        R.call_far(P::Rid::surf_linear_to_far, out_linear);
+        R.block(6);  // ADD SP,4; the two stores; the output pointer's two words pushed; the CALL
         out = Far{cpu_regs.AX, cpu_regs.DX};
         const uint32_t out_at = linear(R, out);  // the output's address first
+        R.block(6);  // ADD SP,4; DX:AX kept; the data area's two words pushed; the CALL
         const uint32_t offset = out_at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
@@ -227,11 +231,15 @@ void gfx_rle_pack_archive_ega() {
             }
             R.poll();
         }
+        // The plane loop's head test that ends it (CMP, JGE); the entry
+        // index's INC and the JMP back.
+        R.block(4);
         R.poll();
     }
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
     const uint32_t out_at = linear(R, out);  // the output's address first
+    R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
     const uint32_t total = out_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {

@@ -141,11 +141,15 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.set_local_far(ENTRY, e);
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
-        R.block(3);
-        R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
+        R.block(4);  // ADD SP,8; the write pointer's two words pushed; the CALL
+        const uint32_t out_linear = linear(R, out);
+        R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
+        R.call_far(P::Rid::surf_linear_to_far, out_linear);
+        R.block(6);  // ADD SP,4; the two stores; the write pointer's two words pushed; the CALL
         out = Far{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(WRITE, out);
         const uint32_t out_at = linear(R, out);  // the output's address first
+        R.block(6);  // ADD SP,4; the two stores; the data start's two words pushed; the CALL
         R.set_local_dword(WRITE_LINEAR, out_at);
         const uint32_t offset = out_at - linear(R, base);
         R.block(8);
@@ -178,6 +182,7 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
     const uint32_t out_at = linear(R, out);  // the output's address first
+    R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; the CALL
     R.set_local_dword(WRITE_LINEAR, out_at);
     const uint32_t total = out_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);

@@ -185,6 +185,17 @@ TEST(CgaPicturePack, TheRunCountChargesItsExit) {
     EXPECT_EQ(charge.charges().back(), 3u);
 }
 
+// The entry up to the count's call: PUSH BP, MOV BP,SP, SUB SP, PUSH SI,
+// PUSH DI, the source's two words pushed and the CALL.
+TEST(CgaPicturePack, TheEntryChargesItsFrameAndTheCountsCall) {
+    M m;
+    write_archive({{"PICT", 4, 1, {8, 8, 8, 8}}});
+    Tables t(m);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(charge.cycles(), 8u);
+}
+
 TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
     M m;
     m.budget = 200'000'000;
