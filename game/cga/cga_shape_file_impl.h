@@ -176,8 +176,9 @@ void gfx_load_shape_file_cga() {
         break;
     }
     // The source's two words and the buffer's address pushed (LEA, PUSH),
-    // the call; then ADD SP,6.
-    R.block(5);
+    // and the conversion, in this segment: PUSH CS and a near CALL; then
+    // ADD SP,6.
+    R.block(6);
     R.call_far(conversion, buffer, source);
     R.block(1);
     leave();

@@ -342,33 +342,50 @@ namespace cga_shapes_detail {
 template <class P>
 void copy_paragraphs(Here<P>& R, bool sixteen) {
     R.enter(4);
-    R.block(4);
+    // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the
+    // CALL of the count.
+    R.block(6);
     const Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
     const uint16_t n = cpu_regs.AX;
-    R.block(6);
+    // ADD SP,4; 8n in 32 bits (MOV DX,AX; MOV CL,3; SHL AX,CL; MOV CL,13;
+    // SHR DX,CL); ADD AX,16; ADC DX,0; the sum's two stores; the index set
+    // to 0.
+    R.block(11);
     R.set_local_dword(-4, uint32_t(n) * 8 + 16);
     for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        // The index's compare with the count and its jump; the index and
+        // the archive's two words pushed; the CALL.
         R.block(6);
         R.call_far(P::Rid::surf_shape_table_entry, a, i);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         uint32_t bytes;
         if (sixteen) {
-            R.block(8);
+            // ADD SP,6; the pointer into ES:BX; the width loaded and
+            // multiplied by the height; CWD; doubled (SHL, RCL); the
+            // header's 16 added (ADD, ADC) and the whole to the sum (ADD,
+            // ADC); the index's INC and the JMP back.
+            R.block(14);
             bytes = uint32_t(int32_t(int16_t(uint16_t(w * h))) * 2);
         } else {
-            // The entry's pointer kept, h and w each read, widened (CWD) and
-            // pushed, the CALL.
-            R.block(10);
+            // ADD SP,6; the entry's pointer into ES:BX; h and w each read,
+            // widened (CWD) and pushed; the CALL.
+            R.block(12);
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(w), int32_t(h));
-            R.block(8);
+            // Two steps of SAR DX,1; RCR AX,1; the header's 16 added and
+            // the whole to the sum (ADD, ADC each); the index's INC and the
+            // JMP back.
+            R.block(10);
             bytes = uint32_t(int32_t(dx_ax()) >> 2);
         }
         R.set_local_dword(-4, R.local_dword(-4) + bytes + HEADER);
         R.poll();
     }
-    R.block(6);
+    // The last compare and its jump; 16 added to the sum in place (ADD,
+    // ADC); the divisor 16 pushed as two words (XOR AX,AX; PUSH AX; MOV
+    // AX,16; PUSH AX) and the sum's two words; the CALL.
+    R.block(11);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(R.local_dword(-4) + HEADER), uint32_t(HEADER));
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

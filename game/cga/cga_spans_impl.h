@@ -37,7 +37,11 @@ uint8_t stipple(const Routine& R) {
 // The pattern span body (88BDh on) in its frame; the stipple word in DS:7F82h.
 template <class P>
 void pattern_body(Here<P>& R) {
-    R.block(12, Ip{0x88BD});
+    // CLD; the row, the colour word and the index word into SI, DX and CX;
+    // each stipple word: the index byte into BX (MOV, MOV BH,0), doubled,
+    // the table word, its bytes exchanged and stored; the row's parity
+    // tested and the jump.
+    R.block(18, Ip{0x88BD});
     cpu_regs.DF = 0;
     const uint16_t y = R.arg(FIRST_ROW);
     cpu_regs.SI = y;
@@ -87,15 +91,17 @@ void pattern_body(Here<P>& R) {
                 paint(R, uint8_t(lm & stipple<P>(R)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.block(4);  // the whole bytes' count into CX and its test
+                // A whole byte: the paint through its column's stipple byte
+                // alone, INC DI and the LOOP.
                 for (int i = n >> 2; i > 0;) {
-                    R.block(6);
+                    R.block(PAINT + 2);
                     paint(R, stipple<P>(R));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (--i > 0) R.poll();
                 }
                 R.block(3);  // the last byte's count and its test
                 if (const int r = n & 3) {
-                    R.block(6);
+                    R.block(2 + PAINT);  // the last byte's mask (index, load), the paint
                     paint(R, uint8_t(R.ds_byte(uint16_t(P::ds::pspan_right_masks - 1 + r)) & stipple<P>(R)));
                 }
             }
@@ -136,9 +142,13 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     Here<P> R{P::Rid::gfx_fill_spans_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(12);
-    cpu_regs.DF = 0;
     const uint16_t y = R.arg(FIRST_ROW);
+    // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; CLD; the colour word into DX;
+    // the row's parity tested and the jump (an even row's XCHG DH,DL); the
+    // row's table entry (MOV, SHL, ADD CS:) and the segment into ES; the
+    // count's test and its jump past the rows.
+    R.block(!(y & 1) ? 15 : 14);
+    cpu_regs.DF = 0;
     cpu_regs.DX = R.arg(PATTERN);
     if (!(y & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);

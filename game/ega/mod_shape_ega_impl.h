@@ -140,17 +140,20 @@ void gfx_load_shape_file_ega() {
         R.call_far(P::Rid::surf_shape_table_to_rows, r, work);
         R.block(4);  // ADD SP; the working block pushed; the CALL
         R.call_far(P::Rid::mem_free, work);
-        R.block(6);  // ADD SP; the block and the buffer pushed; the CALL
+        // ADD SP; the block and the buffer (LEA, PUSH) pushed; the
+        // conversion, in this segment: PUSH CS and a near CALL.
+        R.block(7);
         R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, r);
         return leave(2);
     }
     // A load converted when it gave a block: the ADD SP and the test of
-    // DX:AX; the block and the buffer pushed and the CALL; its ADD SP.
+    // DX:AX; the block and the buffer (LEA, PUSH) pushed, PUSH CS and the
+    // near CALL (the conversion is in this segment); its ADD SP.
     auto converted = [&](typename P::Rid id) {
         load(id);
         R.block(4);
         if (!null(dx_ax_far())) {
-            R.block(5);
+            R.block(6);
             R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
             R.block(1);
         }

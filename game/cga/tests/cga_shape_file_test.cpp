@@ -17,6 +17,7 @@
 #include "game/cga/tests/shape_archive.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -525,6 +526,29 @@ TEST(CgaShapeFile, EveryStretchOfTheLoaderChargesItsCalls) {
         EXPECT_GE(t.log.lines.size(), 2u);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// The conversions lie in the loader's own segment (342E:0310, 342E:03CA):
+// the stretch before either is the source's two pushes, the buffer's LEA
+// and PUSH, PUSH CS and the near CALL.
+TEST(CgaShapeFile, TheConversionsCallIsPushCsAndANearCall) {
+    for (const char* name : {"PIC.COL", "PIC.PAK", "PIC.RAW", "PIC.PTB", "PIC.PCL", "PIC.PLN"}) {
+        int converted = 0;
+        SCOPED_TRACE(name);
+        Logged t;
+        t.m.poke_text(Cga::dgroup, NAME, name);
+        EntryCharge charge;
+        uint64_t before_call = 0;
+        for (Rid id : {Rid::gfx_convert_shapes16_cga, Rid::gfx_convert_shapes256_cga})
+            t.m.fake(id).action = [&charge, &before_call, &converted] {
+                converted++;
+                before_call = charge.charges().empty() ? 0 : charge.charges().back();
+                cpu_regs.AX = 0, cpu_regs.DX = 0x6100;
+            };
+        ASSERT_TRUE(t.m.call(Rid::gfx_load_shape_file_cga, {NAME, uint16_t(0)}).returned);
+        EXPECT_EQ(converted, 1);
+        EXPECT_EQ(before_call, 6u);
     }
 }
 

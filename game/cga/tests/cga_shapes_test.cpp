@@ -439,6 +439,35 @@ TEST(CgaShapes, TheParagraphsChargeTheStretchesAroundTheirCalls) {
     }
 }
 
+// Every stretch of the size routines for an archive of one entry: the
+// frame with the count's pushes and CALL; the 32-bit 8n + 16 and the index
+// set; the index's test with the look-up's pushes and CALL; the entry's sum
+// (16 colours: the product doubled; 256: the multiply's pushes and CALL,
+// then the product's shift); the last test with the division's pushes and
+// CALL; the frame's end.
+TEST(CgaShapes, TheParagraphsChargeEachStretch) {
+    for (bool sixteen : {true, false}) {
+        SCOPED_TRACE(sixteen ? "16 colours" : "256 colours");
+        M m;
+        write_table(m, {Shape{8, 2, 0, 0, 0, {}}});
+        install_entry(m);
+        m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
+        Fake& lmul = m.fake(Rid::rtl_lmul);
+        lmul.pops = 8;
+        lmul.action = [] { cpu_regs.AX = 16, cpu_regs.DX = 0; };
+        Fake& ldiv = m.fake(Rid::rtl_ldiv);
+        ldiv.pops = 8;
+        ldiv.action = [] { cpu_regs.AX = 4, cpu_regs.DX = 0; };
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                           {Far{0, SRC}})
+                        .returned);
+        const std::vector<uint64_t> want =
+            sixteen ? std::vector<uint64_t>{6, 11, 6, 14, 11, 3} : std::vector<uint64_t>{6, 11, 6, 12, 10, 11, 3};
+        EXPECT_EQ(charge.charges(), want);
+    }
+}
+
 // Counts whose 8n + 16 passes 7FFFh: the sum is 32 bits from its start, up
 // to the largest count below 8000h. Every entry is the same empty shape, so
 // each adds its 16 header bytes: (24n + 32) / 16 paragraphs.

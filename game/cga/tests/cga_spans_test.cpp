@@ -227,6 +227,21 @@ TEST(CgaSpans, ThePatternEntriesChargeTheirOwnInstructions) {
         for (; i < offsets.size() && offsets[i] != 0x88BD; i++) before += charges[i];
         ASSERT_LT(i, offsets.size());
         EXPECT_EQ(before, entry == Rid::gfx_fill_spans_pattern_cga ? 5u : 8u) << Cga::addr[size_t(entry)].name;
+        EXPECT_EQ(charge.block_at(0x88BD), 18u) << "the body's set-up up to the row's parity test";
+    }
+}
+
+// The plain spans' entry up to the rows: the frame's four, CLD, the colour
+// word, the parity's test and jump (XCHG on an even row), the row's table
+// entry in three, the segment, the count's test and jump.
+TEST(CgaSpans, TheEntryChargesItsSetUp) {
+    for (int16_t y : {1, 2}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, {{4, 9}});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, y, int16_t(1), 0xFFFF}).returned);
+        EXPECT_EQ(charge.cycles(), y == 2 ? 15u : 14u) << "first row " << y;
     }
 }
 
@@ -244,9 +259,9 @@ TEST(CgaSpans, PatternRowsChargeTheirCases) {
     const Row rows[] = {
         {{1, 2}, {12, 11}},                   // ends inside its first byte
         {{4, 7}, {12, 10}},                   // ends with its first byte
-        {{1, 13}, {12, 10, 4, 6, 6, 3, 6}},   // two whole bytes and a last byte
-        {{0, 4}, {12, 10, 4, 3, 6}},          // no whole byte, a last byte
-        {{0, 7}, {12, 10, 4, 6, 3}},          // one whole byte, no last byte
+        {{1, 13}, {12, 10, 4, 10, 10, 3, 10}},  // two whole bytes and a last byte
+        {{0, 4}, {12, 10, 4, 3, 10}},           // no whole byte, a last byte
+        {{0, 7}, {12, 10, 4, 10, 3}},           // one whole byte, no last byte
         {{5, 4}, {}},                         // empty
     };
     std::vector<Span> spans;

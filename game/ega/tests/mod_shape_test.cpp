@@ -14,6 +14,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
@@ -420,6 +421,27 @@ TEST(EgaShapeLoader, EveryStretchChargesItsCallsAndPushes) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_GE(s.log.size(), 2u);
+    }
+}
+
+// The conversion lies in the loader's own segment (37E8:026C): the stretch
+// before it pushes the block's two words and the buffer (LEA, PUSH), then
+// PUSH CS and a near CALL, after the working block's ADD SP where the rows
+// were made first.
+TEST(EgaShapeLoader, TheConversionsCallIsPushCsAndANearCall) {
+    for (const auto& [name, want] : {std::pair<const char*, uint64_t>{"WORK.ROW", 7}, {"WORK.PKD", 6}, {"WORK.RAW", 6}}) {
+        SCOPED_TRACE(name);
+        M m;
+        put_texts(m, {".PKD"});
+        Script s(m);
+        EntryCharge charge;
+        uint64_t before_call = 0;
+        m.fake(Rid::gfx_convert_shape_archive_ega).action = [&] {
+            before_call = charge.charges().empty() ? 0 : charge.charges().back();
+            cpu_regs.AX = 0, cpu_regs.DX = 0x6100;
+        };
+        ASSERT_TRUE(load(m, name).returned);
+        EXPECT_EQ(before_call, want);
     }
 }
 
