@@ -107,10 +107,14 @@ void mod_picture_pack() {
     Far d = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
-        R.block(4);
+        // The index's compare with the count (both in registers) and its
+        // jump; the index and the source's two words pushed; the CALL.
+        R.block(6);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         const Far e{cpu_regs.AX, cpu_regs.DX};
-        R.block(4);
+        // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
+        // (LEA, PUSH), the index and the source's two words pushed; the CALL.
+        R.block(9);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
         const uint32_t d_linear = linear(R, d);

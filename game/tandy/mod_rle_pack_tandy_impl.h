@@ -135,11 +135,16 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     R.set_local(INDEX, 0);
     for (int16_t i = 0; i < int16_t(n); i = int16_t(i + 1), R.set_local(INDEX, uint16_t(i))) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
-        R.block(4);
+        // The index's compare with the count (MOV, CMP: both in the frame)
+        // and its jump; the index and the source's two words pushed; the
+        // CALL.
+        R.block(7);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(ENTRY, e);
-        R.block(4);
+        // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
+        // (LEA, PUSH), the index and the source's two words pushed; the CALL.
+        R.block(9);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the write pointer's two words pushed; the CALL
         const uint32_t out_linear = linear(R, out);

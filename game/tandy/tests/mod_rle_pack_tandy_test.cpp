@@ -139,7 +139,8 @@ TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
     EXPECT_EQ(shrink.calls[0].args[2], 3u);
 }
 
-// Before the second entry's look-up (its pushes and CALL, 4): the pixel
+// Before the second entry's look-up (the index's test against the count,
+// MOV, CMP and the jump, then its pushes and CALL: 7): the pixel
 // loop's last test and its jump (2), the end byte's write (3: LES, the
 // store, the INC), then the index's INC and the JMP back (2); a raw
 // entry's copy is followed by the INC and JMP alone.
@@ -164,9 +165,9 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
         const std::vector<uint64_t>& c = at_entry[1];
         ASSERT_GE(c.size(), 4u);
         if (name[0] == '!')
-            EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 4})) << name;
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 7})) << name;
         else
-            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 4})) << name;
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7})) << name;
     }
 }
 

@@ -219,4 +219,36 @@ TYPED_TEST(PackerByteSteps, TheAddressConversionsChargeTheirPushesAndCalls) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The stretches before each entry's two look-ups: the index's test against
+// the count (MOV, CMP and the jump where both lie in the frame, CMP and the
+// jump where the packer keeps them in registers), the index and the
+// source's two words pushed and the CALL; then the ADD SP, the entry's
+// pointer stored, the name's address (LEA, PUSH), the index and the source
+// pushed and the CALL.
+TYPED_TEST(PackerByteSteps, EachEntrysLookUpsChargeTheirTestAndPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    pack_arena::Bytes data = pack_arena::header(2, 1);
+    for (uint8_t b : {1, 2}) data.push_back(b);
+    pack_arena::place(SRC, pack_arena::archive(2, {"!ABC"}, {0}, data));
+    m.fake(P::Rid::mem_shrink);
+    EntryCharge charge;
+    std::vector<uint64_t> before_entry, before_name;
+    m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &before_entry] {
+        before_entry.push_back(charge.charges().back());
+        const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        const uint32_t at = uint32_t(seg) * 16 + off + 6 + 8u * m.word(seg, uint16_t(off + 4));
+        cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+    };
+    m.fake(P::Rid::surf_shape_table_name).action = [&m, &charge, &before_name] {
+        before_name.push_back(charge.charges().back());
+        const uint16_t to = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 10));
+        for (uint16_t k = 0; k < 4; k++) m.poke(cpu_regs.SS, uint16_t(to + k), {uint8_t("!ABC"[k])});
+    };
+    ASSERT_TRUE(m.call(packer_of<P>(), {Far{0, SRC}, Far{0, DST}}).returned);
+    const uint64_t test = std::is_same_v<P, Vga> || std::is_same_v<P, Tandy> ? 3 : 2;
+    EXPECT_EQ(before_entry, (std::vector<uint64_t>{test + 4, test + 4}));
+    EXPECT_EQ(before_name, (std::vector<uint64_t>{9, 9}));
+}
+
 }  // namespace JABWELL_TEST_ID
