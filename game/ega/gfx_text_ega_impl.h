@@ -143,6 +143,9 @@ void walk(Here<P>& R, Draw draw) {
         // buffer's block cannot.
         const uint16_t n = font(ROW_BYTES);
         if (!glyph_fits(R, dest, n, x)) return;
+        // The row step (MOV AX,CS:[BF9E]; SUB AX,[12]; MOV [BP-2],AX) and
+        // the target's test (CMP CS:[BF8C],0A000h; JNE).
+        R.block(5);
         const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
         R.set_local(ROW_STEP, step);
         draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
@@ -158,6 +161,9 @@ void walk(Here<P>& R, Draw draw) {
 // height of 0 or less, 8000h among them, draws one row.
 template <class P, class Row>
 void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
+    // SI and DI from the frame's data pointer and top-left byte; the height
+    // into DX, or through AX into [BP-0Eh].
+    R.block(framed ? 4 : 3);
     uint16_t left = g.h;
     if (framed) R.set_local(ROWS_LEFT, left);
     cpu_regs.SI = g.data;
@@ -196,14 +202,20 @@ void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte
 // gets the segment and the plane's bit of each of the two colour words. The
 // frame keeps the code-segment offset of the plane's segment word and the
 // planes left, both stepped after every plane, present or not.
+// Its set-up: the two frame words' stores and the colour word (`word_steps`:
+// the foreground's load, and for the opaque drawer its copy and XOR).
+// Each plane: its segment word through BX, its test and jump; after it the
+// colour word's SHR, ADD WORD [BP-8],2, DEC BYTE [BP-0Ah] and the jump back.
 template <class P, class Plane>
-void each_plane(Here<P>& R, uint16_t bits, Plane plane) {
+void each_plane(Here<P>& R, uint16_t bits, uint32_t word_steps, Plane plane) {
+    R.block(2 + word_steps);
     R.set_local(PLANE_WORD, uint16_t(P::cs::ctx_current + plane_segment(0)));
     R.set_local_byte(PLANES_LEFT, uint8_t(PLANES));
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) plane(seg, (bits & 1) != 0, ((bits >> 8) & 1) != 0);
+        R.block(4);
         bits = uint16_t(bits >> 1);
         R.set_local(PLANE_WORD, uint16_t(R.local(PLANE_WORD) + 2));
         R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) - 1));
@@ -273,7 +285,7 @@ void plain_body(Here<P>& R) {
         // ROR AX,CL; OR ES:[DI],AX to set or, before the rotation, NOT AL
         // and after it OR AX,BX (the kept bits) and AND ES:[DI],AX to
         // clear; INC DI; DEC WORD [BP-10h]; JNZ.
-        each_plane(R, fg, [&](uint16_t seg, bool set, bool) {
+        each_plane(R, fg, 1, [&](uint16_t seg, bool set, bool) {
             const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
             rows(R, g, true, [&] {
                 row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
@@ -323,7 +335,7 @@ void opaque_body(Here<P>& R) {
             // 0, XOR AH,AH; ROR AX,CL; then AND ES:[DI],BX (the kept bits);
             // OR ES:[DI],AX (a fixed colour's word rotated before the rows);
             // INC DI; DEC WORD [BP-10h]; JNZ.
-            each_plane(R, uint16_t((fg ^ bg) << 8 | fg), [&](uint16_t seg, bool f, bool d) {
+            each_plane(R, uint16_t((fg ^ bg) << 8 | fg), 3, [&](uint16_t seg, bool f, bool d) {
                 const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
                 const uint32_t per_byte = s == 0 ? 4 : d ? (f ? 8 : 9) : 5;
                 rows(R, g, true, [&] {

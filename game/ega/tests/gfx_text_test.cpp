@@ -593,3 +593,37 @@ TEST(EgaText, CharactersThatDrawNothingAreCharged) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// One glyph (8 pixels, one row, at x = 0) off the screen, every stretch
+// after the entry's: the body's start; the character's read and test, its
+// look-up and its placement; the row step and the target's test; the plane
+// loop's set-up (the two frame words and the colour word: the foreground,
+// and for the opaque drawer its copy and XOR with the background); each
+// plane's segment test, the rows' set-up (SI, DI, the height through AX
+// into the frame), the row, its byte, and the plane's end (SHR, ADD, DEC,
+// the jump); the advance; the string's end and the exit.
+TEST(EgaText, AGlyphOffTheScreenChargesEachStretch) {
+    Font f{false, 8, 1, 10, 4, {}};
+    f.glyphs['A'] = Glyph{8, {0xA5}};
+    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
+        const bool opaque = id == Rid::gfx_draw_text_alt_ega;
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        draw_on(b, false);
+        install(b.m, f, 0x05, 0x02);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(0), int16_t(2)}).returned);
+        std::vector<uint64_t> want = {2, 4, 7, 12, 5, opaque ? 5u : 3u};
+        for (uint64_t byte : opaque ? std::vector<uint64_t>{4, 4, 4, 4} : std::vector<uint64_t>{4, 5, 4, 5})
+            for (uint64_t c : {uint64_t(4), uint64_t(4), uint64_t(3), byte, uint64_t(4)}) want.push_back(c);
+        for (uint64_t c : {3, 4, 11}) want.push_back(c);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.end()), want);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
