@@ -242,10 +242,16 @@ void plain_body(Here<P>& R) {
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
         if (screen) {
-            R.block(3);
+            // The Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX); s from
+            // the cursor (MOV, AND) and its jump; the bit mask's port and
+            // index (MOV DX,3CEh; MOV AL,8). A shifted glyph first keeps s
+            // in CL and the frame and makes both masks from 00FFh (MOV,
+            // ROR, two stores).
+            R.block(8);
             reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | ~fg));
             const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
             if (s != 0) {
+                R.block(6);
                 R.set_local_byte(SHIFT, uint8_t(s));
                 R.set_local_byte(-0x14, m1);
                 R.set_local_byte(-0x16, m2);
@@ -353,10 +359,15 @@ void opaque_body(Here<P>& R) {
             });
             return;
         }
-        R.block(3);
+        // The Map Mask (MOV DX,3C4h; the foreground ORed with [BP-0Ch];
+        // MOV AL,2; OUT DX,AX); s from the cursor (MOV, AND) and its jump,
+        // then at s = 0 the width's TEST and jump.
+        R.block(5 + (s == 0 ? 5 : 3));
         reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | v));
         if (s == 0 && (g.w & 7) == 0) {
-            // Whole bytes under a full bit mask.
+            // Whole bytes under a full bit mask (MOV DX,3CEh; MOV AX,0FF08h;
+            // OUT DX,AX).
+            R.block(3);
             reg(R, GC, GC_BIT_MASK, 0xFF);
             for (bool invert : {false, true}) {
                 if (invert) {
@@ -375,18 +386,26 @@ void opaque_body(Here<P>& R) {
             }
             return;
         }
-        // Masked: the first and last byte masks and the spill flag.
-        R.block(10);
+        // Masked: the first and last byte masks and the spill flag. Both
+        // ways keep s in CL and [BP-12h] and test the width (MOV, CMP, JG),
+        // and end with DX = 3CEh. Up to 8: the table byte (MOV AL,CS:;
+        // XOR AH,AH; ROR), the two stores and the JMP past the wide way.
+        // Wider: FFh >> s and its store; the spill flag set; s + w against
+        // 8n (MOV, ADD; MOV AH,[12]; MOV CL,3; SHL) and the jump; with no
+        // spill, the flag cleared and the row step's INC; the last mask
+        // ((s + w) AND 7 into CL, 00FFh rotated, its store); s back in CL.
         uint8_t m1, m2;
         uint16_t step = g.step;
-        if (s16(g.w) <= 8) {
+        const bool narrow = s16(g.w) <= 8;
+        const bool spill = !narrow && int8_t(uint8_t(s + g.w)) >= int8_t(uint8_t(g.n << 3));
+        R.block(narrow ? 12 : spill ? 23 : 25);
+        if (narrow) {
             const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + g.w)), s);
             m1 = lo(r), m2 = hi(r);
         } else {
             m1 = uint8_t(0xFF >> s);
-            if (int8_t(uint8_t(s + g.w)) >= int8_t(uint8_t(g.n << 3))) {
-                R.set_local_byte(SPILL, 1);
-            } else {
+            R.set_local_byte(SPILL, 1);
+            if (!spill) {
                 R.set_local_byte(SPILL, 0);
                 step = uint16_t(step + 1);
                 R.set_local(ROW_STEP, step);

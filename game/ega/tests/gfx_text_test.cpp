@@ -627,3 +627,46 @@ TEST(EgaText, AGlyphOffTheScreenChargesEachStretch) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A glyph's set-up on the screen, after the walk's stretches: the
+// transparent drawer's Map Mask, s and the bit mask's port (and, shifted,
+// s kept and both masks made); the opaque drawer's Map Mask and its tests
+// of s and the width, then the whole bytes' bit mask, or the masks of a
+// narrow glyph, a wide one that spills into a further byte, or one that
+// does not (the flag cleared after it was set, the row step's INC).
+TEST(EgaText, AGlyphOnTheScreenChargesItsSetUp) {
+    struct Case {
+        Rid id;
+        int16_t x;
+        int w;
+        std::vector<uint64_t> set_up;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, 0, 8, {8}},        {Rid::gfx_draw_text_ega, 3, 8, {8, 6}},
+        {Rid::gfx_draw_text_alt_ega, 0, 8, {10, 3}}, {Rid::gfx_draw_text_alt_ega, 3, 8, {8, 12}},
+        {Rid::gfx_draw_text_alt_ega, 3, 16, {8, 23}}, {Rid::gfx_draw_text_alt_ega, 2, 12, {8, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " at x " + std::to_string(c.x) + ", " +
+                     std::to_string(c.w) + " wide");
+        const int n = (c.w + 7) >> 3;
+        Font f{false, c.w, 2, 10, 4, {}};
+        f.glyphs['A'] = Glyph{c.w, pattern(n, 2, 'A')};
+        Bench b;
+        draw_on(b, true);
+        install(b.m, f, 0x05, 0x02);
+        b.m.poke_word(FONT_SEG, 12, uint16_t(n));
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(2)}).returned);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GT(got.size(), 7 + c.set_up.size());
+        // The entry, the body's two screen blocks, the character's three, the row step's.
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 3, got.begin() + 7), (std::vector<uint64_t>{4, 7, 12, 5}));
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 7, got.begin() + 7 + long(c.set_up.size())), c.set_up);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
