@@ -11,7 +11,10 @@ namespace cga_spans_detail {
 constexpr int LEFT_AT = 0, RIGHT_AT = 1, FIRST_ROW = 2, ROWS = 3, PATTERN = 4, STIPPLE = 5;
 constexpr int ROW_ENTRY = -2;  // the pattern spans' row-table pointer
 constexpr uint32_t PAINT = 8;  // the pattern spans' paint of one byte through its mask
-constexpr uint32_t MERGE = 4;  // the plain spans' merge of one byte: read, keep, put in, write
+// The plain spans' merge of one byte under a mask, with its one read and
+// one write: MOV AL,ES:[DI]; MOV BL,AL; XOR AL with the pattern byte; AND
+// AL with the mask; XOR AL,BL; MOV ES:[DI],AL.
+constexpr uint32_t MERGE = 6;
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
@@ -188,7 +191,7 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
                 R.rep_stosb();
                 R.block(3);
                 if (rest & 3) {
-                    R.block(4);
+                    R.block(2 + MERGE);  // the mask's index and load, the merge
                     merge(R, R.ds_byte(uint16_t(P::ds::span_right_masks + (rest & 3) - 1)), c);
                 }
             }

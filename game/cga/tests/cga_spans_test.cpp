@@ -231,6 +231,35 @@ TEST(CgaSpans, ThePatternEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// What a span adds to an empty row, exactly: the span's set-up (10), then
+// by case the edge masks, the merge under a mask (6: one read, XOR, AND,
+// XOR, one write) and the way out; the whole bytes' count, the pattern byte
+// and the repeated store (5; its repetitions are the kit's charge, left out
+// here with the waits); the last byte's count and test (3); a last byte's
+// mask (2) and merge.
+TEST(CgaSpans, EachSpanChargesItsMerges) {
+    auto cost = [](const std::vector<Span>& spans) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, spans);
+        const uint64_t start = cpu_cycles, waits = cpu_video_wait_cycles;
+        EXPECT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(spans.size()), 0xFFFF}).returned);
+        return (cpu_cycles - start) - (cpu_video_wait_cycles - waits);
+    };
+    const uint64_t empty = cost({{5, 4}});
+    const struct {
+        Span s;
+        uint64_t steps;
+        const char* what;
+    } cases[] = {
+        {{1, 2}, 10 + 2 + 6 + 1, "inside its first byte: both masks and a merge"},
+        {{4, 7}, 10 + 1 + 6 + 1, "one whole first byte, merged"},
+        {{4, 11}, 10 + 1 + 6 + 1 + 5 + 3, "a first byte and a whole byte stored"},
+        {{4, 13}, 10 + 1 + 6 + 1 + 5 + 3 + 2 + 6, "a first byte, a whole byte, a last byte merged"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cost({c.s}) - empty, c.steps) << c.what;
+}
+
 // The plain spans' entry up to the rows: the frame's four, CLD, the colour
 // word, the parity's test and jump (XCHG on an even row), the row's table
 // entry in three, the segment, the count's test and jump.
