@@ -2,6 +2,8 @@
 // module file that instantiates them.
 #pragma once
 
+#include <bit>
+
 #include "game/cga/cga_shapes.h"
 #include "game/cga/cga_shapes_room.h"
 #include "game/common/geometry/shape_convert_room.h"
@@ -273,8 +275,12 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                 cpu_regs.DI = uint16_t(to.off + HEADER);
                 cpu_regs.SI = R.local(PLANE_AT);
                 for (uint16_t d = area; d != 0;) {
-                    R.block(20);
-                    uint8_t bits = R.byte_at(from.seg, cpu_regs.SI);
+                    // LODSB; four times SHL AL,1 and JNC, SHL AL,1 and JNC,
+                    // INC DI, with an OR into ES:[DI] for each bit set; then
+                    // DEC DX and JNZ: 23 and one a set bit.
+                    const uint8_t plane_byte = R.byte_at(from.seg, cpu_regs.SI);
+                    R.block(23 + uint32_t(std::popcount(plane_byte)));
+                    uint8_t bits = plane_byte;
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     for (int pair = 0; pair < 4; pair++) {
                         if (bits & 0x80) R.set_byte_at(to.seg, cpu_regs.DI, uint8_t(R.byte_at(to.seg, cpu_regs.DI) | high));

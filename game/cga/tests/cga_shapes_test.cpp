@@ -312,6 +312,27 @@ TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
     }
 }
 
+// The planes' byte loop charges each byte by the bits it sets: LODSB, four
+// pixel pairs of two shifts and two JNCs and an INC DI, an OR for every set
+// bit, DEC DX and JNZ. One plane byte of FFh costs eight more than one of
+// 00h; a shape of two plane bytes costs one plane byte (23) and two
+// compacted bytes (12 each) more than one of a single byte, both 00h (the
+// background's repeated store being the kit's charge, left out with the
+// waits).
+TEST(CgaShapes, EachPlaneByteChargesItsSetBits) {
+    auto cost = [](uint16_t width, uint8_t byte) {
+        M m;
+        write_table(m, {Shape{width, 1, 0, 0x03, 0x00, std::vector<uint8_t>(width, byte)}});
+        install_entry(m);
+        const uint64_t start = cpu_cycles, waits = cpu_video_wait_cycles;
+        EXPECT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
+        return (cpu_cycles - start) - (cpu_video_wait_cycles - waits);
+    };
+    EXPECT_EQ(cost(1, 0xFF) - cost(1, 0x00), 8u) << "eight ORs";
+    EXPECT_EQ(cost(1, 0x81) - cost(1, 0x00), 2u) << "two ORs";
+    EXPECT_EQ(cost(2, 0x00) - cost(1, 0x00), 23u + 2 * 12) << "a plane byte and two compacted bytes";
+}
+
 TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
     // Width 2 bytes (16 pixels), 3 rows, y odd; planes coloured 1, 2 and 9 over background 4, the
     // fourth plane's colour 0 ending the list; then the 1 x 1 shape of plane colour 3 alone.
