@@ -46,11 +46,16 @@ Ip backward_jump(const Here<P>& R, bool merge) {
 }
 inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
 
-// n words of v into one table from row `row` on: the row's address (the
-// row loaded, doubled, the table added), the value, the count and one REP
-// STOSW.
-inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uint16_t v) {
-    R.block(6);
+// n words of v into one table from row `row` on: the row's address, the
+// value, the count and one REP STOSW. The address takes `address`
+// instructions: a run before the edge's rows loads the start row, rounds it
+// with its fraction (compared with 8000h, the carry taken in), takes n off,
+// doubles it and adds the table (6); a run after them loads the end row,
+// adds 1, doubles it and adds the table (4); a second table's run of the
+// same rows takes the first's start kept and moved on to table 2 (2).
+constexpr int ADDRESS_BEFORE = 6, ADDRESS_AFTER = 4, ADDRESS_TABLE2 = 2;
+inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uint16_t v, int address) {
+    R.block(address + 3);
     cpu_regs.DI = uint16_t(table + 2 * row);
     cpu_regs.CX = uint16_t(n);
     cpu_regs.AX = v;
@@ -255,15 +260,16 @@ void poly_span_edge_forward() {
     const struct {
         int16_t n, row;
         uint16_t value;
-    } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), xmin},
-                {e.cut_rb, s16(first - e.cut_rb), xmax},
-                {e.cut_la, after, xmin},
-                {e.cut_ra, after, xmax}};
+        int address;
+    } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), xmin, ADDRESS_BEFORE},
+                {e.cut_rb, s16(first - e.cut_rb), xmax, ADDRESS_BEFORE},
+                {e.cut_la, after, xmin, ADDRESS_AFTER},
+                {e.cut_ra, after, xmax, ADDRESS_AFTER}};
     for (const auto& c : cuts) {
         R.block(3);
         if (c.n <= 0) continue;
-        fill_rows(R, t1, c.row, c.n, c.value);
-        fill_rows(R, t2, c.row, c.n, uint16_t(c.value - 1));
+        fill_rows(R, t1, c.row, c.n, c.value, c.address);
+        fill_rows(R, t2, c.row, c.n, uint16_t(c.value - 1), ADDRESS_TABLE2);
     }
     R.pass(P::Rid::poly_span_edge_forward_mode1);
     poly_edge_detail::forward_rows(R);
@@ -338,14 +344,15 @@ void poly_span_edge_backward() {
         const struct {
             int16_t n, row;
             uint16_t table, value;
-        } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), t1, xmin},
-                    {e.cut_rb, s16(first - e.cut_rb), t2, xlast},
-                    {e.cut_la, after, t1, xmin},
-                    {e.cut_ra, after, t2, xlast}};
+            int address;
+        } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), t1, xmin, ADDRESS_BEFORE},
+                    {e.cut_rb, s16(first - e.cut_rb), t2, xlast, ADDRESS_BEFORE},
+                    {e.cut_la, after, t1, xmin, ADDRESS_AFTER},
+                    {e.cut_ra, after, t2, xlast, ADDRESS_AFTER}};
         // Each counter loaded and tested, as in the forward walk.
         for (const auto& c : cuts) {
             R.block(3);
-            if (c.n > 0) fill_rows(R, c.table, c.row, c.n, c.value);
+            if (c.n > 0) fill_rows(R, c.table, c.row, c.n, c.value, c.address);
         }
     }
     R.block(1);

@@ -322,9 +322,11 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
 // Each walk's stretches from its start: the mode-1 entry's count test (3),
 // the start row's address with the jump on the direction (7), the case's
 // loads (x 1; a rounded x 4; a shallow edge's x and row fraction 4, 5 where
-// the walk starts a row lower), then its rows; the forward entry's cut rows
-// each a counter's test (3) and two fills of six (address, value, count,
-// REP STOSW).
+// the walk starts a row lower), then its rows; the cut rows each a
+// counter's test (3) and a fill of the address (a run before the edge: the
+// start row rounded, n off, doubled, the table added, 6; a run after it: the
+// end row plus 1, doubled, the table added, 4), value, count and REP STOSW;
+// the forward walk's second table then from the first's start (2 + 3).
 TYPED_TEST(PolyEdge, EachWalkChargesItsStartAndItsCasesLoads) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -348,7 +350,22 @@ TYPED_TEST(PolyEdge, EachWalkChargesItsStartAndItsCasesLoads) {
          Rid::poly_span_edge_forward,
          {100, 10, 10, 1, 2, 0, 2, 0, 0, 0},
          0,
-         {4, 3, 6, 2 + 6, 2 + 3, 3, 3, 3, 7, 1, 4, 1}},  // each STOSW repeat one more
+         {4, 3, 9, 2 + 5, 2 + 3, 3, 3, 3, 7, 1, 4, 1}},  // each STOSW repeat one more
+        {"cut rows after",
+         Rid::poly_span_edge_forward,
+         {100, 10, 10, 1, 2, 0, 0, 0, 0, 2},
+         0,
+         {4, 3, 3, 3, 3, 7, 2 + 5, 2 + 3, 7, 1, 4, 1}},
+        {"backward, cut rows before",
+         Rid::poly_span_edge_backward,
+         {100, 10, 10, 1, 2, 0, 0, 0, 2, 0},
+         0,
+         {4, 7, 1, 4, 3, 3, 3, 9, 2 + 3, 3, 1}},
+        {"backward, cut rows after",
+         Rid::poly_span_edge_backward,
+         {100, 10, 10, 1, 2, 0, 0, 2, 0, 0},
+         0,
+         {4, 7, 1, 4, 3, 3, 3, 3, 7, 2 + 3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
