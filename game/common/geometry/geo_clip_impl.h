@@ -847,6 +847,18 @@ void clip_body(Here<P>& R, uint8_t mode) {
     int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
+    // The set-up's stores into the record, in their order: code 255 with a
+    // rejection byte of 0 as one word at +18; the two fractions and the four
+    // cut counts cleared; the ends, ordered by y.
+    {
+        using namespace line_rec;
+        R.set_ds_word(uint16_t(at + direction), line_rec::NONE);
+        for (uint16_t f : {frac_x, frac_y, cut_left_before, cut_left_after, cut_right_before, cut_right_after})
+            R.set_ds_word(uint16_t(at + f), 0);
+        const uint16_t ends[][2] = {{start_x, uint16_t(x1)}, {start_y, uint16_t(y1)}, {end_x, uint16_t(x2)},
+                                    {end_y, uint16_t(y2)}};
+        for (const auto& e : ends) R.set_ds_word(uint16_t(at + e[0]), e[1]);
+    }
     if (y1 == y2) return c.horizontal(y1, x1, x2);
     c.from_outcode();
 }

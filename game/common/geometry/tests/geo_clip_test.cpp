@@ -17,6 +17,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
@@ -174,6 +175,41 @@ TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
     }
 }
 
+
+// The set-up's stores into the record, in their order, before any other:
+// the word 00FFh at +18 (one word store), then the fractions and the four
+// cut counts cleared, then the ends ordered by y. Each watch sees, at the
+// first write to one field, the field the set-up writes just before or after
+// it: a record built elsewhere and stored whole at the end shows the order
+// of that one store instead.
+TYPED_TEST(GeoClip, TheSetUpStoresTheRecordInItsOrder) {
+    using P = TypeParam;
+    using namespace line_rec;
+    constexpr uint16_t MARK = 0x5A5A;
+    struct Case {
+        const char* what;
+        uint16_t watched, seen, want;
+    };
+    const Case cases[] = {
+        {"+18 one word, the ends not yet", direction, start_x, MARK},
+        {"+18 one word: its high byte with the low", reject_bits, direction, MARK},
+        {"+0 after +18", frac_x, direction, 0x00FF},
+        {"the cuts before the ends", start_x, cut_right_after, 0},
+        {"the start's y before the end's x", end_x, start_y, 20},
+    };
+    for (typename P::Rid id : {P::Rid::geo_clip_line, P::Rid::geo_clip_edge})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(routine_name<P>(id) + ": " + c.what);
+            GameMachine<P> m;
+            window(m, {0, 320, 0, 200});
+            for (uint16_t i = 0; i < line_rec::BYTES; i += 2) m.set_ds_word(uint16_t(REC + i), MARK);
+            const auto seen = words_seen_at_writes(RoutineMachine::lin(P::dgroup, uint16_t(REC + c.watched)),
+                                                   RoutineMachine::lin(P::dgroup, uint16_t(REC + c.seen)),
+                                                   [&] { ASSERT_TRUE(clip(m, id, 30, 60, 10, 20).returned); });
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.front(), c.want);
+        }
+}
 
 // Each entry's own instructions before the shared body: the frame's five,
 // the mode byte, and for the edge's entry the jump to the body.
