@@ -115,11 +115,15 @@ void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
 // The column loop counts down and goes back only while columns are left.
-// The row's set-up takes its time also for an entry of no columns, whose
-// rows' passes would otherwise cost nothing.
+// The row's set-up and step (`row_steps`: the source pointer set to the
+// row, the column count loaded, the row loop's count and jump back; one
+// more where the scratch pointer skips the other pass's row or the source
+// turns to the other block) take their time also for an entry of no
+// columns, whose rows' passes would otherwise cost nothing.
 template <class P>
-void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16_t stride, uint16_t row) {
-    R.block(2);
+void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16_t stride, uint16_t row,
+               uint32_t row_steps) {
+    R.block(row_steps);
     for (uint16_t c = 0; c < w; c++) {
         R.block(5);
         uint8_t v = R.byte_at(from.seg, uint16_t(from.off + uint32_t(c) * stride + row));
@@ -446,7 +450,9 @@ void surf_shape_table_convert() {
                   BLOCKS_LEFT = -18, MASK = -20;
     R.enter(20);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(7);
+    // PUSH BP; MOV BP,SP; SUB SP,20; the three PUSHes; the table's pointer
+    // loaded, its count read and stored at BP-2, BP-4 cleared.
+    R.block(10);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
     R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
     R.set_local(I_AT, 0);
@@ -536,7 +542,10 @@ void surf_shape_table_to_rows() {
         const uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
         if (layout == 0) return true;
         if (layout >= UNSUPPORTED_LAYOUT) return false;
-        R.block(4);  // W and H taken; the layout's case chosen
+        // W and H taken; the layout's case chosen on the code already
+        // compared with 4: below 2 (layout 1) at one jump, else the jump on
+        // equal (layout 2) or on into layout 3.
+        R.block(layout == 1 ? 4 : 5);
         uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         Far pix{uint16_t(e.off + HEADER), e.seg};
         const surf_shape_room::ColumnsReach reach = surf_shape_room::columns_reach(layout, w, h);
@@ -546,29 +555,36 @@ void surf_shape_table_to_rows() {
         // Each row loop goes back only while rows of its pass are left.
         if (layout == 1) {
             for (uint16_t r = 0; r < h; r++) {
-                build_row(R, scratch, pix, w, r, h, r);
+                build_row(R, scratch, pix, w, r, h, r, 3);
                 if (uint32_t(r) + 1 < h) R.poll();
             }
         } else if (layout == 2) {
             // the rows counted in 16 bits: for a height of FFFFh the even
             // pass never ends, as the game's does not
             for (uint16_t r = 0; r < h;) {
-                build_row(R, scratch, pix, w, r, h, uint16_t(r / 2));
+                build_row(R, scratch, pix, w, r, h, uint16_t(r / 2), 4);
                 r = uint16_t(r + 2);
                 if (r < h) R.poll();
             }
+            // The odd pass's start: the scratch pointer at row 1 (loaded, W
+            // added), the source at row (H + 1) / 2 (H loaded, INC, SHR, the
+            // pixels' offset added) and the pass's row count set.
+            R.block(7);
             uint16_t r = 1;  // the odd pass builds row 1 even for a one-row entry
             do {
-                build_row(R, scratch, pix, w, r, h, uint16_t((r + h) / 2));
+                build_row(R, scratch, pix, w, r, h, uint16_t((r + h) / 2), 4);
                 r = uint16_t(r + 2);
                 if (r < h) R.poll();
             } while (r < h);
         } else {
+            // Block B's start: a = (H + 1) / 2 (H loaded, INC, SHR), times
+            // W by MUL, the pixels' offset added.
+            R.block(5);
             uint16_t a = uint16_t((h + 1u) / 2), b = uint16_t(h / 2);
             Far odd{uint16_t(pix.off + uint32_t(w) * a), e.seg};
             for (uint16_t r = 0; r < h; r++) {
-                if (r % 2 == 0) build_row(R, scratch, pix, w, r, a, uint16_t(r / 2));
-                else build_row(R, scratch, odd, w, r, b, uint16_t((r - 1) / 2));
+                if (r % 2 == 0) build_row(R, scratch, pix, w, r, a, uint16_t(r / 2), 4);
+                else build_row(R, scratch, odd, w, r, b, uint16_t((r - 1) / 2), 4);
                 if (uint32_t(r) + 1 < h) R.poll();
             }
         }
@@ -579,7 +595,7 @@ void surf_shape_table_to_rows() {
         R.block(4);  // PUSH CS with the call
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
     }
-    R.block(2);
+    R.block(5);  // AX set; POP DI; POP SI; POP BP; RETF
     cpu_regs.AX = all ? 0 : 1;
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

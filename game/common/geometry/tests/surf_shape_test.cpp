@@ -435,7 +435,8 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
 }
 
 // The charge of each stretch of an entry, in order, on each path: after
-// the routine's 7, the pushes, DGROUP, PUSH CS and the CALL (7), the look-up's own
+// the routine's 10 (its frame, the three saves, the count's read and
+// store, the index cleared), the pushes, DGROUP, PUSH CS and the CALL (7), the look-up's own
 // 20, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
 // test (6), the sizes with their MUL (10); each pass its shift and test (3)
 // and its step (4), a block turned its set-up (4) before its row (3, 4 a
@@ -449,9 +450,9 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
         const char* why;
     };
     const Case cases[] = {
-        {0x10, 0x10, {7, 7, 20, 8, 3, 6}, "kept"},
-        {0x00, 0x00, {7, 7, 20, 8, 6, 3, 6}, "no mask"},
-        {0x20, 0x00, {7, 7, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+        {0x10, 0x10, {10, 7, 20, 8, 3, 6}, "kept"},
+        {0x00, 0x00, {10, 7, 20, 8, 6, 3, 6}, "no mask"},
+        {0x20, 0x00, {10, 7, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -714,21 +715,36 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
     }
 }
 
-// The reordering's stretches in order for one entry of one byte in layout
-// 1: its entry (4) and the count's read (3), the look-up's pushes, PUSH CS
-// and CALL (5) and its own 20, ADD SP, the stores and the +15 test (6), the code's
-// read and tests (6), the sizes and the layout's case (4), the row (2 and 5
-// a byte), the copy back (8, and 2 for the odd byte's MOVSB), the count's
-// step (3) and the exit (2).
+// The reordering's stretches in order for one entry of one byte in each
+// layout: its entry (4) and the count's read (3), the look-up's pushes,
+// PUSH CS and CALL (5) and its own 20, ADD SP, the stores and the +15 test
+// (6), the code's read and tests (6), the sizes and the layout's case (4 for
+// layout 1 at its first jump, 5 for 2 and 3), each row's set-up and step (3
+// in order, 4 where the scratch or the source skips to the other pass or
+// block) and 5 a byte, layout 2's odd pass's start (7), layout 3's second
+// block's start (5), the copy back (8, and 2 for the odd byte's MOVSB), the
+// count's step (3) and the exit (AX, three POPs and RETF: 5).
 TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
     using P = TypeParam;
-    GameMachine<P> m;
-    Entry e{"L1  ", 1, 1, 0, 0, 0x10, 0};
-    e.pixels.assign(1, 0x5A);
-    build_table(m, 0x30000, {e});
-    EntryCharge charge;
-    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 3, 5, 20, 6, 6, 4, 2, 5, 8, 2, 3, 2}));
+    struct Case {
+        uint8_t code;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {0x10, {4, 3, 5, 20, 6, 6, 4, 3, 5, 8, 2, 3, 5}},
+        {0x20, {4, 3, 5, 20, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 5}},
+        {0x30, {4, 3, 5, 20, 6, 6, 5, 5, 4, 5, 8, 2, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code >> 4);
+        GameMachine<P> m;
+        Entry e{"ONE ", 1, 1, 0, 0, c.code, 0};
+        e.pixels.assign(1, 0x5A);
+        build_table(m, 0x30000, {e});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+        EXPECT_EQ(charge.charges(), c.want);
+    }
 }
 
 // The reordering walks its entries as the transposition does: entry 0 before
