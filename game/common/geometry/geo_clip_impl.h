@@ -538,6 +538,7 @@ struct Clipper {
     uint16_t limit;
     Point entered;
     Rec r{};
+    bool in_memory = false;  // the record's stores done in place: no whole store at the end
 
     // Passing one of the points: what the body keeps in the record and the
     // registers at that address is where a far call to it finds it.
@@ -548,7 +549,9 @@ struct Clipper {
         }
     }
 
-    void sync() const { store(R, at, r, r.count_set); }
+    void sync() const {
+        if (!in_memory) store(R, at, r, r.count_set);
+    }
 
     // Where the stretch that starts at a point is charged: the point's own
     // address where it is an entry, else the running routine's entry.
@@ -579,7 +582,7 @@ struct Clipper {
     // rejected line's code loaded into AX, then POP DI; POP SI; MOV SP,BP;
     // POP BP; RETF.
     void finish(uint16_t result, Ip at_exit) {
-        store(R, at, r);
+        if (!in_memory) store(R, at, r);
         if (result == 0) {
             R.block(6, at_exit);
             R.zero_ax();
@@ -609,40 +612,53 @@ struct Clipper {
         if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
         pass(Point::horizontal);
         R.block(x1 < x2 ? 5 : x1 == x2 ? 8 : 10, place(Point::horizontal));
+        // The path stores into the record as it goes, each field when its
+        // step sets it: the code 1, then 9 or 0 over it; a count stored and
+        // later cleared on a way out is written twice.
+        in_memory = true;
+        using namespace line_rec;
+        auto put = [&](uint16_t f, int16_t v) { R.set_ds_word(uint16_t(at + f), uint16_t(v)); };
+        auto put_byte = [&](uint16_t f, uint8_t v) { R.set_ds_byte(uint16_t(at + f), v); };
         int16_t lo = x1, hi = x2;
-        r.direction = x1 == x2 ? 9 : 1;
-        if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
+        put_byte(direction, r.direction = 1);
+        if (x1 == x2) put_byte(direction, r.direction = 9);
+        if (x1 > x2) {
+            put_byte(direction, r.direction = 0);
+            put(start_x, r.start_x = lo = x2), put(end_x, r.end_x = hi = x1);
+        }
         r.count_set = true;
         if (mode == 1) {
             R.block(5);
-            r.count = s16(hi - lo + 1);
+            put(count, r.count = s16(hi - lo + 1));
             return finish(0);
         }
         auto early = [&](uint32_t steps, uint16_t bits) {
             R.block(steps + 2);
-            r.reject = uint8_t(bits), r.count = 0;
+            put_byte(reject_bits, r.reject = uint8_t(bits));
+            put(count, r.count = 0);
             finish(bits);
         };
         if (y < w.ymin) {
-            r.start_y = r.end_y = w.ymin;
+            put(start_y, r.start_y = w.ymin), put(end_y, r.end_y = w.ymin);
             return early(2 + 5, ABOVE);
         }
         if (y >= w.ymax) {
-            r.start_y = r.end_y = w.ymax;
+            put(start_y, r.start_y = w.ymax), put(end_y, r.end_y = w.ymax);
             return early(4 + 5, BELOW);
         }
-        r.count = s16(hi - lo + 1);
+        put(count, r.count = s16(hi - lo + 1));
         if (hi < w.xmin) {
-            r.end_y = s16(r.end_y - 1), r.cut_la = 1;
+            put(end_y, r.end_y = s16(r.end_y - 1)), put(cut_left_after, r.cut_la = 1);
             return early(4 + 4 + 2 + 4, LEFT);
         }
         if (lo >= w.xmax) {
-            r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
+            put(end_y, r.end_y = s16(r.end_y - 1)), put(cut_right_after, r.cut_ra = 1);
             return early(4 + 4 + 4 + 4, RIGHT);
         }
         uint32_t n = 4 + 4 + 4 + 3 + 4 + 1;
-        if (lo < w.xmin) n += 3, r.count = s16(r.count - (w.xmin - lo)), r.start_x = w.xmin;
-        if (hi > w.xmax - 1) n += 3, r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        if (lo < w.xmin) n += 3, put(start_x, r.start_x = w.xmin), put(count, r.count = s16(r.count - (w.xmin - lo)));
+        if (hi > w.xmax - 1)
+            n += 3, put(count, r.count = s16(r.count - (hi - (w.xmax - 1)))), put(end_x, r.end_x = s16(w.xmax - 1));
         R.block(n);
         finish(0);
     }
@@ -859,7 +875,8 @@ void clip_body(Here<P>& R, uint8_t mode) {
                                     {end_y, uint16_t(y2)}};
         for (const auto& e : ends) R.set_ds_word(uint16_t(at + e[0]), e[1]);
     }
-    if (y1 == y2) return c.horizontal(y1, x1, x2);
+    // The record in memory is now all the horizontal path starts from.
+    if (y1 == y2) return c.in_memory = true, c.horizontal(y1, x1, x2);
     c.from_outcode();
 }
 
@@ -878,7 +895,7 @@ void resume(Here<P>& R, Point p) {
         return c.after_rows();
     }
     case Point::reject: return c.rejected(uint8_t(cpu_regs.DX));
-    case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+    case Point::horizontal: return c.in_memory = true, c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
     case Point::reduce:
         if (uint16_t refused = c.reduce_from_here()) return c.rejected(refused);
         c.restart();

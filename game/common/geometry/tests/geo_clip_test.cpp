@@ -211,6 +211,38 @@ TYPED_TEST(GeoClip, TheSetUpStoresTheRecordInItsOrder) {
         }
 }
 
+// A horizontal line's path stores each field as its step sets it: the code
+// 1 and then 0 over it (right to left) after the set-up's word; a line left
+// of the window has its count stored, then its end row and cut, then the
+// rejection byte and the count cleared. Each watch gives, at every write to
+// its word, what the word (or the one named) held just before.
+TYPED_TEST(GeoClip, AHorizontalLineStoresEachFieldAtItsStep) {
+    using P = TypeParam;
+    using namespace line_rec;
+    constexpr uint16_t MARK = 0x5A5A;
+    struct Case {
+        const char* what;
+        int x1, x2;
+        uint16_t watched, seen;
+        std::vector<uint16_t> want;
+    };
+    const Case cases[] = {
+        {"the code, then 0 over it", 40, 10, direction, direction, {MARK, 0x00FF, 0x0001}},
+        {"the count, then 0", -20, -10, count, count, {MARK, 11}},
+        {"the cut before the rejection byte", -20, -10, reject_bits, cut_left_after, {MARK, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        for (uint16_t i = 0; i < line_rec::BYTES; i += 2) m.set_ds_word(uint16_t(REC + i), MARK);
+        const auto seen = words_seen_at_writes(
+            RoutineMachine::lin(P::dgroup, uint16_t(REC + c.watched)), RoutineMachine::lin(P::dgroup, uint16_t(REC + c.seen)),
+            [&] { ASSERT_TRUE(clip(m, P::Rid::geo_clip_line, c.x1, 50, c.x2, 50).returned); });
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // Each entry's own instructions before the shared body: the frame's five,
 // the mode byte, and for the edge's entry the jump to the body.
 TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
