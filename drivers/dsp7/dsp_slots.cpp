@@ -119,23 +119,28 @@ void speaker_off(const DrvHere<D>& R) {
     R.ret_far();
 }
 
-// Note on's sample path, for voices 0 and 10. Entered at 0120h the +10
-// test reads DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the
-// plays follow from the flags as found. Either point's own run reports
-// there; the runs after it stand at note on's start, as on the way through.
+// Note on's sample path, for voices 0 and 10: FMA7's voice-0 path, its
+// first pushed word the voice. Entered at 0120h the +10 test reads
+// DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the JE at 012Dh
+// follows the flags as found, the flag's register DX as found too. Either
+// point's own run reports there; the runs after it stand at note on's
+// start, as on the way through.
 enum class SampleFrom { start, at_120, at_12c };
 
 template <class D>
 void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     using namespace fm_voice_detail;
     using Rid = typename D::Rid;
-    uint16_t plays;
+    bool skip_inc;
     if (from == SampleFrom::at_12c) {
+        // PUSH ES; JE past the INC.
         R.block(2, Ip{0x012C});
         R.push(cpu_regs.ES);
-        plays = cpu_regs.ZF ? 0 : 1;
+        skip_inc = cpu_regs.ZF;
     } else {
-        R.block(3, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : R.entry});
+        // ES: CMP BYTE [BX+0Ah],0 at 011Fh; JE to the exit the path's end
+        // shares (POP SI; POP DI; POP BP; RETF).
+        R.block(2, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : R.entry});
         uint16_t seg = from == SampleFrom::at_120 ? cpu_regs.DS : cpu_regs.ES;
         uint8_t on = R.byte_at(seg, uint16_t(cpu_regs.BX + instrument::sample_on));
         kit_sub8(on, 0);
@@ -143,21 +148,34 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
             R.block(4);
             return note_on_leave(R);
         }
+        // The flag cleared at 0126h, ES: CMP BYTE [BX+5],6 at 0128h, the JE
+        // at 012Dh past the INC.
         R.block(3);
+        cpu_regs.DX = 0;
         uint8_t format = R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::format));
         kit_sub8(format, FORMAT_REPEAT);
-        plays = format == FORMAT_REPEAT ? 0 : 1;
+        skip_inc = format == FORMAT_REPEAT;
     }
-    R.block(6);
+    if (!skip_inc) {
+        R.block(1);  // INC DX
+        cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+    }
+    uint16_t plays = cpu_regs.DX;
+    // The key's byte into AL and into the record; CALL fm_sample_rate.
+    R.block(3);
     uint8_t key = low(R.arg(3));
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
     R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
-    R.block(14);
+    // r0 stored, the fine tune's load, CBW, ADD, r stored (five); PUSH DX,
+    // PUSH AX, the sample's segment and offset pushed, PUSH [BP+6], PUSH CS
+    // and CALL (seven).
+    R.block(12);
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
     int8_t tune = int8_t(R.byte_at(es, uint16_t(bx + instrument::fine_tune)));
     uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
+    cpu_regs.AX = r;
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), r);
     Far sample = R.far_at(es, uint16_t(bx + instrument::sample));
     R.push(plays);
@@ -253,11 +271,13 @@ void dsp7_slot_note_on() {
     if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
     uint8_t key = low(R.arg(3));
     R.block(1);  // the JMP at 011Ch to FMA7's FM path
-    R.block(3);
+    // The key's byte into AL and into the record, CMP AL,0FFh; JE to the
+    // tail past the pitch word's stores.
+    R.block(4);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     if (key == 0xFF) return note_on_fm_tail(R, false);
-    R.block(2);
-    cpu_regs.AX = key;  // shift 0
+    R.block(2);  // AH cleared (shift 0); CALL
+    cpu_regs.AX = key;
     R.call_near(Ip{0x016C}, Rid::fm_pitch_word);
     note_on_fm_tail(R, true);
 }

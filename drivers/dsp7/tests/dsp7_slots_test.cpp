@@ -375,10 +375,19 @@ TEST(Dsp7Slots, FmDetectionsRunsFillTheirBytes) {
     fm_inner_test::expect_detect_runs_fill_their_bytes<Dsp7, Dsp7Machine>();
 }
 
+// The five words the sample start finds above its return address, the
+// first (the voice) nearest.
+uint16_t g_started[5];
+void capture_sample_start() {
+    for (uint16_t k = 0; k < 5; k++) g_started[k] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * k));
+    Routine::ret_far();
+}
+
 // Note on's two points inside the instructions of its sample path, 0120h
 // and 012Ch, entered from outside with note on's frame (BP, DI, SI) and
 // ES:BX the instrument, DI the voice record: the run at the point reports
 // there once, and the later runs no text places stand at note on's start.
+// From 012Ch the JE at 012Dh and the INC work on the flags and DX as found.
 int g_inner_row;
 uint16_t g_inner_at;
 void enter_note_on_inside() {
@@ -388,11 +397,12 @@ void enter_note_on_inside() {
         if (w == cpu_regs.BP) cpu_regs.BP = cpu_regs.SP;
     }
     cpu_regs.ES = DATA_SEG, cpu_regs.BX = INST, cpu_regs.DI = VOICE;
+    cpu_regs.DX = 5, cpu_regs.ZF = 0;
     EXPECT_TRUE(driver_table[g_inner_row].entry(g_inner_at));
 }
 TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
     using Rid = Dsp7::Rid;
-    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate), start(Rid::dsp7_sample_start);
+    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate), start(Rid::dsp7_sample_start, capture_sample_start);
     const uint16_t entry = Dsp7::addr[size_t(Rid::drv_slot_note_on)].off;
     for (uint16_t at : {uint16_t(0x0120), uint16_t(0x012C)}) {
         SCOPED_TRACE(at);
@@ -409,8 +419,10 @@ TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
         ASSERT_FALSE(ips.empty());
         EXPECT_EQ(ips.front(), at);
         EXPECT_EQ(std::count(ips.begin(), ips.end(), at), 1);
-        // 0120h: the +5 test, then the runs before and after the rate's call.
-        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 3 : 2);
+        // 0120h: the +5 test; then the INC, the runs before and after the
+        // rate's call.
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 4 : 3);
+        EXPECT_EQ(g_started[4], at == 0x0120 ? 1 : 6) << "the plays word";
         EXPECT_EQ(ips.back(), 0x0156);                            // after the sample start's far call
     }
 }
@@ -544,6 +556,58 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
         if (voice == 5) {
             ASSERT_GE(runs.size(), 3u);
             EXPECT_EQ(runs[2], 1u) << "the JMP to the FM path, a run of its own";
+        }
+    }
+}
+
+// Note on's runs by path up to its calls' return points. FM: the JMP at
+// 011Ch, then FMA7's key store and 255 test (four), AH and the CALL (two).
+// The sample path, FMA7's voice-0 path: the +10 test at 011Fh and its JE
+// (two), the shared exit with POP SI (four); the flag cleared, the +5 test at
+// 0128h and its JE (three), the INC for a format other than 6 (one); the
+// key's store and the rate's CALL (three); the stores, the five pushed words
+// with the voice by PUSH [BP+6], PUSH CS and the CALL (twelve).
+TEST(Dsp7Slots, NoteOnsRunsByPath) {
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> pitch(Rid::fm_pitch_word), rate(Rid::fm_sample_rate), level(Rid::fm_set_level),
+        write(Rid::opl_write), start(Rid::dsp7_sample_start, capture_sample_start);
+    const uint16_t entry = Dsp7::addr[size_t(Rid::drv_slot_note_on)].off;
+    struct Case {
+        const char* what;
+        uint16_t voice;
+        uint8_t sample_on, format;
+        std::vector<driver_test::Run> head;
+        uint16_t plays;
+    };
+    const Case cases[] = {
+        {"FM", 5, 0, 0, {{entry, 9}, {entry, 2}, {entry, 1}, {entry, 4}, {entry, 2}, {0x016C, 5}}, 0},
+        {"DSP, no sample", 0, 0, 0, {{entry, 9}, {entry, 2}, {entry, 4}}, 0},
+        {"FM chip, no sample", 10, 0, 0, {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 4}}, 0},
+        {"DSP, 8-bit", 0, 1, 0,
+         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {entry, 12}, {0x0156, 5}}, 1},
+        {"FM chip, repeat", 10, 1, 6,
+         {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 3}, {entry, 3}, {entry, 12}, {0x0156, 5}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        m.poke(DATA_SEG, INST + 10, {c.sample_on});
+        m.poke(DATA_SEG, INST + 5, {c.format});
+        m.poke_word(DATA_SEG, INST + 6, REC);
+        m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        std::fill(std::begin(g_started), std::end(g_started), uint16_t(0xAAAA));
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x09, {c.voice, VOICE, CHANNEL, uint16_t(60), uint16_t(100), Far{INST, DATA_SEG}})
+                        .returned);
+        std::vector<driver_test::Run> runs = driver_test::runs_of(blocks, blocks.find(entry), blocks.stamps.size() - 1);
+        ASSERT_GE(runs.size(), c.head.size());
+        runs.resize(c.head.size());
+        EXPECT_EQ(runs, c.head);
+        if (c.sample_on) {
+            EXPECT_EQ(g_started[0], c.voice);
+            EXPECT_EQ(g_started[1], REC);
+            EXPECT_EQ(g_started[2], DATA_SEG);
+            EXPECT_EQ(g_started[4], c.plays);
         }
     }
 }
