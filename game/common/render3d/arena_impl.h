@@ -111,13 +111,20 @@ void arena_prepare_sides() {
 }
 
 // Locals: the row edges A_i, B_i (8 Vec3), the view slots (4 Vec3), the
-// screen slots (4 points) and a midpoint.
+// screen slots (4 points), a midpoint and a panel's four corners. The
+// running values (radius r, height h, half length l, row j, side i kept
+// doubled, position c) stand on the stack; SI holds a side's edge index
+// (12 i) and is saved after the locals.
 template <class P>
 void arena_draw_scenery() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_scenery};
-    R.enter(48 + 24 + 16 + 6);
-    const uint16_t edges = R.local_addr(-48), view = R.local_addr(-72), scr = R.local_addr(-88), mid = R.local_addr(-94);
+    // PUSH BP; MOV BP,SP; SUB SP,n; PUSH SI; h, r, l and j stored.
+    R.block(8);
+    R.enter(48 + 24 + 16 + 6 + 24);
+    R.push_regs(Reg::SI);
+    const uint16_t edges = R.local_addr(-48), view = R.local_addr(-72), scr = R.local_addr(-88), mid = R.local_addr(-94),
+                   corners = R.local_addr(-118);
     const uint16_t rows = R.arg(0), pass = R.arg(1), colour = R.ds_word(P::ds::arena_line_colour);
     auto slot_v = [&](int k) { return uint16_t(view + 6 * k); };
     auto slot_s = [&](int k) { return uint16_t(scr + 4 * k); };
@@ -128,24 +135,53 @@ void arena_draw_scenery() {
     };
     auto a_of = [&](uint16_t i) { return uint16_t(edges + 12 * i); };
     auto b_of = [&](uint16_t i) { return uint16_t(edges + 12 * i + 6); };
+    // SI := 6 times a doubled side index in AX: MOV SI,AX; SHL SI,1;
+    // ADD SI,AX; SHL SI,1.
+    auto edge_index = [&](uint16_t i) { cpu_regs.SI = uint16_t(12 * i); };
+    // A side's loop step: ADD WORD [i],2; CMP WORD [i],8; JL, polled where
+    // it goes back.
+    auto side_step = [&](uint16_t i) {
+        R.block(3);
+        if (i + 1 < 4) R.poll();
+    };
     uint16_t r = 1500, h = uint16_t(-600), l = 1000;
     // Rows while j < rows + 1, signed, the sum in 16 bits: none for a
-    // negative count, nor for 7FFFh, whose sum wraps to -8000h.
-    for (uint16_t j = 0; s16(j) < s16(uint16_t(rows + 1)); j++) {
+    // negative count, nor for 7FFFh, whose sum wraps to -8000h. The test
+    // stands at the loop's head (MOV AX,[BP+6]; INC AX; CMP [j],AX; JGE past
+    // the rows), the JMP back to it at the foot.
+    for (uint16_t j = 0;; j++) {
         R.block(4);
-        if (j == rows) h = uint16_t(h + 1000);
+        if (!(s16(j) < s16(uint16_t(rows + 1)))) break;
+        R.block(3);  // DEC AX; CMP [j],AX; JNE
+        if (j == rows) {
+            R.block(1);  // ADD WORD [h],1000
+            h = uint16_t(h + 1000);
+        }
+        // The row's edges side by side: i cleared; then for each side MOV
+        // BX,[i]; CMP WORD [BX+side_x],0; JE; the factor into CX; the edge
+        // index; the points, each product MOV AX,CX; IMUL WORD [r or l];
+        // (NEG AX;) the store, h loaded and stored; the JMP past the other.
+        R.block(1);
         for (uint16_t i = 0; i < 4; i++) {
             const uint16_t x = side_x(R, i), z = side_z(R, i);
+            R.block(8);
+            edge_index(i);
             if (x != 0) {
-                set_vec(R, a_of(i), mul(s16(x), r), h, mul(-s16(x), l));
-                set_vec(R, b_of(i), mul(s16(x), r), h, mul(s16(x), l));
+                set_vec(R, a_of(i), mul(s16(x), r), h, mul(-s16(x), l), 9);
+                set_vec(R, b_of(i), mul(s16(x), r), h, mul(s16(x), l), 8 + 1);
             } else {
-                set_vec(R, a_of(i), mul(s16(z), l), h, mul(s16(z), r));
-                set_vec(R, b_of(i), mul(-s16(z), l), h, mul(s16(z), r));
+                set_vec(R, a_of(i), mul(s16(z), l), h, mul(s16(z), r), 8);
+                set_vec(R, b_of(i), mul(-s16(z), l), h, mul(s16(z), r), 9);
             }
+            side_step(i);
         }
+        R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
-            if (far_side(R, i) == pass) {
+            const uint16_t word = far_side(R, i);
+            R.block(2);  // CMP AX,[BP+8]; JNE
+            if (word == pass) {
+                R.block(5);  // MOV AX,[i], then the edge index
+                edge_index(i);
                 transform(R, a_of(i), slot_v(0), slot_s(0));
                 transform(R, b_of(i), slot_v(1), slot_s(1));
                 R.block(5);  // two LEAs and PUSHes, CALL
@@ -156,75 +192,124 @@ void arena_draw_scenery() {
                 transform(R, mid, slot_v(2), slot_s(2));
                 part(0, 2);
                 part(2, 1);
+                // The next side: MOV AX,[i]; ADD AX,2; AND AX,6; its edge
+                // index; then the corner's transform and CMP AX,1; JNE.
                 const uint16_t k = i == 3 ? 0 : uint16_t(i + 1);
-                if (transform(R, a_of(k), slot_v(0), slot_s(0)) == 1) part(0, 1);
+                R.block(7);
+                edge_index(k);
+                const uint16_t seen = transform(R, a_of(k), slot_v(0), slot_s(0));
+                R.block(2);
+                if (seen == 1) part(0, 1);
             }
-            R.block(3);  // INC, CMP, JL
-            if (i + 1 < 4) R.poll();
+            side_step(i);
         }
-        R.block(4);
+        // ADD WORD [h],120; ADD WORD [r],500; ADD WORD [l],500; INC WORD
+        // [j]; JMP to the test.
+        R.block(5);
         h = uint16_t(h + 120);
         r = uint16_t(r + 500);
         l = uint16_t(l + 500);
         R.poll();
     }
-    // The back-wall panels, 500 wide and 600 high, 1000 apart. The loops
-    // run in both passes: each side's zone word is read, then the pass
+    // The back-wall panels, 500 wide and 600 high, 1000 apart. Their
+    // corners' heights are set once (h - 200 at corners 0 and 3, h - 800 at
+    // 1 and 2: two loads, two SUBs, four stores); c := 250 - l (three), the
+    // JMP to the test at the loop's foot (MOV AX,[l]; CMP [c],AX; JLE). The
+    // loops run in both passes: each side's zone word is read, then the pass
     // tested, so the second pass walks every position and draws none.
-    for (int16_t c = int16_t(250 - s16(l)); c <= s16(l); c = int16_t(c + 1000)) {
+    const uint16_t top = uint16_t(h - 200), low = uint16_t(h - 800);
+    auto corner = [&](int k) { return uint16_t(corners + 6 * k); };
+    R.block(8 + 3 + 1);
+    for (int k = 0; k < 4; k++) R.set_ds_word(uint16_t(corner(k) + 2), k == 0 || k == 3 ? top : low);
+    int16_t c = int16_t(250 - s16(l));
+    R.block(3);
+    while (c <= s16(l)) {
+        R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
-            if (far_side(R, i) != 0 && pass != 0) {
-                const uint16_t x = side_x(R, i), z = side_z(R, i);
-                const uint16_t c2 = uint16_t(c + 500), top = uint16_t(h - 200), low = uint16_t(h - 800);
-                const uint16_t ys[4] = {top, low, low, top}, cs[4] = {uint16_t(c), uint16_t(c), c2, c2};
-                bool all = true;
-                for (int k = 0; k < 4 && all; k++) {
-                    if (x != 0)
-                        set_vec(R, mid, mul(s16(x), r), ys[k], mul(s16(x), cs[k]));
-                    else
-                        set_vec(R, mid, mul(s16(z), cs[k]), ys[k], mul(s16(z), r));
-                    all = transform(R, mid, slot_v(k), slot_s(k)) != 0;
-                }
-                if (all) {
-                    R.block(6);  // LEA, PUSH; MOV AX,4; PUSH AX; the colour's PUSH; CALL
-                    R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
-                    R.block(1);  // ADD SP,6
+            const uint16_t word = far_side(R, i);
+            R.block(2);  // OR AX,AX; JZ
+            if (word != 0) {
+                R.block(2);  // CMP WORD [BP+8],0; JZ
+                if (pass != 0) {
+                    const uint16_t x = side_x(R, i), z = side_z(R, i);
+                    const uint16_t c2 = uint16_t(c + 500);
+                    // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; the factor
+                    // into CX. Then r's product stored at four corners
+                    // (six), c's at two (four), c + 500's at two (MOV AX,[c];
+                    // ADD AX,500; IMUL CX; two stores), and on the x way the
+                    // JMP past the other.
+                    R.block(4 + 6 + 4 + 5 + (x != 0 ? 1 : 0));
+                    for (int k = 0; k < 4; k++) {
+                        const uint16_t ck = k < 2 ? uint16_t(c) : c2;
+                        const uint16_t at = corner(k);
+                        R.set_ds_word(at, x != 0 ? mul(s16(x), r) : mul(s16(z), ck));
+                        R.set_ds_word(uint16_t(at + 4), x != 0 ? mul(s16(x), ck) : mul(s16(z), r));
+                    }
+                    // Each corner's transform, then OR AX,AX; JZ to the
+                    // side's step at the first that fails.
+                    bool all = true;
+                    for (int k = 0; k < 4 && all; k++) {
+                        all = transform(R, corner(k), slot_v(k), slot_s(k)) != 0;
+                        R.block(2);
+                    }
+                    if (all) {
+                        R.block(6);  // LEA, PUSH; MOV AX,4; PUSH AX; the colour's PUSH; CALL
+                        R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
+                        R.block(1);  // ADD SP,6
+                    }
                 }
             }
-            R.block(3);  // INC, CMP, JL
-            if (i + 1 < 4) R.poll();
+            side_step(i);
         }
-        R.block(3);  // ADD c,1000; CMP; JLE
-        if (int16_t(c + 1000) <= s16(l)) R.poll();
+        // ADD WORD [c],1000; the test: MOV AX,[l]; CMP [c],AX; JLE.
+        R.block(4);
+        c = int16_t(c + 1000);
+        if (c <= s16(l)) R.poll();
     }
-    R.block(2);  // CMP pass,0; JZ
+    R.block(2);  // CMP WORD [BP+8],0; JZ
     if (pass == 0) {
-        R.block(3);  // MOV SP,BP; POP BP; RETF
+        R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
+        cpu_regs.SI = R.pop();
         return R.leave_ret_far();
     }
-    // The roof's rafters, from the wall top up to the middle lines.
-    for (int16_t c = int16_t(-s16(l)); c <= s16(l); c = int16_t(c + 500)) {
-        R.block(6);
+    // The roof's rafters, from the wall top up to the middle lines:
+    // c := -l (MOV AX,[l]; NEG AX; MOV [c],AX), the JMP to the test at the
+    // foot (MOV AX,[l]; CMP [c],AX; JLE).
+    R.block(4);
+    c = int16_t(-s16(l));
+    R.block(3);
+    while (c <= s16(l)) {
+        // The rise h + l - |c|: MOV AX,[c]; OR AX,AX; JGE; NEG AX for a
+        // negative c; MOV CX,[h]; ADD CX,[l]; SUB CX,AX; MOV [rise],CX.
+        R.block(7);
+        if (c < 0) R.block(1);
         const uint16_t rise = uint16_t(h + l - uint16_t(c < 0 ? -c : c));
+        R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
             const uint16_t x = side_x(R, i), z = side_z(R, i);
+            // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; each point's products
+            // as MOV AX,[BX+side]; IMUL WORD [v]; (NEG AX;) the store, its
+            // height loaded and stored; the JMP past the other.
+            R.block(3);
             if (x != 0) {
-                set_vec(R, a_of(0), mul(s16(x), r), h, mul(-s16(x), uint16_t(c)));
-                set_vec(R, b_of(0), mul(s16(z), l), rise, mul(-s16(x), uint16_t(c)));
+                set_vec(R, a_of(0), mul(s16(x), r), h, mul(-s16(x), uint16_t(c)), 9);
+                set_vec(R, b_of(0), mul(s16(z), l), rise, mul(-s16(x), uint16_t(c)), 9 + 1);
             } else {
-                set_vec(R, a_of(0), mul(-s16(z), uint16_t(c)), h, mul(s16(z), r));
-                set_vec(R, b_of(0), mul(-s16(z), uint16_t(c)), rise, mul(s16(x), l));
+                set_vec(R, a_of(0), mul(-s16(z), uint16_t(c)), h, mul(s16(z), r), 9);
+                set_vec(R, b_of(0), mul(-s16(z), uint16_t(c)), rise, mul(s16(x), l), 9);
             }
             transform(R, a_of(0), slot_v(0), slot_s(0));
             transform(R, b_of(0), slot_v(1), slot_s(1));
             part(0, 1);
-            R.block(3);  // INC, CMP, JL
-            if (i + 1 < 4) R.poll();
+            side_step(i);
         }
-        R.block(3);  // ADD c,500; CMP; JLE
-        if (int16_t(c + 500) <= s16(l)) R.poll();
+        // ADD WORD [c],500; the test: MOV AX,[l]; CMP [c],AX; JLE.
+        R.block(4);
+        c = int16_t(c + 500);
+        if (c <= s16(l)) R.poll();
     }
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
+    cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
 

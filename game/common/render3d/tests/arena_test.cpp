@@ -304,9 +304,10 @@ TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
 // word is non-zero, the rafters (seven a side) only in the first pass. The
 // panel positions are walked in both passes, in the second pass as in the
 // first. The side, panel and rafter loops test at the bottom and poll only
-// where they go back: 3 of a row's 4 sides (and the row's own poll), 3 of a
-// panel position's sides and 2 of the 3 positions, 3 of a rafter's sides
-// and 6 of the 7 rafters.
+// where they go back: 3 of a row's 4 sides in both its side loops (the
+// edges' points and their drawing) and the row's own poll, 3 of a panel
+// position's sides and 2 of the 3 positions, 3 of a rafter's sides and 6
+// of the 7 rafters.
 TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -316,8 +317,8 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
         int polls;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, 4 + 11},           {0, 0, 12, 0, 4 + 11},
-        {1, 0, 28, 0, 4 + 11 + 27},     {1, 1, 12 + 28, 12, 4 + 11 + 27},
+        {0, 1, 0, 0, 7 + 11},           {0, 0, 12, 0, 7 + 11},
+        {1, 0, 28, 0, 7 + 11 + 27},     {1, 1, 12 + 28, 12, 7 + 11 + 27},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -335,6 +336,66 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
         EXPECT_EQ(line.count(), c.lines) << c.pass << " " << c.zone;
         EXPECT_EQ(fill.count(), c.fills) << c.pass << " " << c.zone;
     }
+}
+
+// The scenery's stretches between its calls, one stand row (rows 0) in the
+// first pass, every zone word 1 and every transform in front. The calls come
+// as a row's four sides (A, B, midpoint, M, two halves, the next side's A,
+// its corner: 8 calls a side), three panel positions of four sides (four
+// corners, the fill) and seven rafters of four sides (two ends, the line).
+// Charges: the frame with SI saved and the running values (8); the row test
+// (4) and the last row's test and raise (4); the edges' points, each side's
+// index, test, factor and edge index (8), a point's products, NEG and height
+// (8 or 9), the JMP past the other way, the side's step (3); the drawing
+// loop's start, the zone word (10) and its test (2), the edge index (5), the
+// three addresses and the CALL (7). Between a panel's corners the ADD SP,
+// the result's test and the next transform's pushes; a rafter's points
+// carry their products, NEGs and heights (9 each).
+TYPED_TEST(ArenaBackground, SceneryChargesEachStretchsSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    m.set_ds_word(P::ds::cam_zone_x, 0);
+    m.set_ds_word(P::ds::cam_zone_z, 0);
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
+    std::vector<uint64_t> at;
+    // Side 0 (x 0, z 1) at the first panel position c = 250 - 1500, r 2000,
+    // wall top 520: its four corners stand in the frame before the first
+    // corner's transform.
+    std::vector<int16_t> corners;
+    Fake& transform = m.fake(Rid::m3d_transform_about);
+    transform.action = [&] {
+        if (at.size() == 32) {
+            const uint16_t point = transform.calls.back().args[0];
+            for (uint16_t w = 0; w < 12; w++) corners.push_back(s16(m.ds_word(uint16_t(point + 2 * w))));
+        }
+        at.push_back(cpu_cycles), cpu_regs.AX = 1;
+    };
+    m.fake(Rid::m3d_vec_midpoint).action = [&at] { at.push_back(cpu_cycles), cpu_regs.AX = P::ds::camera_position; };
+    m.fake(Rid::draw3d_model_part).action = [&at] { at.push_back(cpu_cycles); };
+    m.fake(Rid::poly_fill).action = [&at] { at.push_back(cpu_cycles); };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), uint16_t(1)}).returned);
+    const uint64_t end = cpu_cycles;
+    ASSERT_EQ(at.size(), 32u + 3 * 4 * 5 + 7 * 4 * 3);
+    struct Case {
+        const char* what;
+        uint64_t from, to, charge;
+    };
+    const Case cases[] = {
+        {"the entry to side 0's A", start, at[0], 8 + 4 + 4 + 1 + 4 * (8 + 17 + 3) + 2 + 1 + 10 + 2 + 5 + 7},
+        {"side 0's second half to side 1's A", at[5], at[6], 1 + 7 + 7},
+        {"side 0's corner line to side 1's A", at[7], at[8], 1 + 3 + 10 + 2 + 5 + 7},
+        {"the last row to the first panel's first corner",
+         at[31], at[32], 1 + 3 + 5 + 4 + 12 + 3 + 1 + 10 + 2 + 2 + 19 + 7},
+        {"a panel's corner to the next", at[32], at[33], 1 + 2 + 7},
+        {"a panel's last corner to the fill", at[35], at[36], 1 + 2 + 6},
+        {"a rafter on side 0 to side 1's", at[94], at[95], 1 + 3 + 3 + 9 + 9 + 1 + 7},
+        {"the last rafter to the return", at.back(), end, 1 + 3 + 4 + 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.to - c.from, c.charge) << c.what;
+    EXPECT_EQ(corners, (std::vector<int16_t>{-1250, 320, 2000, -1250, -280, 2000, -750, -280, 2000, -750, 320, 2000}));
 }
 
 // The stand rows run while the row is below rows + 1, a signed 16-bit sum:
