@@ -10,9 +10,10 @@ namespace gfx_fade_detail {
 constexpr uint16_t COMPONENTS = 3;
 constexpr uint16_t FLASH_INTERVAL = 5;
 
+// The call returns to `ret`, where the block after it begins.
 template <class P>
-void write_dac(Here<P>& R, uint16_t colour) {
-    R.call_far(P::Rid::gfx_set_dac_block, R.ds_word(P::ds::fade_register), uint16_t(1), colour);
+void write_dac(Here<P>& R, uint16_t colour, uint16_t ret) {
+    R.call_far(Ip{ret}, P::Rid::gfx_set_dac_block, R.ds_word(P::ds::fade_register), uint16_t(1), colour);
 }
 
 }  // namespace gfx_fade_detail
@@ -25,13 +26,13 @@ void gfx_palette_fade_step() {  // 2AD7:0004
     using namespace gfx_fade_detail;
     Here<P> R{P::Rid::gfx_palette_fade_step};
     R.block(5, Ip{0x0004});
-    R.call_far(P::Rid::sys_wait_retrace);
+    R.call_far(Ip{0x0010}, P::Rid::sys_wait_retrace);
     R.block(4, Ip{0x0010});
     const uint16_t n = R.ds_word(P::ds::fade_steps_left);
     R.set_ds_word(P::ds::fade_steps_left, uint16_t(n - 1));
     if (n != 0) {
         R.block(6, Ip{0x001B});
-        write_dac(R, P::ds::fade_current);
+        write_dac(R, P::ds::fade_current, 0x002C);
         R.block(2, Ip{0x002C});
         for (uint16_t i = 0; i < COMPONENTS; i++) {
             R.block(7, Ip{0x0034});
@@ -40,13 +41,13 @@ void gfx_palette_fade_step() {  // 2AD7:0004
             if (i + 1 < COMPONENTS) R.poll(Ip{0x0034});
         }
         R.block(6, Ip{0x004A});
-        write_dac(R, P::ds::fade_current);
+        write_dac(R, P::ds::fade_current, 0x005B);
         R.block(7, Ip{0x005B});
         R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
         return R.ret_far();
     }
     R.block(6, Ip{0x006A});
-    write_dac(R, P::ds::fade_final);
+    write_dac(R, P::ds::fade_final, 0x007B);
     R.block(6, Ip{0x007B});
     R.set_ds_word(P::ds::fade_active, 0);
     R.ret_far();
@@ -121,7 +122,7 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
         R.set_local_byte(START + i, level);
         R.set_local_byte(FINAL + i, 0);
     }
-    R.call_far(P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::colour_background),
+    R.call_far(Ip{0x0149}, P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::colour_background),
                R.local_addr(START), R.local_addr(FINAL));
     R.block(1, Ip{0x0149});
     leave(0x014C);

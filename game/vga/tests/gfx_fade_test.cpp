@@ -167,6 +167,32 @@ TEST(GfxFade, PunchFlashStartsOnlyWhenAllowed) {
     }
 }
 
+// Each far call returns to the block after it: the retrace's to 0010, the
+// step's DAC writes to 002C and 005B (steps left) or 007B (the last), the
+// flash's fade to 0149.
+TEST(GfxFade, EachCallReturnsToTheBlockAfterIt) {
+    struct Case {
+        Rid routine;
+        uint16_t steps_left;
+        std::vector<uint16_t> backs;
+    };
+    const Case cases[] = {
+        {Rid::gfx_palette_fade_step, 3, {0x0010, 0x002C, 0x005B}},
+        {Rid::gfx_palette_fade_step, 0, {0x0010, 0x007B}},
+        {Rid::gfx_start_colour_fade, 0, {0x0149}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        std::vector<uint16_t> backs;
+        for (Rid id : {Rid::sys_wait_retrace, Rid::gfx_set_dac_block, Rid::gfx_begin_palette_fade})
+            m.fake(id).action = [&backs] { backs.push_back(Routine::word_at(cpu_regs.SS, cpu_regs.SP)); };
+        m.set_ds_word(STEPS_LEFT, c.steps_left);
+        m.set_ds_word(FLASH_ON, 1);
+        ASSERT_TRUE(m.call(c.routine, {1, 16, 0x0128}).returned);
+        EXPECT_EQ(backs, c.backs) << c.steps_left;
+    }
+}
+
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
     M m;
     m.set_ds_word(0x6888, 0x1234);
