@@ -449,7 +449,10 @@ void seq_decode_event() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_decode_event};
     snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, PUSH DI; the position's two
+    // words loaded and stored in the frame; the record's offset loaded and
+    // the delta's two words cleared.
+    R.block(5 + 4 + 3);
     uint16_t rec = R.arg(0);
     R.set_local_far(DECODE_POSITION, R.arg_far(1));
     uint16_t start = R.arg(1);

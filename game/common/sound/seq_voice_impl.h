@@ -601,30 +601,59 @@ void seq_control_change() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_control_change};
     snd::seq_enter<P>(R, 0);
-    R.block(5);
+    R.block(5);  // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX)
     uint16_t K = channel<P>(R.arg(0));
     uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
-    if (ctl == SUSTAIN_PEDAL) R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value));
+    // The controller's CMP with 40h and its jump; the pedal's MOV AL and
+    // store when it is the sustain pedal.
+    R.block(2);
+    if (ctl == SUSTAIN_PEDAL) {
+        R.block(2);
+        R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value));
+    }
+    R.block(2);  // the driver flag's CMP and jump
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
     if (midi) {
-        R.block(7);  // the value, the controller, the 0 and the MIDI channel pushed
+        // The value pushed; the controller's byte, widened, pushed; the 0
+        // (MOV and PUSH); the MIDI channel's byte, widened, pushed.
+        R.block(1 + 3 + 2 + 3);
         call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), ctl, value);
         R.block(2);  // the call, ADD SP
     }
+    R.block(2);  // the voice count's CMP with 0 and the jump past the pass
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);  // the index set to 0
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
         bool mine = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
         if (mine && !midi) {
-            R.block(4);  // the value, the controller, the record and the index pushed
+            // The value pushed; the controller's byte, widened, pushed; the
+            // record and the index pushed.
+            R.block(1 + 3 + 1 + 1);
             call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
             R.block(2);  // the call, ADD SP
         }
-        if (ctl == SUSTAIN_PEDAL && value == 0 && R.ds_byte(uint16_t(V + V_STATE)) == RELEASED && mine)
-            R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
+        // The release's tests, each a compare and a jump, taken in turn:
+        // the sustain pedal, the value 0, the state 2, then the owner (its
+        // byte loaded and compared) and the phase's store.
+        R.block(2);
+        if (ctl == SUSTAIN_PEDAL) {
+            R.block(2);
+            if (value == 0) {
+                R.block(2);
+                if (R.ds_byte(uint16_t(V + V_STATE)) == RELEASED) {
+                    R.block(3);
+                    if (mine) {
+                        R.block(1);
+                        R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
+                    }
+                }
+            }
+        }
+        R.block(3);  // the index's INC, its CMP with the count and the jump back
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
-    R.block(2);
+    R.block(2);  // POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 

@@ -149,7 +149,7 @@ TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
     ASSERT_TRUE(m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], 22u) << "the frame, the delta, the code, the dispatch and the pushes";
+    EXPECT_EQ(d[0], 28u) << "the frame, the position's copy, the delta, the code, the dispatch and the pushes";
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::seq_event + snd::E_VALUE)), 0x1234);
 }
 

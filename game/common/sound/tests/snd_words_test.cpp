@@ -1014,8 +1014,12 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"frequency", 0, 0, {1, 0x1234}, {18, 5}},
         {"volume, MIDI", 1, 1, {2, 50}, {18, 7}},
         {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 7}},
-        {"controller, MIDI", 2, 1, {2, 7, 50}, {19, 5}},
-        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {24, 5}},
+        // the pedal's test, the driver flag's test, the voice count's test
+        // and the index; after the call, each pass's release tests and its foot
+        {"controller, MIDI", 2, 1, {2, 7, 50}, {25, 7}},
+        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {33, 10}},
+        {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {35, 18},
+         {{V_STATE, STATE_RELEASED}}},
         {"bend", 3, 0, {2, 0x4000}, {24, 6}},
         {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {29, 5}},
         {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {32, 5}},
@@ -1132,10 +1136,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {89, 12, 57}},
+         2, {95, 12, 63}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {92, 57}},
+         1, {98, 63}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1174,14 +1178,14 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         uint16_t field;  // the channel's byte a store arm writes, or 0
         uint64_t steps;  // the channel step
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 131},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 135},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 126},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 126},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 126},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 141},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 126},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 127},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 143},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 147},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 138},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 138},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 138},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 153},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 138},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 139},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
