@@ -38,8 +38,17 @@ Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
     if (is_null(I)) return I;
     R.block(3);  // LES, the kind's CMP, the jump
     if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
-        R.block(6);
-        I = R.ds_far(drum_for_key<P>(R.ds_byte(uint16_t(req + E_CODE))));
+        // The key's byte widened, less 24, its CMP with 15 and JA; in the
+        // table's range its index doubled into BX and the jump through the
+        // table. Each arm loads its drum's two words; all but the last,
+        // which runs on, jump to the join.
+        const uint8_t key = R.ds_byte(uint16_t(req + E_CODE));
+        const bool in_table = uint16_t(key - 24) <= 15;
+        R.block(5);
+        if (in_table) R.block(3);
+        const uint16_t drum = drum_for_key<P>(key);
+        R.block(drum == P::ds::snd_drum_instr_3 ? 2 : 3);
+        I = R.ds_far(drum);
     }
     return I;
 }
@@ -69,12 +78,17 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.block(5);  // the channel record and the instrument's two words pushed, PUSH CS, CALL
     R.call_far(P::Rid::seq_alloc_voice, I, K);
     uint16_t v = cpu_regs.AX;
-    R.block(2);
+    R.block(3);  // ADD SP, the CMP with -1 and the jump
     if (v == 0xFFFF) return give_up();
     uint16_t V = voice<P>(v);
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
-    if (!(R.ds_far(uint16_t(V + V_INSTR)) == I)) {
-        R.block(4);
+    // The record's address (MOV CX,46, MUL, MOV BX,AX); the instrument's
+    // offset loaded, compared and jumped on, then its segment's.
+    R.block(3 + 3);
+    const Far held = R.ds_far(uint16_t(V + V_INSTR));
+    if (held.off == I.off) R.block(3);
+    if (!(held == I)) {
+        R.block(4);  // the two words stored; the driver flag's CMP and jump
         R.set_ds_far(uint16_t(V + V_INSTR), I);
         if (!midi) {
             R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
@@ -82,7 +96,11 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
             R.block(2);  // the call, ADD SP
         }
     }
-    R.block(40);
+    // The set-up's stores: a byte or word each from a register or an
+    // immediate; each from the channel or the instrument loaded first (the
+    // instrument's LES once); the duration's two words less 1 (SUB, SBB)
+    // stored.
+    R.block(36);
     R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(c));
     R.set_ds_word(uint16_t(V + V_CHANNEL), K);
     R.set_ds_byte(uint16_t(V + V_STATE), SOUNDING);
@@ -102,15 +120,26 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.set_ds_byte(uint16_t(V + V_STEP_COUNT), 0);
     R.set_ds_byte(uint16_t(V + V_STEP_VALUE), 0);
     R.set_ds_byte(uint16_t(V + V_STEP_POS), 0);
+    // The driver flag's CMP and jump; the byte loaded (with the MIDI
+    // driver, and its JMP past the other arm) and stored; the key's CMP
+    // with FFh and its jump.
+    R.block(midi ? 5 + 2 : 4 + 2);
     R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), midi ? R.ds_byte(uint16_t(K + CH_OUTPUT)) : uint8_t(v));
     uint16_t dv = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
-        R.block(4);
+        R.block(5);  // the event's word and the record pushed; the driver voice's MOV AL, XOR AH, PUSH
         call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
-        R.block(2);  // the call, ADD SP
-        if (midi == frequency_key_with_midi<P>) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
+        R.block(2 + 2);  // the call, ADD SP; the driver flag's CMP and jump
+        if (midi == frequency_key_with_midi<P>) {
+            R.block(1);
+            R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
+        }
     }
-    R.block(8);
+    // The instrument's two words pushed; the velocity's MOV AL, XOR AH,
+    // PUSH; the key's byte and CBW kept, the transpose's byte and CBW, the
+    // ADD and PUSH; the channel record and the voice record pushed; the
+    // driver voice's MOV AL, XOR AH, PUSH.
+    R.block(2 + 3 + 7 + 2 + 3);
     int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +
                           int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
     call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, uint16_t(R.ds_byte(uint16_t(req + E_BYTE))), I);
@@ -131,7 +160,9 @@ void seq_note_on() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_note_on};
     snd::seq_enter<P>(R, 0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX); the
+    // instrument's test (MOV, OR, the jump).
+    R.block(2 + 3 + 3);
     uint16_t req = R.arg(0), c = R.arg(1);
     uint16_t K = channel<P>(c);
     if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {

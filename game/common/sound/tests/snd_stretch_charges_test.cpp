@@ -199,7 +199,7 @@ TYPED_TEST(SndStretchCharges, ANoteChargesItsTestsAndTheAllocationsPushes) {
     ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], 9u + 3 + 3 + 5);
+    EXPECT_EQ(d[0], 11u + 3 + 3 + 5);
 }
 
 TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {

@@ -1091,6 +1091,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
     using P = TypeParam;
     using namespace snd;
     constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    constexpr bool key_with_midi = [] {
+        if constexpr (requires { P::seq_frequency_key_with_midi; }) return bool(P::seq_frequency_key_with_midi);
+        else return false;
+    }();
     struct Case {
         const char* what;
         std::function<bool(GameMachine<P>&)> run;
@@ -1121,7 +1125,32 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
          },
-         3, {35, 50, 14, 8}},
+         // the key rewritten to 60 after the frequency where the driver is
+         // not the MIDI driver (its store), or kept
+         3, {44, 53, uint64_t(key_with_midi ? 25 : 26), 8}},
+        {"a drum note on a voice that holds its drum, MIDI driver",
+         [](GameMachine<P>& m) {
+             constexpr uint16_t DRUM = 0x0300;
+             const uint16_t K = channel<P>(1);
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             m.set_ds_word(uint16_t(K + CH_INSTR), INSTR);
+             m.set_ds_word(uint16_t(K + CH_INSTR + 2), DATA);
+             m.poke(DATA, uint16_t(INSTR + I_KIND), {5});
+             m.set_ds_word(P::ds::snd_drum_instr_2, DRUM);
+             m.set_ds_word(uint16_t(P::ds::snd_drum_instr_2 + 2), DATA);
+             m.set_ds_word(uint16_t(voice<P>(0) + V_INSTR), DRUM);
+             m.set_ds_word(uint16_t(voice<P>(0) + V_INSTR + 2), DATA);
+             m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+             m.poke(P::dgroup, P::ds::seq_event, {0, 0, 0, 0, 26, 0x7F});
+             m.set_ds_dword(uint16_t(P::ds::seq_event + E_VALUE), 100);
+             return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
+         },
+         // the frame, record and test 11; the kind's test 3; the drum's
+         // range test, table jump and arm 11; the pointer's test 3; the
+         // allocation's pushes 5, its end 3; the record's address and both
+         // words compared 9; the set-up 36 and the MIDI driver voice and key
+         // test 7; the note's pushes 17 and the slot's address 4
+         1, {11 + 3 + 11 + 3 + 5 + 3 + 9 + 36 + 7 + 17 + 4, 8}},
         {"a MIDI voice taken over",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
