@@ -427,7 +427,10 @@ template <class P>
 void read_vlq(const Here<P>& R, uint16_t field) {
     constexpr bool store_first = requires { requires P::seq_number_stored_before_step; };
     for (;;) {
-        R.block(6);
+        // LES, the byte's MOV and the position's INC; the dword's two words
+        // loaded; seven SHL/RCL pairs; the byte's copy and AND 7Fh; ADD,
+        // ADC; the two words stored; the TEST of bit 7 and its jump.
+        R.block(3 + 2 + 14 + 2 + 2 + 2 + 2);
         Far p = decode_position(R);
         uint8_t b = R.byte_at(p.seg, p.off);
         if constexpr (!store_first) advance_position(R, 1);
@@ -462,7 +465,11 @@ void seq_decode_event() {
     uint8_t code = R.byte_at(p.seg, p.off);
     R.set_ds_byte(uint16_t(rec + E_CODE), code);
     advance_position(R, 1);
-    R.block(4);
+    // LES, the byte's MOV, its store and the position's INC, the byte kept;
+    // widened, less D9h, its CMP with 17 and JA; in range, the index doubled
+    // into BX and the jump through the table.
+    R.block(5 + 4);
+    if (code >= FIRST_COMMAND && code <= LAST_COMMAND) R.block(3);
     auto operand = [&](uint16_t k = 0) {
         Far at = decode_position(R);
         return R.byte_at(at.seg, uint16_t(at.off + k));
@@ -470,12 +477,14 @@ void seq_decode_event() {
     if (code >= FIRST_COMMAND && code <= LAST_COMMAND) {
         switch (code) {
         case 0xDC: case 0xDD: case 0xDE: case 0xE0: case 0xE1: case 0xE2: case 0xE4: case 0xE9: case 0xEA:
-            R.block(3);
+            R.block(5);  // LES, the byte's MOV and store, the position's INC, the JMP to the length
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
             advance_position(R, 1);
             break;
         case 0xDF:
-            R.block(6);
+            // LES; the first byte's MOV and store; the second's MOV, MOV AH,0
+            // and store; the 0's store; the position's ADD; the JMP.
+            R.block(9);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
             R.set_ds_word(uint16_t(rec + E_VALUE), operand(1));
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
@@ -484,22 +493,25 @@ void seq_decode_event() {
         case 0xE5:
             R.block(3);  // the position's two words pushed, the far call
             R.call_far(P::Rid::snd_read_far_word, decode_position(R));
-            R.block(3);
+            R.block(5);  // ADD SP; the word's and the 0's stores; the position's ADD; the JMP
             R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
             advance_position(R, 2);
             break;
         case 0xE6:
-            R.block(3);
+            // LES, the byte's MOV and store, the position's INC; the
+            // position's two words pushed and the far call.
+            R.block(4 + 3);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
             advance_position(R, 1);
             R.call_far(P::Rid::snd_read_far_ptr, decode_position(R));
+            R.block(5);  // ADD SP; AX's and DX's stores; the position's ADD; the JMP
             R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), cpu_regs.DX);
             advance_position(R, 4);
             break;
         case 0xE7:
-            R.block(3);
+            R.block(6);  // LES, the length's MOV, MOV AH,0, INC, the position's ADD, the JMP
             advance_position(R, uint16_t(operand() + 1));
             break;
         case 0xE8: {
@@ -507,8 +519,10 @@ void seq_decode_event() {
             // its words (a cycle each, as REP MOVSW), then its odd byte. The
             // move runs upward whatever DF the interrupted code left; ES is
             // left on DGROUP and CX at 0 (SI and DI are restored).
+            // LES, the length's MOV, MOV AH,0, its OR and JZ; after the copy
+            // the arm runs into E7h's (its six).
             uint8_t n = operand();
-            R.block(4);
+            R.block(5);
             if (n != 0) {
                 R.block(7);
                 cpu_regs.ES = cpu_regs.DS;
@@ -527,21 +541,27 @@ void seq_decode_event() {
                 cpu_regs.SI = uint16_t(from + n);
                 cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
+            R.block(6);
             advance_position(R, uint16_t(n + 1));
             break;
         }
         default: break;  // D9h, DAh, DBh, E3h
         }
-    } else if (code < FIRST_COMMAND) {
+    } else {
+        R.block(2);  // the kept byte's CMP with D9h and JAE
+    }
+    if (code < FIRST_COMMAND) {
         // A velocity byte follows the notes from 80h up, or from 81h up in
         // the programs that flag it (a note 80h then keeps the record's).
         bool velocity = code >= 0x80;
         if constexpr (requires { requires P::note_80h_without_velocity; }) velocity = code > 0x80;
+        R.block(2);  // the CMP with 80h and its jump
         if (velocity) {
-            R.block(3);
+            R.block(4);  // LES, the byte's MOV and store, the position's INC
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
             advance_position(R, 1);
         }
+        R.block(2);  // the duration's two words cleared
         R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
         read_vlq(R, uint16_t(rec + E_VALUE));
     }

@@ -138,6 +138,43 @@ TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCa
     EXPECT_EQ(d[3], 17u) << "the callback's call to the return";
 }
 
+// A whole decode by the event's kind, from the call to the RETF: the entry
+// (DS's set-up 3, the frame, the position's copy and the delta's clearing
+// 12); each number's byte 27 (its load, seven SHL/RCL pairs, the masked
+// add, the store, the bit's test); the code's read and the dispatch's test
+// 9, with the table's jump 3 more; the kind's arm; the length and the
+// frame's end 8, the RETF 1.
+TYPED_TEST(SeqStretchCharges, TheDecoderChargesEachNumbersByteAndEachKindsArm) {
+    using P = TypeParam;
+    constexpr uint64_t ENTRY = 3 + 12, BYTE = 27, CODE = 9, TABLE = 3, END = 8 + 1;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> event;
+        uint64_t steps;
+    } cases[] = {
+        // the range tests (CMP with D9h, with 80h), the duration's clearing
+        {"a note below 80h, one duration byte", {0x00, 0x3C, 0x01}, ENTRY + BYTE + CODE + 2 + 2 + 2 + BYTE + END},
+        {"a note with its velocity, a two-byte delta and duration", {0x81, 0x00, 0x90, 0x40, 0x81, 0x00},
+         ENTRY + 2 * BYTE + CODE + 2 + 2 + 4 + 2 + 2 * BYTE + END},
+        {"a byte above the table", {0x00, 0xF0}, ENTRY + BYTE + CODE + 2 + END},
+        {"a command without operands", {0x00, 0xDA}, ENTRY + BYTE + CODE + TABLE + END},
+        {"a one-byte command", {0x00, 0xE0, 0x03}, ENTRY + BYTE + CODE + TABLE + 5 + END},
+        {"a controller", {0x00, 0xDF, 0x07, 0x40}, ENTRY + BYTE + CODE + TABLE + 9 + END},
+        {"a skipped block", {0x00, 0xE7, 0x02, 0x11, 0x22}, ENTRY + BYTE + CODE + TABLE + 6 + END},
+        {"an empty data block", {0x00, 0xE8, 0x00}, ENTRY + BYTE + CODE + TABLE + 5 + 6 + END},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        for (size_t i = 0; i < c.event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {c.event[i]});
+        const uint64_t start = cpu_cycles;
+        const CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.event.size());
+        EXPECT_EQ(cpu_cycles - start, c.steps);
+    }
+}
+
 TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -149,7 +186,7 @@ TYPED_TEST(SeqStretchCharges, TheDecoderPushesThePositionForTheBendsWord) {
     ASSERT_TRUE(m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], 28u) << "the frame, the position's copy, the delta, the code, the dispatch and the pushes";
+    EXPECT_EQ(d[0], 57u) << "the frame, the position's copy, the delta, the code, the dispatch and the pushes";
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::seq_event + snd::E_VALUE)), 0x1234);
 }
 
