@@ -371,27 +371,39 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
     auto phase = [&](uint8_t v) { R.set_ds_byte(uint16_t(V + V_PHASE), v); };
     int16_t L = int16_t(R.ds_word(uint16_t(V + V_LEVEL)));
     uint8_t ph = R.ds_byte(uint16_t(V + V_PHASE));
+    // Each phase's test (CMP and jump) runs in turn, whatever the one
+    // before did. A step is the instrument's word loaded and added to or
+    // taken from the level, the level loaded, compared and jumped on.
     R.block(6);
     if (ph == ATTACK) {
         R.block(6);
         level(L = int16_t(L + iw(I_ATTACK)));
         if (L >= iw(I_PEAK)) {
+            // The peak loaded and stored; the sustain's MOV, CMP with the
+            // peak and jump; the phase's store (and the decay's JMP past
+            // the other).
+            const bool decay = iw(I_SUSTAIN) < iw(I_PEAK);
+            R.block(2 + 3 + (decay ? 2 : 1));
             level(L = iw(I_PEAK));
-            phase(ph = iw(I_SUSTAIN) < iw(I_PEAK) ? DECAY : SUSTAIN);
+            phase(ph = decay ? DECAY : SUSTAIN);
         }
     }
+    R.block(2);
     if (ph == DECAY) {
         R.block(6);
         level(L = int16_t(L - iw(I_DECAY)));
         if (L <= iw(I_SUSTAIN)) {
+            R.block(3);  // the phase's store; the sustain loaded and stored
             phase(ph = SUSTAIN);
             level(L = iw(I_SUSTAIN));
         }
     }
+    R.block(2);
     if (ph == SUSTAIN) {
-        R.block(3);
+        R.block(3);  // the sustain's CMP with 0 and the jump, the phase's store
         if (iw(I_SUSTAIN) == 0) phase(ph = RELEASE);
     }
+    R.block(2);
     if (ph == RELEASE) {
         R.block(4);
         level(L = int16_t(L - iw(I_RELEASE)));
@@ -405,7 +417,9 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
             R.block(4);  // the record pushed, the voice read and pushed
             call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
-            R.block(2);  // the call, ADD SP
+            // The call, ADD SP; the record reloaded, its owner's byte
+            // widened into BX and the key's 0 stored.
+            R.block(2 + 4);
             R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
         }
     }
@@ -415,23 +429,36 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_MOD_ON)) == 0) return;
+    // Each counter's CMP with 0 and jump; a counter not yet 0 its DEC and
+    // the JMP out.
     uint16_t delay = R.ds_word(uint16_t(V + V_MOD_DELAY));
+    R.block(2);
     if (delay != 0) {
         R.block(2);
         R.set_ds_word(uint16_t(V + V_MOD_DELAY), uint16_t(delay - 1));
         return;
     }
+    // The time's test; the CMP with 7FFFh and the jump, the DEC.
     uint16_t left = R.ds_word(uint16_t(V + V_MOD_TIME));
     R.block(3);
     if (left == 0) return;
-    if (left != 0x7FFF) R.set_ds_word(uint16_t(V + V_MOD_TIME), uint16_t(left - 1));
+    R.block(1);
+    if (left != 0x7FFF) {
+        R.block(1);
+        R.set_ds_word(uint16_t(V + V_MOD_TIME), uint16_t(left - 1));
+    }
     uint8_t count = R.ds_byte(uint16_t(V + V_MOD_COUNT));
+    R.block(2);
     if (count != 0) {
         R.block(2);
         R.set_ds_byte(uint16_t(V + V_MOD_COUNT), uint8_t(count - 1));
         return;
     }
-    R.block(10);
+    // The period's byte loaded and stored; the direction's CMP with 2 and
+    // jump; the step loaded and taken from or added to the value; the
+    // value loaded, its sign's OR and JNS (and NEG below 0); the limit's
+    // CMP and jump; at the limit the shape's TEST, its jump and a store.
+    R.block(2 + 2 + 2 + 3 + 2);
     R.set_ds_byte(uint16_t(V + V_MOD_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_MOD_PERIOD)));
     uint16_t value = R.ds_word(uint16_t(V + V_MOD_VALUE)), step = R.ds_word(uint16_t(V + V_MOD_STEP));
     uint16_t limit = R.word_at(I.seg, uint16_t(I.off + I_MOD_LIMIT));
@@ -441,7 +468,9 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     value = uint16_t(down ? value - step : value + step);
     R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
     uint16_t magnitude = int16_t(value) < 0 ? uint16_t(-value) : value;
+    if (int16_t(value) < 0) R.block(1);
     if (magnitude >= limit) {
+        R.block(3);
         if (down && (shape & 1)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 1);
         else if (!down && (shape & 2)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 2);
         else R.set_ds_word(uint16_t(V + V_MOD_VALUE), 0);
@@ -458,7 +487,9 @@ void run_step_table(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;
+    // The counters as the modulation's: CMP with 0 and jump, DEC, JMP out.
     uint16_t delay = R.ds_word(uint16_t(V + V_STEP_DELAY));
+    R.block(2);
     if (delay != 0) {
         R.block(2);
         R.set_ds_word(uint16_t(V + V_STEP_DELAY), uint16_t(delay - 1));
@@ -469,6 +500,7 @@ void run_step_table(const auto& R, uint16_t V, Far I) {
     if (left == 0) return;
     R.set_ds_word(uint16_t(V + V_STEP_TIME), uint16_t(left - 1));
     uint8_t count = R.ds_byte(uint16_t(V + V_STEP_COUNT));
+    R.block(2);
     if (count != 0) {
         R.block(2);
         R.set_ds_byte(uint16_t(V + V_STEP_COUNT), uint8_t(count - 1));

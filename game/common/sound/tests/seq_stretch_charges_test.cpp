@@ -224,9 +224,77 @@ TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCoun
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 4u) << "the duration tick, slot 13, slot 16";
     EXPECT_EQ(d[0], 15u) << "the entry to the duration tick's call";
-    EXPECT_EQ(d[1], 27u) << "the duration tick's call to slot 13's";
+    EXPECT_EQ(d[1], 33u) << "the duration tick's call to slot 13's (the four phases' tests among it)";
 }
 
+
+// One voice's tick by the path its envelope, modulation and step table take,
+// as the steps over a voice whose phase is 0 and whose instrument runs
+// neither: the four phase tests are charged on every tick; a phase's step
+// (6, the attack's peak 2 + 3 + the phase's store and the decay's JMP, the
+// decay's reach 3, the sustain 3, the release 4); each counter's test 2 and
+// its DEC and JMP out 2 (the modulation's time 3, the 7FFFh test 1, its DEC
+// 1; the step table's time 3); the modulation's step 11, below 0 one more,
+// at its limit 3 more; the step table's step 8.
+TYPED_TEST(SeqStretchCharges, TheVoiceTickChargesTheEnvelopesModulationsAndStepTablesPaths) {
+    using P = TypeParam;
+    using namespace snd;
+    constexpr uint16_t INSTR = 0x0200;  // the instrument at DATA:0200
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, uint16_t>> voice_words, voice_bytes, instr_words, instr_bytes;
+        uint64_t more;
+    };
+    const Case cases[] = {
+        {"attack below the peak", {{V_LEVEL, 0}}, {{V_PHASE, 1}}, {{I_ATTACK, 1}, {I_PEAK, 100}}, {}, 6},
+        {"attack to the peak, then decay", {{V_LEVEL, 99}}, {{V_PHASE, 1}},
+         {{I_ATTACK, 5}, {I_PEAK, 100}, {I_SUSTAIN, 50}, {I_DECAY, 1}}, {}, 6 + 7 + 6},
+        {"attack to the peak, then sustain", {{V_LEVEL, 99}}, {{V_PHASE, 1}},
+         {{I_ATTACK, 5}, {I_PEAK, 100}, {I_SUSTAIN, 100}}, {}, 6 + 6 + 3},
+        {"decay to the sustain", {{V_LEVEL, 51}}, {{V_PHASE, 2}}, {{I_DECAY, 5}, {I_SUSTAIN, 50}}, {}, 6 + 3 + 3},
+        {"sustain 0, then release", {{V_LEVEL, 10}}, {{V_PHASE, 3}}, {}, {}, 3 + 4},
+        {"modulation delayed", {{V_MOD_DELAY, 3}}, {}, {}, {{I_MOD_ON, 1}}, 2 + 2},
+        {"modulation over", {}, {}, {}, {{I_MOD_ON, 1}}, 2 + 3},
+        {"modulation without end, counting down", {{V_MOD_TIME, 0x7FFF}}, {{V_MOD_COUNT, 2}}, {}, {{I_MOD_ON, 1}},
+         2 + 3 + 1 + 2 + 2},
+        {"modulation's step up", {{V_MOD_TIME, 5}, {V_MOD_STEP, 3}}, {}, {{I_MOD_LIMIT, 10}}, {{I_MOD_ON, 1}},
+         2 + 5 + 2 + 11},
+        {"modulation's step down below 0 to its limit, turned", {{V_MOD_TIME, 5}, {V_MOD_STEP, 3}}, {{V_MOD_DIR, 2}},
+         {{I_MOD_LIMIT, 2}}, {{I_MOD_ON, 1}, {I_MOD_SHAPE, 1}}, 2 + 5 + 2 + 11 + 1 + 3},
+        {"step table delayed", {{V_STEP_DELAY, 2}}, {}, {}, {{I_STEP_ON, 1}}, 2 + 2},
+        {"step table's step", {{V_STEP_TIME, 3}}, {}, {}, {{I_STEP_ON, 1}}, 2 + 3 + 2 + 8},
+        {"step table counting down", {{V_STEP_TIME, 3}}, {{V_STEP_COUNT, 1}}, {}, {{I_STEP_ON, 1}}, 2 + 3 + 2 + 2},
+    };
+    auto tick = [&](const Case* c) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        const uint16_t V = voice<P>(0);
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + V_PHASE), {0});
+        m.set_ds_word(uint16_t(V + V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + V_INSTR + 2), DATA);
+        if (c) {
+            for (auto [at, w] : c->voice_words) m.set_ds_word(uint16_t(V + at), w);
+            for (auto [at, b] : c->voice_bytes) m.poke(P::dgroup, uint16_t(V + at), {uint8_t(b)});
+            for (auto [at, w] : c->instr_words) m.poke(DATA, uint16_t(INSTR + at), {uint8_t(w), uint8_t(w >> 8)});
+            for (auto [at, b] : c->instr_bytes) m.poke(DATA, uint16_t(INSTR + at), {uint8_t(b)});
+        }
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), 0x9000);
+        cpu_outside_call_hook = [](uint16_t, uint16_t) { cpu_regs.SP = uint16_t(cpu_regs.SP + 4); };  // RETF
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+        cpu_outside_call_hook = nullptr;
+        return cpu_cycles - start;
+    };
+    const uint64_t plain = tick(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tick(&c) - plain, c.more);
+    }
+}
 
 // The timer callback's 72 bytes hold each of its tests in its shortest form,
 // so each path charges the tests it reaches: the driver pointer's, the gate's

@@ -1041,7 +1041,7 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
           6 + 2 + 4, 3 + 6}},
         {"resume, MIDI", 9, 1, {}, {8 + 3 + 5 + 4, 2 + 6}},
         {"a note's last tick", 8, 0, {0xFFFF}, {25, 15}},
-        {"a released note ending, updated, then the tick", 7, 0, {}, {46, 18, 8, 6},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {52, 22, 8, 6},
          {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
     };
     for (const auto& c : cases) {
