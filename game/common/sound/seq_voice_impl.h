@@ -191,6 +191,7 @@ void seq_alloc_voice() {
         snd::seq_leave(R);
     };
     if (mask == 0) return done(0xFFFF);
+    R.block(6 + 2);  // the candidates' indices and ages set (six stores); the driver flag's CMP and jump
     uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
     uint32_t rel_age = 0, snd_age = 0;
     auto take = [&](uint16_t i, uint16_t dv) {
@@ -201,11 +202,26 @@ void seq_alloc_voice() {
         call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
         R.block(2);  // the call, ADD SP
     };
+    // A candidate's test: the state's CMP and jump (sounding, then
+    // released); the age's two words loaded, the high words' CMP, JB and JA,
+    // on equal high words the low words' CMP and JBE; an older voice's index
+    // and age stored.
+    auto older = [&](uint32_t age, uint32_t best) {
+        R.block(uint16_t(age >> 16) < uint16_t(best >> 16) ? 4 : uint16_t(age >> 16) > uint16_t(best >> 16) ? 5 : 7);
+        if (age <= best) return false;
+        R.block(4);
+        return true;
+    };
     auto consider = [&](uint16_t i, uint16_t V) {
         uint8_t state = R.ds_byte(uint16_t(V + V_STATE));
         uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
-        if (state == SOUNDING && age > snd_age) best_snd = i, snd_age = age;
-        else if (state == RELEASED && age > rel_age) best_rel = i, rel_age = age;
+        R.block(2);
+        if (state == SOUNDING) {
+            if (older(age, snd_age)) best_snd = i, snd_age = age;
+            return;
+        }
+        R.block(2);
+        if (state == RELEASED && older(age, rel_age)) best_rel = i, rel_age = age;
     };
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         for (uint16_t i = 0; i < MIDI_VOICES; i++) {

@@ -1159,7 +1159,23 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, uint16_t(voice<P>(3) + V_AGE), {5});
              return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
          },
-         2, {177, 8, 7}},
+         // the entry 3 + 8, the candidates' set-up and the flag's test 8;
+         // each voice's 10 with its sounding test 2 and its age compare on
+         // equal high words 7, and voice 3's index and age stored 4; the
+         // slot's pushes 2 and address 4
+         2, {3 + 8 + 8 + 16 * (10 + 2 + 7) + 4 + 2 + 4, 8, 7}},
+        {"a released MIDI voice kept",
+         [](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             for (int i = 0; i < 16; i++) m.poke(P::dgroup, uint16_t(voice<P>(i) + V_STATE), {1});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {2});
+             m.set_ds_dword(uint16_t(voice<P>(0) + V_AGE), 0x00010000);
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
+         },
+         // voice 0: both state tests 4, a greater high word 5, its store 4;
+         // the others as above; the voice into AX and the end 4 + 1
+         0, {3 + 8 + 8 + 10 + 4 + 5 + 4 + 15 * (10 + 2 + 7) + 4 + 1}},
         {"an instrument change on a MIDI driver",
          [&](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
