@@ -231,29 +231,41 @@ void seq_alloc_voice() {
             consider(i, V);
             if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
         }
+        R.block(2);  // the released candidate's CMP with -1 and jump
         if (best_rel != 0xFFFF) return done(best_rel);
+        R.block(2);  // the sounding one's
         if (best_snd != 0xFFFF) {
             take(best_snd, R.ds_byte(uint16_t(voice<P>(best_snd) + V_DRIVER_VOICE)));
             return done(best_snd);
         }
         return done(0xFFFF);
     }
+    // The record loaded; the held count's MOV, its CMP with the limit and
+    // the jump.
+    R.block(4);
     bool below_limit = R.ds_byte(uint16_t(K + CH_HELD)) < R.ds_byte(uint16_t(K + CH_LIMIT));
     uint8_t count = R.ds_byte(P::ds::snd_voice_count);
     for (uint16_t i = 0; i < count; i++) {
         uint16_t V = voice<P>(i);
         R.block(12);
         bool usable = (R.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i)) & mask) != 0;
-        if (usable && !below_limit) usable = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+        if (usable && !below_limit) {
+            R.block(3);  // the owner's byte loaded, compared with the channel's and jumped on
+            usable = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+        }
         if (usable) {
+            R.block(2);  // the free test
             if (R.ds_byte(uint16_t(V + V_STATE)) == FREE) {
+                R.block(1);  // the held count's INC
                 R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) + 1));
                 return done(i);
             }
+            R.block(3);  // the priority's MOV, CMP with the channel's, JA
             if (R.ds_byte(uint16_t(V + V_PRIORITY)) <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
         }
         if (i + 1 < count) R.poll();  // tested after the voice
     }
+    R.block(best_rel != 0xFFFF ? 2 : 4);  // the candidates' CMP with -1 and jump, released first
     uint16_t chosen = best_rel != 0xFFFF ? best_rel : best_snd;
     if (chosen == 0xFFFF) return done(0xFFFF);
     uint16_t V = voice<P>(chosen);

@@ -1162,8 +1162,8 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
          // the entry 3 + 8, the candidates' set-up and the flag's test 8;
          // each voice's 10 with its sounding test 2 and its age compare on
          // equal high words 7, and voice 3's index and age stored 4; the
-         // slot's pushes 2 and address 4
-         2, {3 + 8 + 8 + 16 * (10 + 2 + 7) + 4 + 2 + 4, 8, 7}},
+         // candidates' two tests 4; the slot's pushes 2 and address 4
+         2, {3 + 8 + 8 + 16 * (10 + 2 + 7) + 4 + 4 + 2 + 4, 8, 7}},
         {"a released MIDI voice kept",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -1174,8 +1174,25 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
          },
          // voice 0: both state tests 4, a greater high word 5, its store 4;
-         // the others as above; the voice into AX and the end 4 + 1
-         0, {3 + 8 + 8 + 10 + 4 + 5 + 4 + 15 * (10 + 2 + 7) + 4 + 1}},
+         // the others as above; the released candidate's test 2; the voice
+         // into AX and the end 4 + 1
+         0, {3 + 8 + 8 + 10 + 4 + 5 + 4 + 15 * (10 + 2 + 7) + 2 + 4 + 1}},
+        {"a free voice after an older sounding one, other drivers",
+         [](GameMachine<P>& m) {
+             const uint16_t K = channel<P>(5);
+             m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0, 1, 0});
+             m.poke(P::dgroup, uint16_t(K + CH_LIMIT), {2});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {1});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K}).returned;
+         },
+         // the entry 3 + 8 + 8; the limit's test 4; voice 0: 12, the free
+         // test 2, the priority's 3, the sounding test 2, the compare 7 and
+         // the stores 4; voice 1: 12, the free test 2, the held count's INC;
+         // the voice into AX and the end 4 + 1
+         0, {3 + 8 + 8 + 4 + 12 + 2 + 3 + 2 + 7 + 4 + 12 + 2 + 1 + 4 + 1}},
         {"an instrument change on a MIDI driver",
          [&](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
