@@ -37,9 +37,17 @@ inline void xor_byte(const Routine& R) {
 template <class P>
 void xor_body(Here<P>& R) {
     cpu_regs.DF = 0;
-    if (int16_t(R.arg(W)) <= 0) return leave_rect(R, Ip{0x7359});
+    // A width or height of 0 or less: the JLE back to the return at 7359,
+    // above the tests, polls.
+    if (int16_t(R.arg(W)) <= 0) {
+        R.poll(Ip{0x7359});
+        return leave_rect(R, Ip{0x7359});
+    }
     R.block(2, Ip{0x7369});
-    if (int16_t(R.arg(H)) <= 0) return leave_rect(R, Ip{0x7359});
+    if (int16_t(R.arg(H)) <= 0) {
+        R.poll(Ip{0x7359});
+        return leave_rect(R, Ip{0x7359});
+    }
     R.block(16, Ip{0x736F});
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(Y)) + R.arg(X));

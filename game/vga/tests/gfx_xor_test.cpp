@@ -74,7 +74,9 @@ TEST(VgaXorRect, CyclesAndPollsFollowTheBlockCharges) {
         {{0, 0, 4, 3}, 7 + 2 + 16 + 1 + 3 * (1 + 2 * 4 + 3) + 4, 3 * 1 + 2},
         {{0, 0, 5, 2}, 7 + 2 + 16 + 3 + 2 * (1 + 2 * 4 + 4) + 1 + 4, 2 * 1 + 1 + 1},
         {{0, 0, 1, 3}, 7 + 2 + 16 + 2 + 3 * 4 + 1 + 4, 2 + 1},
-        {{0, 0, 0, 3}, 7 + 4, 0},
+        // No width or no height: the jump back to the return at 7359 polls.
+        {{0, 0, 0, 3}, 7 + 4, 1},
+        {{0, 0, 4, 0}, 7 + 2 + 4, 1},
     };
     for (const RectTiming& c : cases) expect_rect_timing(Rid::gfx_xor_rect, c);
 }
