@@ -81,6 +81,15 @@ uint16_t side_word(uint16_t n, uint16_t s, uint16_t side0, uint16_t side1) {
     return uint16_t(P::ds::draw3d_joint_widths + (s == 0 ? side0 : side1) + (n == 0 ? 0 : 2));
 }
 
+// A leg routine's way to its first call: PUSH BP, MOV BP,SP, PUSH SI and
+// PUSH DI; the side's joint (CMP, the jump and the MOV, side 0 then its
+// JMP past side 1's); the detail's cases tested in order from 4, a CMP and
+// its jump each, as far as the one taken (all four for the pixels).
+inline uint32_t leg_entry(uint16_t side, uint16_t detail) {
+    const uint32_t cases = detail >= 1 && detail <= 4 ? 5u - detail : 4u;
+    return 4 + (side == 0 ? 4 : 3) + 2 * cases;
+}
+
 struct Pt {
     uint16_t x, y;
 };
@@ -439,7 +448,7 @@ void draw3d_thigh() {
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
-    R.block(8);
+    R.block(leg_entry(s, R.ds_word(P::ds::draw3d_body_detail)));
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {
         const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
@@ -479,9 +488,12 @@ void draw3d_lower_leg() {
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), t = R.arg(3), c = R.arg(4), e = R.arg(5);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 15 : 19;
-    R.block(8);
-    const uint16_t foot =
-        R.ds_word(P::ds::alt_colour_mode) != 0 ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
+    // The foot's colour first, at every detail: CMP, the jump, the MOV of
+    // the colour word; in the other colour mode the MOV of the toe colour,
+    // its AND with AA55h and the JMP past the colour word's.
+    const bool alt = R.ds_word(P::ds::alt_colour_mode) != 0;
+    R.block(leg_entry(s, R.ds_word(P::ds::draw3d_body_detail)) + (alt ? 5 : 3));
+    const uint16_t foot = alt ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {
         const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));

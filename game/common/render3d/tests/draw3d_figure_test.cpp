@@ -232,10 +232,14 @@ TYPED_TEST(FigureFrames, LegsAndOffsetStepsChargeEachStretch) {
     };
     const uint16_t scr = P::ds::player_screen_points;
     const Case cases[] = {
-        {Rid::draw3d_thigh, 1, 0, {0, 0, 4, 9}, 0, {21, 5}, "a thigh as a line"},
-        {Rid::draw3d_thigh, 0, 0, {0, 1, 4, 9}, 0, {13, 6, 5}, "a thigh as two pixels"},
-        {Rid::draw3d_lower_leg, 1, 0, {0, 0, 4, 3, 9, 5}, 0, {21, 14, 7}, "a lower leg, no toe"},
-        {Rid::draw3d_lower_leg, 1, 1, {0, 0, 4, 3, 9, 5}, 0, {21, 14, 13, 5}, "a lower leg and its toe"},
+        // the entry: the frame (4), the side's joint (4 for side 0, 3 for side
+        // 1), the detail's tests from 4 (2 each, as far as the one taken), a
+        // lower leg's foot colour (3) between; then the first call's own
+        {Rid::draw3d_thigh, 1, 0, {0, 0, 4, 9}, 0, {4 + 4 + 8 + 13, 5}, "a thigh as a line"},
+        {Rid::draw3d_thigh, 0, 0, {0, 1, 4, 9}, 0, {4 + 3 + 8 + 5, 6, 5}, "a thigh as two pixels"},
+        {Rid::draw3d_thigh, 3, 0, {0, 1, 4, 9}, 0, {4 + 3 + 4 + 13}, "a thigh at detail 3"},
+        {Rid::draw3d_lower_leg, 1, 0, {0, 0, 4, 3, 9, 5}, 0, {4 + 4 + 3 + 8 + 13, 14, 7}, "a lower leg, no toe"},
+        {Rid::draw3d_lower_leg, 1, 1, {0, 0, 4, 3, 9, 5}, 0, {4 + 4 + 3 + 8 + 13, 14, 13, 5}, "a lower leg and its toe"},
         {Rid::draw3d_shoulders, 0, 0, {scr, 1, 2, 8}, 1, {4, 5, 5, 5, 7, 5}, "the first offset step"},
     };
     for (const Case& c : cases) {
