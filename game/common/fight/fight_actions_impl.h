@@ -99,15 +99,18 @@ void fight_boxer_flip_flag() {
     const bool was = R.ds_word(at) != 0;
     bool player = record == P::ds::player_boxer;
     // PUSH BP, MOV BP,SP, MOV BX; the flag's CMP and JNZ, MOV AX,1 and JMP
-    // or XOR AX,AX, its store; the record's CMP and JNZ, the pair's two
-    // loads and two stores (the player's JMP over the opponent's); POP BP, RETF.
-    R.block(3 + (was ? 4 : 5) + (player ? 7 : 6) + 2);
+    // or XOR AX,AX, its store; the record's CMP and JNZ, the pair exchanged
+    // by three exclusive-ors through AX (MOV AX,[b]; XOR [a],AX; MOV AX,[a];
+    // XOR [b],AX; MOV AX,[b]; XOR [a],AX), the player's JMP over the
+    // opponent's; POP BP, RETF. The first word is written twice.
+    R.block(3 + (was ? 4 : 5) + (player ? 9 : 8) + 2);
     R.set_ds_word(at, was ? 0 : 1);
     uint16_t a = player ? P::ds::player_figure_words : P::ds::opponent_figure_words;
     uint16_t b = player ? P::ds::player_figure_words_b : P::ds::opponent_figure_words_b;
-    uint16_t wa = R.ds_word(a);
-    R.set_ds_word(a, R.ds_word(b));
-    R.set_ds_word(b, wa);
+    R.set_ds_word(a, uint16_t(R.ds_word(a) ^ R.ds_word(b)));
+    R.set_ds_word(b, uint16_t(R.ds_word(b) ^ R.ds_word(a)));
+    cpu_regs.AX = R.ds_word(b);
+    R.set_ds_word(a, uint16_t(R.ds_word(a) ^ cpu_regs.AX));
     R.leave_ret_far();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -190,12 +191,27 @@ TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x1111);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
 
+    // The pair is exchanged by three exclusive-ors: the first word holds
+    // their XOR before it takes the second's value.
+    for (const auto& [record, first, second] :
+         {std::tuple<uint16_t, uint16_t, uint16_t>{B::player, P::ds::player_figure_words, P::ds::player_figure_words_b},
+          {B::opponent, P::ds::opponent_figure_words, P::ds::opponent_figure_words_b}}) {
+        m.set_ds_word(first, 0x1234), m.set_ds_word(second, 0x00FF);
+        const uint32_t at = cpu_linear(P::dgroup, first);
+        const std::vector<uint16_t> seen =
+            words_seen_at_writes(at, at, [&] { m.call(P::Rid::fight_boxer_flip_flag, {record}); });
+        EXPECT_EQ(seen, (std::vector<uint16_t>{0x1234, 0x1234 ^ 0x00FF})) << record;
+        EXPECT_EQ(m.ds_word(first), 0x00FF);
+        EXPECT_EQ(m.ds_word(second), 0x1234);
+    }
+
     // Each way through the flip's 74 bytes: the flag's set (MOV AX,1 and
-    // JMP) or clear (XOR), the player's swap with its JMP over the opponent's.
+    // JMP) or clear (XOR), the player's exchange (six steps) with its JMP
+    // over the opponent's.
     struct Case {
         uint16_t record, flag;
         uint64_t charged;
-    } cases[] = {{B::player, 0, 17}, {B::player, 1, 16}, {B::opponent, 0, 16}, {B::opponent, 1, 15}};
+    } cases[] = {{B::player, 0, 19}, {B::player, 1, 18}, {B::opponent, 0, 18}, {B::opponent, 1, 17}};
     for (const Case& c : cases) {
         m.set_ds_word(uint16_t(c.record + 0x72), c.flag);
         const uint64_t before = cpu_cycles;
