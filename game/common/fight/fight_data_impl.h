@@ -92,7 +92,7 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
     }
     R.block(3 + own_segment_push_cs(R, P::Rid::fight_load_resource));  // MOV AX,name, PUSH AX, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_load_resource, name);
-    R.block(2);
+    R.block(3);  // ADD SP; the block's two words stored from DX:AX
     R.set_ds_far(block, dx_ax_far());
     relocate(R, P::Rid::fight_prepare_model, table, block, n);
     R.block(3);  // the flag's store, POP BP, RETF

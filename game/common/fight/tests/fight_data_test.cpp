@@ -93,7 +93,8 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
 // The single sets' loads and releases and the shared unit's release: the
 // frame and the flag's test first, and either the early POP BP, RETF or the
 // flag's store with them last; a load pushes the name before PUSH CS and
-// its CALL.
+// its CALL, and after it drops the name and stores the block's two words
+// before the relocation's pushes.
 TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -105,7 +106,7 @@ TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
     };
     const Case cases[] = {
         {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
-        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 4}, {3}},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 4, 3}, {3}},
         {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
         {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {4}},
         {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
