@@ -286,17 +286,28 @@ constexpr uint32_t PER_BYTE[7] = {8, 9, 10, 11, 11, 10, 9};
 
 // The plane-buffer loops: steps from the last to the first, all rows of
 // each, then the jump to the exit and the exit. The jump is a poll point
-// where it goes back: the shift-0 members 5C26, 3D5A and 7810 lie below
-// their exits 5C4C, 3D85 and 783B, whose way there is forward.
+// where it goes back. The shift-0 members not cut sideways, 5C26, 3D5A and
+// 7810, end just above their exits 5C4C, 3D85 and 783B and run into them
+// with no jump. Those members keep [BP-0Eh] in DX for the whole call (a
+// row ends ADD DI,DX / DEC BX / JG). The AND and OR members of shifts 1 to
+// 7 not cut sideways have the shape of the shift-2 loop at 3DC7: a row
+// starts MOV CX / MOV DH,mask and ends with the spill byte (AND: OR DH,mask
+// / AND ES:[DI],DH; OR: OR ES:[DI],DH) and ADD DI / DEC BX / JG, and a
+// step ends SUB [BP-1Ch],2 / JGE before the jump. Every member counts CX
+// down to 0 in its byte loops or string move.
 template <class P>
 void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uint16_t exit) {
     const uint8_t edges = lo(cpu_regs.DX);
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
     const bool copy = op == Op::REPLACE;
+    const bool plain = !clipped && !copy;
     // The shift-0 members load DX once before their plane head, whose own
     // offset is not known (the entry's stands in); the others start with it.
     const Ip head{s == 0 ? R.entry : at};
-    if (s == 0) R.block(1, Ip{at});
+    if (s == 0) {
+        R.block(1, Ip{at});
+        cpu_regs.DX = R.local(ADVANCE);
+    }
     for (;;) {
         R.block(5, head);
         const uint16_t i = R.local(STEP);
@@ -310,7 +321,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 // The copy's row is one block with its string move; AND and
                 // OR load CX, then 4 a byte, then the row's end (4).
                 if (copy) {
-                    R.block(6);
+                    R.block(clipped ? 6 : 5);
                     cpu_cycles += w;
                     cpu_video_wait_cycles += w;
                 } else {
@@ -322,12 +333,12 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (!copy && k + 1u < w) R.poll();
                 }
-                if (!copy) R.block(4);
+                if (!copy) R.block(clipped ? 4 : 3);
             } else {
                 uint8_t carry;
                 bool trailing = true, middle = true;
                 const bool left_in = !clipped || (edges & LEFT_IN);
-                R.block(copy && s >= 4 ? 3 : 4);
+                R.block(plain ? 2 : copy && s >= 4 ? 3 : 4);
                 // The copy takes the destination's pixels left of the bitmap
                 // into the carry at the row's start: shifts 1 to 3 read the
                 // byte before the edge test (a cut left edge replaces it),
@@ -353,28 +364,29 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k + 1u < w) R.poll();
                     }
-                    R.block(2);
+                    if (!plain) R.block(2);
                     if (clipped && !(edges & RIGHT_IN)) trailing = false;
                 }
                 if (trailing) {
-                    R.block(op == Op::AND ? 2 : copy ? 4 : 1);
+                    R.block(plain ? (op == Op::AND ? 5 : 4) : op == Op::AND ? 2 : copy ? 4 : 1);
                     const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
                     const uint8_t v = copy ? uint8_t((d & L) | carry) : op == Op::AND ? uint8_t(d & (carry | L)) : uint8_t(d | carry);
                     cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
                 }
-                R.block(4);
+                if (!plain) R.block(4);
             }
+            cpu_regs.CX = 0;
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             if (!dec_jg(cpu_regs.BX)) break;
             R.poll();
         }
-        R.block(copy ? 2 : 3);
+        R.block(copy || !clipped ? 2 : 3);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
         if (s16(R.local(STEP)) < 0) break;
         R.poll(head);
     }
-    R.block(1);
+    if (s != 0 || clipped) R.block(1);
     if (at > exit) R.poll(Ip{exit});
     leave(R, exit);
 }

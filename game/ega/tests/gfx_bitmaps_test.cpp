@@ -874,9 +874,16 @@ TEST(EgaBitmaps, ClippedBufferRowCharges) {
                     ASSERT_TRUE(draw(b, e, bm, 8 * pl.column + k, 10).returned);
                     cost[rows - 1] = cpu_cycles - before;
                 }
+                // Inside the window on both sides the entry runs the member
+                // not cut sideways: shift 0 keeps the advance in DX (no ADD
+                // SI), AND and OR of the other shifts end a row as the
+                // shift-2 loop does.
+                const bool plain = pl.left_in && pl.spill;
                 uint64_t want;
                 if (k == 0) {
-                    want = copy ? 6 + pl.cx : 1 + 4 * pl.cx + 4;
+                    want = copy ? (plain ? 5 : 6) + pl.cx : 1 + 4 * pl.cx + (plain ? 3 : 4);
+                } else if (plain && !copy) {
+                    want = 2 + pl.cx * PER_BYTE[k] + (e.g == Group::AND ? 5 : 4);
                 } else {
                     want = (copy && k >= 4) ? 3 : 4;
                     want += pl.left_in ? (copy ? (k >= 4 ? 2 : 1) : 0) : FROM_SOURCE[k] + (copy && k >= 4 && pl.cx ? 1 : 0);
@@ -1477,7 +1484,7 @@ TEST(EgaBitmaps, TheSetUpReadsTheHeaderInItsStepsOrder) {
 namespace JABWELL_TEST_ID {
 
 // The AND and OR rows of shift 0 block by block: in a buffer CX's load, 4
-// a byte and the row's end 4; on the hidden page 2, 3 a byte and 4. The
+// a byte and the row's end 3; on the hidden page 2, 3 a byte and 4. The
 // row's end is charged after its bytes, in the stretch up to the row's
 // jump back.
 TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
@@ -1485,7 +1492,7 @@ TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
         Path path;
         std::vector<uint64_t> rows;  // two rows of two bytes
     };
-    const Case cases[] = {{Path::BUFFER, {1, 4, 4, 4, 1, 4, 4, 4}}, {Path::HIDDEN, {2, 3, 3, 4, 2, 3, 3, 4}}};
+    const Case cases[] = {{Path::BUFFER, {1, 4, 4, 3, 1, 4, 4, 3}}, {Path::HIDDEN, {2, 3, 3, 4, 2, 3, 3, 4}}};
     for (const Case& c : cases)
         for (int gi : {1, 13}) {
             Bench b;
@@ -1549,6 +1556,46 @@ TEST(EgaBitmaps, ThePlaneListsPollAtTheirJumpBackToTheNextHeaderByte) {
         cpu_countdown = FAR_OFF;
         ASSERT_TRUE(draw(b, ENTRIES[1], bm, 40, 10).returned);
         EXPECT_EQ(FAR_OFF - cpu_countdown, c.polls) << path_name(c.path);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+namespace JABWELL_TEST_ID {
+
+// The buffer members not cut sideways, block by block from a row's last
+// byte to the exit (6). Shift 0 keeps [BP-0Eh] in DX: a row ends ADD DI,DX
+// / DEC BX / JG (3; the copy's row is MOV CX / REP MOVSB and those, 5, its
+// repetitions charged with the next block), a step SUB / JGE (2), and it
+// runs into the exit with no jump. Shifts 1 and 3 end a row with the spill
+// byte and ADD DI / DEC BX / JG (AND 5, OR 4), a step with SUB / JGE (2)
+// and the jump to the exit (1). Every member leaves CX at 0.
+TEST(EgaBitmaps, PlainBufferMembersEndAsTheirBytesHold) {
+    struct Case {
+        int entry, shift;
+        std::vector<uint64_t> tail;
+    };
+    const Case cases[] = {
+        {1, 0, {4, 3, 2, 6}},         {13, 0, {4, 3, 2, 6}},        {7, 0, {5, 2 + 3, 6}},
+        {1, 1, {8, 5, 2, 1, 6}},      {13, 1, {8, 4, 2, 1, 6}},     {1, 3, {10, 5, 2, 1, 6}},
+        {13, 3, {10, 4, 2, 1, 6}},    {1, 7, {9, 5, 2, 1, 6}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(ENTRIES[c.entry].name) + " shift " + std::to_string(c.shift);
+        Bench b;
+        prepare(b, Path::BUFFER);
+        const Bmp bm{3, 1, 0, 0, {0x01, 0, 0, 0}, 8};
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(draw(b, ENTRIES[c.entry], bm, 8 * 6 + c.shift, 10).returned) << what;
+            charges = charge.charges();
+        }
+        ASSERT_GE(charges.size(), c.tail.size()) << what;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - ptrdiff_t(c.tail.size()), charges.end()), c.tail) << what;
+        EXPECT_EQ(cpu_regs.CX, 0) << what;
+        if (c.shift == 0) {
+            EXPECT_EQ(cpu_regs.DX, BIG.width / 8 - 3) << what;
+        }
     }
 }
 
