@@ -301,9 +301,16 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
     const bool copy = op == Op::REPLACE;
     const bool plain = !clipped && !copy;
-    // The shift-0 members load DX once before their plane head, whose own
-    // offset is not known (the entry's stands in); the others start with it.
-    const Ip head{s == 0 ? R.entry : at};
+    // The shift-0 members load DX once (MOV DX,[BP-0Eh], 3 bytes) before
+    // their step head; the others start with it. Not cut sideways, a step
+    // head is 19 bytes, so the row head follows it; the byte loop follows
+    // the row's MOV CX (3 bytes) and, past shift 0, its MOV DH (2). The
+    // members cut sideways and the copy's past shift 0 have no such fixed
+    // places: the entry's stands in.
+    const bool fixed = !clipped && (s == 0 || !copy);
+    const Ip head{s == 0 ? (fixed ? uint16_t(at + 3) : R.entry) : at};
+    const Ip row_head{fixed ? uint16_t(head.value + 19) : R.entry};
+    const Ip byte_loop{fixed ? uint16_t(row_head.value + (s == 0 ? 3 : 5)) : R.entry};
     if (s == 0) {
         R.block(1, Ip{at});
         cpu_regs.DX = R.local(ADVANCE);
@@ -331,7 +338,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                     if (!copy) R.block(4);
                     combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    if (!copy && k + 1u < w) R.poll();
+                    if (!copy && k + 1u < w) R.poll(byte_loop);
                 }
                 if (!copy) R.block(clipped ? 4 : 3);
             } else {
@@ -362,7 +369,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                         carry = carried(b, s);
                         combine(op, cpu_regs.DI, v);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                        if (k + 1u < w) R.poll();
+                        if (k + 1u < w) R.poll(byte_loop);
                     }
                     if (!plain) R.block(2);
                     if (clipped && !(edges & RIGHT_IN)) trailing = false;
@@ -379,7 +386,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             if (!dec_jg(cpu_regs.BX)) break;
-            R.poll();
+            R.poll(row_head);
         }
         R.block(copy || !clipped ? 2 : 3);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));

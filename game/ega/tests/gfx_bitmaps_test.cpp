@@ -1600,3 +1600,36 @@ TEST(EgaBitmaps, PlainBufferMembersEndAsTheirBytesHold) {
 }
 
 }  // namespace JABWELL_TEST_ID
+namespace JABWELL_TEST_ID {
+
+// The jumps back of the buffer members not cut sideways poll at the places
+// their bytes fix: the step head (past shift 0's MOV DX), the row head 19
+// bytes on, the byte loop past MOV CX (and MOV DH past shift 0). Two data
+// planes of two rows of three bytes: two steps.
+TEST(EgaBitmaps, PlainBufferMembersPollAtTheirOwnPlaces) {
+    struct Case {
+        int entry, shift;
+        uint16_t step, row, byte;  // 0: no byte loop
+    };
+    const Case cases[] = {{1, 0, 0x3D5D, 0x3D70, 0x3D73}, {13, 0, 0x7813, 0x7826, 0x7829}, {7, 0, 0x5C29, 0x5C3C, 0},
+                          {1, 1, 0x3D8C, 0x3D9F, 0x3DA4}, {13, 3, 0x78B4, 0x78C7, 0x78CC}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(ENTRIES[c.entry].name) + " shift " + std::to_string(c.shift);
+        Bench b;
+        prepare(b, Path::BUFFER);
+        const Bmp bm{3, 2, 0, 0, {0x01, 0x02, 0, 0}, 8};
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(draw(b, ENTRIES[c.entry], bm, 8 * 6 + c.shift, 10).returned) << what;
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+        }
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), c.step), 1) << what;
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), c.row), 2) << what;
+        if (c.byte != 0) {
+            EXPECT_EQ(std::count(targets.begin(), targets.end(), c.byte), 2 * 2 * 2) << what;
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
