@@ -352,8 +352,18 @@ void draw3d_compose_scene() {
     }
     R.block(4);  // PUSH CS with the call
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
-    R.block(4);
-    if (w(P::ds::view_surface_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+    // The buffer's, the layers' and the camera's CMP and jump, as far as the chain runs.
+    R.block(2);
+    bool layered = w(P::ds::view_surface_present) != 0;
+    if (layered) {
+        R.block(2);
+        layered = w(P::ds::draw3d_sprite_layers) != 0;
+    }
+    if (layered) {
+        R.block(2);
+        layered = w(P::ds::current_camera) == 10;
+    }
+    if (layered) {
         R.block(3);  // PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
         R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
@@ -381,9 +391,9 @@ void draw3d_compose_scene() {
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
             R.block(6);  // ADD SP,10; the four words as pushes; CALL
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
-            // ADD SP,8; y + 6 and x + 8 by MOV, ADD and PUSH; the digit's index and its
-            // pointer's two PUSHes; CALL.
-            R.block(12);
+            // ADD SP,8; y + 6 and x + 8 by MOV, ADD and PUSH; the digit's index by MOV
+            // and two shifts and its pointer's two PUSHes; CALL.
+            R.block(13);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
                        uint16_t(x + 8), uint16_t(y + 6));
             R.set_local(-26, uint16_t(n + 11));
@@ -394,19 +404,20 @@ void draw3d_compose_scene() {
                 if (s == 13) {
                     R.block(3);  // MOV AX,99; PUSH AX; CALL
                     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
-                    R.block(1);  // POP CX
+                    R.block(2);  // POP CX; JMP to the store
                 } else {
                     R.block(2);  // CMP 22; JNZ
                     if (s == 22) {
                         R.block(5);  // two MOV AX,n and PUSH AX; CALL
                         R.call_far(P::Rid::game_play_sound, uint16_t(23), uint16_t(1));
+                        R.block(1);  // JMP to the shared ADD SP
                     } else {
                         R.block(4);  // XOR AX,AX; PUSH AX; PUSH; CALL
                         R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
                     }
                     R.block(1);  // ADD SP,4
                 }
-                R.block(2);
+                R.block(3);  // MOV AX,[BP-26]; the store; JMP over the text count
                 R.set_ds_word(P::ds::draw3d_last_count_sound, s);
             }
         } else {
@@ -416,14 +427,14 @@ void draw3d_compose_scene() {
             R.block(12);
             R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
                        w(P::ds::colour_panel));
-            R.block(12);  // ADD SP,10; the five words, the ends computed by MOV and ADD; CALL
+            R.block(15);  // ADD SP,10; the colour's PUSH; the four ends by MOV, ADD and PUSH; CALL
             R.call_far(P::Rid::mod_draw_frame, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(vx + 19), uint16_t(vy + 12),
                        w(P::ds::colour_frame));
-            R.block(8);  // ADD SP,10; MOV AX,10; PUSH AX; LEA; PUSH; the count less 1; PUSH; CALL
+            R.block(9);  // ADD SP,10; MOV AX,10; PUSH AX; LEA; PUSH; the count by MOV and DEC; PUSH; CALL
             R.call_far(P::Rid::rtl_itoa, uint16_t(n - 1), text, uint16_t(10));
             R.block(4);  // ADD SP,6; PUSH; PUSH; CALL
             R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_frame), w(P::ds::colour_panel));  // frame-coloured digits on the panel
-            R.block(8);  // ADD SP,4; the three words by MOV, ADD and PUSH; CALL
+            R.block(10);  // ADD SP,4; y + 4 and x + 8 by MOV, ADD and PUSH; LEA and PUSH; CALL
             R.call_far(P::Rid::gfx_draw_text, text, uint16_t(vx + 8), uint16_t(vy + 4));
             R.block(1);  // ADD SP,6
         }

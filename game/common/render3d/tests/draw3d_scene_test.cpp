@@ -638,4 +638,67 @@ TYPED_TEST(ComposeScene, FiguresAndFrameChargeTheirTestsAndFrame) {
     }
 }
 
+// The stretches after the figures and around the count, counted in their
+// shortest 8086 forms: the layered draw's three tests charged as far as the
+// chain runs (2, 4 or 6), the digit's index by MOV and two shifts, each
+// sound arm's jump to the shared store (and the picture count's jump over
+// the text count), and the text count's ends each built by MOV, ADD and PUSH.
+TYPED_TEST(ComposeScene, CountAndLayerStretchesChargeTheirShortestForms) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        Rid from, to;  // the first call of `from` and the first call of `to` after it
+        uint64_t cycles;
+        const char* way;
+    };
+    const Case cases[] = {
+        {{{P::ds::view_surface_present, 1}, {P::ds::draw3d_sprite_layers, 1}, {P::ds::current_camera, 10},
+          {P::ds::boxers_in_scene, 1}},
+         Rid::draw3d_figures, Rid::gfx_and_bitmap, 6 + 3, "all three tests, then the AND's pushes and CALL"},
+        {{{P::ds::boxers_in_scene, 1}}, Rid::draw3d_figures, Rid::draw3d_overlay_objects, 2 + 2,
+         "no buffer: the first test leaves"},
+        {{{P::ds::view_surface_present, 1}, {P::ds::boxers_in_scene, 1}}, Rid::draw3d_figures,
+         Rid::draw3d_overlay_objects, 4 + 2, "no layers: the second test leaves"},
+        {{{P::ds::view_surface_present, 1}, {P::ds::draw3d_sprite_layers, 1}, {P::ds::current_camera, 9},
+          {P::ds::boxers_in_scene, 1}},
+         Rid::draw3d_figures, Rid::draw3d_overlay_objects, 6 + 2, "another camera: the third test leaves"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 5}}, Rid::gfx_draw_rle_bitmap_at, Rid::gfx_draw_rle_bitmap_at,
+         13, "the digit"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 2}, {P::ds::round_caption_flag, 1}},
+         Rid::game_load_and_play_effect, Rid::show_draw_round_caption, 2 + 3 + 3 + 5, "the bell's arm"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 11}, {P::ds::round_caption_flag, 1}}, Rid::game_play_sound,
+         Rid::show_draw_round_caption, 1 + 1 + 3 + 3 + 5, "the count of ten"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 5}, {P::ds::round_caption_flag, 1}}, Rid::game_play_sound,
+         Rid::show_draw_round_caption, 1 + 3 + 3 + 5, "another count"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 5}, {P::ds::bout_grid_mode, 1}}, Rid::gfx_fill_rect,
+         Rid::mod_draw_frame, 15, "the frame"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 5}, {P::ds::bout_grid_mode, 1}}, Rid::mod_draw_frame,
+         Rid::rtl_itoa, 9, "the number's text"},
+        {{{P::ds::countdown_active, 1}, {P::ds::count, 5}, {P::ds::bout_grid_mode, 1}}, Rid::gfx_set_text_colors,
+         Rid::gfx_draw_text, 10, "the text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_last_count_sound, 0);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        std::vector<std::pair<Rid, uint64_t>> at;
+        for (Rid id : {Rid::fight_tick, Rid::scene_update_all, Rid::surf_mark_objects_for_redraw, Rid::m3d_view_setup,
+                       Rid::surf_restore_object_backgrounds, Rid::draw3d_objects, Rid::gfx_and_bitmap,
+                       Rid::gfx_or_bitmap, Rid::draw3d_figures, Rid::draw3d_figure, Rid::draw3d_overlay_objects,
+                       Rid::surf_dirty_add_bitmap_at, Rid::gfx_draw_rle_bitmap_at, Rid::game_load_and_play_effect,
+                       Rid::game_play_sound, Rid::gfx_fill_rect, Rid::mod_draw_frame, Rid::rtl_itoa,
+                       Rid::gfx_set_text_colors, Rid::gfx_draw_text, Rid::show_draw_round_caption})
+            m.fake(id).action = [&at, id] { at.push_back({id, cpu_cycles}); };
+        ASSERT_TRUE(m.call(Rid::draw3d_compose_scene).returned);
+        size_t i = 0;
+        while (i < at.size() && at[i].first != c.from) i++;
+        size_t j = i + 1;
+        while (j < at.size() && at[j].first != c.to) j++;
+        ASSERT_LT(j, at.size());
+        EXPECT_EQ(at[j].second - at[i].second, c.cycles);
+    }
+}
+
 }  // namespace
