@@ -373,10 +373,13 @@ void arena_draw_crowd() {
         R.set_local(s16(head_at), HEAD_COLOURS);
     }
     for (uint16_t k = 0; k < 4; k++) {
-        R.block(4);
+        R.block(4);  // MOV BX,k; SHL; the order's load and s's store
         const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
-        if (far_side(R, s) != pass) {
-            R.poll();
+        const uint16_t zone = far_side(R, s);
+        R.block(2);  // CMP AX,pass; JNE to the loop step
+        if (zone != pass) {
+            R.block(3);  // INC k; CMP; JL
+            if (k + 1 < 4) R.poll();
             continue;
         }
         const uint16_t xs = side_x(R, s), zs = side_z(R, s);
@@ -403,6 +406,7 @@ void arena_draw_crowd() {
             dx = 500;
         }
         R.block(4);  // j := 0; JMP to the test; CMP j,rows; JL
+        if (s16(rows) > 0) R.poll();  // the JL back into the first row
         for (uint16_t j = 0; s16(j) < s16(rows); j++) {
             R.block(6);
             m = uint16_t(m + dm);
@@ -429,6 +433,8 @@ void arena_draw_crowd() {
                     R.set_ds_word(uint16_t(seat + 4), mul(s16(r), zs));
                 uint16_t x = uint16_t(l + remainder(R, rand(R), dl) - 500);
                 R.block(3 + 3);  // ADD DX,L; SUB DX,500; the store; i := 0; JMP to the test
+                R.block(2);      // CMP i,n; JL
+                if (n > 0) R.poll();  // the JL back into the first seat
                 for (int16_t i = 0; i < n; i++) {
                     R.block(2);  // the thinned word's CMP and JE
                     bool drawn = true;
@@ -486,7 +492,7 @@ void arena_draw_crowd() {
                                        R.ds_word(uint16_t(seat_screen + 2)), radius, R.local(s16(head_at)));
                             R.block(3 + 3);  // ADD SP,8; the ADD to x; INC i; CMP; JL
                             x = uint16_t(x + dx);
-                            R.poll();
+                            if (i + 1 < n) R.poll();
                             continue;
                         }
                         // PUSH DS; LDS SI,model; LEA DI; PUSH SS; POP ES; MOV CX,69;
@@ -507,7 +513,7 @@ void arena_draw_crowd() {
                             R.block(1);  // ADD SP,4
                             transform(R, cpu_regs.AX, uint16_t(joints + 6 * jn), uint16_t(screen + 4 * jn));
                             R.block(3);  // INC, CMP, JL
-                            R.poll();
+                            if (jn + 1 < JOINTS) R.poll();
                         }
                         R.block(4);  // three pushes and CALL
                         R.call_far(P::Rid::geo_udiv32, n40_lo, n40_hi, d);
@@ -542,17 +548,17 @@ void arena_draw_crowd() {
                     }
                     R.block(2 + 3);  // MOV AX,dx; ADD x,AX; INC i; CMP i,n; JL
                     x = uint16_t(x + dx);
-                    R.poll();
+                    if (i + 1 < n) R.poll();
                 }
             }
             R.block(3 * 2 + 3);  // each step's MOV AX and ADD; INC j; CMP j,rows; JL
             r = uint16_t(r + dr);
             h = uint16_t(h + dh);
             l = uint16_t(l + dl);
-            R.poll();
+            if (s16(uint16_t(j + 1)) < s16(rows)) R.poll();
         }
         R.block(3);  // INC k; CMP; JL
-        R.poll();
+        if (k + 1 < 4) R.poll();
     }
     R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);

@@ -839,8 +839,8 @@ TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
         ASSERT_EQ(at[2].first, Rid::rtl_rand);
         ASSERT_EQ(at[3].first, Rid::m3d_transform_about);
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.from_back << " " << c.sweep);
-        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 10) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
-        EXPECT_EQ(at[3].second - at[2].second, 3u + 6 + 2 + 5 + 7);
+        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 10 + 2) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
+        EXPECT_EQ(at[3].second - at[2].second, 3u + 6 + 2 + 2 + 5 + 7);
     }
 }
 
@@ -905,6 +905,69 @@ TYPED_TEST(ArenaCrowd, TheLoopEndsChargeTheirSteps) {
             EXPECT_EQ(after(Rid::poly_fill_circle, Rid::m3d_transform_about), 6u + 2 + 5 + 7) << "a far head's end";
         }
     }
+}
+
+// The crowd's loops poll only where they jump back: the sides loop on its
+// three jumps, the rows and seats loops (entered by a jump to their test) at
+// that first JL into pass 0 and at each jump after a pass but the last, the
+// joints loop on its 22 jumps. A side of the other pass still runs its
+// compare with the pass and the loop step.
+TYPED_TEST(ArenaCrowd, LoopsPollOnlyWhereTheyJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t drawn, rows, first, in_front;
+        int polls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {0, 2, 3, 0, 3, "no side of the pass"},
+        {1, 0, 3, 0, 3, "no rows"},
+        {1, 2, uint16_t(-10), 0, 3 + 2, "two skipped rows"},
+        {1, 1, 3, 0, 3 + 1 + 4, "four seats, none in front"},
+        {1, 1, 3, 1, 3 + 1 + 4 + 4 * 22, "four spectators"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        four_sides(m);
+        for (int s = 0; s < 4; s++)
+            m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s == 0 && c.drawn ? 1 : 0);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * k), uint16_t(k));
+        m.set_ds_word(P::ds::arena_side_from_back, 0);
+        m.set_ds_word(P::ds::arena_side_sweep, 0);
+        m.set_ds_word(P::ds::view_x, uint16_t(-32768));
+        m.set_ds_word(P::ds::view_right, 32767);
+        m.set_ds_word(P::ds::view_y, uint16_t(-32768));
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 1);
+        m.fake(Rid::m3d_transform_about).action = [&c] { cpu_regs.AX = c.in_front; };
+        for (Rid id : {Rid::geo_scale_by_focal_x, Rid::rtl_rand, Rid::geo_udiv32, Rid::m3d_div_q14, Rid::m3d_distance,
+                       Rid::m3d_rotate_points_y, Rid::m3d_vec_add, Rid::m3d_rotate_y_neg, Rid::ai_random,
+                       Rid::draw3d_figure, Rid::draw3d_model_shape, Rid::poly_fill_circle})
+            m.fake(id).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+        cpu_countdown = 100000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {c.rows, uint16_t(1), c.first, uint16_t(0)}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls);
+    }
+}
+
+// Four sides of the other pass: each charges its order look-up (4), the zone
+// look-up (10), the compare with the pass (2) and the loop step (3).
+TYPED_TEST(ArenaCrowd, ASideOfTheOtherPassChargesItsCompareAndLoopStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), 0);
+    m.set_ds_word(P::ds::cam_zone_x, 0);
+    m.set_ds_word(P::ds::cam_zone_z, 0);
+    std::vector<uint64_t> at;
+    m.fake(Rid::geo_scale_by_focal_x).action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(2), uint16_t(1), uint16_t(3), uint16_t(0)}).returned);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(cpu_cycles - at[1], 3u + 6 + 4 * (4 + 10 + 2 + 3) + 5) << "the chain of three modes, four sides, the exit";
 }
 
 }  // namespace
