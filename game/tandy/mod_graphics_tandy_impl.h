@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "game/common/held_steps.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_graphics_tandy.h"
 #include "game/tandy/surf_shape_tandy_room.h"
@@ -156,16 +157,10 @@ void paragraphs(Here<P>& R, bool bytes) {
 
 template <class P>
 void gfx_enter_shape_module_tandy() {  // 33D9:0006
-    Here<P> R{P::Rid::gfx_enter_shape_module_tandy};
-    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the far
-    // CALL (fifteen bytes: it returns at 0015h); then ADD SP,4, POP BP, RETF
-    // up to the module's other entry at 001Ah.
-    constexpr Ip BACK{0x0015};
-    R.enter(0);
-    R.block(6);
-    R.call_far(BACK, P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
-    R.block(3, BACK);
-    R.leave_ret_far();
+    // The module's entry stub with the flag 1 (MOV AX,1 and PUSH AX), PUSH
+    // CS and a near CALL: the call returns at 0014h, and the ADD SP,4, POP
+    // BP and RETF end at 0019h, a pad byte before the next entry at 001Ah.
+    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_tandy, P::Rid::mod_load_graphics_tandy, 1);
 }
 
 template <class P>

@@ -142,21 +142,29 @@ TEST(TandyGraphics, NamesExtensionsHeldBlocksAndConversions) {
 }
 
 // The entry's own instructions around the loader's call: PUSH BP, MOV
-// BP,SP, the flag through AX and its PUSH, the name's PUSH and the CALL,
-// then the arguments released, POP BP and RETF; the call returns fifteen
-// bytes past the entry.
+// BP,SP, MOV AX,1 and its PUSH, the name's PUSH, PUSH CS and the near CALL
+// (the call returns fourteen bytes past the entry), then ADD SP,4 (its
+// flags left), POP BP and RETF.
 TEST(TandyGraphics, TheEntryChargesItsFrameArgumentsCallAndReturn) {
     M m;
     Fake& loader = m.fake(Rid::mod_load_graphics_tandy);
-    uint16_t back = 0;
-    loader.action = [&] { back = m.word(cpu_regs.SS, cpu_regs.SP); };
+    uint16_t back = 0, ax = 0;
+    loader.action = [&] {
+        back = m.word(cpu_regs.SS, cpu_regs.SP), ax = cpu_regs.AX;
+        cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 1, cpu_regs.OF = 1;
+    };
     const uint64_t before = cpu_cycles;
-    ASSERT_TRUE(m.call(Rid::gfx_enter_shape_module_tandy, {NAME}).returned);
+    const CallResult r = m.call(Rid::gfx_enter_shape_module_tandy, {NAME});
+    ASSERT_TRUE(r.returned);
     ASSERT_EQ(loader.count(), 1u);
     EXPECT_EQ(std::vector<uint16_t>(loader.calls[0].args.begin(), loader.calls[0].args.begin() + 2),
               (std::vector<uint16_t>{NAME, 1}));
-    EXPECT_EQ(cpu_cycles - before, 9u);
-    EXPECT_EQ(back, 0x0015);
+    EXPECT_EQ(cpu_cycles - before, 10u);
+    EXPECT_EQ(back, 0x0014);
+    EXPECT_EQ(ax, 1u);
+    // The ADD on the stack pointer carries nothing, leaves no zero and no
+    // overflow where the loader left all three set.
+    EXPECT_EQ(std::vector<int>({r.regs.CF, r.regs.ZF, r.regs.OF}), std::vector<int>({0, 0, 0}));
 }
 
 // A bare name's tries: each the loop's head, the extension's copy, the
