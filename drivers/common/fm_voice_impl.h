@@ -416,6 +416,7 @@ void drv_slot_sample_status() {
     R.block(5);
     R.enter(0);
     cpu_regs.AX = R.arg(0);
+    kit_sub16(cpu_regs.AX, 0);  // CMP AX,0: its flags are the ones returned
     if (cpu_regs.AX == 0) {
         R.block(2);
         cpu_regs.AX = R.cs_word(D::cs::play_idle);

@@ -262,6 +262,26 @@ TEST(Fma7Voice, SampleStatusChargesEachWaysInstructions) {
     }
 }
 
+// It returns with the flags of the voice number's CMP AX,0 on both ways
+// (the idle word's load and the jump leave them), not the caller's.
+TEST(Fma7Voice, SampleStatusReturnsTheVoiceTestsFlags) {
+    struct Case {
+        uint16_t voice;
+        uint8_t zf, sf, pf;
+    };
+    for (const Case& c : {Case{0, 1, 0, 1}, Case{7, 0, 0, 0}, Case{0x8003, 0, 1, 1}}) {
+        VoiceMachine m;
+        m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0x0005);
+        cpu_regs.CF = 1, cpu_regs.OF = 1, cpu_regs.AF = 1;
+        cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf), cpu_regs.PF = uint8_t(!c.pf);
+        const CallResult r = m.call_at(0x36, {c.voice});
+        ASSERT_TRUE(r.returned) << c.voice;
+        EXPECT_EQ(std::vector<int>({r.regs.CF, r.regs.OF, r.regs.AF, r.regs.ZF, r.regs.SF, r.regs.PF}),
+                  std::vector<int>({0, 0, 0, c.zf, c.sf, c.pf}))
+            << c.voice;
+    }
+}
+
 // A note on channel 0 with a plain sine carrier, rendered by the OPL2 model:
 // key 60 (block 5) sounds at F x 49716 / 2^15 Hz, key 72 an octave higher.
 TEST(Fma7Voice, NotePlaysOnTheChipAtTheTablePitch) {
