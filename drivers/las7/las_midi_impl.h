@@ -97,29 +97,33 @@ void note_on_from(const DrvHere<D>& R, int from) {
     frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }
 
-// 0506h MOV DH,0Fh; then the status byte from DH; CALL mpu_send
+// 0506h MOV DH,0Fh; 0508h the status byte from DH; CALL mpu_send
 // 050Fh, 0514h MOV AL,79h / 00h; CALL mpu_send
-// then DEC DH; JL out; JMP back to the status byte; RETF.
-// Where the loop's head, the last send's return point and what follows it
-// lie is not known: they stand at the routine's start, from every entry.
+// 0519h DEC DH; JL out; JMP back to 0508h; RETF.
+// The loop's head and the last send's return point stand where the
+// instructions' lengths put them; the JMP's and the RETF's runs, which no
+// text places, at the routine's start. DEC DH's flags are left at return.
 template <class D>
 void reset_controllers_from(const DrvHere<D>& R, int from) {
     const uint16_t start = DrvHere<D>::at(D::Rid::drv_slot_reset_controllers).off;
+    constexpr uint16_t HEAD = 0x0508, LAST = 0x0519;
     if (from == 0) {
         R.block(1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0x0F00);
     }
     for (;;) {
         uint8_t n = uint8_t(cpu_regs.DX >> 8);
-        const Run s[3] = {{uint8_t(0xB0 | n), 0x050F, 3}, {0x79, 0x0514}, {0x00, start}};
-        las_send_detail::run_sends(R, s, size_t(from), Ip{start}, 0);
+        const Run s[3] = {{uint8_t(0xB0 | n), 0x050F, 3}, {0x79, 0x0514}, {0x00, LAST}};
+        las_send_detail::run_sends(R, s, size_t(from), Ip{HEAD}, 0);
         from = 0;
-        R.block(2, Ip{start});
-        uint8_t next = uint8_t(n - 1);
+        R.block(2, Ip{LAST});
+        const uint8_t cf = cpu_regs.CF;
+        const uint8_t next = uint8_t(kit_sub8(n, 1));  // DEC DH keeps CF
+        cpu_regs.CF = cf;
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) < 0) break;
         R.block(1, Ip{start});  // JMP back (DEC DH; JL out before it)
-        R.poll(Ip{start});
+        R.poll(Ip{HEAD});
     }
     R.block(1, Ip{start});
     R.ret_far();

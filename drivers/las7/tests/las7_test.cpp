@@ -109,16 +109,16 @@ TEST(Las7Lifecycle, StartSilenceAndStop) {
 }
 
 // The two channel loops count DH down from 0Fh and jump back to the first
-// message's status byte, built in AL from DH before its CALL, whose place
-// is not known: they poll at their routine's start, the silence's at
-// 044Eh, the controllers' reset's at 0506h.
+// message's status byte, built in AL from DH before its CALL: the silence
+// polls at its routine's start, 044Eh (the place is not known), the
+// controllers' reset at 0508h, just past its MOV DH,0Fh.
 TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
     struct Case {
         int slot;
         uint16_t target;
         size_t back_edges;
     };
-    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0506, 15}}) {
+    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0508, 15}}) {
         Las7Machine m;
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
@@ -667,7 +667,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     silence.push_back(0x044E);
     std::vector<uint16_t> controllers = {0x0506};
     for (int c = 15; c >= 0; c--) {
-        controllers.insert(controllers.end(), {0x0506, 0x050F, 0x0514, 0x0506});
+        controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
         if (c > 0) controllers.push_back(0x0506);  // JMP back after DEC DH; JL out
     }
     controllers.push_back(0x0506);
@@ -689,7 +689,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
         {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},
         {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0506, 0x051D, controllers,
-         1 + 1 + 16 * 9 + 15 + 1, 48, 15, 0x0506},
+         1 + 1 + 16 * 9 + 15 + 1, 48, 15, 0x0508},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -999,18 +999,19 @@ TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
     EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
 }
 
-// The two channel loops' heads, their last send's return point and their
-// ends are not known: they stand at their routine's start, the silence's
-// 044Eh, the controllers' reset's 0506h, from the start and from an inner
-// entry alike (entered with DH the channel it is at). Each send returns to
-// the point after it, the runs start at the start or at an offset the
-// entry takes, and each taken jump back polls at the start.
+// The silence's loop head, last send's return point and end are not known:
+// they stand at its start, 044Eh. The controllers' reset's head (0508h)
+// and last return point (0519h) stand where its instructions' lengths put
+// them, its JMP back and RETF at its start, 0506h. So from the start and
+// from an inner entry alike (entered with DH the channel it is at): each
+// send returns to the point after it, and each taken jump back polls at
+// the loop's head.
 uint16_t loop_at;
 void enter_loop_inside() {
     cpu_regs.CS = DRV_SEG;
     EXPECT_TRUE(drv_las7_entry(loop_at));
 }
-TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
+TEST(Las7Lifecycle, TheChannelLoopsPlacesFromEveryEntry) {
     const std::vector<uint16_t> channel = {0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E};
     auto cat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
     std::vector<uint16_t> all;
@@ -1029,9 +1030,9 @@ TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
         {"silence at 468h, channel 2", 2, 0x0468, 2, {0x79, 0x00, 0xB1, 0x7B, 0x00, 0xB1, 0x79, 0x00},
          cat({0x046D, 0x044E}, channel), silence_starts, 1},
         {"silence at 46Dh, channel 1", 2, 0x046D, 1, {0x00}, {0x044E}, {0x044E, 0x046D}, 0},
-        {"controllers at 514h, channel 1", 8, 0x0514, 1, {0x00, 0xB0, 0x79, 0x00}, {0x0506, 0x050F, 0x0514, 0x0506},
-         {0x0506, 0x050F, 0x0514}, 1},
-        {"controllers at 50Fh, channel 0", 8, 0x050F, 0, {0x79, 0x00}, {0x0514, 0x0506}, {0x0506, 0x050F, 0x0514}, 0},
+        {"controllers at 514h, channel 1", 8, 0x0514, 1, {0x00, 0xB0, 0x79, 0x00}, {0x0519, 0x050F, 0x0514, 0x0519},
+         {0x0506, 0x0508, 0x050F, 0x0514, 0x0519}, 1},
+        {"controllers at 50Fh, channel 0", 8, 0x050F, 0, {0x79, 0x00}, {0x0514, 0x0519}, {0x0506, 0x050F, 0x0514, 0x0519}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1053,7 +1054,13 @@ TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
         EXPECT_EQ(got.starts, c.starts);
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, start));
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, c.slot == 2 ? start : uint16_t(0x0508)));
+        if (c.slot == 8) {
+            // DEC DH from 00h to FFh: sign, even parity, a half borrow; the
+            // RETF leaves them.
+            EXPECT_EQ(std::vector<int>({r.regs.SF, r.regs.ZF, r.regs.OF, r.regs.PF, r.regs.AF}),
+                      std::vector<int>({1, 0, 0, 1, 1}));
+        }
     }
 }
 
