@@ -341,14 +341,21 @@ void fight_data_init() {
 
     // The rest pose's head angles: P22 and P13 in two local points for the
     // pitch and the heading, then P12 over P13 for the roll.
-    const Far standing = R.ds_far(P::ds::standing_frames);
+    // Each point: the standing frames' far pointer loaded (LES BX), then
+    // each word loaded and stored; a mirrored X is multiplied by -1 on the
+    // way (MOV DX,-1; IMUL DX, which leaves the product's high word in DX).
     auto copy_point = [&](uint16_t part, int local, bool mirrored) {
+        R.block(1);
+        const Far standing = R.ds_far(P::ds::standing_frames);
         for (int c = 0; c < 6; c += 2) {
             R.block(2);
             uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + part + c));
             if (mirrored && c == 0) {
-                R.block(1);
-                v = uint16_t(-v);
+                R.block(2);
+                const int32_t product = -int32_t(int16_t(v));
+                v = uint16_t(product);
+                cpu_regs.DX = uint16_t(uint32_t(product) >> 16);
+                cpu_regs.CF = cpu_regs.OF = uint8_t(product != int32_t(int16_t(v)));
             }
             R.set_local(local + c, v);
         }

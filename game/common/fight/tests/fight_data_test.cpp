@@ -600,10 +600,11 @@ TYPED_TEST(FightDataInit, TheRollTakesP12WhereP13WasCopied) {
 
 // The stretches between the set-up's last calls: each angle's two points
 // pushed by LEA and PUSH, each call's ADD SP and its result's store, the
-// points' copies (two instructions a word, and the NEG of each mirrored
-// X), and after the second orientation its ADD SP, the round defaults and
-// the epilogue. The routine is 528 bytes: these are its instructions, not
-// a few over them.
+// points' copies (the standing frames' pointer loaded for each, two
+// instructions a word, and each mirrored X's MOV of -1 and IMUL), and
+// after the second orientation its ADD SP, the round defaults and the
+// epilogue. The routine is 528 bytes: these are its instructions, not a
+// few over them.
 TYPED_TEST(FightDataInit, TheStretchesAroundTheAnglesAndMatricesAreCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -625,9 +626,10 @@ TYPED_TEST(FightDataInit, TheStretchesAroundTheAnglesAndMatricesAreCharged) {
     };
     const Gap gaps[] = {
         {"the pitch to the heading", 7},
-        {"the heading to the roll: its store, P12's copy and the pushes", 2 + 6 + 5},
-        {"the roll to the first matrix: its store, three points and the pushes", 2 + 18 + 5},
-        {"the first matrix to the second: ADD SP, three points, three NEGs and the pushes", 1 + 18 + 3 + 5},
+        {"the heading to the roll: its store, P12's copy and the pushes", 2 + 1 + 6 + 5},
+        {"the roll to the first matrix: its store, three points and the pushes", 2 + 3 * (1 + 6) + 5},
+        {"the first matrix to the second: ADD SP, three points, three multiplies by -1 and the pushes",
+         1 + 3 * (1 + 6) + 3 * 2 + 5},
     };
     for (size_t i = 0; i < 4; i++) EXPECT_EQ(at[i + 1] - at[i], gaps[i].instructions) << gaps[i].name;
     EXPECT_EQ(end - at[4], 10u) << "the last call to the return";
