@@ -78,11 +78,17 @@ pack_room::EntrySize measure_entry(const pack_room::EntryAt& at, const pack_room
 template <class P>
 void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int16_t remaining) {
     while (remaining > 0) {
-        R.block(4);
+        // The head's test and jump, in's two words pushed, PUSH CS and the
+        // CALL into this segment.
+        R.block(6);
         R.call_far(P::Rid::gfx_rle_count_run, in);
         int16_t r = int16_t(cpu_regs.AX);
-        R.block(4);
+        // ADD SP,4; r kept; r against 3 and its jump; lit against remaining
+        // and its jump.
+        R.block(6);
         if (r <= SHORT_RUN && lit < remaining) {
+            // The two INCs and the JMP back.
+            R.block(3);
             in.off = uint16_t(in.off + 1);
             lit = int16_t(lit + 1);
             R.poll();
@@ -245,11 +251,18 @@ void gfx_rle_pack_archive_ega() {
     const uint32_t out_at = linear(R, out);  // the output's address first
     R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
     const uint32_t total = out_at - linear(R, dst);
+    // ADD SP,4; the 32-bit SUB/SBB and its two stores; the low nibble's
+    // TEST and jump.
+    R.block(7);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
-        R.block(12);
+        // Four SAR/RCR pairs, the ADD/ADC increment, its two stores and the
+        // JMP over the library's shift.
+        R.block(13);
         R.set_local_dword(TOTAL, uint32_t(int32_t(total) >> 4) + 1);
     } else {
+        // MOV AX,4; PUSH AX; LEA AX,[BP-8]; PUSH AX; the CALL FAR.
+        R.block(5);
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);

@@ -28,11 +28,15 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
     Far lit_start = scan;
     uint16_t pending = 0;
     while (remaining != 0) {
-        R.block(4);
+        // The pixels left tested and the jump; the scan pointer's two words
+        // pushed; PUSH CS and the CALL into this segment.
+        R.block(6);
         R.call_far(P::Rid::mod_run_length, scan);
         uint16_t run = cpu_regs.AX;
         R.set_local(RUN, run);
-        R.block(4);
+        // ADD SP,4 and the run's store; its compare with 3 and the jump; the
+        // pending count against the pixels left (MOV, CMP, jump).
+        R.block(7);
         if (!(int16_t(run) <= SHORT_RUN && pending < remaining)) {
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
@@ -190,14 +194,18 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; the CALL
     R.set_local_dword(WRITE_LINEAR, out_at);
     const uint32_t total = out_at - linear(R, dst);
+    // ADD SP,4; the kept address loaded (two MOVs) less DX:AX (SUB, SBB)
+    // and stored (two MOVs); the low nibble's TEST and jump.
+    R.block(9);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
-        R.block(12);
+        // Four SAR/RCR pairs, the ADD/ADC increment, its two stores and the
+        // JMP over the library's shift.
+        R.block(13);
         R.set_local_dword(TOTAL, uint32_t(int32_t(total) >> 4) + 1);
     } else {
-        // The low bits' TEST and its jump; 4 pushed (MOV, PUSH), the size's
-        // address (LEA, PUSH); the CALL.
-        R.block(2 + 5);
+        // MOV AX,4; PUSH AX; LEA AX,[total]; PUSH AX; the CALL FAR.
+        R.block(5);
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);

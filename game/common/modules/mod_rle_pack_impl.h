@@ -142,7 +142,9 @@ void mod_rle_pack_archive() {
             continue;
         }
         while (left != 0) {
-            R.block(4);
+            // The pixels left tested and the jump; P's two words pushed; PUSH
+            // CS and the CALL into this segment.
+            R.block(6);
             R.call_far(P::Rid::mod_run_length, p);
             int16_t r = int16_t(cpu_regs.AX);
             R.set_local(RUN, uint16_t(r));
@@ -239,13 +241,19 @@ void mod_rle_pack_archive() {
     R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; CALL
     R.set_local_dword(WRITE_LINEAR, d_at);
     uint32_t total = d_at - linear(R, dst);
+    // ADD SP,4; the kept address loaded (two MOVs) less DX:AX (SUB, SBB)
+    // and stored (two MOVs); the low nibble's TEST and jump.
+    R.block(9);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
-        R.block(12);
+        // Four SAR/RCR pairs, the ADD/ADC increment, its two stores and the
+        // JMP over the library's shift.
+        R.block(13);
         uint32_t q = uint32_t(int32_t(total) >> 4);
         R.set_local_dword(TOTAL, q + 1);
     } else {
-        R.block(5);  // MOV AX,4, PUSH AX, LEA AX,[total], PUSH AX, CALL
+        // MOV AX,4; PUSH AX; LEA AX,[total]; PUSH AX; the CALL FAR.
+        R.block(5);
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);

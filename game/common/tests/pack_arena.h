@@ -607,6 +607,50 @@ void differences_take_the_output_first(typename P::Rid packer) {
 // The offsets at which a packer reads its source, in order: the archive at
 // A000h:0, served from plain memory while each read is listed (the look
 // before the packing included), packed to 7000h:0 with the shrink faked.
+// The packer's own steps between two of its calls, from the clock at each
+// call: a literal-taking pass (one run count's call to the next, the
+// counter a stand-in that finds no run), and the paragraph step from the
+// last address conversion to the library's shift (an exact size) or to the
+// shrink (a remainder). One entry of a row of w literals, w = 8, 9, ...
+// until both paths were taken.
+struct StepCharges {
+    uint64_t literal_pass = 0, exact = 0, remainder = 0;
+};
+template <class P>
+StepCharges step_charges(typename P::Rid packer, typename P::Rid counter) {
+    StepCharges got;
+    for (uint16_t w = 8; w < 8 + 16 && (!got.exact || !got.remainder); w++) {
+        GameMachine<P> m;
+        Arena<P> a(m);
+        Bytes entry = header(w, 1);
+        const Bytes px = literals(w);
+        entry.insert(entry.end(), px.begin(), px.end());
+        const Bytes src_bytes = archive(1, {"LITS"}, {0}, entry);
+        const uint16_t src = a.alloc("LITS.PIC", paragraphs(src_bytes.size()));
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("LITS.PAK", uint16_t(paragraphs(src_bytes.size()) + 2));
+        uint64_t linear_at = 0, shift_at = 0, shrink_at = 0;
+        std::vector<uint64_t> counts;
+        Fake& to_linear = m.fake(P::Rid::surf_far_to_linear);
+        to_linear.action = [&to_linear, &linear_at] {
+            const auto& args = to_linear.calls.back().args;
+            const uint32_t v = (uint32_t(args[1]) << 4) + args[0];
+            cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
+            linear_at = cpu_cycles;
+        };
+        m.fake(counter).action = [&counts] { counts.push_back(cpu_cycles), cpu_regs.AX = 1; };
+        Fake& shift = m.fake(P::Rid::rtl_lshr_assign);
+        shift.pops = 4;
+        shift.action = [&shift_at] { shift_at = cpu_cycles; };
+        m.fake(P::Rid::mem_shrink).action = [&shrink_at] { shrink_at = cpu_cycles; };
+        EXPECT_TRUE(m.call(packer, {Far{0, src}, Far{0, dst}}).returned) << w;
+        if (shift_at) got.exact = shift_at - linear_at;
+        else got.remainder = shrink_at - linear_at;
+        if (counts.size() >= 3) got.literal_pass = counts[2] - counts[1];
+    }
+    return got;
+}
+
 template <class P>
 std::vector<uint16_t> source_reads(typename P::Rid packer, const Bytes& src) {
     constexpr uint16_t READ_SEG = 0xA000, OUT_SEG = 0x7000;

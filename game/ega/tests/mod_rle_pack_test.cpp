@@ -277,6 +277,18 @@ TEST(EgaRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
     pack_arena::differences_take_the_output_first<Ega>(Rid::gfx_rle_pack_archive_ega);
 }
 
+// A literal pass: the head's test, in pushed, PUSH CS and the CALL; ADD
+// SP, r kept and its two tests; the two INCs and the JMP back. The
+// paragraph step: ADD SP, the subtract and its store, the low nibble's
+// test; then the library's pushes and CALL FAR, or the in-line shift, the
+// increment, its store and the JMP on to the shrink's five.
+TEST(EgaRlePack, TheLiteralPassAndTheParagraphStepChargeTheirSteps) {
+    const pack_arena::StepCharges got = pack_arena::step_charges<Ega>(Rid::gfx_rle_pack_archive_ega, Rid::gfx_rle_count_run);
+    EXPECT_EQ(got.literal_pass, 6u + 6 + 3);
+    EXPECT_EQ(got.exact, 7u + 5);
+    EXPECT_EQ(got.remainder, 7u + 13 + 5);
+}
+
 // After the header's copy each present plane reads its plane byte, then the
 // plane's size from the header, width (+0) before height (+2); an absent
 // plane reads its plane byte alone. Planes 0 and 2 of 3 x 2 bytes, the

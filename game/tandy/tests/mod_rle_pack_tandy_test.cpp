@@ -105,6 +105,19 @@ TEST(TandyRlePack, TheExitAfterTheShrinkIsCharged) {
     EXPECT_GE(cpu_cycles - shrunk, 6u);
 }
 
+// A literal pass: the head's test, the scan pointer pushed, PUSH CS and the
+// CALL; ADD SP and the run's store, its two tests; the two INCs and the JMP
+// back. The paragraph step: ADD SP, the kept address less DX:AX and its
+// store, the low nibble's test; then the library's pushes and CALL FAR, or
+// the in-line shift, the increment, its store and the JMP on to the
+// shrink's five.
+TEST(TandyRlePack, TheLiteralPassAndTheParagraphStepChargeTheirSteps) {
+    const pack_arena::StepCharges got = pack_arena::step_charges<Tandy>(Rid::mod_rle_pack_archive, Rid::mod_run_length);
+    EXPECT_EQ(got.literal_pass, 6u + 7 + 3);
+    EXPECT_EQ(got.exact, 9u + 5);
+    EXPECT_EQ(got.remainder, 9u + 13 + 5);
+}
+
 // Up to the count's call: the frame (PUSH BP, MOV BP,SP, SUB SP, PUSH DI,
 // PUSH SI), the source's two words and the CALL. A size of whole
 // paragraphs: from the entries' last poll the size's six, the low bits'
@@ -132,9 +145,9 @@ TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
     ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     EXPECT_EQ(counted - before, 8u);
     ASSERT_FALSE(at_shift.empty());
-    // The last block before the shift: the TEST, its jump and the shift's
-    // pushes and CALL.
-    EXPECT_EQ(at_shift.back(), 7u);
+    // The last block before the shift: its pushes and CALL (the TEST and
+    // its jump close the subtract's block).
+    EXPECT_EQ(at_shift.back(), 5u);
     ASSERT_EQ(shrink.count(), 1u);
     EXPECT_EQ(shrink.calls[0].args[2], 3u);
 }

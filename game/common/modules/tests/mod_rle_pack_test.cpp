@@ -205,7 +205,8 @@ TYPED_TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
 // The step after each run measure charges its tests by path: ADD SP,4 and
 // the run's store, r's compare with 3 and its jump (4); n against the
 // pixels left (3); the byte against FFh (3); a literal's two INCs and the
-// jump back (3); then the next measure's pushes and CALL (4). Pixels 4, 5
+// jump back (3); then the pixels left tested and the jump, the next
+// measure's two words pushed, PUSH CS and the CALL (6). Pixels 4, 5
 // and 6 each start a run of one: the first two are taken as literals.
 TYPED_TEST(ModRlePack, EachLiteralStepChargesItsTests) {
     using P = TypeParam;
@@ -220,8 +221,8 @@ TYPED_TEST(ModRlePack, EachLiteralStepChargesItsTests) {
     m.fake(P::Rid::mem_shrink);
     ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     ASSERT_GE(at.size(), 3u);
-    EXPECT_EQ(at[1] - at[0], 4 + 3 + 3 + 3 + 4u);
-    EXPECT_EQ(at[2] - at[1], 4 + 3 + 3 + 3 + 4u);
+    EXPECT_EQ(at[1] - at[0], 4 + 3 + 3 + 3 + 6u);
+    EXPECT_EQ(at[2] - at[1], 4 + 3 + 3 + 3 + 6u);
 }
 
 // After the shrink: ADD SP,6, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
@@ -276,6 +277,17 @@ TYPED_TEST(ModRlePack, TheAddressConversionsChargeTheirPushesAndCalls) {
     ASSERT_GE(log.lines.size(), 8u);
     EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+}
+
+// The paragraph step:
+// ADD SP, the kept address less DX:AX and its store, the
+// low nibble's test; then the library's pushes and CALL FAR, or the in-line
+// shift, the increment, its store and the JMP on to the shrink's five.
+TYPED_TEST(ModRlePack, TheParagraphStepChargesItsSteps) {
+    using P = TypeParam;
+    const pack_arena::StepCharges got = pack_arena::step_charges<P>(P::Rid::mod_rle_pack_archive, P::Rid::mod_run_length);
+    EXPECT_EQ(got.exact, 9u + 5);
+    EXPECT_EQ(got.remainder, 9u + 13 + 5);
 }
 
 TYPED_TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {
