@@ -757,10 +757,14 @@ void seq_pitch_bend() {
     constexpr int RECORD = -4;  // under the saved DS
     Here<P> R{P::Rid::seq_pitch_bend};
     snd::seq_enter<P>(R, 2);
-    R.block(12);
+    // PUSH BP, MOV BP,SP, SUB SP,2; the record (MOV AX, MOV BX,76, IMUL BX,
+    // ADD AX, the store at BP-4); bit 8's TEST and jump; the value (MOV AL,
+    // CBW, MOV DX, AND DX, SHR DX,1, ADD AX,DX, SUB AX,2000h); the record
+    // loaded into BX and the store at +38. The OR of bit 7 where bit 8 is set.
+    R.block(19);
     const uint16_t K = channel<P>(R.arg(0));
     R.set_local(RECORD, K);
-    if (R.arg(1) & 0x0100) R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
+    if (R.arg(1) & 0x0100) R.block(1), R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
     const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
     R.set_ds_word(uint16_t(K + CH_BEND), value);

@@ -131,11 +131,23 @@ TYPED_TEST(Snd, PitchBendCentresTheEncodedWord) {
     using P = TypeParam;
     struct Case {
         uint16_t w, want, word_after;  // the bend word takes bit 7 in place when bit 8 is set
+        uint64_t cycles;
     };
-    const Case cases[] = {{0x4000, 0, 0x4000}, {0x4100, 0, 0x4180}, {0x0000, 0xE000, 0}, {0x7F7F, 0x1F7F, 0x7FFF}};
+    // To the +38 store: the frame and its local, DS saved and loaded, the
+    // record by IMUL and kept, bit 8's test (and the OR), the value (MOV AL,
+    // CBW, MOV, AND, SHR, ADD, SUB), BX loaded and the store; then the
+    // driver's pushes 5, the slot's address 4, the call and ADD SP 2, the
+    // way out 4.
+    constexpr uint64_t TO_STORE = 6 + 5 + 2 + 7 + 2, REST = 5 + 4 + 2 + 4;
+    const Case cases[] = {{0x4000, 0, 0x4000, TO_STORE + REST},
+                          {0x4100, 0, 0x4180, TO_STORE + 1 + REST},
+                          {0x0000, 0xE000, 0, TO_STORE + REST},
+                          {0x7F7F, 0x1F7F, 0x7FFF, TO_STORE + 1 + REST}};
     for (const Case& c : cases) {
         this->m.poke(P::dgroup, uint16_t(P::ds::snd_channels + 5 * 76 + 71), {4});
+        const uint64_t before = cpu_cycles;
         this->m.call(P::Rid::seq_pitch_bend, {5, c.w});
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.w;
         EXPECT_EQ(this->m.ds_word(uint16_t(P::ds::snd_channels + 5 * 76 + 38)), c.want) << c.w;
         EXPECT_EQ(this->m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), c.word_after) << c.w;
     }

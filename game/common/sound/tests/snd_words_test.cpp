@@ -1020,7 +1020,9 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {33, 10}},
         {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {35, 18},
          {{V_STATE, STATE_RELEASED}}},
-        {"bend", 3, 0, {2, 0x4000}, {24, 6}},
+        // the frame, DS loaded, the record, bit 8's test, the value and the
+        // +38 store (22); the pushes (5) and the slot's address (4)
+        {"bend", 3, 0, {2, 0x4000}, {31, 6}},
         {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {29, 5}},
         {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {32, 5}},
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {33, 5}},
