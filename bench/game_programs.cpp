@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603248u, 0x583e83bd7e221e5au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603483u, 0x6aaa0bb7f41e04e2u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462145u, 0x613ee0f566ab230bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462048u, 0x674481924f17eb39u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332621u, 0xf385b1b20c84522du);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332627u, 0x982c1d6177ec8651u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056961u, 0x6b5f8b70b2ff75c6u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057594u, 0x2863b3d6f531689bu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600550u, 0x49ef0ec7fc34a06fu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600821u, 0xa61fa5fdf3f01afdu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459629u, 0xf199b89e92be119du);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460019u, 0x20a5def1831ed543u);
     return w;
 }
 
