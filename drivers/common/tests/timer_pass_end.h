@@ -78,4 +78,42 @@ void expect_chain_step_ways_out(uint16_t rec, std::initializer_list<uint16_t> ha
         }
 }
 
+// One handler interrupt's whole charge on a sample set up byte by byte: the
+// byte due and the one after it, the delta table's code 3 held, the loop
+// and the position at the record's data, the end one byte on (or at the
+// position, where the pass ends), the nibble phase, held code and level,
+// the last level sent, one pass left, playing, the chain away from its call.
+struct HandlerCase {
+    const char* why;
+    uint16_t at;
+    uint8_t byte, phase, held, level, last;
+    bool at_end;
+    uint64_t want;
+};
+
+template <class D, class M>
+void expect_handler_charges(uint16_t rec, std::initializer_list<HandlerCase> cases, void (*enter)(), uint16_t& isr_at) {
+    for (const HandlerCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sample(0, {c.byte, 0x00});
+        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(D::cs::delta_table + i), {uint8_t(i == 3 ? 1 : 0)});
+        m.poke_word(DRV_SEG, D::cs::loop_start, uint16_t(rec + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(D::cs::loop_start + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, D::cs::sample_pos, uint16_t(rec + 0x32));
+        m.poke_word(DRV_SEG, uint16_t(D::cs::sample_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, D::cs::sample_end, uint16_t(rec + (c.at_end ? 0x32 : 0x33)));
+        m.poke(DRV_SEG, D::cs::nibble_phase, {c.phase, c.held, c.level});
+        m.poke(DRV_SEG, D::cs::last_level, {c.last});
+        m.poke(DRV_SEG, D::cs::repeat_count, {1});
+        m.poke(DRV_SEG, D::cs::sample_playing, {0xFF});
+        m.poke_word(DRV_SEG, D::cs::chain_countdown, 5);
+        isr_at = c.at;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter, RoutineKind::ISR, {}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.want);
+    }
+}
+
 }  // namespace driver_test

@@ -400,13 +400,7 @@ TEST(Spk7Sample, TheChainStepChargesBothWaysOut) {
 // its store (1); the level to port 61h: 7 below 56h, 9 from it; the chain
 // step (10).
 TEST(Spk7Sample, EachInterruptChargesItsWay) {
-    struct Case {
-        const char* why;
-        uint16_t at;
-        uint8_t byte, phase, held, level, last;
-        bool at_end;
-        uint64_t want;
-    } cases[] = {
+    driver_test::expect_handler_charges<Spk7, SampleMachine>(REC, {
         {"8-bit 55h: data off", 0x070C, 0x55, 0, 0, 0, 0, false, 7 + 6 + 2 + 7 + 10},
         {"8-bit 56h: gate and data on", 0x070C, 0x56, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
         {"8-bit AAh: gate off, data on", 0x070C, 0xAA, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
@@ -415,28 +409,7 @@ TEST(Spk7Sample, EachInterruptChargesItsWay) {
         {"delta, a high code to a level from 56h", 0x07B2, 0x30, 0, 0, 0x60, 0, false, 7 + 4 + 5 + 9 + 6 + 1 + 9 + 10},
         {"delta, a high code to the same level", 0x07B2, 0x30, 0, 0, 0x40, 0x41, false, 7 + 4 + 5 + 9 + 6 + 10},
         {"delta, the held low code", 0x07B2, 0x00, 0xFF, 0x03, 0x40, 0, false, 7 + 4 + 2 + 6 + 1 + 7 + 10},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        SampleMachine m;
-        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sample(0, {c.byte, 0x00});
-        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Spk7::cs::delta_table + i), {uint8_t(i == 3 ? 1 : 0)});
-        m.poke_word(DRV_SEG, Spk7::cs::loop_start, uint16_t(REC + 0x32));
-        m.poke_word(DRV_SEG, uint16_t(Spk7::cs::loop_start + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Spk7::cs::sample_pos, uint16_t(REC + 0x32));
-        m.poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_pos + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Spk7::cs::sample_end, uint16_t(REC + (c.at_end ? 0x32 : 0x33)));
-        m.poke(DRV_SEG, Spk7::cs::nibble_phase, {c.phase, c.held, c.level});
-        m.poke(DRV_SEG, Spk7::cs::last_level, {c.last});
-        m.poke(DRV_SEG, Spk7::cs::repeat_count, {1});
-        m.poke(DRV_SEG, Spk7::cs::sample_playing, {0xFF});
-        m.poke_word(DRV_SEG, Spk7::cs::chain_countdown, 5);
-        g_isr_at = c.at;
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.run(enter_spk_isr, RoutineKind::ISR, {}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.want);
-    }
+    }, enter_spk_isr, g_isr_at);
 }
 
 // The play routine's whole charge from its return point after playback_reset

@@ -736,40 +736,13 @@ void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
 // or the held low code (3), the level (6) and, when it changed, its store
 // and OUT (3); the chain step (10).
 TEST(Tns7Sample, EachInterruptChargesItsWay) {
-    struct Case {
-        const char* why;
-        uint16_t at;
-        uint8_t byte, phase, held, level, last;
-        bool at_end;
-        uint64_t want;
-    } cases[] = {
+    driver_test::expect_handler_charges<Tns7, SampleMachine>(REC, {
         {"8-bit, a byte sent", 0x0A66, 0x55, 0, 0, 0, 0, false, 5 + 6 + 3 + 10},
         {"8-bit, the last pass ends", 0x0A66, 0x55, 0, 0, 0, 0, true, 5 + 6 + 3 + 5 + 15 + 3 + 10},
         {"delta, a high code to a new level", 0x0AE4, 0x30, 0, 0, 0x40, 0, false, 5 + 3 + 6 + 9 + 6 + 3 + 10},
         {"delta, a high code to the same level", 0x0AE4, 0x30, 0, 0, 0x40, 0x41, false, 5 + 3 + 6 + 9 + 6 + 10},
         {"delta, the held low code", 0x0AE4, 0x00, 0xFF, 0x03, 0x40, 0, false, 5 + 3 + 3 + 6 + 3 + 10},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        SampleMachine m;
-        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sample(0, {c.byte, 0x00});
-        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Tns7::cs::delta_table + i), {uint8_t(i == 3 ? 1 : 0)});
-        m.poke_word(DRV_SEG, Tns7::cs::loop_start, uint16_t(REC + 0x32));
-        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Tns7::cs::sample_pos, uint16_t(REC + 0x32));
-        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Tns7::cs::sample_end, uint16_t(REC + (c.at_end ? 0x32 : 0x33)));
-        m.poke(DRV_SEG, Tns7::cs::nibble_phase, {c.phase, c.held, c.level});
-        m.poke(DRV_SEG, Tns7::cs::last_level, {c.last});
-        m.poke(DRV_SEG, Tns7::cs::repeat_count, {1});
-        m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
-        m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
-        isr_at = c.at;
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.want);
-    }
+    }, enter_isr, isr_at);
 }
 
 TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {

@@ -15,6 +15,7 @@
 
 #include "game/common/pack_room.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 
 namespace pack_arena {
@@ -687,6 +688,23 @@ void reads_the_size_after_the_header(typename P::Rid packer) {
         constexpr uint16_t E = 6 + 8;
         EXPECT_TRUE(reads_in_a_row(reads, header_copy_then(E, {2, 3, 0, 1}))) << name;
     }
+}
+
+// The packers' two address conversions watched in `log`: the linear
+// address of a far pointer in DX:AX, and a linear address back as a far
+// pointer with its offset below 16.
+template <class P>
+void watch_address_conversions(GameMachine<P>& m, CallLog& log) {
+    watch(m, log, P::Rid::surf_far_to_linear, "f", [] {
+        const uint32_t l = cpu_linear(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)),
+                                      cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        cpu_regs.AX = uint16_t(l), cpu_regs.DX = uint16_t(l >> 16);
+    });
+    watch(m, log, P::Rid::surf_linear_to_far, "ww", [] {
+        const uint32_t l = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
+                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
+        cpu_regs.AX = uint16_t(l & 15), cpu_regs.DX = uint16_t(l >> 4);
+    });
 }
 
 }  // namespace pack_arena

@@ -202,16 +202,7 @@ TYPED_TEST(PackerByteSteps, TheAddressConversionsChargeTheirPushesAndCalls) {
     pack_arena::place(SRC, pack_arena::archive(2, {"!ABC", "DEFG"}, {0, 18}, data));
     m.fake(P::Rid::mem_shrink);
     CallLog log;
-    watch(m, log, P::Rid::surf_far_to_linear, "f", [] {
-        const uint32_t l = cpu_linear(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)),
-                                      cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
-        cpu_regs.AX = uint16_t(l), cpu_regs.DX = uint16_t(l >> 16);
-    });
-    watch(m, log, P::Rid::surf_linear_to_far, "ww", [] {
-        const uint32_t l = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
-                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
-        cpu_regs.AX = uint16_t(l & 15), cpu_regs.DX = uint16_t(l >> 4);
-    });
+    pack_arena::watch_address_conversions(m, log);
     CallStretches stretches(log);
     ASSERT_TRUE(m.call(packer_of<P>(), {Far{0, SRC}, Far{0, DST}}).returned);
     ASSERT_GE(log.lines.size(), 8u);

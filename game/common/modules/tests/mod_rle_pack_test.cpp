@@ -262,16 +262,7 @@ TYPED_TEST(ModRlePack, TheAddressConversionsChargeTheirPushesAndCalls) {
     write_archive(m, {Entry{"!ABC", 2, 1, {1, 2}}, Entry{"DEFG", 3, 1, {5, 5, 5}}});
     m.fake(P::Rid::mem_shrink);
     CallLog log;
-    watch(m, log, P::Rid::surf_far_to_linear, "f", [] {
-        const uint32_t l = cpu_linear(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)),
-                                      cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
-        cpu_regs.AX = uint16_t(l), cpu_regs.DX = uint16_t(l >> 16);
-    });
-    watch(m, log, P::Rid::surf_linear_to_far, "ww", [] {
-        const uint32_t l = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
-                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
-        cpu_regs.AX = uint16_t(l & 15), cpu_regs.DX = uint16_t(l >> 4);
-    });
+    pack_arena::watch_address_conversions(m, log);
     CallStretches stretches(log);
     ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
     ASSERT_GE(log.lines.size(), 8u);
