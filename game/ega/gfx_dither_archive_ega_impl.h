@@ -78,7 +78,11 @@ void surf_shape_table_to_planar_ega() {
     Here<P> R{P::Rid::surf_shape_table_to_planar_ega};
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.block(12);
+    // The frame and its saves, the directory copy's set-up (LDS, LES, the
+    // count's load, doubled and one more, the two starts) and entry 0's
+    // offset, the slot kept and i = 0: 15, with the REP MOVSW's set-up and
+    // the call's pushes in the entry loop's first block.
+    R.block(15);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const room::Guard g = room::Guard::of<P>(src, dst);
     auto stop = [&] {
@@ -158,7 +162,10 @@ void surf_shape_table_to_planar_ega() {
     R.block(7);
     R.call_far(P::Rid::surf_far_to_linear, dst);
     const uint32_t total = end - dx_ax();
-    R.block(8);
+    // ADD SP; the difference by SUB and SBB; ES loaded from the target's
+    // segment; the two stores; POP DS, POP SI, POP DI, MOV SP,BP, POP BP,
+    // RETF.
+    R.block(12);
     cpu_regs.ES = dst.seg;
     cpu_regs.BX = uint16_t(total);
     cpu_regs.CX = uint16_t(total >> 16);

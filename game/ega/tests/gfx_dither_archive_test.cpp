@@ -260,7 +260,8 @@ TEST(EgaDitherArchive, TheCopiesAndTheClearingChargeTheirRepetitions) {
         charges = charge.charges();
     }
     ASSERT_GE(charges.size(), 6u);
-    EXPECT_EQ(charges[0], 12u);
+    EXPECT_EQ(charges[0], 15u) << "the frame, the directory copy's set-up, entry 0's offset, the slot and i";
+    EXPECT_EQ(charges.back(), 12u) << "ADD SP, the size's difference and stores, the pops and RETF";
     EXPECT_EQ(charges[1], 8u + 3) << "the count and the name copied as three words";
     EXPECT_EQ(charges[4], 6u + 6) << "the header's six words before the first plane's test";
     EXPECT_EQ(charges[5], 9u + 23) << "the first plane's clearing before its first pixel";
