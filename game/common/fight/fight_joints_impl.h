@@ -313,9 +313,11 @@ void fight_update_figures() {
     R.set_local(-2, 0);
     uint16_t at = R.arg(0);
     for (uint16_t j = 0;;) {
-        // The pose word into SI, NEG [SI], the count's INC, the pose word's
-        // ADD 6, the count's CMP with 23 and JL back.
-        R.block(6);
+        // x := -x through AX with the pose word loaded twice (MOV BX,[BP+6];
+        // MOV AX,[BX]; NEG AX; MOV BX,[BP+6]; MOV [BX],AX: the form whose
+        // bytes fill the routine's 42 to the next entry), the count's INC,
+        // the pose word's ADD 6, the count's CMP with 23 and JL back.
+        R.block(9);
         R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
         R.set_local(-2, ++j);
         at = uint16_t(at + 6);

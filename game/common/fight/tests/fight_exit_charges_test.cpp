@@ -62,7 +62,7 @@ TYPED_TEST(FightExitCharges, TheLastBlockAfterALoopIsTheExit) {
         std::vector<uint64_t> last;
         const char* what;
     } cases[] = {
-        {P::Rid::fight_update_figures, {P::ds::pose_result}, {6, 4}, "the last joint, then POP SI, MOV SP,BP, POP BP, RETF"},
+        {P::Rid::fight_update_figures, {P::ds::pose_result}, {9, 4}, "the last joint (its negation through AX, the pose word loaded twice), then POP SI, MOV SP,BP, POP BP, RETF"},
         {P::Rid::fight_reset_round_state, {}, {6, 3}, "the last slot, then MOV SP,BP, POP BP, RETF"},
         {P::Rid::fight_reset_boxers, {}, {14, 4}, "the endurance and the last test, then POP SI, MOV SP,BP, POP BP, RETF"},
     };

@@ -374,14 +374,16 @@ TYPED_TEST(FightJoints, MirroringPollsAfterEachJointButTheLast) {
 }
 
 // The mirroring's frame (PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the
-// count's 0), each joint's six (the pose word into SI, NEG, the count's INC,
-// the pose word's ADD, CMP, JL) and the four of its exit.
+// count's 0), each joint's nine (the pose word into BX, the word into AX,
+// NEG, the pose word into BX again, the store, the count's INC, the pose
+// word's ADD, CMP, JL: the form the 42 bytes to the next entry hold) and
+// the four of its exit.
 TYPED_TEST(FightJoints, MirroringChargesItsFrameEachJointAndItsExit) {
     using P = TypeParam;
     GameMachine<P> m;
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::fight_update_figures, {uint16_t(0x6100)}).returned);
-    std::vector<uint64_t> want(25, 6);
+    std::vector<uint64_t> want(25, 9);  // each joint's negation through AX, the pose word loaded twice
     want.front() = 5, want.back() = 4;
     EXPECT_EQ(charge.charges(), want);
 }
