@@ -116,4 +116,29 @@ void expect_handler_charges(uint16_t rec, std::initializer_list<HandlerCase> cas
     }
 }
 
+// The play routine's whole charge from the block at `from` (its return
+// point after the playback reset) to its return, each case a sound of
+// three bytes of `format` played once at `rate`.
+struct PlayCase {
+    const char* why;
+    uint8_t format;
+    uint16_t rate;
+    uint64_t want;
+};
+
+template <class M>
+void expect_play_rest_charges(uint16_t from, std::initializer_list<PlayCase> cases) {
+    for (const PlayCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.set_sample(c.format, {0x80, 0x80, 0x80});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.play(c.rate, 1).returned);
+        uint64_t total = 0;
+        for (size_t i = blocks.find(from); i < blocks.stamps.size(); i++) total += blocks.charge(i);
+        EXPECT_EQ(total, c.want);
+    }
+}
+
 }  // namespace driver_test

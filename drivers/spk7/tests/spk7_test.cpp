@@ -419,26 +419,10 @@ TEST(Spk7Sample, EachInterruptChargesItsWay) {
 // handler's 1), the timer's counts (11), the ports (16) and
 // STI, POP DS, POP BP, RETF (4).
 TEST(Spk7Sample, ThePlaysRestChargesEachWay) {
-    struct Case {
-        const char* why;
-        uint8_t format;
-        uint16_t rate;
-        uint64_t want;
-    } cases[] = {
+    driver_test::expect_play_rest_charges<SampleMachine>(0x08AC, {
         {"8-bit", 0, 8000, 12 + 8 + 11 + 2 + 11 + 16 + 4},
         {"delta", 6, 8000, 12 + 6 + 8 + 11 + 1 + 11 + 16 + 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        SampleMachine m;
-        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sample(c.format, {0x80, 0x80, 0x80});
-        BlockStamps blocks;
-        ASSERT_TRUE(m.play(c.rate, 1).returned);
-        uint64_t total = 0;
-        for (size_t i = blocks.find(0x08AC); i < blocks.stamps.size(); i++) total += blocks.charge(i);
-        EXPECT_EQ(total, c.want);
-    }
+    });
 }
 
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {

@@ -660,28 +660,12 @@ public:
 // handler's 1), the rate's clamp (4, then 2, and 1 more at
 // the top), the counts (9), the ports (12) and STI, POP DS, POP BP, RETF (4).
 TEST(Tns7Sample, ThePlaysRestChargesEachWay) {
-    struct Case {
-        const char* why;
-        uint8_t format;
-        uint16_t rate;
-        uint64_t want;
-    } cases[] = {
+    driver_test::expect_play_rest_charges<SampleMachine>(0x0BB6, {
         {"8-bit", 0, 8000, 12 + 8 + 11 + 2 + 4 + 2 + 9 + 12 + 4},
         {"delta", 6, 8000, 12 + 6 + 8 + 11 + 1 + 4 + 2 + 9 + 12 + 4},
         {"below 100", 0, 50, 12 + 8 + 11 + 2 + 4 + 2 + 9 + 12 + 4},
         {"above 20000", 0, 44100, 12 + 8 + 11 + 2 + 4 + 2 + 1 + 9 + 12 + 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        SampleMachine m;
-        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sample(c.format, {0x80, 0x80, 0x80});
-        BlockStamps blocks;
-        ASSERT_TRUE(m.play(c.rate, 1).returned);
-        uint64_t total = 0;
-        for (size_t i = blocks.find(0x0BB6); i < blocks.stamps.size(); i++) total += blocks.charge(i);
-        EXPECT_EQ(total, c.want);
-    }
+    });
 }
 
 TEST(Tns7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
