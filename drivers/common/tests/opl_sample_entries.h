@@ -38,6 +38,9 @@ inline std::vector<Write> writes_at(const RoutineMachine& m, uint16_t base = 0x3
     return w;
 }
 
+// The sound record the cases start, in the game's data segment.
+constexpr uint16_t REC = 0x0800;
+
 inline uint16_t entry_offset;
 inline uint16_t g_handler;
 inline int g_row;
@@ -59,7 +62,6 @@ void enter_start() {
 
 template <class D, class M>
 void expect_start_entries_write_what_follows() {
-    constexpr uint16_t REC = 0x0800;
     std::vector<std::pair<uint16_t, size_t>> entries = {{AFTER_STOP, 0}};
     for (size_t k = 0; k < std::size(AFTER_WRITE); k++) entries.push_back({AFTER_WRITE[k], k + 1});
     for (auto [fma7_off, first] : entries) {
@@ -85,7 +87,6 @@ inline void (*g_start_hook_before)(uint16_t) = nullptr;
 
 template <class D, class M>
 void expect_start_runs_begin_at_the_writes_returns() {
-    constexpr uint16_t REC = 0x0800;
     for (size_t first = 0; first <= std::size(AFTER_WRITE); first++) {
         const uint16_t fma7_off = first == 0 ? AFTER_STOP : AFTER_WRITE[first - 1];
         SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
@@ -115,7 +116,6 @@ void expect_start_runs_begin_at_the_writes_returns() {
 // the timer's wait) stand at the start's own entry.
 template <class D, class M>
 void expect_start_points_report_once() {
-    constexpr uint16_t REC = 0x0800;
     const uint16_t start = D::addr[size_t(D::sample_start)].off;
     std::vector<uint16_t> points = {AFTER_STOP};
     points.insert(points.end(), std::begin(AFTER_WRITE), std::end(AFTER_WRITE));
@@ -140,6 +140,24 @@ void expect_start_points_report_once() {
 
 using driver_test::Run;
 
+// A tick's state: a three-byte sample at REC playing from `pos` (REC + 32h
+// is its first byte) to its end one word on, the chain count `chain`, and
+// no port waits. `data_start` is the sample's first byte too where the tick
+// ends the pass.
+template <class D, class M>
+void prime_tick(M& m, uint16_t pos, bool at_end = false, uint16_t chain = 5) {
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.set_sound(REC, 0, {0, 0, 0});
+    if (at_end) {
+        m.poke_word(driver_test::DRV_SEG, D::cs::data_start, REC + 0x32);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::data_start + 2), driver_test::DATA_SEG);
+    }
+    m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, pos);
+    m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+    m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+    m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, chain);
+}
+
 // The handler's pushes of AX, BX and DS over the interrupt frame, as its
 // inner entries find them; then the jump to the entry.
 inline void enter_end() {
@@ -162,7 +180,6 @@ inline void enter_end() {
 template <class D, class M>
 void expect_end_of_playback_runs() {
     using Rid = typename D::Rid;
-    constexpr uint16_t REC = 0x0800;
     auto off = [](Rid id) { return D::addr[size_t(id)].off; };
     struct Handler {
         Rid isr, after[3];
@@ -183,16 +200,9 @@ void expect_end_of_playback_runs() {
         for (const auto& [at, want] : cases) {
             SCOPED_TRACE(testing::Message() << std::hex << at);
             M m;
-            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            m.set_sound(REC, 0, {0, 0, 0});
-            m.poke_word(driver_test::DRV_SEG, D::cs::data_start, REC + 0x32);
-            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::data_start + 2), driver_test::DATA_SEG);
-            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32 + 2);
-            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
-            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            prime_tick<D>(m, REC + 0x32 + 2, true);
             m.poke(driver_test::DRV_SEG, D::cs::plays_left, {1});
             m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
-            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
             g_row = D::row, g_handler = isr, entry_offset = at;
             BlockStamps blocks;
             CallResult r = m.run(enter_end, RoutineKind::ISR, {});
@@ -220,23 +230,15 @@ void expect_end_of_playback_runs() {
 template <class D, class M>
 void expect_pass_decrement_charged() {
     using Rid = typename D::Rid;
-    constexpr uint16_t REC = 0x0800;
     for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
         const uint16_t at = D::addr[size_t(isr)].off;
         SCOPED_TRACE(testing::Message() << std::hex << at);
         uint64_t cost[2];
         for (int k = 0; k < 2; k++) {
             M m;
-            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            m.set_sound(REC, 0, {0, 0, 0});
-            m.poke_word(driver_test::DRV_SEG, D::cs::data_start, REC + 0x32);
-            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::data_start + 2), driver_test::DATA_SEG);
-            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32 + 2);
-            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
-            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            prime_tick<D>(m, REC + 0x32 + 2, true);
             m.poke(driver_test::DRV_SEG, D::cs::plays_left, {uint8_t(k == 0 ? 0 : 2)});
             m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
-            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
             g_row = D::row, g_handler = at, entry_offset = at;
             const uint64_t before = cpu_cycles;
             ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
@@ -253,16 +255,11 @@ void expect_pass_decrement_charged() {
 template <class D, class M>
 void expect_handlers_open_with_their_pushes() {
     using Rid = typename D::Rid;
-    constexpr uint16_t REC = 0x0800;
     for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
         const uint16_t at = D::addr[size_t(isr)].off;
         SCOPED_TRACE(testing::Message() << std::hex << at);
         M m;
-        m.set_sound(REC, 0, {0, 0, 0});
-        m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
-        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
-        m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
-        m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+        prime_tick<D>(m, REC + 0x32);
         g_row = D::row, g_handler = at, entry_offset = at;
         BlockStamps blocks;
         const uint64_t before = cpu_cycles;
@@ -300,7 +297,6 @@ void expect_start_saves_ds_before_the_stop(uint16_t voice, uint64_t lead) {
 // stop; the last run's charge is read.
 template <class D, class M>
 void expect_start_ways_out_charge_their_instructions() {
-    constexpr uint16_t REC = 0x0800;
     constexpr uint64_t POPS = D::sample_start_saves_si_di ? 2 : 0;
     const struct {
         uint16_t fma7_off;
@@ -331,7 +327,6 @@ void expect_start_ways_out_charge_their_instructions() {
 // the first stand at the start's entry; the divisor shows the path taken.
 template <class D, class M>
 void expect_start_tail_runs_by_rate() {
-    constexpr uint16_t REC = 0x0800;
     constexpr uint64_t OUT = 19 + (D::sample_start_saves_si_di ? 2 : 0);
     const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_WRITE[10]);
     const struct {
@@ -371,22 +366,17 @@ void expect_start_tail_runs_by_rate() {
 template <class D, class M>
 void expect_level_write_runs() {
     using Rid = typename D::Rid;
-    constexpr uint16_t REC = 0x0800, DELAY = 3;
+    constexpr uint16_t DELAY = 3;
     for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
         const uint16_t at = D::addr[size_t(isr)].off;
         SCOPED_TRACE(testing::Message() << std::hex << at);
         const bool delta = isr == Rid::opl_sample_delta_isr;
         const uint16_t reads = delta && D::delta_index_reads ? D::delta_index_reads : DELAY;
         M m;
-        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sound(REC, 0, {0, 0, 0});
-        m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
-        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
-        m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+        prime_tick<D>(m, REC + 0x32);
         m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0xFF});
         m.poke(driver_test::DRV_SEG, D::cs::last_level, {0xFF});
         m.poke_word(driver_test::DRV_SEG, D::cs::opl_index_delay, DELAY);
-        m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
         g_row = D::row, g_handler = at, entry_offset = at;
         BlockStamps blocks;
         ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
@@ -406,23 +396,17 @@ void expect_level_write_runs() {
 template <class D, class M>
 void expect_chain_step_runs() {
     using Rid = typename D::Rid;
-    constexpr uint16_t REC = 0x0800;
     for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr})
         for (uint16_t count : {uint16_t(1), uint16_t(5)}) {
             const uint16_t at = D::addr[size_t(isr)].off;
             SCOPED_TRACE(testing::Message() << std::hex << at << " count " << count);
             M m;
-            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            m.set_sound(REC, 0, {0, 0, 0});
-            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
-            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
-            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            prime_tick<D>(m, REC + 0x32, false, count);
             m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0xFF});
             m.poke(driver_test::DRV_SEG, D::cs::last_level, {0x00});
             m.poke_word(driver_test::DRV_SEG, D::cs::saved_timer_vector, 0xFE08);
             m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::saved_timer_vector + 2), 0xF000);
             m.poke_word(driver_test::DRV_SEG, D::cs::chain_reload, 7);
-            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, count);
             g_row = D::row, g_handler = at, entry_offset = at;
             BlockStamps blocks;
             ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
@@ -444,7 +428,6 @@ void expect_chain_step_runs() {
 // first runs, by format and length.
 template <class D, class M>
 void expect_start_first_runs_by_format() {
-    constexpr uint16_t REC = 0x0800;
     constexpr uint64_t POPS = D::sample_start_saves_si_di ? 2 : 0;
     const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_STOP);
     const struct {
@@ -478,7 +461,6 @@ void expect_start_first_runs_by_format() {
 // to the first hold write's MOV AX and CALL.
 template <class D, class M>
 void expect_start_wait_passes_charge_eight() {
-    constexpr uint16_t REC = 0x0800;
     const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_WRITE[8]);
     M m;
     cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
