@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
@@ -35,9 +36,7 @@ void expect_notes_off_runs(typename D::Rid voice_0_stop) {
         M m;
         BlockStamps blocks;
         ASSERT_TRUE(m.call_at(0x1E, {c.voice}).returned);
-        std::vector<uint64_t> runs;
-        for (size_t i = 0; i < blocks.stamps.size(); i++)
-            if (blocks.stamps[i].ip == start) runs.push_back(blocks.charge(i));
+        const std::vector<uint64_t> runs = blocks.charges_at(start);
         EXPECT_EQ(runs, c.runs);
     }
 }
@@ -66,9 +65,7 @@ void expect_key_off_runs() {
         CallResult r = m.run(enter_key_off, RoutineKind::NEAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, channel);
-        std::vector<uint64_t> runs;
-        for (size_t i = 0; i < blocks.stamps.size(); i++)
-            if (blocks.stamps[i].ip == g_key_off_at) runs.push_back(blocks.charge(i));
+        const std::vector<uint64_t> runs = blocks.charges_at(g_key_off_at);
         EXPECT_EQ(runs, (std::vector<uint64_t>{5, 3, 3, 3, 3, 5, 3}));
     }
 }
@@ -105,9 +102,7 @@ void expect_set_level_runs(uint16_t connection_at) {
         cpu_regs.BX = INSTRUMENT;
         ASSERT_TRUE(m.run(enter_set_level, RoutineKind::NEAR, {}).returned);
         // The charges between the two CALLs and the return.
-        std::vector<uint64_t> at_entry;
-        for (size_t i = 0; i < blocks.stamps.size(); i++)
-            if (blocks.stamps[i].ip == g_set_level_at) at_entry.push_back(blocks.charge(i));
+        const std::vector<uint64_t> at_entry = blocks.charges_at(g_set_level_at);
         std::vector<uint64_t> stretches;
         uint64_t sum = 0;
         for (size_t i = 0; i < at_entry.size(); i++) {
@@ -132,9 +127,8 @@ void expect_note_off_charge(uint16_t voice_rec) {
     M m;
     BlockStamps blocks;
     ASSERT_TRUE(m.slot(4, {uint16_t(3), voice_rec}).returned);
-    uint64_t sum = 0;
-    for (size_t i = 0; i < blocks.stamps.size(); i++)
-        if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+    const std::vector<uint64_t> runs = blocks.charges_at(start);
+    const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
     EXPECT_EQ(sum, 12u + (D::second_sample_voice != 0 ? 2u : 0u));
 }
 
@@ -151,9 +145,8 @@ void expect_voice_stop_charge(uint16_t voice_rec) {
     M m;
     BlockStamps blocks;
     ASSERT_TRUE(m.slot(5, {uint16_t(3), voice_rec}).returned);
-    uint64_t sum = 0;
-    for (size_t i = 0; i < blocks.stamps.size(); i++)
-        if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+    const std::vector<uint64_t> runs = blocks.charges_at(start);
+    const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
     EXPECT_EQ(sum, 15u);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
@@ -53,9 +54,7 @@ void expect_channel_volume_runs(uint16_t voice_rec, Far instrument) {
     want.push_back(4);  // the channel and the instrument
     want.push_back(4);  // the volume, the velocity by its index, the CALL
     want.push_back(2);
-    std::vector<uint64_t> runs;
-    for (size_t i = 0; i < blocks.stamps.size(); i++)
-        if (blocks.stamps[i].ip == start) runs.push_back(blocks.charge(i));
+    const std::vector<uint64_t> runs = blocks.charges_at(start);
     EXPECT_EQ(runs, want);
 }
 
@@ -84,9 +83,8 @@ void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
         m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
         BlockStamps blocks;
         ASSERT_TRUE(m.slot(7, {uint16_t(3), voice_rec, c.controller, uint16_t(64)}).returned);
-        uint64_t sum = 0;
-        for (size_t i = 0; i < blocks.stamps.size(); i++)
-            if (blocks.stamps[i].ip == start) sum += blocks.charge(i);
+        const std::vector<uint64_t> runs = blocks.charges_at(start);
+        const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(sum, c.charge + second);
     }
 }

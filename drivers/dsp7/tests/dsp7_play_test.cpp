@@ -425,9 +425,7 @@ TEST(Dsp7Sound, VoiceZerosStartChargesItsStopsCall) {
     PlayMachine m;
     BlockStamps stamps;
     ASSERT_TRUE(m.play(m.record_at(0x50000, 1, 0), 8000, 1).returned);
-    std::vector<uint64_t> runs;
-    for (size_t i = 0; i < stamps.stamps.size(); i++)
-        if (stamps.stamps[i].ip == 0x102C) runs.push_back(stamps.charge(i));
+    const std::vector<uint64_t> runs = stamps.charges_at(0x102C);
     EXPECT_EQ(runs, (std::vector<uint64_t>{7, 2, 1, 12, 4}));
 }
 

@@ -545,9 +545,7 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
         m.poke(DATA_SEG, INST + 10, {0});
         BlockStamps stamps;
         ASSERT_TRUE(m.note_on(voice, 12).returned);
-        std::vector<uint64_t> runs;
-        for (size_t i = 0; i < stamps.stamps.size(); i++)
-            if (stamps.stamps[i].ip == entry) runs.push_back(stamps.charge(i));
+        const std::vector<uint64_t> runs = stamps.charges_at(entry);
         ASSERT_GE(runs.size(), voice == 0 ? 1u : 2u);
         EXPECT_EQ(runs[0], 9u);
         if (voice != 0) {

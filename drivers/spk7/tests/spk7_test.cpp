@@ -596,9 +596,7 @@ TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
         m.poke(DATA_SEG, INST + 10, {1});
         BlockStamps blocks;
         ASSERT_TRUE(m.slot(c.slot, c.args).returned);
-        std::vector<uint64_t> got;
-        for (size_t i = 0; i < blocks.stamps.size(); i++)
-            if (blocks.stamps[i].ip == c.start) got.push_back(blocks.charge(i));
+        const std::vector<uint64_t> got = blocks.charges_at(c.start);
         EXPECT_EQ(got, c.want);
     }
 }

@@ -28,6 +28,13 @@ struct BlockStamps : HookStamps<BlockStamps, BlockStamp, uint16_t, cpu_insn_hook
     }
     // What block i charged: its stamp less the one before it.
     uint64_t charge(size_t i) const { return stamps[i].cycles - (i ? stamps[i - 1].cycles : 0); }
+    // The charges of the blocks at ip, in order: one place's runs.
+    std::vector<uint64_t> charges_at(uint16_t ip) const {
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < stamps.size(); i++)
+            if (stamps[i].ip == ip) runs.push_back(charge(i));
+        return runs;
+    }
     // The offsets of the blocks inside [lo, hi), in order: one routine's
     // runs among its callees'.
     std::vector<uint16_t> ips_in(uint16_t lo, uint16_t hi) const {
