@@ -105,7 +105,10 @@ void clipped_rows(Here<P>& R) {
         cpu_regs.DX = R.local(ROWS);
         if (R.local(COUNT) == 0) return leave_clipped_from_rows(R);
         for (;;) {
-            R.block(8);
+            // MOV DI,CS:[BX], ADD DI,[BP-8], MOV CX,[BP-0Ch], REP MOVSB,
+            // ADD SI,[BP-0Eh], INC BX twice, DEC DX and JG: nine, the
+            // 19 bytes the row stage's 275 leave them.
+            R.block(9);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
             cpu_regs.CX = R.local(COUNT);
             R.rep_movsb();

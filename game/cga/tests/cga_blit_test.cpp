@@ -633,14 +633,15 @@ TEST(CgaBlit, TheClippedCopysShiftedRowsChargeEachPath) {
 }
 
 // The clipped copy's aligned rows after the 4D74h block: the rows into DX,
-// the count's test and its jump (three), each row's eight (the string
-// move's repetitions counted in the block after it), the JMP back to the
-// exit and the exit; a count of 0 leaves from the test by that JMP.
+// the count's test and its jump (three), each row's nine (MOV DI, ADD DI,
+// MOV CX, REP MOVSB, ADD SI, INC BX twice, DEC DX, JG; the string move's
+// repetitions counted in the block after it), the JMP back to the exit and
+// the exit; a count of 0 leaves from the test by that JMP.
 TEST(CgaBlit, TheClippedCopysAlignedRowsChargeTheirSteps) {
     const struct {
         uint16_t width;
         std::vector<uint64_t> charges;
-    } cases[] = {{2, {3, 8, 8 + 2, 1 + 2, 6}}, {0, {3, 1, 6}}};
+    } cases[] = {{2, {3, 9, 9 + 2, 1 + 2, 6}}, {0, {3, 1, 6}}};
     for (const auto& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.width));
         M m;
@@ -825,7 +826,7 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_draw_bitmap_fast_at_cga, 11, 0x4F43, {8, 1, 6}},
                           // The clipped bodies' row code lies past the reach
                           // of a conditional jump back to their exits: a JMP.
-                          {Rid::gfx_draw_bitmap_at_cga, 8, 0x4CD0, {9, 2, 6}},
+                          {Rid::gfx_draw_bitmap_at_cga, 8, 0x4CD0, {10, 2, 6}},
                           {Rid::gfx_draw_bitmap_at_cga, 9, 0x4CD0, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_clipped_at_cga, 8, 0x3CB6, {5, 1, 6}},
                           {Rid::gfx_and_bitmap_clipped_at_cga, 9, 0x3CB6, {5, 1, 6}},
