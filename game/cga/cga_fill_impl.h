@@ -400,7 +400,9 @@ inline void rect_frame(const Routine& R) {
 // The clip from the right edge on; false when nothing is left.
 template <class P>
 bool clip_from_right(const Routine& R) {
-    R.block(5);
+    // The right bound: clip x max, SHL twice, x and the width taken from
+    // it (or it from their sum) and the jump: six at the least.
+    R.block(6);
     const uint16_t right = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) << 2);
     const uint16_t end = uint16_t(R.arg(RX) + R.arg(RW));
     if (!gfx_jle(end, right)) {

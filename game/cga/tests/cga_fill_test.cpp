@@ -441,6 +441,40 @@ TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
         }
 }
 
+// The clipped entries' clip by path, up to the body (4672h, 8B28h) or out
+// through the jump at 4667h (8B1Dh) and the exit: the frame and the left
+// bound (11), a cut left from 461Ch (3); the right bound: clip x max,
+// shifted twice, against x and the width, and its jump (6), a cut right
+// (3); the top's test (4) and cut (4); the bottom's test (5) and cut (3).
+TEST(CgaFill, TheClipChargesEachBoundOnItsPath) {
+    const struct {
+        const char* what;
+        int16_t x, y, w, h;
+        std::vector<uint64_t> charges;
+    } cases[] = {
+        {"inside", 12, 4, 8, 2, {11, 6, 4, 5}},
+        {"cut left", 4, 4, 12, 2, {11, 3, 6, 4, 5}},
+        {"cut right", 24, 4, 10, 2, {11, 6, 3, 4, 5}},
+        {"cut at the top", 12, 0, 8, 4, {11, 6, 4, 4, 5}},
+        {"cut at the bottom", 12, 8, 8, 4, {11, 6, 4, 5, 3}},
+        {"right of the window", 30, 4, 4, 2, {11, 6, 3, 1, 5}},
+    };
+    for (const Rid id : {Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(routine_name<Cga>(id)) + ", " + c.what);
+            M m;
+            prepare(m, SURFACE, Clip{8, 28, 2, 9});
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(id, {c.x, c.y, c.w, c.h, 0x1BE4}).returned);
+            const std::vector<uint64_t> all = charge.charges();
+            const std::vector<uint16_t> at = charge.offsets();
+            const uint16_t body = id == Rid::gfx_xor_rect_clipped_cga ? 0x8B28 : 0x4672;
+            const size_t n = size_t(std::find(at.begin(), at.end(), body) - at.begin());
+            EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(std::min(n, all.size()))), c.charges)
+                << ::testing::PrintToString(all);
+        }
+}
+
 // Each case of the jump table charges its first block where the case
 // begins, and so do case 14's rows past its count test and its
 // side-by-side rows; case 12 with one byte goes on at case 8's loads.
