@@ -128,6 +128,17 @@ inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
 // The column fill (47B1h; the XOR's 8C6Fh) with DX the edge pattern and AH
 // its keep mask, then the exit. A count of 0 draws no row.
 template <class P>
+void column(Here<P>& R, const Kind& k);
+
+// The fill's cases 2, 8 and 10 reach the column fill at 47B1h, an entry
+// of its own, and report it there; the XOR's column is no entry.
+template <class P>
+void column_from_case(Here<P>& R, const Kind& k) {
+    if (!k.is_xor) R.pass(P::Rid::gfx_fill_column_cga);
+    column(R, k);
+}
+
+template <class P>
 void column(Here<P>& R, const Kind& k) {
     // TEST, JNZ, XCHG DH,DL on an even row, BX (three), MOV CX: the 21
     // bytes from the column's start to its row loop.
@@ -165,7 +176,7 @@ void both_edges(Here<P>& R, const Kind& k) {
     set_lo(cpu_regs.AX, both);
     cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
     R.poll(Ip{k.column});  // the jump back to the column loop
-    column(R, k);
+    column_from_case(R, k);
 }
 
 // Rows of whole bytes only (case 4): AX the first row's byte, DX the
@@ -313,7 +324,7 @@ void left_column(Here<P>& R, const Kind& k) {
     R.block(k.left_column_loads, Ip{k.left_column});
     cpu_regs.DX = R.local(LEFT_PAT);
     if (!k.is_xor) set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
-    column(R, k);
+    column_from_case(R, k);
 }
 
 // The body (fill 4672h, XOR 8B28h) on the frame's (clipped) arguments.
@@ -370,7 +381,7 @@ void body(Here<P>& R, const Kind& k) {
         R.block(3, Ip{k.cases.right_column});
         cpu_regs.DX = R.local(RIGHT_PAT);
         set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
-        return column(R, k);
+        return column_from_case(R, k);
     case 4: return whole_rows(R, k);
     case 6: return edged_rows(R, k, false, true, Ip{k.cases.right});
     case 8: return left_column(R, k);

@@ -243,6 +243,27 @@ TEST(CgaFill, TheLeftCutPassesTheResumeEntry) {
     EXPECT_EQ(std::find(m.traces.begin(), m.traces.end(), resume), m.traces.end());
 }
 
+// The fill's cases 2, 8 (case 12 with one byte goes on there) and 10
+// reach the column fill's own entry at 47B1h and report it once; the other
+// cases do not reach it.
+TEST(CgaFill, TheColumnCasesPassTheColumnEntry) {
+    const struct {
+        const char* what;
+        int16_t x, w;
+        bool column;
+    } cases[] = {{"case 2", 8, 2, true},   {"case 12 as case 8", 11, 1, true}, {"case 10", 9, 2, true},
+                 {"case 4", 8, 4, false},  {"case 12", 9, 7, false},         {"case 14", 9, 9, false}};
+    const uint32_t column = Here<Cga>::id_of(Rid::gfx_fill_column_cga);
+    for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_fill_rect_clipped_cga})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(routine_name<Cga>(id)) + ", " + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            ASSERT_TRUE(m.call(id, {c.x, int16_t(2), c.w, int16_t(3), 0x1BE4}).returned);
+            EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), column), c.column ? 1 : 0);
+        }
+}
+
 // ---- The entries inside the fill body, run in a fill frame a stand-in builds.
 
 constexpr int FIRST_COLUMN = -16, LEFT_KEEP = -5, RIGHT_KEEP = -6, RIGHT_PAT = -10, COUNT = -12;
