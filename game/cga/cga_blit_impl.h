@@ -416,9 +416,11 @@ void combine_body(Here<P>& R, const Combine& k) {
                 // to the exit: past the head's nine and the JMP's three, 17
                 // for the byte and the row step, which a byte of four or
                 // five does not fill. Its byte reads, ANDs and writes back
-                // apart: LODSB, MOV AH,ES:[DI], AND AH,AL, MOV ES:[DI],AH,
-                // INC DI and LOOP (12 bytes) with INC BX twice (or the same
-                // with DEC CX and JNZ, 11, and ADD BX,2): six.
+                // apart: MOV AL,[SI], INC SI, MOV AH,ES:[DI], AND AL,AH,
+                // STOSB and LOOP (11 bytes) with ADD BX,2, the head and the
+                // row step six as the OR's; or LODSB, MOV AH,ES:[DI], AND
+                // AH,AL, MOV ES:[DI],AH, INC DI and LOOP (12) with INC BX
+                // twice. Either way six a byte.
                 R.block(k.is_or ? 4 : 6);
                 set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
