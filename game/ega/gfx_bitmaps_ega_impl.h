@@ -311,6 +311,22 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     const Ip head{s == 0 ? (fixed ? uint16_t(at + 3) : R.entry) : at};
     const Ip row_head{fixed ? uint16_t(head.value + 19) : R.entry};
     const Ip byte_loop{fixed ? uint16_t(row_head.value + (s == 0 ? 3 : 5)) : R.entry};
+    // The blocks after the loops, at the same members: the row end after the
+    // byte loop's LOOP (LODSB, the operation on ES:[DI], INC DI, LOOP: 7
+    // bytes at shift 0; XOR AH,AH, LODSB, the rotation, OR AL,DH, MOV DH,AH,
+    // the operation, INC DI, LOOP: 13 and the rotation's 2 a ROR, or XCHG
+    // and 2 a ROL, past it: so 3DB3 in the shift-1 AND loop); the step end
+    // after the row end's JG (ADD DI,DX, DEC BX, JG: 5 bytes; the AND's
+    // spill OR DH / AND ES:[DI],DH and the OR's OR ES:[DI],DH before ADD
+    // DI,[BP-0Eh] / DEC BX / JG: 12 and 9); the copy's row is one block of
+    // 10 bytes; the jump to the exit after SUB [BP-1Ch],2 / JGE (6 bytes).
+    const uint16_t loop_bytes = s == 0 ? 7 : uint16_t(13 + (s <= 4 ? 2 * s : 2 + 2 * (8 - s)));
+    const Ip row_end{fixed && !copy ? uint16_t(byte_loop.value + loop_bytes) : R.entry};
+    const Ip step_end{!fixed      ? R.entry
+                      : copy      ? uint16_t(row_head.value + 10)
+                      : s == 0    ? uint16_t(row_end.value + 5)
+                                  : uint16_t(row_end.value + (op == Op::AND ? 12 : 9))};
+    const Ip to_exit{fixed ? uint16_t(step_end.value + 6) : R.entry};
     if (s == 0) {
         R.block(1, Ip{at});
         cpu_regs.DX = R.local(ADVANCE);
@@ -328,24 +344,24 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 // The copy's row is one block with its string move; AND and
                 // OR load CX, then 4 a byte, then the row's end (4).
                 if (copy) {
-                    R.block(clipped ? 6 : 5);
+                    R.block(clipped ? 6 : 5, row_head);
                     cpu_cycles += w;
                     cpu_video_wait_cycles += w;
                 } else {
-                    R.block(1);
+                    R.block(1, row_head);
                 }
                 for (uint16_t k = 0; k < w; k++) {
-                    if (!copy) R.block(4);
+                    if (!copy) R.block(4, byte_loop);
                     combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (!copy && k + 1u < w) R.poll(byte_loop);
                 }
-                if (!copy) R.block(clipped ? 4 : 3);
+                if (!copy) R.block(clipped ? 4 : 3, row_end);
             } else {
                 uint8_t carry;
                 bool trailing = true, middle = true;
                 const bool left_in = !clipped || (edges & LEFT_IN);
-                R.block(plain ? 2 : copy && s >= 4 ? 3 : 4);
+                R.block(plain ? 2 : copy && s >= 4 ? 3 : 4, row_head);
                 // The copy takes the destination's pixels left of the bitmap
                 // into the carry at the row's start: shifts 1 to 3 read the
                 // byte before the edge test (a cut left edge replaces it),
@@ -362,7 +378,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 }
                 if (middle) {
                     for (uint16_t k = 0; k < w; k++) {
-                        R.block(PER_BYTE[s - 1]);
+                        R.block(PER_BYTE[s - 1], byte_loop);
                         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                         const uint8_t v = uint8_t(shifted(b, s) | carry);
@@ -375,7 +391,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                     if (clipped && !(edges & RIGHT_IN)) trailing = false;
                 }
                 if (trailing) {
-                    R.block(plain ? (op == Op::AND ? 5 : 4) : op == Op::AND ? 2 : copy ? 4 : 1);
+                    R.block(plain ? (op == Op::AND ? 5 : 4) : op == Op::AND ? 2 : copy ? 4 : 1, row_end);
                     const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
                     const uint8_t v = copy ? uint8_t((d & L) | carry) : op == Op::AND ? uint8_t(d & (carry | L)) : uint8_t(d | carry);
                     cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
@@ -388,12 +404,12 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
             if (!dec_jg(cpu_regs.BX)) break;
             R.poll(row_head);
         }
-        R.block(copy || !clipped ? 2 : 3);
+        R.block(copy || !clipped ? 2 : 3, step_end);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
         if (s16(R.local(STEP)) < 0) break;
         R.poll(head);
     }
-    if (s != 0 || clipped) R.block(1);
+    if (s != 0 || clipped) R.block(1, to_exit);
     if (at > exit) R.poll(Ip{exit});
     leave(R, exit);
 }

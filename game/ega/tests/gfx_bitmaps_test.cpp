@@ -1632,4 +1632,38 @@ TEST(EgaBitmaps, PlainBufferMembersPollAtTheirOwnPlaces) {
     }
 }
 
+// The blocks of the buffer members not cut sideways report where their
+// bytes put them, from the member's start to its jump to the exit: the
+// shift-1 AND loop's row end at 3DB3 (OR DH,7Fh, whose second byte is the
+// stray entry 3DB4), the shift-2 loop's row end 3DF0 and step end 3DFC run
+// the same shape. One data plane, one row of two bytes.
+TEST(EgaBitmaps, PlainBufferMembersReportTheirBlocksWhereTheirBytesPutThem) {
+    struct Case {
+        int entry, shift;
+        std::vector<uint16_t> blocks;  // from the member's first block to the exit's
+    };
+    const Case cases[] = {
+        {1, 0, {0x3D5A, 0x3D5D, 0x3D70, 0x3D73, 0x3D73, 0x3D7A, 0x3D7F, 0x3D85}},
+        {1, 1, {0x3D8C, 0x3D9F, 0x3DA4, 0x3DA4, 0x3DB3, 0x3DBF, 0x3DC5, 0x3D85}},
+        {2, 2, {0x3DC7, 0x3DDA, 0x3DDF, 0x3DDF, 0x3DF0, 0x3DFC, 0x3E00, 0x3E02, 0x3D85}},
+        {1, 5, {0x3E86, 0x3E99, 0x3E9E, 0x3E9E, 0x3EB3, 0x3EBF, 0x3EC5, 0x3D85}},
+        {13, 0, {0x7810, 0x7813, 0x7826, 0x7829, 0x7829, 0x7830, 0x7835, 0x783B}},
+        {14, 3, {0x78B4, 0x78C7, 0x78CC, 0x78CC, 0x78DF, 0x78E8, 0x78EE, 0x783B}},
+        {12, 7, {0x79AC, 0x79BF, 0x79C4, 0x79C4, 0x79D5, 0x79DE, 0x79E4, 0x783B}},
+        {7, 0, {0x5C26, 0x5C29, 0x5C3C, 0x5C46, 0x5C4C}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(ENTRIES[c.entry].name) + " shift " + std::to_string(c.shift);
+        Bench b;
+        prepare(b, Path::BUFFER);
+        const Bmp bm{2, 1, 0, 0, {0x01, 0, 0, 0}, 8};
+        ASSERT_TRUE(draw_seen(b, ENTRIES[c.entry], bm, 8 * 6 + c.shift, 10).returned) << what;
+        std::vector<uint16_t> blocks;
+        for (const Seen& s : g_seen) blocks.push_back(s.ip);
+        const auto first = std::find(blocks.begin(), blocks.end(), c.blocks.front());
+        ASSERT_NE(first, blocks.end()) << what;
+        EXPECT_EQ(std::vector<uint16_t>(first, blocks.end()), c.blocks) << what;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
