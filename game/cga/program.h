@@ -1469,6 +1469,9 @@ struct Cga {
     static constexpr bool cam_reset_keeps_mode_first = true;
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
+    // The line clipper stores a count before a vertical line's code and
+    // before the cut a steep line's end leaves (game/common/geometry/geo_clip_impl.h).
+    static constexpr bool clip_count_stored_first = true;
     // The frame's periodic snapshot moves the slot index on before it saves
     // or loads the slot (game/common/fight/fight_replay_impl.h).
     static constexpr bool frame_sync_advances_slot_first = true;

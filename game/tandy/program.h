@@ -1491,6 +1491,9 @@ struct Tandy {
     // The line clipper's far-coordinate reduction keeps moving an edge it can
     // never bring in, as the DOS code did (game/common/geometry/geo_clip_impl.h).
     static constexpr bool clip_reduction_unbounded = true;
+    // The line clipper stores a count before a vertical line's code and
+    // before the cut a steep line's end leaves (game/common/geometry/geo_clip_impl.h).
+    static constexpr bool clip_count_stored_first = true;
     // The event decoder stores each byte's step of a variable-length
     // number in the record before it steps its address past the byte
     // (game/common/sound/seq_events_impl.h).

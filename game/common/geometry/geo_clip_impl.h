@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "game/common/geometry/draw_context.h"
@@ -29,19 +30,57 @@ inline int32_t s32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 // A 16.16 value rounded half up: the whole part plus the carry of fraction + 8000h.
 inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac >= 0x8000)); }
 
-// The record as the clipper works on it; written back in one go.
+// The record as the clipper works on it: each field a word (or byte) of the
+// record in memory, stored there at the step that sets it, so the record's
+// stores land one by one in the order the body makes them.
+struct Rec;
+template <class T>
+struct Field {
+    Rec* rec;
+    uint16_t off;
+    T v{};
+    operator T() const { return v; }
+    Field& operator=(T x);
+    Field& operator=(const Field& o) { return *this = T(o); }
+};
+
 struct Rec {
-    uint16_t frac_x, frac_y, slope;
-    int16_t start_x, start_y, end_x, end_y, count;
-    uint8_t direction, reject;
-    int16_t cut_lb, cut_la, cut_rb, cut_ra;
-    bool slope_set, count_set;
+    // The store into the record's memory (none: host only).
+    std::function<void(uint16_t off, uint16_t v, bool byte)> out;
+    Field<uint16_t> frac_x{this, line_rec::frac_x}, frac_y{this, line_rec::frac_y}, slope{this, line_rec::slope};
+    Field<int16_t> start_x{this, line_rec::start_x}, start_y{this, line_rec::start_y}, end_x{this, line_rec::end_x},
+        end_y{this, line_rec::end_y}, count{this, line_rec::count};
+    Field<uint8_t> direction{this, line_rec::direction}, reject{this, line_rec::reject_bits};
+    Field<int16_t> cut_lb{this, line_rec::cut_left_before}, cut_la{this, line_rec::cut_left_after},
+        cut_rb{this, line_rec::cut_right_before}, cut_ra{this, line_rec::cut_right_after};
+
+    Rec() = default;
+    Rec(const Rec&) = delete;
+    Rec& operator=(const Rec&) = delete;
 
     uint32_t x32() const { return (uint32_t(uint16_t(start_x)) << 16) | frac_x; }
     uint32_t y32() const { return (uint32_t(uint16_t(start_y)) << 16) | frac_y; }
-    void set_x32(uint32_t v) { start_x = int16_t(uint16_t(v >> 16)), frac_x = uint16_t(v); }
-    void set_y32(uint32_t v) { start_y = int16_t(uint16_t(v >> 16)), frac_y = uint16_t(v); }
+    // A 16.16 value stored as the 8086 adds one: the fraction's word, then the whole's.
+    void set_x32(uint32_t v) { frac_x = uint16_t(v), start_x = int16_t(uint16_t(v >> 16)); }
+    void set_y32(uint32_t v) { frac_y = uint16_t(v), start_y = int16_t(uint16_t(v >> 16)); }
 };
+
+template <class T>
+Field<T>& Field<T>::operator=(T x) {
+    v = x;
+    if (rec->out) rec->out(off, uint16_t(x), sizeof(T) == 1);
+    return *this;
+}
+
+// Binds the record to its place in DS: every later field store lands there.
+inline void bind(const auto& R, Rec& r, uint16_t at) {
+    r.out = [&R, at](uint16_t off, uint16_t v, bool byte) {
+        if (byte)
+            R.set_ds_byte(uint16_t(at + off), uint8_t(v));
+        else
+            R.set_ds_word(uint16_t(at + off), v);
+    };
+}
 
 // The clipper's divisions: the slope's, then two in each pass by direction
 // (falling x first), in the order of a program's `geo_clip_divisions`.
@@ -57,23 +96,6 @@ struct Window {
 inline Ip table_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
 inline Ip div_at(const Window& w, Division d) { return Ip{w.divisions[d]}; }
-
-// The record's fields in their order: the points' words (frac_x to end_y),
-// the slope and count, the direction and reject bytes, the four cuts.
-static_assert(line_rec::end_y == line_rec::frac_x + 10 && line_rec::count == line_rec::frac_x + 14 &&
-              line_rec::cut_right_after == line_rec::cut_left_before + 6);
-inline void store(const auto& R, uint16_t at, const Rec& r, bool with_count = true) {
-    using namespace line_rec;
-    const uint16_t points[] = {r.frac_x, uint16_t(r.start_x), r.frac_y, uint16_t(r.start_y), uint16_t(r.end_x),
-                               uint16_t(r.end_y)};
-    R.set_words_at(cpu_regs.DS, uint16_t(at + frac_x), points, 6);
-    if (r.slope_set) R.set_ds_word(uint16_t(at + slope), r.slope);
-    if (with_count) R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
-    R.set_ds_byte(uint16_t(at + direction), r.direction);
-    R.set_ds_byte(uint16_t(at + reject_bits), r.reject);
-    const uint16_t cuts[] = {uint16_t(r.cut_lb), uint16_t(r.cut_la), uint16_t(r.cut_rb), uint16_t(r.cut_ra)};
-    R.set_words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
-}
 
 // An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
 // is above half the divisor. A zero divisor or a quotient above FFFFh is the
@@ -131,6 +153,18 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
     return bits;
 }
 
+// A steep line cut at its end keeps its first n rows: the rest, count - n,
+// added to the side's cut, the count n and the end row start y + n - 1. The
+// cut before the count, or (`count_first`) the count before the cut.
+inline void keep(Rec& r, Field<int16_t>& cut, int16_t n, bool count_first) {
+    const int16_t rest = s16(r.count - n);
+    if (count_first)
+        r.count = n, cut = s16(cut + rest);
+    else
+        cut = s16(cut + rest), r.count = n;
+    r.end_y = s16(r.start_y + n - 1);
+}
+
 // The top bound (the start lies above).
 // Its set-up (ymin exchanged into start y, the rows, the direction doubled
 // and the jump through the table) is 8; each case's own count follows it.
@@ -174,7 +208,7 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
 // direction's jump through the table is 4 (load, clear, double, jump); each
 // case then charges its own steps with its jump on (a rejection's code
 // loaded and its jump to the rejection included).
-inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
+inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_first) {
     const int16_t xmin = w.xmin;
     R.block(4);
     switch (r.direction) {
@@ -201,9 +235,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
             uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
             n = s16(div_round(R, num, r.slope, div_at(w, LEFT_5)) + 1);
         }
-        r.cut_la = s16(r.cut_la + r.count - n);
-        r.count = n;
-        r.end_y = s16(r.start_y + n - 1);
+        keep(r, r.cut_la, n, count_first);
         return 0;
     }
     case 6: {
@@ -251,7 +283,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
 }
 
 // The right bound; returns the reject bits, 0 when something is left.
-inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
+inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_first) {
     const int16_t xr = s16(w.xmax - 1);
     R.block(4);
     switch (r.direction) {
@@ -291,9 +323,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
         if (d < 0) return R.block(2), RIGHT;
         R.block(15);
         int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, RIGHT_6)) + 1);
-        r.cut_ra = s16(r.cut_ra + r.count - n);
-        r.count = n;
-        r.end_y = s16(r.start_y + n - 1);
+        keep(r, r.cut_ra, n, count_first);
         return 0;
     }
     case 7: {
@@ -470,14 +500,17 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
 // row's offset doubled and read, the minor doubled, the read) or by the
 // division (the dividend, the divide and its rounding), its store, the +1
 // with its overflow jump and the count's store (or the jump on).
-inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
+inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w, bool count_first) {
     int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
     if (dy32 != s16(dy32)) return R.block(4), false;
     if (dx32 != s16(dx32)) return R.block(7), false;
     int16_t dy = s16(dy32), dx = s16(dx32);
     if (dx == 0) {
         R.block(11);
-        r.direction = 2, r.count = s16(dy + 1), r.count_set = true;
+        if (count_first)
+            r.count = s16(dy + 1), r.direction = 2;
+        else
+            r.direction = 2, r.count = s16(dy + 1);
         return true;
     }
     bool left = dx < 0;
@@ -488,7 +521,7 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
     }
     if (dx == dy) {
         R.block(tested + 7);
-        r.direction = left ? 3 : 4, r.count = s16(dy + 1), r.count_set = true;
+        r.direction = left ? 3 : 4, r.count = s16(dy + 1);
         return true;
     }
     // The extents compare as unsigned words: a row extent the reduction left
@@ -499,9 +532,8 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
     const bool by_table = int16_t(major) < int16_t(limit);
     R.block(tested + (steep ? 2 : 4) + 3 + (by_table ? 5 : 9) + 4);
     r.slope = slope_of(R, major, minor, limit, rows, w);
-    r.slope_set = true;
     if (major == 0x7FFF) return false;
-    r.count = s16(major + 1), r.count_set = true;
+    r.count = s16(major + 1);
     return true;
 }
 
@@ -509,6 +541,12 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
 // their own (the Tandy program's): the clipper reports each as its flow
 // passes it, and a far call to one runs the rest of the body from there.
 enum class Point { front, outcode, bottom, reject, horizontal, reduce, exit };
+
+// A program whose clipper stores a count before the code of a vertical line
+// and before the cut that a steep line's end leaves (the CGA and Tandy
+// programs').
+template <class P>
+concept CountStoredFirst = requires { requires P::clip_count_stored_first; };
 
 template <class P>
 constexpr bool has_points = requires { P::Rid::geo_clip_outcode_tandy; };
@@ -538,19 +576,14 @@ struct Clipper {
     uint16_t limit;
     Point entered;
     Rec r{};
-    bool in_memory = false;  // the record's stores done in place: no whole store at the end
+    static constexpr bool count_first = CountStoredFirst<P>;
 
     // Passing one of the points: what the body keeps in the record and the
     // registers at that address is where a far call to it finds it.
     void pass(Point p) const {
         if constexpr (has_points<P>) {
-            if (p != Point::exit) sync();
             if (p != entered) Here<P>::pass(point_id<P>(p));
         }
-    }
-
-    void sync() const {
-        if (!in_memory) store(R, at, r, r.count_set);
     }
 
     // Where the stretch that starts at a point is charged: the point's own
@@ -582,7 +615,6 @@ struct Clipper {
     // rejected line's code loaded into AX, then POP DI; POP SI; MOV SP,BP;
     // POP BP; RETF.
     void finish(uint16_t result, Ip at_exit) {
-        if (!in_memory) store(R, at, r);
         if (result == 0) {
             R.block(6, at_exit);
             R.zero_ax();
@@ -612,53 +644,44 @@ struct Clipper {
         if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
         pass(Point::horizontal);
         R.block(x1 < x2 ? 5 : x1 == x2 ? 8 : 10, place(Point::horizontal));
-        // The path stores into the record as it goes, each field when its
-        // step sets it: the code 1, then 9 or 0 over it; a count stored and
-        // later cleared on a way out is written twice.
-        in_memory = true;
-        using namespace line_rec;
-        auto put = [&](uint16_t f, int16_t v) { R.set_ds_word(uint16_t(at + f), uint16_t(v)); };
-        auto put_byte = [&](uint16_t f, uint8_t v) { R.set_ds_byte(uint16_t(at + f), v); };
+        // Each field is stored when its step sets it: the code 1, then 9 or 0
+        // over it; a count stored and later cleared on a way out is written
+        // twice.
         int16_t lo = x1, hi = x2;
-        put_byte(direction, r.direction = 1);
-        if (x1 == x2) put_byte(direction, r.direction = 9);
-        if (x1 > x2) {
-            put_byte(direction, r.direction = 0);
-            put(start_x, r.start_x = lo = x2), put(end_x, r.end_x = hi = x1);
-        }
-        r.count_set = true;
+        r.direction = 1;
+        if (x1 == x2) r.direction = 9;
+        if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
         if (mode == 1) {
             R.block(5);
-            put(count, r.count = s16(hi - lo + 1));
+            r.count = s16(hi - lo + 1);
             return finish(0);
         }
         auto early = [&](uint32_t steps, uint16_t bits) {
             R.block(steps + 2);
-            put_byte(reject_bits, r.reject = uint8_t(bits));
-            put(count, r.count = 0);
+            r.reject = uint8_t(bits);
+            r.count = 0;
             finish(bits);
         };
         if (y < w.ymin) {
-            put(start_y, r.start_y = w.ymin), put(end_y, r.end_y = w.ymin);
+            r.start_y = w.ymin, r.end_y = w.ymin;
             return early(2 + 5, ABOVE);
         }
         if (y >= w.ymax) {
-            put(start_y, r.start_y = w.ymax), put(end_y, r.end_y = w.ymax);
+            r.start_y = w.ymax, r.end_y = w.ymax;
             return early(4 + 5, BELOW);
         }
-        put(count, r.count = s16(hi - lo + 1));
+        r.count = s16(hi - lo + 1);
         if (hi < w.xmin) {
-            put(end_y, r.end_y = s16(r.end_y - 1)), put(cut_left_after, r.cut_la = 1);
+            r.end_y = s16(r.end_y - 1), r.cut_la = 1;
             return early(4 + 4 + 2 + 4, LEFT);
         }
         if (lo >= w.xmax) {
-            put(end_y, r.end_y = s16(r.end_y - 1)), put(cut_right_after, r.cut_ra = 1);
+            r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
             return early(4 + 4 + 4 + 4, RIGHT);
         }
         uint32_t n = 4 + 4 + 4 + 3 + 4 + 1;
-        if (lo < w.xmin) n += 3, put(start_x, r.start_x = w.xmin), put(count, r.count = s16(r.count - (w.xmin - lo)));
-        if (hi > w.xmax - 1)
-            n += 3, put(count, r.count = s16(r.count - (hi - (w.xmax - 1)))), put(end_x, r.end_x = s16(w.xmax - 1));
+        if (lo < w.xmin) n += 3, r.start_x = w.xmin, r.count = s16(r.count - (w.xmin - lo));
+        if (hi > w.xmax - 1) n += 3, r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
         R.block(n);
         finish(0);
     }
@@ -731,11 +754,11 @@ struct Clipper {
     // bit and its jump, or the jump to the exit after the left pass).
     void columns(uint16_t pending) {
         if (pending & LEFT) {
-            if (uint16_t bits = clip_left(R, r, w)) return rejected(bits);
+            if (uint16_t bits = clip_left(R, r, w, count_first)) return rejected(bits);
             R.block(pending & RIGHT ? 2 : 3);
             if (!(pending & RIGHT)) return finish(0);
         }
-        if (uint16_t bits = clip_right(R, r, w)) return rejected(bits);
+        if (uint16_t bits = clip_right(R, r, w, count_first)) return rejected(bits);
         finish(0);
     }
 
@@ -770,7 +793,7 @@ struct Clipper {
                 R.block(3 + 3, at);
             }
             R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
-            if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
+            if (classify(R, r, limit, P::cs::geo_slope_rows, w, count_first)) {
                 if (pending == 0) return R.block(3), finish(0);
                 R.block(4);
                 if (pending & (ABOVE | BELOW)) {
@@ -809,18 +832,15 @@ struct Clipper {
     }
 };
 
-// The record as a far call to a point finds it.
-inline Rec load(const auto& R, uint16_t at) {
-    using namespace line_rec;
-    uint16_t w[8], cuts[4];  // frac_x to count, the four cuts
-    R.words_at(cpu_regs.DS, uint16_t(at + frac_x), w, 8);
-    Rec r{};
-    r.frac_x = w[0], r.start_x = int16_t(w[1]), r.frac_y = w[2], r.start_y = int16_t(w[3]);
-    r.end_x = int16_t(w[4]), r.end_y = int16_t(w[5]), r.slope = w[6], r.count = int16_t(w[7]);
-    r.direction = R.ds_byte(uint16_t(at + direction)), r.reject = R.ds_byte(uint16_t(at + reject_bits));
-    R.words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
-    r.cut_lb = int16_t(cuts[0]), r.cut_la = int16_t(cuts[1]), r.cut_rb = int16_t(cuts[2]), r.cut_ra = int16_t(cuts[3]);
-    return r;
+// The record as a far call to a point finds it, read into the host's copy
+// (no store), then bound to its place.
+inline void load(const auto& R, uint16_t at, Rec& r) {
+    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->v = R.ds_word(uint16_t(at + f->off));
+    for (Field<int16_t>* f : {&r.start_x, &r.start_y, &r.end_x, &r.end_y, &r.count, &r.cut_lb, &r.cut_la, &r.cut_rb,
+                              &r.cut_ra})
+        f->v = int16_t(R.ds_word(uint16_t(at + f->off)));
+    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->v = R.ds_byte(uint16_t(at + f->off));
+    bind(R, r, at);
 }
 
 // Where a program names no place for the divisions, the entry the running
@@ -859,24 +879,18 @@ void clip_body(Here<P>& R, uint8_t mode) {
     cpu_regs.SI = at;
     Clipper<P> c{R, at, mode, window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), Point::front};
     Rec& r = c.r;
-    r.direction = line_rec::NONE;
+    bind(R, r, at);
     int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
-    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
     // The set-up's stores into the record, in their order: code 255 with a
     // rejection byte of 0 as one word at +18; the two fractions and the four
     // cut counts cleared; the ends, ordered by y.
-    {
-        using namespace line_rec;
-        R.set_ds_word(uint16_t(at + direction), line_rec::NONE);
-        for (uint16_t f : {frac_x, frac_y, cut_left_before, cut_left_after, cut_right_before, cut_right_after})
-            R.set_ds_word(uint16_t(at + f), 0);
-        const uint16_t ends[][2] = {{start_x, uint16_t(x1)}, {start_y, uint16_t(y1)}, {end_x, uint16_t(x2)},
-                                    {end_y, uint16_t(y2)}};
-        for (const auto& e : ends) R.set_ds_word(uint16_t(at + e[0]), e[1]);
-    }
-    // The record in memory is now all the horizontal path starts from.
-    if (y1 == y2) return c.in_memory = true, c.horizontal(y1, x1, x2);
+    R.set_ds_word(uint16_t(at + line_rec::direction), line_rec::NONE);
+    r.direction.v = line_rec::NONE, r.reject.v = 0;
+    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y}) *f = 0;
+    for (Field<int16_t>* f : {&r.cut_lb, &r.cut_la, &r.cut_rb, &r.cut_ra}) *f = 0;
+    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
+    if (y1 == y2) return c.horizontal(y1, x1, x2);
     c.from_outcode();
 }
 
@@ -887,7 +901,7 @@ template <class P>
 void resume(Here<P>& R, Point p) {
     const uint16_t at = cpu_regs.SI;
     Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
-    c.r = load(R, at);
+    load(R, at, c.r);
     switch (p) {
     case Point::outcode: return c.from_outcode();
     case Point::bottom: {
@@ -895,7 +909,7 @@ void resume(Here<P>& R, Point p) {
         return c.after_rows();
     }
     case Point::reject: return c.rejected(uint8_t(cpu_regs.DX));
-    case Point::horizontal: return c.in_memory = true, c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+    case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
     case Point::reduce:
         if (uint16_t refused = c.reduce_from_here()) return c.rejected(refused);
         c.restart();

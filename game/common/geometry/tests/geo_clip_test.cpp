@@ -243,6 +243,53 @@ TYPED_TEST(GeoClip, AHorizontalLineStoresEachFieldAtItsStep) {
     }
 }
 
+// A sloped or vertical line's path stores each field at its step, and no
+// whole record at its way out: each watch gives, at every write to its
+// word, what the word named (or the watched one) held just before. The CGA
+// and Tandy programs store a vertical line's count before its code and a
+// steep line's kept count before the cut its end leaves.
+TYPED_TEST(GeoClip, ASlopedLineStoresEachFieldAtItsStep) {
+    using P = TypeParam;
+    using namespace line_rec;
+    constexpr uint16_t MARK = 0x5A5A;
+    constexpr bool count_first = requires { requires P::clip_count_stored_first; };
+    struct Case {
+        const char* what;
+        Window win;
+        bool edge;
+        int x1, y1, x2, y2;
+        uint16_t watched, seen;
+        std::vector<uint16_t> want, want_count_first;
+    };
+    const Case cases[] = {
+        {"the ends stored once, by the set-up", {0, 320, 0, 200}, false, 100, 10, 100, 50, start_x, start_x, {MARK}, {MARK}},
+        {"a vertical line's code and count", {0, 320, 0, 200}, false, 100, 10, 100, 50, count, direction, {0x0002}, {0x00FF}},
+        {"a steep end cut on the left: the end row after the cut", {50, 320, 0, 200}, false, 100, 10, 40, 100, end_y,
+         cut_left_after, {0, 15}, {0, 15}},
+        {"a steep end cut on the left: the cut and the count", {50, 320, 0, 200}, false, 100, 10, 40, 100,
+         cut_left_after, count, {MARK, 91}, {MARK, 76}},
+        {"a steep end cut on the right: the cut and the count", {0, 50, 0, 200}, false, 10, 10, 70, 100,
+         cut_right_after, count, {MARK, 91}, {MARK, 59}},
+        {"the top row, the old row back, then the 16.16 row", {0, 320, 0, 200}, false, 10, -10, 300, 20, start_y,
+         start_y, {MARK, 0xFFF6, 0x0000, 0xFFF6}, {MARK, 0xFFF6, 0x0000, 0xFFF6}},
+        {"a rejection: its byte before the count", {0, 320, 0, 200}, false, -20, 10, -10, 100, count, direction,
+         {0x02FF}, {0x02FF}},
+        {"a reduction: the start's row before its column", {0, 320, 0, 200}, true, 100, -20000, 100, 20000, start_x,
+         start_y, {MARK, 0xD8F0}, {MARK, 0xD8F0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, c.win);
+        for (uint16_t i = 0; i < line_rec::BYTES; i += 2) m.set_ds_word(uint16_t(REC + i), MARK);
+        const auto id = c.edge ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line;
+        const auto seen = words_seen_at_writes(
+            RoutineMachine::lin(P::dgroup, uint16_t(REC + c.watched)), RoutineMachine::lin(P::dgroup, uint16_t(REC + c.seen)),
+            [&] { ASSERT_TRUE(clip(m, id, c.x1, c.y1, c.x2, c.y2).returned); });
+        EXPECT_EQ(seen, count_first ? c.want_count_first : c.want);
+    }
+}
+
 // Each entry's own instructions before the shared body: the frame's five,
 // the mode byte, and for the edge's entry the jump to the body.
 TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
