@@ -96,20 +96,27 @@ uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
 // One screen coordinate of a coordinate c at depth z; `down` reverses the
 // direction (screen y grows downwards). The centre word at DS:centre_at is
 // read after the division, and not at all when the coordinate is clamped.
+//
+// Its steps to the store: the coordinate's load, OR and JS; a negative
+// coordinate's NEG; the MUL; the product shifted right 15 places into BX
+// (MOV BX,AX, SHL BX,1, MOV BX,DX, RCL BX,1: four, DX:AX kept for the
+// division); the CMP with z and its jump. Then the clamp's MOV, or the
+// DIV, the NEG of a quotient taken off the centre, the ADD of the centre
+// and the JO; an overflow's test of the sum's sign and its MOV.
 template <class P>
 uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre_at, bool down) {
-    R.block(6);
     bool negative = int16_t(c) < 0;
+    const uint32_t tests = 3 + (negative ? 1 : 0) + 1 + 4 + 2;
     cpu_regs.AX = negative ? uint16_t(0u - c) : c;
     R.mul16(scale);
     uint32_t p = dx_ax();
     uint16_t t = uint16_t(p >> 15);
     cpu_regs.BX = t;  // the product shifted right 15 places
     if (int16_t(t) >= int16_t(z)) {
-        R.block(3);
+        R.block(tests + 1);
         return (negative == down) ? FAR_PLUS : FAR_MINUS;
     }
-    R.block(4);
+    R.block(tests + 1 + (negative == down ? 0 : 1) + 2);
     // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
     // and B0h (y) past the routine's entry; a program whose places are not
     // known (the MCGA/VGA program) reports the entry itself.

@@ -295,6 +295,36 @@ TYPED_TEST(GeoProjectPoint, EveryWayOutChargesTheFrameAndItsExit) {
     }
 }
 
+// Each coordinate's way charges its steps by its path: the load, OR and JS,
+// a negative coordinate's NEG, the MUL, the four of the product shifted
+// into BX, the CMP and its jump (10, or 11); then the clamp's MOV (1), or
+// the DIV, the quotient's NEG where it is taken off the centre (x below 0,
+// y at or above it), the ADD and the JO (3 or 4); an overflow's 2; the
+// store 1.
+TYPED_TEST(GeoProjectPoint, EachCoordinatesPathChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        int centre_x, x, y, z;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {"x and y at or above 0, divided", 160, 10, 10, 100, {9, 13, 1, 14, 1, 4}},
+        {"x and y below 0, divided", 160, -10, -10, 100, {9, 15, 1, 14, 1, 4}},
+        {"x clamped at or above 0, y below 0", 160, 30000, -30000, 1, {9, 11, 1, 12, 1, 4}},
+        {"x clamped below 0, y at or above 0", 160, -30000, 30000, 1, {9, 12, 1, 11, 1, 4}},
+        {"x's sum overflowing", 32000, 1000, 0, 10, {9, 13, 2, 1, 14, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        view(m, 160, c.centre_x, 130, 100);
+        EntryCharge charge;
+        project(m, c.x, c.y, c.z);
+        EXPECT_EQ(charge.charges(), c.want);
+    }
+}
+
 TYPED_TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
     using P = TypeParam;
     GameMachine<P> m;
