@@ -272,6 +272,8 @@ TYPED_TEST(GeoClip, ASlopedLineStoresEachFieldAtItsStep) {
          cut_right_after, count, {MARK, 91}, {MARK, 59}},
         {"the top row, the old row back, then the 16.16 row", {0, 320, 0, 200}, false, 10, -10, 300, 20, start_y,
          start_y, {MARK, 0xFFF6, 0x0000, 0xFFF6}, {MARK, 0xFFF6, 0x0000, 0xFFF6}},
+        {"the bottom row, then the count before the end column", {0, 320, 0, 200}, false, 10, 10, 20, 300, end_x,
+         count, {MARK, 190}, {MARK, 190}},
         {"a rejection: its byte before the count", {0, 320, 0, 200}, false, -20, 10, -10, 100, count, direction,
          {0x02FF}, {0x02FF}},
         {"a reduction: the start's row before its column", {0, 320, 0, 200}, true, 100, -20000, 100, 20000, start_x,
