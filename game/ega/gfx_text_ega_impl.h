@@ -158,9 +158,12 @@ void walk(Here<P>& R, Draw draw) {
 // The rows of a glyph: `row_fn` draws one row from the data pointer at the
 // destination; the destination then steps by the row step. The rows left
 // are counted in the frame (`framed`) or in DX, closed by DEC and JG: a
-// height of 0 or less, 8000h among them, draws one row.
+// height of 0 or less, 8000h among them, draws one row. Each row sets its
+// byte count afresh from [12] in `count_steps` instructions (MOV CX or
+// MOV CH; through AX into [BP-10h]; none where the row's first byte does
+// it), then ADD DI,[BP-2], the DEC and the JG.
 template <class P, class Row>
-void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
+void rows(Here<P>& R, const Glyph& g, bool framed, uint32_t count_steps, Row row_fn) {
     // SI and DI from the frame's data pointer and top-left byte; the height
     // into DX, or through AX into [BP-0Eh].
     R.block(framed ? 4 : 3);
@@ -169,7 +172,7 @@ void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
     cpu_regs.SI = g.data;
     cpu_regs.DI = g.dest;
     for (;;) {
-        R.block(3);
+        R.block(3 + count_steps);
         row_fn();
         cpu_regs.DI = uint16_t(cpu_regs.DI + g.step);
         const bool more = dec_jg(left);
@@ -204,8 +207,10 @@ void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte
 // planes left, both stepped after every plane, present or not.
 // Its set-up: the two frame words' stores and the colour word (`word_steps`:
 // the foreground's load, and for the opaque drawer its copy and XOR).
-// Each plane: its segment word through BX, its test and jump; after it the
-// colour word's SHR, ADD WORD [BP-8],2, DEC BYTE [BP-0Ah] and the jump back.
+// Each plane: its segment word through BX, its test and jump; a present
+// plane then takes ES and its colour tests (`plane` charges them); after it
+// the colour word's SHR, ADD WORD [BP-8],2, DEC BYTE [BP-0Ah] and the jump
+// back.
 template <class P, class Plane>
 void each_plane(Here<P>& R, uint16_t bits, uint32_t word_steps, Plane plane) {
     R.block(2 + word_steps);
@@ -222,6 +227,11 @@ void each_plane(Here<P>& R, uint16_t bits, uint32_t word_steps, Plane plane) {
         if (p + 1 < PLANES) R.poll();
     }
 }
+
+// Off the screen, once a glyph: s from the cursor (MOV, AND) and its jump;
+// a shifted glyph then keeps s in [BP-12h] and CL and makes the keep mask
+// FF00h ROR s in BX (MOV, ROR).
+inline uint32_t glyph_steps(int s) { return s == 0 ? 3 : 3 + 4; }
 
 // The transparent drawer's body.
 template <class P>
@@ -266,7 +276,7 @@ void plain_body(Here<P>& R) {
             // its mask; OUT DX,AX; the latches; its store, INC DI between
             // them; DEC CH; JNZ.
             const uint32_t per_byte = s == 0 ? 7 : 17;
-            rows(R, g, true, [&] {
+            rows(R, g, true, 1, [&] {
                 row_bytes(R, count, false, per_byte, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
@@ -286,14 +296,16 @@ void plain_body(Here<P>& R) {
             return;
         }
         if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
-        // A byte off the screen: LODSB; aligned, OR ES:[DI],AL to set or
+        // Per plane: MOV ES,AX; TEST DL,1 and its jump to the set or clear
+        // rows. A byte off the screen: LODSB; aligned, OR ES:[DI],AL to set or
         // NOT AL; AND ES:[DI],AL to clear, INC DI; LOOP; shifted, XOR AH,AH;
         // ROR AX,CL; OR ES:[DI],AX to set or, before the rotation, NOT AL
         // and after it OR AX,BX (the kept bits) and AND ES:[DI],AX to
         // clear; INC DI; DEC WORD [BP-10h]; JNZ.
-        each_plane(R, fg, 1, [&](uint16_t seg, bool set, bool) {
+        each_plane(R, fg, 1 + glyph_steps(s), [&](uint16_t seg, bool set, bool) {
+            R.block(3);
             const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
-            rows(R, g, true, [&] {
+            rows(R, g, true, s == 0 ? 1 : 2, [&] {
                 row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
                     if (s == 0) {
                         const uint8_t d = R.byte_at(seg, cpu_regs.DI);
@@ -341,10 +353,14 @@ void opaque_body(Here<P>& R) {
             // 0, XOR AH,AH; ROR AX,CL; then AND ES:[DI],BX (the kept bits);
             // OR ES:[DI],AX (a fixed colour's word rotated before the rows);
             // INC DI; DEC WORD [BP-10h]; JNZ.
-            each_plane(R, uint16_t((fg ^ bg) << 8 | fg), 3, [&](uint16_t seg, bool f, bool d) {
+            // Per plane: MOV ES,AX; the tests of f XOR b (DH) and of f (DL)
+            // and their jumps; a fixed colour's byte (MOV AL), or its word
+            // rotated (MOV AX; ROR AX,CL).
+            each_plane(R, uint16_t((fg ^ bg) << 8 | fg), 3 + glyph_steps(s), [&](uint16_t seg, bool f, bool d) {
+                R.block(5 + (d ? 0 : s == 0 ? 1 : 2));
                 const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
                 const uint32_t per_byte = s == 0 ? 4 : d ? (f ? 8 : 9) : 5;
-                rows(R, g, true, [&] {
+                rows(R, g, true, s == 0 ? 1 : 2, [&] {
                     row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
                         const uint16_t pix = d ? (f ? b : uint8_t(~b)) : fixed;
                         if (s == 0) {
@@ -377,7 +393,7 @@ void opaque_body(Here<P>& R) {
                 }
                 // LODSB; NOT AL in the second pass; the latches
                 // (MOV AH,ES:[DI]); STOSB; LOOP.
-                rows(R, g, false, [&] {
+                rows(R, g, false, 1, [&] {
                     row_bytes(R, g.n, false, invert ? 5 : 4, [&](uint8_t b) {
                         latch_write(cpu_regs.DI, invert ? uint8_t(~b) : b);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -423,7 +439,7 @@ void opaque_body(Here<P>& R) {
                 R.block(2);
                 reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
             }
-            rows(R, shaped, true, [&] {
+            rows(R, shaped, true, 0, [&] {
                 auto next = [&] {
                     const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

@@ -596,33 +596,91 @@ TEST(EgaText, CharactersThatDrawNothingAreCharged) {
 
 namespace JABWELL_TEST_ID {
 
-// One glyph (8 pixels, one row, at x = 0) off the screen, every stretch
-// after the entry's: the body's start; the character's read and test, its
-// look-up and its placement; the row step and the target's test; the plane
-// loop's set-up (the two frame words and the colour word: the foreground,
-// and for the opaque drawer its copy and XOR with the background); each
-// plane's segment test, the rows' set-up (SI, DI, the height through AX
-// into the frame), the row, its byte, and the plane's end (SHR, ADD, DEC,
-// the jump); the advance; the string's end and the exit.
+// One glyph (8 pixels, one row, at x = 0 and shifted at x = 3) off the
+// screen, every stretch after the entry's: the body's start; the
+// character's read and test, its look-up and its placement; the row step
+// and the target's test; the plane loop's set-up (s and its test, and when
+// shifted s kept, CL and the keep mask; the two frame words and the colour
+// word: the foreground, and for the opaque drawer its copy and XOR with the
+// background); each plane's segment test, a present plane's ES and colour
+// tests (and the opaque drawer's fixed colour), the rows' set-up (SI, DI,
+// the height through AX into the frame), the row (its byte count afresh,
+// through AX into [BP-10h] when shifted, the row step, DEC, JG), its byte,
+// and the plane's end (SHR, ADD, DEC, the jump); the advance; the string's
+// end and the exit.
 TEST(EgaText, AGlyphOffTheScreenChargesEachStretch) {
     Font f{false, 8, 1, 10, 4, {}};
     f.glyphs['A'] = Glyph{8, {0xA5}};
-    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
-        const bool opaque = id == Rid::gfx_draw_text_alt_ega;
-        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+    struct Case {
+        Rid id;
+        int16_t x;
+        uint64_t set_up;
+        std::vector<uint64_t> plane;  // colour 5 on 2: f/b per plane 1/0, 0/1, 1/0, 0/0
+        uint64_t row;
+        std::vector<uint64_t> byte;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, 0, 3 + 3, {3, 3, 3, 3}, 4, {4, 5, 4, 5}},
+        {Rid::gfx_draw_text_ega, 3, 3 + 7, {3, 3, 3, 3}, 5, {7, 9, 7, 9}},
+        {Rid::gfx_draw_text_alt_ega, 0, 5 + 3, {5, 5, 5, 6}, 4, {4, 4, 4, 4}},
+        {Rid::gfx_draw_text_alt_ega, 3, 5 + 7, {5, 5, 5, 7}, 5, {8, 9, 8, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " at x " + std::to_string(c.x));
         Bench b;
         draw_on(b, false);
         install(b.m, f, 0x05, 0x02);
         b.m.poke_text(Ega::dgroup, TEXT, "A");
         EntryCharge charge;
-        ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(0), int16_t(2)}).returned);
-        std::vector<uint64_t> want = {2, 4, 7, 12, 5, opaque ? 5u : 3u};
-        for (uint64_t byte : opaque ? std::vector<uint64_t>{4, 4, 4, 4} : std::vector<uint64_t>{4, 5, 4, 5})
-            for (uint64_t c : {uint64_t(4), uint64_t(4), uint64_t(3), byte, uint64_t(4)}) want.push_back(c);
-        for (uint64_t c : {3, 4, 11}) want.push_back(c);
+        ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(2)}).returned);
+        std::vector<uint64_t> want = {2, 4, 7, 12, 5, c.set_up};
+        for (size_t p = 0; p < 4; p++)
+            for (uint64_t k : {uint64_t(4), c.plane[p], uint64_t(4), c.row, c.byte[p], uint64_t(4)}) want.push_back(k);
+        for (uint64_t k : {3, 4, 11}) want.push_back(k);
         const std::vector<uint64_t> got = charge.charges();
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.end()), want);
+    }
+}
+
+// What one more glyph row costs on every path of the two drawers: the
+// row's own stretch (its byte count set afresh, in one instruction or, off
+// the screen when shifted, two through AX into [BP-10h]; ADD DI,[BP-2];
+// the DEC and the JG) and its two bytes. A glyph 16 pixels wide in colour 5
+// on 2, two rows and then three, aligned and shifted by 3. The opaque
+// drawer's masked rows set their count in their first byte's stretch.
+TEST(EgaText, EachGlyphRowIsChargedItsCountAndStep) {
+    struct Case {
+        Rid id;
+        bool screen;
+        int16_t x;
+        uint64_t per_row;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, true, 0, 4 + 2 * 7},
+        {Rid::gfx_draw_text_ega, true, 3, 4 + 2 * 17},
+        {Rid::gfx_draw_text_ega, false, 0, (4 + 2 * 4) + (4 + 2 * 5) + (4 + 2 * 4) + (4 + 2 * 5)},
+        {Rid::gfx_draw_text_ega, false, 3, (5 + 2 * 7) + (5 + 2 * 9) + (5 + 2 * 7) + (5 + 2 * 9)},
+        {Rid::gfx_draw_text_alt_ega, true, 0, (4 + 2 * 4) + (4 + 2 * 5)},
+        {Rid::gfx_draw_text_alt_ega, true, 3, (3 + 14 + 2 + 13 + 5) + (3 + 15 + 2 + 14 + 5)},
+        {Rid::gfx_draw_text_alt_ega, false, 0, 4 * (4 + 2 * 4)},
+        {Rid::gfx_draw_text_alt_ega, false, 3, (5 + 2 * 8) + (5 + 2 * 9) + (5 + 2 * 8) + (5 + 2 * 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (c.screen ? " on the screen" : " off the screen") +
+                     " at x " + std::to_string(c.x));
+        uint64_t steps[2];
+        for (int h : {2, 3}) {
+            Font f{false, 16, h, 10, 4, {}};
+            f.glyphs['A'] = Glyph{16, pattern(2, h, 'A')};
+            Bench b;
+            draw_on(b, c.screen);
+            install(b.m, f, 0x05, 0x02);
+            b.m.poke_word(FONT_SEG, 12, 2);
+            b.m.poke_text(Ega::dgroup, TEXT, "A");
+            steps[h - 2] = steps_of(b, c.id, c.x);
+        }
+        EXPECT_EQ(steps[1] - steps[0], c.per_row);
     }
 }
 
