@@ -2,6 +2,7 @@
 // file that instantiates them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
@@ -95,13 +96,64 @@ void opaque_exact_byte(const auto& R, uint16_t at, bool odd, uint8_t g, int32_t 
     }
 }
 
+// What one glyph byte's instructions are, by the path its row takes. Every
+// path first reads the byte and its doubled word D (LODSB; MOV BL,AL;
+// XOR BH,BH; SHL BX,1; MOV DX,SS:[BX+747Eh]) and, for each half it draws,
+// the half's mask M (MOV BL,DH or DL; XOR BH,BH; SHL BX,1; MOV BX,SS:[BX+
+// 747Eh]). On a byte boundary with whole bytes: the transparent half's ink
+// (MOV AX,[BP-4]; AND AX,BX), NOT BX, both words' bytes swapped (two XCHG),
+// AND and OR into the screen word and ADD DI,2; the opaque half's pattern
+// (MOV AX,[BP-4]; AND AX,BX; NOT BX; AND BX,[BP-2]; OR AX,BX), XCHG AH,AL
+// and STOSW; then LOOP. From an odd x the transparent half's ink and keep
+// words turned by a nibble (PUSH CX; MOV CL,4; two ROR; POP CX), the middle
+// byte's AND and OR, the first and the third byte's nibbles (OR/AND of each
+// half of the pair, AND and OR into the screen, the pair saved and
+// restored around the first) and ADD DI,2.
+constexpr uint32_t BYTE_D = 5, HALF_M = 4;
+constexpr uint32_t TRANSPARENT_EVEN = BYTE_D + 2 * (HALF_M + 8) + 1;
+constexpr uint32_t TRANSPARENT_ODD = BYTE_D + 2 * (HALF_M + 3 + 5 + 2 + 8 + 4 + 1) + 1;
+constexpr uint32_t OPAQUE_WHOLE = BYTE_D + 2 * (HALF_M + 5 + 2) + 1;
+// The opaque drawer's exact row from an even x, by the pixels r left before
+// a half: the pattern (5) and CMP CX,4 with its JL; four or more, XCHG AH,AL,
+// STOSW and SUB CX,4; fewer, CMP CL,2 and its JL, then three: the first byte
+// (MOV ES:[DI],AH), the JE past, the third pixel's nibble (AND AL; AND and
+// OR into the next byte) and the JMP to the row's end; two: the first byte
+// and the JE; one: CMP CL,1; JNE, the first pixel's nibble and the JMP;
+// none: CMP CL,1; JNE. After a whole right half the JG back to the next
+// byte.
+constexpr uint32_t opaque_even_half(int32_t r) {
+    return HALF_M + 5 + 2 + (r >= 4 ? 3 : r == 3 ? 8 : r == 2 ? 4 : r == 1 ? 8 : 4);
+}
+// From an odd x, by the pixels j (1 to 4) a half paints: the pattern (5)
+// turned by a nibble (four ROR AX,1); the first pixel into the low nibble of
+// its byte (MOV BL,AH; AND BL,0Fh; AND and OR into the screen) and CMP CL,1
+// with its JE; from two on CMP CL,2 and its JE; two: the second pixel's
+// nibble (four) and the JMP to the row's end; three on: the middle byte
+// whole, CMP CL,3 and its JE; four: the fourth pixel's nibble (four),
+// ADD DI,2, SUB CL,4 and JLE to the row's end. After a right half of four
+// with pixels left, the JMP back to the next byte.
+constexpr uint32_t opaque_odd_half(int32_t j) {
+    return HALF_M + 5 + 4 + 4 + 2 + (j >= 2 ? 2 : 0) + (j == 2 ? 4 + 1 : 0) + (j >= 3 ? 1 + 2 : 0) + (j >= 4 ? 4 + 3 : 0);
+}
+inline uint32_t byte_steps(bool opaque, bool whole, bool odd, int32_t r) {
+    if (!opaque) return odd ? TRANSPARENT_ODD : TRANSPARENT_EVEN;
+    if (whole) return OPAQUE_WHOLE;
+    if (!odd) return BYTE_D + opaque_even_half(r) + (r >= 4 ? opaque_even_half(r - 4) + (r >= 8 ? 1 : 0) : 0);
+    return BYTE_D + opaque_odd_half(std::min<int32_t>(r, 4)) +
+           (r > 4 ? opaque_odd_half(std::min<int32_t>(r - 4, 4)) + (r > 8 ? 1 : 0) : 0);
+}
+
 // One glyph at the cursor, rows from the record at `at` of the font (DS).
 // False after the stop for a glyph whose rows leave the target's block.
 template <class P>
 bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t font = cpu_regs.DS;
-    R.block(12);
     const uint16_t x = R.word_at(font, CURSOR_X);
+    // x >> 1 into [BP-6] (MOV, SHR, MOV), the proportional flag's CMP and
+    // JZ, the height into [BP-10] and the row pointer 2y + CS:[805Ch] into
+    // [BP-8] through AX (2 and 4), then the path: x's bit 0 and its jump,
+    // and from an even x the opaque drawer's test of the width's bit 0.
+    R.block(11 + (opaque && (x & 1) == 0 ? 4 : 2));
     R.set_local(COLUMN, uint16_t(x >> 1));
     uint16_t w;
     if (R.byte_at(font, PROPORTIONAL) != 0) {
@@ -140,7 +192,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                         : !glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(x & 1), 2}, row_at))
         return false;
     for (;;) {
-        R.block(6);
+        // MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]; the row's count.
+        R.block(4);
         const uint16_t row = uint16_t(R.word_at(R.cs, R.local(ROW_AT)));
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
@@ -149,6 +202,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         // group; else pixel by pixel, a nibble at a time.
         const uint32_t glyph_bytes = (pixels + 7) / 8;
         for (uint32_t j = 0; j < glyph_bytes; j++) {
+            R.block(byte_steps(opaque, whole, (x & 1) != 0, int32_t(pixels - 8 * j)));
             const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + j));
             if (whole && (x & 1) == 0) {
                 const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
@@ -179,7 +233,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
             }
             if (j + 1 < glyph_bytes) R.poll();
         }
-        R.charge(pixels);
+        // ADD WORD [BP-8],2; DEC WORD [BP-10]; JG.
+        R.block(3);
         cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
         // The opaque body closes its rows with DEC and JG: another row while
@@ -207,9 +262,14 @@ void draw_string(Here<P>& R, bool opaque) {
     R.set_local(FORE_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, FOREGROUND))));
     R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
     for (;;) {
-        R.block(6, Ip{opaque ? uint16_t(0x50D0) : R.entry});  // the opaque body's character step
+        // The character step: the pointer, the byte through SS, its test
+        // and the JZ to the end; then INC WORD [BP+6], the code made a word
+        // index (MOV BL,AL; XOR BH,BH; SHL BX,1), the table word, its test
+        // and jump.
+        R.block(4, Ip{opaque ? uint16_t(0x50D0) : R.entry});  // the opaque body's character step
         const uint8_t c = R.byte_at(cpu_regs.SS, R.arg(TEXT));
         if (c == 0) break;
+        R.block(7);
         R.set_arg(TEXT, uint16_t(R.arg(TEXT) + 1));
         const uint16_t glyph = R.word_at(font, uint16_t(GLYPHS + 2 * c));
         if (glyph == 0) {

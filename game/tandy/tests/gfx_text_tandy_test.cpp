@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -346,14 +347,16 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     }
 }
 
-// A character without a glyph runs its compares with 0Dh and 0Ah and the
-// jump back to the character step; a line break its two stores on top.
+// Each character's step reads the byte and tests it; one that is not the
+// string's 0 then steps the pointer and looks up its glyph. A character
+// without a glyph runs its compares with 0Dh and 0Ah and the jump back to
+// the character step; a line break its two stores on top.
 TEST(TandyText, ACharacterWithoutAGlyphChargesItsTests) {
     struct Case {
         const char* text;
         std::vector<uint64_t> want;  // the blocks from the set-up on
     };
-    const Case cases[] = {{"", {10, 6, 6}}, {"Z", {10, 6, 4, 6, 6}}, {"\r", {10, 6, 4, 6, 6, 6}}};
+    const Case cases[] = {{"", {10, 4, 6}}, {"Z", {10, 4, 7, 4, 4, 6}}, {"\r", {10, 4, 7, 4, 6, 4, 6}}};
     for (bool opaque : {false, true})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(opaque ? "opaque " : "transparent ") + std::to_string(std::strlen(c.text)));
@@ -365,6 +368,75 @@ TEST(TandyText, ACharacterWithoutAGlyphChargesItsTests) {
             ASSERT_FALSE(all.empty());
             EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()), c.want);
         }
+}
+
+// A fixed glyph's rows, one then two, drawn with its width and bytes a row
+// as the case gives: what the second row adds is the row's own stretches
+// (DI from the row table and the column, the row's count; the row pointer's
+// step, DEC and JG) and each glyph byte's instructions on the row's path:
+// whole bytes on a byte boundary, the opaque drawer's exact row from an
+// even x by the pixels left before each half, and the nibble-shifted rows
+// from an odd x.
+TEST(TandyText, EachGlyphRowChargesItsBytesByTheirPath) {
+    struct Case {
+        bool opaque;
+        int16_t x;
+        uint16_t width, bytes;
+        uint64_t per_row;
+    };
+    const Case cases[] = {
+        {false, 10, 16, 2, 7 + 2 * 30},
+        {false, 11, 16, 2, 7 + 2 * 60},
+        {true, 10, 16, 2, 7 + 2 * 28},
+        {true, 10, 11, 2, 7 + (5 + 14 + 14 + 1) + (5 + 19)},  // 11 pixels: 4, 4, then 3
+        {true, 10, 5, 1, 7 + (5 + 14 + 19)},                  // 4, then 1
+        {true, 11, 11, 2, 7 + (5 + 31 + 31 + 1) + (5 + 24)},  // from an odd x: 4, 4, then 3
+        {true, 11, 6, 1, 7 + (5 + 31 + 26)},                  // 4, then 2
+        {true, 11, 1, 1, 7 + (5 + 19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opaque ? "opaque" : "transparent") + " at x " + std::to_string(c.x) + ", " +
+                     std::to_string(c.width) + " wide");
+        uint64_t cycles[2];
+        for (uint16_t h : {1, 2}) {
+            Machine t(Font{false}, h);
+            t.m.poke_word(FONT, 12, c.bytes);
+            t.m.poke_word(FONT, 16, c.width);
+            t.m.poke_text(Tandy::dgroup, TEXT, "A");
+            EntryCharge charge;
+            ASSERT_TRUE(t.m.call(c.opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, c.x, 20})
+                            .returned);
+            const std::vector<uint64_t> all = charge.charges();
+            cycles[h - 1] = std::accumulate(all.begin(), all.end(), uint64_t(0));
+        }
+        EXPECT_EQ(cycles[1] - cycles[0], c.per_row);
+    }
+}
+
+// One glyph of one row, every stretch from the set-up on: the character
+// step's read and look-up; the glyph's set-up (the column, the
+// proportional flag's test, the height and the row pointer, x's bit 0 and,
+// from an even x, the opaque drawer's test of the width's bit 0); the row,
+// its byte and its end; the advance; the string's 0 and the exit.
+TEST(TandyText, AGlyphChargesEachStretch) {
+    struct Case {
+        bool opaque;
+        int16_t x;
+        uint64_t set_up, byte;
+    };
+    const Case cases[] = {{false, 10, 13, 30}, {false, 11, 13, 60}, {true, 10, 15, 28}, {true, 11, 13, 5 + 31 + 26}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opaque ? "opaque" : "transparent") + " at x " + std::to_string(c.x));
+        Machine t(Font{false}, 1);
+        t.m.poke_text(Tandy::dgroup, TEXT, "A");
+        EntryCharge charge;
+        ASSERT_TRUE(
+            t.m.call(c.opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, c.x, 20}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()),
+                  (std::vector<uint64_t>{10, 4, 7, c.set_up, 4, c.byte, 3, 3, 4, 6}));
+    }
 }
 
 TEST(TandyText, AGlyphHeightOfZeroDrawsOneRow) {
