@@ -46,7 +46,8 @@ struct Glyph {
 // Steps 3 to 8 of the string loop: the next character, line breaks and
 // missing glyphs; false at the string's end. On a glyph: SI at its rows,
 // the column, the rows and the row pointer set. A character without a glyph
-// jumps back to the loop's head, `head`. Each path charges its steps: the
+// jumps back to the loop's head, `head`, where each character's first
+// block stands. Each path charges its steps: the
 // character's load through SS and its test with 0 (the head, 6); INC of the
 // pointer word, the code made a word index, the glyph offset's load and its
 // test (7); without a glyph the CMP and conditional jump for 0Dh and 0Ah
@@ -58,7 +59,7 @@ struct Glyph {
 template <class P>
 bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
     for (;;) {
-        R.block(6);
+        R.block(6, head);
         const uint16_t at = R.arg(STRING);
         const uint8_t c = R.byte_at(cpu_regs.SS, at);
         if (c == 0) return false;

@@ -505,8 +505,9 @@ TEST(CgaText, TheRowLoopPollsWhileRowsAreLeft) {
 }
 
 // The two-colour body's string loop goes back to its character step (532Dh)
-// after a glyph, a line break or a character without a glyph. Glyphs of one
-// byte and one row poll nowhere else.
+// after a glyph, a line break or a character without a glyph, and each
+// character's first block (the string's 0 too) is charged there. Glyphs of
+// one byte and one row poll nowhere else.
 TEST(CgaText, TheTwoColourStringLoopPollsAtItsCharacterStep) {
     const Rid entries[] = {Rid::gfx_draw_text_alt_cga, Rid::gfx_draw_text_alt_at_cursor_cga, Rid::gfx_draw_char_alt_cga};
     for (Rid id : entries) {
@@ -516,13 +517,17 @@ TEST(CgaText, TheTwoColourStringLoopPollsAtItsCharacterStep) {
         write_text(m, {'A', 0x0D, 'z', 'A'});
         m.poke_word(FONT, 8, 20), m.poke_word(FONT, 10, 30);
         PollTrail trail(m.traces);
+        EntryCharge charge;
         const bool returned = id == Rid::gfx_draw_char_alt_cga ? m.call(id, {uint16_t('A'), int16_t(20), int16_t(30)}).returned
                               : id == Rid::gfx_draw_text_alt_cga ? m.call(id, {TEXT, int16_t(20), int16_t(30)}).returned
                                                                  : m.call(id, {TEXT}).returned;
         ASSERT_TRUE(returned);
         std::vector<uint16_t> got;
         for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
-        EXPECT_EQ(got, std::vector<uint16_t>(id == Rid::gfx_draw_char_alt_cga ? 1 : 4, 0x532D)) << Cga::addr[size_t(id)].name;
+        const size_t chars = id == Rid::gfx_draw_char_alt_cga ? 1 : 4;
+        EXPECT_EQ(got, std::vector<uint16_t>(chars, 0x532D)) << Cga::addr[size_t(id)].name;
+        const std::vector<uint16_t> at = charge.offsets();
+        EXPECT_EQ(std::count(at.begin(), at.end(), 0x532D), std::ptrdiff_t(chars + 1)) << Cga::addr[size_t(id)].name;
     }
 }
 
