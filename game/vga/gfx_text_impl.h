@@ -18,12 +18,15 @@ constexpr uint16_t INK = 0, PAPER = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, 
 // Frame locals.
 constexpr int LEFT = -2, ROWS_LEFT = -4;
 
+// The character loop's head (where the read's block starts, on the first
+// pass too), the loop heads the jumps back reach, and where the glyph's
+// set-up starts (0: at the entry).
 struct Body {
     bool opaque;
-    uint16_t char_poll, row_poll, byte_poll, bit_poll;
+    uint16_t char_poll, row_poll, byte_poll, bit_poll, glyph;
 };
-constexpr Body TRANSPARENT{false, 0x45D7, 0x464D, 0x4657, 0x465C};
-constexpr Body OPAQUE{true, 0x4705, 0x477A, 0x4784, 0x4789};
+constexpr Body TRANSPARENT{false, 0x45D7, 0x464D, 0x4657, 0x465C, 0};
+constexpr Body OPAQUE{true, 0x4705, 0x477A, 0x4784, 0x4789, 0x4740};
 constexpr uint16_t ROW_CLOSE_POLL = 0x4795;  // the opaque row that ends on a clear bit
 
 // The bytes a glyph row draws for the bytes-a-row byte, a signed byte: the
@@ -53,7 +56,7 @@ inline void set_cursor(const Routine& R) {
 template <class P>
 bool draw_glyph(Here<P>& R, const Body& b) {
     uint16_t g = cpu_regs.SI;
-    R.block(4);
+    R.block(4, R.at_or_entry(b.glyph));
     R.set_local(LEFT, font(R, CURSOR_X));
     if (lo(font(R, PROPORTIONAL)) != 0) {
         R.block(9);
@@ -140,7 +143,7 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
     for (;;) {
         // Entered at the read itself, the entry's own block is the read's.
         if (!at_read) {
-            R.block(4);
+            R.block(4, Ip{b.char_poll});
             cpu_regs.SI = R.arg(0);
             if (!b.opaque) R.pass_other(P::Rid::gfx_draw_text_next_char);
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_blit.h"
 
@@ -192,7 +193,13 @@ TEST(VgaText, ChargesPollsAndTracesOfOneGlyph) {
         m.poke_text(DS, TEXT, "o");
         cpu_countdown = 1'000'000;
         uint64_t before = cpu_cycles;
+        EntryCharge charge;
         ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt : Rid::gfx_draw_text, {TEXT, 1, 1}).returned);
+        // The read's block at the character loop's head (45D7, 4705) for the
+        // character and the final 00h; the opaque glyph's set-up at 4740.
+        const std::vector<uint16_t> at = charge.offsets();
+        EXPECT_EQ(std::count(at.begin(), at.end(), opaque ? 0x4705 : 0x45D7), 2) << opaque;
+        EXPECT_EQ(std::count(at.begin(), at.end(), 0x4740), opaque ? 1 : 0);
         // Entry 12 + 2, read 4, look-up 8, set-up 4 + 7, row 3, byte 2,
         // 8 bits, byte end 3 (+1 and a poll for the opaque clear last bit),
         // row end 4, advance 3, the final read 4, return 6.
