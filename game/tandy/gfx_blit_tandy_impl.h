@@ -262,10 +262,15 @@ void clipped_body(Here<P>& R, Op op) {
                                  len, row_start))
         return clipped_exit(R, op);
     if (!odd) {
-        // MOV DX,[BP-16]; CMP WORD [BP-12],0; JZ back to the epilogue.
+        // MOV DX,[BP-16]; CMP WORD [BP-12],0; JZ. The epilogue lies some
+        // 180 bytes back, out of a short jump's reach: the JZ lands on the
+        // JMP back that closes the even rows.
         R.block(3);
         cpu_regs.DX = R.local(L_ROWS);
-        if (count == 0) return clipped_exit(R, op);
+        if (count == 0) {
+            R.block(1);
+            return clipped_exit(R, op);
+        }
         for (;;) {
             // MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP
             // MOVSB; ADD SI,[BP-14]; ADD BX,2; DEC DX; JG. The copy moves the

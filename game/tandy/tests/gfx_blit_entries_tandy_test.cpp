@@ -383,6 +383,54 @@ TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
         }
 }
 
+// An even start with no byte to draw: MOV DX,[BP-16]; CMP WORD [BP-12],0
+// and JZ, which lies too far past the epilogue to reach it (a short jump's
+// reach is 128 bytes), so it lands on the JMP back that closes the even
+// rows; that JMP polls at the epilogue. So a bitmap whose right end meets
+// the window's left edge at an even x, and one of row length 0 inside it,
+// in each clipped family.
+TEST(TandyBlitEntries, AnEvenStartWithNoByteJumpsToTheRowsJmpBack) {
+    struct Body {
+        Rid rid;
+        uint16_t exit;
+    };
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4BA6},
+                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x53AE},
+                           {Rid::gfx_and_bitmap_clipped_at_tandy, M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off}};
+    struct Case {
+        int16_t x;
+        uint16_t row_bytes;
+        const char* what;
+    };
+    // The window's byte columns from 2: a bitmap of three bytes at byte
+    // column -1 ends there.
+    const Case cases[] = {{-2, BYTES, "ending at the window's left edge"}, {8, 0, "row length 0"}};
+    for (const Body& b : bodies)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(b.rid)].name) + ", " + c.what);
+            M m;
+            prepare(m);
+            select(m, SMALL, Clip{4, 20, 3, 7});
+            m.poke_word(BITMAP_SEG, BITMAP, c.row_bytes);
+            const Picture before = snapshot(SMALL);
+            std::vector<uint64_t> got;
+            std::vector<uint16_t> targets;
+            {
+                EntryCharge charge;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(b.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(4)}).returned);
+                got = charge.charges();
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            }
+            // The columns' stores and the parity's test (11), the even
+            // start's test (3), the JMP (1), the epilogue (6).
+            ASSERT_GE(got.size(), 4u);
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - 4, got.end()), (std::vector<uint64_t>{11, 3, 1, 6}));
+            EXPECT_EQ(targets, std::vector<uint16_t>{b.exit});
+            EXPECT_EQ(first_difference(snapshot(SMALL), before), -1);
+        }
+}
+
 // The cut top's code lies past the epilogue and jumps back to the bottom's
 // test (the copy's 4B97, the OR's 539F; the AND's place is not known, its
 // entry stands for it), a poll point before the test's block: a cut top
