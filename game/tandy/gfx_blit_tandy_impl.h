@@ -383,23 +383,26 @@ void plain_even_rows_from(Here<P>& R, Op op) {
 // 5574 hold the AND's 24 and 16 and an even row of 18 (ADD DI,[BP-8];
 // MOV CX,[BP-12]; LODSB; OR ES:[DI],AL; INC DI; LOOP; INC BX; INC BX;
 // DEC DX; JG), which runs on into the epilogue; its odd start lies past it.
+// The three bodies are 130 bytes each (to 3F0A, 4DB4 and 55B8): the AND's
+// and the OR's are filled exactly with their odd rows closing on an
+// epilogue of their own, and the copy's rows differ from the AND's by a
+// few bytes only, so the copy's set-up is the same.
 template <class P>
 void plain_from_column(Here<P>& R, Op op) {
-    const bool and_ = op != Op::copy;  // the AND's and the OR's counts
-    R.block(and_ ? 3 : 4);
+    R.block(3);
     const uint16_t x = cpu_regs.AX;
     R.set_local(L_X, uint16_t(int16_t(x) >> 1));
     const uint16_t header = cpu_regs.SI;
     const uint16_t n = R.local(-12);
     cpu_regs.SI = uint16_t(header + PIXELS);
     if ((x & 1) == 0) {
-        R.block(and_ ? 3 : 4);
+        R.block(3);
         cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
         return plain_even_rows_from(R, op);
     }
-    if (and_) R.block(3);
+    R.block(3);
     R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     // Each row: MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the carry
     // (the copy's MOV DH,ES:[DI] and AND DH,F0h, the AND's MOV DH,F0h, the
@@ -430,7 +433,8 @@ void plain_from_column(Here<P>& R, Op op) {
 // each family's three entries join, the AND's at 3E88, the copy's at 4D32,
 // the OR's at 553A. The AND's 24 bytes up to 3EA0 are eight instructions:
 // the row-table pointer's three, the row length's two, ES, CLD, AX = x; the
-// OR's up to its halving are the same (see plain_from_column).
+// OR's and the copy's up to their halving are the same (see
+// plain_from_column).
 template <class P>
 void plain_body(Here<P>& R, Op op) {
     const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
@@ -438,7 +442,7 @@ void plain_body(Here<P>& R, Op op) {
     if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                                 picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
         return plain_exit(R, op);
-    R.block(op == Op::copy ? 10 : 8, body);
+    R.block(8, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);

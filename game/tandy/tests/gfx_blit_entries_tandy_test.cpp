@@ -93,7 +93,7 @@ TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
 // unclipped ones' up to the halving of x: the AND's eight, which its 24
 // bytes up to 3EA0 hold, the OR's the same eight, which its 58 bytes up to
 // its epilogue at 5574 hold with the AND's halving and even rows, the fast
-// copy's ten) carries the body's own place.
+// copy's the same eight) carries the body's own place.
 TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
     struct Case {
         Rid rid;
@@ -114,9 +114,9 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
         {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 8},
         {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 8},
         {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 8},
-        {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 0x4D32, 10},
-        {Rid::gfx_draw_bitmap_fast_at_tandy, true, 0x4D32, 10},
-        {Rid::gfx_draw_bitmap_fast_tandy, false, 0x4D32, 10},
+        {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 0x4D32, 8},
+        {Rid::gfx_draw_bitmap_fast_at_tandy, true, 0x4D32, 8},
+        {Rid::gfx_draw_bitmap_fast_tandy, false, 0x4D32, 8},
         {Rid::gfx_or_bitmap_at_hotspot_tandy, true, 0x553A, 8},
         {Rid::gfx_or_bitmap_at_tandy, true, 0x553A, 8},
         {Rid::gfx_or_bitmap_tandy, false, 0x553A, 8},

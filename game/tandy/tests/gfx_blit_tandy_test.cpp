@@ -784,6 +784,45 @@ TEST(TandyBlit, TheUnclippedOrsPlacesFixItsEvenStart) {
     }
 }
 
+// The three unclipped bodies fill the same 130 bytes (the AND's 3E88 to the
+// next routine at 3F0A, the copy's 4D32 to 4DB4, the OR's 553A to 55B8),
+// and the AND's and the OR's are filled exactly by the same set-up: the
+// eight up to AX = x, SAR AX,1, its store and JC, then the even start's row
+// count, source and row offset or the odd start's count, its store and
+// source, three each. The copy's rows differ from the AND's by a few bytes
+// only, so its set-up is the same fourteen. The body's first block is the
+// eight; from there to the first poll: the halving's three and the start's
+// three, then at an even x the first row (the copy's ADD DI, MOV CX,
+// REP MOVSB with its three repetitions, ADD BX, DEC DX, JG; the others'
+// ADD DI, MOV CX and the first byte's four), at an odd x the row's head
+// (the copy's five, the others' four) and the first byte's eleven.
+TEST(TandyBlit, TheUnclippedBodiesSetUpAlike) {
+    for (const Blit& b : BLITS)
+        for (int16_t x : {int16_t(8), int16_t(9)}) {
+            if (b.clipped || (b.header_even && (x & 1))) continue;
+            SCOPED_TRACE(std::string(b.name) + (x & 1 ? ", odd" : ", even"));
+            const uint16_t body = b.op == Op::copy ? 0x4D32 : b.op == Op::and_ ? 0x3E88 : 0x553A;
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL);
+            EntryCharge charge;
+            const uint64_t start = cpu_cycles;
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(run_blit(m, b, 3, x, 2).returned);
+            EXPECT_EQ(charge.block_at(body), 8u);
+            // The cycles when the body's first block ends.
+            const std::vector<uint16_t> at = charge.offsets();
+            const std::vector<uint64_t> each = charge.charges();
+            const size_t join = size_t(std::find(at.begin(), at.end(), body) - at.begin());
+            ASSERT_LT(join, at.size());
+            uint64_t joined = start;
+            for (size_t i = 0; i <= join; i++) joined += each[i];
+            const uint64_t row = x & 1 ? (b.op == Op::copy ? 5 : 4) + 11 : b.op == Op::copy ? 3 + 3 + 3 : 2 + 4;
+            ASSERT_FALSE(trail.polls.empty());
+            EXPECT_EQ(trail.polls[0].cycles - joined, 3u + 3u + row);
+        }
+}
+
 // The AND's odd rows entered at 3DEA: four SHL DH,1 and JCXZ, then the
 // first byte's eleven up to the byte loop's first back edge.
 TEST(TandyBlit, TheOddRowsEntryChargesItsShiftAndTest) {
