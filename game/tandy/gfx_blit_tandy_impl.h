@@ -70,7 +70,8 @@ uint16_t row_offset(const auto& R, uint16_t ptr) {
 
 // The clipped bodies' epilogue: ADD SP,16; POP DI, SI, DS, BP; RETF. It
 // lies just after the bottom test of an uncut top, which runs on into it;
-// every later way out jumps back to it, a poll point (`jumped_back`). The
+// every later way out jumps back to it, a poll point (`jumped_back`), but
+// the AND's odd rows, which close on a copy of it. The
 // copy's is at 4BA6, the OR's at 53AE; the AND's place is not known.
 inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
     const Ip at{op == Op::copy ? uint16_t(0x4BA6) : op == Op::or_ ? uint16_t(0x53AE) : R.entry};
@@ -97,7 +98,8 @@ constexpr uint32_t clipped_tail_instructions(Op op) { return op == Op::copy ? 4 
 // the trailing byte. After the bytes TEST DL,1 and JZ, the trailing byte
 // where the right edge is inside, then ADD SI,[BP-14]; ADD BX,2;
 // DEC WORD [BP-16]; JG, and past the last row the JMP back to the
-// epilogue. `at_shift`: entered at the AND's 3DEA, DH just loaded.
+// epilogue (the AND's an epilogue of its own, see below). `at_shift`:
+// entered at the AND's 3DEA, DH just loaded.
 template <class P>
 void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
     for (;;) {
@@ -142,6 +144,11 @@ void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, L_ROWS)) {
+            // The AND's 62 bytes from 3DEA to the next entry at 3E28 hold
+            // the rest of the row (53) and an epilogue of its own (8), where
+            // a JMP back would leave six bytes over: its odd rows close there
+            // without a jump.
+            if (op == Op::and_) return clipped_exit(R, op, false);
             R.block(1);
             return clipped_exit(R, op);
         }

@@ -315,16 +315,17 @@ TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake
 // loop after each byte of a row but its last (the copy moves a row as one
 // string), every odd start's byte loop likewise, the row loop after each row
 // but the last, past the odd start's trailing byte, and after the last row
-// the jump back to the epilogue.
+// the jump back to the epilogue, but where the AND's odd rows close on an
+// epilogue of their own.
 TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
     struct Case {
         Rid rid;
-        bool string_rows;
+        bool string_rows, odd_own_exit;
         const char* name;
     };
-    const Case cases[] = {{Rid::gfx_and_bitmap_clipped_at_tandy, false, "AND"},
-                          {Rid::gfx_draw_bitmap_at_tandy, true, "copy"},
-                          {Rid::gfx_or_bitmap_clipped_at_tandy, false, "OR"}};
+    const Case cases[] = {{Rid::gfx_and_bitmap_clipped_at_tandy, false, true, "AND"},
+                          {Rid::gfx_draw_bitmap_at_tandy, true, false, "copy"},
+                          {Rid::gfx_or_bitmap_clipped_at_tandy, false, false, "OR"}};
     for (const Case& c : cases)
         for (int16_t x : {int16_t(6), int16_t(7)}) {
             M m;
@@ -337,7 +338,7 @@ TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
                 const uint16_t r = uint16_t(SMALL.row(2 + row) + 3);
                 if (x & 1 || !c.string_rows)
                     for (int k = 1; k < BYTES; k++) want.push_back(uint16_t(r + k));
-                want.push_back(uint16_t(r + BYTES + (x & 1)));
+                if (row + 1 < ROWS || !(c.odd_own_exit && x & 1)) want.push_back(uint16_t(r + BYTES + (x & 1)));
             }
             EXPECT_EQ(seen, want) << c.name << " at x " << x;
         }

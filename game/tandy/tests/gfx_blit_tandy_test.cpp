@@ -698,7 +698,9 @@ TEST(TandyBlit, TheClippedColumnsChargeEveryWayThrough) {
 // (eleven), after the bytes TEST DL,1 and JZ, the trailing byte where the
 // right edge is inside (the AND's two, the copy's four, the OR's two), the
 // row's close (ADD SI, ADD BX, DEC, JG) and past the last row the JMP back
-// to the epilogue; the next row's start as at the first. The clipped even
+// to the epilogue (not the AND's, whose odd rows close on an epilogue of
+// their own: the 62 bytes from 3DEA to 3E28 hold no JMP); the next row's
+// start as at the first. The clipped even
 // rows: MOV DI, ADD DI, MOV CX, four a byte, ADD SI, ADD BX, DEC DX, JG
 // (the copy's eight with REP MOVSB and a repetition a byte). The unclipped
 // odd rows: MOV DI, ADD DI, MOV CX and the carry (the copy's MOV and AND,
@@ -724,13 +726,12 @@ TEST(TandyBlit, EveryRowStretchChargesItsInstructions) {
     const Clip wide{4, 20, 0, 10}, narrow{4, 10, 0, 10};
     const Case cases[] = {
         // Clipped, odd: inside, right cut, left cut, both cut.
-        {Op::and_, true, wide, 9, 4, false, 11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1, "AND odd inside"},
+        {Op::and_, true, wide, 9, 4, false, 11, 11 + 2 + 2 + 4, 5 + 2 + 11, 0, "AND odd inside"},
         {Op::copy, true, wide, 9, 4, false, 11, 11 + 2 + 4 + 4, 5 + 3 + 11, 11 + 2 + 4 + 4 + 1, "copy odd inside"},
         {Op::or_, true, wide, 9, 4, false, 11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1, "OR odd inside"},
-        {Op::and_, true, wide, 15, 3, false, 11, 11 + 2 + 4, 5 + 2 + 11, 11 + 2 + 4 + 1, "AND odd right cut"},
+        {Op::and_, true, wide, 15, 3, false, 11, 11 + 2 + 4, 5 + 2 + 11, 0, "AND odd right cut"},
         {Op::copy, true, wide, 15, 3, false, 11, 11 + 2 + 4, 5 + 3 + 11, 11 + 2 + 4 + 1, "copy odd right cut"},
-        {Op::and_, true, wide, 1, 2, false, 11, 11 + 2 + 2 + 4, 5 + 1 + 5 + 11, 11 + 2 + 2 + 4 + 1,
-         "AND odd left cut"},
+        {Op::and_, true, wide, 1, 2, false, 11, 11 + 2 + 2 + 4, 5 + 1 + 5 + 11, 0, "AND odd left cut"},
         {Op::copy, true, wide, 1, 2, false, 11, 11 + 2 + 4 + 4, 5 + 1 + 6 + 11, 11 + 2 + 4 + 4 + 1,
          "copy odd left cut"},
         {Op::or_, true, wide, 1, 2, false, 11, 11 + 2 + 2 + 4, 5 + 1 + 6 + 11, 11 + 2 + 2 + 4 + 1,
@@ -835,6 +836,49 @@ TEST(TandyBlit, TheOddRowsEntryChargesItsShiftAndTest) {
     ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
     ASSERT_FALSE(trail.polls.empty());
     EXPECT_EQ(trail.polls[0].cycles - start, 5u + 11u);
+}
+
+// The last odd row's trailing byte (the AND's and the OR's two, the copy's
+// four) and close (four), then the way out: the copy's and the OR's JMP back
+// to their epilogue, a poll there, and its six; the AND's 62 bytes from
+// 3DEA to the next entry at 3E28 hold the row's rest and an epilogue of its
+// own, so its six follow the close with no jump and no poll, entered at
+// 3DEA too.
+TEST(TandyBlit, TheAndsOddRowsCloseOnAnEpilogueOfTheirOwn) {
+    struct Case {
+        Rid rid;  // none: the AND's odd rows entered at 3DEA
+        std::vector<uint64_t> tail;
+        size_t polls;  // the rows' polls: one a byte but a row's last, one between rows
+        const char* name;
+    };
+    const Case cases[] = {{Rid::gfx_and_bitmap_clipped_at_tandy, {2, 4, 6}, 2 * 2 + 1, "AND"},
+                          {Rid::gfx_draw_bitmap_at_tandy, {4, 4, 1, 6}, 2 * 2 + 1 + 1, "copy"},
+                          {Rid::gfx_or_bitmap_clipped_at_tandy, {2, 4, 1, 6}, 2 * 2 + 1 + 1, "OR"},
+                          {Rid::gfx_and_bitmap_clipped_odd_rows_tandy, {2, 4, 6}, 3 * 1 + 2, "3DEA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        std::vector<uint64_t> got;
+        size_t polls = 0;
+        {
+            EntryCharge charge;
+            PollTrail trail(m.traces);
+            if (c.rid == Rid::gfx_and_bitmap_clipped_odd_rows_tandy) {
+                write_bitmap(m, 3, 5, 2);  // three rows of two bytes from 3DEA
+                ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
+            } else {
+                write_bitmap(m, 3, 9, 2, 2);  // two rows of three bytes
+                ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(2)}).returned);
+            }
+            got = charge.charges();
+            polls = trail.polls.size();
+        }
+        ASSERT_GE(got.size(), c.tail.size());
+        EXPECT_EQ(std::vector<uint64_t>(got.end() - long(c.tail.size()), got.end()), c.tail);
+        EXPECT_EQ(polls, c.polls);
+    }
 }
 
 // Each row of the screen rectangle's copy: the two table words through

@@ -76,7 +76,8 @@ std::vector<uint64_t> odd_row_gaps(uint64_t byte, uint64_t to_row, uint64_t next
 // Each entry runs its routine's rows and charges them as its routine does:
 // the clipped AND's odd rows (eleven a byte; TEST DL,1, JZ, the trailing
 // AND's two and the row's close's four; the next row's start, five and the
-// carry's two; past the last row the JMP back), the unclipped AND's (the
+// carry's two; past the last row no jump: they close on an epilogue of
+// their own), the unclipped AND's (the
 // trailing byte's two and ADD BX, DEC, JG; the next row's four), the
 // copy's (its trailing byte's four, its carry's three).
 TEST(TandyInnerEntries, EachDrawsWhatItsRoutineDraws) {
@@ -89,7 +90,7 @@ TEST(TandyInnerEntries, EachDrawsWhatItsRoutineDraws) {
     };
     const Case cases[] = {
         {Rid::gfx_and_bitmap_clipped_body_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, {16, -8, -10, false, false, false}, true, "3CDB",
-         odd_row_gaps(11, 11 + 2 + 2 + 4, 5 + 2 + 11, 11 + 2 + 2 + 4 + 1)},
+         odd_row_gaps(11, 11 + 2 + 2 + 4, 5 + 2 + 11, 0)},
         {Rid::gfx_and_bitmap_store_y_tandy, Rid::gfx_and_bitmap_at_tandy, {8, -8, 0, false, true, false}, true, "3E64",
          odd_row_gaps(11, 11 + 2 + 3, 4 + 11, 0)},
         {Rid::gfx_and_bitmap_column_tandy, Rid::gfx_and_bitmap_at_tandy, {8, 0, 0, false, false, true}, true, "3EA0",
