@@ -151,31 +151,34 @@ void clipped_body(Here<P>& R, At at) {
     uint16_t clipped = 0, first_skip = 0, x = R.local(COL), y = R.local(ROW), row, rows;
     const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    // Rows.
+    // Rows. Each difference is a SUB followed by JG or JLE, which go by the
+    // true difference of the two words (gfx_jle), whatever its overflow.
+    const uint16_t bottom = uint16_t(y + h);
     if (int16_t(y) >= int16_t(y_min)) {
         R.block(3, Ip{0x4B28});
-        uint16_t v = uint16_t(y + h - y_max);
+        uint16_t v = uint16_t(bottom - y_max);
         rows = h;
-        if (int16_t(v) > 0) {
+        if (!gfx_jle(bottom, y_max)) {
             R.block(3, Ip{0x4B31});
             clipped++;
             rows = uint16_t(h - v);
-            if (int16_t(rows) <= 0) return pop_and_return(R, 0x4B36);
+            if (gfx_jle(h, v)) return pop_and_return(R, 0x4B36);
         }
         row = y;
     } else {
         R.block(5, Ip{0x4B3D});
         clipped++;
         row = y_min;
-        rows = uint16_t(y + h - y_min);
-        if (int16_t(rows) <= 0) return back();
+        rows = uint16_t(bottom - y_min);
+        if (gfx_jle(bottom, y_min)) return back();
         R.block(8, Ip{0x4B49});
         first_skip = uint16_t(uint32_t(uint16_t(h - rows)) * w);
-        uint16_t v = uint16_t(y_min + rows - y_max);
-        if (int16_t(v) > 0) {
+        const uint16_t reach = uint16_t(y_min + rows), v = uint16_t(reach - y_max);
+        if (!gfx_jle(reach, y_max)) {
             R.block(2, Ip{0x4B5C});
+            const uint16_t left = rows;
             rows = uint16_t(rows - v);
-            if (int16_t(rows) <= 0) return back();
+            if (gfx_jle(left, v)) return back();
         }
     }
     R.block(9, Ip{0x4B60});
@@ -184,13 +187,14 @@ void clipped_body(Here<P>& R, At at) {
     R.set_local(FIRST_SKIP, first_skip);
     // Columns.
     uint16_t row_skip = 0, col = x, visible = w;
+    const uint16_t right = uint16_t(x + w);
     if (int16_t(x) >= int16_t(x_min)) {
         R.block(3, Ip{0x4B7A});
-        uint16_t v = uint16_t(x + w - x_max);
-        if (int16_t(v) > 0) {
+        uint16_t v = uint16_t(right - x_max);
+        if (!gfx_jle(right, x_max)) {
             R.block(2, Ip{0x4B83});
             visible = uint16_t(w - v);
-            if (int16_t(visible) <= 0) return back();
+            if (gfx_jle(w, v)) return back();
             R.block(3, Ip{0x4B87});
             clipped++;
             row_skip = v;
@@ -199,8 +203,8 @@ void clipped_body(Here<P>& R, At at) {
         R.block(5, Ip{0x4B8D});
         clipped++;
         col = x_min;
-        uint16_t a = uint16_t(x + w - x_min);
-        if (int16_t(a) <= 0) return back();
+        uint16_t a = uint16_t(right - x_min);
+        if (gfx_jle(right, x_min)) return back();
         R.block(7, Ip{0x4B99});
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + w - a));
         uint16_t window = uint16_t(x_max - x_min);
@@ -210,7 +214,7 @@ void clipped_body(Here<P>& R, At at) {
             visible = window;
         }
         R.block(3, Ip{0x4BAD});
-        if (int16_t(visible) <= 0) return back();
+        if (int16_t(visible) <= 0) return back();  // the visible width tested as it stands
         row_skip = uint16_t(w - visible);
     }
     R.block(5, Ip{0x4BB3});

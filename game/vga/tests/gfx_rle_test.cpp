@@ -338,6 +338,48 @@ TEST(VgaRle, CyclesAndPollsOfTheRuns) {
     }
 }
 
+TEST(VgaRle, ClipTestsTakeTheSignOfTheTrueDifference) {
+    // Each of the clip computation's SUBs is followed by JG or JLE, which go
+    // by the true difference of the two words (SF = OF), not by the sign of
+    // the wrapped word. Bitmaps far out in the coordinates make each
+    // subtraction overflow in turn; the stream is only the end byte, so the
+    // path shows in the charge: 25 for the explicit entry with 4B09, then
+    // the rows' blocks, 4B60's 9, the columns' blocks, 4BB3's 5, and 12 + 11
+    // (4BC5, first skip 0), 12 + 10 (first skip) or 21 (the tail). A return
+    // at 4B36 is 6.
+    struct Case {
+        Clip clip;
+        int16_t x, y;
+        uint16_t w, h;
+        uint64_t cycles;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 320, -200, -100}, 0, 0x7F00, 8, 0xF0, 25 + 3 + 3 + 9 + 3 + 5 + 12 + 11, "4B28: y + h above y max"},
+        {{0, 320, INT16_MIN, 200}, 0, int16_t(0x80C9), 8, 0x8000, 25 + 3 + 3 + 6, "4B31: h not above v"},
+        {{0, 320, 100, 200}, 0, -32710, 8, 10, 25 + 5 + 6, "4B3D: y + h not above y min"},
+        {{0, 320, -20000, 20000}, 0, -25000, 8, 10000, 25 + 5 + 8 + 9 + 3 + 5 + 12 + 10,
+         "4B49: y min + rows not above y max"},
+        {{0, 320, -100, 100}, 0, -200, 8, 0x8084, 25 + 5 + 8 + 2 + 6, "4B5C: rows not above v"},
+        {{-200, -100, 0, 200}, 0x7F00, 0, 0xF0, 8, 25 + 3 + 9 + 3 + 2 + 3 + 5 + 12 + 11, "4B7A: x + w above x max"},
+        {{INT16_MIN, 200, 0, 200}, int16_t(0x80C9), 0, 0x8000, 8, 25 + 3 + 9 + 3 + 2 + 6, "4B83: w not above v"},
+        {{100, 200, 0, 200}, -32710, 0, 10, 8, 25 + 3 + 9 + 5 + 6, "4B8D: x + w not above x min"},
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF, k.clip);
+        put_bitmap(m, k.w, k.h, 0, 0, 0, 0, {0x00});
+        Area before = grab(m);
+        cpu_countdown = 1'000'000;
+        uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt, {bitmap(), uint16_t(k.x), uint16_t(k.y)}).returned)
+            << k.what;
+        EXPECT_EQ(cpu_cycles - start, k.cycles) << k.what;
+        EXPECT_EQ(differs(grab(m), before), -1) << k.what;
+    }
+}
+
 TEST(VgaRle, ClippedPassOverCosts) {
     // Width 6 at x = clip x min - 2 with the window 4..18: first skip 2, row
     // skip 2, visible 4; one literal run of 12 over two rows.
