@@ -186,7 +186,9 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
     if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, true);
     const uint32_t cost = byte_cost(dest, kind, true, wrap);
     for (;;) {
-        R.block(cost);
+        // Entered at 43F8, past the string byte's LODSB and AND ES:[DI],AL
+        // (43F4-43F7), the first pass is INC DI, DEC DX, JG and the LOOP.
+        R.block(after_first ? cost - 2 : cost);
         if (after_first) {
             after_first = false;
             step(R, kind, wrap);  // the advance, with the row end's charge
@@ -210,15 +212,26 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
 // the screen runs them at 43D8), a literal string with NEG AL, MOV CL,AL and
 // MOV CH,0; each run and string ends with a short JMP back to the control
 // byte (the 46 bytes from 43D8 to 4406 hold the two loops so).
+//
+// The AND body's screen walk without the row wrap has seven bytes for its
+// control byte, from 4421 to the pass's INC BX at 4428: LODSB, the test,
+// JG to the run and JL to the string, a 00h falling through to the pass's
+// end; its run and string (443C-4456, 27 bytes) jump back to 4421.
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
+    const bool falls_to_pass_end = kind.op == Op::AND && dest == Dest::SCREEN && !wrap;
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        if (c == 0) return;
-        R.block(1);  // the jump on the sign
+        if (falls_to_pass_end) {
+            if (c == 0 || c >= 0x80) R.block(1);  // the JL
+            if (c == 0) return;
+        } else {
+            if (c == 0) return;
+            R.block(1);  // the jump on the sign
+        }
         if (c < 0x80) {
             if (run_entry) {
                 R.pass_other(P::Rid::gfx_and_rle_bitmap_run_ega);
@@ -314,7 +327,9 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
             tested = false;
             m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
         } else if (rows) {
-            R.block(4, test);
+            // MOV DX,3C4h, MOV AL,2, MOV AH,[BX] and AND AH,0Fh lie before
+            // the JZ (4462-446B, the AND body's), at no named place.
+            R.block(4);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
             if (named) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         } else {
@@ -384,7 +399,11 @@ void from_resume(Here<P>& R, const Kind& kind) {
             R.block(3);
             reg(R, GC, GC_ROTATE, kind.function);
         }
-        R.block(2);  // the skip's test and the jump to the walk it picks
+        // The skip's test and the jump to the walk it picks. The AND body's
+        // two walks (4406, 4457) lie past its off-screen exit at 43D1, out
+        // of a short jump's reach from its set-up: the test, the conditional
+        // jump and a JMP.
+        R.block(kind.op == Op::AND ? 3 : 2);
         if (kind.op == Op::AND)
             R.pass(rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
         return screen_start(R, kind, rows);
@@ -782,6 +801,9 @@ void clipped_body(Here<P>& R) {
     R.block(10);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     if (on_screen(R)) {
+        // The screen path at 6FDD lies past the buffer path's 6EFB, out of
+        // the target test's short jump's reach: a JMP there.
+        R.block(1);
         // MOV SI,[BP-10]; MOV AX,0A000h; MOV ES,AX.
         R.block(3, Ip{CLIPPED_SCREEN});
         cpu_regs.SI = R.local(STREAM);

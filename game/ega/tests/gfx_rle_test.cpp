@@ -576,7 +576,18 @@ TEST(EgaRleClipped, TheBodyAndEachTargetsPassesChargeFromTheirPlaces) {
             EXPECT_EQ(std::count(at.begin(), at.end(), screen ? 0x6EFB : 0x6FDD), 0);
             const auto it = std::find(at.begin(), at.end(), passes);
             if (it != at.end()) {
-                EXPECT_EQ(charges[size_t(it - at.begin())], screen ? 3u : 1u);
+                const size_t i = size_t(it - at.begin());
+                EXPECT_EQ(charges[i], screen ? 3u : 1u);
+                // Before it the start offset and the target's test (10); the
+                // screen's 6FDD lies beyond the test's short jump, past the
+                // buffer path: a JMP there.
+                ASSERT_GE(i, screen ? 3u : 2u);
+                if (screen) {
+                    EXPECT_EQ(charges[i - 1], 1u) << "the JMP to 6FDD";
+                    EXPECT_EQ(charges[i - 2], 10u);
+                } else {
+                    EXPECT_EQ(charges[i - 1], 10u);
+                }
             }
         }
 }
@@ -1191,6 +1202,35 @@ TEST(EgaRleCombine, AndLiteralEntryChargesARowEnd) {
     EXPECT_EQ(cost[0] - cost[1], 2u);
 }
 
+// Entered at 43F8, past the string byte's LODSB and AND (43F4-43F7), the
+// first pass charges INC DI, DEC DX, JG and the LOOP (4), a row end 2 more;
+// the string's next byte its whole pass from the LODSB (6).
+TEST(EgaRleCombine, AndLiteralEntrysFirstPassStartsAtItsIncDi) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const struct {
+        uint16_t cx, dx;
+        std::vector<uint64_t> want;  // the first blocks
+    } cases[] = {{1, 2, {4, 1}}, {1, 1, {4, 2, 1}}, {2, 3, {4, 6, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cx) + " left, " + std::to_string(c.dx) + " in the row");
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(2), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_literal_run_ega;
+        g_cx = c.cx, g_dx = c.dx, g_si = BITMAP + 16, g_di = uint16_t(s.row(2) + 1), g_es = s.planes[0];
+        g_ax = 0, g_bx = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), c.want.size());
+        got.resize(c.want.size());
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // Entered inside the AND loop, each inner entry reports its own identity
 // once, on entry, though the loop comes back to it: 43D8 at the second run,
 // 43F8 at the string's bytes after the first and at the next string's, 446C
@@ -1440,11 +1480,12 @@ TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
 }
 
 // The row-wrap screen path charges each instruction its description lists,
-// at its pass test 446C: a pass's head (the loads of DX and AL, the mask's
-// load and AND) 4, the JZ 1, then where the mask has planes the OUT and the
-// loads of DX and DI 3, and after the codes BX + 1, [BP-16] - 1 and the
-// jump back 3; the jump to the exit 1 more where the fourth pass ends it. A
-// zero mask ends it at its JZ. The starts charge their loads at their own
+// at its pass test 446C: the JZ 1, then where the mask has planes the OUT
+// and the loads of DX and DI 3, and after the codes BX + 1, [BP-16] - 1 and
+// the jump back 3; the jump to the exit 1 more where the fourth pass ends
+// it. A zero mask ends it at its JZ. A pass's head before the JZ (the loads
+// of DX and AL, the mask's load and AND, 4462-446B) is no named place: the
+// entry. The starts charge their loads at their own
 // entries: 4457 three, 4406 four (with DX). The walk without the row
 // wrap, for a bitmap as wide as the row, charges its passes alike at its
 // start 4406: AL, the mask and the JZ 4; the OUT and DI 2; the next pass 3.
@@ -1456,10 +1497,10 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
         std::vector<uint64_t> want;
     } cases[] = {
         {"a zero third mask", {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
-         0x446C, {4, 1, 3, 3, 4, 1, 3, 3, 4, 1}},
+         0x446C, {1, 3, 3, 1, 3, 3, 1}},
         {"four passes",
          {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, 0x08}, {{0x01, 0x0F, 0x00}, {0x00}, {0x01, 0x33, 0x00}, {0x00}}},
-         0x446C, {4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 1}},
+         0x446C, {1, 3, 3, 1, 3, 3, 1, 3, 3, 1, 3, 3, 1}},
         {"without the row wrap",
          {40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
          0x4406, {4, 4, 2, 3, 4, 2, 3, 4}},
@@ -2119,16 +2160,18 @@ TEST(EgaRleCombine, EveryBodysBytesAndRowEndsCharge) {
 // Each screen pass of every body charges its steps: the mask's test (DX
 // and AL where the rows wrap, the mask's load and AND, the JZ), the OUT
 // and the walk's DI (and row counter) loads, the pass's codes (here its
-// 00h: LODSB, the test, the JZ), and the next pass byte, the count and
-// the jump back. A pass of an empty stream before the zero mask against
-// none.
+// 00h: LODSB, the test, the JZ; in the AND body's walk without the row
+// wrap LODSB, the test, the JG and the JL it falls through), and the next
+// pass byte, the count and the jump back. A pass of an empty stream before
+// the zero mask against none.
 TEST(EgaRleCombine, EveryBodysScreenPassChargesItsSteps) {
     for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega})
         for (uint16_t w : {4, 40}) {
             SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (w == 4 ? ", rows wrap" : ", no wrap"));
             const uint64_t one = rle_cost(id, true, w, {0x01, 0x00, 0x00, 0x00}, {{0x00}});
             const uint64_t two = rle_cost(id, true, w, {0x01, 0x02, 0x00, 0x00}, {{0x00}, {0x00}});
-            const uint64_t pass = w == 4 ? (4 + 1) + 3 + 3 + 3 : 4 + 2 + 3 + 3;
+            const uint64_t end = w == 40 && id == Rid::gfx_and_rle_bitmap_at_ega ? 4 : 3;
+            const uint64_t pass = w == 4 ? (4 + 1) + 3 + 3 + 3 : 4 + 2 + end + 3;
             EXPECT_EQ(two - one, pass + cpu_io_wait_out_word);
         }
 }
@@ -2166,8 +2209,10 @@ TEST(EgaRleBitmap, TheBoxsCallIsCharged) {
 // From the resume point on: the row table's word for y plus the column into
 // [bp-14] and the target's test and jump, 8; then on the screen the
 // function select of the combining bodies (MOV DX, MOV AX, OUT) and the
-// skip's test and jump, off the screen SI's load, the skip's test and jump
-// and, where the rows wrap, the row counter's load.
+// skip's test and jump (the AND body's a JMP more: its walks at 4406 and
+// 4457 lie past its off-screen exit at 43D1, beyond a short jump), off the
+// screen SI's load, the skip's test and jump and, where the rows wrap, the
+// row counter's load.
 TEST(EgaRleBitmap, TheStartOffsetAndThePathsChoiceCharge) {
     for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega})
         for (bool screen : {true, false})
@@ -2190,7 +2235,8 @@ TEST(EgaRleBitmap, TheStartOffsetAndThePathsChoiceCharge) {
                     EXPECT_EQ(c[4], rows ? 4u : 3u);
                 } else if (combining) {
                     EXPECT_EQ(c[4], 3u) << "the function select";
-                    EXPECT_EQ(c[5], 2u + cpu_io_wait_out_word) << "the skip's test";
+                    const uint64_t choice = id == Rid::gfx_and_rle_bitmap_at_ega ? 3 : 2;
+                    EXPECT_EQ(c[5], choice + cpu_io_wait_out_word) << "the skip's test";
                 } else {
                     EXPECT_EQ(c[4], 2u) << "the skip's test";
                 }
@@ -2246,6 +2292,33 @@ TEST(EgaRleClipped, TheWalksStepsCharge) {
             << "a string";
         const uint64_t pass = screen ? 7 + cpu_io_wait_out_word + (5 + 1) + 3 + 3 : 7 + (5 + 1) + 3 + 4 - (2 + 3);
         EXPECT_EQ(cost(1, two, {{0x00}, {0x00}}) - cost(1, one, {{0x00}, {0x00}}), pass);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The AND body's screen walk without the row wrap holds its control byte in
+// the seven bytes from 4421 to 4428: LODSB, the test, JG to the run and JL
+// to the string. Two bytes as two codes of one against one code: the
+// second run charges LODSB, the test and the JG (3), its set-up (3) and the
+// JMP back (1); the second string the JL too (4), its set-up (3), the JMP.
+TEST(EgaRleCombine, AndScreenWalkWithoutTheRowWrapTestsTheSignFirst) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> one, two;
+        uint64_t second;
+    } cases[] = {
+        {"run", {0x02, 0x0F, 0x00}, {0x01, 0x0F, 0x01, 0x0F, 0x00}, 3 + 3 + 1},
+        {"string", {0xFE, 0x0F, 0xF0, 0x00}, {0xFF, 0x0F, 0xFF, 0xF0, 0x00}, 4 + 3 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t pass_bytes[4] = {0x01, 0x00, 0x00, 0x00};
+        const uint64_t one = rle_cost(Rid::gfx_and_rle_bitmap_at_ega, true, 40, pass_bytes, {c.one});
+        const uint64_t two = rle_cost(Rid::gfx_and_rle_bitmap_at_ega, true, 40, pass_bytes, {c.two});
+        EXPECT_EQ(two - one, c.second);
     }
 }
 
