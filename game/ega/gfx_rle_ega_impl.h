@@ -216,11 +216,12 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
 // The AND body's screen walk without the row wrap has seven bytes for its
 // control byte, from 4421 to the pass's INC BX at 4428: LODSB, the test,
 // JG to the run and JL to the string, a 00h falling through to the pass's
-// end; its run and string (443C-4456, 27 bytes) jump back to 4421.
+// end; its run and string (443C-4456, 27 bytes) jump back to 4421. The OR
+// body is the same code.
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
-    const bool falls_to_pass_end = kind.op == Op::AND && dest == Dest::SCREEN && !wrap;
+    const bool falls_to_pass_end = kind.op != Op::STORE && dest == Dest::SCREEN && !wrap;
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
@@ -402,8 +403,8 @@ void from_resume(Here<P>& R, const Kind& kind) {
         // The skip's test and the jump to the walk it picks. The AND body's
         // two walks (4406, 4457) lie past its off-screen exit at 43D1, out
         // of a short jump's reach from its set-up: the test, the conditional
-        // jump and a JMP.
-        R.block(kind.op == Op::AND ? 3 : 2);
+        // jump and a JMP; the OR body is the same code.
+        R.block(kind.op != Op::STORE ? 3 : 2);
         if (kind.op == Op::AND)
             R.pass(rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
         return screen_start(R, kind, rows);
@@ -441,10 +442,10 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
-    // The frame's words from the header; the AND body keeps no H at BP-8
-    // (the store and OR bodies load it and store it there: two more).
-    R.block(kind.op == Op::AND ? 12 : 14);
-    if (kind.op != Op::AND) R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
+    // The frame's words from the header, H at BP-8 first (written, not read
+    // again: the AND body is the OR body's code).
+    R.block(14);
+    R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));

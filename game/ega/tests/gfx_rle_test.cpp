@@ -1907,13 +1907,7 @@ namespace JABWELL_TEST_ID {
 // The body's box and frame as their steps list them: the box's arguments
 // pushed last first, so the colour (byte +0Dh, the OR body's word +0Ch)
 // read after the request's test, then the height, then the width; then the
-// frame's height (+2) for [bp-8] before its width (+0) for [bp-6], where
-// the AND body keeps no height: its frame reads the width alone.
-bool and_body(Rid id) {
-    return id == Rid::gfx_and_rle_bitmap_at_ega || id == Rid::gfx_and_rle_bitmap_hotspot_ega ||
-           id == Rid::gfx_and_rle_bitmap_ega;
-}
-
+// frame's height (+2) for [bp-8] before its width (+0) for [bp-6].
 TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
     constexpr uint16_t WATCHED = 0xA000;
     const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
@@ -1953,7 +1947,7 @@ TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
                 if (c.or_body) want.push_back(12);
                 for (int f : {13, 2, 0}) want.push_back(f);
             }
-            if (!and_body(c.id)) want.push_back(2);
+            want.push_back(2);
             want.push_back(0);
             ASSERT_GE(fields.size(), want.size());
             EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want)
@@ -1961,9 +1955,9 @@ TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
         }
 }
 
-// The frame word [bp-8]: the store and OR bodies keep the height there, the
-// AND body leaves it as the stack held it.
-TEST(EgaRleBitmap, OnlyTheStoreAndOrBodiesKeepTheHeightInTheFrame) {
+// The frame word [bp-8]: every body keeps the height there, the AND body
+// too (the OR body's code), over whatever the stack held.
+TEST(EgaRleBitmap, EveryBodyKeepsTheHeightInTheFrame) {
     const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
     for (Rid id : {Rid::gfx_draw_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_at_ega}) {
         uint16_t at = 0, seg = 0;  // [bp-8]: the return's SP less the far return's 4, BP's 2 and 8
@@ -1982,7 +1976,7 @@ TEST(EgaRleBitmap, OnlyTheStoreAndOrBodiesKeepTheHeightInTheFrame) {
                 continue;
             }
             ASSERT_EQ(r.regs.SS, seg);
-            EXPECT_EQ(b.m.word(seg, at), and_body(id) ? 0xBEEF : SKIPPED_PASS.h) << Ega::addr[size_t(id)].name;
+            EXPECT_EQ(b.m.word(seg, at), SKIPPED_PASS.h) << Ega::addr[size_t(id)].name;
         }
     }
 }
@@ -2160,8 +2154,8 @@ TEST(EgaRleCombine, EveryBodysBytesAndRowEndsCharge) {
 // Each screen pass of every body charges its steps: the mask's test (DX
 // and AL where the rows wrap, the mask's load and AND, the JZ), the OUT
 // and the walk's DI (and row counter) loads, the pass's codes (here its
-// 00h: LODSB, the test, the JZ; in the AND body's walk without the row
-// wrap LODSB, the test, the JG and the JL it falls through), and the next
+// 00h: LODSB, the test, the JZ; in the AND and OR bodies' walk without the
+// row wrap LODSB, the test, the JG and the JL it falls through), and the next
 // pass byte, the count and the jump back. A pass of an empty stream before
 // the zero mask against none.
 TEST(EgaRleCombine, EveryBodysScreenPassChargesItsSteps) {
@@ -2170,7 +2164,7 @@ TEST(EgaRleCombine, EveryBodysScreenPassChargesItsSteps) {
             SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (w == 4 ? ", rows wrap" : ", no wrap"));
             const uint64_t one = rle_cost(id, true, w, {0x01, 0x00, 0x00, 0x00}, {{0x00}});
             const uint64_t two = rle_cost(id, true, w, {0x01, 0x02, 0x00, 0x00}, {{0x00}, {0x00}});
-            const uint64_t end = w == 40 && id == Rid::gfx_and_rle_bitmap_at_ega ? 4 : 3;
+            const uint64_t end = w == 40 && id != Rid::gfx_draw_rle_bitmap_at_ega ? 4 : 3;
             const uint64_t pass = w == 4 ? (4 + 1) + 3 + 3 + 3 : 4 + 2 + end + 3;
             EXPECT_EQ(two - one, pass + cpu_io_wait_out_word);
         }
@@ -2206,11 +2200,14 @@ TEST(EgaRleBitmap, TheBoxsCallIsCharged) {
     }
 }
 
-// From the resume point on: the row table's word for y plus the column into
+// The frame's words from the header (H, the stream, the pass byte, W, the
+// count, the skip, the column: 14, in every body). From the resume point
+// on: the row table's word for y plus the column into
 // [bp-14] and the target's test and jump, 8; then on the screen the
 // function select of the combining bodies (MOV DX, MOV AX, OUT) and the
 // skip's test and jump (the AND body's a JMP more: its walks at 4406 and
-// 4457 lie past its off-screen exit at 43D1, beyond a short jump), off the
+// 4457 lie past its off-screen exit at 43D1, beyond a short jump; the OR
+// body is the same code), off the
 // screen SI's load, the skip's test and jump and, where the rows wrap, the
 // row counter's load.
 TEST(EgaRleBitmap, TheStartOffsetAndThePathsChoiceCharge) {
@@ -2230,13 +2227,13 @@ TEST(EgaRleBitmap, TheStartOffsetAndThePathsChoiceCharge) {
                 ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
                 const std::vector<uint64_t> c = charge.charges();
                 ASSERT_GE(c.size(), 6u);
+                EXPECT_EQ(c[2], 14u) << "the frame's words, H among them";
                 EXPECT_EQ(c[3], 8u) << "the start offset";
                 if (!screen) {
                     EXPECT_EQ(c[4], rows ? 4u : 3u);
                 } else if (combining) {
                     EXPECT_EQ(c[4], 3u) << "the function select";
-                    const uint64_t choice = id == Rid::gfx_and_rle_bitmap_at_ega ? 3 : 2;
-                    EXPECT_EQ(c[5], choice + cpu_io_wait_out_word) << "the skip's test";
+                    EXPECT_EQ(c[5], 3u + cpu_io_wait_out_word) << "the skip's test";
                 } else {
                     EXPECT_EQ(c[4], 2u) << "the skip's test";
                 }
@@ -2301,10 +2298,11 @@ namespace JABWELL_TEST_ID {
 
 // The AND body's screen walk without the row wrap holds its control byte in
 // the seven bytes from 4421 to 4428: LODSB, the test, JG to the run and JL
-// to the string. Two bytes as two codes of one against one code: the
-// second run charges LODSB, the test and the JG (3), its set-up (3) and the
-// JMP back (1); the second string the JL too (4), its set-up (3), the JMP.
-TEST(EgaRleCombine, AndScreenWalkWithoutTheRowWrapTestsTheSignFirst) {
+// to the string; the OR body is the same code. Two bytes as two codes of
+// one against one code: the second run charges LODSB, the test and the JG
+// (3), its set-up (3) and the JMP back (1); the second string the JL too
+// (4), its set-up (3), the JMP.
+TEST(EgaRleCombine, ScreenWalkWithoutTheRowWrapTestsTheSignFirst) {
     const struct {
         const char* what;
         std::vector<uint8_t> one, two;
@@ -2313,13 +2311,14 @@ TEST(EgaRleCombine, AndScreenWalkWithoutTheRowWrapTestsTheSignFirst) {
         {"run", {0x02, 0x0F, 0x00}, {0x01, 0x0F, 0x01, 0x0F, 0x00}, 3 + 3 + 1},
         {"string", {0xFE, 0x0F, 0xF0, 0x00}, {0xFF, 0x0F, 0xFF, 0xF0, 0x00}, 4 + 3 + 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const uint8_t pass_bytes[4] = {0x01, 0x00, 0x00, 0x00};
-        const uint64_t one = rle_cost(Rid::gfx_and_rle_bitmap_at_ega, true, 40, pass_bytes, {c.one});
-        const uint64_t two = rle_cost(Rid::gfx_and_rle_bitmap_at_ega, true, 40, pass_bytes, {c.two});
-        EXPECT_EQ(two - one, c.second);
-    }
+    for (Rid id : {Rid::gfx_and_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + ", " + c.what);
+            const uint8_t pass_bytes[4] = {0x01, 0x00, 0x00, 0x00};
+            const uint64_t one = rle_cost(id, true, 40, pass_bytes, {c.one});
+            const uint64_t two = rle_cost(id, true, 40, pass_bytes, {c.two});
+            EXPECT_EQ(two - one, c.second);
+        }
 }
 
 }  // namespace JABWELL_TEST_ID
