@@ -38,13 +38,14 @@ Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
     if (is_null(I)) return I;
     R.block(3);  // LES, the kind's CMP, the jump
     if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
-        // The key's byte widened, less 24, its CMP with 15 and JA; in the
-        // table's range its index doubled into BX and the jump through the
-        // table. Each arm loads its drum's two words; all but the last,
-        // which runs on, jump to the join.
+        // The request's offset loaded from the frame, its key's byte and
+        // the widening, less 24, its CMP with 15 and JA; in the table's
+        // range its index doubled into BX and the jump through the table.
+        // Each arm loads its drum's two words; all but the last, which runs
+        // on, jump to the join.
         const uint8_t key = R.ds_byte(uint16_t(req + E_CODE));
         const bool in_table = uint16_t(key - 24) <= 15;
-        R.block(5);
+        R.block(6);
         if (in_table) R.block(3);
         const uint16_t drum = drum_for_key<P>(key);
         R.block(drum == P::ds::snd_drum_instr_3 ? 2 : 3);

@@ -202,6 +202,46 @@ TYPED_TEST(SndStretchCharges, ANoteChargesItsTestsAndTheAllocationsPushes) {
     EXPECT_EQ(d[0], 11u + 3 + 3 + 5);
 }
 
+// A drum-kit note up to the allocation: after the kind's test, the
+// request's offset loaded, its key's byte widened, less 24, CMP with 15 and
+// JA; in the table's range the index doubled, into BX, the jump through
+// the table; the arm's two words loaded and (all but the last arm) its JMP
+// to the join; then the pointer's test and the allocation's pushes.
+TYPED_TEST(SndStretchCharges, ADrumKitNoteChargesTheKeysPickByItsPath) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    m.poke(DATA, uint16_t(INSTR + snd::I_KIND), {5});
+    const uint16_t K = snd::channel<P>(1);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR), INSTR);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), DATA);
+    for (uint16_t d : {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
+                       P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
+                       P::ds::snd_drum_instr_7}) {
+        m.set_ds_word(d, INSTR);
+        m.set_ds_word(uint16_t(d + 2), DATA);
+    }
+    const auto before = call_clock::CallClock<P>::table();
+    m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0xFFFF; };
+    call_clock::CallClock<P> clock(before);
+    struct Case {
+        uint8_t key;
+        uint64_t pick;
+    };
+    for (const Case& c : {Case{24, 6 + 3 + 3}, Case{25, 6 + 3 + 2}, Case{39, 6 + 3 + 3}, Case{23, 6 + 2},
+                          Case{100, 6 + 2}}) {
+        SCOPED_TRACE(int(c.key));
+        call_clock::state().at.clear(), call_clock::state().lines.clear();
+        m.poke(P::dgroup, uint16_t(P::ds::seq_event + snd::E_CODE), {c.key});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[0], 11u + 3 + c.pick + 3 + 5);
+    }
+}
+
 TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassItsSteps) {
     using P = TypeParam;
     GameMachine<P> m;

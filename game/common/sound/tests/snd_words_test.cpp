@@ -1148,11 +1148,11 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
          },
          // the frame, record and test 11; the kind's test 3; the drum's
-         // range test, table jump and arm 11; the pointer's test 3; the
+         // range test, table jump and arm 12; the pointer's test 3; the
          // allocation's pushes 5, its end 3; the record's address and both
          // words compared 9; the set-up 36 and the MIDI driver voice and key
          // test 7; the note's pushes 17 and the slot's address 4
-         1, {11 + 3 + 11 + 3 + 5 + 3 + 9 + 36 + 7 + 17 + 4, 8}},
+         1, {11 + 3 + 12 + 3 + 5 + 3 + 9 + 36 + 7 + 17 + 4, 8}},
         {"a MIDI voice taken over",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
