@@ -182,7 +182,10 @@ void seq_alloc_voice() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_alloc_voice};
     snd::seq_enter<P>(R, 16);
-    R.block(8);
+    // PUSH BP, MOV BP,SP, SUB SP; the candidates' indices and ages set (six
+    // stores) before anything is tested; the instrument's mask tested.
+    R.block(3 + 6);
+    R.block(5);
     Far I = R.arg_far(0);
     uint16_t K = R.arg(2);
     uint16_t mask = R.word_at(I.seg, uint16_t(I.off + I_MASK));
@@ -192,21 +195,30 @@ void seq_alloc_voice() {
         snd::seq_leave(R);
     };
     if (mask == 0) return done(0xFFFF);
-    R.block(6 + 2);  // the candidates' indices and ages set (six stores); the driver flag's CMP and jump
+    R.block(2);  // the driver flag's CMP and jump
     uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
     uint32_t rel_age = 0, snd_age = 0;
-    auto take = [&](uint16_t i, uint16_t dv) {
+    // The taken voice to the driver, slot 4 then slot 5: the record's
+    // address from the index (MOV AX,46, MUL, MOV BX,AX) unless the owner's
+    // test made it, the record pushed (LEA, PUSH); the driver voice pushed:
+    // the index from the frame, or with the MIDI driver the record's +44
+    // byte widened (MOV AL, XOR AH, PUSH). After the call and ADD SP the
+    // record and the driver voice pushed again.
+    auto take = [&](uint16_t i, bool midi, bool addressed) {
         uint16_t V = voice<P>(i);
-        R.block(2);  // the record and the voice pushed
+        const uint16_t dv = midi ? R.ds_byte(uint16_t(V + V_DRIVER_VOICE)) : i;
+        const uint16_t push_dv = midi ? 3 : 1;
+        R.block(uint16_t((addressed ? 0 : 3) + 2 + push_dv));
         call_slot<P>(R, SLOT_NOTE_OFF, dv, V);
-        R.block(4);  // the call, ADD SP, the two pushed again
+        R.block(uint16_t(2 + 1 + push_dv));
         call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
         R.block(2);  // the call, ADD SP
     };
     // A candidate's test: the state's CMP and jump (sounding, then
     // released); the age's two words loaded, the high words' CMP, JB and JA,
     // on equal high words the low words' CMP and JBE; an older voice's index
-    // and age stored.
+    // and age stored (the sounding candidate's then JMPs past the released
+    // test to the voice's foot).
     auto older = [&](uint32_t age, uint32_t best) {
         R.block(uint16_t(age >> 16) < uint16_t(best >> 16) ? 4 : uint16_t(age >> 16) > uint16_t(best >> 16) ? 5 : 7);
         if (age <= best) return false;
@@ -218,7 +230,7 @@ void seq_alloc_voice() {
         uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
         R.block(2);
         if (state == SOUNDING) {
-            if (older(age, snd_age)) best_snd = i, snd_age = age;
+            if (older(age, snd_age)) best_snd = i, snd_age = age, R.block(1);
             return;
         }
         R.block(2);
@@ -236,7 +248,7 @@ void seq_alloc_voice() {
         if (best_rel != 0xFFFF) return done(best_rel);
         R.block(2);  // the sounding one's
         if (best_snd != 0xFFFF) {
-            take(best_snd, R.ds_byte(uint16_t(voice<P>(best_snd) + V_DRIVER_VOICE)));
+            take(best_snd, true, false);
             return done(best_snd);
         }
         return done(0xFFFF);
@@ -271,14 +283,19 @@ void seq_alloc_voice() {
     if (chosen == 0xFFFF) return done(0xFFFF);
     uint16_t V = voice<P>(chosen);
     if (below_limit) {
+        // The record's address (MOV AX,46, MUL, MOV BX,AX); the owner's word
+        // loaded, compared with the channel record and jumped on; another
+        // owner's count lowered through its record in a base register, the
+        // channel's raised.
         uint16_t owner = R.ds_word(uint16_t(V + V_CHANNEL));
-        R.block(6);
+        R.block(3 + 3);
         if (owner != K) {
+            R.block(3);
             R.set_ds_byte(uint16_t(owner + CH_HELD), uint8_t(R.ds_byte(uint16_t(owner + CH_HELD)) - 1));
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) + 1));
         }
     }
-    take(chosen, chosen);
+    take(chosen, false, below_limit);
     return done(chosen);
 }
 

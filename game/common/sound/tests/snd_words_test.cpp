@@ -1161,11 +1161,14 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, uint16_t(voice<P>(3) + V_AGE), {5});
              return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
          },
-         // the entry 3 + 8, the candidates' set-up and the flag's test 8;
-         // each voice's 10 with its sounding test 2 and its age compare on
-         // equal high words 7, and voice 3's index and age stored 4; the
-         // candidates' two tests 4; the slot's pushes 2 and address 4
-         2, {3 + 8 + 8 + 16 * (10 + 2 + 7) + 4 + 4 + 2 + 4, 8, 7}},
+         // the entry 3 + 3, the candidates' set-up 6, the mask's test 5 and
+         // the flag's test 2; each voice's 10 with its sounding test 2 and
+         // its age compare on equal high words 7, and voice 3's index and
+         // age stored 4 with the JMP to the foot; the candidates' two tests
+         // 4; the record's address 3, its push 2, the driver voice widened
+         // and pushed 3, the slot's address 4; the call and ADD SP, the
+         // pushes again 1 + 3, the address 4
+         2, {3 + 3 + 6 + 5 + 2 + 16 * (10 + 2 + 7) + 4 + 1 + 4 + 3 + 2 + 3 + 4, 2 + 4 + 4, 7}},
         {"a released MIDI voice kept",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -1178,7 +1181,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
          // voice 0: both state tests 4, a greater high word 5, its store 4;
          // the others as above; the released candidate's test 2; the voice
          // into AX and the end 4 + 1
-         0, {3 + 8 + 8 + 10 + 4 + 5 + 4 + 15 * (10 + 2 + 7) + 2 + 4 + 1}},
+         0, {3 + 3 + 6 + 5 + 2 + 10 + 4 + 5 + 4 + 15 * (10 + 2 + 7) + 2 + 4 + 1}},
         {"a free voice after an older sounding one, other drivers",
          [](GameMachine<P>& m) {
              const uint16_t K = channel<P>(5);
@@ -1190,11 +1193,58 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
              return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K}).returned;
          },
-         // the entry 3 + 8 + 8; the limit's test 4; voice 0: 12, the free
-         // test 2, the priority's 3, the sounding test 2, the compare 7 and
-         // the stores 4; voice 1: 12, the free test 2, the held count's INC;
-         // the voice into AX and the end 4 + 1
-         0, {3 + 8 + 8 + 4 + 12 + 2 + 3 + 2 + 7 + 4 + 12 + 2 + 1 + 4 + 1}},
+         // the entry 3 + 3 + 6 + 5 + 2; the limit's test 4; voice 0: 12,
+         // the free test 2, the priority's 3, the sounding test 2, the
+         // compare 7, the stores 4 and the JMP to the foot; voice 1: 12, the
+         // free test 2, the held count's INC; the voice into AX and the end
+         // 4 + 1
+         0, {3 + 3 + 6 + 5 + 2 + 4 + 12 + 2 + 3 + 2 + 7 + 4 + 1 + 12 + 2 + 1 + 4 + 1}},
+        {"an instrument of mask 0",
+         [](GameMachine<P>& m) {
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, channel<P>(5)}).returned;
+         },
+         // the frame and the candidates' set-up before the mask's test; the
+         // -1 into AX and the end
+         0, {3 + 3 + 6 + 5 + 4 + 1}},
+        {"another channel's voice taken, other drivers",
+         [](GameMachine<P>& m) {
+             const uint16_t K = channel<P>(5);
+             m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0});
+             m.poke(P::dgroup, uint16_t(K + CH_LIMIT), {2});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {2});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
+             m.set_ds_word(uint16_t(voice<P>(0) + V_CHANNEL), channel<P>(6));
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K}).returned;
+         },
+         // the entry 3 + 3 + 6 + 5 + 2; the limit's test 4; voice 0: 12, the
+         // free test 2, the priority's 3, both state tests 4, the compare 7
+         // and the stores 4; the released candidate's test 2; the record's
+         // address 3, the owner's test 3 and the two counts 3; the record
+         // and the index pushed 2 + 1, the slot's address 4; the call and
+         // ADD SP, the pushes again 1 + 1, the address 4; the call, ADD SP
+         // and the end 2 + 4 + 1
+         2, {3 + 3 + 6 + 5 + 2 + 4 + 12 + 2 + 3 + 4 + 7 + 4 + 2 + 3 + 3 + 3 + 2 + 1 + 4, 2 + 1 + 1 + 4, 2 + 4 + 1}},
+        {"the channel's own voice taken at its limit, other drivers",
+         [](GameMachine<P>& m) {
+             const uint16_t K = channel<P>(5);
+             m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0});
+             m.poke(P::dgroup, uint16_t(K + CH_NUMBER), {5});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_OWNER), {5});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {1});
+             m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
+             return m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K}).returned;
+         },
+         // the entry 3 + 3 + 6 + 5 + 2; the limit's test 4; voice 0: 12, the
+         // owner's test 3, the free test 2, the priority's 3, the sounding
+         // test 2, the compare 7, the stores 4 and the JMP; the candidates'
+         // tests 4; the record's address 3, the record and the index pushed
+         // 2 + 1, the slot's address 4; the call and ADD SP, the pushes
+         // again 1 + 1, the address 4; the call, ADD SP and the end
+         2, {3 + 3 + 6 + 5 + 2 + 4 + 12 + 3 + 2 + 3 + 2 + 7 + 4 + 1 + 4 + 3 + 2 + 1 + 4, 2 + 1 + 1 + 4, 2 + 4 + 1}},
         {"an instrument change on a MIDI driver",
          [&](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
