@@ -29,6 +29,18 @@ uint16_t drum_for_key(uint8_t key) {
 
 inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off); }
 
+// A pass over the voices of the channel: the count tested at the entry (its
+// CMP with 0 and the jump past the pass) and the index set to 0; each pass
+// the record's address stepped, the owner's byte loaded, widened, compared
+// with the channel word and jumped on, and at its foot the index's INC, its
+// CMP with the count and the jump back.
+template <class P>
+void voice_pass_entry(const auto& R) {
+    R.block(2);
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);
+}
+inline void voice_pass_step(const auto& R) { R.block(1 + 4 + 3); }
+
 // The instrument a note on channel record K plays: the channel's, or on a
 // drum-kit channel the drum its key selects (0:0 for none).
 template <class P>
@@ -678,20 +690,26 @@ void seq_set_channel_volume() {
     using namespace snd;
     Here<P> R{P::Rid::seq_set_channel_volume};
     snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
-    R.block(5);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
+    // IMUL, MOV BX,AX); the volume's byte loaded and stored at +40; the
+    // driver flag's CMP and jump.
+    R.block(4 + 3 + 2 + 2);
     uint16_t c = R.arg(0), vol = uint8_t(R.arg(1));
     uint16_t K = channel<P>(c);
     R.set_ds_byte(uint16_t(K + CH_VOLUME), uint8_t(vol));
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
-        R.block(6);  // the volume, the 0 and the MIDI channel pushed
+        // The volume still in AL widened and pushed; the 0 (MOV, PUSH); the
+        // MIDI channel's byte widened and pushed.
+        R.block(2 + 2 + 3);
         call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
         R.block(2);  // the call, ADD SP
     } else {
+        seq_voice_detail::voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
-            R.block(5);
+            seq_voice_detail::voice_pass_step(R);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
-                R.block(3);  // the volume, the record and the index pushed
+                R.block(3 + 1 + 1);  // the volume's byte widened and pushed, the record and the index pushed
                 call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
                 R.block(2);  // the call, ADD SP
             }
@@ -815,13 +833,16 @@ void seq_apply_instrument() {
     }
     R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
-        R.block(6);  // the instrument's two words, the record, the 0 and the MIDI channel pushed
+        // The instrument's two words and the record pushed; the 0 (MOV,
+        // PUSH); the MIDI channel still in AL widened and pushed.
+        R.block(2 + 1 + 2 + 2);
         call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
         R.block(2);  // the call, ADD SP
     } else {
+        seq_voice_detail::voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
-            R.block(5);
+            seq_voice_detail::voice_pass_step(R);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
                 R.block(5);  // the instrument's two words, the channel, the record and the index pushed
                 call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);

@@ -1012,8 +1012,14 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
     const std::vector<SlotStretchCase> cases = {
         // the last step: the call and ADD SP, then what runs on to the return
         {"frequency", 0, 0, {1, 0x1234}, {18, 5}},
-        {"volume, MIDI", 1, 1, {2, 50}, {18, 7}},
-        {"volume, a voice of the channel", 1, 0, {2, 50}, {20, 7}},
+        // the frame with SI and DI, DS loaded, the record, the volume's
+        // store and the driver flag's test (3 + 11); with the MIDI driver
+        // the pushes 7; otherwise the pass's entry test and index 3, each
+        // voice's record, owner test and foot 8, the matching voice's
+        // pushes 5; the slot's address 4
+        {"volume, MIDI", 1, 1, {2, 50}, {3 + 11 + 7 + 4, 7}},
+        {"volume, a voice of the channel", 1, 0, {2, 50}, {3 + 11 + 3 + 8 + 5 + 4, 7}},
+        {"volume, no voice of the channel", 1, 0, {3, 50}, {3 + 11 + 3 + 8 + 4 + 1}},
         // the pedal's test, the driver flag's test, the voice count's test
         // and the index; after the call, each pass's release tests and its foot
         {"controller, MIDI", 2, 1, {2, 7, 50}, {25, 7}},
@@ -1023,9 +1029,12 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // the frame, DS loaded, the record, bit 8's test, the value and the
         // +38 store (22); the pushes (5) and the slot's address (4)
         {"bend", 3, 0, {2, 0x4000}, {31, 6}},
-        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {29, 5}},
-        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {32, 5}},
-        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {33, 5}},
+        // the entry 3 + 16 (3 more for a channel's own MIDI channel); with
+        // the MIDI driver the pushes 7; otherwise the pass's entry 3, the
+        // voice's 8 and its pushes 5; the slot's address 4
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 16 + 7 + 4, 5}},
+        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 16 + 3 + 7 + 4, 5}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 16 + 3 + 8 + 5 + 4, 5}},
         {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 87}},
         {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 24}},
         // the frame, the two stores, the kind's test; the master byte, the
