@@ -629,8 +629,13 @@ void seq_channel_notes_off() {
         midi_ret = Ip{P::cs::notes_off_midi_slot_return};
         voice_ret = Ip{P::cs::notes_off_voice_slot_return};
     }
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH SI, PUSH DI; the driver flag's CMP
+    // and jump.
+    R.block(5 + 2);
     uint16_t f = R.arg(0), l = R.arg(1);
+    // The channel loops' entry: the first channel stored as the counter, its
+    // CMP with the last and the jump past the loop.
+    auto channels_entry = [&] { R.block(4); };
     auto clear = [&](uint16_t V) {
         R.block(6);
         R.set_ds_byte(uint16_t(V + V_STATE), FREE);
@@ -640,17 +645,21 @@ void seq_channel_notes_off() {
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
     };
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        channels_entry();
         for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
             uint16_t K = channel<P>(uint16_t(c));
             uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
-            R.block(4);
+            R.block(3 + 2);  // the record's offset (MOV AX, IMUL, MOV BX,AX); +71's CMP with 16 and the jump
             if (out < 16) {
-                R.block(1);  // the channel pushed
+                R.block(3);  // the MIDI channel's byte widened and pushed
                 call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
-                R.block(2);  // the call, ADD SP
+                R.block(2 + 1);  // the call, ADD SP; the voice index set to 0
                 for (uint16_t i = 0; i < MIDI_VOICES; i++) {
                     uint16_t V = voice<P>(i);
-                    R.block(4);
+                    // The record's address stepped; the owner's byte loaded,
+                    // widened, compared with the channel and jumped on; the
+                    // index's INC, its CMP with 16 and the jump back.
+                    R.block(1 + 4 + 3);
                     if (R.ds_byte(uint16_t(V + V_OWNER)) == uint16_t(c)) clear(V);
                     if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
                 }
@@ -659,10 +668,13 @@ void seq_channel_notes_off() {
             if (c < int16_t(l)) R.poll();  // tested after the channel
         }
     } else {
+        voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
-            R.block(6);
+            // The record's address stepped; the owner's byte loaded and
+            // widened; its CMP with the first and JB, with the last and JA.
+            R.block(1 + 2 + 4);
             if (f <= owner && owner <= l) {
                 R.block(1);  // the index pushed
                 call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
@@ -673,9 +685,11 @@ void seq_channel_notes_off() {
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
-    R.block(3);
+    channels_entry();
     for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
-        R.block(3);
+        // The record's address stepped by 76, +21's store; the counter's
+        // INC, its CMP with the last and the jump back.
+        R.block(1 + 1 + 3);
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
         if (c < int16_t(l)) R.poll();  // tested after the channel
     }

@@ -1035,8 +1035,16 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 16 + 7 + 4, 5}},
         {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 16 + 3 + 7 + 4, 5}},
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 16 + 3 + 8 + 5 + 4, 5}},
-        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2}, {16, 87}},
-        {"notes off, a voice of the channel", 5, 0, {2, 2}, {18, 24}},
+        // the entry 3 + 7 (the frame with its locals, SI and DI; the driver
+        // flag's test); the channels' entry 4, the record and +71's test 5,
+        // the MIDI channel widened and pushed 3, the slot's address 4; after
+        // it the index set, each record's address, owner test and foot 8,
+        // the record freed 6, the channel's foot 3, the counts' loop entry
+        // 4 and its pass 5, the exit 5 + 1. Otherwise the pass's entry 3,
+        // the voice's address and range tests 7, the index pushed
+        {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2},
+         {3 + 7 + 4 + 5 + 3 + 4, 2 + 1 + 16 * 8 + 6 + 3 + 4 + 5 + 6}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {3 + 7 + 3 + 7 + 1 + 4, 2 + 6 + 4 + 4 + 5 + 6}},
         // the frame, the two stores, the kind's test; the master byte, the
         // block pushed, the slot's address; then its second store, the
         // call, ADD SP, the kind read again, the exit
