@@ -370,7 +370,10 @@ void seq_voice_note_off() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_voice_note_off};
     snd::seq_enter<P>(R, 4);
-    R.block(10);
+    // PUSH BP, MOV BP,SP, SUB SP,4; the record loaded; the age's ADD and
+    // ADC; the remaining count's two words loaded and kept, its SUB and SBB
+    // in place; the kept words' OR and the jump.
+    R.block(3 + 1 + 2 + 2 + 2 + 2);
     uint16_t V = R.arg(0);
     R.set_ds_dword(uint16_t(V + V_AGE), R.ds_dword(uint16_t(V + V_AGE)) + 1);
     uint32_t old = R.ds_dword(uint16_t(V + V_LEFT));
@@ -383,10 +386,12 @@ void seq_voice_note_off() {
         R.block(2);  // the call, ADD SP
         // The record reloaded and its state stored; the owner's byte times 76
         // (MOV AL, MOV CL, MUL CL) into SI; the sustain's CMP and jump, the
-        // phase's store.
+        // phase's store, and after the held phase's store the JMP past the
+        // other.
         R.block(9);
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
+        if (R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0) R.block(1);
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
     }
     R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
@@ -401,7 +406,10 @@ void seq_update_music_voices() {
     snd::seq_enter<P>(R, 6, Reg::SI, Reg::DI);
     Ip ret{R.entry};  // a program that places the note-off's return gives it its offset
     if constexpr (requires { P::cs::music_voices_note_off_return; }) ret = Ip{P::cs::music_voices_note_off_return};
-    R.block(3);
+    // PUSH BP, MOV BP,SP, SUB SP,6, PUSH SI, PUSH DI; the count's CMP with 0
+    // and the jump to the exit; the index set to 0.
+    R.block(5 + 2);
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
@@ -584,12 +592,16 @@ void seq_update_voices() {
     constexpr int INDEX = -4, RECORD = -6, INSTRUMENT = -10;  // under the saved DS
     Here<P> R{P::Rid::seq_update_voices};
     snd::seq_enter<P>(R, 8);
-    R.block(3);
+    // PUSH BP, MOV BP,SP, SUB SP,8; the index's store; the count's CMP and
+    // the jump past the pass.
+    R.block(3 + 1 + 2);
     R.set_local(INDEX, 0);
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); R.set_local(INDEX, ++i)) {
         uint16_t V = voice<P>(i);
         R.set_local(RECORD, V);
-        R.block(4);
+        // The record's address (MOV AX,46, MUL, ADD) kept in the frame; the
+        // state's CMP with 0 and the jump.
+        R.block(3 + 1 + 2);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
             // The effect voice's duration step, then its instrument taken.
             R.block(2);  // the owner's compare and jump
@@ -609,6 +621,7 @@ void seq_update_voices() {
                          R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
             R.block(2);  // the call, ADD SP
         }
+        R.block(4);  // the index's INC, the count's MOV, the CMP and the jump back
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
     R.block(2);

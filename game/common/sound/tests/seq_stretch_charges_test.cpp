@@ -205,7 +205,9 @@ TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCoun
     }
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_update_music_voices).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 16, 11})) << "the music voices' pass";
+    // The frame with SI and DI, the count's test and the index (3 + 5 + 2 +
+    // 1), the first voice's tests (8) and its push and call (3).
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{3 + 5 + 2 + 1 + 8 + 3, 16, 11})) << "the music voices' pass";
     // One sounding voice of effect channel 16 in the voice tick: the
     // owner's test, the pushes and the call, then the argument removed and
     // the instrument kept before the envelope. The driver's slots stamp too.
@@ -223,7 +225,9 @@ TYPED_TEST(SeqStretchCharges, TheVoicePassesChargeTheDurationTicksCallAndTheCoun
     ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 4u) << "the duration tick, slot 13, slot 16";
-    EXPECT_EQ(d[0], 15u) << "the entry to the duration tick's call";
+    // The frame, the index and the count's test (3 + 3 + 1 + 2), the record
+    // kept and the state's test (6), the owner's test (2), the push and call.
+    EXPECT_EQ(d[0], 3u + 3 + 1 + 2 + 6 + 2 + 3) << "the entry to the duration tick's call";
     EXPECT_EQ(d[1], 33u) << "the duration tick's call to slot 13's (the four phases' tests among it)";
 }
 

@@ -997,6 +997,7 @@ struct SlotStretchCase {
     std::vector<uint16_t> args;  // FFFFh stands for the first voice record's address
     std::vector<uint64_t> steps;
     std::vector<std::pair<uint16_t, uint8_t>> voice_bytes = {};  // the first record's bytes set
+    std::vector<std::pair<uint16_t, uint8_t>> channel_bytes = {};  // channel 2's record bytes set
 };
 
 TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
@@ -1049,7 +1050,10 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // block pushed, the slot's address; then its second store, the
         // call, ADD SP, the kind read again, the exit
         {"pause, MIDI", 6, 1, {}, {9 + 3 + 5 + 4, 3 + 2 + 6}},
-        {"voices' tick", 7, 0, {}, {16, 6}},
+        // the frame, the index and the count's test 3 + 6; the voice's
+        // record kept and its state tested 6, the foot 4; the slot's push
+        // 2 and address 4
+        {"voices' tick", 7, 0, {}, {3 + 6 + 6 + 4 + 2 + 4, 6}},
         {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
          // the channels (sixteen taken at 17, eight passed at 8 with the
          // effects off), the JMP, the kind read again, the pass's set-up,
@@ -1059,8 +1063,13 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
          {9 + 2 + 16 * 17 + 8 * 8 + 1 + 2 + 2 + 7 + 4, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,
           6 + 2 + 4, 3 + 6}},
         {"resume, MIDI", 9, 1, {}, {8 + 3 + 5 + 4, 2 + 6}},
-        {"a note's last tick", 8, 0, {0xFFFF}, {25, 15}},
-        {"a released note ending, updated, then the tick", 7, 0, {}, {52, 22, 8, 6},
+        // the frame, the record, the age's and the count's steps and the
+        // test 3 + 12; the pushes 8 and the slot's address 4; the state,
+        // the owner's record and the phase 9, the JMP past the held phase
+        // where the sustain is down
+        {"a note's last tick", 8, 0, {0xFFFF}, {3 + 12 + 8 + 4, 15}},
+        {"a note's last tick on a channel holding its notes", 8, 0, {0xFFFF}, {3 + 12 + 8 + 4, 16}, {}, {{CH_SUSTAIN, 1}}},
+        {"a released note ending, updated, then the tick", 7, 0, {}, {57, 22, 12, 6},
          {{V_STATE, STATE_RELEASED}, {V_PHASE, PHASE_RELEASE}}},
     };
     for (const auto& c : cases) {
@@ -1081,6 +1090,7 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         m.poke(DATA, uint16_t(OTHER_INSTR + I_MIDI_CHANNEL), {0xFF});
         m.poke(P::dgroup, uint16_t(V + V_INSTR), {uint8_t(INSTR), uint8_t(INSTR >> 8), uint8_t(DATA), uint8_t(DATA >> 8)});
         for (const auto& [at, b] : c.voice_bytes) m.poke(P::dgroup, uint16_t(V + at), {b});
+        for (const auto& [at, b] : c.channel_bytes) m.poke(P::dgroup, uint16_t(K + at), {b});
         if (routines[c.routine] == P::Rid::snd_pause) m.fake(P::Rid::seq_set_channel_volume);
         std::vector<uint16_t> a = c.args;
         for (auto& w : a) w = w == 0xFFFF ? V : w;
