@@ -187,7 +187,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     R.set_local_byte(RUN_OPERAND, op);
     uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
     Far pos = R.ds_far(uint16_t(K + CH_POS));
-    R.block(4);
+    R.block(4);  // the index doubled into BX, the jump through the table; the arm's JMP back to the join
     switch (code) {
     case 0xD9: {  // return
         uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
@@ -349,17 +349,38 @@ void seq_run_channel() {
             // to the position; the code's CMP and jump.
             R.block(1 + 3 + 3 + 2);
             if (code < FIRST_COMMAND) {
-                R.block(8);
-                if (code < 0x80) R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));
+                // The code's CMP with 80h and JAE; below it the channel's
+                // velocity byte copied (MOV AL, MOV); bit 7's AND; the music
+                // flag's CMP with 1 and jump, with the music off the
+                // channel's CMP with 16 and JL; a note played: the channel,
+                // the record's offset (MOV, PUSH), PUSH CS and the call,
+                // ADD SP after it.
+                R.block(2);
+                if (code < 0x80) {
+                    R.block(2);
+                    R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));
+                }
+                R.block(1 + 2);
                 R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(code & 0x7F));
-                if (R.ds_byte(P::ds::snd_music_on) == 1 || int16_t(c) >= int16_t(FIRST_EFFECT))
+                const bool music = R.ds_byte(P::ds::snd_music_on) == 1;
+                if (!music) R.block(2);
+                if (music || int16_t(c) >= int16_t(FIRST_EFFECT)) {
+                    R.block(1 + 2 + 2);
                     R.call_far(P::Rid::seq_note_on, ev, c);
-            } else if (code <= LAST_COMMAND) {
-                run_command(R, c, K, code);
+                    R.block(1);
+                }
+            } else {
+                // The operand kept in the frame (MOV AL, MOV); the code
+                // loaded and widened, less D9h, its CMP with 17 and JA.
+                R.block(2 + 2 + 3);
+                if (code <= LAST_COMMAND) run_command(R, c, K, code);
             }
-            R.block(4);
+            // The record's offset again (MOV AX, IMUL, MOV BX,AX); the
+            // position's MOV, OR and the jump.
+            R.block(3 + 3);
             Far next = R.ds_far(uint16_t(K + CH_POS));
             if (!is_null(next)) {
+                R.block(6);  // the position's two words and the record's offset pushed, PUSH CS and the call
                 R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, next);
                 R.block(5);  // ADD SP; the delta's two words read and stored in the wait
                 R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(P::ds::seq_next_event + E_DELTA));

@@ -87,9 +87,13 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     const uint16_t K = stream_at_data<P>(m, 2);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
-    // The tests and the pushes before the decode, the command, the look
-    // ahead's pushes, and after it the wait's copy, the loop's tests and the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 18, 7, 17}));
+    // The tests and the pushes before the decode; after it ADD SP, the
+    // record, the length's add and the code's test (9), the command's
+    // dispatch (7 + 4) and the arm's pushes (5); after the command's call
+    // its end (3), the record again and the position's test (6) and the
+    // look ahead's pushes (6); then the wait's copy, the loop's tests and
+    // the end.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 4 + 5, 3 + 6 + 6, 17}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
 }
 
@@ -110,7 +114,40 @@ TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
     // After the decode ADD SP, the record again, the length's add and the
     // code's test, the command's dispatch, the bend's four; after the bend
     // its two and the command's end before the look ahead.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 4 + 4, 2 + 4, 17}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 4 + 4, 2 + 6 + 6, 17}));
+}
+
+// A note event by its path: the code's test against 80h, the velocity's
+// copy below it, bit 7's AND, the music flag's test and with the music off
+// the channel's; a note played: its pushes, PUSH CS and the call, ADD SP
+// after. An event byte of EBh or above: the operand kept, the code's range
+// test, no arm. Then the record again, the position's test and the look
+// ahead's pushes.
+TYPED_TEST(SeqStretchCharges, TheInterpretersNotesAndIdleCodesChargeTheirPaths) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint8_t code, music;
+        int channel;
+        std::vector<uint64_t> charged;
+    };
+    for (const Case& c : {Case{"a note played", 0x3C, 1, 2, {24, 9 + 2 + 2 + 3 + 5, 1 + 6 + 6, 17}},
+                          Case{"a note with its velocity, played", 0xBC, 1, 2, {24, 9 + 2 + 3 + 5, 1 + 6 + 6, 17}},
+                          Case{"an effect's note with the music off", 0x3C, 0, 17, {24, 9 + 2 + 2 + 3 + 2 + 5, 1 + 6 + 6, 17}},
+                          Case{"a music note dropped", 0x3C, 0, 2, {24, 9 + 2 + 2 + 3 + 2 + 6 + 6, 17}},
+                          Case{"an idle code", 0xEB, 1, 2, {24, 9 + 7 + 6 + 6, 17}}}) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        const auto before = call_clock::CallClock<P>::table();
+        decode_one<P>(m, c.code, 2);
+        m.fake(P::Rid::seq_note_on);
+        call_clock::CallClock<P> clock(before);
+        m.poke(P::dgroup, P::ds::snd_music_on, {c.music});
+        stream_at_data<P>(m, c.channel);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {uint16_t(c.channel)}).returned);
+        EXPECT_EQ(stretches(start), c.charged);
+    }
 }
 
 TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCall) {
@@ -135,7 +172,7 @@ TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCa
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[1], 15u) << "the notes' call to the reset's";
     EXPECT_EQ(d[2], 5u) << "the reset's call to the callback's";
-    EXPECT_EQ(d[3], 17u) << "the callback's call to the return";
+    EXPECT_EQ(d[3], 1u + 6 + 12) << "the callback's call to the return: the word removed, the record and the position's test";
 }
 
 // A whole decode by the event's kind, from the call to the RETF: the entry

@@ -1277,10 +1277,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {126, 12, 116}},
+         2, {133, 12, 124}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {155, 116}},
+         1, {162, 124}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1317,16 +1317,16 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         std::vector<uint8_t> event;
         int callee;  // 0 none, 1 volume, 2 controller, 3 bend
         uint16_t field;  // the channel's byte a store arm writes, or 0
-        uint64_t steps;  // the channel step
+        uint64_t steps;  // the channel step (the command's dispatch, the look ahead's record, test and pushes among it)
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 227},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 232},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 222},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 222},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 222},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 237},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 222},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 223},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 242},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 247},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 237},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 237},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 237},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 252},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 237},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 238},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
