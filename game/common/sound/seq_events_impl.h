@@ -187,7 +187,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     R.set_local_byte(RUN_OPERAND, op);
     uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
     Far pos = R.ds_far(uint16_t(K + CH_POS));
-    R.block(4);  // the index doubled into BX, the jump through the table; the arm's JMP back to the join
+    R.block(3);  // the index doubled, into BX, and the jump through the table
     switch (code) {
     case 0xD9: {  // return
         uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
