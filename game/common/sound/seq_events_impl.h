@@ -190,16 +190,20 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     R.block(3);  // the index doubled, into BX, and the jump through the table
     switch (code) {
     case 0xD9: {  // return
+        // The depth's CMP with 0 and jump; the slot's index (MOV AL, MOV
+        // AH,0, two SHL, MOV SI,AX), its two words loaded and stored as the
+        // position, the depth's DEC, the jump out.
         uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
+        R.block(2);
         if (depth == 0) return end_of_stream(R, c, K);
-        R.block(6);
+        R.block(5 + 4 + 1 + 1);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth)));
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), uint8_t(depth - 1));
         return;
     }
     case 0xDA: return end_of_stream(R, c, K);
-    case 0xDB:  // restart
-        R.block(5);
+    case 0xDB:  // restart: the two depth stores, slot 0's two words loaded and stored, the jump out
+        R.block(2 + 4 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), 0);
         R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), 0);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
@@ -251,23 +255,36 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.set_ds_byte(uint16_t(K + CH_PRIORITY), op);
         return;
     case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
+        // The depth widened into SI (MOV AL, MOV AH,0, MOV SI,AX) and times
+        // four into DI (MOV, two SHL); the position's two words loaded and
+        // stored in the start slot; the operand's MOV, DEC and store in the
+        // count slot; the depth's INC; the jump out.
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
         if (k >= LOOP_SLOTS) return;
-        R.block(6);
+        R.block(3 + 3 + 4 + 3 + 1 + 1);
         R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
         R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k + 1));
         return;
     }
     case 0xE3: {  // loop end: jump back every time, close the loop on count 0
+        // The depth's CMP with 0 and jump; k - 1 into SI (MOV AL, MOV AH,0,
+        // DEC, MOV SI,AX) and times four into DI (MOV, two SHL); the start
+        // slot's two words loaded and stored as the position; the count
+        // read and its DEC in place; the read value's OR and JNZ out; on 0
+        // the depth's DEC and the jump out.
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        R.block(2);
         if (k == 0) return;
-        R.block(8);
+        R.block(4 + 3 + 4 + 2 + 2);
         uint16_t slot = uint16_t(k - 1);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
         uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(count - 1));
-        if (count == 0) R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
+        if (count == 0) {
+            R.block(2);
+            R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
+        }
         return;
     }
     case 0xE4:
@@ -280,9 +297,13 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.block(2);
         return;
     case 0xE6: {  // call; at full depth ignored, nothing written past the stack
+        // The depth's MOV, INC and store; the slot's index (MOV AH,0, two
+        // SHL, MOV SI,AX); the position's two words loaded and stored in the
+        // slot; the operand's two words loaded, 4 added, stored as the
+        // position; the jump out.
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
         if (depth >= CALL_SLOTS) return;
-        R.block(8);
+        R.block(3 + 4 + 4 + 5 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
         R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
         Far target = R.ds_far(uint16_t(ev + E_VALUE));
