@@ -150,7 +150,9 @@ inline uint8_t output_channel(const auto& R, Far I, uint16_t c) {
 template <class P>
 void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     using namespace snd;
-    R.block(6);
+    // The position's two words cleared; the callback's two words loaded
+    // and kept; the channel pushed twice, PUSH CS and the call.
+    R.block(2 + 2 + 4);
     Far cb = R.ds_far(uint16_t(K + CH_END_CB));
     clear_position(R, uint16_t(K + CH_POS));
     R.call_far(P::Rid::seq_channel_notes_off, c, c);
@@ -160,7 +162,7 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     R.block(15);
     R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
-    R.block(3);
+    R.block(1 + 3);  // ADD SP; the kept callback's MOV, OR and the jump
     if (is_null(cb)) return;
     R.block(2);  // the channel pushed, the far call through the kept pointer
     R.call_ptr(cb, c);

@@ -214,7 +214,11 @@ TYPED_TEST(SeqStretchCharges, AStreamsEndChargesTheResetsPushesAndTheCallbacksCa
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[1], 15u) << "the notes' call to the reset's";
-    EXPECT_EQ(d[2], 5u) << "the reset's call to the callback's";
+    // The channel step to the end's arm with the decoder run on "00 DA"
+    // (106), then the end's position cleared, the callback kept and the
+    // notes' pushes, PUSH CS and the call (8).
+    EXPECT_EQ(d[0], 106u + 8) << "the entry, the decode and the end's first stretch";
+    EXPECT_EQ(d[2], 6u) << "the reset's call to the callback's: ADD SP, the kept callback's test, its push";
     EXPECT_EQ(d[3], 1u + 6 + 12) << "the callback's call to the return: the word removed, the record and the position's test";
 }
 
