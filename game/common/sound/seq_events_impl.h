@@ -141,8 +141,10 @@ namespace seq_events_detail {
 // else one derived from the channel number.
 inline uint8_t output_channel(const auto& R, Far I, uint16_t c) {
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + snd::I_MIDI_CHANNEL));
-    R.block(4);
-    return out >= 16 ? uint8_t((c & 0x0F) + 1) : out;
+    R.block(4);  // LES, the +67 byte's MOV, its CMP with 16 and the jump
+    if (out < 16) return out;
+    R.block(3);  // the channel's MOV AL, AND AL,0Fh, INC AL
+    return uint8_t((c & 0x0F) + 1);
 }
 
 // The end of a channel's stream: notes off, the record reset without a
@@ -211,17 +213,24 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
         return;
     case 0xDC: {  // instrument
-        R.block(4);  // the record, the widened operand and CS pushed
+        // The record pushed; the operand's byte widened and pushed; PUSH CS
+        // and the call. After it ADD SP, DX:AX's two stores, the driver
+        // flag's CMP and jump.
+        R.block(1 + 3 + 2);
         R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
         Far I = dx_ax_far();
         R.set_ds_far(uint16_t(K + CH_INSTR), I);
-        R.block(3);
+        R.block(1 + 2 + 2);
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
             uint8_t out = output_channel(R, I, c);
             R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
-            R.block(6);  // the volume read and pushed, the 0 and the MIDI channel pushed
+            // +71's store; the volume's byte widened and pushed; the 0 (MOV,
+            // PUSH); the MIDI channel's byte widened and pushed.
+            R.block(1 + 3 + 2 + 3);
             call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
-            R.block(8);  // the call, ADD SP, the instrument's two words, the record, the 0 and the MIDI channel pushed
+            // The call, ADD SP; the instrument's two words, the record, the
+            // 0 (MOV, PUSH) and the MIDI channel widened, pushed.
+            R.block(2 + 2 + 1 + 2 + 3);
             call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
             R.block(2);  // the call, ADD SP
         }
@@ -238,13 +247,13 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
         }
         return;
-    case 0xDE:  // the operand widened and pushed, the channel and CS pushed; after the call ADD SP and the jump out
-        R.block(5);
+    case 0xDE:  // the operand widened and pushed, the channel and CS pushed, the call; after it ADD SP and the jump out
+        R.block(3 + 1 + 2);
         R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op));
         R.block(3);
         return;
-    case 0xDF:  // the value, the widened operand, the channel and CS pushed; the call, ADD SP, the jump out
-        R.block(6);
+    case 0xDF:  // the value, the widened operand, the channel and CS pushed, the call; ADD SP, the jump out
+        R.block(1 + 3 + 1 + 2);
         R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word);
         R.block(3);
         return;
@@ -317,9 +326,11 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
         const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
         if (count > 0) {
-            R.block(3);  // the buffer's address and the count pushed
+            // The buffer's address (MOV, PUSH); the length's byte widened,
+            // less 4, pushed.
+            R.block(2 + 4);
             call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
-            R.block(2);  // the call, ADD SP
+            R.block(2 + 1);  // the call, ADD SP, the jump out
         }
         return;
     }

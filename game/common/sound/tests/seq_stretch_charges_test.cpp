@@ -89,11 +89,11 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
     // The tests and the pushes before the decode; after it ADD SP, the
     // record, the length's add and the code's test (9), the command's
-    // dispatch (7 + 3) and the arm's pushes (5); after the command's call
+    // dispatch (7 + 3) and the arm's pushes (6); after the command's call
     // its end (3), the record again and the position's test (6) and the
     // look ahead's pushes (6); then the wait's copy, the loop's tests and
     // the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 5, 3 + 6 + 6, 17}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 6, 3 + 6 + 6, 17}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
 }
 

@@ -1277,10 +1277,18 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {132, 12, 124}},
+         2, {139, 14, 124}},
+        {"an instrument without a MIDI channel of its own on a MIDI driver",
+         [&](GameMachine<P>& m) {
+             m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+             m.poke(DATA, uint16_t(INSTR + I_MIDI_CHANNEL), {0xFF});
+             return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
+         },
+         // the channel's MOV AL, AND and INC for its own
+         2, {139 + 3, 14, 124}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {161, 124}},
+         1, {164, 125}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1319,8 +1327,8 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         uint16_t field;  // the channel's byte a store arm writes, or 0
         uint64_t steps;  // the channel step (the command's dispatch, the look ahead's record, test and pushes among it)
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 241},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 246},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 242},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 247},
         {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 236},
         {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 236},
         {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 236},
