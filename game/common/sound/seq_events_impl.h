@@ -237,12 +237,12 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         return;
     }
     case 0xDD:  // tempo, music channels only; an operand of 0 is the divide error
-        // The channel's CMP with 16 and JGE out; on a music channel MOV AX,
-        // XOR DX,DX, the operand's byte widened into CX (MOV CL, MOV CH,0),
-        // the DIV, the step's store and the jump out.
-        R.block(2);
+        // The channel's CMP with 16, JGE and the jump out; on a music
+        // channel MOV AX, XOR DX,DX, the operand's byte widened into CX
+        // (MOV CL, MOV CH,0), the DIV and the step's store.
+        R.block(3);
         if (int16_t(c) < int16_t(FIRST_EFFECT)) {
-            R.block(2 + 2 + 1 + 1 + 1);
+            R.block(2 + 2 + 1 + 1);
             set_dx_ax(TEMPO_DIVIDEND);
             if constexpr (requires { P::cs::seq_tempo_divide; })
                 R.div16(op, Ip{P::cs::seq_tempo_divide});

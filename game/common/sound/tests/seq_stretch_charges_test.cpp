@@ -171,8 +171,8 @@ TYPED_TEST(SeqStretchCharges, TheStreamCommandsChargeTheirArmsSteps) {
                           Case{"a loop start", 0xE2, 0, 0, 0, 15}, Case{"a loop end", 0xE3, 0, 1, 2, 2 + 15},
                           Case{"a loop's last end", 0xE3, 0, 1, 0, 2 + 15 + 2},
                           Case{"a loop end with no loop", 0xE3, 0, 0, 0, 2}, Case{"a call", 0xE6, 0, 0, 0, 17},
-                          Case{"a tempo on a music channel", 0xDD, 0, 0, 0, 2 + 7},
-                          Case{"a tempo on an effect channel", 0xDD, 0, 0, 0, 2, 17}}) {
+                          Case{"a tempo on a music channel", 0xDD, 0, 0, 0, 3 + 6},
+                          Case{"a tempo on an effect channel", 0xDD, 0, 0, 0, 3, 17}}) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
         const auto before = call_clock::CallClock<P>::table();
