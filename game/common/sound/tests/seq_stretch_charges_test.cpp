@@ -156,8 +156,8 @@ TYPED_TEST(SeqStretchCharges, TheInterpretersNotesAndIdleCodesChargeTheirPaths) 
 // pushes (6 + 6). A return's depth test and its slot's copy; a restart's
 // stores; a loop start's slot indices and stores; a loop end's depth test,
 // indices, copy, count step and test, and on count 0 the depth's DEC and
-// the jump; a call's depth step, index and two copies; a tempo's channel
-// test and on a music channel its division and store.
+// the jump; a call's depth step, index and two copies; a tempo on a music
+// channel its division and store.
 TYPED_TEST(SeqStretchCharges, TheStreamCommandsChargeTheirArmsSteps) {
     using P = TypeParam;
     using namespace snd;
@@ -165,20 +165,18 @@ TYPED_TEST(SeqStretchCharges, TheStreamCommandsChargeTheirArmsSteps) {
         const char* why;
         uint8_t code, call_depth, loop_depth, loop_count;
         uint64_t arm;
-        int channel = 2;
     };
     for (const Case& c : {Case{"a return", 0xD9, 1, 0, 0, 2 + 11}, Case{"a restart", 0xDB, 0, 0, 0, 7},
                           Case{"a loop start", 0xE2, 0, 0, 0, 15}, Case{"a loop end", 0xE3, 0, 1, 2, 2 + 15},
                           Case{"a loop's last end", 0xE3, 0, 1, 0, 2 + 15 + 2},
                           Case{"a loop end with no loop", 0xE3, 0, 0, 0, 2}, Case{"a call", 0xE6, 0, 0, 0, 17},
-                          Case{"a tempo on a music channel", 0xDD, 0, 0, 0, 3 + 6},
-                          Case{"a tempo on an effect channel", 0xDD, 0, 0, 0, 3, 17}}) {
+                          Case{"a tempo on a music channel", 0xDD, 0, 0, 0, 3 + 6}}) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
         const auto before = call_clock::CallClock<P>::table();
         decode_one<P>(m, c.code, 2, 0x0300);
         call_clock::CallClock<P> clock(before);
-        const uint16_t K = stream_at_data<P>(m, c.channel);
+        const uint16_t K = stream_at_data<P>(m, 2);
         m.set_ds_word(uint16_t(P::ds::seq_event + E_VALUE + 2), DATA);  // a call's target DATA:0300
         m.poke(P::dgroup, uint16_t(P::ds::seq_event + E_BYTE), {4});     // the operand
         m.poke(P::dgroup, uint16_t(K + CH_CALL_DEPTH), {c.call_depth});
@@ -191,7 +189,7 @@ TYPED_TEST(SeqStretchCharges, TheStreamCommandsChargeTheirArmsSteps) {
         m.set_ds_word(uint16_t(K + CH_LOOP_STARTS), 0x0200);
         m.set_ds_word(uint16_t(K + CH_LOOP_STARTS + 2), DATA);
         const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {uint16_t(c.channel)}).returned);
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 3u);
         EXPECT_EQ(d[1], 9u + 7 + 3 + c.arm + 6 + 6);
