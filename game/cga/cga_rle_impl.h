@@ -35,6 +35,12 @@ inline void leave(const Routine& R, Ip at) {
 }
 inline void leave(const Routine& R) { leave(R, Ip{R.entry}); }
 constexpr uint16_t SETUP_EXIT = 0x508C, VISIBLE_EXIT = 0x5148, SKIP_EXIT = 0x51BB;
+// A way out from code past the epilogue it leaves through: the jump back to
+// it is a poll point.
+inline void leave_back(const Routine& R, uint16_t at) {
+    R.poll(Ip{at});
+    leave(R, Ip{at});
+}
 inline uint16_t header(const Routine& R, uint16_t field) {
     return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
 }
@@ -270,9 +276,9 @@ void clipped_decode(Here<P>& R) {
             R.block(2);
             const uint16_t rows = uint16_t(R.local(ROWS) - 1);
             R.set_local(ROWS, rows);
-            // The last row's end: the visible mode's code, out through its
-            // epilogue.
-            if (rows == 0) return leave(R, Ip{VISIBLE_EXIT});
+            // The last row's end: the JZ back from the visible mode's code
+            // to its epilogue.
+            if (rows == 0) return leave_back(R, VISIBLE_EXIT);
             const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
             R.set_local(CURSOR, cursor);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
@@ -299,7 +305,9 @@ void clipped_decode(Here<P>& R) {
 constexpr uint16_t SETUP = 0x5055, FAR_JUMP = 0x5116;
 // The set-up from the frame's x and y (5055h on): the clip, then either the
 // clipped decoder or, with nothing clipped, on in 5245h without a return
-// address.
+// address. Its epilogue (508Ch) stands just after the bottom test of an
+// uncut top, which runs on into it; the 55 bytes from 5055h hold no more, so
+// the cut top's and the columns' ways out jump back to it.
 template <class P>
 void clipped(Here<P>& R) {
     R.block(12, Ip{SETUP});
@@ -326,7 +334,7 @@ void clipped(Here<P>& R) {
         R.block(14);
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
-        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
+        if (int16_t(visible) <= 0) return leave_back(R, SETUP_EXIT);
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
@@ -334,7 +342,7 @@ void clipped(Here<P>& R) {
             R.block(2);  // SUB CX,AX; JLE
             const uint16_t left = rows;
             rows = uint16_t(rows - over);
-            if (gfx_jle(left, over)) return leave(R, Ip{SETUP_EXIT});
+            if (gfx_jle(left, over)) return leave_back(R, SETUP_EXIT);
         }
     }
     R.block(10);
@@ -349,7 +357,7 @@ void clipped(Here<P>& R) {
         if (int16_t(e) > 0) {
             R.block(2);  // SUB CX,AX; JLE
             count = uint16_t(width - e);
-            if (gfx_jle(width, e)) return leave(R, Ip{SETUP_EXIT});
+            if (gfx_jle(width, e)) return leave_back(R, SETUP_EXIT);
             R.block(2);  // MOV DI,1; MOV DX,AX
             cut = true, stride = e;
         }
@@ -357,7 +365,7 @@ void clipped(Here<P>& R) {
         R.block(14);
         cut = true;
         uint16_t visible = uint16_t(column + width - x_min);
-        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
+        if (int16_t(visible) <= 0) return leave_back(R, SETUP_EXIT);
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         // A bitmap wider than the window: v takes the window's width (MOV)
         // and the stride is worked out again from it (MOV DX,CX; SUB DX,AX).

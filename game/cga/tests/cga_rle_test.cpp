@@ -512,7 +512,8 @@ TEST(CgaRle, TheRunsByteLoopPolls) {
 // (5141h), a poll point again, one that ends inside it forward to the skip
 // mode's (51B4h), none. Rows of three bytes, two cut at the top: the skip
 // of six takes the first run of three (on skipping) and the second (then
-// visible); the third run's bytes are drawn, its byte loop polling twice.
+// visible); the third run's bytes are drawn, its byte loop polling twice,
+// and the row's end, the last, jumps back to the epilogue at 5148h.
 TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
     const Rle b{3, 3, 0, 0, 0, 0, {0xA1, 0xA1, 0xA1, 0xB2, 0xB2, 0xB2, 0xC3, 0xC3, 0xC3}};
     M m;
@@ -526,7 +527,7 @@ TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
         for (const auto& p : ticks.polls) targets.push_back(p.target);
     }
     const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
-    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry, 0x5141, entry, entry}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry, 0x5141, entry, entry, 0x5148}));
     EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(10)), 0xC3);
 }
 
@@ -539,7 +540,7 @@ TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
 // on the forward jump to 51B4h); the literal of five pays the skip of one
 // still owed (the skip mode's JMP back, a poll, then 5) and draws its
 // next byte on the second row (a poll on the JMP back to the byte loop),
-// whose end is the last.
+// whose end, the last, jumps back to the epilogue at 5148h.
 TEST(CgaRle, TheRestSetAgainstASkipChargesItsWay) {
     const Rle b{4, 2, 0, 0, 0, 0, {0x5A, 0x5A, 0x5A, 0x07, 0x08, 0x09, 0x0A, 0x0B}};
     M m;
@@ -559,9 +560,49 @@ TEST(CgaRle, TheRestSetAgainstASkipChargesItsWay) {
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
     const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
-    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{entry, entry, 0x5148}));
     EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(0)), 0x5A);
     EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(1)), 0x08);
+}
+
+// The clipped routine's ways out through an epilogue that stands before
+// them jump back to it, each a poll point: the set-up's 508Ch from the cut
+// top and from the columns (only the bottom test of an uncut top runs on
+// into it), the visible mode's 5148h from the last row's end. A stream's
+// 00h runs on into its mode's epilogue. Three bytes a row; the window's
+// byte columns 2 to 9 and rows 4 to 19.
+TEST(CgaRle, TheClippedWaysOutJumpBackToTheirEpilogues) {
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        uint16_t h;
+        std::vector<uint16_t> want;  // the polls at the epilogues
+        Clip clip = Clip{8, 40, 4, 20};
+        uint16_t stream_rows = 0;  // the stream's rows when fewer than h
+    };
+    const Case cases[] = {
+        {"below the window", 16, 20, 4, {}},
+        {"above the window", 16, 0, 4, {0x508C}},
+        {"cut at the top, nothing left", 16, 8, 4, {0x508C}, Clip{8, 40, 10, 10}},
+        {"right of the window", 40, 8, 4, {0x508C}},
+        {"left of the window", -4, 8, 4, {0x508C}},
+        {"cut at the bottom: the last row's end", 16, 18, 4, {0x5148}},
+        {"cut at the right: the stream's 00h", 36, 8, 4, {}, Clip{8, 40, 4, 20}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, c.clip);
+        write_rle(m, Rle{3, c.h, 0, 0, 0, 0, picture(3, c.stream_rows ? c.stream_rows : c.h)});
+        std::vector<uint16_t> got;
+        {
+            PollTrail ticks(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            for (const auto& p : ticks.polls)
+                if (p.target == 0x508C || p.target == 0x5148 || p.target == 0x51BB) got.push_back(p.target);
+        }
+        EXPECT_EQ(got, c.want);
+    }
 }
 
 TEST(CgaRle, TheStrayClippedEntryStops) {
