@@ -248,10 +248,11 @@ void body(Here<P>& R, const Kind& k) {
 // MOV each) on into the body: the 36, 30 and 27 bytes of each entry.
 constexpr uint32_t ANCHORED_ENTRY = 15, AT_ENTRY = 13, HEADER_ENTRY = 12;
 
+// `at`: where the anchored entry's code stands in the routine running it.
 template <class P>
-void anchored(Here<P>& R, const Kind& k) {
+void anchored(Here<P>& R, const Kind& k, Ip at) {
     blit_frame(R, k);
-    R.block(ANCHORED_ENTRY);
+    R.block(ANCHORED_ENTRY, at);
     R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
     R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
     body(R, k);
@@ -324,8 +325,8 @@ void copy_body(Here<P>& R) {
 
 }  // namespace cga_mask_detail
 
-// 2ADC:3C31: the near-plane depth stored, then the anchored AND's code,
-// one word lower on the stack.
+// 2ADC:3C31: the near-plane depth stored, then the anchored AND's code from
+// 3C3Ah on, its blocks there, one word lower on the stack.
 template <class P>
 void geo_set_near_plane_cga() {
     using namespace cga_mask_detail;
@@ -335,14 +336,14 @@ void geo_set_near_plane_cga() {
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::geo_near_plane_depth, cpu_regs.AX);
     R.pass(P::Rid::gfx_and_bitmap_clipped_anchored_cga);
-    anchored(R, AND);
+    anchored(R, AND, Ip{Here<P>::far_to(P::Rid::gfx_and_bitmap_clipped_anchored_cga).off});
 }
 
 template <class P>
 void gfx_and_bitmap_clipped_anchored_cga() {  // 2ADC:3C3A (bitmap, x, y): the anchor on (x, y)
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_clipped_anchored_cga};
-    anchored(R, AND);
+    anchored(R, AND, Ip{R.entry});
 }
 
 template <class P>
@@ -393,7 +394,7 @@ template <class P>
 void gfx_or_bitmap_clipped_anchored_cga() {  // 2ADC:5660 (bitmap, x, y): the anchor on (x, y)
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_clipped_anchored_cga};
-    anchored(R, OR);
+    anchored(R, OR, Ip{R.entry});
 }
 
 template <class P>

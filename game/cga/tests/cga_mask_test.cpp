@@ -649,8 +649,13 @@ TEST(CgaMask, TheNearPlaneSetterStoresAndRunsTheAndOneWordLower) {
     EntryCharge charge;
     CallResult r = m.call(Rid::gfx_and_bitmap_clipped_cga, {Far{0, 0}});
     ASSERT_TRUE(r.returned);
-    // Its four instructions (PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [depth],AX).
+    // Its four instructions (PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [depth],AX),
+    // then the anchored entry's fifteen at 3C3Ah, where they stand.
     EXPECT_EQ(charge.cycles(), 4u);
+    const std::vector<uint16_t> at = charge.offsets();
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_EQ(std::vector<uint16_t>(at.begin(), at.begin() + 2), (std::vector<uint16_t>{0x3C31, 0x3C3A}));
+    EXPECT_EQ(charge.charges()[1], 15u);
     EXPECT_EQ(m.ds_word(Cga::ds::geo_near_plane_depth), BITMAP_SEG);
     EXPECT_EQ(r.regs.DX, 3 * 2 + 2) << "three argument words and one of the setter's frame stay";
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_clipped_anchored_cga)),
