@@ -20,6 +20,7 @@ constexpr uint16_t LOCALS = 16;
 constexpr int L_X = -2, L_Y = -4, L_N = -6, L_ROWS = -8, L_SKIP_FIRST = -10, L_SKIP = -12, L_STREAM = -14, L_ROW_AT = -16;
 constexpr uint16_t BODY = 0x4FF2;  // the unclipped body, entered by the clipped decoder
 constexpr uint16_t CLIPPED_BODY = 0x4E11;  // the clipped decoder's body, which its four entries share
+constexpr uint16_t HOTSPOT_BODY = 0x4DC6;  // the clipped hot-spot entry's inner entry, x in AX
 
 enum class Op { store, and_, or_ };
 // Where the position comes from: the arguments less the hot spot, the
@@ -28,10 +29,11 @@ enum class Op { store, and_, or_ };
 enum class Place { anchored, at, header, x_in_ax };
 
 // From the clipped hot-spot entry's inner entry on: AX = x, DS:SI the
-// bitmap, y in its argument slot.
+// bitmap, y in its argument slot. Its block (the anchor off x and y, both
+// stored, the jump to the body) is told at 4DC6 whichever way it came in.
 template <class P>
 void store_hotspot_position(Here<P>& R) {
-    R.block(6);
+    R.block(6, Ip{HOTSPOT_BODY});
     R.set_local(L_X, uint16_t(cpu_regs.AX - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
     R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
 }

@@ -424,7 +424,8 @@ void resume_frame() {
 // clipped decoder's entries share its body from 4E11, whose first block
 // runs to the window's first test: CLD, the stream's LEA and store, n's load
 // and store, x's SAR, the edge count cleared, h's load, y's load, compare
-// and jump (11).
+// and jump (11). The clipped hot-spot entry runs into its inner entry 4DC6,
+// whose block (the anchor off, both stores, the jump: 6) is told there.
 TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     const struct {
         Rid rid;
@@ -445,6 +446,7 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
         {Rid::gfx_draw_rle_bitmap_clipped_tandy, 0, 0x4E11, 11},
         {Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, 1, 0x4E11, 11},
         {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, 2, 0x4E11, 11},
+        {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, 2, 0x4DC6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
