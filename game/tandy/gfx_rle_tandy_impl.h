@@ -783,7 +783,17 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
 }
 
 // The four maps from a colour map of 256 Tandy bytes: each colour's two
-// nibbles, in place and exchanged.
+// nibbles, in place and exchanged. Its 68 bytes up to 2AEC:7DD8 hold the
+// frame and set-up (PUSH BP, MOV BP,SP, PUSH SI, the map's offset and
+// segment, CLD, BX cleared, CX = 256: 16 bytes), a pass (the map byte
+// through ES, kept in AH; AND F0h and its store; AND 0Fh and its store;
+// four SHL AL,1 and the store; the byte back, four SHR AL,1 and the store;
+// INC BX and LOOP: 48 bytes) and POP SI, POP BP, RETF, with a pad byte
+// before the next entry: no shorter pass fits them.
+namespace gfx_rle_tandy_detail {
+constexpr uint32_t NIBBLE_MAPS_PASS = 20;
+}  // namespace gfx_rle_tandy_detail
+
 template <class P>
 void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
     Here<P> R{P::Rid::surf_build_nibble_maps_tandy};
@@ -795,7 +805,7 @@ void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
     cpu_regs.DF = 0;
     cpu_regs.BX = 0;
     for (cpu_regs.CX = 256; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
-        R.block(12);
+        R.block(gfx_rle_tandy_detail::NIBBLE_MAPS_PASS);
         const uint8_t m = R.byte_at(map.seg, uint16_t(map.off + cpu_regs.BX));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + cpu_regs.BX), uint8_t(m & 0xF0));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x100 + cpu_regs.BX), uint8_t(m & 0x0F));

@@ -737,3 +737,32 @@ TEST(TandyRle, TheRemappedDecodersStretchesHoldTheirSteps) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The nibble maps' build, by what its 68 bytes hold: the frame and set-up
+// (8), then each of the 256 passes (the byte's read and copy, both ANDs,
+// four shifts each way, the four stores, INC BX and LOOP: 20), then POP SI,
+// POP BP and RETF (3); it leaves CX = 0, BX = 256 and ES the map's segment.
+TEST(TandyRle, TheNibbleMapsBuildChargesWhatItsBytesHold) {
+    constexpr uint16_t MAP_SEG = 0x6000, MAP = 0x0120;
+    M m;
+    for (int c = 0; c < 256; c++) m.poke(MAP_SEG, uint16_t(MAP + c), {uint8_t(c * 7 + 3)});
+    std::vector<uint64_t> got;
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(Rid::surf_build_nibble_maps_tandy, {Far{MAP, MAP_SEG}});
+        got = charge.charges();
+    }
+    ASSERT_TRUE(r.returned);
+    std::vector<uint64_t> want(258, 20);
+    want.front() = 8, want.back() = 3;
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.BX, 256);
+    EXPECT_EQ(r.regs.ES, MAP_SEG);
+    EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x200 + 0x41)), uint8_t(((0x41 * 7 + 3) & 0x0F) << 4));
+}
+
+}  // namespace JABWELL_TEST_ID
