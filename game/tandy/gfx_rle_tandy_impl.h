@@ -586,6 +586,10 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                 if (index > 6) R.jump_table_out_of_range(index);
                 const uint16_t maps = phase ? 2 : 0;
                 bool at_high = s == 0;
+                // The pixel loop of each index draws its first nibble's pixel
+                // and then the other's, one count test after each; it goes
+                // back to its head after the second, so its back edge is
+                // taken once every two pixels while pixels are left.
                 for (int16_t k = 0; k < count; k++) {
                     // A pixel: LODSB, the index, the table's byte, the AND and
                     // OR into the destination, the LOOP; a low nibble steps DI.
@@ -595,7 +599,7 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     if (at_high) high(map(maps, c));
                     else low(map(uint16_t(maps + 1), c));
                     at_high = !at_high;
-                    if (k + 1 < count) R.poll();  // the pixel loop's back edge
+                    if ((k & 1) != 0 && k + 1 < count) R.poll();  // the pixel loop's back edge
                 }
                 R.block(LEFT_TEST);
                 if (R.local(D_LEFT) != 0) {

@@ -627,8 +627,9 @@ TEST(TandyRle, ByteAPixelPicturesFollowTheNibbleMapRules) {
 // poll, and its frame after the call. Width 3 at x = 5, header y 3: a
 // literal group of 5 (3 pixels, the row change, 2), a transparent run of 5
 // passing over two row ends, a coloured run of 3 (2 pixels, the row
-// change, 1). The literal pixel loop polls after each pixel of a row's part
-// but its last; the run's part loops after each part but the last; the
+// change, 1). The literal pixel loop polls after every second pixel of a
+// row's part while pixels are left (its body draws two, its jump back comes
+// after the second); the run's part loops after each part but the last; the
 // transparent run's row loop only while it goes round; the control byte
 // loop after each group.
 TEST(TandyRle, TheByteAPixelDecoderKeepsItsWalkInTheFrameAndPollsItsLoops) {
@@ -647,7 +648,7 @@ TEST(TandyRle, TheByteAPixelDecoderKeepsItsWalkInTheFrameAndPollsItsLoops) {
     PollTrail trail(m.traces);
     const CallResult r = m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{BITMAP, BITMAP_SEG}});
     ASSERT_TRUE(r.returned);
-    const std::vector<uint16_t> polls = {S + 2, S + 3, S + 4, S + 5, S + 6, S + 8, S + 8, S + 10, S + 10};
+    const std::vector<uint16_t> polls = {S + 3, S + 4, S + 6, S + 8, S + 8, S + 10, S + 10};
     EXPECT_EQ(trail.reg(&RegisterBlock::SI), polls);
     auto frame = [&](int at) { return m.word(r.regs.SS, uint16_t(bp + at)); };
     // Four row changes from row 3: the phase (4 from the odd header y) back
@@ -706,11 +707,11 @@ TEST(TandyRle, TheRemappedDecodersStretchesHoldTheirSteps) {
         {4, 10, {0x06, 0x05, 0x00}, 0,
          ENTRY + SET_UP + CONTROL + RUN + 10 + PART_FILLS + from_high(4) + 2 + 9 + 3 + 2, "a coloured run's first part"},
         // A literal's count (NEG, the move), its part, the dispatch (MOV, ADD,
-        // CMP, JA, the JMP through the table) and a high pixel (six).
-        {8, 10, {0xFD, 1, 2, 3, 0x00}, 0, ENTRY + SET_UP + CONTROL + 2 + PART_ENDS + 5 + 6, "a literal's first pixel"},
-        // A low pixel (seven), a high one with left's test and the JMP.
-        {8, 10, {0xFD, 1, 2, 3, 0x00}, 1, 7, "a literal's second pixel"},
-        {8, 10, {0xFD, 1, 2, 3, 0x00}, 2, 6 + 2 + 1, "a literal's last pixel"},
+        // CMP, JA, the JMP through the table), a high pixel (six) and a low
+        // one (seven) up to the pixel loop's jump back.
+        {8, 10, {0xFD, 1, 2, 3, 0x00}, 0, ENTRY + SET_UP + CONTROL + 2 + PART_ENDS + 5 + 6 + 7, "a literal's first two pixels"},
+        // A high pixel with left's test and the JMP.
+        {8, 10, {0xFD, 1, 2, 3, 0x00}, 1, 6 + 2 + 1, "a literal's last pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
