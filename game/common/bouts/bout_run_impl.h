@@ -302,7 +302,12 @@ constexpr bool round_end_saves_buffer_word = [] {
 // rung it; the still picture of the ring with the panel over it.
 template <class P>
 At round_end(Here<P>& R) {
-    R.block(10);
+    // The two copies (MOV / MOV each); the flag as the program keeps it.
+    // The buffer's own word: MOV, DEC, CMP 9, JAE, the flag's two stores.
+    // The buffer and the camera: the flag cleared, the buffer's CMP / JZ,
+    // the camera (still in AX) by DEC, CMP 9, JAE, and the store of 1, so
+    // a kept buffer takes 11 where the other ways leave by 10.
+    R.block(4);
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
@@ -310,8 +315,10 @@ At round_end(Here<P>& R) {
     if constexpr (round_end_saves_buffer_word<P>) {
         const int16_t present = int16_t(R.ds_word(P::ds::view_surface_present));
         held = present >= 1 && present <= 9;
+        R.block(6);
     } else {
         held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) > 0 && int16_t(camera) < 10;
+        R.block(held ? 7 : 6);
     }
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);

@@ -354,7 +354,11 @@ TYPED_TEST(BoutRun, LaterRoundRestoresTheKeptView) {
 // pre-rendered background is to be rebuilt. The MCGA/VGA and Tandy programs
 // keep it for a present buffer seen from cameras 1 to 9; the EGA and CGA
 // programs keep the buffer's word itself when it lies from 1 to 9, whatever
-// the camera.
+// the camera. From the pass's last key query (the F key's ADD SP / OR /
+// JZ, 3) to the bell: the time left and its test (4 + 5), the halt word's
+// CMP / JNZ (2), the copies and the flag (10, or 11 where a present buffer
+// and a camera 1 to 9 set it by the camera's test), the phase's CMP / JZ
+// (2) and the bell's pushes and CALL (6).
 template <class P>
 constexpr bool keeps_buffer_word = false;
 template <>
@@ -386,13 +390,19 @@ TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
                     b.m.ds_word(P::ds::bout_saved_view_buffer)};
         };
         // The bell's call is followed by its ADD SP,4 and the next CALL.
-        uint64_t bell = 0, after_bell = 0;
-        b.hook["bout_round_signal"] = [&] { bell = cpu_cycles; };
+        uint64_t bell = 0, after_bell = 0, asked = 0, query_to_bell = 0;
+        b.on_key_query = [&] { asked = cpu_cycles; };
+        b.hook["bout_round_signal"] = [&] {
+            bell = cpu_cycles;
+            query_to_bell = bell - asked;
+        };
         b.hook["ctl_request_resync"] = [&] {
             if (bell != 0 && after_bell == 0) after_bell = cpu_cycles - bell;
         };
         b.run();
         EXPECT_EQ(after_bell, 2u);
+        const bool by_camera_held = !keeps_buffer_word<P> && c.by_camera == 1;
+        EXPECT_EQ(query_to_bell, 3u + 9 + 2 + (by_camera_held ? 11 : 10) + 2 + 6);
         EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, keeps_buffer_word<P> ? c.by_word : c.by_camera}));
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 1u) << "rung by the driver: the frame saw no time-out";
         EXPECT_EQ(b.m.ds_word(P::ds::bout_selected_camera), c.camera == 0 ? 10 : c.camera);
