@@ -31,17 +31,20 @@ void count_up(Here<P>& R, int16_t at) {
 }
 
 // A counted loop over a frame word from `first` while below `end`: the
-// word's set-up, the test at the top of each pass, the step and the JMP back
-// (the poll) after the body; true when the body stopped it.
+// word's set-up and the JMP to the test at the loop's foot; the test's JL
+// back into the body (the poll, the first pass's included), the step after
+// the body; no poll after the last pass. True when the body stopped it.
 template <class P, class Body>
 bool counted(Here<P>& R, int16_t at, int16_t first, int16_t end, Body body) {
     R.block(2);  // MOV [BP+at],first / JMP to the test
-    for (set_counter(R, at, first);; count_up(R, at)) {
-        R.block(2);  // CMP [BP+at],end / JGE out
+    set_counter(R, at, first);
+    for (;;) {
+        R.block(2);  // CMP [BP+at],end / JL back into the body
         if (counter(R, at) >= end) return false;
+        R.poll();
         if (body()) return true;
         R.block(1);  // INC [BP+at]
-        R.poll();
+        count_up(R, at);
     }
 }
 

@@ -282,21 +282,31 @@ TYPED_TEST(ShowPreFight, TheFramesSoundIsChargedWithItsTestsAndPushes) {
 // The slideshow's loops are its picture runs (twice images 3 to 11, images 3
 // to 10, five times images 2 to 4, the sixteen frames of the order), each
 // pass a poll: 20 + 8 + 20 + 16. The cues and their pictures between them,
-// and the presentation's sprites, are calls in a row: no poll.
+// and the presentation's sprites, are calls in a row: no poll. Each loop's
+// test stands at its foot and polls where its JL jumps back into the body,
+// so the call after a poll is a picture's draw or the frame's sound, never
+// what follows a finished loop.
 TYPED_TEST(ShowPreFight, PollsOnlyInTheSlideshowsPictureLoops) {
     using P = TypeParam;
     using R = typename P::Rid;
     GameMachine<P> m;
     Intro<P> t(m);
     size_t polls = 0;  // the routine's own, at its entry's offset
+    std::vector<size_t> at;
     {
-        PollTrail trail(m.traces);
+        PollTrail trail(m.traces, [&t] { return long(t.log.lines.size()); });
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         for (const auto& poll : trail.polls)
-            if (poll.target == P::addr[size_t(R::show_pre_fight_sequence)].off) polls++;
+            if (poll.target == P::addr[size_t(R::show_pre_fight_sequence)].off) polls++, at.push_back(size_t(poll.seen));
     }
     ASSERT_EQ(t.log.count("show_overlay_until_fire(8,10)"), 1u) << "the presentation ran to its end";
     EXPECT_EQ(polls, 20u + 8u + 20u + 16u);
+    std::vector<std::string> after;  // the call after each poll, where it is not a pass's own
+    for (size_t n : at) {
+        const std::string next = n < t.log.lines.size() ? t.log.lines[n] : "<end>";
+        if (next != "ui_draw_picture()" && next != "game_play_sound()") after.push_back(next);
+    }
+    EXPECT_EQ(after, std::vector<std::string>{});
 }
 
 // The show routines are of the sequence's own segment, called by PUSH CS
