@@ -244,8 +244,16 @@ void fight_punch_pose() {
             if (int16_t(cpu_regs.AX) < 100) return done();
         }
     }
+    // The displacement by its form. Words: MOV AX,ES:[BX+n] and the store
+    // each, after LES BX and the byte flag's TEST / JZ (4 a word charged).
+    // Bytes: LES, the TESTs of bits 0 and 3 with their jumps (and of bit 2
+    // unless bit 3 is set), MOV CL,2 for the quadrupled; then MOV AL, CBW,
+    // SHL AX,CL (or SHL AX,1) where it shifts, and the store each; the
+    // plain and the quadrupled JMP on past the doubled's code.
+    const bool bytes = flags & 1, by4 = bytes && (flags & 8), by2 = bytes && !by4 && (flags & 4);
+    if (bytes) R.block(5 + (by4 ? 1 : 2) + (by2 ? 0 : 1));
     for (uint16_t c = 0; c < 3; c++) {
-        R.block(4);
+        R.block(!bytes ? 4 : (by4 || by2) ? 4 : 3);
         uint16_t v;
         if (flags & 1) {
             v = uint16_t(int16_t(int8_t(R.byte_at(frame.seg, uint16_t(frame.off + c)))));

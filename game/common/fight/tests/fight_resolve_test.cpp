@@ -716,7 +716,7 @@ TYPED_TEST(FightPunchPose, EachStretchChargesItsPushesCallAndAddSp) {
             EXPECT_EQ(log.lines.size(), distance < 100 ? 1u : 2u);
             // The frame's five and the tests to the reach (6 + 4 + 7), the
             // point's and the position's pushes and CALL; ADD SP, CMP, JL and
-            // the JMP to the way out, or the three coordinates, the mirror's
+            // the JMP to the way out, or the three bytes (17), the mirror's
             // test and the turn's pushes (LEA each local) and CALL; ADD SP,
             // OR, JZ and the way out (5), or the sums (4) and both clamps'
             // tests inside the ropes (4 each) first.
@@ -724,11 +724,39 @@ TYPED_TEST(FightPunchPose, EachStretchChargesItsPushesCallAndAddSp) {
             for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1]);
             const std::vector<uint64_t> want =
                 distance < 100 ? std::vector<uint64_t>{22, 3 + 1 + 5}
-                               : std::vector<uint64_t>{22, 3 + 12 + 3 + 7, turned ? 3u + 4 + 4 + 4 + 5 : 3u + 5};
+                               : std::vector<uint64_t>{22, 3 + 17 + 3 + 7, turned ? 3u + 4 + 4 + 4 + 5 : 3u + 5};
             EXPECT_EQ(gaps, want) << distance << " " << turned;
             EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << distance << " " << turned;
             EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << distance << " " << turned;
         }
+    }
+}
+
+// The displacement's read by its form, from the entry to the turn's CALL:
+// the frame and the tests to the move's (8 + 2 + 2 + 2), the read, the
+// mirror's test (3) and the turn's pushes and CALL (7). Three words take 12
+// (LES, the byte flag's TEST / JZ, two moves each); three bytes LES, the
+// tests of bits 0, 3 and 2 with their jumps, and MOV AL / CBW / the store
+// each with the JMP past the shifting code (17); doubled the same with
+// SHL AX,1 each and no JMP (19); quadrupled without bit 2's test, with MOV
+// CL,2 and SHL AX,CL each and the JMP (19).
+TYPED_TEST(FightPunchPose, TheDisplacementsReadIsChargedByItsForm) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        uint16_t flags;
+        uint64_t read;
+    };
+    for (const Case& c : {Case{0x00, 12}, Case{0x01, 17}, Case{0x05, 19}, Case{0x09, 19}, Case{0x0D, 19}}) {
+        GameMachine<P> m;
+        uint64_t turned_at = 0;
+        m.fake(P::Rid::m3d_rotate_offset).action = [&turned_at] {
+            cpu_regs.AX = 0;
+            turned_at = cpu_cycles;
+        };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, 2, c.flags}).returned);
+        EXPECT_EQ(turned_at - start, 8u + 2 + 2 + 2 + c.read + 3 + 7) << c.flags;
     }
 }
 
