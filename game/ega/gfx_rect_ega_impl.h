@@ -307,21 +307,26 @@ void planes(Here<P>& R, Op op) {
     }
 }
 
+// The size checks' JLE for an empty rectangle: the exit lies out of a short
+// jump's reach, so it goes back to the JMP to the exit in the three bytes
+// before the unclipped entry (`unclipped`), a poll point, and that JMP is
+// one instruction more.
+template <class P>
+void empty_to_exit_jump(Here<P>& R, typename P::Rid unclipped) {
+    const Ip jump{uint16_t(P::addr[size_t(unclipped)].off - 3)};
+    R.poll(jump);
+    R.block(1, jump);
+}
+
 // The body of the AND, OR and XOR rectangles from the common checks on.
-// The AND and OR bodies leave an empty rectangle through the JMP to the
-// exit that lies in the three bytes before their unclipped entry
-// (`unclipped`): a jump back to it, so a poll point, and one instruction
-// more. The XOR body returns.
+// The AND and OR bodies leave an empty rectangle through the JMP before
+// their unclipped entry; the XOR body returns.
 template <class P>
 void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function,
              typename P::Rid unclipped) {
     const Ip body = op == Op::XOR ? XOR_BODY : Ip{R.entry};
     if (!set_up(R, left_masks, right_masks, body)) {
-        if (op != Op::XOR) {
-            const Ip jump{uint16_t(P::addr[size_t(unclipped)].off - 3)};
-            R.poll(jump);
-            R.block(1, jump);
-        }
+        if (op != Op::XOR) empty_to_exit_jump(R, unclipped);
         return close(R);
     }
     if (on_screen(R)) {
@@ -526,8 +531,11 @@ void fill_stage(Here<P>& R) {
 // The fill's body from the common checks on.
 template <class P>
 void fill_body(Here<P>& R) {
-    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks, Ip{R.entry}))
+    // An empty rectangle: back to the JMP at 2AF7:4D8D, then the exit.
+    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks, Ip{R.entry})) {
+        empty_to_exit_jump(R, P::Rid::gfx_fill_rect_ega);
         return close(R, FILL_EXIT);
+    }
     if (on_screen(R)) {
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);

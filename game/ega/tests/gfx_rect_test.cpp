@@ -833,17 +833,19 @@ TEST(EgaFillRect, TheScreenStageChargesEachStepsInstructions) {
         }
 }
 
-// The AND and OR rectangles' common checks send an empty rectangle back to
+// The fill's, AND's and OR's common checks send an empty rectangle back to
 // the JMP to the exit in the three bytes before the unclipped entry
-// (2AF7:AF0B for the AND): a poll point there, and the JMP one instruction
-// more than the XOR rectangle's plain return. Both entries of each reach
-// the checks: inside the clip window nothing is cut.
+// (2AF7:4D8D for the fill, AF0B for the AND): a poll point there, and the
+// JMP one instruction more than the XOR rectangle's plain return. Both
+// entries of each reach the checks: inside the clip window nothing is cut.
 TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
     struct Case {
         Rid id, xor_twin;
         uint16_t back;  // 0: no poll
     };
     const Case cases[] = {
+        {Rid::gfx_fill_rect_ega, Rid::gfx_xor_rect_ega, 0x4D8D},
+        {Rid::gfx_fill_rect_clipped_ega, Rid::gfx_xor_rect_clipped_ega, 0x4D8D},
         {Rid::gfx_and_colour_rect_ega, Rid::gfx_xor_rect_ega, 0xAF0B},
         {Rid::gfx_and_rect_clipped_ega, Rid::gfx_xor_rect_clipped_ega, 0xAF0B},
         {Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega, 0xB873},
