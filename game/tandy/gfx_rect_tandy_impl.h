@@ -286,13 +286,20 @@ void xor_case12_from_test(Here<P>& R) {
 template <class P, bool XOR>
 void rect_body(Here<P>& R) {
     using K = Rect<P, XOR>;
-    // CLD, the width's compare and jump; the height's.
+    // CLD, the width's compare and jump; the height's. The exit lies out of
+    // a short jump's reach: an empty rectangle's JLE goes back to the clip's
+    // JMP to the exit, a poll point, and that JMP is one instruction more.
+    auto empty = [&] {
+        R.poll(Ip{K::clip_exit});
+        R.block(1, Ip{K::clip_exit});
+        rect_exit<P, XOR>(R);
+    };
     R.block(3, Ip{K::body});
     cpu_regs.DF = 0;
     const int16_t x = int16_t(R.arg(X)), w = int16_t(R.arg(W));
-    if (w <= 0) return rect_exit<P, XOR>(R);
+    if (w <= 0) return empty();
     R.block(2);
-    if (int16_t(R.arg(H)) <= 0) return rect_exit<P, XOR>(R);
+    if (int16_t(R.arg(H)) <= 0) return empty();
     R.block(11);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     uint16_t flags = 0;

@@ -102,10 +102,6 @@ TEST(TandyRectCharges, EveryWayThroughTheSetUpHoldsItsSteps) {
     };
     constexpr uint64_t PROLOGUE = 5, EXIT = 5;
     const Case cases[] = {
-        // CLD, the width's CMP and JLE, the height's.
-        {Rid::gfx_fill_rect_tandy, 4, 2, 6, 0, PROLOGUE + 5 + EXIT, "no rows"},
-        {Rid::gfx_xor_rect_tandy, 4, 2, 6, 0, PROLOGUE + 5 + EXIT, "no rows, XOR"},
-        {Rid::gfx_fill_rect_tandy, 4, 2, 0, 3, PROLOGUE + 3 + EXIT, "no width"},
         // The clip's left edge: load, double, subtract, jump; its right
         // edge's six and the cut's two; the JMP to the exit.
         {Rid::gfx_fill_rect_clipped_tandy, 330, 2, 4, 3, PROLOGUE + 4 + 6 + 2 + 1 + EXIT, "cut at the right"},
@@ -128,6 +124,45 @@ TEST(TandyRectCharges, EveryWayThroughTheSetUpHoldsItsSteps) {
         ASSERT_EQ(s.size(), 1u);
         EXPECT_GE(s[0], c.least);
     }
+}
+
+// The body's size checks (CLD, the width's CMP and JLE, the height's) send
+// an empty rectangle to the exit at 47BD (870F), out of a short jump's
+// reach: their JLE goes back to the clip's JMP to the exit at 458B (84D9),
+// a poll point, and the JMP and the exit's five are the last stretch. The
+// clipped entries reach the checks uncut inside the window.
+TEST(TandyRectCharges, AnEmptyRectangleJumpsBackToTheClipsJmpToTheExit) {
+    struct Case {
+        Rid id;
+        uint16_t jump;
+        uint64_t before;  // the least of the stretch up to the jump back, with no height
+    };
+    constexpr uint64_t PROLOGUE = 5, EXIT = 5;
+    const Case cases[] = {
+        {Rid::gfx_fill_rect_tandy, 0x458B, PROLOGUE + 5},
+        {Rid::gfx_xor_rect_tandy, 0x84D9, PROLOGUE + 5},
+        {Rid::gfx_fill_rect_clipped_tandy, 0x458B, PROLOGUE + 4 + 6 + 3 + 4 + 1 + 5},
+        {Rid::gfx_xor_rect_clipped_tandy, 0x84D9, PROLOGUE + 4 + 6 + 3 + 4 + 1 + 5},
+    };
+    for (const Case& c : cases)
+        for (auto [w, h] : {std::pair{int16_t(0), int16_t(3)}, std::pair{int16_t(6), int16_t(0)}, std::pair{int16_t(-2), int16_t(-1)}}) {
+            SCOPED_TRACE(testing::Message() << Tandy::addr[size_t(c.id)].name << " " << w << "x" << h);
+            M m;
+            prepare_screen(m);
+            std::vector<uint16_t> targets;
+            std::vector<uint64_t> s;
+            {
+                PollTrail trail(m.traces);
+                const uint64_t start = cpu_cycles;
+                ASSERT_TRUE(m.call(c.id, {int16_t(4), int16_t(2), w, h, int16_t(0x5AA5)}).returned);
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+                if (!trail.polls.empty()) s = {trail.polls[0].cycles - start, cpu_cycles - trail.polls[0].cycles};
+            }
+            EXPECT_EQ(targets, std::vector<uint16_t>{c.jump});
+            if (s.size() != 2) continue;
+            EXPECT_GE(s[0], c.before - (w <= 0 ? 2 : 0));
+            EXPECT_EQ(s[1], 1 + EXIT) << "the JMP and the exit";
+        }
 }
 
 // The plotters: the prologue (PUSH BP, MOV BP,SP, PUSH SI, PUSH DI); the
