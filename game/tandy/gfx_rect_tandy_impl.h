@@ -230,6 +230,10 @@ void word_rows(Here<P>& R, uint16_t n) {
         if (cpu_regs.SI == 0) break;
         R.poll();
     }
+    // The fill's case 4 lies below its column path at 46D1, the exit at 47BD
+    // beyond a short jump: a JMP after the last row. (The XOR's word loop,
+    // charged above its steps, holds that JMP.)
+    if constexpr (!XOR) R.block(1);
     rect_exit<P, XOR>(R);
 }
 

@@ -126,6 +126,25 @@ TEST(TandyRectCharges, EveryWayThroughTheSetUpHoldsItsSteps) {
     }
 }
 
+// The fill's case 4 (whole bytes only) lies below the column path, out of
+// a short jump's reach of the exit: the last row's stretch holds the row
+// (its first byte, the count, the repeated store with its repetitions, the
+// odd byte, the exchange and the row's end), the JMP and the exit's five.
+TEST(TandyRectCharges, TheFillsWordRowsJumpToTheExitAfterTheLastRow) {
+    struct Case {
+        int16_t w;
+        uint64_t row;  // the row's least
+    };
+    for (Case c : {Case{12, 2 + 1 + 1 + 3 + 4}, Case{14, 2 + 1 + 1 + 3 + 1 + 4}, Case{2, 2 + 1 + 1 + 1 + 4}}) {
+        SCOPED_TRACE(c.w);
+        M m;
+        prepare_screen(m);
+        const std::vector<uint64_t> s = stretches(m, Rid::gfx_fill_rect_tandy, {int16_t(10), int16_t(2), c.w, int16_t(3), int16_t(0x5AA5)});
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_GE(s.back(), c.row + 1 + 5);
+    }
+}
+
 // The body's size checks (CLD, the width's CMP and JLE, the height's) send
 // an empty rectangle to the exit at 47BD (870F), out of a short jump's
 // reach: their JLE goes back to the clip's JMP to the exit at 458B (84D9),
