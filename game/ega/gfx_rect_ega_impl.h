@@ -389,6 +389,11 @@ void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
     }
 }
 
+// The plain plotter's body behind its frame: x's load, MOV CL,3 and SHR;
+// y's load, its doubling, the table's address added, the row's word and the
+// column added; x AND 7 into BX; the target's compare and jump.
+constexpr uint32_t PIXEL_BODY = 12;
+
 // DEC AH with the flags it sets (the carry kept).
 inline void dec_ah() {
     const uint8_t cf = cpu_regs.CF;
@@ -603,11 +608,9 @@ template <class P>
 void gfx_put_pixel_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_put_pixel_ega};
-    // PUSH BP; MOV BP,SP; x's load, MOV CL,3 and SHR; y's load, its
-    // doubling, the table's address added, the row's word and the column
-    // added; x AND 7 into BX; the target's compare and jump.
+    // PUSH BP; MOV BP,SP; then the body the clipped plotter jumps into.
     R.enter(0);
-    R.block(14);
+    R.block(2 + PIXEL_BODY);
     const uint16_t x = R.arg(0);
     const uint16_t off = uint16_t(row(R, R.arg(1)) + (x >> 3));
     put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
@@ -639,9 +642,13 @@ void gfx_put_pixel_clipped_ega() {
     if (column < s16(ctx(R, draw_ctx::clip_x_min))) return leave();
     R.block(2);
     if (column >= s16(ctx(R, draw_ctx::clip_x_max))) return leave();
-    // y's load, its doubling, the table's address added, the row's word
-    // and the column added; x AND 7 into BX; the target's compare and jump.
-    R.block(9);
+    // The 49 bytes up to 2AF7:97B9 hold the clip and the exit but no
+    // plotting of their own: a pixel inside takes the JMP into the plain
+    // plotter's body behind its PUSH BP and MOV BP,SP, a place that is no
+    // entry, and runs that body's steps. x is not negative there (the
+    // window's columns are), so its shift gives the same column.
+    R.block(1);
+    R.block(PIXEL_BODY);
     const uint16_t off = uint16_t(row(R, uint16_t(y)) + uint16_t(column));
     put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
     leave();

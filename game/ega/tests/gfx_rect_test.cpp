@@ -1198,8 +1198,9 @@ namespace JABWELL_TEST_ID {
 
 // The pixels' charges by path, each exit's POP BP and RETF included: the
 // clipped entry's frame and y's load with each compare and jump (5, 2),
-// x's column with each of its (5, 2), the offset, x AND 7 and the target's
-// test (9); the unclipped entry's frame, column, offset and test (14). On
+// x's column with each of its (5, 2), then the JMP into the unclipped
+// plotter's body behind its frame (1) and that body's column, offset, x AND
+// 7 and the target's test (12); the unclipped entry's frame and body (14). On
 // the screen ES, each register write's loads and OUT (4, 4, 2; 2, 2) and
 // the latches' read with the colour's write (3); off it the bit, its
 // complement, the colour, the plane word and count (6), each plane's test
@@ -1221,9 +1222,9 @@ TEST(EgaPixel, EachPathChargesItsSteps) {
         {"below it", clipped, true, 40, 30, 1, 5 + 2 + 2},
         {"left of it", clipped, true, 15, 20, 1, 7 + 5 + 2},
         {"right of it", clipped, true, 48, 20, 1, 7 + 7 + 2},
-        {"clipped, on the screen", clipped, true, 40, 20, 1, 7 + 7 + 9 + screen + 2},
-        {"clipped, set off it", clipped, false, 40, 20, 1, 7 + 7 + 9 + 6 + (2 + 5 + 4) + 3 * (2 + 4) + 2},
-        {"clipped, cleared off it", clipped, false, 40, 20, 0, 7 + 7 + 9 + 6 + (2 + 4 + 4) + 3 * (2 + 4) + 2},
+        {"clipped, on the screen", clipped, true, 40, 20, 1, 7 + 7 + 1 + 12 + screen + 2},
+        {"clipped, set off it", clipped, false, 40, 20, 1, 7 + 7 + 1 + 12 + 6 + (2 + 5 + 4) + 3 * (2 + 4) + 2},
+        {"clipped, cleared off it", clipped, false, 40, 20, 0, 7 + 7 + 1 + 12 + 6 + (2 + 4 + 4) + 3 * (2 + 4) + 2},
         {"on the screen", plain, true, 40, 20, 1, 14 + screen + 2},
         {"set off it", plain, false, 40, 20, 1, 14 + 6 + (2 + 5 + 4) + 3 * (2 + 4) + 2},
     };
