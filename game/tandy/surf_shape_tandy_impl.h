@@ -35,12 +35,21 @@ Far entry(Here<P>& R, Far table, uint16_t i) {
 
 // One-bit planes to Tandy bytes: each source byte gives four bytes, a set
 // bit ORs its plane's colour into its nibble, over the background fill.
+// The header's copy leaves DS:SI and ES:DI 12 bytes into s and d.
 template <class P>
 void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
-    R.block(6);
+    // 4w: MOV AX,[SI-12], SHL AX,1 twice, MOV ES:[DI-12],AX. F: MOV AL,[SI+1],
+    // MOV CL,4, SHR AL,CL, CBW, MOV BX,1111h, MUL BX. Then p loaded and
+    // tested above 0 (MOV CX,[BP-p], OR CX,CX, JLE to the pass's end).
+    R.block(13);
     R.set_word_at(d.seg, d.off, uint16_t(4 * R.word_at(s.seg, s.off)));
     const uint16_t fill = uint16_t((R.byte_at(s.seg, uint16_t(s.off + 13)) >> 4) * 0x1111);
-    if (!(int16_t(p) > 0 && p <= MOST_PIXEL_BYTES)) return;
+    if (!(int16_t(p) > 0)) return;
+    R.block(2);  // CMP CX,8000, JA to the pass's end
+    if (p > MOST_PIXEL_BYTES) return;
+    // ADD DI,4 and d + 16 kept; SHL CX,1; REP STOSW; the colour pointer at
+    // s + 12 (MOV BX,SI) and the source cursor at s + 16 (ADD SI,4).
+    R.block(6);
     cpu_regs.ES = d.seg;
     cpu_regs.DI = uint16_t(d.off + HEADER);
     cpu_regs.CX = uint16_t(2 * p);
@@ -48,24 +57,33 @@ void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
     R.rep_stosw();
     uint16_t from = uint16_t(s.off + HEADER);
     for (int k = 0; k < 4; k++) {
-        R.block(4);
+        R.block(3);  // MOV DL,[BX], AND DL,0Fh, JZ to the pass's end
         const uint8_t c = uint8_t(R.byte_at(s.seg, uint16_t(s.off + 12 + k)) & 0x0F);
         if (c == 0) break;
+        // MOV DH,DL, MOV CL,4, SHL DH,CL; the destination cursor back at
+        // d + 16 and the count p (MOV DI,[BP-d], MOV CX,[BP-p]).
+        R.block(5);
         uint16_t to = uint16_t(d.off + HEADER);
         for (uint16_t n = p;;) {
+            R.block(2);  // LODSB, MOV AH,4
             const uint8_t v = R.byte_at(s.seg, from++);
             for (int j = 0; j < 4; j++) {
-                R.block(6);
+                // SHL AL,1, JNC, OR ES:[DI],DH; SHL AL,1, JNC, OR ES:[DI],DL;
+                // INC DI, DEC AH, JNZ: an OR only for a set bit.
+                const bool hi = (v & (0x80 >> (2 * j))) != 0, lo = (v & (0x40 >> (2 * j))) != 0;
+                R.block(7 + hi + lo);
                 uint8_t b = R.byte_at(d.seg, to);
-                if (v & (0x80 >> (2 * j))) b = uint8_t(b | c << 4);
-                if (v & (0x40 >> (2 * j))) b = uint8_t(b | c);
+                if (hi) b = uint8_t(b | c << 4);
+                if (lo) b = uint8_t(b | c);
                 R.set_byte_at(d.seg, to++, b);
                 if (j < 3) R.poll();
             }
+            R.block(1);  // LOOP
             if (--n == 0) break;
             R.poll();
         }
-        R.poll();
+        R.block(3);  // INC BX, CMP BX,[BP-end], JB back to the colour's test
+        if (k < 3) R.poll();
     }
 }
 
@@ -73,7 +91,11 @@ void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
 // tables of the row's phase, which starts at bit 0 of the entry's y.
 template <class P>
 void dither(Here<P>& R, Far s, Far d) {
-    R.block(6);
+    // bpr: MOV AX,[SI-12], SHR AX,1, MOV ES:[DI-12],AX and kept; the phase
+    // as BH = 2 x bit 0 of y (MOV BH,[SI-2], AND BH,1, SHL BH,1); h kept
+    // (MOV AX,[SI-10], MOV [BP-h],AX); the row count cleared (XOR DX,DX);
+    // both cursors 4 on to the pixels (ADD SI,4, ADD DI,4).
+    R.block(12);
     const uint16_t bpr = uint16_t(R.word_at(s.seg, s.off) >> 1);
     R.set_word_at(d.seg, d.off, bpr);
     const uint16_t h = R.word_at(s.seg, uint16_t(s.off + 2));
@@ -83,6 +105,7 @@ void dither(Here<P>& R, Far s, Far d) {
         // The nibble maps: left and right pixel of even rows, then of odd rows.
         const uint16_t left = uint16_t(P::ds::nibble_maps + (phase ? 0x200 : 0));
         const uint16_t right = uint16_t(left + 0x100);
+        R.block(2);  // MOV CX,[BP-bpr], JCXZ past the row's bytes
         for (uint16_t n = bpr; n != 0; n--) {
             R.block(8);
             const uint8_t a = R.byte_at(s.seg, from++), b = R.byte_at(s.seg, from++);
@@ -157,8 +180,13 @@ void convert(Here<P>& R, bool planes) {
             set_dword_at(R, dst, next + 8u * n + 6);
         const Far d = entry(R, dst, i);
         if (!g.entry(s, d, size)) return stop();
-        R.block(4);
-        for (uint16_t k = 0; k < 12; k += 2) R.set_word_at(d.seg, uint16_t(d.off + k), R.word_at(s.seg, uint16_t(s.off + k)));
+        // ADD SP,6; the header's six words (LDS SI,[BP-s]; MOV ES,DX;
+        // MOV DI,AX; MOV CX,6; REP MOVSW).
+        R.block(6);
+        cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
+        cpu_regs.ES = d.seg, cpu_regs.DI = d.off;
+        cpu_regs.CX = 6;
+        R.rep_movsw(s.seg);
         if (planes)
             expand_planes(R, s, d, p);
         else

@@ -259,30 +259,64 @@ TEST(TandyShapeConvert, ACountOfZeroCopiesTheCountOnly) {
     }
 }
 
-// The walk's time, with the look-ups charging nothing of their own: the
-// frame, CLD and the directory's copy (21, and the copy's words); each pass's head test (2), the
-// look-up (7), the offsets' stretch (21), the second look-up (7), the
-// header's copy (4), the conversion (a 2 by 1 dither: its set-up 6, one
-// byte 8, the row's end 4) and INC and JMP back (2); the head's last test
-// (2) and the exit's six.
+// The walk's cycles with the look-ups charging nothing of their own.
+uint64_t walk_cycles(Rid id, const std::vector<Entry>& es) {
+    M m;
+    build(m, es);
+    fresh(m);
+    m.fake(Rid::surf_shape_table_entry).action = [&m] {
+        const uint16_t off = stack_arg_of(m, 0), seg = stack_arg_of(m, 1), i = stack_arg_of(m, 2);
+        const uint16_t n = m.word(seg, uint16_t(off + 4));
+        const uint32_t at = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+        cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
+    };
+    const uint64_t before = cpu_cycles;
+    EXPECT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
+    return cpu_cycles - before;
+}
+
+// The walk's time: the frame, CLD and the directory's copy (21, and the
+// copy's words); each pass's head test (2), the look-up (7), the offsets'
+// stretch (21), the second look-up (7), ADD SP and the header's copy (6,
+// and its six words), the conversion and INC and JMP back (2); the head's
+// last test (2) and the exit's six. The dither of a 2 by 1 entry: its
+// set-up 12, the row's head 2, one byte 8, the row's end 4.
+constexpr uint64_t WALK = 21 + 2 + 6, PASS = 2 + 7 + 21 + 7 + (6 + 6) + 2;
+constexpr uint64_t moves(size_t n) { return 2 * n + 1; }  // the directory's REP MOVSW
+
 TEST(TandyShapeConvert, TheWalkChargesItsFrameEachPassAndItsExit) {
     const std::vector<Entry> one = {{"ONE ", 2, 1, 0, 0, 0, 0, 0, {1, 2}}};
-    for (const std::vector<Entry>& es : {std::vector<Entry>{}, one}) {
-        M m;
-        build(m, es);
-        fresh(m);
-        m.fake(Rid::surf_shape_table_entry).action = [&m] {
-            const uint16_t off = stack_arg_of(m, 0), seg = stack_arg_of(m, 1), i = stack_arg_of(m, 2);
-            const uint16_t n = m.word(seg, uint16_t(off + 4));
-            const uint32_t at = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
-            cpu_regs.AX = uint16_t(at & 15), cpu_regs.DX = uint16_t(at >> 4);
-        };
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(Rid::surf_convert_byte_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
-        const uint64_t pass = 2 + 7 + 21 + 7 + 4 + (6 + 8 + 4) + 2;
-        const uint64_t moves = 2 * es.size() + 1;  // the REP MOVSW's repetitions
-        EXPECT_EQ(cpu_cycles - before, 21 + moves + es.size() * pass + 2 + 6) << es.size();
-    }
+    EXPECT_EQ(walk_cycles(Rid::surf_convert_byte_table_tandy, {}), WALK + moves(0));
+    EXPECT_EQ(walk_cycles(Rid::surf_convert_byte_table_tandy, one), WALK + moves(1) + PASS + (12 + 2 + 8 + 4));
+}
+
+// The plane expansion by its paths: 4w and F (10), then p's test above 0
+// (3) and at most 8000 (2); the fill's set-up (6) and its 2p words; each
+// colour's test (3) and set-up (5); a source byte's LODSB and count (2),
+// each pixel pair 7 and one more for each set bit, the LOOP (1); the
+// colour loop's foot (3).
+TEST(TandyShapeConvert, ThePlaneExpansionChargesEachPath) {
+    auto one = [](uint16_t w, uint16_t h, uint8_t b12, uint8_t b13, uint8_t b14, uint8_t b15, Bytes px) {
+        return std::vector<Entry>{{"ONE ", w, h, 0, b12, b13, b14, b15, std::move(px)}};
+    };
+    const uint64_t fill1 = 13 + 2 + 6 + 2;         // p = 1: the tests, the fill and its two words
+    const uint64_t byte0 = 8 + 2 + 4 * 7 + 1 + 3;  // one colour over one byte with no bit set
+    const struct {
+        const char* name;
+        std::vector<Entry> es;
+        uint64_t conversion;
+    } cases[] = {
+        {"p 0", one(0, 3, 0x05, 0x10, 0, 0, {}), 13},
+        {"p 8001", one(1, 8001, 0x05, 0x10, 0, 0, Bytes(8001, 0xFF)), 15},
+        {"colour 0 first", one(1, 1, 0x00, 0x70, 0x05, 0, {0xFF}), fill1 + 3},
+        {"no bit set", one(1, 1, 0x05, 0x00, 0, 0, {0x00}), fill1 + byte0 + 3},
+        {"all eight set", one(1, 1, 0x05, 0x00, 0, 0, {0xFF}), fill1 + byte0 + 8 + 3},
+        {"two set", one(1, 1, 0x05, 0x00, 0, 0, {0x81}), fill1 + byte0 + 2 + 3},
+        {"two bytes", one(2, 1, 0x05, 0x00, 0, 0, {0xC0, 0x03}), 13 + 2 + 6 + 4 + (byte0 + 2) + 2 + 4 * 7 + 1 + 2 + 3},
+        {"four colours", one(1, 1, 0x01, 0x02, 0x04, 0x08, {0x80, 0x00, 0x00, 0x01}), fill1 + 4 * byte0 + 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(walk_cycles(Rid::surf_convert_planar_table_tandy, c.es), WALK + moves(1) + PASS + c.conversion) << c.name;
 }
 
 // Each look-up of an entry: DS set from SS, the index and the table pushed,
