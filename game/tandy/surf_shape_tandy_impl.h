@@ -153,31 +153,38 @@ void convert(Here<P>& R, bool planes) {
     R.rep_movsw();
     uint16_t cursor = cpu_regs.DI;
     set_dword_at(R, Far{cursor, dst.seg}, 0);
-    // The loop's test at its head (CMP and JGE to the exit), every time.
+    // The loop's test at its head, every time: i and n both live in the
+    // frame (no register outlasts a pass), so MOV AX,[BP-i], CMP AX,[BP-n]
+    // and JGE to the exit.
     for (uint16_t i = 0;; i++) {
-        R.block(2);
+        R.block(3);
         if (!(int16_t(i) < int16_t(n))) break;
         if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
         const Far s = entry(R, src, i);
         if (!room::inside(g.source, s.seg, s.off, HEADER)) return stop();
         const room::EntrySize size = surf_shape_tandy_room::entry_size<P>(s, planes);
         // ADD SP,6; s kept (two stores); the cursor's far pointer loaded
-        // (LES BX), o's two words read, the cursor 4 on, o kept (two);
-        // the entry loaded (LES BX), w loaded and MUL by h; A (two: the
-        // shift or the SHR, and the 16); o added (ADD, ADC); i + 1 against
-        // n (load, INC, CMP, jump); the cursor loaded and the two words
-        // stored: twenty-one at least.
-        R.block(21);
+        // (LES BX) and o's two words read (into CX and DI), the cursor 4 on
+        // (ADD [BP-c],4); the entry loaded (LDS SI), w loaded and MUL by h,
+        // p kept; A (4p + 16: SHL AX,1 twice and ADD AX,16; p SHR 1 + 16:
+        // SHR AX,1 and ADD AX,16); o added (ADD, ADC); i + 1 against n
+        // (MOV CX,[BP-i], INC CX, CMP CX,[BP-n], JGE); the two words stored
+        // through ES:BX + 4. The last entry's total instead adds 8n + 6
+        // (MOV CX,[BP-n], SHL CX,1 three times, ADD CX,6, ADD AX,CX,
+        // ADC DX,0) and stores at the destination's +0 (LES BX,[BP+10]).
+        R.block(planes ? 22 : 21);
         const uint32_t o = dword_at(R, Far{cursor, dst.seg});
         cursor = uint16_t(cursor + 4);
         const uint16_t p = uint16_t(uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2)));
         const uint32_t next = o + size.step;
         const bool last = int16_t(i + 1) >= int16_t(n);
         if (!room::inside(g.target, dst.seg, last ? dst.off : cursor, 4)) return stop();
-        if (!last)
+        if (!last) {
             set_dword_at(R, Far{cursor, dst.seg}, next);
-        else
+        } else {
+            R.block(8);
             set_dword_at(R, dst, next + 8u * n + 6);
+        }
         const Far d = entry(R, dst, i);
         if (!g.entry(s, d, size)) return stop();
         // ADD SP,6; the header's six words (LDS SI,[BP-s]; MOV ES,DX;

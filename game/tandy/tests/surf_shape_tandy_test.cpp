@@ -276,18 +276,32 @@ uint64_t walk_cycles(Rid id, const std::vector<Entry>& es) {
 }
 
 // The walk's time: the frame, CLD and the directory's copy (21, and the
-// copy's words); each pass's head test (2), the look-up (7), the offsets'
-// stretch (21), the second look-up (7), ADD SP and the header's copy (6,
-// and its six words), the conversion and INC and JMP back (2); the head's
-// last test (2) and the exit's six. The dither of a 2 by 1 entry: its
-// set-up 12, the row's head 2, one byte 8, the row's end 4.
-constexpr uint64_t WALK = 21 + 2 + 6, PASS = 2 + 7 + 21 + 7 + (6 + 6) + 2;
+// copy's words); each pass's head test (3), the look-up (7), the offsets'
+// stretch (22 with the expansion's 4p, 21 with the dither's p SHR 1, and 8
+// more for the last entry's total), the second look-up (7), ADD SP and the
+// header's copy (6, and its six words), the conversion and INC and JMP
+// back (2); the head's last test (3) and the exit's six. The dither of a
+// 2 by 1 entry: its set-up 12, the row's head 2, one byte 8, the row's end 4.
+constexpr uint64_t WALK = 21 + 3 + 6, PASS = 3 + 7 + 7 + (6 + 6) + 2, LAST = 8;
 constexpr uint64_t moves(size_t n) { return 2 * n + 1; }  // the directory's REP MOVSW
 
 TEST(TandyShapeConvert, TheWalkChargesItsFrameEachPassAndItsExit) {
-    const std::vector<Entry> one = {{"ONE ", 2, 1, 0, 0, 0, 0, 0, {1, 2}}};
-    EXPECT_EQ(walk_cycles(Rid::surf_convert_byte_table_tandy, {}), WALK + moves(0));
-    EXPECT_EQ(walk_cycles(Rid::surf_convert_byte_table_tandy, one), WALK + moves(1) + PASS + (12 + 2 + 8 + 4));
+    const Entry a{"ONE ", 2, 1, 0, 0, 0, 0, 0, {1, 2}}, none{"NONE", 0, 1, 0, 0x05, 0, 0, 0, {}};
+    const uint64_t dither = 12 + 2 + 8 + 4, expand = 13;  // a 2 by 1 dither; no pixels to expand
+    const struct {
+        Rid id;
+        std::vector<Entry> es;
+        uint64_t cycles;
+    } cases[] = {
+        {Rid::surf_convert_byte_table_tandy, {}, WALK + moves(0)},
+        {Rid::surf_convert_byte_table_tandy, {a}, WALK + moves(1) + PASS + 21 + LAST + dither},
+        {Rid::surf_convert_byte_table_tandy, {a, a}, WALK + moves(2) + 2 * (PASS + 21 + dither) + LAST},
+        {Rid::surf_convert_planar_table_tandy, {}, WALK + moves(0)},
+        {Rid::surf_convert_planar_table_tandy, {none}, WALK + moves(1) + PASS + 22 + LAST + expand},
+        {Rid::surf_convert_planar_table_tandy, {none, none}, WALK + moves(2) + 2 * (PASS + 22 + expand) + LAST},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(walk_cycles(c.id, c.es), c.cycles) << int(c.id) << " " << c.es.size();
 }
 
 // The plane expansion by its paths: 4w and F (10), then p's test above 0
@@ -316,7 +330,7 @@ TEST(TandyShapeConvert, ThePlaneExpansionChargesEachPath) {
         {"four colours", one(1, 1, 0x01, 0x02, 0x04, 0x08, {0x80, 0x00, 0x00, 0x01}), fill1 + 4 * byte0 + 2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(walk_cycles(Rid::surf_convert_planar_table_tandy, c.es), WALK + moves(1) + PASS + c.conversion) << c.name;
+        EXPECT_EQ(walk_cycles(Rid::surf_convert_planar_table_tandy, c.es), WALK + moves(1) + PASS + 22 + LAST + c.conversion) << c.name;
 }
 
 // Each look-up of an entry: DS set from SS, the index and the table pushed,
