@@ -139,7 +139,10 @@ template <class P>
 void surf_far_to_linear() {
     Here<P> R{P::Rid::surf_far_to_linear};
     R.enter(0);
-    R.block(12);
+    // The 32 bytes to the next entry hold, with BX and CX kept: PUSH BP;
+    // MOV BP,SP; MOV AX,[BP+8]; XOR DX,DX; SHL AX,1 and RCL DX,1 four
+    // times; ADD AX,[BP+6]; ADC DX,0; POP BP; RETF.
+    R.block(16);
     Far f = R.arg_far(0);
     set_dx_ax((uint32_t(f.seg) << 4) + f.off);
     R.leave_ret_far();
@@ -152,7 +155,10 @@ template <class P>
 void surf_linear_to_far() {
     Here<P> R{P::Rid::surf_linear_to_far};
     R.enter(0);
-    R.block(14);
+    // The 32 bytes to the next entry hold, with CX kept: PUSH BP; MOV BP,SP;
+    // MOV AX,[BP+6]; MOV BX,[BP+8]; MOV DX,AX; SHR BX,1 and RCR DX,1 four
+    // times; AND AX,000Fh; POP BP; RETF.
+    R.block(16);
     uint32_t lin = R.arg_dword(0);
     cpu_regs.BX = uint16_t(R.arg(1) >> 4);
     cpu_regs.DX = uint16_t(lin >> 4);
@@ -182,7 +188,15 @@ void surf_shape_table_entry() {
     Here<P> R{P::Rid::surf_shape_table_entry};
     R.enter(0);
     R.push(cpu_regs.SI);  // SI holds the table's offset meanwhile
-    R.block(20);
+    // PUSH BP; MOV BP,SP; PUSH SI; LES SI,[BP+6]; N (MOV AX,ES:[SI+4]);
+    // 4N + 4i (MOV BX,AX; ADD BX,[BP+10]; SHL BX,1 twice); the offset's two
+    // words (MOV SI,ES:[BX+6]; MOV DX,ES:[BX+8]); 6 + 8N (MOV CL,3;
+    // SHL AX,CL; ADD AX,6) and the offset added (ADD AX,SI; ADC DX,0); the
+    // segment x 16 (MOV BX,ES; MOV CL,4; ROL BX,CL; MOV CX,BX;
+    // AND CX,FFF0h; AND BX,000Fh) added (ADD AX,CX; ADC DX,BX); the
+    // normalised pointer (MOV BX,AX; MOV CL,4; SHR BX,CL; MOV CL,12;
+    // SHL DX,CL; OR DX,BX; AND AX,000Fh; MOV BX,AX); POP SI; POP BP; RETF.
+    R.block(35);
     Far t = R.arg_far(0);
     uint16_t i = R.arg(2);
     cpu_regs.ES = t.seg;
@@ -304,9 +318,9 @@ void surf_shape_table_copy() {
     Far src = R.arg_far(0), dst = R.arg_far(2);
     uint16_t n = R.word_at(src.seg, uint16_t(src.off + COUNT));
     R.set_local(N_AT, n);
-    // The count and the names: one string move after the two pointers'
-    // steps and the word count (copy, double, +1).
-    R.block(5);
+    // The count and the names: one string move (REP MOVSW) after the two
+    // pointers' steps and the word count (copy, double, +1).
+    R.block(6);
     cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + COUNT);
     cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + COUNT);
     cpu_regs.CX = uint16_t(2 * n + 1);
@@ -379,8 +393,9 @@ void surf_shape_table_copy() {
         cpu_regs.CX = uint16_t(4 * p);
         R.rep_stosw();
         R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
-        // Each pass: the plane's colour (load, mask, the jump out at 0), its
-        // bytes' offset and count; each byte its load, step, bit count and,
+        // Each pass: the plane's colour (load, mask, the jump out at 0), the
+        // destination back at d + 16 (MOV DI,[BP-16]; ADD DI,16), its bytes'
+        // offset and count; each byte its load, step, bit count and,
         // after its bits, the count's step and jump back; each bit the shift
         // and its jump, the OR where it is set, the step and the loop; the
         // pass's end the next plane's offset (load, add) and the pass count
@@ -389,6 +404,7 @@ void surf_shape_table_copy() {
             R.block(5);
             uint8_t colour = R.byte_at(s.seg, uint16_t(s.off + PLANE_COLOURS + plane)) & 0x0F;
             if (colour == 0) break;
+            R.block(2);  // the destination back at d + 16
             const uint16_t from = R.local(PLANE_AT);
             for (uint16_t k = 0; k < p; k++) {
                 R.block(5);

@@ -89,17 +89,34 @@ TYPED_TEST(SurfShapeReadings, TheSmallReadersSaveOnlySi) {
     }
 }
 
-// The count is eight instructions from its PUSH BP to its RETF, and
-// charges one each.
-TYPED_TEST(SurfShapeReadings, TheCountChargesItsEightInstructions) {
+// The small readers charge one for each of their instructions from PUSH BP
+// to RETF: the count's eight; the two pointer conversions' sixteen, which
+// fill the 32 bytes to their next entries with BX and CX kept; the entry's
+// look-up 35, the least its steps take with CX left at the segment x 16.
+TYPED_TEST(SurfShapeReadings, TheSmallReadersChargeTheirInstructions) {
     using P = TypeParam;
-    GameMachine<P> m;
-    m.poke_word(0x5000, 4, 3);
-    const uint64_t before = cpu_cycles;
-    CallResult r = m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 3);
-    EXPECT_EQ(cpu_cycles - before, 8u);
+    struct Case {
+        typename P::Rid id;
+        std::vector<FixtureArg> args;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {P::Rid::surf_shape_table_count, {Far{0, 0x5000}}, 8},
+        {P::Rid::surf_far_to_linear, {Far{0x0123, 0x5000}}, 16},
+        {P::Rid::surf_linear_to_far, {0x2345, 0x0001}, 16},
+        {P::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 1}, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        m.poke_word(0x5000, 4, 3);
+        const uint64_t before = cpu_cycles;
+        CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]})
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                            : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+    }
 }
 
 // A table of two entries at 5000:0000 (entry 0: 1 x 2 bytes, one plane of

@@ -437,7 +437,7 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
 // The charge of each stretch of an entry, in order, on each path: after
 // the routine's 10 (its frame, the three saves, the count's read and
 // store, the index cleared), the pushes, DGROUP, PUSH CS and the CALL (7), the look-up's own
-// 20, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
+// 35, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
 // test (6), the sizes with their MUL (10); each pass its shift and test (3)
 // and its step (4), a block turned its set-up (4) before its row (3, 4 a
 // byte, 3) and its copy back (8, one a byte, counted with the step after
@@ -450,9 +450,9 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
         const char* why;
     };
     const Case cases[] = {
-        {0x10, 0x10, {10, 7, 20, 8, 3, 6}, "kept"},
-        {0x00, 0x00, {10, 7, 20, 8, 6, 3, 6}, "no mask"},
-        {0x20, 0x00, {10, 7, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+        {0x10, 0x10, {10, 7, 35, 8, 3, 6}, "kept"},
+        {0x00, 0x00, {10, 7, 35, 8, 6, 3, 6}, "no mask"},
+        {0x20, 0x00, {10, 7, 35, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -474,15 +474,16 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
 
 // The remap's and the expander's stretches in order, with no entry and with
 // one of one byte: the entry (the remap's 10, the expander's 10, and its
-// string move of the count and names, 5 and one a word, counted with the 5
-// after it), each test of the index against the count (3), the look-up's
-// pushes, PUSH CS and CALL (5, and 2 more where DGROUP is loaded into DS
-// first) and its own 20, the work on the entry (the remap's 9 before its
+// string move of the count and names, 6 with the REP MOVSW and one a word,
+// counted with the 5 after it), each test of the index against the count
+// (3), the look-up's pushes, PUSH CS and CALL (5, and 2 more where DGROUP
+// is loaded into DS first) and its own 35, the work on the entry (the remap's 9 before its
 // bytes; the expander's 31 for its last entry, with the table's size), the
 // index's step (2) and the exit (5, 6). After the destination's look-up the
 // expander takes 7 to its header's move, 13 for the width, the background
 // and the count's tests, 8 for the fill and the first plane's offset; a
-// plane's head 5, each byte 5, each bit 4 (5 where it is set), its end 5. The expander's entry takes its header's six words (3 and one a
+// plane's head 5 and the destination's restart 2, each byte 5, each bit 4
+// (5 where it is set), its end 5. The expander's entry takes its header's six words (3 and one a
 // word), its background's four (2, then the pass's 4 and one a word) and
 // ends its passes at a colour of 0.
 TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
@@ -495,20 +496,20 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
     };
     const Case cases[] = {
         {false, {}, {10, 3, 5}, "walk, no entry"},
-        {false, {{"ONE ", 1, 1}}, {10, 3, 5, 20, 9, 4, 2, 3, 5}, "walk, one entry"},
-        {true, {}, {10, 5, 5 + 1, 3, 6}, "copy, no entry"},
+        {false, {{"ONE ", 1, 1}}, {10, 3, 5, 35, 9, 4, 2, 3, 5}, "walk, one entry"},
+        {true, {}, {10, 6, 5 + 1, 3, 6}, "copy, no entry"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 5, 3, 2 + 5, 20, 27, 5, 20, 7, 13 + 6, 8, 5 + 4, 2, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 5 + 4,
+         {10, 6, 5 + 5, 3, 2 + 5, 35, 27, 5, 35, 7, 13 + 6, 8, 5 + 4, 2, 3, 2 + 5, 35, 31, 5, 35, 7, 13 + 6, 8, 5 + 4,
           2, 3, 6},
          "copy, two entries: the first stores the next slot"},
         {true,
          {{"ONE ", 1, 1, 0x01, 0x50, 0, 0}},
-         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 4 + 5, 5, 5, 4, 5, 4, 4, 5, 4, 5, 5, 5, 2, 3, 6},
-         "copy, one plane of one byte A5h: its head, the byte, each bit (5 where set), its end, the next head"},
+         {10, 6, 5 + 3, 3, 2 + 5, 35, 31, 5, 35, 7, 13 + 6, 8, 4 + 5, 2, 5, 5, 4, 5, 4, 4, 5, 4, 5, 5, 5, 2, 3, 6},
+         "copy, one plane of one byte A5h: its head and the destination's restart, the byte, each bit (5 where set), its end, the next head"},
         {true,
          {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
-         {10, 5, 5 + 3, 3, 2 + 5, 20, 31, 5, 20, 7, 13 + 6, 8, 5 + 4, 2, 3, 6},
+         {10, 6, 5 + 3, 3, 2 + 5, 35, 31, 5, 35, 7, 13 + 6, 8, 5 + 4, 2, 3, 6},
          "copy, one entry"},
     };
     for (const Case& c : cases) {
@@ -717,7 +718,7 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
 
 // The reordering's stretches in order for one entry of one byte in each
 // layout: its entry (4) and the count's read (3), the look-up's pushes,
-// PUSH CS and CALL (5) and its own 20, ADD SP, the stores and the +15 test
+// PUSH CS and CALL (5) and its own 35, ADD SP, the stores and the +15 test
 // (6), the code's read and tests (6), the sizes and the layout's case (4 for
 // layout 1 at its first jump, 5 for 2 and 3), each row's set-up and step (3
 // in order, 4 where the scratch or the source skips to the other pass or
@@ -731,9 +732,9 @@ TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
         std::vector<uint64_t> want;
     };
     const Case cases[] = {
-        {0x10, {4, 3, 5, 20, 6, 6, 4, 3, 5, 8, 2, 3, 5}},
-        {0x20, {4, 3, 5, 20, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 5}},
-        {0x30, {4, 3, 5, 20, 6, 6, 5, 5, 4, 5, 8, 2, 3, 5}},
+        {0x10, {4, 3, 5, 35, 6, 6, 4, 3, 5, 8, 2, 3, 5}},
+        {0x20, {4, 3, 5, 35, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 5}},
+        {0x30, {4, 3, 5, 35, 6, 6, 5, 5, 4, 5, 8, 2, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code >> 4);
