@@ -62,6 +62,7 @@ void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
         R.block(2);
         R.movsb();
     }
+    R.block(3);  // POP DS; POP DI; POP SI
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
 }
 
@@ -110,6 +111,7 @@ void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
     copy_from_to(R, from, to);
     cpu_regs.CX = count;
     R.rep_movsb();
+    R.block(3);  // POP DS; POP DI; POP SI
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
 }
 

@@ -452,7 +452,7 @@ TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
     const Case cases[] = {
         {0x10, 0x10, {10, 7, 35, 8, 3, 6}, "kept"},
         {0x00, 0x00, {10, 7, 35, 8, 6, 3, 6}, "no mask"},
-        {0x20, 0x00, {10, 7, 35, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+        {0x20, 0x00, {10, 7, 35, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 1 + 3, 4, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -723,7 +723,8 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
 // layout 1 at its first jump, 5 for 2 and 3), each row's set-up and step (3
 // in order, 4 where the scratch or the source skips to the other pass or
 // block) and 5 a byte, layout 2's odd pass's start (7), layout 3's second
-// block's start (5), the copy back (8, and 2 for the odd byte's MOVSB), the
+// block's start (5), the copy back (8, 2 for the odd byte's MOVSB, the three
+// POPs 3), the
 // count's step (3) and the exit (AX, three POPs and RETF: 5).
 TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
     using P = TypeParam;
@@ -732,9 +733,9 @@ TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
         std::vector<uint64_t> want;
     };
     const Case cases[] = {
-        {0x10, {4, 3, 5, 35, 6, 6, 4, 3, 5, 8, 2, 3, 5}},
-        {0x20, {4, 3, 5, 35, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 5}},
-        {0x30, {4, 3, 5, 35, 6, 6, 5, 5, 4, 5, 8, 2, 3, 5}},
+        {0x10, {4, 3, 5, 35, 6, 6, 4, 3, 5, 8, 2, 3, 3, 5}},
+        {0x20, {4, 3, 5, 35, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 3, 5}},
+        {0x30, {4, 3, 5, 35, 6, 6, 5, 5, 4, 5, 8, 2, 3, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code >> 4);
