@@ -78,15 +78,22 @@ void mod_flip_shape_horizontal_ega() {  // 37D6:000C
                 last = uint16_t(last - 1);
                 R.poll();
             }
-            R.block(3);
+            // CMP and JNE past the middle byte; for it MOV AL, XLAT and the
+            // store; D := next; INC r and the jump back.
+            R.block(first == last ? 8 : 5);
             if (first == last) R.set_byte_at(shape.seg, first, mirror(R.byte_at(shape.seg, first)));
             d = uint16_t(d + w);
             R.poll();
         }
+        // D := D + G; the plane byte's pointer stepped, against the last
+        // and the jump back while planes are left.
+        R.block(4);
         d = uint16_t(d + gap);
-        R.poll();
+        if (p + 1 < PLANES) R.poll();
     }
-    R.block(6);
+    // 8W (MOV AX, MOV CL,3, SHL) less word +4 through the shape's pointer
+    // again (LES BX, SUB, MOV); POP DI; POP SI; POP BP; RETF.
+    R.block(10);
     cpu_regs.AX = uint16_t(8 * w - R.word_at(shape.seg, uint16_t(shape.off + HOT_X)));
     R.set_word_at(shape.seg, uint16_t(shape.off + HOT_X), cpu_regs.AX);
     R.pop_regs(Reg::DI, Reg::SI);

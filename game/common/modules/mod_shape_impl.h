@@ -59,10 +59,13 @@ void mod_flip_shape_horizontal() {
             right = uint16_t(right - 1);
             R.poll();
         }
+        R.block(3);  // the row start on by w; the row counter stepped; the jump back
         row = uint16_t(row + w);
         R.poll();
     }
-    R.block(4);
+    // w less word +4 through the bitmap's pointer again (LES BX, MOV AX,
+    // SUB, MOV); POP BP; RETF.
+    R.block(6);
     uint16_t at = uint16_t(bm.off + 4);
     R.set_word_at(bm.seg, at, uint16_t(w - R.word_at(bm.seg, at)));
     R.leave_ret_far();

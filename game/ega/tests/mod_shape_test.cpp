@@ -49,6 +49,33 @@ void put_shape(M& m, const Shape& s) {
     m.poke(SHAPE_SEG, uint16_t(SHAPE + 16 + s.data.size()), {0xC3});  // past the shape
 }
 
+// The mirror's time by the shape's planes, rows and width: the entry's 10;
+// each plane's head 4 and its end 4 (D on by G, the plane byte's pointer
+// stepped and tested, the jump back); each row its set-up 8, each pair 10,
+// its end 5, or 8 where the middle byte of an odd width goes through the
+// table; the exit's 10 (8W less word +4, the three POPs and RETF).
+TEST(EgaShapeMirror, TheMirrorChargesItsRowsPlanesAndExit) {
+    const struct {
+        uint16_t w, h;
+        uint8_t planes[4];
+        uint64_t cycles;
+    } cases[] = {
+        {4, 3, {0x10, 0, 0, 0}, 10 + 4 + 10},                                    // no plane stored
+        {2, 1, {0x01, 0x00, 0, 0}, 10 + (4 + (8 + 10 + 5) + 4) + 4 + 10},        // one plane, an even row
+        {3, 2, {0x01, 0x02, 0x00, 0}, 10 + 2 * (4 + 2 * (8 + 10 + 8) + 4) + 4 + 10},  // odd rows: the middle byte
+        {1, 1, {0x01, 0x02, 0x04, 0x08}, 10 + 4 * (4 + (8 + 8) + 4) + 10},       // four planes: no fifth head
+    };
+    for (const auto& c : cases) {
+        M m;
+        put_mirror_table(m);
+        Shape s{c.w, c.h, 0, {c.planes[0], c.planes[1], c.planes[2], c.planes[3]}, Bytes(size_t(4 * c.w * c.h), 0x5A)};
+        put_shape(m, s);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal, {Far{SHAPE, SHAPE_SEG}}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.w << " x " << c.h;
+    }
+}
+
 TEST(EgaShapeMirror, EveryStoredRowReversedBitByBit) {
     M m;
     put_mirror_table(m);

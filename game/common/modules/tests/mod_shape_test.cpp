@@ -78,6 +78,26 @@ TYPED_TEST(ModShapeFlip, FlipOfWidthFiveSwapsTheOuterPairs) {
     EXPECT_EQ(m.word(SEG, 4), 4);
 }
 
+// The flip's time by the bitmap's size: the entry's 8, each row its set-up
+// 6, each exchanged pair 8 and its end 3 (the row start moved on, the
+// counter stepped, the jump back), and the exit's 6 (w less word +4 through
+// the pointer loaded again, POP BP, RETF).
+TYPED_TEST(ModShapeFlip, FlipChargesEachRowItsEndAndTheExit) {
+    using P = TypeParam;
+    const struct {
+        int16_t w, h;
+        uint64_t cycles;
+    } cases[] = {{4, 0, 8 + 6}, {1, 2, 8 + 2 * (6 + 3) + 6}, {5, 3, 8 + 3 * (6 + 2 * 8 + 3) + 6}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.poke_word(SEG, 0, uint16_t(c.w));
+        m.poke_word(SEG, 2, uint16_t(c.h));
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mod_flip_shape_horizontal, {Far{0, SEG}}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.w << " x " << c.h;
+    }
+}
+
 // The surface made is at 5340 in the surface module's code segment (the
 // test's own place).
 template <class P>
