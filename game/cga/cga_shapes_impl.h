@@ -39,7 +39,11 @@ inline void leave(const Routine& R) {  // POP DS, SI, DI; MOV SP,BP; POP BP; RET
 // Steps 1-2 of the directory pass: the count and the names copied, the
 // first offset slot zeroed. N is left in [BP-2].
 inline void copy_directory(const Routine& R) {
-    R.block(14);
+    // PUSH BP; MOV BP,SP; SUB SP,22; PUSH DI; PUSH SI; PUSH DS; CLD; LDS SI
+    // and LES DI; N read and stored at [BP-2]; ADD SI,4 and ADD DI,4; the
+    // word count (MOV CX,AX; SHL CX,1; INC CX); REP MOVSW; [BP-4] = 0;
+    // [BP-6] = DI; the slot's two words cleared.
+    R.block(21);
     cpu_regs.DF = 0;
     const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
     cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
@@ -55,13 +59,16 @@ inline void copy_directory(const Routine& R) {
 
 // The entry's far pointer from the table routine (DS = SS for the call).
 template <class P>
-Far entry_of(Here<P>& R, Far table, uint16_t index) {
+Far entry_of(Here<P>& R, Far table, uint16_t index, bool source) {
     // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed; the
     // table routine (2ADC:7BDB) is in this segment: PUSH CS and a near CALL.
     R.block(7);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_shape_table_entry, table, index);
-    R.block(4);  // ADD SP; the pointer into the registers and the frame
+    // ADD SP; the pointer into the registers (DS:SI for the source, ES:DI
+    // for the destination: two) and the frame (the source's segment and
+    // offset, the destination's offset).
+    R.block(source ? 5 : 4);
     return Far{cpu_regs.AX, cpu_regs.DX};
 }
 
@@ -86,6 +93,9 @@ void size_step(const Routine& R, Far from, Bytes bytes, uint64_t charge) {
     if (int16_t(R.local(INDEX) + 1) < n) {
         R.set_dword_at(dst.seg, uint16_t(slot + 4), end);
     } else {
+        // 8N + 6 (MOV BX,[BP-2]; SHL BX,1 three times; ADD BX,6) added with
+        // the carry (ADD, ADC); the destination's +0 addressed (LES DI).
+        R.block(8);
         end += uint16_t(8 * n + 6);
         R.set_dword_at(dst.seg, dst.off, end);
     }
@@ -164,17 +174,21 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
         R.block(6, Ip{0x843E});
         const uint16_t index = R.local(INDEX);
         if (!slot_fits(R, g, index)) return stop();
-        const Far from = entry_of(R, src, index);
+        const Far from = entry_of(R, src, index, true);
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, false);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         // Two SHRs, the product added with carry and then 16 with carry.
         size_step(R, from, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); }, 20);
-        const Far to = entry_of(R, dst, index);
+        const Far to = entry_of(R, dst, index, false);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
-        R.block(12 + ROW_SET_UP);
+        // SI = [BP-10]; DI = [BP-14]; the width (MOV AX,[SI]; SHR AX,1
+        // twice) into [BP-22] and the destination's +0; the height (MOV
+        // AX,[SI+2]) into [BP-20]; ADD SI,16; ADD DI,16; MOV DX,AX; XOR BH,BH;
+        // y's bit 0 tested and the jump to the odd row; the row's MOV CX.
+        R.block(15 + ROW_SET_UP);
         const auto [width, height] = size_after_copy(R, from);
         const uint16_t row_bytes = uint16_t(width >> 2);
         R.set_local(ROW_BYTES, row_bytes);
@@ -239,17 +253,22 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         R.block(6);
         const uint16_t index = R.local(INDEX);
         if (!slot_fits(R, g, index)) return stop();
-        const Far from = entry_of(R, src, index);
+        const Far from = entry_of(R, src, index, true);
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, true);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         // SHL and ADD 16 in 16 bits, then the product added with carry.
         size_step(R, from, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); }, 18);
-        const Far to = entry_of(R, dst, index);
+        const Far to = entry_of(R, dst, index, false);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
-        R.block(8);
+        // 2 x width (MOV AX,[SI-12]; SHL AX,1) into [BP-22] and the
+        // destination's +0; the height (MOV AX,[SI-10]) into [BP-20]; the
+        // background word (MOV AL,[SI+1]; MOV CL,4; SHR AL,CL; CBW; MOV
+        // BX,1111h; MUL BX); ADD DI,4; CX = [BP-12]; OR CX,CX and JLE past
+        // the painting.
+        R.block(16);
         const auto [width, height] = size_after_copy(R, from);
         const uint16_t row_bytes = uint16_t(2 * width);
         R.set_local(ROW_BYTES, row_bytes);
@@ -260,6 +279,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         cpu_regs.AX = uint16_t((R.byte_at(from.seg, uint16_t(from.off + 13)) >> 4) * 0x1111);
         cpu_regs.DI = uint16_t(to.off + HEADER);
         cpu_regs.ES = to.seg;
+        if (int16_t(area) > 0) R.block(2);  // CMP CX,1F40h; JA past the painting
         if (int16_t(area) > 0 && area <= MAX_PLANE) {
             R.block(6);
             cpu_regs.CX = uint16_t(2 * area);
@@ -267,10 +287,15 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             R.set_local(PLANE_AT, uint16_t(from.off + HEADER));
             R.set_local(PLANE, 0);
             for (;;) {
-                R.block(8, Ip{0x828E});
+                // The colour (MOV BX,[BP-18]; ADD BX,[BP-10]; MOV AH,[BX+12];
+                // AND AH,0Fh; JZ to the compaction); then BL = AH SHL 4
+                // (MOV BL,AH; MOV CL,4; SHL BL,CL), DI at the entry's pixels
+                // (MOV DI,[BP-14]; ADD DI,16), SI = [BP-16], DX = [BP-12].
+                R.block(5, Ip{0x828E});
                 const uint16_t k = R.local(PLANE);
                 const uint8_t colour = uint8_t(R.byte_at(from.seg, uint16_t(from.off + 12 + k)) & 0x0F);
                 if (colour == 0) break;
+                R.block(7);
                 const uint8_t high = uint8_t(colour << 4);
                 cpu_regs.DI = uint16_t(to.off + HEADER);
                 cpu_regs.SI = R.local(PLANE_AT);
@@ -291,9 +316,11 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                     }
                     if (--d != 0) R.poll();
                 }
+                // [BP-16] = SI; INC [BP-18]; CMP [BP-18],4; JL. The plane
+                // index counts on to 4 after the last plane, and only a plane
+                // to come jumps back to the plane loop.
+                R.block(4);
                 R.set_local(PLANE_AT, cpu_regs.SI);
-                // The plane index counts on to 4 after the last plane, and
-                // only a plane to come jumps back to the plane loop.
                 R.set_local(PLANE, uint16_t(k + 1));
                 if (int16_t(k + 1) >= 4) break;
                 R.poll(Ip{0x828E});

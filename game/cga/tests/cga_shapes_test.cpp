@@ -187,34 +187,74 @@ TEST(CgaShapes, TheConvertersRowAndEntryEndsAreCharged) {
     }
 }
 
-// An entry's head: the loop's test and the index at 843Eh (the bit-plane
-// copy's own), the source entry from the table routine at 2ADC:7BDB (DS = SS,
-// the index and the table pushed, PUSH CS and a near CALL: 7; ADD SP and the
-// pointer stored: 4), the size step (the dithering copy's two SHRs and the
-// 16 added with carry: 20; the bit-plane copy's SHL and ADD in 16 bits: 18),
-// then the destination entry the same way and the header's copy.
+// The frame with the directory's copy (21: the six of the frame, CLD, LDS
+// and LES, N read and stored, both pointers 4 on, the word count's three,
+// REP MOVSW, the index and the slot stored, the slot's two words cleared;
+// and the one word copied); then an entry's head: the loop's test and the
+// index at 843Eh (the bit-plane copy's own), the source entry from the table
+// routine at 2ADC:7BDB (DS = SS, the index and the table pushed, PUSH CS and
+// a near CALL: 7; ADD SP, DS:SI and the two stores: 5), the size step (the
+// dithering copy's two SHRs and the 16 added with carry: 20; the bit-plane
+// copy's SHL and ADD in 16 bits: 18; the last entry's 8N + 6 added and its
+// total stored at +0: 8 more), then the destination entry (7; ADD SP, ES:DI
+// and its offset stored: 4), the header's copy (4) and the pixels' set-up
+// (the dithering copy's 16 with its first row's MOV CX; the bit-plane
+// copy's 16 to the count's first test, 2 for its second), which counts the
+// header's six words.
 TEST(CgaShapes, TheConvertersEntryHeadChargesItsCallsAndSizeStep) {
     const struct {
         Rid rid;
         Shape shape;
-        uint64_t size_step;
+        uint64_t size_step, set_up;
     } converters[] = {
-        {Rid::surf_shape_table_dither_cga, {4, 1, 0, 0, 0, std::vector<uint8_t>(4, 7)}, 20},
-        {Rid::surf_shape_table_dither_planes_cga, {1, 1, 0, 0x03, 0x00, {0x80}}, 18},
+        {Rid::surf_shape_table_dither_cga, {4, 1, 0, 0, 0, std::vector<uint8_t>(4, 7)}, 20, 16 + 6},
+        {Rid::surf_shape_table_dither_planes_cga, {1, 1, 0, 0x03, 0x00, {0x80}}, 18, 16 + 6},
     };
     for (const auto& c : converters) {
-        SCOPED_TRACE(int(c.rid));
+        for (size_t entries : {size_t(1), size_t(2)}) {
+            SCOPED_TRACE(int(c.rid));
+            SCOPED_TRACE(entries);
+            M m;
+            write_table(m, std::vector<Shape>(entries, c.shape));
+            install_entry(m);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(c.rid, {Far{0, SRC}, Far{0, DST}}).returned);
+            const std::vector<uint64_t> blocks = charge.charges();
+            ASSERT_GE(blocks.size(), 10u);
+            EXPECT_EQ(blocks[0], 21u);
+            // The first entry's: the next slot stored (one entry: the total).
+            std::vector<uint64_t> head = {7, 5, c.size_step, 7, 4, 4, c.set_up};
+            if (entries == 1) head.insert(head.begin() + 3, 8);
+            EXPECT_EQ(std::vector<uint64_t>(blocks.begin() + 2, blocks.begin() + 2 + long(head.size())), head);
+        }
+    }
+}
+
+// The bit-plane copy's planes: each colour's test at 828Eh (5), its set-up
+// (BL = AH SHL 4, DI, SI and DX: 7), each plane byte 23 and one a set bit,
+// and the plane's end ([BP-16] = SI, the index stepped and tested, the jump
+// back: 4); a colour of 0 leaves after the test. The fill's two words
+// count with the first test.
+TEST(CgaShapes, TheBitPlaneCopyChargesEachPlanesTestSetUpAndEnd) {
+    const struct {
+        Shape shape;
+        std::vector<uint64_t> planes;  // from the fill's set-up to the compaction's
+    } cases[] = {
+        {{1, 1, 0, 0x00, 0x00, {0x80}}, {6, 2 + 5}},
+        {{1, 1, 0, 0x03, 0x00, {0x81}}, {6, 2 + 5, 7, 23 + 2, 4, 5}},
+        {{1, 1, 0, 0x03, 0x05, {0x80, 0xC0}}, {6, 2 + 5, 7, 23 + 1, 4, 5, 7, 23 + 2, 4, 5}},
+    };
+    for (const auto& c : cases) {
         M m;
         write_table(m, {c.shape});
         install_entry(m);
         EntryCharge charge;
-        ASSERT_TRUE(m.call(c.rid, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
         const std::vector<uint64_t> blocks = charge.charges();
-        ASSERT_GE(blocks.size(), 8u);
-        // The frame with the directory's copy, then the loop's test with the
-        // slot's check; the head's calls and size step follow.
-        const std::vector<uint64_t> head = {7, 4, c.size_step, 7, 4, 4};
-        EXPECT_EQ(std::vector<uint64_t>(blocks.begin() + 2, blocks.begin() + 8), head);
+        // After the head (10 blocks with the set-up and the count's second
+        // test), up to the compaction's set-up.
+        ASSERT_GE(blocks.size(), 11u + c.planes.size());
+        EXPECT_EQ(std::vector<uint64_t>(blocks.begin() + 11, blocks.begin() + 11 + long(c.planes.size())), c.planes);
     }
 }
 
