@@ -75,7 +75,9 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     const uint16_t n = cpu_regs.AX;
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const bool count_holds = whole <= uint16_t(n + room);
-    R.block(room != 0 ? 5 : 4);  // ADD SP; n kept (and the room added); it and the name pushed; the CALL
+    // ADD SP; n kept (MOV SI,AX; and the room added, ADD AX); it and the
+    // name pushed; the CALL.
+    R.block(room != 0 ? 6 : 5);
     R.call_far(P::Rid::mem_alloc, name, uint16_t(n + room));
     if (!count_holds) {
         R.block(3);

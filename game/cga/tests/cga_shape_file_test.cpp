@@ -552,6 +552,32 @@ TEST(CgaShapeFile, TheConversionsCallIsPushCsAndANearCall) {
     }
 }
 
+// The copy's block: after the size's call, ADD SP, n kept, the working room
+// added where the 16-colour copy takes it, n and the name pushed and the
+// CALL: 6 for the 16-colour copy, 5 for the 256-colour.
+TEST(CgaShapeFile, TheCopysAllocationKeepsTheCountBeforeItsCall) {
+    for (bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "16" : "256");
+        M m;
+        put_texts(m, {});
+        m.fake(Rid::res_find_entry_opt).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+        m.fake(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga).action = [] { cpu_regs.AX = 3; };
+        EntryCharge charge;
+        uint64_t before_call = 0;
+        m.fake(Rid::mem_alloc).action = [&charge, &before_call] {
+            before_call = charge.charges().empty() ? 0 : charge.charges().back();
+            cpu_regs.AX = 0, cpu_regs.DX = 0x7000;
+        };
+        for (Rid id : {sixteen ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga, Rid::mem_shrink, Rid::mem_free})
+            m.fake(id);
+        m.fake(Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.poke_text(Cga::dgroup, NAME, "PIC.RAW");
+        m.poke_word(0x6000, 4, 0);  // an archive of no entry
+        ASSERT_TRUE(m.call(sixteen ? Rid::gfx_convert_shapes16_cga : Rid::gfx_convert_shapes256_cga, {NAME, Far{0, 0x6000}}).returned);
+        EXPECT_EQ(before_call, sixteen ? 6u : 5u);
+    }
+}
+
 TEST(CgaShapeFile, EveryStretchOfTheConversionsChargesItsCalls) {
     for (bool sixteen : {false, true}) {
         for (bool with_map : {false, true}) {
