@@ -302,15 +302,17 @@ template <class D>
 void dsp_block_isr() {
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::dsp_block_isr};
-    R.block(9);
+    // One run from the saves, the request dropped, the end of interrupt and
+    // STI through the bytes-left test to its jump: nothing jumps between.
+    R.block(9 + 3);
     R.push_regs(Reg::AX, Reg::DX);
     cpu_regs.DX = port(R, READ_STATUS);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
     set_lo(cpu_regs.AX, EOI);
     R.out8(PIC_COMMAND, EOI);
     R.sti();
-    R.block(3);
     if (R.dword_at(R.cs, D::cs::bytes_left) != 0) {
+        R.block(1);  // CALL dsp_next_block, a run after the test's jump
         R.call_near(Ip{0x0D46}, Rid::dsp_next_block);
         return block_isr_end(R, Ip{0x0D46});
     }
@@ -321,6 +323,7 @@ void dsp_block_isr() {
         left = uint16_t(kit_sub16(left, 1));
         R.set_cs_word(D::cs::dsp_plays_left, left);
         if (left == 0) {
+            R.block(1);  // CALL dsp_play_finish, where the count's jump goes
             R.call_near(Ip{0x0D4B}, Rid::dsp_play_finish);
             return block_isr_end(R, Ip{0x0D4B});
         }
@@ -439,9 +442,9 @@ void dsp_halt() {
         R.block(2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.block(1);
+        // STI, the idle test and its jump: one run.
+        R.block(3);
         R.sti();
-        R.block(2);
         kit_sub16(R.cs_word(D::cs::dsp_play_idle), 1);
         if (R.cs_word(D::cs::dsp_play_idle) == 1) break;
         R.block(4);
@@ -496,7 +499,11 @@ void dsp7_sample_start() {
     if (cpu_regs.AX == 0) {
         R.block(1);  // CALL dsp_play_stop, after the voice's test
         R.call_near(Ip{R.entry}, Rid::dsp_play_stop);
-        R.block(12);
+        // The 32 bytes from the stop's return to the exit before 1064h hold
+        // LES DI,[BP+8]; MOV AL,ES:[DI+4]; AND AX,0Fh (AH is the voice's 0);
+        // MOV SI,AX; the length's two loads; ADD DI,32h; the rate's and the
+        // plays' loads; CALL dsp_play_start.
+        R.block(10);
         Far rec = R.arg_far(1);
         cpu_regs.ES = rec.seg;
         cpu_regs.DI = rec.off;

@@ -193,10 +193,13 @@ TEST(Dsp7Blocks, PlaysCountDownThenTheCardIsPutBack) {
     EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
 }
 
-// The end-of-block handler's last run, POP DX, POP AX and IRET, is reported
-// at the return point of the call before it: 0D46h after the next block and
-// after the sample again, 0D4Bh after the end of playback. The three
-// routines stand in.
+// The end-of-block handler's runs on each of its paths: the saves, the
+// request dropped, the end of interrupt, STI and the bytes-left test are one
+// run up to the test's jump; the plays' test and the count's step end at
+// their jumps; each CALL is a run of its own; the last run, POP DX, POP AX
+// and IRET, is reported at the return point of the call before it: 0D46h
+// after the next block and after the sample again, 0D4Bh after the end of
+// playback. The three routines stand in.
 void enter_block_isr() { EXPECT_TRUE(drv_dsp7_entry(0x0D19)); }
 std::vector<Dsp7::Rid> g_isr_called;
 template <Dsp7::Rid id>
@@ -207,20 +210,24 @@ void note_isr_call() {
 
 TEST(Dsp7Blocks, TheHandlersExitRunsFromItsCallsReturnPoint) {
     using Rid = Dsp7::Rid;
+    using driver_test::Run;
+    const uint16_t isr = 0x0D19;
     const struct {
         uint32_t bytes_left;
         uint16_t plays_left;
         Rid called;
         uint16_t at;
+        std::vector<Run> runs;
     } cases[] = {
-        {0x100, 1, Rid::dsp_next_block, 0x0D46},
-        {0, 0, Rid::dsp_play_restart, 0x0D46},
-        {0, 2, Rid::dsp_play_restart, 0x0D46},
-        {0, 1, Rid::dsp_play_finish, 0x0D4B},
+        {0x100, 1, Rid::dsp_next_block, 0x0D46, {{isr, 12}, {isr, 1}, {0x0D46, 3}}},
+        {0, 0, Rid::dsp_play_restart, 0x0D46, {{isr, 12}, {isr, 2}, {isr, 1}, {0x0D46, 3}}},
+        {0, 2, Rid::dsp_play_restart, 0x0D46, {{isr, 12}, {isr, 2}, {isr, 3}, {isr, 1}, {0x0D46, 3}}},
+        {0, 1, Rid::dsp_play_finish, 0x0D4B, {{isr, 12}, {isr, 2}, {isr, 3}, {isr, 1}, {0x0D4B, 3}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.at);
+        SCOPED_TRACE(testing::Message() << std::hex << c.bytes_left << " " << c.plays_left);
         PlayMachine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
         m.poke_word(DRV_SEG, Dsp7::cs::bytes_left, uint16_t(c.bytes_left));
         m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::bytes_left + 2), uint16_t(c.bytes_left >> 16));
         m.poke_word(DRV_SEG, Dsp7::cs::dsp_plays_left, c.plays_left);
@@ -229,11 +236,13 @@ TEST(Dsp7Blocks, TheHandlersExitRunsFromItsCallsReturnPoint) {
         driver_test::StandIn<Dsp7> restart(Rid::dsp_play_restart, note_isr_call<Rid::dsp_play_restart>);
         driver_test::StandIn<Dsp7> finish(Rid::dsp_play_finish, note_isr_call<Rid::dsp_play_finish>);
         EntryCharge charge;
+        BlockStamps stamps;
         ASSERT_TRUE(m.run(enter_block_isr, RoutineKind::ISR, {}).returned);
         EXPECT_EQ(g_isr_called, std::vector<Rid>{c.called});
         ASSERT_FALSE(charge.offsets().empty());
         EXPECT_EQ(charge.offsets().back(), c.at);
         EXPECT_EQ(charge.charges().back(), 3u);
+        EXPECT_EQ(driver_test::runs_of(stamps, 0, stamps.stamps.size() - 1), c.runs);
     }
 }
 
@@ -420,13 +429,13 @@ TEST(Dsp7Sound, EmptySamplePlaysNothing) {
 
 // Voice 0's start, its runs at 102Ch with an empty sample: the frame, the
 // voice's load and the test for 10 with its jump (7), the test for 0 (2), the CALL of dsp_play_stop, the record's
-// reading after its return (12), the exit POP DI; POP SI; POP BP; RETF.
+// reading after its return (10), the exit POP DI; POP SI; POP BP; RETF.
 TEST(Dsp7Sound, VoiceZerosStartChargesItsStopsCall) {
     PlayMachine m;
     BlockStamps stamps;
     ASSERT_TRUE(m.play(m.record_at(0x50000, 1, 0), 8000, 1).returned);
     const std::vector<uint64_t> runs = stamps.charges_at(0x102C);
-    EXPECT_EQ(runs, (std::vector<uint64_t>{7, 2, 1, 12, 4}));
+    EXPECT_EQ(runs, (std::vector<uint64_t>{7, 2, 1, 10, 4}));
 }
 
 // A new sample on voice 0 while one plays: the old one halted and undone,
@@ -566,7 +575,8 @@ TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
 
 // The halt's runs when the playback has already ended: PUSHF, three
 // pushes, MOV AH,D0h, the port's MOV and ADD and MOV CX,100 before the
-// first pass; DEC CX and JZ; STI; the idle test and its JZ out; then MOV
+// first pass; DEC CX and JZ; STI with the idle test and its JZ out, one run;
+// then MOV
 // AL,AH, OUT, STI, three pops, POPF and RET. And when the card never shows
 // busy: 99 passes (each polling at its jump back), then D0h.
 TEST(Dsp7Blocks, TheHaltsRunsChargeTheirInstructions) {
@@ -583,7 +593,7 @@ TEST(Dsp7Blocks, TheHaltsRunsChargeTheirInstructions) {
         for (size_t i = 0; i < stamps.stamps.size(); i++) runs.push_back({stamps.stamps[i].ip, stamps.charge(i)});
         std::vector<Run> want = {{at, 8}};
         for (int pass = 0; pass < (idle ? 1 : 99); pass++) {
-            want.insert(want.end(), {{at, 2}, {at, 1}, {at, 2}});
+            want.insert(want.end(), {{at, 2}, {at, 3}});
             if (!idle) want.push_back({at, 4});
         }
         if (!idle) want.push_back({at, 2});  // the count run down
