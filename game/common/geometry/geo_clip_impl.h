@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include "game/common/geometry/draw_context.h"
@@ -31,30 +30,34 @@ inline int32_t s32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac >= 0x8000)); }
 
 // The record as the clipper works on it: each field a word (or byte) of the
-// record in memory, stored there at the step that sets it, so the record's
+// record in DS, stored there at the step that sets it, so the record's
 // stores land one by one in the order the body makes them.
-struct Rec;
 template <class T>
 struct Field {
-    Rec* rec;
-    uint16_t off;
+    uint16_t addr;  // its place in DS
     T v{};
     operator T() const { return v; }
-    Field& operator=(T x);
+    KIT_INLINE Field& operator=(T x) {
+        v = x;
+        if constexpr (sizeof(T) == 1)
+            Routine::set_ds_byte(addr, uint8_t(x));
+        else
+            Routine::set_ds_word(addr, uint16_t(x));
+        return *this;
+    }
     Field& operator=(const Field& o) { return *this = T(o); }
 };
 
 struct Rec {
-    // The store into the record's memory (none: host only).
-    std::function<void(uint16_t off, uint16_t v, bool byte)> out;
-    Field<uint16_t> frac_x{this, line_rec::frac_x}, frac_y{this, line_rec::frac_y}, slope{this, line_rec::slope};
-    Field<int16_t> start_x{this, line_rec::start_x}, start_y{this, line_rec::start_y}, end_x{this, line_rec::end_x},
-        end_y{this, line_rec::end_y}, count{this, line_rec::count};
-    Field<uint8_t> direction{this, line_rec::direction}, reject{this, line_rec::reject_bits};
-    Field<int16_t> cut_lb{this, line_rec::cut_left_before}, cut_la{this, line_rec::cut_left_after},
-        cut_rb{this, line_rec::cut_right_before}, cut_ra{this, line_rec::cut_right_after};
+    uint16_t at;  // the record's offset in DS
+    Field<uint16_t> frac_x{a(line_rec::frac_x)}, frac_y{a(line_rec::frac_y)}, slope{a(line_rec::slope)};
+    Field<int16_t> start_x{a(line_rec::start_x)}, start_y{a(line_rec::start_y)}, end_x{a(line_rec::end_x)},
+        end_y{a(line_rec::end_y)}, count{a(line_rec::count)};
+    Field<uint8_t> direction{a(line_rec::direction)}, reject{a(line_rec::reject_bits)};
+    Field<int16_t> cut_lb{a(line_rec::cut_left_before)}, cut_la{a(line_rec::cut_left_after)},
+        cut_rb{a(line_rec::cut_right_before)}, cut_ra{a(line_rec::cut_right_after)};
 
-    Rec() = default;
+    explicit Rec(uint16_t record) : at(record) {}
     Rec(const Rec&) = delete;
     Rec& operator=(const Rec&) = delete;
 
@@ -63,24 +66,10 @@ struct Rec {
     // A 16.16 value stored as the 8086 adds one: the fraction's word, then the whole's.
     void set_x32(uint32_t v) { frac_x = uint16_t(v), start_x = int16_t(uint16_t(v >> 16)); }
     void set_y32(uint32_t v) { frac_y = uint16_t(v), start_y = int16_t(uint16_t(v >> 16)); }
+
+private:
+    uint16_t a(uint16_t field) const { return uint16_t(at + field); }
 };
-
-template <class T>
-Field<T>& Field<T>::operator=(T x) {
-    v = x;
-    if (rec->out) rec->out(off, uint16_t(x), sizeof(T) == 1);
-    return *this;
-}
-
-// Binds the record to its place in DS: every later field store lands there.
-inline void bind(const auto& R, Rec& r, uint16_t at) {
-    r.out = [&R, at](uint16_t off, uint16_t v, bool byte) {
-        if (byte)
-            R.set_ds_byte(uint16_t(at + off), uint8_t(v));
-        else
-            R.set_ds_word(uint16_t(at + off), v);
-    };
-}
 
 // The clipper's divisions: the slope's, then two in each pass by direction
 // (falling x first), in the order of a program's `geo_clip_divisions`.
@@ -575,7 +564,7 @@ struct Clipper {
     Window w;
     uint16_t limit;
     Point entered;
-    Rec r{};
+    Rec r{at};
     static constexpr bool count_first = CountStoredFirst<P>;
 
     // Passing one of the points: what the body keeps in the record and the
@@ -833,14 +822,13 @@ struct Clipper {
 };
 
 // The record as a far call to a point finds it, read into the host's copy
-// (no store), then bound to its place.
-inline void load(const auto& R, uint16_t at, Rec& r) {
-    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->v = R.ds_word(uint16_t(at + f->off));
+// (no store).
+inline void load(const auto& R, Rec& r) {
+    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->v = R.ds_word(f->addr);
     for (Field<int16_t>* f : {&r.start_x, &r.start_y, &r.end_x, &r.end_y, &r.count, &r.cut_lb, &r.cut_la, &r.cut_rb,
                               &r.cut_ra})
-        f->v = int16_t(R.ds_word(uint16_t(at + f->off)));
-    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->v = R.ds_byte(uint16_t(at + f->off));
-    bind(R, r, at);
+        f->v = int16_t(R.ds_word(f->addr));
+    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->v = R.ds_byte(f->addr);
 }
 
 // Where a program names no place for the divisions, the entry the running
@@ -879,7 +867,6 @@ void clip_body(Here<P>& R, uint8_t mode) {
     cpu_regs.SI = at;
     Clipper<P> c{R, at, mode, window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), Point::front};
     Rec& r = c.r;
-    bind(R, r, at);
     int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     // The set-up's stores into the record, in their order: code 255 with a
@@ -901,7 +888,7 @@ template <class P>
 void resume(Here<P>& R, Point p) {
     const uint16_t at = cpu_regs.SI;
     Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
-    load(R, at, c.r);
+    load(R, c.r);
     switch (p) {
     case Point::outcode: return c.from_outcode();
     case Point::bottom: {
