@@ -164,22 +164,22 @@ void surf_fill_view_rect() {
 }
 
 // Clip window of the current surface := the Rect at r. Its 28 bytes are
-// fourteen instructions: PUSH BP; MOV BP,SP; PUSH SI; MOV SI,[BP+6]; the
-// four words pushed; PUSH CS and the near call; ADD SP,8 (whose flags are
-// left); POP SI; POP BP; RETF.
+// eleven instructions and a pad byte: PUSH BP; MOV BP,SP; MOV BX,[BP+6];
+// the four words pushed; the CALL FAR into the renderer; ADD SP,8 (whose
+// flags are left); POP BP; RETF. (A saved SI with the CALL FAR would take
+// 29 bytes.)
 template <class P>
 void surf_clip_to_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_clip_to_rect};
     R.enter(0);
-    R.push_regs(Reg::SI);
     const uint16_t r = R.arg(0);
-    R.block(10);
+    cpu_regs.BX = r;
+    R.block(8);
     R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
                rect_word(R, r, Y1));
-    R.block(4);
+    R.block(3);
     kit_add16(uint16_t(cpu_regs.SP - 8), 8);
-    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -226,19 +226,23 @@ void surf_create_back_buffer() {
 }
 
 // Makes the back buffer (created first if need be) the current surface.
+// Its 44 bytes: CMP word [paged],0 and JZ; the CALL FAR of the module's
+// select and a JMP to the RETF; MOV AX,[buffer], OR AX,[buffer+2] and JNZ;
+// PUSH CS and the near CALL of the create; the pointer's two words pushed
+// and the CALL FAR; ADD SP,4; RETF.
 template <class P>
 void surf_select_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_select_back_buffer};
-    R.block(3);
+    R.block(2);
     if (paged(R)) {
+        R.block(1);
         R.call_far(P::Rid::mod_select_backbuffer);
-        // The JMP to the RETF: the 44 bytes to 29B5:0266 hold it.
         return R.block(2), R.ret_far();
     }
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
-        R.block(1);  // PUSH CS before the near call
+        R.block(2);  // PUSH CS and the near CALL
         R.call_far(P::Rid::surf_create_back_buffer);
     }
     R.block(3);
@@ -248,17 +252,23 @@ void surf_select_back_buffer() {
 }
 
 // Shows the frame: the whole paged buffer in the flip mode (the parity then
-// flips), else present_rect of the back buffer copied to the screen.
+// flips), else present_rect of the back buffer copied to the screen. Its 42
+// bytes, with no frame: the CALL FAR of the screen's select; CMP word
+// [flip],0 and JZ; the CALL FAR of the module's show, the flip as CMP word
+// [parity],1, SBB AX,AX, NEG AX and the store, RETF; the rectangle's MOV
+// and PUSH, PUSH CS and the near CALL, ADD SP,2, RETF.
 template <class P>
 void surf_present_frame() {
     Here<P> R{P::Rid::surf_present_frame};
-    R.block(2);
+    R.block(1);
     R.call_far(P::Rid::surf_select_screen);
-    R.block(3);
+    R.block(2);
     if (R.ds_word(P::ds::flip_present) != 0) {
+        R.block(1);
         R.call_far(P::Rid::mod_show_backbuffer);
         R.block(4);
-        R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
+        cpu_regs.AX = R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0;
+        R.set_ds_word(P::ds::buffer_parity, cpu_regs.AX);
         return R.block(1), R.ret_far();
     }
     R.block(4);  // the rectangle (MOV, PUSH), PUSH CS; CALL
@@ -273,13 +283,14 @@ template <class P>
 void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_free_back_buffer};
-    // The mode's CMP and JNZ; the pointer's MOV AX, OR AX and JZ; the way
-    // out of either is the RETF at the routine's end.
-    R.block(5);
+    // The mode's CMP and JNZ, then the pointer's MOV AX, OR AX and JZ; the
+    // way out of either is the RETF at the routine's end.
+    R.block(2);
     if (paged(R)) {
         R.block(1);
         return R.ret_far();
     }
+    R.block(3);
     cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
                            R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
     if (cpu_regs.AX == 0) {
@@ -492,14 +503,20 @@ void surf_create_view_buffer() {
     }
     R.block(4);
     surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
-    // ADD SP,6; the pointer's two stores; LES BX with it and LES BX with
-    // the header's pointer through it; x and y each a MOV AX and a store;
-    // the flag's store; PUSH CS and the near CALL.
-    R.block(12);
+    // ADD SP,6; the pointer's two stores; x and y each through LES BX with
+    // the pointer, LES BX with the header's pointer through it, a MOV AX
+    // and the store (the 80 bytes to 29B5:0ECC hold the header reached
+    // twice); the flag's store; PUSH CS and the near CALL.
+    R.block(14);
     R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
-    const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
-    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));
-    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
+    auto place = [&R](uint16_t field, uint16_t value) {
+        const Far c = R.ds_far(P::ds::view_buffer);
+        const Far header = R.far_at(c.seg, c.off);
+        cpu_regs.AX = R.ds_word(value);
+        R.set_word_at(header.seg, uint16_t(header.off + field), cpu_regs.AX);
+    };
+    place(surf_buffer_detail::BM_X, P::ds::view_x);
+    place(surf_buffer_detail::BM_Y, P::ds::view_y);
     R.set_ds_word(P::ds::view_surface_present, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(2);  // MOV AX,1; RETF

@@ -218,9 +218,10 @@ TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
     }
 }
 
-// The Rect's clip: fourteen instructions, the frame, the four pushes, the
-// near call with its PUSH CS and the argument words' removal among them.
-TYPED_TEST(SurfBuffer, ClippingToARectChargesItsFourteenInstructions) {
+// The Rect's clip: its 28 bytes hold eleven instructions, the frame, the
+// Rect's pointer in BX, the four pushes, the CALL FAR into the renderer and
+// the argument words' removal among them.
+TYPED_TEST(SurfBuffer, ClippingToARectChargesItsElevenInstructions) {
     using P = TypeParam;
     GameMachine<P> m;
     constexpr uint16_t RECT = 0x2000;
@@ -228,7 +229,7 @@ TYPED_TEST(SurfBuffer, ClippingToARectChargesItsFourteenInstructions) {
     Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::surf_clip_to_rect, {RECT}).returned);
-    EXPECT_EQ(cpu_cycles - start, 14u);
+    EXPECT_EQ(cpu_cycles - start, 11u);
     EXPECT_EQ(args(clip, 0, 4), (Words{10, 12, 11, 13}));
 }
 
@@ -314,8 +315,8 @@ TYPED_TEST(SurfBuffer, PresentsCopyChargesItsPushAndCall) {
 }
 
 // The back buffer's free, way by way (the callees faked to charge
-// nothing): the mode's CMP and JNZ, the pointer's MOV, OR and JZ, and RETF
-// when either leaves at once; else the view flag's CMP and JZ, PUSH CS and
+// nothing): the mode's CMP and JNZ, and RETF when it leaves at once; the
+// pointer's MOV, OR and JZ, and RETF when that leaves; else the view flag's CMP and JZ, PUSH CS and
 // the near CALL of the view's free when it is set; the pointer's two
 // pushes and the CALL FAR of the release; ADD SP,4, the two stores, RETF.
 TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
@@ -327,7 +328,7 @@ TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
         const char* way;
     };
     const Case cases[] = {
-        {1, 0, 0x50000010u, {5 + 1}, "paged"},
+        {1, 0, 0x50000010u, {2 + 1}, "paged"},
         {0, 0, 0, {5 + 1}, "no back buffer"},
         {0, 0, 0x50000010u, {5 + 2 + 3, 5}, "no view surface"},
         {0, 1, 0x50000010u, {5 + 2 + 2, 3, 5}, "a view surface"},
@@ -356,12 +357,15 @@ TYPED_TEST(SurfBuffer, TheBackBufferFreeChargesEachWayOut) {
     }
 }
 
-// Each stretch of the copies, the restores and the view's moves, from the
-// entry to each call and on to the return, charges the instructions its
-// steps take: the frame, the words each call pushes (a Rect's difference a
-// MOV, a SUB and a PUSH, the Rect's pointer loaded once), PUSH CS before a
-// call into the module, the jumps between the ways through, ADD SP, the
-// stores and the exit.
+// Each stretch of the copies, the restores, the select, the present and
+// the view's moves, from the entry to each call and on to the return,
+// charges the instructions its steps take: the frame, the words each call
+// pushes (a Rect's difference a MOV, a SUB and a PUSH, the Rect's pointer
+// loaded once), PUSH CS before a call into the module and one CALL FAR out
+// of it, a word's test one CMP and its jump, the jumps between the ways
+// through, ADD SP, the stores and the exit. The present's 42 bytes hold its
+// parity's flip as CMP, SBB, NEG and the store; the view surface's 80 bytes
+// reach the header through the pointer again for its second word.
 TYPED_TEST(SurfBuffer, EachStretchBetweenTheCallsChargesItsSteps) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -376,6 +380,7 @@ TYPED_TEST(SurfBuffer, EachStretchBetweenTheCallsChargesItsSteps) {
         m.set_ds_dword(P::ds::view_buffer, 0x60000200u);
         m.poke_word(0x6000, 0x0200, 0), m.poke_word(0x6000, 0x0202, 0x6200);
     };
+    auto flip = [](M& m) { m.set_ds_word(P::ds::flip_present, 1); };
     auto none = [](M&) {};
     struct Case {
         const char* way;
@@ -390,12 +395,16 @@ TYPED_TEST(SurfBuffer, EachStretchBetweenTheCallsChargesItsSteps) {
         {"the area copy", Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}, back_buffer, {7, 9, 4}},
         {"the paged area copy", Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}, paged, {7, 14, 5, 3}},
         {"the paged select", Rid::surf_select_back_buffer, {}, paged, {3, 2}},
+        {"the select, a buffer there", Rid::surf_select_back_buffer, {}, back_buffer, {2 + 3 + 3, 2}},
+        {"the select, no buffer yet", Rid::surf_select_back_buffer, {}, none, {2 + 3 + 2, 3, 2}},
+        {"the present's copy", Rid::surf_present_frame, {}, none, {1, 2 + 4, 2}},
+        {"the present's flip", Rid::surf_present_frame, {}, flip, {1, 2 + 1, 4 + 1}},
         {"the restore from the view surface", Rid::surf_restore_rect, {RECT, 3}, view_surface, {5, 9, 4}},
         {"the restore by a fill", Rid::surf_restore_rect, {RECT, 3}, none, {5, 5, 3}},
         {"the bitmap's area", Rid::surf_restore_bitmap_area, {0x0010, 0x6300}, none, {21, 4}},
         {"the view's move", Rid::surf_set_view_position, {40, 20}, none, {14, 3, 4, 2}},
         {"the view's resize", Rid::surf_set_view_size, {160, 100}, none, {15, 5, 4, 3, 2}},
-        {"the view surface made", Rid::surf_create_view_buffer, {}, none, {7, 12, 2}},
+        {"the view surface made", Rid::surf_create_view_buffer, {}, none, {7, 14, 2}},
         {"the view surface there", Rid::surf_create_view_buffer, {}, view_surface, {4}},
     };
     for (const Case& c : cases) {
@@ -408,7 +417,9 @@ TYPED_TEST(SurfBuffer, EachStretchBetweenTheCallsChargesItsSteps) {
         for (Rid id : {Rid::surf_clip_to_rect, Rid::gfx_draw_bitmap, Rid::gfx_set_clip_window, Rid::gfx_page_query,
                        Rid::gfx_page_copy_rect, Rid::mod_select_backbuffer, Rid::gfx_clear_clip_window,
                        Rid::surf_restore_rect, Rid::surf_update_view_rect, Rid::geo_set_projection_origin,
-                       Rid::surf_set_redraw_flags, Rid::m3d_div_q14, Rid::geo_fixmul, Rid::surf_create_buffer}) {
+                       Rid::surf_set_redraw_flags, Rid::m3d_div_q14, Rid::geo_fixmul, Rid::surf_create_buffer,
+                       Rid::surf_create_back_buffer, Rid::surf_select_context, Rid::surf_select_screen,
+                       Rid::mod_show_backbuffer, Rid::surf_copy_back_buffer_rect}) {
             if (id == c.routine) continue;
             m.fake(id).action = [&at, id] {
                 at.push_back(cpu_cycles);
