@@ -83,8 +83,9 @@ void start_from(const DrvHere<D>& R, int from) {
         // ADD BX,32h; the 8-bit handler's offset into a register; CMP of
         // the format with 6; JE; the two far pointers' four stores; MOV CX
         // the length; JCXZ (a delta sample's reference byte, between the
-        // jump and the stores, is a run of its own).
-        R.block(14, Ip{from == 1 ? D::code(0x0B5C) : R.entry});
+        // jump and the stores, is a run of its own). The run starts at the
+        // stop's return point, entered there or run into from the call.
+        R.block(14, Ip{D::code(0x0B5C)});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
@@ -361,7 +362,9 @@ void opl_sample_delta_isr() {
             if (pass_over(R)) return end_of_playback(R, 0, DELTA_ENDS);
             return jump_back_to_chain_step(R);
         }
-        R.block(4);
+        // INC play_pos; MOV held_byte,AL; four SHR AL,1 for the high half
+        // (CX is the interrupted code's: no shift by CL).
+        R.block(6);
         R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
         R.set_cs_byte(D::cs::held_byte, b);
         code = uint8_t(b >> 4);

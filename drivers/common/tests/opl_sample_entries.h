@@ -482,4 +482,50 @@ void expect_start_wait_passes_charge_eight() {
     EXPECT_EQ(driver_test::runs_of(blocks, 0, hold - 1), want);
 }
 
+// Started through slot 17, the run after the stop's return reports that
+// return point (0B5Ch in FMA7's numbering), once, with the fourteen of the
+// stretch up to the length's test, as where the start is entered there.
+template <class D, class M>
+void expect_start_runs_on_at_the_stops_return(uint16_t voice) {
+    driver_test::StandIn<D> stop(D::Rid::opl_sample_stop);
+    M m;
+    m.set_sound(REC, 0, {});
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(17, {voice, Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+    const uint16_t at = D::code(AFTER_STOP);
+    ASSERT_EQ(blocks.ips_in(at, uint16_t(at + 1)).size(), 1u);
+    EXPECT_EQ(blocks.charge(blocks.find(at)), 14u);
+}
+
+// The delta handler's tick by the phase it finds, the level unchanged: the
+// pushes (five), the phase's XOR and jump (three), then for a new byte the
+// read and the end's test (five) and INC play_pos, the byte's store and
+// four SHR AL,1 for its high half (six); for the held byte's low half
+// its load, AND and jump (three); then the step's sum and the level's
+// look-up and test (five, four) and the chain step (four, six).
+template <class D, class M>
+void expect_delta_tick_runs_by_phase() {
+    const uint16_t at = D::addr[size_t(D::Rid::opl_sample_delta_isr)].off;
+    const struct {
+        uint8_t phase;
+        std::vector<uint64_t> runs;
+    } cases[] = {{0x00, {5, 3, 5, 6, 5, 4, 4, 6}}, {0xFF, {5, 3, 3, 5, 4, 4, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.phase));
+        M m;
+        prime_tick<D>(m, REC + 0x32);
+        m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {c.phase});
+        m.poke(driver_test::DRV_SEG, D::cs::current_sample, {0});
+        for (uint16_t i = 0; i < 16; i++) m.poke(driver_test::DRV_SEG, uint16_t(D::cs::delta_table + i), {0});
+        m.poke(driver_test::DRV_SEG, D::cs::level_table, {0x11});
+        m.poke(driver_test::DRV_SEG, D::cs::last_level, {0x11});
+        g_row = D::row, g_handler = at, entry_offset = at;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+        std::vector<Run> want;
+        for (uint64_t n : c.runs) want.push_back({at, n});
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), want);
+    }
+}
+
 }  // namespace opl_sample_test

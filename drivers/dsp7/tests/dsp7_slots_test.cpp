@@ -698,6 +698,14 @@ TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, DeltaHandlersTickChargesEachPhasesRuns) {
+    opl_sample_test::expect_delta_tick_runs_by_phase<Dsp7, Dsp7Machine>();
+}
+
+TEST(Dsp7OplSample, StartsRunAfterTheStopReportsItsReturn) {
+    opl_sample_test::expect_start_runs_on_at_the_stops_return<Dsp7, Dsp7Machine>(10);
+}
+
 // The slot's JMP and the frame's test of the first word (PUSH BP; MOV BP,SP;
 // PUSH SI; PUSH DI; MOV AX,[BP+6]; CMP AX,10; JZ) come before.
 TEST(Dsp7OplSample, TheStartSavesDsBeforeTheStop) {

@@ -109,6 +109,14 @@ TEST(Fma7OplSample, EachHandlerOpensWithItsPushes) {
     opl_sample_test::expect_handlers_open_with_their_pushes<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7OplSample, DeltaHandlersTickChargesEachPhasesRuns) {
+    opl_sample_test::expect_delta_tick_runs_by_phase<Fma7, Fma7Machine>();
+}
+
+TEST(Fma7OplSample, StartsRunAfterTheStopReportsItsReturn) {
+    opl_sample_test::expect_start_runs_on_at_the_stops_return<Fma7, Fma7Machine>(0);
+}
+
 // The slot's JMP and the frame's test of the first word come before.
 TEST(Fma7OplSample, TheStartSavesDsBeforeTheStop) {
     opl_sample_test::expect_start_saves_ds_before_the_stop<Fma7, Fma7Machine>(0, 1 + 4);
