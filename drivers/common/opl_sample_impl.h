@@ -79,13 +79,12 @@ void start_from(const DrvHere<D>& R, int from) {
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {
-        // MOV play_idle,0; MOV AL,[BP+0Eh]; MOV plays_left,AL; LES BX,[BP+8];
-        // ADD BX,32h; the 8-bit handler's offset into a register; CMP of
-        // the format with 6; JE; the two far pointers' four stores; MOV CX
-        // the length; JCXZ (a delta sample's reference byte, between the
-        // jump and the stores, is a run of its own). The run starts at the
-        // stop's return point, entered there or run into from the call.
-        R.block(14, Ip{D::code(0x0B5C)});
+        // CLI; MOV play_idle,0; MOV AL,[BP+0Eh]; MOV plays_left,AL; LES
+        // BX,[BP+8]; ADD BX,32h; the 8-bit handler's offset into a register;
+        // CMP of the format with 6; the jump over a delta sample's reference
+        // byte. The run starts at the stop's return point, entered there or
+        // run into from the call.
+        R.block(9, Ip{D::code(0x0B5C)});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
@@ -100,6 +99,9 @@ void start_from(const DrvHere<D>& R, int from) {
             R.set_cs_byte(D::cs::nibble_phase, 0);
             p = uint16_t(a + 1);
         }
+        // Where both formats go on: the two far pointers' four stores; MOV
+        // CX the length; JCXZ.
+        R.block(6);
         R.set_far_at(R.cs, D::cs::data_start, Far{a, rec.seg});
         R.set_far_at(R.cs, D::cs::play_pos, Far{p, rec.seg});
         uint16_t n = R.word_at(rec.seg, uint16_t(rec.off + record::length));

@@ -417,15 +417,15 @@ void expect_chain_step_runs() {
         }
 }
 
-// The start's stretch from the stop's return to the length's test: the idle
-// word's store, the passes' load and store, the record's LES and the data's
-// offset, the handler's offset loaded, the format's test and jump, the two
-// far pointers' four stores, the length's load and JCXZ: fourteen. Then a
-// length of 0 leaves (the flag, STI, the pops, RETF); a delta sample first
-// takes its reference byte (six); any other goes on to the end (ADD, DEC,
-// the store), the vector's save (XOR AX,AX; MOV ES,AX; two loads, two
-// stores) and its new words (two stores), eleven, and the first write. The
-// first runs, by format and length.
+// The start's stretch from the stop's return to the format's jump: CLI, the
+// idle word's store, the passes' load and store, the record's LES and the
+// data's offset, the handler's offset loaded, the format's test and jump:
+// nine. A delta sample then takes its reference byte (six); both go on
+// where the jump lands with the two far pointers' four stores, the length's
+// load and JCXZ (six). Then a length of 0 leaves (the flag, STI, the pops,
+// RETF); any other goes on to the end (ADD, DEC, the store), the vector's
+// save (XOR AX,AX; MOV ES,AX; two loads, two stores) and its new words (two
+// stores), eleven, and the first write. The first runs, by format and length.
 template <class D, class M>
 void expect_start_first_runs_by_format() {
     constexpr uint64_t POPS = D::sample_start_saves_si_di ? 2 : 0;
@@ -435,10 +435,10 @@ void expect_start_first_runs_by_format() {
         std::vector<uint8_t> data;
         std::vector<Run> runs;
     } cases[] = {
-        {0, {}, {{at, 14}, {start, 5 + POPS}}},
-        {0, {1, 2, 3}, {{at, 14}, {start, 11}, {start, 2}}},
-        {6, {}, {{at, 14}, {start, 6}, {start, 5 + POPS}}},
-        {6, {1, 2, 3}, {{at, 14}, {start, 6}, {start, 11}, {start, 2}}},
+        {0, {}, {{at, 9}, {start, 6}, {start, 5 + POPS}}},
+        {0, {1, 2, 3}, {{at, 9}, {start, 6}, {start, 11}, {start, 2}}},
+        {6, {}, {{at, 9}, {start, 6}, {start, 6}, {start, 5 + POPS}}},
+        {6, {1, 2, 3}, {{at, 9}, {start, 6}, {start, 6}, {start, 11}, {start, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " length " << c.data.size());
@@ -483,8 +483,8 @@ void expect_start_wait_passes_charge_eight() {
 }
 
 // Started through slot 17, the run after the stop's return reports that
-// return point (0B5Ch in FMA7's numbering), once, with the fourteen of the
-// stretch up to the length's test, as where the start is entered there.
+// return point (0B5Ch in FMA7's numbering), once, with the nine of the
+// stretch up to the format's jump, as where the start is entered there.
 template <class D, class M>
 void expect_start_runs_on_at_the_stops_return(uint16_t voice) {
     driver_test::StandIn<D> stop(D::Rid::opl_sample_stop);
@@ -494,7 +494,7 @@ void expect_start_runs_on_at_the_stops_return(uint16_t voice) {
     ASSERT_TRUE(m.slot(17, {voice, Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
     const uint16_t at = D::code(AFTER_STOP);
     ASSERT_EQ(blocks.ips_in(at, uint16_t(at + 1)).size(), 1u);
-    EXPECT_EQ(blocks.charge(blocks.find(at)), 14u);
+    EXPECT_EQ(blocks.charge(blocks.find(at)), 9u);
 }
 
 // The delta handler's tick by the phase it finds, the level unchanged: the
