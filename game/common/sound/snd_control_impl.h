@@ -121,11 +121,12 @@ template <class P>
 void snd_stop_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_stop_music};
-    // The 72 bytes to the next entry fit thirty instructions: the two
-    // stores and the first call's two constants pushed, PUSH CS and the
-    // call (8); its ADD SP and the stream call's seven words pushed, the
-    // volume byte widened, PUSH CS and the call (16); ADD SP, the count's
-    // store, PUSH CS and the call (4); the last store and RETF (2).
+    // The 72 bytes to the next entry fit thirty instructions, the two
+    // sequencer routines called by CALL FAR: the busy word set through AX,
+    // the playing byte's store and the first call's two constants pushed,
+    // the call (8); its ADD SP and the stream call's seven words pushed, the
+    // volume byte widened, PUSH CS and the call (16); ADD SP, the count
+    // cleared through AL, the call (4); the last store and RETF (2).
     R.block(8);
     R.set_ds_word(P::ds::snd_busy, 1);
     R.set_ds_byte(P::ds::snd_music_playing, 0);
@@ -236,16 +237,18 @@ void snd_set_music_channels_volume() {
 }
 
 // (volume): the music volume, and the music channels' volumes. Ten
-// instructions in the 22 bytes to the next entry: PUSH BP; MOV BP,SP;
-// MOV AL,[BP+6]; the byte's store; PUSH word [BP+6]; PUSH CS and the near
-// call, as the module calls its own far routines; ADD SP,2; POP BP; RETF.
+// instructions in the 22 bytes to the next entry, seven up to the call:
+// PUSH BP; MOV BP,SP; MOV AL,[BP+6]; the byte's store; PUSH word [BP+6];
+// PUSH CS and the near call, as the module calls its own far routines;
+// then ADD SP,2; POP BP; RETF.
 template <class P>
 void snd_set_music_volume() {
     Here<P> R{P::Rid::snd_set_music_volume};
     R.enter(0);
-    R.block(8);
+    R.block(7);
     R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
     R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
+    R.block(1);  // ADD SP,2
     snd_control_detail::done(R);
 }
 

@@ -116,6 +116,20 @@ TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
     }
 }
 
+// The music volume's setter: its 22 bytes hold seven instructions up to
+// the channels' routine's call (PUSH BP; MOV BP,SP; MOV AL,[BP+6]; the
+// byte's store; PUSH word [BP+6]; PUSH CS; CALL) and three after it
+// (ADD SP,2; POP BP; RETF).
+TYPED_TEST(SndControlStretches, TheMusicVolumeSetterChargesEachSideOfItsCall) {
+    using P = TypeParam;
+    Stands<P> s;
+    call_clock::CallClock<P> clock(s.before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::snd_set_music_volume, {100}).returned);
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{7, 3}));
+    EXPECT_EQ(s.m.byte(P::dgroup, P::ds::snd_music_volume), 100);
+}
+
 TYPED_TEST(SndControlStretches, AnEffectsStartChargesItsTestsItsVolumeAndItsCallsPushes) {
     using P = TypeParam;
     GameMachine<P> m;
