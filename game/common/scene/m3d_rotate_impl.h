@@ -41,15 +41,15 @@ uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
 }
 
 // The rotations' frame: the matrix at BP-18, the copy of the point at
-// BP-24, SI and DI saved below them.
+// BP-24; DI is saved first, at BP-26, then SI at BP-28.
 template <class P>
 void rotation_frame(Here<P>& R) {
     R.enter(MATRIX + VEC);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI);
 }
 template <class P>
 void rotation_return(Here<P>& R) {
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -432,12 +432,15 @@ void m3d_aim_vector() {
     R.set_ds_word(uint16_t(d + 2), R.local(-int(VEC + 2)));
     R.call_far(P::Rid::m3d_vec_add, b, d);
     const uint16_t sum = cpu_regs.AX;
-    R.block(1);  // ADD SP,4
-    for (uint16_t c = 0; c < VEC; c += 2) {
-        R.block(2);
-        R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));
-    }
-    R.poll();  // the jump back to the shared return of 1
+    // ADD SP,4; the sum's offset into BX and its three words into
+    // registers; a's offset into BX and the three stores; the JMP back to
+    // the shared return of 1, a poll point.
+    R.block(1 + 1 + 3);
+    uint16_t w[3];
+    for (uint16_t c = 0; c < 3; c++) w[c] = R.ds_word(uint16_t(sum + 2 * c));
+    R.block(1 + 3 + 1);
+    for (uint16_t c = 0; c < 3; c++) R.set_ds_word(uint16_t(a + 2 * c), w[c]);
+    R.poll();
     R.block(4);  // MOV AX,1; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();

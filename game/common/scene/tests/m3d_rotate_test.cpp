@@ -187,9 +187,9 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
         EXPECT_EQ(builder.arg(0, 0), uint16_t(bp - 18));
         ASSERT_EQ(mul.count(), c.list ? 2u : 1u);
         EXPECT_EQ(mul.arg(0, 0), copy);
-        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(copy - 4 - 6 - 4)) << "SI and DI below the copy";
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 2)), 0x5151);
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 4)), 0xD1D1);
+        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(copy - 4 - 6 - 4)) << "DI and SI below the copy";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 2)), 0xD1D1) << "DI saved first";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 4)), 0x5151);
         EXPECT_EQ(r.regs.ES, r.regs.SS);
         EXPECT_EQ(r.regs.SI, 0x5151);
         EXPECT_EQ(r.regs.DI, 0xD1D1);
@@ -652,6 +652,62 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
         EXPECT_EQ(r.regs.AX, c.ax) << c.off.x << "," << c.off.z;
         EXPECT_EQ(get(m, PTS), (Vec{int16_t(b.x + c.want.x), int16_t(b.y + c.want.y), int16_t(b.z + c.want.z)}))
             << c.off.x << "," << c.off.z;
+    }
+}
+
+// The push-out's stretches by path, between the calls it makes: the moved
+// point's copy out of the sum loads the record's three words into
+// registers before a's offset is loaded for the stores, and the JMP back to
+// the return of 1 is its own.
+TYPED_TEST(M3dRotate, PushOutChargesEachStretchByPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t REC = 0x6100;  // the test's own record for the fakes' results
+    struct Case {
+        const char* way;
+        uint16_t length, r;
+        std::vector<uint64_t> stretches;
+    };
+    const Case cases[] = {
+        {"out of reach", 100, 20, {7, 14, 11}},
+        {"straight above", 0, 200, {7, 14, 12}},
+        {"moved", 100, 200, {7, 14, 24, 6, 8, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        put(m, PTS, {100, 5, 0});
+        put(m, PTS + 6, {0, 0, 0});
+        put(m, REC, {300, 5, 0});
+        static std::vector<uint64_t> at;
+        static uint16_t length;
+        at.clear(), length = c.length;
+        const auto mark = [] { at.push_back(cpu_cycles); };
+        m.fake(Rid::m3d_vec_sub).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = REC;
+        };
+        m.fake(Rid::m3d_vec_length).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = length;
+        };
+        m.fake(Rid::m3d_div_q14).action = mark;
+        m.fake(Rid::m3d_blend_q14_b).action = mark;
+        m.fake(Rid::m3d_vec_add).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = REC;
+        };
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(Rid::m3d_aim_vector, {PTS, uint16_t(PTS + 6), c.r});
+        ASSERT_TRUE(r.returned);
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(d, c.stretches);
+        if (c.stretches.size() > 3) {
+            EXPECT_EQ(get(m, PTS), (Vec{300, 5, 0}));
+        }
     }
 }
 
