@@ -197,9 +197,15 @@ void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field,
     if (from_mod > 0) message(uint8_t(0xB0 | v), 0x01, rets, from_mod);
     else if (from_pitch > 0) message(uint8_t(0xE0 | v), 0x00, rets + 3, from_pitch);
     else {
+        // The byte against 4 (its load, CMP, the jump); then, where it is
+        // not 4, against 2 in a run of its own (CMP, the jump).
         run.add(3);
         const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
         run.jump();
+        if (kind != TO_MODULATION) {
+            run.add(2);
+            run.jump();
+        }
         if (kind == TO_MODULATION) message(uint8_t(0xB0 | v), 0x01, rets, 0);
         else if (kind == TO_PITCH) message(uint8_t(0xE0 | v), 0x00, rets + 3, 0);
         else return;
@@ -212,8 +218,10 @@ template <class D>
 void voice_update_from(const DrvHere<D>& R, Update from) {
     using U = Update;
     UpdateRuns<D> run{R, R.entry};
+    // From the start: PUSH BP; MOV BP,SP; the instrument's pointer loaded,
+    // its +53 compared with 1 and the jump past the retrigger.
     if (from == U::start) {
-        run.add(4);
+        run.add(5);
         R.enter(0);
     }
     uint16_t rec = R.arg(1);

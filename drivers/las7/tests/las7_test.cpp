@@ -492,7 +492,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
     // The first value a controller message, the second a pitch bend.
     const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06D5, 2}, {S, 3}, {S, 2}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {S, 3}, {S, 2}};
     const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
     struct Case {
         const char* what;
@@ -500,7 +500,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
         std::vector<Run> runs;
     } cases[] = {
         {"start", S,
-         joined(joined({{S, 4}, {S, 8}, {S, 2}, {0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+         joined(joined({{S, 5}, {S, 8}, {S, 2}, {0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
         {"at 628h", 0x0628, joined(joined({{0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
         {"at 648h", 0x0648, joined(note_on, joined(first, second))},
         {"at 66Fh", 0x066F, joined({{0x066F, 3}, {0x0678, 3}, {S, 1}}, second)},
@@ -521,6 +521,43 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
                                  : m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+    }
+}
+
+// The voice update's tests from its start: the frame, the instrument's
+// pointer, +53 against 1 and the jump (5); each value's choice byte
+// against 4 (load, CMP, jump: 3) and, where it is not 4, against 2 in a
+// run of its own (CMP, jump: 2), whichever message follows or none.
+TEST(Las7Midi, TheVoiceUpdatesChoicesChargeEachComparison) {
+    using driver_test::joined;
+    using driver_test::Run;
+    constexpr uint16_t S = 0x05FD;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
+    const std::vector<Run> is4 = {{S, 3}}, not4 = {{S, 3}, {S, 2}}, exit = {{S, 2}};
+    const std::vector<Run> control1 = {{S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
+    const std::vector<Run> bend1 = {{S, 2}, {0x0691, 3}, {S, 3}, {S, 1}};
+    const std::vector<Run> control2 = {{S, 2}, {0x06B3, 3}, {0x06BC, 3}};
+    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {S, 3}};
+    const struct {
+        uint8_t key_mode, first_to, second_to;
+        std::vector<Run> runs;
+    } cases[] = {
+        {0, 3, 0, joined(joined({{S, 5}}, not4), joined(not4, exit))},
+        {0, 2, 4, joined(joined(joined({{S, 5}}, not4), bend1), joined(joined(is4, control2), exit))},
+        {0, 4, 2, joined(joined(joined({{S, 5}}, is4), control1), joined(joined(not4, bend2), exit))},
+        {1, 3, 3, joined(joined({{S, 5}, {S, 8}}, not4), joined(not4, exit))},  // the key not moved
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key_mode) << " " << int(c.first_to) << " " << int(c.second_to));
+        Las7Machine m;
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 6, {0x3C});
+        m.poke(DATA_SEG, INST + 53, {c.key_mode});
+        m.poke(DATA_SEG, INST + 40, {c.first_to});
+        m.poke(DATA_SEG, INST + 25, {c.second_to});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(S), blocks.stamps.size() - 1), c.runs);
     }
 }
 
