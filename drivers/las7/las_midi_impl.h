@@ -51,15 +51,19 @@ void three_sends(typename D::Rid id, typename D::Rid routine, int from, uint32_t
 // A routine of three sends, a run each: PUSH BP; MOV BP,SP and `lead`
 // more instructions before the first send's own, then each send from the
 // return point before it, POP BP; RETF from the last. `from` sends made.
+// The later bytes are worked out after the first send, where their runs
+// read them (the note off's key at +6 from 04BDh on).
 template <class D, class Sends>
 void three_runs(typename D::Rid id, int from, uint32_t lead, Sends sends) {
     DrvHere<D> R{id};
     if (from == 0) {
         R.block(2 + lead + 2);
         R.enter(0);
+        const Run first = sends(R)[0];
+        las_send_detail::call_send(R, first.byte, first.ret);
+        from = 1;
     }
-    std::array<Run, 3> s = sends(R);
-    if (from == 0) las_send_detail::call_send(R, s[0].byte, s[0].ret), from = 1;
+    const std::array<Run, 3> s = sends(R);
     frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }
 

@@ -598,6 +598,17 @@ TEST(Las7Midi, TheRetriggersKeyAndVelocityAreReadAsTheyAreSent) {
     EXPECT_EQ(g_stood_in_sends, (Bytes{0x82, 0x44, 0x00, 0x92, 0x3E, 0x55}));
 }
 
+// The note off's key: read at +6 after its status byte's send (04BDh's
+// run), as the retrigger's old key is.
+TEST(Las7Midi, TheNoteOffsKeyIsReadAfterItsStatusByte) {
+    Las7Machine m;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, send_and_change_the_key_and_velocity);
+    g_stood_in_sends.clear();
+    m.poke(DATA_SEG, VOICE + 6, {0x3C});
+    ASSERT_TRUE(m.slot(4, {2, VOICE, 0}).returned);
+    EXPECT_EQ(g_stood_in_sends, (Bytes{0x82, 0x44, 0x00}));
+}
+
 TEST(Las7Midi, TheVoiceUpdatesValueIsReadAsItIsSent) {
     for (uint8_t to : {4, 2, 3}) {
         SCOPED_TRACE(int(to));
