@@ -502,8 +502,12 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
         {"start", S,
          joined(joined({{S, 5}, {S, 8}, {S, 2}, {0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
         {"at 628h", 0x0628, joined(joined({{0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+        {"at 632h", 0x0632, joined(joined({{0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
         {"at 648h", 0x0648, joined(note_on, joined(first, second))},
+        {"at 64Dh", 0x064D, joined({{0x064D, 3}, {S, 1}}, joined(first, second))},
         {"at 66Fh", 0x066F, joined({{0x066F, 3}, {0x0678, 3}, {S, 1}}, second)},
+        {"at 678h", 0x0678, joined({{0x0678, 3}, {S, 1}}, second)},
+        {"at 691h", 0x0691, joined({{0x0691, 3}, {S, 3}, {S, 1}}, second)},
         {"at 6B3h", 0x06B3, {{0x06B3, 3}, {0x06BC, 3}, {S, 2}}},
         {"at 6D5h", 0x06D5, {{0x06D5, 2}, {S, 3}, {S, 2}}},
     };
