@@ -108,16 +108,23 @@ template <class P>
 void cam_aim_at_target() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_aim_at_target};
-    R.enter(0);
+    R.enter(8);
     const uint16_t l = R.arg(0);
-    R.block(10);
+    // PUSH BP; MOV BP,SP; SUB SP,8; the pointer into BX; each difference
+    // loaded, taken and kept in the frame (dx, dy, dz at BP-2, -4, -6, the
+    // heading later at BP-8): the 93 bytes of the routine hold this form.
+    R.block(13);
     const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::camera_position));
     const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
     const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
+    R.set_local(-2, dx);
+    R.set_local(-4, dy);
+    R.set_local(-6, dz);
     // Each arctangent is called with its first argument in AX, so that the
     // point straight above the eye has heading 0 and the eye itself pitch 0.
     cpu_regs.AX = dx;
     const uint16_t heading = atan2(R, dx, dz);
+    R.set_local(-8, heading);
     R.block(5);  // ADD SP,4; the heading kept; the two pushes; CALL
     vector_length(R, dx, dz);
     const uint16_t len = cpu_regs.AX;
@@ -126,7 +133,7 @@ void cam_aim_at_target() {
     const uint16_t pitch = atan2(R, dy, len);
     R.block(5);  // ADD SP,4; PUSH; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

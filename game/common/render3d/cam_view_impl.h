@@ -132,8 +132,11 @@ void cam_load_view() {
     R.enter(0);
     R.push_regs(Reg::SI);
     const uint16_t n = R.arg(0);
-    // PUSH BP; MOV BP,SP; PUSH SI; the snap's store; the number's CMP and JL.
-    R.block(6);
+    // PUSH BP; MOV BP,SP; PUSH SI; the record's address first, on every
+    // path (MOV AX,n; MOV DX,26; IMUL DX; ADD; MOV SI,AX); the snap's
+    // store; the number's CMP and JL.
+    R.block(11);
+    const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
     R.set_ds_word(P::ds::cam_snap, 1);
     if (s16(n) >= int16_t(EYE_FIRST)) {
         R.block(4);  // MOV AX,140; PUSH AX; PUSH CS; CALL
@@ -144,10 +147,7 @@ void cam_load_view() {
         R.set_ds_word(P::ds::cam_auto_zoom_on, 0);
         R.set_ds_word(P::ds::cam_target, 0);
     } else {
-        const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
-        // The record's address: MOV AX,n; MOV DX,26; IMUL DX; ADD; MOV SI,AX;
-        // PUSH SI; PUSH CS; CALL.
-        R.block(8);
+        R.block(3);  // PUSH SI; PUSH CS; CALL
         R.call_far(P::Rid::cam_place_eye, r);
         // POP CX; a CMP and JE for 0, then 10, then 11 up to the one met.
         const bool angles = n == 0 || n == 10 || n == 11;

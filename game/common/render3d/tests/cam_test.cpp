@@ -1456,10 +1456,12 @@ TYPED_TEST(CameraPlacement, PlacingTheEyeChargesItsTestsAndZonesByPath) {
     }
 }
 
-// Aiming, stretch by stretch: the frame and the three differences with the
-// first arctangent's pushes; its ADD SP, the heading kept and the length's
+// Aiming, stretch by stretch: the frame with its locals, the pointer, the
+// three differences each loaded, taken and kept, and the first
+// arctangent's pushes; its ADD SP, the heading kept and the length's
 // pushes; the ADD SP and the pitch's pushes; the ADD SP, the two angles
-// pushed, PUSH CS and the call; ADD SP, POP BP, RETF. The callees stand in.
+// pushed, PUSH CS and the call; MOV SP,BP, POP BP, RETF. The callees
+// stand in.
 TYPED_TEST(CameraPlacement, AimingChargesEachStretch) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -1474,11 +1476,12 @@ TYPED_TEST(CameraPlacement, AimingChargesEachStretch) {
     at.push_back(cpu_cycles);
     std::vector<uint64_t> got;
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(got, (std::vector<uint64_t>{13, 5, 4, 5, 3}));
+    EXPECT_EQ(got, (std::vector<uint64_t>{16, 5, 4, 5, 3}));
 }
 
-// A camera's load, stretch by stretch: the frame with SI, the snap's store
-// and the number's test; the record's address by IMUL and its push, or the
+// A camera's load, stretch by stretch: the frame with SI, the record's
+// address by IMUL into SI (made on every path, the numbers of 16 and above
+// too), the snap's store and the number's test; the record's push, or the
 // angle 140 pushed; after the eye a CMP and JE for 0, 10 and 11 up to the
 // one met; each call's pushes, PUSH CS and CALL and the ADD SP after it;
 // the slot's six words copied (each MOV and store) and the number stored;
@@ -1494,7 +1497,7 @@ TYPED_TEST(CameraTracking, LoadChargesEachStretchByThePathTaken) {
     };
     const uint64_t tail = 12 + 2 + 3;  // the copies, the number's store, the way out
     std::vector<Case> cases = {
-        {16, {10, uint64_t(marks ? 5 : 4) + 2 + 3}},
+        {16, {15, uint64_t(marks ? 5 : 4) + 2 + 3}},
         {0, {14, 7, 4}}, {10, {14, 9, 4}}, {11, {14, 11, 4}}, {3, {14, 10}},
     };
     for (Case& c : cases)
