@@ -189,13 +189,14 @@ void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
     const int16_t n = int16_t(R.arg(0));
-    R.block(4);  // PUSH BP; MOV BP,SP; the test of n against 0 and its jump
+    // PUSH BP; MOV BP,SP; the record's address first, on every path (MOV,
+    // MOV, IMUL, ADD, MOV BX); the test of n against 0 and its jump.
+    R.block(9);
+    const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
     if (n > 0) R.block(2);  // the test against 9 and its jump
     if (n > 0 && n < 9) {
-        const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
-        // The record's address (MOV, MOV, IMUL, ADD, MOV BX), then each of
-        // the twelve words by MOV AX and its store.
-        R.block(29);
+        // Each of the twelve words by MOV AX and its store.
+        R.block(24);
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));
         R.set_ds_word(uint16_t(r + 6), R.ds_word(P::ds::cam_heading));
         R.set_ds_word(uint16_t(r + 8), R.ds_word(P::ds::cam_pitch));

@@ -1053,11 +1053,13 @@ TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
 }
 
 // A camera number outside 1 to 8 stores nothing, but the store still runs
-// its frame, its tests as far as they go (0 and the negative numbers leave
-// at the first, 9 and 7FFFh at the second) and its way out.
+// its frame, the record's address (MOV, MOV, IMUL, ADD, MOV BX: made before
+// the tests, on every path), its tests as far as they go (0 and the
+// negative numbers leave at the first, 9 and 7FFFh at the second) and its
+// way out.
 TYPED_TEST(CameraTracking, StoreOutsideTheTrackingCamerasChargesItsTestsAndExit) {
     using P = TypeParam;
-    const std::pair<uint16_t, uint64_t> cases[] = {{0, 6}, {0xFFFF, 6}, {0x8000, 6}, {9, 8}, {0x7FFF, 8}};
+    const std::pair<uint16_t, uint64_t> cases[] = {{0, 11}, {0xFFFF, 11}, {0x8000, 11}, {9, 13}, {0x7FFF, 13}};
     for (const auto& [n, want] : cases) {
         GameMachine<P> m;
         const uint64_t start = cpu_cycles;
