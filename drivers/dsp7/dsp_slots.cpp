@@ -58,13 +58,16 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         // The DSP at the first base that resets.
         // Six tries of 12 bytes from 0970h (MOV of the base, CALL, JNC),
         // then AX = 0 and RETF at 09B8h, and the calibration's CALL at 09BCh.
+        // Each JNC is a run of its own after the reset's return, whose place
+        // is not known: it stands at init's start.
         static constexpr uint16_t bases[6] = {0x240, 0x220, 0x210, 0x230, 0x250, 0x260};
         bool found = false;
         for (uint16_t k = 0; k < 6; k++) {
             const uint16_t at = uint16_t(0x0970 + 12 * k);
-            R.block(3, Ip{at});
+            R.block(2, Ip{at});
             R.set_cs_word(D::cs::sb_base_port, bases[k]);
             R.call_near(Ip{uint16_t(at + 10)}, Rid::dsp_reset);
+            R.block(1);
             if (!cpu_regs.CF) {
                 found = true;
                 break;
@@ -313,7 +316,9 @@ void dsp7_slot_voice_stop() {
     voice_slot<D>(D::Rid::drv_slot_voice_stop, [](const DrvHere<D>& R, uint16_t v) {
         using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
-        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
+        // The jump's target: the operator table's index from the voice (MOV
+        // SI,AX; ADD SI,SI), then the first write's three in the same run.
+        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F, 5);
         write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
     });
 }

@@ -475,6 +475,18 @@ TEST(Dsp7Slots, VoiceStopAndNotesOffRouteEachVoice) {
     }
 }
 
+// Voice stop's runs on an FM voice, as FMA7's after DSP7's second voice
+// test: the frame and voice 0's test (5), CMP AX,10 and JNZ (2); at the
+// jump's target the operator table's index (MOV SI,AX; ADD SI,SI) and the
+// first write of 3Fh (three), the second write (three); POP BP and RETF.
+TEST(Dsp7Slots, VoiceStopOnAnFmVoiceChargesItsRuns) {
+    driver_test::StandIn<Dsp7> write(Dsp7::Rid::opl_write);
+    Dsp7Machine m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(5, {uint16_t(3), VOICE}).returned);
+    EXPECT_EQ(blocks.charges_at(0x020B), (std::vector<uint64_t>{5, 2, 5, 3, 2}));
+}
+
 class NoteMachine : public Dsp7Machine {
 public:
     NoteMachine() {
