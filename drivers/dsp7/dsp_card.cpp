@@ -13,11 +13,8 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the write handshake's wait jumps back to: its DEC CX. Where the
-// read's wait, the reset's loops and the probe's wait lie in their code is
-// not known: they stand at their routine's start.
-constexpr uint16_t WRITE_WAIT_AT = 0x0A2B;
-
+// Where the handshakes' waits, the reset's loops and the probe's wait lie
+// in their code is not known: they stand at their routine's start.
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
@@ -144,7 +141,7 @@ void dsp_write() {
     R.push_regs(Reg::AX, Reg::CX, Reg::DX);
     cpu_regs.DX = port(R, WRITE);
     cpu_regs.CX = 100;
-    status_wait(R, false, WRITE_WAIT_AT);
+    status_wait(R, false, R.entry);
     R.block(6);
     ah_to_al();
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));

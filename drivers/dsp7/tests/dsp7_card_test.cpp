@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "drivers/dsp7/dsp_card.h"
@@ -83,10 +84,60 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
     }
 }
 
-// The card's waits poll where their loops jump back to: the write
-// handshake at its DEC CX (0A2Bh); the read handshake's wait, the reset's
-// delay and read loops and the line probe's wait, whose places are not
-// known, at their routine's start (0A3Ah, 0A5Bh, 0B00h).
+// The base search's stretches between its calls: slot 0's JMP, then MOV of
+// the base and CALL before each reset; after its return the JNC, then the next try's MOV and
+// CALL, the calibration's CALL (found) or AX = 0 and RETF (none found). The
+// calls stand in; the probe finds no line, which ends init after its test
+// (CMP, Jcc, then AX = 0 and RETF).
+std::vector<uint64_t> g_stamps;
+std::vector<bool> g_resets;  // CF of each reset in turn
+void stamp() { g_stamps.push_back(cpu_cycles); }
+void reset_stand_in() {
+    stamp();
+    cpu_regs.CF = g_resets[g_stamps.size() - 1] ? 0 : 1;
+    Routine::ret_near();
+}
+void calibrate_stand_in() { stamp(), Routine::ret_near(); }
+void probe_stand_in() {
+    stamp();
+    cpu_regs.AX = 0xFFFF;
+    Routine::ret_near();
+}
+
+TEST(Dsp7Init, TheBaseSearchChargesEachStretchBetweenItsCalls) {
+    const struct {
+        const char* what;
+        std::vector<bool> resets;
+        std::vector<uint64_t> stretches;  // to each call in turn, then to the return
+    } cases[] = {
+        {"240h resets", {true}, {3, 2, 1, 4}},
+        {"220h resets", {false, true}, {3, 3, 2, 1, 4}},
+        {"none resets", {false, false, false, false, false, false}, {3, 3, 3, 3, 3, 3, 3}},
+    };
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> reset(Rid::dsp_reset, reset_stand_in), calibrate(Rid::pit2_calibrate, calibrate_stand_in),
+        probe(Rid::sb_irq_probe, probe_stand_in);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        g_stamps.clear();
+        g_resets = c.resets;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call_at(0x00);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        g_stamps.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        uint64_t last = before;
+        for (uint64_t t : g_stamps) stretches.push_back(t - std::exchange(last, t));
+        EXPECT_EQ(stretches, c.stretches);
+    }
+}
+
+// The card's waits poll at their routine's start, where the places their
+// loops jump back to are not known: the write and read handshakes' waits,
+// the reset's delay and read loops and the line probe's wait (0A1Dh,
+// 0A3Ah, 0A5Bh, 0B00h).
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
 
@@ -100,7 +151,7 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         size_t polls;
     };
     const Case cases[] = {
-        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A2B, 99},
+        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A1D, 99},
         {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0xAA, 0x0A3A, 99},
         {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A5B, 2},
         {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A5B, 99},
