@@ -15,6 +15,7 @@ constexpr uint8_t DSP_READY = 0xAA;
 
 // Where the handshakes' waits, the reset's loops and the probe's wait lie
 // in their code is not known: they stand at their routine's start.
+
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
