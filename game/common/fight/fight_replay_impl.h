@@ -76,10 +76,17 @@ void copy_cursors(Here<P>& R, uint16_t to, uint16_t from) {
 
 namespace fight_replay_detail {
 
-// Copies count bytes upward; the offsets wrap inside their segments.
+// Copies count bytes upward; the offsets wrap inside their segments. The 35
+// bytes from 25BB:0000 to the next entry (with one pad byte) hold the frame,
+// the count's test at the head of each pass and the copy through the
+// argument words: PUSH BP, MOV BP,SP (entered at 0001, only the MOV); the
+// count's MOV into AX, its DEC in the argument word, OR AX,AX and the JZ to
+// the exit; LES BX of the source, the byte's MOV AL, LES BX of the
+// destination, its store, both offsets' INC and the JMP back to the head;
+// POP BP, RETF.
 template <class P>
-void far_copy_body(Here<P>& R) {
-    R.block(4);
+void far_copy_body(Here<P>& R, int entry) {
+    R.block(entry);
     uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
     // The count is taken and decremented in its argument word at every
     // test, the last one's too (it ends at FFFFh).
@@ -88,7 +95,7 @@ void far_copy_body(Here<P>& R) {
         const uint16_t n = R.arg(4);
         R.set_arg(4, uint16_t(n - 1));
         if (n == 0) break;
-        R.block(5);
+        R.block(7);
         R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
         dst = uint16_t(dst + 1), src = uint16_t(src + 1);
         R.poll();
@@ -103,7 +110,7 @@ template <class P>
 void ctl_far_copy() {
     Here<P> R{P::Rid::ctl_far_copy};
     R.enter(0);
-    fight_replay_detail::far_copy_body(R);
+    fight_replay_detail::far_copy_body(R, 2);
 }
 
 // The same code entered after its PUSH BP: BP is set from SP, so every
@@ -114,7 +121,7 @@ template <class P>
 void ctl_far_copy_unframed() {
     Here<P> R{P::Rid::ctl_far_copy_unframed};
     cpu_regs.BP = cpu_regs.SP;
-    fight_replay_detail::far_copy_body(R);
+    fight_replay_detail::far_copy_body(R, 1);
 }
 
 // record_end := time when it is below record_span.

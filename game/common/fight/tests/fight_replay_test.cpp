@@ -719,6 +719,50 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
 }
 
+// The byte copy's 35 bytes to the next entry hold its frame, the count's
+// four at the head of each pass, the seven of a byte's copy through the
+// argument words up to the JMP back, and POP BP, RETF: a pass is eleven
+// from poll to poll, and the last test runs into the exit. Entered one
+// byte in, only the MOV BP,SP of the frame runs.
+TYPED_TEST(FightReplay, TheByteCopyChargesItsFrameTestAndCopyByPass) {
+    using P = TypeParam;
+    struct Case {
+        bool unframed;
+        uint16_t count;
+        std::vector<uint64_t> polls;  // cycles from the entry
+        uint64_t spent;
+    } cases[] = {
+        {false, 0, {}, 2 + 4 + 2},
+        {false, 1, {2 + 4 + 7}, 13 + 4 + 2},
+        {false, 3, {13, 24, 35}, 35 + 4 + 2},
+        {true, 0, {}, 1 + 4 + 2},
+        {true, 2, {1 + 4 + 7, 12 + 11}, 23 + 4 + 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        if (c.unframed) {
+            // The arguments one word lower: a word pushed below them takes
+            // the place of the saved BP.
+            cpu_regs.SP = 0xF000;
+            for (uint16_t w : {c.count, uint16_t(0x5000), uint16_t(0x0040), uint16_t(0x6000), uint16_t(0x0020),
+                               uint16_t(0x1111), uint16_t(0x1234), uint16_t(0x5678)}) {
+                cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+                cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+            }
+            P::fn[size_t(P::Rid::ctl_far_copy_unframed)]();
+        } else {
+            ASSERT_TRUE(m.call(P::Rid::ctl_far_copy, {0x0020, 0x6000, 0x0040, 0x5000, c.count}).returned);
+        }
+        const uint64_t spent = cpu_cycles - before;
+        std::vector<uint64_t> polls;
+        for (const auto& p : trail.polls) polls.push_back(p.cycles - before);
+        EXPECT_EQ(polls, c.polls) << c.unframed << " " << c.count;
+        EXPECT_EQ(spent, c.spent) << c.unframed << " " << c.count;
+    }
+}
+
 // The context switches build a BP frame around their one call: PUSH BP and
 // MOV BP,SP first, POP BP before the RETF. The save charges the slot's MOV,
 // INC, PUSH, PUSH CS and CALL before its call and POP CX, the six words'
