@@ -78,15 +78,15 @@ namespace fight_replay_detail {
 
 // Copies count bytes upward; the offsets wrap inside their segments. The 35
 // bytes from 25BB:0000 to the next entry (with one pad byte) hold the frame,
-// the count's test at the head of each pass and the copy through the
-// argument words: PUSH BP, MOV BP,SP (entered at 0001, only the MOV); the
-// count's MOV into AX, its DEC in the argument word, OR AX,AX and the JZ to
-// the exit; LES BX of the source, the byte's MOV AL, LES BX of the
-// destination, its store, both offsets' INC and the JMP back to the head;
-// POP BP, RETF.
+// the JMP to the count's test at the foot and the copy through the argument
+// words: PUSH BP, MOV BP,SP (entered at 0001, only the MOV) and the JMP; a
+// pass's LES BX of the source, the byte's MOV AL, LES BX of the
+// destination, its store and both offsets' INC; the test's MOV AX of the
+// count, its DEC in the argument word, OR AX,AX and the JNZ back into the
+// pass; POP BP, RETF.
 template <class P>
-void far_copy_body(Here<P>& R, int entry) {
-    R.block(entry);
+void far_copy_body(Here<P>& R, int frame) {
+    R.block(frame + 1);
     uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
     // The count is taken and decremented in its argument word at every
     // test, the last one's too (it ends at FFFFh).
@@ -95,10 +95,10 @@ void far_copy_body(Here<P>& R, int entry) {
         const uint16_t n = R.arg(4);
         R.set_arg(4, uint16_t(n - 1));
         if (n == 0) break;
-        R.block(7);
+        R.poll();  // the JNZ taken back into the pass
+        R.block(6);
         R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
         dst = uint16_t(dst + 1), src = uint16_t(src + 1);
-        R.poll();
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();

@@ -719,11 +719,11 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
 }
 
-// The byte copy's 35 bytes to the next entry hold its frame, the count's
-// four at the head of each pass, the seven of a byte's copy through the
-// argument words up to the JMP back, and POP BP, RETF: a pass is eleven
-// from poll to poll, and the last test runs into the exit. Entered one
-// byte in, only the MOV BP,SP of the frame runs.
+// The byte copy's 35 bytes to the next entry hold its frame and the JMP to
+// the count's test at the foot, the six of a byte's copy through the
+// argument words, the test's four and POP BP, RETF: each JNZ taken back
+// into a pass polls, ten apart, and the last test runs into the exit.
+// Entered one byte in, only the MOV BP,SP of the frame runs.
 TYPED_TEST(FightReplay, TheByteCopyChargesItsFrameTestAndCopyByPass) {
     using P = TypeParam;
     struct Case {
@@ -732,11 +732,11 @@ TYPED_TEST(FightReplay, TheByteCopyChargesItsFrameTestAndCopyByPass) {
         std::vector<uint64_t> polls;  // cycles from the entry
         uint64_t spent;
     } cases[] = {
-        {false, 0, {}, 2 + 4 + 2},
-        {false, 1, {2 + 4 + 7}, 13 + 4 + 2},
-        {false, 3, {13, 24, 35}, 35 + 4 + 2},
-        {true, 0, {}, 1 + 4 + 2},
-        {true, 2, {1 + 4 + 7, 12 + 11}, 23 + 4 + 2},
+        {false, 0, {}, 3 + 4 + 2},
+        {false, 1, {3 + 4}, 7 + 6 + 4 + 2},
+        {false, 3, {7, 17, 27}, 27 + 6 + 4 + 2},
+        {true, 0, {}, 2 + 4 + 2},
+        {true, 2, {2 + 4, 16}, 16 + 6 + 4 + 2},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
