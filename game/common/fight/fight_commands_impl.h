@@ -296,9 +296,9 @@ void ctl_next_command() {
             return R.leave_ret_far();
         }
     }
-    // The cursor's place and offset's MOV; the side's index, the offset's
-    // CMP with the end's and JB.
-    R.block(3 + 1 + 2 + 1 + 1);
+    // The end's place (the side's MOV, SHL, SHL) and the cursor's from it
+    // (MOV SI, SHL); the offset's MOV, its CMP with the end's and JB.
+    R.block(3 + 2 + 1 + 1 + 1);
     Far at = R.ds_far(uint16_t(cur + CUR_OFF));
     if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) {
         R.block(2);  // PUSH CS, CALL
