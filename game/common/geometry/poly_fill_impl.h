@@ -191,11 +191,15 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         return leave_fill_after_call(R, 10);
     }
     // Top: the last of the smallest y; bottom: the first of the largest.
+    // Each pass: y's load, its two compares and jumps, x's load, its two
+    // compares and jumps, the step and the loop (12); a new top or bottom
+    // adds its two stores, a new smallest or largest x its move.
     for (;;) {
-        R.block(12);
         const int16_t vx = sword(R, cpu_regs.SI), vy = sword(R, uint16_t(cpu_regs.SI + 2));
-        if (vy <= int16_t(R.local(TOP_Y))) R.set_local(TOP_Y, uint16_t(vy)), R.set_local(TOP_AT, cpu_regs.SI);
-        if (vy > int16_t(R.local(BOTTOM_Y))) R.set_local(BOTTOM_Y, uint16_t(vy)), R.set_local(BOTTOM_AT, cpu_regs.SI);
+        const bool top = vy <= int16_t(R.local(TOP_Y)), bottom = vy > int16_t(R.local(BOTTOM_Y));
+        R.block(12 + (top ? 2 : 0) + (bottom ? 2 : 0) + (vx < min_x ? 1 : 0) + (vx > max_x ? 1 : 0));
+        if (top) R.set_local(TOP_Y, uint16_t(vy)), R.set_local(TOP_AT, cpu_regs.SI);
+        if (bottom) R.set_local(BOTTOM_Y, uint16_t(vy)), R.set_local(BOTTOM_AT, cpu_regs.SI);
         if (vx < min_x) min_x = vx;
         if (vx > max_x) max_x = vx;
         cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
@@ -305,11 +309,30 @@ void record_body(Here<P>& R) {
     }
     // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
     for (;;) {
-        R.block(25);
         rec = R.ds_word(cpu_regs.SI);
         const int16_t top = record_top(R, rec), bottom = record_bottom(R, rec);
         uint16_t flags = R.local(TIE_FLAGS);
         const int16_t top_y = int16_t(R.local(TOP_Y)), bottom_y = int16_t(R.local(BOTTOM_Y));
+        // The 25 are the way of a top greater than the smallest y and a
+        // bottom less than the largest (each the compare, its jump and the
+        // flag's clear); a new extreme adds its two stores and the flag's set less
+        // the clear (2), an equal row the flag's test and jump (1) and, where
+        // it moves the entry, the stores and the set (3 more); each new
+        // smallest or largest x its move.
+        auto tie = [](int16_t v, int16_t held, bool moves) -> uint32_t {
+            return v == held ? (moves ? 4 : 1) : 0;
+        };
+        R.block(25 + (top < top_y ? 2 : tie(top, top_y, flags & 1)) +
+                (bottom > bottom_y ? 2 : tie(bottom, bottom_y, !(flags & 2))) +
+                [&] {
+                    uint32_t n = 0;
+                    int16_t lo = min_x, hi = max_x;
+                    for (int16_t x : {sword(R, uint16_t(rec + start_x)), sword(R, uint16_t(rec + end_x))}) {
+                        if (x < lo) lo = x, n++;
+                        if (x > hi) hi = x, n++;
+                    }
+                    return n;
+                }());
         if (top < top_y || (top == top_y && (flags & 1)))
             R.set_local(TOP_Y, uint16_t(top)), R.set_local(TOP_AT, cpu_regs.SI), flags |= 1;
         if (top > top_y) flags &= ~1u;

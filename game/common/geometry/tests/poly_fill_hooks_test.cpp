@@ -314,8 +314,11 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
 // the clipper's call, its walker's call (4 forward with the mode's test, 3
 // backward), DI back with the clipper's words removed (2), the compare with
 // the bottom vertex and its jump (2); then the rows and the span call. The
-// record body's start is 38, each further record's 25; its chains start
-// with DI's load (1) and take DI back after each walker (1).
+// triangle's second vertex is a new bottom and a new largest x (12 + 3),
+// its third a new bottom (12 + 2). The record body's start is 38, each
+// further record's 25 with what its rows and columns add (a new bottom 2,
+// an equal top and an equal bottom the tie flag's test 1 each); its chains
+// start with DI's load (1) and take DI back after each walker (1).
 TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -329,7 +332,7 @@ TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
         put(m, triangle);
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES}).returned);
-        const std::vector<uint64_t> want = {27, 12, 12, 10, 16, 2, 8, 8, 14, 4, 2, 2, 8, 8, 14,
+        const std::vector<uint64_t> want = {27, 15, 14, 10, 16, 2, 8, 8, 14, 4, 2, 2, 8, 8, 14,
                                             4,  2,  2,  1,  8,  8, 14, 3, 2, 2, 10, 12, 6};
         const std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), want.size());
@@ -358,10 +361,103 @@ TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
         const auto start = std::find(places.begin(), places.end(), body) - places.begin();
         ASSERT_LT(size_t(start) + 4, all.size());
         EXPECT_EQ(std::vector<uint64_t>(all.begin() + start, all.end()),
-                  (std::vector<uint64_t>{38, 25, 25, 10, 16,     // to the chains
+                  (std::vector<uint64_t>{38, 27, 27, 10, 16,     // to the chains
                                          1, 6, 6, 1, 6, 6, 6, 1, 6,  // forward: each record's test, call, DI back, step
                                          1, 6, 6, 6, 1, 6,           // backward: the step first
                                          10, 12, 6}));
+    }
+}
+
+// The top and bottom search charges each vertex's or record's own way:
+// the vertex list 12 a vertex, a new top or bottom its two stores, a new
+// smallest or largest x its move; the record list 25 a record whose top
+// and bottom lie inside the rows held, a new top or bottom 2 more (its two
+// stores and the flag's set for the clear), an equal row 1 (the flag's
+// test) and 4 where the flag lets it move the entry, a new x 1.
+TYPED_TEST(PolyFillHooks, TheTopAndBottomSearchChargesEachWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::vector<V> vs;
+        uint64_t third;
+    };
+    // The first two vertices (50, 50) and (50, 60) hold the rows; the
+    // second charges 12 and its new bottom's 2.
+    const Case vertex_cases[] = {
+        {{{50, 50}, {50, 60}, {50, 55}}, 12},  // inside: no store
+        {{{50, 50}, {50, 60}, {40, 55}}, 13},  // a new smallest x
+        {{{50, 50}, {50, 60}, {70, 55}}, 13},  // a new largest x
+        {{{50, 50}, {50, 60}, {50, 50}}, 14},  // an equal top moves the top
+        {{{50, 50}, {50, 60}, {50, 45}}, 14},  // a new top
+        {{{50, 50}, {50, 60}, {50, 70}}, 14},  // a new bottom
+        {{{50, 50}, {50, 60}, {30, 40}}, 15},  // a new top and a new smallest x
+    };
+    for (const Case& c : vertex_cases) {
+        SCOPED_TRACE(testing::Message() << "third vertex " << c.vs[2].x << "," << c.vs[2].y);
+        GameMachine<P> m;
+        ready(m);
+        for (Rid id : {Rid::geo_clip_line, Rid::geo_clip_edge, Rid::poly_span_edge_forward,
+                       Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward, Rid::gfx_fill_spans,
+                       Rid::poly_draw_line})
+            m.fake(id);
+        put(m, c.vs);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        const std::vector<uint16_t> places = charge.offsets();
+        const auto start = std::find(places.begin(), places.end(), P::cs::poly_vertex_body) - places.begin();
+        ASSERT_LT(size_t(start) + 2, all.size());
+        EXPECT_EQ(all[size_t(start) + 1], 14u);
+        EXPECT_EQ(all[size_t(start) + 2], c.third);
+    }
+    // Records by their rows (top, bottom) and columns; the first holds rows
+    // 20 to 40 and columns 50 to 60, its tie flags both set.
+    struct Rec {
+        int16_t top, bottom, x0, x1;
+    };
+    struct RecordCase {
+        std::vector<Rec> recs;
+        std::vector<uint64_t> passes;
+    };
+    const RecordCase record_cases[] = {
+        {{{20, 40, 50, 60}, {30, 35, 55, 55}}, {25}},                    // inside
+        {{{20, 40, 50, 60}, {10, 35, 55, 55}}, {27}},                    // a new top
+        {{{20, 40, 50, 60}, {30, 50, 55, 55}}, {27}},                    // a new bottom
+        {{{20, 40, 50, 60}, {20, 35, 55, 55}}, {29}},                    // an equal top, bit 0 set: moves
+        {{{20, 40, 50, 60}, {30, 40, 55, 55}}, {26}},                    // an equal bottom, bit 1 set: stays
+        {{{20, 40, 50, 60}, {30, 35, 40, 70}}, {27}},                    // both columns widen
+        {{{20, 40, 50, 60}, {30, 35, 55, 55}, {20, 40, 55, 55}}, {25, 30}},  // bits clear: the top stays, the bottom moves
+    };
+    for (const RecordCase& c : record_cases) {
+        SCOPED_TRACE(testing::Message() << "records " << c.recs.size() << " second " << c.recs[1].top << ","
+                                        << c.recs[1].bottom << " " << c.recs[1].x0);
+        GameMachine<P> m;
+        ready(m);
+        for (Rid id : {Rid::poly_span_edge_forward, Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward,
+                       Rid::gfx_fill_spans, Rid::gfx_draw_line})
+            m.fake(id);
+        std::vector<uint16_t> list;
+        for (size_t i = 0; i < c.recs.size(); i++) {
+            const uint16_t rec = uint16_t(RECORDS + 32 * i);
+            for (uint16_t k = 0; k < line_rec::BYTES; k += 2) m.set_ds_word(uint16_t(rec + k), 0);
+            m.set_ds_word(uint16_t(rec + line_rec::start_x), uint16_t(c.recs[i].x0));
+            m.set_ds_word(uint16_t(rec + line_rec::start_y), uint16_t(c.recs[i].top));
+            m.set_ds_word(uint16_t(rec + line_rec::end_x), uint16_t(c.recs[i].x1));
+            m.set_ds_word(uint16_t(rec + line_rec::end_y), uint16_t(c.recs[i].bottom));
+            list.push_back(rec);
+        }
+        EntryCharge charge;
+        const int16_t n = int16_t(list.size());
+        ASSERT_TRUE((n == 2 ? m.call(Rid::poly_fill_line_records, {0x0107, n, list[0], list[1]})
+                            : m.call(Rid::poly_fill_line_records, {0x0107, n, list[0], list[1], list[2]}))
+                        .returned);
+        const uint16_t body = uint16_t(GameMachine<P>::far_to(Rid::poly_fill_line_records_mode1).off + 0x35);
+        const std::vector<uint64_t> all = charge.charges();
+        const std::vector<uint16_t> places = charge.offsets();
+        const auto start = std::find(places.begin(), places.end(), body) - places.begin();
+        ASSERT_LT(size_t(start) + c.passes.size(), all.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.begin() + start + 1, all.begin() + start + 1 + std::ptrdiff_t(c.passes.size())),
+                  c.passes);
     }
 }
 
