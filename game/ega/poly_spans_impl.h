@@ -34,13 +34,18 @@ struct Row {
 };
 
 // The row from x0 to x1 (inclusive) at the row table's entry `row_entry`;
-// false when it is empty.
+// false when it is empty. Each end is read through its pointer word (two
+// loads), then SUB, INC and the jump on w (7). The byte: its row's word,
+// x0 copied and ANDed with 7, three shifts and the ADD, the count's byte
+// widened and subtracted, the first of the case jumps (11); r = 0 takes
+// the second jump, r > 0 that, r copied and shifted three times and ANDed
+// for the last byte's pixels (6).
 template <class P>
 bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, int16_t x1, Row& out) {
     const int16_t w = int16_t(x1 - x0 + 1);
-    R.block(4);
+    R.block(7);
     if (w <= 0) return false;
-    R.block(8);
+    R.block(11);
     const uint16_t i = uint16_t(x0) & 7;
     out.at = uint16_t(R.word_at(R.cs, row_entry) + (uint16_t(x0) >> 3));
     const int16_t r = int16_t(w - R.ds_byte(uint16_t(t.counts + i)));
@@ -49,8 +54,10 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     if (r < 0) {
         R.block(3);
         out.first_mask = uint8_t(out.first_mask & R.ds_byte(uint16_t(t.right + i + w - 1)));
-    } else if (r > 0) {
-        R.block(4);
+    } else if (r == 0) {
+        R.block(1);
+    } else {
+        R.block(6);
         out.full = uint16_t(r >> 3);
         out.last = uint16_t(r & 7);
     }
@@ -136,7 +143,9 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 // above 1, so 8000h (whose decrement overflows) draws one row as 0 does.
 template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
 void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {}) {
-    R.block(6);
+    // ES from the segment, each pointer through AX to its cursor, SI from
+    // [BP-2], the count through AX to [BP-6].
+    R.block(8);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
     cpu_regs.SI = R.local(ROW_ENTRY);
@@ -196,9 +205,11 @@ void leave_span(Here<P>& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 // SI = the first row's entry of the row table; ES = plane 0's segment.
+// The first row's number loaded, doubled and the table's address added; ES
+// loaded, the segment compared with A000h and the jump (6).
 template <class P>
 bool on_screen(Here<P>& R, bool charge = true) {
-    if (charge) R.block(5);
+    if (charge) R.block(6);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
     cpu_regs.ES = gfx_cell<P>(R, PLANE0);
     return cpu_regs.ES == SCREEN;
@@ -237,6 +248,7 @@ void plain(Here<P>& R) {
     const uint16_t first = cpu_regs.SI;
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
+        auto test = [&] { R.block(2); };  // TEST DL,DH and its jump: the plane set or cleared
         plane_rows(R, t, P::ds::span_x_cursors, [&](bool drawn, const Row& rw) {
             if (!drawn) return;
             plane_byte(R, rw.at, set, rw.first_mask, uint8_t(~rw.first_mask));
@@ -251,7 +263,7 @@ void plain(Here<P>& R) {
                 const uint8_t m = last_mask(R, t, rw);
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
-        });
+        }, test);
     }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }
@@ -262,7 +274,9 @@ template <class P>
 void pattern(Here<P>& R) {
     const Masks t{P::ds::span_pattern_left_masks, P::ds::span_pattern_right_masks, P::ds::span_pattern_pixel_counts};
     const uint8_t colour = uint8_t(R.arg(COLOUR));
-    R.block(4);
+    // CLD, the first row's parity test and its jump; an even row's swap
+    // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
+    R.block(4 + ((R.arg(FIRST) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
         screen_open(R);
@@ -290,7 +304,8 @@ void pattern(Here<P>& R) {
                     latched_write(R, cpu_regs.DI, colour);
                 }
             }
-            R.block(6);
+            // The three steps, the swap (MOV CL,8; ROL), DEC and JG.
+            R.block(7);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
             R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
             R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
@@ -308,7 +323,10 @@ void pattern(Here<P>& R) {
     R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
+        // The colour's bit tested with its jump, the word loaded, NOT for a
+        // clearing plane, stored.
         auto start = [&] {
+            R.block(set ? 4 : 5);
             const uint16_t word = R.ds_word(P::ds::poly_pattern);
             R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
         };
@@ -328,7 +346,8 @@ void pattern(Here<P>& R) {
                 }
             }
         }, start, [&] {
-            // The working copy's swap follows the cursors' step.
+            // The working copy's swap (MOV CL,8; ROL) follows the cursors' step.
+            R.block(2);
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
         });
     });
@@ -340,7 +359,9 @@ template <class P>
 void dither(Here<P>& R) {
     const Masks t{P::ds::dither_left_masks, P::ds::dither_right_masks, P::ds::dither_pixel_counts};
     const uint8_t c1 = uint8_t(R.arg(COLOUR));
-    R.block(4);
+    // CLD, the first row's parity test and its jump; an even row's swap
+    // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
+    R.block(4 + ((R.arg(FIRST) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
         const uint8_t c2 = R.ds_byte(P::ds::poly_second_colour);
@@ -381,7 +402,8 @@ void dither(Here<P>& R) {
                 }
                 if (rw.last) two(cpu_regs.DI, last_mask(R, t, rw));
             }
-            R.block(6);
+            // The three steps, the swap (MOV CL,8; ROL), DEC and JG.
+            R.block(7);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
             R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
             R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
@@ -415,11 +437,13 @@ void dither(Here<P>& R) {
         R.block(2);
         each_plane<P>(R, pass_colour, [&](uint16_t bit) {
             const bool set = (pass_colour & bit) != 0;
-            auto start = [&] {
+            auto start = [&] {  // as the pattern routine's
+                R.block(set ? 4 : 5);
                 const uint16_t word = R.ds_word(P::ds::poly_pattern);
                 R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
             };
             auto swap = [&] {
+                R.block(2);
                 R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
             };
             plane_rows(R, t, P::ds::dither_x_cursors, [&](bool drawn, const Row& rw) {
@@ -456,7 +480,7 @@ void dither(Here<P>& R) {
 template <class P>
 void gfx_fill_spans_ega() {
     Here<P> R{P::Rid::gfx_fill_spans_ega};
-    poly_spans_detail::enter_span(R, 6, 1 + 5);  // CLD; the row table's entry and ES tested
+    poly_spans_detail::enter_span(R, 6, 1 + 6);  // CLD; the row table's entry and ES tested
     poly_spans_detail::plain(R);
 }
 

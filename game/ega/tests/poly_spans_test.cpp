@@ -3,6 +3,7 @@
 // plane with a plane missing; the pattern word they leave; the registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -622,7 +623,7 @@ TEST(EgaSpans, EachEntrysFirstBlockChargesItsFrame) {
         std::vector<int16_t> extra;
         uint64_t first;
     };
-    for (const Case& c : {Case{Rid::gfx_fill_spans_ega, {}, 11}, Case{Rid::gfx_fill_spans_pattern_ega, {}, 5},
+    for (const Case& c : {Case{Rid::gfx_fill_spans_ega, {}, 12}, Case{Rid::gfx_fill_spans_pattern_ega, {}, 5},
                           Case{Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}, 8}, Case{Rid::poly_span_dither_ega, {}, 6},
                           Case{Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}, 11}}) {
         SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
@@ -635,6 +636,87 @@ TEST(EgaSpans, EachEntrysFirstBlockChargesItsFrame) {
         EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(c.id)].off);
         EXPECT_EQ(charge.charges()[0], c.first);
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// On the screen, the run from the mode's OUT to the first row's first bit
+// mask OUT: each end read through its pointer word, w and its jump (7);
+// the byte's address, its index and r with the first case jump (11); then
+// r < 0 the right mask ANDed in (3), r = 0 the second jump (1), r > 0 that
+// and the whole bytes' count and the last byte's pixels (6); the mask put
+// together with its OUT's index (3, two-colour 2).
+TEST(EgaSpans, EachRowsWayToItsFirstMaskIsCharged) {
+    struct Case {
+        int16_t x0, x1;
+        uint64_t way;
+    };
+    for (const Rid id : {Rid::gfx_fill_spans_ega, Rid::gfx_fill_spans_pattern_ega, Rid::poly_span_dither_ega})
+        for (const Case& c : {Case{3, 3, 3}, Case{3, 7, 1}, Case{3, 20, 6}}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(id)].name << " " << c.x0 << ".." << c.x1);
+            Spans s(SCREEN);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            s.m.set_ds_word(LEFT_TAB, uint16_t(c.x0)), s.m.set_ds_word(RIGHT_TAB, uint16_t(c.x1));
+            port_times.clear();
+            fixture_out = cpu_port_out_hook;
+            cpu_port_out_hook = timed_out;
+            const CallResult r = s.m.call(id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 1, 0x05});
+            cpu_port_out_hook = fixture_out;
+            ASSERT_TRUE(r.returned);
+            std::vector<uint64_t> at;  // the mode's OUT, then the bit mask's
+            for (const auto& [pv, t] : port_times)
+                if (pv == 0xCE05 || pv == 0xCE08) at.push_back(t);
+            ASSERT_GE(at.size(), 2u);
+            const uint64_t mask = id == Rid::poly_span_dither_ega ? 2 : 3;
+            EXPECT_EQ(at[1] - at[0], 7 + 11 + c.way + mask + cpu_io_wait_out_word);
+        }
+}
+
+// The entries' runs before the screen's OUTs: the pattern routines' CLD,
+// parity test and jump, with the swap one more on an even first row; the
+// row table's entry and the target's test (6) in all three.
+TEST(EgaSpans, TheSetUpChargesTheSwapAndTheTargetTest) {
+    for (const Rid id : {Rid::gfx_fill_spans_pattern_ega, Rid::poly_span_dither_ega})
+        for (const int16_t first : {int16_t(FIRST), int16_t(FIRST + 1)}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(id)].name << " row " << first);
+            Spans s(SCREEN);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            EntryCharge charge;
+            ASSERT_TRUE(s.m.call(id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), first, 1, 0x05}).returned);
+            const std::vector<uint64_t> all = charge.charges();
+            ASSERT_GE(all.size(), 3u);
+            const uint64_t frame = id == Rid::poly_span_dither_ega ? 6 : 5;  // the two-colour CLD in its first
+            EXPECT_EQ(all[0], frame);
+            EXPECT_EQ(all[1], (first & 1) ? 4u : 5u);
+            EXPECT_EQ(all[2], 6u);
+        }
+}
+
+// Off screen, one plane and one empty row: the plane's segment test (4),
+// its set-up (ES, the cursors, SI, the count: 8), the plain routine's
+// colour test (2) or the pattern routines' work word (4 set, 5 cleared),
+// the row's ends and w (7), the row's step (5) with, in the pattern
+// routines, the work word's swap (2).
+TEST(EgaSpans, OffScreenEachPlanesSetUpAndRowAreCharged) {
+    const Planes only_0{0x5000, 0, 0, 0};
+    for (const Rid id : {Rid::gfx_fill_spans_ega, Rid::gfx_fill_spans_pattern_ega, Rid::poly_span_dither_ega})
+        for (const uint16_t colour : {0x01, 0x00}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(id)].name << " colour " << colour);
+            Spans s(only_0);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, colour);
+            s.m.set_ds_word(LEFT_TAB, 9), s.m.set_ds_word(RIGHT_TAB, 8);
+            EntryCharge charge;
+            ASSERT_TRUE(s.m.call(id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 1, int16_t(colour)}).returned);
+            const std::vector<uint64_t> all = charge.charges();
+            const bool plain = id == Rid::gfx_fill_spans_ega;
+            const std::vector<uint64_t> want = plain ? std::vector<uint64_t>{4, 8, 2, 7, 5}
+                                                     : std::vector<uint64_t>{4, 8, colour ? 4u : 5u, 7, 5, 2};
+            EXPECT_NE(std::search(all.begin(), all.end(), want.begin(), want.end()), all.end())
+                << testing::PrintToString(all);
+        }
 }
 
 }  // namespace JABWELL_TEST_ID
