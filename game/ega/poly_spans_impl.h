@@ -70,6 +70,17 @@ inline uint8_t last_mask(const Routine& R, const Masks& t, const Row& rw) {
     return R.ds_byte(uint16_t(t.right + rw.last - 1));
 }
 
+// A row that goes on past its first byte (r > 0): INC DI and the whole
+// bytes' test with its jump (2), then, after the whole bytes, the last
+// byte's test and jump (1).
+inline bool past_first(const Row& rw) { return rw.full != 0 || rw.last != 0; }
+inline void whole_bytes_test(const Routine& R, const Row& rw) {
+    if (past_first(rw)) R.block(2);
+}
+inline void last_byte_test(const Routine& R, const Row& rw) {
+    if (past_first(rw)) R.block(1);
+}
+
 inline void bit_mask(const Routine& R, uint8_t m) { R.out16(GC, uint16_t(m << 8 | 0x08)); }
 
 // A byte through the latches: the read loads them, the write replaces the
@@ -229,13 +240,19 @@ void plain(Here<P>& R) {
             bit_mask(R, rw.first_mask);
             latched_write(R, rw.at, colour);
             cpu_regs.DI = uint16_t(rw.at + 1);
+            // INC DI, the test and MOV AX,0FF08h before the OUT; the count,
+            // the colour and the REP STOSB after it.
             if (rw.full) {
                 R.block(3);
                 R.out16(GC, FULL_MASK);
+                R.block(3);
                 cpu_regs.CX = rw.full;
                 cpu_regs.AX = colour;
                 R.rep_stosb();
+            } else if (rw.last) {
+                R.block(2);
             }
+            last_byte_test(R, rw);
             if (rw.last) {
                 R.block(3);
                 bit_mask(R, last_mask(R, t, rw));
@@ -253,12 +270,14 @@ void plain(Here<P>& R) {
             if (!drawn) return;
             plane_byte(R, rw.at, set, rw.first_mask, uint8_t(~rw.first_mask));
             cpu_regs.DI = uint16_t(rw.at + 1);
+            whole_bytes_test(R, rw);
             if (rw.full) {
                 R.block(3);
                 cpu_regs.CX = rw.full;
                 cpu_regs.AX = set ? 0xFF : 0x00;
                 R.rep_stosb();
             }
+            last_byte_test(R, rw);
             if (rw.last) {
                 const uint8_t m = last_mask(R, t, rw);
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
@@ -291,13 +310,18 @@ void pattern(Here<P>& R) {
                 if (rw.full) {
                     R.block(3);
                     bit_mask(R, p);
+                    // Each byte read, then STOSB and the LOOP.
                     for (uint16_t k = rw.full;;) {
+                        R.block(1);
                         latched_write(R, cpu_regs.DI, colour);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (--k == 0) break;
                         R.poll();
                     }
+                } else if (rw.last) {
+                    R.block(2);
                 }
+                last_byte_test(R, rw);
                 if (rw.last) {
                     R.block(3);
                     bit_mask(R, uint8_t(last_mask(R, t, rw) & p));
@@ -335,11 +359,15 @@ void pattern(Here<P>& R) {
             if (drawn) {
                 plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
                 cpu_regs.DI = uint16_t(rw.at + 1);
+                whole_bytes_test(R, rw);
+                // Each whole byte ORed or ANDed in place, INC DI and the LOOP.
                 for (uint16_t k = rw.full; k != 0; k--) {
+                    R.block(1);
                     plane_byte(R, cpu_regs.DI, set, q, q);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (k > 1) R.poll();
                 }
+                last_byte_test(R, rw);
                 if (rw.last) {
                     const uint8_t m = last_mask(R, t, rw);
                     plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
@@ -383,9 +411,13 @@ void dither(Here<P>& R) {
             if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
                 two(rw.at, rw.first_mask);
                 cpu_regs.DI = uint16_t(rw.at + 1);
+                // INC DI, the test and MOV AX,0FF08h before the OUT; the
+                // count, the first colour, the REP STOSB, DI and the count
+                // back, the pattern byte and the index before the next.
                 if (rw.full) {
-                    R.block(6);
+                    R.block(3);
                     R.out16(GC, FULL_MASK);
+                    R.block(7);
                     const uint16_t from = cpu_regs.DI;
                     cpu_regs.CX = rw.full;
                     cpu_regs.AX = c1;
@@ -399,7 +431,10 @@ void dither(Here<P>& R) {
                         if (--k == 0) break;
                         R.poll();
                     }
+                } else if (rw.last) {
+                    R.block(2);
                 }
+                last_byte_test(R, rw);
                 if (rw.last) two(cpu_regs.DI, last_mask(R, t, rw));
             }
             // The three steps, the swap (MOV CL,8; ROL), DEC and JG.
@@ -451,6 +486,7 @@ void dither(Here<P>& R) {
                 if (drawn) {
                     plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
                     cpu_regs.DI = uint16_t(rw.at + 1);
+                    whole_bytes_test(R, rw);
                     for (uint16_t k = rw.full; k != 0; k--) {
                         R.block(set ? 4 : 3);
                         const uint8_t v = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -458,6 +494,7 @@ void dither(Here<P>& R) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k > 1) R.poll();
                     }
+                    last_byte_test(R, rw);
                     if (rw.last) {
                         const uint8_t m = last_mask(R, t, rw);
                         plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));

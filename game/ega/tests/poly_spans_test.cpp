@@ -674,6 +674,81 @@ TEST(EgaSpans, EachRowsWayToItsFirstMaskIsCharged) {
         }
 }
 
+// On the screen, the runs between a row's bit mask OUTs and on to the
+// exit's: the first byte's latch read and write; on a row that goes on, INC
+// DI with the whole bytes' test (and MOV AX,0FF08h before that OUT, the
+// count, colour and REP STOSB after it; the pattern routine a read, STOSB
+// and LOOP a byte), the last byte's test, its mask and index; the row's
+// step and the exit's MOV AX,0FF08h; the repeated store's byte is one
+// more. Rows of 13 pixels past the first byte (a whole byte and 5), of 5
+// and of 8 (a whole byte alone).
+TEST(EgaSpans, EachRunBetweenARowsMasksIsCharged) {
+    struct Case {
+        Rid id;
+        int16_t x1;
+        std::vector<uint64_t> gaps;
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_spans_ega, 20, {5, 8, 9}},
+        {Rid::gfx_fill_spans_ega, 12, {8, 9}},
+        {Rid::gfx_fill_spans_ega, 15, {5, 12}},
+        {Rid::gfx_fill_spans_pattern_ega, 20, {5, 7, 11}},
+        {Rid::gfx_fill_spans_pattern_ega, 12, {8, 11}},
+        {Rid::gfx_fill_spans_pattern_ega, 15, {5, 13}},
+        {Rid::poly_span_dither_ega, 20, {4, 5, 8, 6, 4, 11}},
+        {Rid::poly_span_dither_ega, 12, {4, 7, 4, 11}},
+        {Rid::poly_span_dither_ega, 15, {4, 5, 8, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << Ega::addr[size_t(c.id)].name << " 3.." << c.x1);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        s.m.set_ds_word(LEFT_TAB, 3), s.m.set_ds_word(RIGHT_TAB, uint16_t(c.x1));
+        port_times.clear();
+        fixture_out = cpu_port_out_hook;
+        cpu_port_out_hook = timed_out;
+        const CallResult r = s.m.call(c.id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 1, 0x05});
+        cpu_port_out_hook = fixture_out;
+        ASSERT_TRUE(r.returned);
+        std::vector<uint64_t> at, gaps;  // each bit mask OUT
+        for (const auto& [pv, t] : port_times)
+            if (pv == 0xCE08) at.push_back(t);
+        for (size_t k = 1; k < at.size(); k++) gaps.push_back(at[k] - at[k - 1] - cpu_io_wait_out_word);
+        EXPECT_EQ(gaps, c.gaps);
+    }
+}
+
+// Off screen, a setting plane's row that goes on past its first byte
+// against one that ends there: r's way (6 against 1), INC DI with the whole
+// bytes' test (2), the last byte's test (1), then 5 pixels' last byte (2)
+// or a whole byte (the plain routine's count, value and REP STOSB with its
+// byte, 4; the pattern routine's OR in place, INC DI and LOOP, 3; the
+// two-colour routine's 4), in each of the two-colour routine's two passes.
+TEST(EgaSpans, OffScreenARowPastItsFirstByteChargesItsTests) {
+    const Planes only_0{0x5000, 0, 0, 0};
+    struct Case {
+        Rid id;
+        uint64_t last, whole;
+    };
+    for (const Case& c : {Case{Rid::gfx_fill_spans_ega, 10, 12}, Case{Rid::gfx_fill_spans_pattern_ega, 10, 11},
+                          Case{Rid::poly_span_dither_ega, 20, 24}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        uint64_t cost[3] = {};
+        const int16_t ends[3] = {7, 12, 15};
+        for (int k = 0; k < 3; k++) {
+            Spans s(only_0);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, 0x01);
+            s.m.set_ds_word(LEFT_TAB, 3), s.m.set_ds_word(RIGHT_TAB, uint16_t(ends[k]));
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(s.m.call(c.id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 1, 0x01}).returned);
+            cost[k] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.last);
+        EXPECT_EQ(cost[2] - cost[0], c.whole);
+    }
+}
+
 // The entries' runs before the screen's OUTs: the pattern routines' CLD,
 // parity test and jump, with the swap one more on an even first row; the
 // row table's entry and the target's test (6) in all three.
