@@ -307,8 +307,10 @@ void pattern(Here<P>& R) {
                 bit_mask(R, uint8_t(rw.first_mask & p));
                 latched_write(R, rw.at, colour);
                 cpu_regs.DI = uint16_t(rw.at + 1);
+                // INC DI, the test, the pattern byte and the index before
+                // the OUT.
                 if (rw.full) {
-                    R.block(3);
+                    R.block(4);
                     bit_mask(R, p);
                     // Each byte read, then STOSB and the LOOP.
                     for (uint16_t k = rw.full;;) {
@@ -411,13 +413,14 @@ void dither(Here<P>& R) {
             if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
                 two(rw.at, rw.first_mask);
                 cpu_regs.DI = uint16_t(rw.at + 1);
-                // INC DI, the test and MOV AX,0FF08h before the OUT; the
-                // count, the first colour, the REP STOSB, DI and the count
-                // back, the pattern byte and the index before the next.
+                // INC DI, the test and MOV AX,0FF08h before the OUT; DI
+                // kept, the count, the first colour, the REP STOSB, DI and
+                // the count back, the pattern byte and the index before the
+                // next.
                 if (rw.full) {
                     R.block(3);
                     R.out16(GC, FULL_MASK);
-                    R.block(7);
+                    R.block(8);
                     const uint16_t from = cpu_regs.DI;
                     cpu_regs.CX = rw.full;
                     cpu_regs.AX = c1;

@@ -677,8 +677,10 @@ TEST(EgaSpans, EachRowsWayToItsFirstMaskIsCharged) {
 // On the screen, the runs between a row's bit mask OUTs and on to the
 // exit's: the first byte's latch read and write; on a row that goes on, INC
 // DI with the whole bytes' test (and MOV AX,0FF08h before that OUT, the
-// count, colour and REP STOSB after it; the pattern routine a read, STOSB
-// and LOOP a byte), the last byte's test, its mask and index; the row's
+// count, colour and REP STOSB after it, the two-colour routine DI kept and
+// taken back with the count, the pattern byte and its index; the pattern
+// routine the pattern byte and index, then a read, STOSB and LOOP a byte),
+// the last byte's test, its mask and index; the row's
 // step and the exit's MOV AX,0FF08h; the repeated store's byte is one
 // more. Rows of 13 pixels past the first byte (a whole byte and 5), of 5
 // and of 8 (a whole byte alone).
@@ -692,12 +694,12 @@ TEST(EgaSpans, EachRunBetweenARowsMasksIsCharged) {
         {Rid::gfx_fill_spans_ega, 20, {5, 8, 9}},
         {Rid::gfx_fill_spans_ega, 12, {8, 9}},
         {Rid::gfx_fill_spans_ega, 15, {5, 12}},
-        {Rid::gfx_fill_spans_pattern_ega, 20, {5, 7, 11}},
+        {Rid::gfx_fill_spans_pattern_ega, 20, {6, 7, 11}},
         {Rid::gfx_fill_spans_pattern_ega, 12, {8, 11}},
-        {Rid::gfx_fill_spans_pattern_ega, 15, {5, 13}},
-        {Rid::poly_span_dither_ega, 20, {4, 5, 8, 6, 4, 11}},
+        {Rid::gfx_fill_spans_pattern_ega, 15, {6, 13}},
+        {Rid::poly_span_dither_ega, 20, {4, 5, 9, 6, 4, 11}},
         {Rid::poly_span_dither_ega, 12, {4, 7, 4, 11}},
-        {Rid::poly_span_dither_ega, 15, {4, 5, 8, 13}},
+        {Rid::poly_span_dither_ega, 15, {4, 5, 9, 13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Ega::addr[size_t(c.id)].name << " 3.." << c.x1);
