@@ -117,10 +117,14 @@ constexpr int ROW_ENTRY = -2, SLOT = -4, ROWS_LEFT = -6;
 struct NoStep {
     void operator()() const {}
 };
-// `start` runs after the slot is set, before the first plane.
+// `start` runs after the slot is set, before the first plane. The set-up
+// is MOV DH,08h and the slot's store (2); each plane's segment is loaded
+// through the slot and tested with its jump (4); a present plane's rows
+// end in the jump to the step (1); the step is SUB, SHR DH,1 and the jump
+// back while DH is not 0 (3).
 template <class P, class Plane, class Start = NoStep>
 void each_plane(Here<P>& R, uint8_t colour, Plane plane, Start start = {}) {
-    R.block(1);
+    R.block(2);
     R.set_local(SLOT, 6);
     start();
     for (uint16_t bit = 8;;) {
@@ -129,9 +133,10 @@ void each_plane(Here<P>& R, uint8_t colour, Plane plane, Start start = {}) {
         if (seg != 0) {
             cpu_regs.ES = seg;
             plane(bit);
+            R.block(1);
             if (colour & bit) R.poll();
         }
-        R.block(2);
+        R.block(3);
         R.set_local(SLOT, uint16_t(R.local(SLOT) - 2));
         bit >>= 1;
         if (bit == 0) break;
@@ -283,7 +288,10 @@ void plain(Here<P>& R) {
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
         }, test);
-    }, [&] { R.set_local(ROW_ENTRY, first); });
+    }, [&] {
+        R.block(2);  // DL = the colour, [BP-2] = SI
+        R.set_local(ROW_ENTRY, first);
+    });
     leave_span(R);
 }
 
@@ -346,6 +354,7 @@ void pattern(Here<P>& R) {
         screen_close(R);
         return leave_span(R);
     }
+    R.block(2);  // DL = the colour, [BP-2] = SI
     R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
@@ -469,10 +478,11 @@ void dither(Here<P>& R) {
     constexpr int PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
+    R.block(3);  // DL = the second colour, the passes, [BP-10] = SI
     R.set_local(PASSES, 2);
     R.set_local(FIRST_ENTRY, first);
     for (;;) {
-        R.block(2);
+        R.block(2);  // [BP-2] = [BP-10] through AX
         each_plane<P>(R, pass_colour, [&](uint16_t bit) {
             const bool set = (pass_colour & bit) != 0;
             auto start = [&] {  // as the pattern routine's
@@ -505,9 +515,12 @@ void dither(Here<P>& R) {
                 }
             }, start, swap);
         }, [&] { R.set_local(ROW_ENTRY, R.local(FIRST_ENTRY)); });
-        R.block(3);
+        // DEC and JZ; for the second pass DL from [BP+14], the pattern
+        // word's NOT and the jump back.
+        R.block(2);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (R.local(PASSES) == 0) break;
+        R.block(3);
         pass_colour = uint8_t(R.arg(COLOUR));
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
         R.poll();

@@ -751,6 +751,42 @@ TEST(EgaSpans, OffScreenARowPastItsFirstByteChargesItsTests) {
     }
 }
 
+// Off screen, plane 0 alone and one empty row, every run in order: the
+// entry's, the plane loop's set-up (DL and [BP-2]: 2; DH and the slot: 2),
+// each plane's segment test (4) and step (3: SUB, SHR, jump), the present
+// plane's rows and its jump to the step (1); the two-colour routine's
+// passes set up (3), each pass's [BP-2] (2), the passes' count (2) and the
+// second pass's colour, NOT and jump back (3).
+TEST(EgaSpans, OffScreenPlaneLoopAndPassesChargeEachRun) {
+    const Planes only_0{0x5000, 0, 0, 0};
+    const std::vector<uint64_t> plane_loop = {2, 4, 3, 4, 3, 4, 3, 4, 8};
+    auto cat = [](std::initializer_list<std::vector<uint64_t>> parts) {
+        std::vector<uint64_t> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const std::vector<uint64_t> pass = cat({{2}, plane_loop, {4, 7, 5, 2, 1, 3}});
+    struct Case {
+        Rid id;
+        std::vector<uint64_t> want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_spans_ega, cat({{12, 2}, plane_loop, {2, 7, 5, 1, 3, 5}})},
+        {Rid::gfx_fill_spans_pattern_ega, cat({{5, 4, 6, 2}, plane_loop, {4, 7, 5, 2, 1, 3, 5}})},
+        {Rid::poly_span_dither_ega, cat({{6, 4, 6, 3}, pass, {2, 3}, pass, {2, 5}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Spans s(only_0);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        s.m.set_ds_word(Ega::ds::poly_second_colour, 0x01);
+        s.m.set_ds_word(LEFT_TAB, 9), s.m.set_ds_word(RIGHT_TAB, 8);
+        EntryCharge charge;
+        ASSERT_TRUE(s.m.call(c.id, {int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 1, 0x01}).returned);
+        EXPECT_EQ(charge.charges(), c.want);
+    }
+}
+
 // The entries' runs before the screen's OUTs: the pattern routines' CLD,
 // parity test and jump, with the swap one more on an even first row; the
 // row table's entry and the target's test (6) in all three.
