@@ -398,8 +398,9 @@ template <class P>
 void dither(Here<P>& R) {
     const Masks t{P::ds::dither_left_masks, P::ds::dither_right_masks, P::ds::dither_pixel_counts};
     const uint8_t c1 = uint8_t(R.arg(COLOUR));
-    // CLD, the first row's parity test and its jump; an even row's swap
-    // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
+    // The first row's parity test and its jump (the CLD is the entry's);
+    // an even row's swap of the pattern word's bytes (MOV CL,8; ROL) one
+    // more.
     R.block(4 + ((R.arg(FIRST) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
