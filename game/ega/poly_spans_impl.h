@@ -398,10 +398,10 @@ template <class P>
 void dither(Here<P>& R) {
     const Masks t{P::ds::dither_left_masks, P::ds::dither_right_masks, P::ds::dither_pixel_counts};
     const uint8_t c1 = uint8_t(R.arg(COLOUR));
-    // The first row's parity test and its jump (the CLD is the entry's);
-    // an even row's swap of the pattern word's bytes (MOV CL,8; ROL) one
-    // more.
-    R.block(4 + ((R.arg(FIRST) & 1) == 0 ? 1 : 0));
+    // The first row's parity test and its jump, and on an even row the
+    // swap of the pattern word's bytes (MOV CL,8; ROL); the CLD is the
+    // entry's.
+    R.block(4);
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
         const uint8_t c2 = R.ds_byte(P::ds::poly_second_colour);
@@ -517,11 +517,11 @@ void dither(Here<P>& R) {
             }, start, swap);
         }, [&] { R.set_local(ROW_ENTRY, R.local(FIRST_ENTRY)); });
         // DEC and JZ; for the second pass DL from [BP+14], the pattern
-        // word's NOT and the jump back.
-        R.block(2);
+        // word's NOT and the jump back (2 more).
+        R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (R.local(PASSES) == 0) break;
-        R.block(3);
+        R.block(2);
         pass_colour = uint8_t(R.arg(COLOUR));
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
         R.poll();

@@ -755,8 +755,8 @@ TEST(EgaSpans, OffScreenARowPastItsFirstByteChargesItsTests) {
 // entry's, the plane loop's set-up (DL and [BP-2]: 2; DH and the slot: 2),
 // each plane's segment test (4) and step (3: SUB, SHR, jump), the present
 // plane's rows and its jump to the step (1); the two-colour routine's
-// passes set up (3), each pass's [BP-2] (2), the passes' count (2) and the
-// second pass's colour, NOT and jump back (3).
+// passes set up (3), each pass's [BP-2] (2), the passes' count (3) and the
+// second pass's colour, NOT and jump back (2 more).
 TEST(EgaSpans, OffScreenPlaneLoopAndPassesChargeEachRun) {
     const Planes only_0{0x5000, 0, 0, 0};
     const std::vector<uint64_t> plane_loop = {2, 4, 3, 4, 3, 4, 3, 4, 8};
@@ -773,7 +773,7 @@ TEST(EgaSpans, OffScreenPlaneLoopAndPassesChargeEachRun) {
     const Case cases[] = {
         {Rid::gfx_fill_spans_ega, cat({{12, 2}, plane_loop, {2, 7, 5, 1, 3, 5}})},
         {Rid::gfx_fill_spans_pattern_ega, cat({{5, 4, 6, 2}, plane_loop, {4, 7, 5, 2, 1, 3, 5}})},
-        {Rid::poly_span_dither_ega, cat({{6, 4, 6, 3}, pass, {2, 3}, pass, {2, 5}})},
+        {Rid::poly_span_dither_ega, cat({{6, 4, 6, 3}, pass, {3, 2}, pass, {3, 5}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
@@ -787,9 +787,10 @@ TEST(EgaSpans, OffScreenPlaneLoopAndPassesChargeEachRun) {
     }
 }
 
-// The entries' runs before the screen's OUTs: the pattern routines' CLD,
-// parity test and jump, with the swap one more on an even first row; the
-// row table's entry and the target's test (6) in all three.
+// The entries' runs before the screen's OUTs: the pattern routine's CLD,
+// parity test and jump, with the swap one more on an even first row (the
+// two-colour routine's CLD is in its first run); the row table's entry and
+// the target's test (6) in both.
 TEST(EgaSpans, TheSetUpChargesTheSwapAndTheTargetTest) {
     for (const Rid id : {Rid::gfx_fill_spans_pattern_ega, Rid::poly_span_dither_ega})
         for (const int16_t first : {int16_t(FIRST), int16_t(FIRST + 1)}) {
@@ -802,7 +803,9 @@ TEST(EgaSpans, TheSetUpChargesTheSwapAndTheTargetTest) {
             ASSERT_GE(all.size(), 3u);
             const uint64_t frame = id == Rid::poly_span_dither_ega ? 6 : 5;  // the two-colour CLD in its first
             EXPECT_EQ(all[0], frame);
-            EXPECT_EQ(all[1], (first & 1) ? 4u : 5u);
+            // The two-colour routine's 4 hold its parity test and swap.
+            const uint64_t even = id == Rid::poly_span_dither_ega ? 4 : 5;
+            EXPECT_EQ(all[1], (first & 1) ? 4u : even);
             EXPECT_EQ(all[2], 6u);
         }
 }
