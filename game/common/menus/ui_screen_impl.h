@@ -2,6 +2,8 @@
 // module file that instantiates them.
 #pragma once
 
+#include <algorithm>
+
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_screen.h"
 #include "game/common/menus/ui_points.h"
@@ -58,13 +60,14 @@ void load_archive(Here<P>& R, uint16_t name) {
 // picture 0 when the archive has it.
 template <class P>
 void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binder) {
-    R.block(4);
+    R.block(4);  // the data's address to DI and pushed, PUSH CS, the CALL
     R.call_far(binder, data);
-    R.block(4);
+    R.block(4);  // ADD SP; picture 0's two words ORed and the JZ to the loop's foot
     Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
     if (pic.off == 0 && pic.seg == 0) return;
-    R.block(4);
+    R.block(5);  // the pointer's two words and the record pushed, PUSH CS, the CALL
     R.call_far(P::Rid::ui_fit_record_to_picture, rec, pic);
+    R.block(2);  // ADD SP,6 and the jump to the loop's foot
 }
 
 }  // namespace ui_screen_detail
@@ -107,49 +110,67 @@ void ui_reopen_screen() {
     R.leave_ret_far();
 }
 
+// Both counters live in the frame; the record's address is kept in SI and
+// its data block's in DI, which the calls keep.
 template <class P>
 void ui_bind_screen_resources() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_bind_screen_resources};
     R.enter_saving(30, Reg::SI, Reg::DI);  // and a frame of 30 bytes
-    for (uint16_t s = 0; int16_t(s) < int16_t(R.ds_word(P::ds::ui_screen_count)); s++) {
-        R.block(5);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,30; PUSH DI; PUSH SI; i = 0
+    for (uint16_t s = 0;; s++) {
+        R.block(3);  // i's load, its compare with the count and the JGE out
+        if (int16_t(s) >= int16_t(R.ds_word(P::ds::ui_screen_count))) break;
+        // i to BX, doubled, the table's address added; the entry's load,
+        // its test and the JZ to the foot
+        R.block(6);
         uint16_t screen = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen_table) + 2 * s));
         if (screen != 0) {
-            for (uint16_t m = 0; int16_t(m) < int16_t(R.ds_word(uint16_t(screen + SCR_COUNT))); m++) {
+            R.block(2);  // the screen kept in the frame; j = 0
+            for (uint16_t m = 0;; m++) {
+                R.block(4);  // the screen to BX, j's load, its compare with the count and the JGE out
+                if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen + SCR_COUNT)))) break;
+                // 14 to AX, the multiply by j, the table added, the record to
+                // SI; its kind against 10 and the JA to the foot
                 R.block(6);
                 uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * m);
-                uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
-                switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
-                case KIND_FRAME:
-                case KIND_BUTTON:
-                case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data, P::Rid::ui_bind_one_picture); break;
-                case KIND_SLIDER:
-                    R.block(10);
-                    R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH),
-                                  uint16_t(R.ds_word(uint16_t(rec + REC_RIGHT)) - R.ds_word(uint16_t(rec + REC_X))));
-                    R.set_ds_word(uint16_t(data + SL_VALUE), 0);
-                    R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
-                    R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
-                    break;
-                case KIND_TEXT_FIELD:
-                    R.block(8);
-                    R.set_ds_word(uint16_t(rec + REC_RIGHT),
-                                  uint16_t(R.ds_word(uint16_t(rec + REC_X)) + R.ds_word(uint16_t(data + TF_WIDTH))));
-                    R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) + 9));
-                    break;
-                case KIND_RADIO:
-                case KIND_CHECK: bind_and_fit(R, rec, data, P::Rid::ui_bind_two_pictures); break;
-                case KIND_SELECT3: bind_and_fit(R, rec, data, P::Rid::ui_bind_three_pictures); break;
-                case KIND_SELECT4: bind_and_fit(R, rec, data, P::Rid::ui_bind_four_pictures); break;
-                default: break;  // no widget, a spacer, or a kind past the table
+                const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+                if (kind <= KIND_SELECT4) {
+                    R.block(4);  // the kind to BX (MOV BL, XOR BH), doubled, the JMP through the table
+                    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+                    switch (kind) {
+                    case KIND_FRAME:
+                    case KIND_BUTTON:
+                    case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data, P::Rid::ui_bind_one_picture); break;
+                    case KIND_SLIDER:
+                        R.block(10);  // the data to DI, the four stores, the jump to the foot
+                        R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH),
+                                      uint16_t(R.ds_word(uint16_t(rec + REC_RIGHT)) - R.ds_word(uint16_t(rec + REC_X))));
+                        R.set_ds_word(uint16_t(data + SL_VALUE), 0);
+                        R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
+                        R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
+                        break;
+                    case KIND_TEXT_FIELD:
+                        R.block(8);  // the data to DI, both edges worked out and stored, the jump to the foot
+                        R.set_ds_word(uint16_t(rec + REC_RIGHT),
+                                      uint16_t(R.ds_word(uint16_t(rec + REC_X)) + R.ds_word(uint16_t(data + TF_WIDTH))));
+                        R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) + 9));
+                        break;
+                    case KIND_RADIO:
+                    case KIND_CHECK: bind_and_fit(R, rec, data, P::Rid::ui_bind_two_pictures); break;
+                    case KIND_SELECT3: bind_and_fit(R, rec, data, P::Rid::ui_bind_three_pictures); break;
+                    case KIND_SELECT4: bind_and_fit(R, rec, data, P::Rid::ui_bind_four_pictures); break;
+                    default: break;  // no widget or a spacer: the table's entry is the foot
+                    }
                 }
+                R.block(2);  // the foot: INC j and the jump back to the head
                 R.poll();
             }
         }
+        R.block(2);  // the foot: INC i and the jump back to the head
         R.poll();
     }
-    R.block(2);
+    R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -170,9 +191,10 @@ void ui_begin_screen() {
         R.poll();
     }
     // The screen's store, the stamp's copy, the choice cleared; the record
-    // array's address loaded through the screen; the frame's four edges each
-    // loaded and kept; its kind byte's compare and jump.
-    R.block(17);
+    // array's address loaded through the screen and kept in the frame; the
+    // frame's four edges each loaded and kept; its kind byte's compare and
+    // jump.
+    R.block(18);
     uint16_t screen = R.arg(0);
     R.set_ds_word(P::ds::ui_screen, screen);
     R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
@@ -297,7 +319,12 @@ template <class P>
 void ui_hit_test() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_hit_test};
-    R.enter_saving(0, Reg::SI);
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    // The 24 bytes before the loop's head: PUSH BP; MOV BP,SP; PUSH SI;
+    // PUSH DI; N = 1 in SI. Each pass's head then takes the screen, steps
+    // the record pointer in DI (set from the table on the first pass) and
+    // tests N against the count.
+    R.block(5);
     uint16_t result = 0xFFFF;
     for (uint16_t n = 1;; n++) {
         R.block(5);
@@ -329,9 +356,9 @@ void ui_hit_test() {
         }
         R.poll(ui_point<P>(R, &UiPoints::hit_test_loop));  // the loop's head
     }
-    R.block(4);  // the result to AX, POP SI, POP BP, RETF
+    R.block(5);  // the result to AX, POP DI, POP SI, POP BP, RETF
     cpu_regs.AX = result;
-    R.leave_restoring(Reg::SI);
+    R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
 
@@ -415,14 +442,22 @@ void ui_clamp_value() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_clamp_value};
     R.enter(0);
-    R.block(16);
     uint16_t data = R.arg(0);
     auto field = [&](uint16_t f) { return int16_t(R.ds_word(uint16_t(data + f))); };
     auto v = int16_t(R.arg(1));
-    if (v > field(SL_HIGH)) v = field(SL_HIGH);
-    if (v < field(SL_LOW)) v = field(SL_LOW);
-    if (v > field(SL_MAX)) v = field(SL_MAX);
-    if (v < field(SL_MIN)) v = field(SL_MIN);
+    // The frame, the block to BX and v to AX; each bound a compare and a
+    // jump, and a MOV where it takes v's place; POP BP and RETF. The four
+    // bounds' runs are charged 16, which holds up to two moves; each move
+    // past two is charged on its own.
+    int moves = 0;
+    auto bound = [&](bool past, uint16_t f) {
+        if (past) v = field(f), moves++;
+    };
+    bound(v > field(SL_HIGH), SL_HIGH);
+    bound(v < field(SL_LOW), SL_LOW);
+    bound(v > field(SL_MAX), SL_MAX);
+    bound(v < field(SL_MIN), SL_MIN);
+    R.block(std::max(16, 14 + moves));
     cpu_regs.AX = uint16_t(v);
     R.leave_ret_far();
 }

@@ -219,6 +219,31 @@ TYPED_TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
     }
 }
 
+// The clamp's charge by the moves it makes: the frame, the loads of the
+// block and v, four compares and jumps, POP BP and RETF take 14; each bound
+// that takes v's place adds its MOV (16 holds the first two).
+TYPED_TEST(UiScreen, ClampChargesEachMoveItMakes) {
+    using P = TypeParam;
+    struct Case {
+        int16_t min, max, low, high, v;
+        uint64_t charged;
+    };
+    const Case cases[] = {
+        {0, 90, 0, 50, 10, 16},    // inside everything
+        {0, 55, 60, 50, 100, 17},  // high, low, max
+        {58, 55, 60, 50, 100, 18}, // all four
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charged);
+        GameMachine<P> m;
+        m.set_ds_word(DATA + 2, uint16_t(c.min)), m.set_ds_word(DATA + 4, uint16_t(c.max));
+        m.set_ds_word(DATA + 6, uint16_t(c.low)), m.set_ds_word(DATA + 8, uint16_t(c.high));
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ui_clamp_value, {DATA, c.v}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charged);
+    }
+}
+
 TYPED_TEST(UiScreen, ClipWindowIsTheWholeScreen) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -336,6 +361,41 @@ TYPED_TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     EXPECT_EQ(m.ds_far(ref(RADIO_REFS, 0) + 4), (Far{0, 0}));  // missing: 0:0 and no fitting
     EXPECT_EQ(far_lin(m.ds_far(ref(RADIO_REFS, 1) + 4)), entry_lin(3));
     EXPECT_EQ(rec(record(TABLE_B, 2)), (V{-1, 5, 0, 0}));
+}
+
+// Binding's runs between its calls, over a registry of an empty slot and one
+// screen: a kind past the table, a slider, a button fitted to its picture
+// and a check box whose picture 0 is 0:0. The frame with i = 0 (6); each
+// outer pass's head (3), the entry's fetch and test (6), the screen kept
+// and j = 0 (2), and its foot (2); each inner pass's head (4), the record's
+// address and its kind's range test (6), the jump through the table (4),
+// the kind's own work and the foot (2); the last heads and the exit (5).
+TYPED_TEST(UiScreen, BindingChargesEachPassOfBothLoops) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::ui_screen_count, 2), m.set_ds_word(P::ds::ui_screen_table, REGISTRY);
+    m.set_ds_word(REGISTRY, 0), m.set_ds_word(REGISTRY + 2, SCREEN_A);
+    put_screen(m, SCREEN_A, TABLE_A, 4);
+    put_record(m, record(TABLE_A, 0), 11, PAST_KINDS, 0, 0, 0, 0);
+    put_record(m, record(TABLE_A, 1), 3, SLIDER, 50, 60, 150, 70);
+    put_record(m, record(TABLE_A, 2), 2, BUTTON_REF, -1, 0, 0, 0);
+    put_record(m, record(TABLE_A, 3), 8, CHECK_REFS, 10, 11, 0, 0);
+    m.set_ds_word(BUTTON_REF + 4, 0x0010), m.set_ds_word(BUTTON_REF + 6, ARC);
+    m.set_ds_word(CHECK_REFS + 4, 0), m.set_ds_word(CHECK_REFS + 6, 0);
+    m.fake(P::Rid::ui_bind_one_picture), m.fake(P::Rid::ui_bind_two_pictures);
+    m.fake(P::Rid::ui_fit_record_to_picture);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::ui_bind_screen_resources).returned);
+    const uint64_t outer = 3 + 6, inner = 4 + 6;
+    const std::vector<uint64_t> want = {
+        6 + outer + 2 + outer + 2 + inner + 2 + inner + 4 + 10 + 2 + inner + 4 + 4,  // to the button's binder
+        4 + 5,                                                                        // its fit
+        2 + 2 + inner + 4 + 4,                                                        // to the check box's binder
+        4 + 2 + 4 + 2 + 3 + 5,                                                        // no fit; out
+    };
+    EXPECT_EQ(call_clock::stretches(start), want);
 }
 
 TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
@@ -687,20 +747,24 @@ TYPED_TEST(UiScreen, TheHitTestChargesEachEdgeTestedAndItsExit) {
     struct Case {
         int16_t x, y;
         std::vector<uint64_t> charged;
+        int16_t count = 2;
     };
-    // The rectangle 10..50 x 10..20, as the rectangle routine leaves it.
+    // The rectangle 10..50 x 10..20, as the rectangle routine leaves it. The
+    // frame and N = 1 (5) come before the first head; the exit is the result
+    // to AX, POP DI, POP SI, POP BP and RETF.
     const Case cases[] = {
-        {5, 15, {10, 1 + 3 + 5 + 4}},       // left of it
-        {60, 15, {10, 1 + 6 + 5 + 4}},      // right of it
-        {30, 5, {10, 1 + 9 + 5 + 4}},       // above it
-        {30, 25, {10, 1 + 12 + 5 + 4}},     // below it
-        {30, 15, {10, 1 + 12 + 4}},         // inside: record 1
+        {5, 15, {5 + 10, 1 + 3 + 5 + 5}},    // left of it
+        {60, 15, {5 + 10, 1 + 6 + 5 + 5}},   // right of it
+        {30, 5, {5 + 10, 1 + 9 + 5 + 5}},    // above it
+        {30, 25, {5 + 10, 1 + 12 + 5 + 5}},  // below it
+        {30, 15, {5 + 10, 1 + 12 + 5}},      // inside: record 1
+        {30, 15, {5 + 5 + 5}, 1},            // the frame alone: no record is tested
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " count " << c.count);
         const auto before = call_clock::CallClock<P>::table();
         HitScreen<P> s;
-        put_screen(s.m, SCREEN, TABLE, 2);
+        put_screen(s.m, SCREEN, TABLE, c.count);
         s.m.fake(P::Rid::ui_widget_rect).action = [&s] {
             s.m.set_ds_word(P::ds::ui_rect_x0, 10), s.m.set_ds_word(P::ds::ui_rect_x1, 50);
             s.m.set_ds_word(P::ds::ui_rect_y0, 10), s.m.set_ds_word(P::ds::ui_rect_y1, 20);
@@ -710,7 +774,7 @@ TYPED_TEST(UiScreen, TheHitTestChargesEachEdgeTestedAndItsExit) {
         const uint64_t start = cpu_cycles;
         CallResult r = s.m.call(P::Rid::ui_hit_test);
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(int16_t(r.regs.AX), c.x == 30 && c.y == 15 ? 1 : -1);
+        EXPECT_EQ(int16_t(r.regs.AX), c.x == 30 && c.y == 15 && c.count == 2 ? 1 : -1);
         EXPECT_EQ(call_clock::stretches(start), c.charged);
     }
 }
@@ -748,8 +812,8 @@ TYPED_TEST(UiScreen, TheRectangleIsChargedByItsType) {
 
 
 // Beginning a screen, every stretch: the frame's set-up before the clip's
-// call; the screen's stores, the frame record's four edges kept and its kind
-// tested before the frame's picture; the focus stored where it is above 0;
+// call; the screen's stores, the record array kept, the frame record's four
+// edges kept and its kind tested before the frame's picture; the focus stored where it is above 0;
 // the pointer's range, read and show, each a CALL FAR after its ADD SP; the
 // fire's store and the frame's end.
 TYPED_TEST(UiScreen, BeginChargesEachStretchAsItsStepsNeed) {
@@ -760,7 +824,7 @@ TYPED_TEST(UiScreen, BeginChargesEachStretchAsItsStepsNeed) {
         int16_t focus;
         std::vector<uint64_t> want;
     };
-    const Case cases[] = {{true, 1, 3, {4, 3, 28, 8, 16, 2, 5, 2, 4}}, {false, 2, 0, {4, 3, 24, 5, 4}}};
+    const Case cases[] = {{true, 1, 3, {4, 3, 29, 8, 16, 2, 5, 2, 4}}, {false, 2, 0, {4, 3, 25, 5, 4}}};
     for (const Case& c : cases) {
         const auto before = call_clock::CallClock<P>::table();
         Beginning<P> b(c.mouse, c.frame_kind);
