@@ -143,7 +143,8 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
         if (!more) break;
         R.poll();
     }
-    R.block(4);
+    // POP DI, POP SI, MOV SP,BP (the local word), POP BP, RETF.
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -209,7 +210,7 @@ void gfx_fill_spans_tandy() {  // 2AEC:7F1C
     using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_tandy};
     enter_spans(R);
-    R.block(4);
+    R.block(FRAME);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::span_first_masks, P::ds::span_tail_mask, P::ds::span_first_counts, 0};
     span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {

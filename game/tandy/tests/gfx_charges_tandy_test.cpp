@@ -250,14 +250,15 @@ TEST(TandyCharges, TheArgumentEntriesChargeTheirStoresAndTheJump) {
 // each), the first row's parity test and jump: 40 up to the rows' set-up.
 // Their two halves are exchanged (six: MOV, XCHG, MOV for each word pair)
 // when the first row is even and after every row, an empty one too; the
-// plain routine has no halves. Empty rows leave the rows' own blocks alone:
-// the set-up's 10, each row's 8 and 6, the exit's 4.
+// plain routine has no halves, its entry only the frame's five. Empty rows
+// leave the rows' own blocks alone: the set-up's 10, each row's 8 and 6,
+// the exit's 5 (POP DI, POP SI, MOV SP,BP, POP BP, RETF).
 TEST(TandyCharges, TheSpansPatternSetUpAndItsHalvesExchangeAreCharged) {
     constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
     const struct {
         Rid rid;
         uint64_t entry, set_up, exchange;  // the entry's own stores; the set-up; each exchange
-    } cases[] = {{Rid::gfx_fill_spans_tandy, 0, 4, 0},
+    } cases[] = {{Rid::gfx_fill_spans_tandy, 0, 5, 0},
                  {Rid::gfx_fill_spans_pattern_tandy, 0, 40, 6},
                  {Rid::gfx_fill_spans_pattern_arg_tandy, 3, 40, 6},
                  {Rid::gfx_fill_spans_dither_tandy, 0, 40, 6},
@@ -281,7 +282,7 @@ TEST(TandyCharges, TheSpansPatternSetUpAndItsHalvesExchangeAreCharged) {
         SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
         for (int16_t first : {int16_t(21), int16_t(20)}) {
             const uint64_t even = first % 2 == 0 ? c.exchange : 0;
-            EXPECT_EQ(empty_rows(first, 1), c.entry + c.set_up + even + 10 + 8 + 6 + c.exchange + 4) << "first row " << first;
+            EXPECT_EQ(empty_rows(first, 1), c.entry + c.set_up + even + 10 + 8 + 6 + c.exchange + 5) << "first row " << first;
             EXPECT_EQ(empty_rows(first, 4) - empty_rows(first, 3), 8 + 6 + c.exchange) << "first row " << first;
         }
     }
