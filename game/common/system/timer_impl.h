@@ -363,10 +363,10 @@ void count_one(Here<P>& R, uint16_t at) {
 // JG to the acknowledge; the divided count's step; MOV AX,[reload]; MOV
 // [left],AX; CMP byte [chain],0; JZ to the acknowledge; CALL; JMP past it;
 // the acknowledge, MOV AL,20h and OUT 20h,AL; CMP byte [paused],0; JNZ to
-// the clears; the count's step; CLI; CMP byte [busy],0; JZ to the pass; the
-// busy way, INC word [pending], MOV AX,[pending], CMP [max],AX, JGE to the
-// pops, MOV [max],AX and JMP to them; the pass; the two clears; the pops
-// and IRET.
+// the clears; the count's step; CLI; XOR DI,DI; CMP byte [busy],0; JZ to
+// the pass; the busy way, INC word [pending], MOV AX,[pending], CMP
+// [max],AX, JGE to the pops, MOV [max],AX and JMP to them; the pass; the
+// two clears; the pops and IRET.
 template <class P>
 void timer_isr() {
     using namespace timer_detail;
@@ -407,8 +407,11 @@ void timer_isr() {
         R.set_ds_word(P::ds::timer_pending, 0);
     } else {
         count_one(R, P::ds::timer_count);
-        R.block(3);  // CLI; CMP byte [busy],0; JZ
+        // CLI; XOR DI,DI, the walk's slot offset cleared before the test;
+        // CMP byte [busy],0; JZ.
+        R.block(4);
         R.cli();
+        cpu_regs.DI = 0;
         if (R.ds_byte(P::ds::timer_busy) != 0) {
             // An earlier interrupt's callbacks still run: only counted.
             R.block(4);
@@ -425,7 +428,7 @@ void timer_isr() {
             R.sti();
             // DI holds the slot's offset in the list: each routine is entered
             // with it and keeps it.
-            for (cpu_regs.DI = 0;; cpu_regs.DI = uint16_t(cpu_regs.DI + 4)) {
+            for (;; cpu_regs.DI = uint16_t(cpu_regs.DI + 4)) {
                 R.block(4);
                 Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
                 if (routine.seg == 0) break;

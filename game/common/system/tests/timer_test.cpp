@@ -296,9 +296,10 @@ TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
 // pushes and DS; DEC and JG; the acknowledge's MOV and OUT, or at a game
 // tick the divided count's INC and JNZ (and INC where it wraps), the
 // reload's MOV and MOV, the chain flag's CMP and JZ, and then CALL and JMP
-// or the acknowledge; the pause's CMP and JNZ; the count's step; CLI, CMP,
-// JZ; the busy way's four (and MOV, JMP where the largest count rises) or
-// the pass's MOV, STI and a slot's test; the two clears; the pops and IRET.
+// or the acknowledge; the pause's CMP and JNZ; the count's step; CLI, the
+// XOR DI,DI of the walk's slot offset, CMP, JZ; the busy way's four (and
+// MOV, JMP where the largest count rises) or the pass's MOV, STI and a
+// slot's test; the two clears; the pops and IRET.
 TYPED_TEST(Timer, TheHandlerChargesEachPath) {
     using P = TypeParam;
     struct Case {
@@ -309,14 +310,14 @@ TYPED_TEST(Timer, TheHandlerChargesEachPath) {
         const char* why;
     };
     const Case cases[] = {
-        {3, 0, 0, 0, 0, 0, 0, 41, "acknowledged, an empty pass"},
-        {3, 0, 0, 0, 0, 0xFFFF, 0, 42, "the count's low word wraps"},
-        {1, 0, 0, 0, 0, 0, 0, 47, "a game tick acknowledged here"},
-        {1, 0, 0, 0, 0, 0, 0xFFFF, 48, "a game tick whose low word wraps"},
-        {1, 1, 0, 0, 0, 0, 0, 47, "a game tick passed to the chain (charging nothing here)"},
+        {3, 0, 0, 0, 0, 0, 0, 42, "acknowledged, an empty pass"},
+        {3, 0, 0, 0, 0, 0xFFFF, 0, 43, "the count's low word wraps"},
+        {1, 0, 0, 0, 0, 0, 0, 48, "a game tick acknowledged here"},
+        {1, 0, 0, 0, 0, 0, 0xFFFF, 49, "a game tick whose low word wraps"},
+        {1, 1, 0, 0, 0, 0, 0, 48, "a game tick passed to the chain (charging nothing here)"},
         {3, 0, 1, 0, 0, 0, 0, 30, "paused: the two clears"},
-        {3, 0, 0, 1, 100, 0, 0, 37, "busy, the largest count stays"},
-        {3, 0, 0, 1, 0, 0, 0, 39, "busy, the largest count rises"},
+        {3, 0, 0, 1, 100, 0, 0, 38, "busy, the largest count stays"},
+        {3, 0, 0, 1, 0, 0, 0, 40, "busy, the largest count rises"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
