@@ -40,9 +40,11 @@ uint32_t ldiv(Here<P>& R, uint32_t a, uint32_t b) {
     return dx_ax();
 }
 
+// A routine of this segment called with one word: the word pushed, then
+// PUSH CS and the near CALL; ADD SP,2 after.
 template <class P>
 uint16_t call1(Here<P>& R, typename P::Rid id, uint16_t a) {
-    R.block(2);  // the word pushed; the far call
+    R.block(3);
     R.call_far(id, a);
     R.block(1);  // ADD SP,2
     return cpu_regs.AX;
@@ -149,9 +151,9 @@ void m3d_init_tilt() {
 // pushed and the CALL; the two stores. The tilt cosine's field its two
 // loads and two stores, c and s theirs, the zero the two stores, the lower
 // y the two loads, NEG DX, NEG AX, SBB DX,0 and the two stores. Then
-// ADD SI,68, ADD DI,36, INC, CMP and JL back. The copy of entry 0: MOV SI,
-// MOV DI, PUSH DS, POP ES, MOV CX,18 and REP MOVSW; POP DI, POP SI, MOV
-// SP,BP, POP BP, RETF.
+// ADD SI,68, ADD DI,36, INC, CMP, JGE out and the JMP back. The copy of
+// entry 0: MOV SI, MOV DI, PUSH DS, POP ES, MOV CX,18 and REP MOVSW; POP
+// DI, POP SI, MOV SP,BP, POP BP, RETF.
 template <class P>
 void m3d_init_angles32() {
     using namespace m3d_cells_detail;
@@ -190,11 +192,18 @@ void m3d_init_angles32() {
         put(7, 0u - c2);
         put(8, scaled(s, s2));
         R.block(2);
-        R.block(5);  // ADD SI,68; ADD DI,36; INC; CMP; JL
+        // ADD SI,68; ADD DI,36; INC; CMP; JGE out of the loop. The entry's
+        // body is far more than a short jump back: the way back is the JMP
+        // past the JGE, 6 on every pass but the last.
         a = uint16_t(a + AZIMUTH_STEP);
         // The counter is tested after its increment: no jump back after
         // the last entry.
-        if (k + 1 < ENTRIES) R.poll();
+        if (k + 1 < ENTRIES) {
+            R.block(6);
+            R.poll();
+        } else {
+            R.block(5);
+        }
     }
     // Entry 0 into entry 15 as one block of words: a string move, which
     // takes no poll inside.
@@ -332,11 +341,21 @@ void m3d_abs_compare32() {
     if (ny < 0 && steeper) bits |= 2;
     if (ny > 0 || less_steep) bits |= 4;
     if (ny > 0 && steeper) bits |= 8;
+    // Each condition tests n.y (CMP and its jump) and, where n.y leaves it
+    // open, L: L > 0 as the band test takes it (OR, JG, JL, OR, JZ: 2 on a
+    // positive high word, 3 on a negative one, 5 on 0), L < 0 by its high
+    // word's sign (OR and the jump).
+    const int16_t high = int16_t(l >> 16);
+    const uint64_t above = high > 0 ? 2 : high < 0 ? 3 : 5;
+    const uint64_t tests = 2 + (ny < 0 ? 0 : above)   // n.y < 0, or L > 0
+                           + 2 + (ny < 0 ? 2 : 0)     // n.y < 0 and L < 0
+                           + 2 + (ny > 0 ? 0 : above)  // n.y > 0, or L > 0
+                           + 2 + (ny > 0 ? 2 : 0);    // n.y > 0 and L < 0
     // After the second product: the first taken back and L = second - first
     // (POP, POP, SUB, SBB: 4); n.y read through the argument (2); XOR AX,AX;
-    // each of the four conditions tested with its jump (8) and its bit's OR
-    // where it holds; POP BP and RETF.
-    R.block(4 + 2 + 1 + 8 + uint64_t(std::popcount(bits)) + 2);
+    // the four conditions' tests and each bit's OR where it holds; POP BP
+    // and RETF.
+    R.block(4 + 2 + 1 + tests + uint64_t(std::popcount(bits)) + 2);
     cpu_regs.AX = bits;
     R.leave_ret_far();
 }
@@ -415,20 +434,25 @@ void m3d_bounds32() {
         R.block(5 + (steep ? 1 : 0));
         if (steep) R.poll();  // the compare that sets it jumps back
     }
-    R.block(3);
+    // d.y < 0 and steep: the pointer's load, d.y's CMP and jump, and only
+    // where d.y is below 0 steep's test and jump; d.y > 0 and steep the
+    // same without the load.
     const int16_t dy = int16_t(R.ds_word(uint16_t(d + 2)));
+    R.block(3 + (dy < 0 ? 2 : 0));
     if (dy < 0 && steep) {
         R.block(3);  // MOV AX,30; POP BP; RETF
         cpu_regs.AX = 30;
         return R.leave_ret_far();
     }
-    R.block(2);  // the second test of d.y and its jump
+    R.block(2 + (dy > 0 ? 2 : 0));
     if (dy > 0 && steep) {
         R.block(3);  // MOV AX,31; POP BP; RETF
         cpu_regs.AX = 31;
         return R.leave_ret_far();
     }
-    R.block(6);
+    // The base cleared, d.y's CMP and jump and, below 0, MOV of 15; x's
+    // load, NEG and PUSH, z's PUSH and the CALL FAR.
+    R.block(3 + (dy < 0 ? 1 : 0) + 5);
     const uint16_t base = dy < 0 ? ENTRIES : 0;
     // The negated x is formed in AX and pushed, then z from memory: AX is
     // -x at the call, what the arctangent leaves for (0, 0).

@@ -426,20 +426,22 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         Steps steps;  // from each call to the next, the last to the return
         const char* what;
     } cases[] = {
-        // abs, abs (1 + the magnitude kept + 2), abs (1 + 2), the length
-        // (1 + 3); after it ADD
-        // SP, the length kept, steep cleared and the tilt words compared
-        // (10), the 32-bit compare (5) and steep set (1), the tests (3),
-        // then the way out.
-        {true, {0, -60, 0}, 30, {4, 3, 4, 10 + 5 + 1 + 3 + 3}, "down"},
-        {true, {0, 60, 0}, 31, {4, 3, 4, 10 + 5 + 1 + 3 + 2 + 3}, "up"},
-        // The tests (3 + 2), the arctangent's set-up (6); after it 8, the
-        // ten shift steps (3 each) and the way out (3).
-        {true, {3, -5, 4}, 15, {4, 3, 4, 10 + 5 + 3 + 2 + 6, 8 + 30 + 3}, "a band"},
+        // abs, abs (1 + the magnitude kept + 3), abs (1 + 3: the word, PUSH
+        // CS and the near CALL), the length (1 + 3); after it ADD SP, the
+        // length kept, steep cleared and the tilt words compared (10), the
+        // 32-bit compare (5) and steep set (1), the test of d.y < 0 (3) and,
+        // where it holds, steep's (2), then the way out.
+        {true, {0, -60, 0}, 30, {5, 4, 4, 10 + 5 + 1 + 3 + 2 + 3}, "down"},
+        {true, {0, 60, 0}, 31, {5, 4, 4, 10 + 5 + 1 + 3 + 2 + 2 + 3}, "up"},
+        // The tests (3 + 2, 2), the base and the arctangent's set-up (4 + 5
+        // below 0, 3 + 5 above); after it 8, the ten shift steps (3 each)
+        // and the way out (3).
+        {true, {3, -5, 4}, 15, {5, 4, 4, 10 + 5 + 3 + 2 + 2 + 9, 8 + 30 + 3}, "a band below"},
+        {true, {3, 5, 4}, 0, {5, 4, 4, 10 + 5 + 3 + 2 + 2 + 8, 8 + 30 + 3}, "a band above"},
         // The products: after the length 10 and the first's pushes (5), the
         // first kept (2) and the second's pushes (5), then the compare and
         // steep set (5 + 1) and the tests.
-        {false, {0, -60, 1}, 30, {4, 3, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 3}, "down by the products"},
+        {false, {0, -60, 1}, 30, {5, 4, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 2 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -491,14 +493,15 @@ struct Stretches {
 // (4); the loop's set-up (3); each entry's cosine and sine, each product
 // field's two calls with the divisor's MOV and PUSH pairs, the other
 // fields' loads and stores between them, the step of the azimuth, the
-// address and the counter; the copy of entry 0 and the way out.
+// address and the counter, whose JGE out leaves the way back to a JMP (the
+// entry is longer than a short jump); the copy of entry 0 and the way out.
 TYPED_TEST(M3dCells, TheDirectionTableChargesEachStretch) {
     using P = TypeParam;
     GameMachine<P> m;
     Stretches<P> s(m, {{P::Rid::geo_sin, 0}, {P::Rid::geo_cos, 0}, {P::Rid::rtl_lmul, 8}, {P::Rid::rtl_ldiv, 8}});
     std::vector<uint64_t> want{5 + 3, 4 + 3, 4 + 3, 4 + 3};
     for (int k = 0; k < 15; k++) {
-        want.push_back(k == 0 ? 4 + 3 + 2 : 2 + 5 + 2);  // to the cosine
+        want.push_back(k == 0 ? 4 + 3 + 2 : 2 + 6 + 2);  // to the cosine, past the JMP back
         want.insert(want.end(), {6, 4 + 5, 7, 2 + 4 + 5, 7, 2 + 4 + 2 + 4 + 5, 7, 2 + 7 + 5, 7});
     }
     want.push_back(2 + 5 + 6 + 18 + 5);
@@ -592,8 +595,11 @@ TYPED_TEST(M3dCells, TheFaceMasksChargeEachStretch) {
 
 // The polar test keeps the first product (2) before the second's pushes
 // and CALL (5); after the second: the first taken back and subtracted (4),
-// n.y read (2), AX cleared, the four conditions' tests and jumps (8), an OR
-// for each bit set, POP BP and RETF.
+// n.y read (2), AX cleared, the four conditions' tests, an OR for each bit
+// set, POP BP and RETF. Each condition tests n.y (2) and, where that leaves
+// it open, L: above 0 by the band test's OR, JG, JL, OR, JZ (2 on a
+// positive high word, 3 on a negative one, 5 on 0), below 0 by the high
+// word's sign (2).
 TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
     using P = TypeParam;
     const struct {
@@ -602,11 +608,11 @@ TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
         uint16_t bits;
         uint64_t tail;
     } cases[] = {
-        {{3, -5, 4}, 300, 5, 19},    // L > 0: bits 0 and 2
-        {{0, -60, 1}, 300, 3, 19},   // L < 0, n.y < 0
-        {{0, 60, 1}, 300, 12, 19},   // L < 0, n.y > 0
-        {{3, -5, 4}, 1000, 1, 18},   // L = 0, n.y < 0
-        {{3, 5, 4}, 1000, 4, 18},    // L = 0, n.y > 0
+        {{3, -5, 4}, 300, 5, 7 + 2 + 4 + 7 + 2 + 2 + 2},   // L = 3500 > 0, n.y < 0: bits 0 and 2
+        {{0, -60, 1}, 300, 3, 7 + 2 + 4 + 5 + 2 + 2 + 2},  // L < 0, n.y < 0
+        {{0, 60, 1}, 300, 12, 7 + 5 + 2 + 2 + 4 + 2 + 2},  // L < 0, n.y > 0
+        {{3, -5, 4}, 1000, 1, 7 + 2 + 4 + 7 + 2 + 1 + 2},  // L = 0, n.y < 0
+        {{3, 5, 4}, 1000, 4, 7 + 7 + 2 + 2 + 4 + 1 + 2},   // L = 0, n.y > 0
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
