@@ -66,8 +66,11 @@ void store_tilt(Here<P>& R) {
     value(P::Rid::geo_cos, P::ds::cell_tilt_cos_lower);
 }
 
-// The low word of |v|: through the library's labs where the program's table
-// has it, else the same value in line.
+// The low word of |v|, through the library's labs. Where the program's table
+// has no entry for it the same value is formed in line, charged as the call
+// runs: the long's two words pushed and the far call (3), the library's
+// PUSH BP, MOV BP,SP, two loads, OR DX,DX and JNS (6), NEG DX, NEG AX and
+// SBB DX,0 for a negative value (3), POP BP and RETF (2), then ADD SP,4.
 template <class P>
 uint16_t magnitude_low(Here<P>& R, uint32_t v) {
     if constexpr (requires { P::Rid::rtl_labs; }) {
@@ -76,8 +79,9 @@ uint16_t magnitude_low(Here<P>& R, uint32_t v) {
         R.block(1);  // ADD SP,4
         return cpu_regs.AX;
     } else {
-        R.block(6);
-        return uint16_t(int32_t(v) < 0 ? 0u - v : v);
+        const bool negative = int32_t(v) < 0;
+        R.block(3 + 6 + (negative ? 3 : 0) + 2 + 1);
+        return uint16_t(negative ? 0u - v : v);
     }
 }
 

@@ -524,9 +524,23 @@ TYPED_TEST(M3dCells, TheFaceNormalChargesEachStretch) {
                   (std::vector<uint64_t>{34 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 3, 1 + 2 + 3, 1 + 2 + 3,
                                          1 + 2 + 10}));
     } else {
+        // No table entry for labs: each magnitude formed in line is charged
+        // as the call runs (3 + 6 + 2 + 1 for a value not below 0), then
+        // its compare and jump (2).
         Stretches<P> s(m, {{P::Rid::rtl_lmul, 8}});
         EXPECT_EQ(s.run(m, P::Rid::m3d_project32_setup, {TRI}),
-                  (std::vector<uint64_t>{34 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 3 * 8 + 10}));
+                  (std::vector<uint64_t>{34 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 5, 2 + 5, 4 + 3 * (12 + 2) + 10}));
+        // A negative component, N = (-1000h, 0, 0), adds the negation's
+        // three to its magnitude.
+        GameMachine<P> n;
+        put(n, TRI, {0, 64, 0});
+        put(n, TRI + 6, {0, 0, 0});
+        put(n, TRI + 12, {0, 0, 64});
+        Calls<P> calls(n);
+        ASSERT_TRUE(n.call(P::Rid::m3d_project32_setup, {TRI}).returned);
+        ASSERT_EQ(calls.at.size(), 6u);
+        EXPECT_EQ(cpu_cycles - calls.at[5], 4u + (15 + 2) + 2 * (12 + 2) + 10);
+        EXPECT_EQ(get(n, P::ds::face_normal_result), (Vec{-0x1000, 0, 0}));
     }
     // One halving: three divides' seven and the JMP back, then the tests
     // again.
