@@ -87,6 +87,10 @@ uint16_t magnitude_low(Here<P>& R, uint32_t v) {
 
 inline bool positive(uint32_t v) { return int32_t(v) > 0; }
 
+// One step of the face masks for bits 0 and 1 of r: the two shifts of each
+// mask (4), each bit's TEST and JZ (4) and, where it is set, ADD and ADC.
+inline uint64_t mask_step(uint16_t r) { return 4 + 4 + 2 * uint64_t(std::popcount(uint16_t(r & 3u))); }
+
 // a x b - c x d, the subtracted product formed first and kept (its two
 // words, 2) across the second product. The SUB/SBB after the second call
 // is the caller's, charged with what follows it.
@@ -387,9 +391,10 @@ void m3d_transform32() {
     for (uint16_t c = 0; c < 2 * ENTRIES; c++) {
         R.block(5);  // LEA, PUSH; the cell's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::m3d_project32, c, n);
-        // ADD SP,4; each bit shifted out of AX into its mask (SHR, RCL,
-        // RCL); INC, CMP and JL.
-        R.block(1 + 6 + 3);
+        // ADD SP,4; both masks shifted left (SHL, RCL each), then each bit
+        // of the result tested (TEST, JZ) and where set its 1 added to its
+        // mask (ADD, ADC); INC, CMP and JL.
+        R.block(1 + mask_step(cpu_regs.AX) + 3);
         any = (any << 1) + (cpu_regs.AX & 1u);
         all = (all << 1) + ((cpu_regs.AX >> 1) & 1u);
         // Tested after the increment: the back edge follows every cell but
@@ -399,10 +404,10 @@ void m3d_transform32() {
     R.block(4);  // LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_abs_compare32, n);
     const uint16_t r = cpu_regs.AX;
-    // ADD SP,2; four bits shifted into the masks (SHR, RCL, RCL each); the
-    // out pointers' loads and the four words' loads and stores; MOV SP,BP,
-    // POP BP, RETF.
-    R.block(1 + 12 + 10 + 3);
+    // ADD SP,2; the masks' two steps as in the loop, bits 0 and 1, then 2
+    // and 3; the out pointers' loads and the four words' loads and stores;
+    // MOV SP,BP, POP BP, RETF.
+    R.block(1 + mask_step(r) + mask_step(uint16_t(r >> 2)) + 10 + 3);
     any = (any << 1) + (r & 1u);
     all = (all << 1) + ((r >> 1) & 1u);
     any = (any << 1) + ((r >> 2) & 1u);

@@ -589,9 +589,10 @@ TYPED_TEST(M3dCells, TheBandCellChargesEachStretch) {
 
 // The face masks' stretches: the frame and the normal's call (6); the
 // normal copied through ES := SS and the masks and counter cleared with the
-// first cell's pushes (21); each cell's ADD SP, the two bits shifted in and
-// the counter's test (10) with the next call's pushes; the polar test's
-// call (4); its four bits, the stores and the way out (26).
+// first cell's pushes (21); each cell's ADD SP, both masks shifted (4), the
+// two bits tested (4) and the counter's test (3), with the next call's
+// pushes; the polar test's call (4); its two such steps, the stores and the
+// way out (30). Each bit set adds its ADD and ADC.
 TYPED_TEST(M3dCells, TheFaceMasksChargeEachStretch) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -602,9 +603,30 @@ TYPED_TEST(M3dCells, TheFaceMasksChargeEachStretch) {
         cpu_regs.AX = VEC;
     };
     std::vector<uint64_t> want{6, 4 + 1 + 6 + 5 + 5};
-    for (int c = 1; c < 30; c++) want.push_back(10 + 5);
-    want.insert(want.end(), {10 + 4, 26});
+    for (int c = 1; c < 30; c++) want.push_back(12 + 5);
+    want.insert(want.end(), {12 + 4, 30});
     EXPECT_EQ(s.run(m, P::Rid::m3d_transform32, {TRI, ANY, ALL}), want);
+
+    // Every bit set: both of each cell's, all four of the polar test's.
+    GameMachine<P> b;
+    put(b, VEC, {0, 0x1000, 0});
+    std::vector<uint64_t> at;
+    b.fake(P::Rid::m3d_project32_setup).action = [] { cpu_regs.AX = VEC; };
+    b.fake(P::Rid::m3d_project32).action = [&at] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 3;
+    };
+    b.fake(P::Rid::m3d_abs_compare32).action = [&at] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 0xF;
+    };
+    ASSERT_TRUE(b.call(P::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
+    ASSERT_EQ(at.size(), 31u);
+    EXPECT_EQ(at[2] - at[1], 12u + 4 + 5);
+    EXPECT_EQ(at[30] - at[29], 12u + 4 + 4);
+    EXPECT_EQ(cpu_cycles - at[30], 30u + 8);
+    EXPECT_EQ(b.ds_dword(ANY), 0xFFFFFFFFu);
+    EXPECT_EQ(b.ds_dword(ALL), 0xFFFFFFFFu);
 }
 
 // The polar test keeps the first product (2) before the second's pushes
