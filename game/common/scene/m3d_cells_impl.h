@@ -107,7 +107,7 @@ template <class P>
 void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
     R.block(3);
     y = wide(call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 2))));
-    R.block(1);  // |v.y| kept across the other calls
+    R.block(2);  // CWD, and |v.y|'s two words kept across the other calls
     const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
     const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
     R.block(3);  // both magnitudes pushed; the far call
@@ -340,6 +340,8 @@ void m3d_abs_compare32() {
     const uint16_t n = R.arg(0);
     uint32_t y, h;
     steepness_terms(R, n, y, h);
+    // ADD SP,4 after the length; its high word 0 to push with it.
+    R.block(2);
     const uint32_t l = lmul_difference(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper), y,
                                        R.ds_dword(P::ds::cell_tilt_sin_upper));
     const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));

@@ -426,22 +426,22 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         Steps steps;  // from each call to the next, the last to the return
         const char* what;
     } cases[] = {
-        // abs, abs (1 + the magnitude kept + 3), abs (1 + 3: the word, PUSH
-        // CS and the near CALL), the length (1 + 3); after it ADD SP, the
+        // abs, abs (1 + CWD and the magnitude kept + 3), abs (1 + 3: the
+        // word, PUSH CS and the near CALL), the length (1 + 3); after it ADD SP, the
         // length kept, steep cleared and the tilt words compared (10), the
         // 32-bit compare (5) and steep set (1), the test of d.y < 0 (3) and,
         // where it holds, steep's (2), then the way out.
-        {true, {0, -60, 0}, 30, {5, 4, 4, 10 + 5 + 1 + 3 + 2 + 3}, "down"},
-        {true, {0, 60, 0}, 31, {5, 4, 4, 10 + 5 + 1 + 3 + 2 + 2 + 3}, "up"},
+        {true, {0, -60, 0}, 30, {6, 4, 4, 10 + 5 + 1 + 3 + 2 + 3}, "down"},
+        {true, {0, 60, 0}, 31, {6, 4, 4, 10 + 5 + 1 + 3 + 2 + 2 + 3}, "up"},
         // The tests (3 + 2, 2), the base and the arctangent's set-up (4 + 5
         // below 0, 3 + 5 above); after it 8, the ten shift steps (3 each)
         // and the way out (3).
-        {true, {3, -5, 4}, 15, {5, 4, 4, 10 + 5 + 3 + 2 + 2 + 9, 8 + 30 + 3}, "a band below"},
-        {true, {3, 5, 4}, 0, {5, 4, 4, 10 + 5 + 3 + 2 + 2 + 8, 8 + 30 + 3}, "a band above"},
+        {true, {3, -5, 4}, 15, {6, 4, 4, 10 + 5 + 3 + 2 + 2 + 9, 8 + 30 + 3}, "a band below"},
+        {true, {3, 5, 4}, 0, {6, 4, 4, 10 + 5 + 3 + 2 + 2 + 8, 8 + 30 + 3}, "a band above"},
         // The products: after the length 10 and the first's pushes (5), the
         // first kept (2) and the second's pushes (5), then the compare and
         // steep set (5 + 1) and the tests.
-        {false, {0, -60, 1}, 30, {5, 4, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 2 + 3}, "down by the products"},
+        {false, {0, -60, 1}, 30, {6, 4, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 2 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -629,8 +629,9 @@ TYPED_TEST(M3dCells, TheFaceMasksChargeEachStretch) {
     EXPECT_EQ(b.ds_dword(ALL), 0xFFFFFFFFu);
 }
 
-// The polar test keeps the first product (2) before the second's pushes
-// and CALL (5); after the second: the first taken back and subtracted (4),
+// The polar test removes the length's words and gives it its zero high word
+// (2) before the first product's pushes and CALL (5), keeps the first
+// product (2) before the second's pushes and CALL (5); after the second: the first taken back and subtracted (4),
 // n.y read (2), AX cleared, the four conditions' tests, an OR for each bit
 // set, POP BP and RETF. Each condition tests n.y (2) and, where that leaves
 // it open, L: above 0 by the band test's OR, JG, JL, OR, JZ (2 on a
@@ -660,8 +661,10 @@ TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.bits) << c.n.y << " " << c.sin;
         ASSERT_EQ(calls.at.size(), 6u);
-        const std::vector<uint64_t> last{calls.at[5] - calls.at[4], cpu_cycles - calls.at[5]};
-        EXPECT_EQ(last, (std::vector<uint64_t>{2 + 5, c.tail})) << c.n.y << " " << c.sin;
+        // From the length: ADD SP,4 and its zero high word (2), the first
+        // product's pushes and CALL.
+        const std::vector<uint64_t> last{calls.at[4] - calls.at[3], calls.at[5] - calls.at[4], cpu_cycles - calls.at[5]};
+        EXPECT_EQ(last, (std::vector<uint64_t>{2 + 5, 2 + 5, c.tail})) << c.n.y << " " << c.sin;
     }
 }
 
