@@ -222,6 +222,9 @@ void mod_show_backbuffer_ega() {
                 R.set_ds_word(P::ds::surf_half_frame_polls, uint16_t(cpu_regs.CX >> 1));
             }
             wait_retrace(R, true);
+            // The wait's last TEST and JZ, then MOV CX from the count; each
+            // pass's IN follows.
+            R.block(1);
             cpu_regs.CX = R.ds_word(P::ds::surf_half_frame_polls);
             for (;;) {
                 R.block(3);
@@ -230,9 +233,10 @@ void mod_show_backbuffer_ega() {
                 if (cpu_regs.CX == 0) break;
                 R.poll();
             }
-            // CLI; SUB DL,6; MOV AL,0Ch; MOV AH,BH; OUT DX,AX, then MOV
-            // AL,0Dh; MOV AH,BL; OUT DX,AX; CL loaded, compared, the jump.
-            R.block(5);
+            // The delay's LOOP falling through; CLI; SUB DL,6; MOV AL,0Ch;
+            // MOV AH,BH; OUT DX,AX, then MOV AL,0Dh; MOV AH,BL; OUT DX,AX;
+            // CL loaded, compared, the jump.
+            R.block(6);
             R.cli();
             set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) - 6));
             R.out16(cpu_regs.DX, uint16_t(hi(cpu_regs.BX) << 8 | CRTC_START_HIGH));
@@ -241,13 +245,14 @@ void mod_show_backbuffer_ega() {
             R.block(3);
             set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
             if (lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
-                // The pel stored and DL to the status port; after the wait
-                // MOV DL,0C0h; MOV AL,33h; OUT DX,AL, then MOV AL,CL; OUT.
+                // The pel stored and DL to the status port; after the wait's
+                // last TEST and JZ, MOV DL,0C0h; MOV AL,33h; OUT DX,AL, then
+                // MOV AL,CL; OUT.
                 R.block(2);
                 R.set_ds_byte(P::ds::surf_pan_last_pel, lo(cpu_regs.CX));
                 set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) + 6));
                 wait_retrace(R, true);
-                R.block(3);
+                R.block(5);
                 set_lo(cpu_regs.DX, 0xC0);
                 R.out8(cpu_regs.DX, ATTR_PAN);
                 R.block(2);
@@ -330,6 +335,10 @@ void surf_init_screen_pages_ega() {
     }
     const uint16_t full = (width & 7) == 0 ? width : uint16_t((width + 8) & 0xFFF8);
     const uint16_t row_bytes = uint16_t(full >> 3);
+    // The page start, index and record address set (3, one of them in the
+    // entry's 6); the width loaded, TEST AL,7 and JZ, on an odd width ADD
+    // AX,8 and AND; kept, MOV CL,3 and SHR for the row bytes (3).
+    R.block(2 + 3 + ((width & 7) == 0 ? 0 : 2) + 3);
     uint16_t start = 0, index = 0, at = P::cs::surf_pool_start;
     for (;;) {
         R.block(12);
@@ -344,8 +353,13 @@ void surf_init_screen_pages_ega() {
             R.pop_regs(Reg::DS);
             return R.leave_ret_far();
         }
-        if (end >= R.word_at(R.cs, P::cs::surf_pool_top)) R.set_word_at(R.cs, P::cs::surf_pool_top, end);
-        R.block(18);
+        // The pool top compared and the jump, its store when it rises;
+        // the fifteen stores with the row table's LEA and the height's
+        // load, the row bytes stored at 8568; DI to the row table and CX
+        // the height (22).
+        const bool raise = end >= R.word_at(R.cs, P::cs::surf_pool_top);
+        if (raise) R.set_word_at(R.cs, P::cs::surf_pool_top, end);
+        R.block(raise ? 23 : 22);
         const uint16_t words[draw_ctx::WORDS] = {start,    SCREEN, SCREEN,    SCREEN, SCREEN,
                                                  uint16_t(at + draw_ctx::BYTES), 0, row_bytes, 0, height,
                                                  row_bytes, 0,     full,      0,      full};
@@ -364,8 +378,10 @@ void surf_init_screen_pages_ega() {
             if (cpu_regs.CX == 0) break;
             R.poll();
         }
-        R.block(6);
+        // TEST AL,AL and JZ, a low byte's INC AH and MOV AL,0; the index
+        // stepped; DEC and JG (DI has reached the next record).
         start = cpu_regs.AX;
+        R.block(lo(start) != 0 ? 7 : 6);
         if (lo(start) != 0) start = uint16_t((hi(start) + 1) << 8);
         at = end;
         index = uint16_t(index + 1);
@@ -377,8 +393,11 @@ void surf_init_screen_pages_ega() {
         if (s16(was) <= 1) break;
         R.poll();
     }
+    R.block(2);  // CMP [BP+6],320; JE
     if (width != PLAIN_WIDTH) {
-        R.block(5);
+        // ES = 40h through AX, the port from ES:[63h]; the width loaded,
+        // MOV CL,4, SHR, MOV AH,AL, MOV AL,13h and the OUT.
+        R.block(9);
         R.out16(R.word_at(BIOS_DATA, BIOS_CRTC_PORT), uint16_t(((width >> 4) & 0xFF) << 8 | CRTC_OFFSET));
     }
     R.block(4);  // DS from SS; PUSH CS and the CALL
@@ -401,8 +420,10 @@ void surf_create_buffer_ega() {
     // bytes, padding and size (MUL, MOV, NEG, AND, kept, ADD: 6); the total
     // cleared (2), each plane's TEST and JZ (2) and a present one's ADD and
     // ADC (2); +16 (ADD, ADC), the 24-bit shift by 4 (MOV CL,4; SHR; MOV
-    // CL,12; SHL; OR) and INC (8); the name and the count pushed, the CALL.
-    R.block(5 + 4 + 6 + 2 + 8 + 2 * present + 8 + 4);
+    // CL,12; SHL; OR) and INC (8); the count pushed, the name's MOV and
+    // PUSH; mem_alloc is 2AF7:236C, this segment's own: PUSH CS and the
+    // near CALL (5).
+    R.block(5 + 4 + 6 + 2 + 8 + 2 * present + 8 + 5);
     const uint16_t row_bytes = uint16_t(width >> 3);
     const uint16_t plane_bytes = uint16_t(row_bytes * height);
     const uint16_t padding = uint16_t(-plane_bytes & 15);
@@ -521,7 +542,15 @@ void gfx_copy_screen_rect_ega() {
     constexpr int SOURCE = -2, DEST = -4, SOURCE_STEP = -6, DEST_STEP = -8, BYTES = -10;
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(30);
+    // PUSH BP; MOV BP,SP; SUB SP,10; PUSH DS, SI, DI (6). MOV CL,3; the
+    // width loaded, SAR and stored in [BP-10]; SAR of sx and of dx in place
+    // (6). The shown page's word, two SHLs and its context's offset through
+    // CS (4); the row table's address, sy doubled, the row's word, + sx and
+    // the store in [BP-2] (6); the stride, SUB and the store in [BP-6] (3).
+    // dy doubled, the current row table, the row's word, + dx and the
+    // store in [BP-4] (6); the stride, SUB and the store in [BP-8] (3).
+    // CLD; DS = A000h through AX (3); the plane counter set (1).
+    R.block(6 + 6 + 4 + 6 + 3 + 6 + 3 + 3 + 1);
     R.set_local(BYTES, uint16_t(int16_t(R.arg(4)) >> 3));
     R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 3));
     R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 3));

@@ -782,11 +782,16 @@ TEST(EgaPageCopy, TheScreenCopysPlaneLoopChargesEachOutItsTestAndItsStep) {
     fixture_out = cpu_port_out_hook;
     cpu_port_out_hook = timed_out;
     const int16_t rows = 3;
+    const uint64_t start = cpu_cycles;
     const CallResult r = b.m.call(Rid::gfx_copy_screen_rect_ega, {64, 85, 0, 0, 16, rows});
     cpu_port_out_hook = fixture_out;
     ASSERT_TRUE(r.returned);
     ASSERT_EQ(gc_times.size(), 8u);
     const uint64_t wait = cpu_io_wait_out_byte;
+    // The frame (6), the three shifts (6), the shown page's source word and
+    // step (13), the destination's (9), CLD and DS (3), the plane counter
+    // (1); then MOV DX,3CEh; MOV AL,4 and the first OUT.
+    EXPECT_EQ(gc_times[0].second - start, 38u + 2 + 1 + wait) << "to the first index OUT";
     for (int p = 0; p < 4; p++) {
         SCOPED_TRACE(p);
         EXPECT_EQ(gc_times[2 * p].first, 0x3CE);
@@ -910,6 +915,15 @@ TEST(EgaPages, TheFlipsRunsEndAtItsPortAccesses) {
     for (size_t k = 11; k < 110; k++) EXPECT_EQ(in_at[k + 1] - in_at[k], 5u) << "counting read " << k;
     EXPECT_EQ(flip_outs[2].second - flip_outs[0].second, 3u + wait_w) << "Start Address Low after High";
     EXPECT_EQ(flip_outs[5].second - flip_outs[4].second, 2u + wait_b) << "the pel after the index";
+    // Reads 0-110 measure 100 status reads, so 50 make the delay. Read 200
+    // ends the wait before it, 201-250 are the delay's, read 300 ends the
+    // wait before the pel: each wait's last TEST and JZ belongs to the run
+    // after it, and so does the delay's last LOOP.
+    ASSERT_GE(in_at.size(), 301u);
+    const uint64_t wait_in = cpu_io_wait_in_byte;
+    EXPECT_EQ(in_at[201] - in_at[200], 4u + wait_in) << "TEST, JZ, MOV CX and the delay's first IN";
+    EXPECT_EQ(flip_outs[0].second - in_at[250], 6u + wait_w) << "LOOP, CLI, SUB, MOV, MOV and the OUT";
+    EXPECT_EQ(flip_outs[4].second - in_at[300], 5u + wait_b) << "TEST, JZ, MOV DL, MOV AL and the OUT";
 
     // Timed, the low byte the same, the pel new: the pel's test, then the
     // stores and the wait's first read.
@@ -930,7 +944,8 @@ TEST(EgaPages, TheFlipsRunsEndAtItsPortAccesses) {
 namespace JABWELL_TEST_ID {
 
 // A surface's creation, the allocation faked, by its runs: up to the
-// allocation's CALL 37 and 2 a present plane; the header and the pool test
+// allocation's CALL 38 (mem_alloc is in the segment: PUSH CS and the near
+// CALL) and 2 a present plane; the header and the pool test
 // 34 and 2 a present plane; the context 31 and 2 a present plane; the row
 // table's set-up 4 and 4 a row; the result and the exit 7. Mask bits above
 // 3 take no plane.
@@ -939,8 +954,8 @@ TEST(EgaSurfaces, TheCreationsRunsChargeEachPlaneTheyTest) {
         uint16_t height, mask;
         uint64_t to_alloc, rest;
     };
-    for (const Case& c : {Case{7, 0x0F, 37 + 8, 34 + 8 + 31 + 8 + 4 + 28 + 7}, Case{7, 0x05, 37 + 4, 34 + 4 + 31 + 4 + 4 + 28 + 7},
-                          Case{3, 0x10, 37, 34 + 31 + 4 + 12 + 7}}) {
+    for (const Case& c : {Case{7, 0x0F, 38 + 8, 34 + 8 + 31 + 8 + 4 + 28 + 7}, Case{7, 0x05, 38 + 4, 34 + 4 + 31 + 4 + 4 + 28 + 7},
+                          Case{3, 0x10, 38, 34 + 31 + 4 + 12 + 7}}) {
         SCOPED_TRACE(c.mask);
         Bench b;
         uint64_t alloc_at = 0;
@@ -958,6 +973,40 @@ TEST(EgaSurfaces, TheCreationsRunsChargeEachPlaneTheyTest) {
         }
         EXPECT_EQ(alloc_at - start, c.to_alloc);
         EXPECT_EQ(total - c.to_alloc, c.rest);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The page set-up's whole charge with the screen's selection faked: the
+// entry (6); the start, index and record address with the width's test and
+// the row bytes (8, 10 for a width that is no multiple of 8); a page's
+// record pointer and end test (12), its pool test and context (22, 23 when
+// the pool top rises), 4 a row, its rounding, index and count (6, 7 when
+// the low byte is rounded up); the width's test (2), the CRTC write (9 and
+// the OUT's wait), DS and the call (4), the exit (4).
+TEST(EgaPages, ThePageSetUpChargesEveryStretchOfItsSteps) {
+    struct Case {
+        uint16_t width, height, pool_top;
+        uint64_t cycles;  // without the OUT's wait
+        bool crtc;
+    };
+    const Case cases[] = {
+        {320, 1, 0xFFFF, 6 + 8 + 12 + 22 + 4 + 7 + 2 + 4 + 4, false},
+        {320, 32, 0xFFFF, 6 + 8 + 12 + 22 + 4 * 32 + 6 + 2 + 4 + 4, false},  // 1280 bytes: no rounding
+        {320, 1, 0x8938, 6 + 8 + 12 + 23 + 4 + 7 + 2 + 4 + 4, false},
+        {321, 1, 0xFFFF, 6 + 10 + 12 + 22 + 4 + 7 + 2 + 9 + 4 + 4, true},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.m.fake(Rid::surf_select_screen);
+        b.m.poke_word(b.cs, Ega::cs::surf_pool_top, c.pool_top);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, 1, 0}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles + (c.crtc ? cpu_io_wait_out_word : 0))
+            << c.width << "x" << c.height << " pool top " << c.pool_top;
     }
 }
 
