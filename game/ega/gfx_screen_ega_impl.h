@@ -56,22 +56,27 @@ void gfx_clear_screen_ega() {
     Here<P> R{P::Rid::gfx_clear_screen_ega};
     R.enter(0);
     R.push_regs(Reg::DI);
-    // PUSH BP; MOV BP,SP; PUSH DI; ES = A000h through AX; each register
-    // written as MOV DX, MOV AX and the word OUT.
-    R.block(3 + 2 + 3);
+    // 470C-4740 holds each register write as two byte OUTs: MOV DX,port;
+    // MOV AL,index; OUT DX,AL, then INC DX; MOV AL,value; OUT DX,AL. The
+    // entry carries PUSH BP; MOV BP,SP; PUSH DI and ES = A000h through AX.
+    auto write = [&](uint16_t port, uint8_t index, uint8_t value, uint32_t before = 0) {
+        R.block(before + 3);
+        R.out8(port, index);
+        R.block(3);
+        R.out8(uint16_t(port + 1), value);
+    };
     cpu_regs.ES = SCREEN;
-    reg(R, GC, GC_MODE, WRITE_MODE_2);
-    R.block(3);
-    reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    write(GC, GC_MODE, WRITE_MODE_2, 3 + 2);
+    write(SEQ, SEQ_MAP_MASK, 0x0F);
     // The fill word, DI = 0, CX = 8000h, REP STOSW.
     R.block(4);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DI = 0;
     cpu_regs.CX = WHOLE_PLANE_WORDS;
     R.rep_stosw();
-    R.block(3);
-    reg(R, GC, GC_MODE, 0);
-    cpu_regs.DX = GC, cpu_regs.AX = GC_MODE;
+    write(GC, GC_MODE, 0);
+    cpu_regs.DX = uint16_t(GC + 1);
+    set_lo(cpu_regs.AX, 0);
     R.block(3);  // POP DI; POP BP; RETF
     R.pop_regs(Reg::DI);
     R.leave_ret_far();
@@ -201,13 +206,17 @@ void gfx_init_video_ega() {
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; PUSH CS and the CALL (the module's own)
     R.call_far(P::Rid::gfx_save_video_mode);
-    // MOV DX,3CEh and four MOV AX / OUT DX,AX pairs; 0 pushed (XOR,
-    // PUSH); PUSH CS and the CALL.
-    R.block(13);
+    // MOV DX,3CEh, then a MOV AX and OUT DX,AX for each register; 0
+    // pushed (XOR, PUSH); PUSH CS and the CALL.
+    R.block(1 + 2);
     reg(R, GC, GC_MODE, 0);
+    R.block(2);
     reg(R, GC, GC_ENABLE_SET_RESET, 0);
+    R.block(2);
     reg(R, GC, GC_BIT_MASK, 0xFF);
+    R.block(2);
     reg(R, GC, GC_ROTATE, 0);
+    R.block(4);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     // ADD SP,2; ES = 40h through AX; the AND and the OR of the equipment
     // word; MOV AX,000Dh; INT 10h.
@@ -241,10 +250,12 @@ void gfx_set_palette_registers_ega() {
     cpu_regs.SI = R.arg(0);
     set_lo(cpu_regs.BX, 0);
     for (;;) {
-        R.block(6);
+        // MOV AX,1000h; MOV BH,[SI]; INT 10h, then INC SI; INC BL; LOOP.
+        R.block(3);
         cpu_regs.AX = SET_PALETTE;
         set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
         R.intr(0x10);
+        R.block(3);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);

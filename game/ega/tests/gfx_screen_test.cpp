@@ -15,12 +15,12 @@ namespace JABWELL_TEST_ID {
 
 using namespace ega_test;
 
-// The word OUTs' waits left out, so that each block's stamp shows its own
+// The OUTs' waits left out, so that each block's stamp shows its own
 // instructions; a block after a string store holds the store's cycles too.
 struct NoOutWait {
-    uint32_t kept = cpu_io_wait_out_word;
-    NoOutWait() { cpu_io_wait_out_word = 0; }
-    ~NoOutWait() { cpu_io_wait_out_word = kept; }
+    uint32_t kept_word = cpu_io_wait_out_word, kept_byte = cpu_io_wait_out_byte;
+    NoOutWait() { cpu_io_wait_out_word = cpu_io_wait_out_byte = 0; }
+    ~NoOutWait() { cpu_io_wait_out_word = kept_word, cpu_io_wait_out_byte = kept_byte; }
 };
 
 // The charges of a call's blocks in order, the first counted from `start`.
@@ -62,18 +62,23 @@ TEST(EgaScreenSetters, ChargeEveryInstructionTheirBytesHold) {
     }
 }
 
-// Each register write is its own stretch (MOV DX, MOV AX, OUT); the entry's
-// carries the frame, PUSH DI and ES through AX; the string store its three
-// loads; the exit POP DI, POP BP and RETF.
+// 470C-4740 (52 bytes) holds each register write as two byte OUTs (MOV
+// DX, MOV AL, OUT, then INC DX, MOV AL, OUT), each its own stretch; the
+// entry's first carries the frame, PUSH DI and ES through AX; the string
+// store its three loads; the exit POP DI, POP BP and RETF. DX is left at
+// the data port and AL at the mode's 0.
 TEST(EgaScreenClears, TheWholeMemoryClearChargesEachStretchBetweenItsPortWrites) {
     NoOutWait quiet;
     Bench b;
     BlockStamps s;
     const uint64_t start = cpu_cycles;
+    b.m.outs.clear();
     ASSERT_TRUE(b.m.call(Rid::gfx_clear_screen, {0x0102}).returned);
-    expect_charges(charges(s, start), {3 + 2 + 3, 3, 4, -3, 3}, "clear screen");
-    EXPECT_EQ(cpu_regs.DX, 0x3CE);
-    EXPECT_EQ(cpu_regs.AX, 0x0005);
+    expect_charges(charges(s, start), {3 + 2 + 3, 3, 3, 3, 4, -3, 3, 3}, "clear screen");
+    EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{
+                            {0x3CE, 5}, {0x3CF, 2}, {0x3C4, 2}, {0x3C5, 0x0F}, {0x3CE, 5}, {0x3CF, 0}}));
+    EXPECT_EQ(cpu_regs.DX, 0x3CF);
+    EXPECT_EQ(cpu_regs.AX, 0x0100);
 }
 
 // The clip window's clear: the entry (frame, four values, the rows' test),
@@ -123,6 +128,8 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
     }
 }
 
+// Up to the first OUT: MOV DX,3CEh, MOV AX; each next register's MOV AX and
+// OUT; after the fourth 0 pushed (XOR, PUSH), PUSH CS and the CALL.
 // Between the clear's call and the mode's INT 10h: ADD SP, ES = 40h through
 // AX, the equipment word's AND and OR, MOV AX; before the palette's INT
 // 10h: MOV AX, ES = DGROUP (two), MOV DX.
@@ -137,7 +144,7 @@ TEST(EgaStartUp, TheStretchesAroundTheBiosCallsChargeTheirSteps) {
     BlockStamps s;
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::gfx_init_video).returned);
-    expect_charges(charges(s, start), {4, 13, 7, 5, 16, 5, 3}, "start-up");
+    expect_charges(charges(s, start), {4, 3, 2, 2, 2, 4, 7, 5, 16, 5, 3}, "start-up");
 }
 
 }  // namespace JABWELL_TEST_ID

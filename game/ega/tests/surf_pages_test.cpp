@@ -547,16 +547,23 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     Bench b;
     for (uint16_t i = 0; i < 17; i++) b.m.poke(Ega::dgroup, uint16_t(0x8000 + i), {uint8_t(0x30 + i)});
     std::vector<uint16_t> bx;
-    b.m.on_int(0x10, [&] { bx.push_back(cpu_regs.BX); });
+    std::vector<uint64_t> int_at;
+    b.m.on_int(0x10, [&] {
+        bx.push_back(cpu_regs.BX);
+        int_at.push_back(cpu_cycles);
+    });
     {
+        const uint64_t start = cpu_cycles;
         EntryCharge charge;
         ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
-        // The six instructions before the loop, six a register, the three up to
-        // the border's INT 10h, then POP SI; POP BP; RETF.
-        std::vector<uint64_t> want = {6};
-        want.insert(want.end(), 16, 6);
-        want.insert(want.end(), {3, 3});
-        EXPECT_EQ(charge.charges(), want);
+        // Timed at its INTs: the six instructions before the loop and the
+        // pass's MOV AX, MOV BH and INT; INC SI, INC BL, LOOP and the next
+        // MOV AX, MOV BH, INT; the last LOOP falls to MOV BH, MOV AL and the
+        // border's INT; then POP SI; POP BP; RETF.
+        ASSERT_EQ(int_at.size(), 17u);
+        EXPECT_EQ(int_at[0] - start, 6u + 3u);
+        for (size_t k = 0; k + 1 < int_at.size(); k++) EXPECT_EQ(int_at[k + 1] - int_at[k], 6u) << "INT " << k + 1;
+        EXPECT_EQ(charge.charges().back(), 3u);
     }
     ASSERT_EQ(b.m.ints.size(), 17u);
     for (uint16_t i = 0; i < 16; i++) {
