@@ -63,8 +63,13 @@ void upload_from(const DrvHere<D>& R, From from) {
     // Where the record loop starts: 0 a record's patch, 1 the pause after
     // it, 2 the patch address, 3 the pause after a timbre, 4 the timbre address.
     int stage = from == F::at_380 ? 1 : from == F::at_386 ? 2 : from == F::at_3cb ? 3 : from == F::at_3d1 ? 4 : 0;
+    // 0330h-0356h, 38 bytes: PUSH ES; the four bytes zeroed from AL (XOR
+    // and four stores through CS:); LDS SI; ES = CS through AX (two); LODSB;
+    // the count's store; OR AL,AL; JNZ over the JMP to the way out, which a
+    // short jump cannot reach from here. A count of 0 runs that JMP too.
+    bool none = false;
     if (from <= F::at_330) {
-        R.block(12, Ip{0x0330});
+        R.block(13, Ip{0x0330});
         R.push(cpu_regs.ES);
         for (uint16_t off : {cs::upload_patch_middle, cs::upload_patch_low, cs::upload_timbre_middle,
                              cs::upload_timbre_low})
@@ -75,8 +80,12 @@ void upload_from(const DrvHere<D>& R, From from) {
         uint8_t n = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         R.set_cs_byte(cs::upload_records_left, n);
+        if (n == 0) {
+            R.block(1, start);
+            none = true;
+        }
     }
-    if (stage != 0 || R.cs_byte(cs::upload_records_left) != 0) {
+    if (!none) {
         for (;;) {
             if (stage == 0) {
                 // The patch's address first, then its record's timbre group
@@ -114,10 +123,13 @@ void upload_from(const DrvHere<D>& R, From from) {
                 R.block(2, Ip{0x03D1});
                 R.set_cs_byte(cs::upload_timbre_middle, uint8_t(R.cs_byte(cs::upload_timbre_middle) + 2));
             }
+            // DEC BYTE [49h]; JZ the way out; JMP 0356h: the loop's head
+            // lies past a short jump's reach back from here.
             R.block(2, start);
             uint8_t left = uint8_t(R.cs_byte(cs::upload_records_left) - 1);
             R.set_cs_byte(cs::upload_records_left, left);
             if (left == 0) break;
+            R.block(1, start);
             stage = 0;
             R.poll(Ip{0x0356});
         }

@@ -1409,12 +1409,14 @@ TEST(Las7Upload, ThePatchAddressLowByteTakesItsSumBeforeItWraps) {
 }
 
 // The upload's runs, each reported where it starts and charged once: the
-// patch message's run of 13 from the record loop's head 0356h; the address
+// prologue's 13 from 0330h, with the JMP to the way out for a count of 0;
+// the patch message's run of 13 from the record loop's head 0356h; the address
 // advance's five from 0386h, the wrap's two more when the low byte reaches
 // bit 7, then POP AX, the compare and its jump; the places no text gives
 // (the wrap, the group's test, the count's step, the way out) at the start,
-// 0329h, entered inside or not. The DT1 send and the pause stand in as
-// bare RETs, so each stamp's charge is the routine's own.
+// 0329h, entered inside or not; between records the JMP back to 0356h, a
+// run of its own. The DT1 send and the pause stand in as bare RETs, so each
+// stamp's charge is the routine's own.
 void enter_upload_at_386() {
     // The frame and pushes of the prologue, then the record's group kept.
     Routine::push(cpu_regs.BP);
@@ -1429,29 +1431,39 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
     using driver_test::Run;
     constexpr uint16_t S = 0x0329;
     driver_test::StandIn<Las7> dt1_send(Las7::Rid::sysex_dt1_send), pause(Las7::Rid::pit2_delay);
+    using driver_test::joined;
     const std::vector<Run> rest = {{S, 3}, {S, 2}, {S, 7}};  // POP AX and the test; the count; the way out
+    // The REP MOVSB's eight repeats come after the stamp of its run.
+    const std::vector<Run> record = {{0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}};
+    const std::vector<Run> opening = {{S, 6}, {0x0330, 13}};
+    const std::vector<uint8_t> one = {1, 1, 2, 3, 4, 5, 6, 7, 8};  // one patch, no timbre
     struct Case {
         const char* what;
         uint16_t at;
         uint8_t low;  // the patch address's low byte before its advance
         std::vector<Run> runs;
+        std::vector<uint8_t> file;
     } cases[] = {
-        // The REP MOVSB's eight repeats come after the stamp of its run.
-        {"start", S, 0, driver_test::joined({{S, 6}, {0x0330, 12}, {0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}}, rest)},
-        {"at 386h", 0x0386, 0x08, driver_test::joined({{0x0386, 5}}, rest)},
-        {"at 386h, the low byte wrapping", 0x0386, 0x78, driver_test::joined({{0x0386, 5}, {S, 2}}, rest)},
+        {"start", S, 0, joined(joined(opening, record), rest), one},
+        {"start, no records", S, 0, joined(opening, {{S, 1}, {S, 7}}), {0}},
+        {"start, two records", S, 0,
+         joined(joined(joined(opening, record), {{S, 3}, {S, 2}, {S, 1}}), joined(record, rest)),
+         {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"at 386h", 0x0386, 0x08, joined({{0x0386, 5}}, rest), one},
+        {"at 386h, the low byte wrapping", 0x0386, 0x78, joined({{0x0386, 5}, {S, 2}}, rest), one},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Las7Machine m;
-        m.poke(FILE_SEG, 0, {1, 1, 2, 3, 4, 5, 6, 7, 8});  // one patch, no timbre
+        for (size_t i = 0; i < c.file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {c.file[i]});
         m.poke(DRV_SEG, Las7::cs::upload_patch_low, {c.low});
         m.poke(DRV_SEG, Las7::cs::upload_records_left, {1});
         BlockStamps blocks;
         CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_at_386, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
-        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8));
+        const size_t records = c.at == S ? c.file[0] : 1;
+        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8 * records));
     }
 }
 
