@@ -1425,6 +1425,8 @@ void enter_upload_at_386() {
                        uint16_t(0x0001)})
         Routine::push(w);
     cpu_regs.CS = DRV_SEG;
+    cpu_regs.DS = FILE_SEG;  // a further record, if any, read from the file's first
+    cpu_regs.SI = 1;
     EXPECT_TRUE(drv_las7_entry(0x0386));
 }
 TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
@@ -1443,6 +1445,7 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
         uint8_t low;  // the patch address's low byte before its advance
         std::vector<Run> runs;
         std::vector<uint8_t> file;
+        uint8_t left = 1;  // records left, entered inside
     } cases[] = {
         {"start", S, 0, joined(joined(opening, record), rest), one},
         {"start, no records", S, 0, joined(opening, {{S, 1}, {S, 7}}), {0}},
@@ -1451,18 +1454,20 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
          {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"at 386h", 0x0386, 0x08, joined({{0x0386, 5}}, rest), one},
         {"at 386h, the low byte wrapping", 0x0386, 0x78, joined({{0x0386, 5}, {S, 2}}, rest), one},
+        {"at 386h, two records left", 0x0386, 0x08, joined({{0x0386, 5}, {S, 3}, {S, 2}, {S, 1}}, joined(record, rest)),
+         one, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Las7Machine m;
         for (size_t i = 0; i < c.file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {c.file[i]});
         m.poke(DRV_SEG, Las7::cs::upload_patch_low, {c.low});
-        m.poke(DRV_SEG, Las7::cs::upload_records_left, {1});
+        m.poke(DRV_SEG, Las7::cs::upload_records_left, {c.left});
         BlockStamps blocks;
         CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_at_386, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
-        const size_t records = c.at == S ? c.file[0] : 1;
+        const size_t records = c.at == S ? c.file[0] : c.left;
         EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8 * records));
     }
 }
