@@ -65,7 +65,12 @@ void take_reaction(Here<P>& R, const Reaction& e) {
     R.block(6);
     const uint16_t entry = uint16_t(P::ds::reaction_anims + fight::ANIM * e.entry);
     for (int c = 0; c < fight::ANIM; c += 2) R.set_local(ENTRY_LOCAL + c, R.ds_word(uint16_t(entry + c)));
-    R.block(12);
+    // The far pointer's LES and two stores, the descriptor's three stores
+    // (the format byte through AL) and the count's MOV AL and CBW; then
+    // count - 1 (DEC, store), or count / 2 toward zero (CWD, SUB AX,DX,
+    // SAR AX,1) and each half's store, with half - 1's DEC and store.
+    const int halves = (e.halves[0] ? 1 : 0) + (e.halves[1] ? 1 : 0);
+    R.block(halves == 0 ? 12 : 9 + 3 + halves + (e.half_less_one ? 2 : 0));
     const uint16_t copy = R.local_addr(ENTRY_LOCAL);
     const int16_t count = int8_t(R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::frame_count)));
     R.set_ds_far(e.frames, Far{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)});
@@ -209,6 +214,7 @@ void fight_load_common_data() {
     take_reaction(R, RECORDS<P>);
     // The rest pose is read through the standing animation's own entry (the
     // arena's entry 0), not through the copy the one-time set-up keeps.
+    R.block(3);  // LES BX through the arena's entry 0, the word's MOV and store
     const Far standing = R.ds_far(P::ds::arena_entries);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};

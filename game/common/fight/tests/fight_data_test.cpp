@@ -303,6 +303,28 @@ TYPED_TEST(FightLoadCommonData, ChargesItsLoopsByPathAndPollsOnlyOnTheirJumpsBac
     EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{1, 5})) << "the flag's store, the exit";
 }
 
+// The stretches up to the first two polls. To the first (between the two
+// condition records): the entry (7), three loads (4 + 3 each), three
+// relocations (PUSH CS with the call's 7, ADD SP after), entry 14's copy
+// (6) and its values (12), the rest height through the arena's entry 0
+// (LES BX, MOV, store: 3), the index's set-up and test (3) and record 0
+// (18). To the second (the first punch's first frame jumping back): record
+// 1 (18), then the six entries' copies (6 each) and values: entry 3's
+// halving (CWD, SUB, SAR), its store and half - 1's DEC and store (15),
+// entry 15's halving and two stores (14), the others' count - 1 (12 each);
+// the punch index's 1, the punch's set-up (27) and the frame (18).
+TYPED_TEST(FightLoadCommonData, TheReactionValuesAndTheRestHeightAreCharged) {
+    using P = TypeParam;
+    Common<P> c;
+    c.blocks_one_segment();
+    PollTrail trail(c.m.traces);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+    ASSERT_GE(trail.polls.size(), 2u);
+    EXPECT_EQ(trail.polls[0].cycles - before, 7u + 3 * 7 + 3 * 9 + 6 + 12 + 3 + 3 + 18);
+    EXPECT_EQ(trail.polls[1].cycles - trail.polls[0].cycles, 18u + 6 * 6 + 15 + 14 + 4 * 12 + 1 + 27 + 18);
+}
+
 TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
     using P = TypeParam;
     Common<P> c;
