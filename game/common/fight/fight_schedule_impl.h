@@ -62,7 +62,8 @@ void copy_frame_points(Here<P>& R, uint16_t record, uint16_t dst) {
         src.off = uint16_t(src.off + size);
         dst = uint16_t(dst + 6);
         if (bytes) R.block(1);
-        R.poll();
+        // The count's jump back to the next point; none after the 23rd.
+        if (n + 1 < fight::PARTS) R.poll();
     }
 }
 
@@ -349,9 +350,11 @@ void fight_boxer_update() {
     store_then_wrap(R, uint16_t(rec + r::phase_b), sum_b);
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
-        R.block(4);
+        // The slot into BX, the strength's CMP and JLE; above the fade its
+        // SUB and the JMP past the else, else the flag's MOV.
         const uint16_t strength = uint16_t(R.ds_word(uint16_t(rec + r::fading_slot)) + fight::slot::strength);
         const int16_t s = int16_t(R.ds_word(strength));
+        R.block(s > FADE ? 5 : 4);
         if (s > FADE) R.set_ds_word(strength, uint16_t(s - FADE));
         else R.set_ds_word(uint16_t(rec + r::fading), 0);
     }

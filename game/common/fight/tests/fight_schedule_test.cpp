@@ -14,6 +14,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -219,6 +220,21 @@ TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
     EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_boxer_compose_pose) + "(" + hx(PLAYER) + "," + hx(PFIG + 8) + ")"), 0u);
     EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_update_figures) + "(" + hx(OFIG + 8) + ")"), 1u);
     EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
+}
+
+// The 23 points of each shown figure are one loop tested at its foot: it
+// polls where it jumps back, 22 times, not after the last point. With both
+// budgets covered no update runs, so those are the tick's only polls; a
+// hidden figure's loop does not run.
+TYPED_TEST(FightTick, ThePointLoopPollsOnlyWhereItJumpsBack) {
+    using P = TypeParam;
+    for (const bool hidden : {false, true}) {
+        Tick<P> t(0);
+        t.m.set_ds_word(P::ds::opponent_figure_off, hidden ? 1 : 0);
+        PollTrail trail(t.m.traces);
+        ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+        EXPECT_EQ(trail.polls.size(), hidden ? 22u : 44u) << hidden;
+    }
 }
 
 TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
@@ -600,6 +616,33 @@ TYPED_TEST(FightBoxerUpdate, ChargesItsFrameThePhasesWrapsAndItsExit) {
     ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
     EXPECT_EQ(cpu_cycles - before, 15u + (2 + 5) + (2 + 4) + 3 + 3 + 3 + 5 + 4 + 5 + 4 + 3 + 3 + 4 + 6 + 4 + 4)
         << "below -512 the wrap's ADD to the high byte is its fifth";
+}
+
+// The fade's two ways on the straight way above: the slot's MOV, CMP and
+// JLE, then above 800h the SUB and the JMP past the else (5), at 800h or
+// below the flag's MOV (4); with no fade only the flag's test runs.
+TYPED_TEST(FightBoxerUpdate, ChargesEachWayOfTheFade) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    const struct {
+        uint16_t fading, strength;
+        uint64_t fade;
+    } cases[] = {{0, 0x900, 0}, {1, 0x900, 5}, {1, 0x800, 4}, {1, 0x7FF, 4}};
+    for (const auto& c : cases) {
+        Update<P> u;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.m.set_ds_word(PLAYER + 0x50, 30);
+        u.m.set_ds_word(PLAYER + 0x1A, 31);
+        u.m.set_ds_word(PLAYER + 0x2A, c.fading);
+        u.m.set_ds_word(PLAYER + 0x36, PLAYER + 0x8C);
+        u.m.set_ds_word(PLAYER + 0x8C + 8, c.strength);
+        u.log.answers["m3d_distance_xz"] = {400};
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+        EXPECT_EQ(cpu_cycles - before,
+                  15u + (2 + 4) + (2 + 4) + 3 + c.fade + 3 + 3 + 5 + 4 + 5 + 4 + 3 + 3 + 4 + 6 + 4 + 4)
+            << c.fading << " " << c.strength;
+    }
 }
 
 // A phase whose sum leaves -512..512 is stored first and brought into range
