@@ -17,18 +17,21 @@ void fight_prepare_model() {
     R.block(4);
     const uint16_t off = R.arg(1), seg = R.arg(2);
     // The count and the table pointer are stepped in their argument words:
-    // the count is taken, then lowered, so it ends at FFFFh.
+    // the count is taken, then lowered, so it ends at FFFFh. The entry jumps
+    // to the test at the loop's foot (PUSH BP, MOV BP,SP, PUSH SI, JMP);
+    // each JNZ taken back to the body polls, the first one into pass 0 too,
+    // and the last test falls through to the exit.
     for (;;) {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
         if (n == 0) break;
+        R.poll();  // the JNZ back to the body
         R.block(6);
         const uint16_t at = R.arg(0);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + off));
         R.set_ds_word(uint16_t(at + 2), seg);
         R.set_arg(0, uint16_t(at + 8));
-        R.poll();
     }
     R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
     cpu_regs.AX = 0;
@@ -45,17 +48,18 @@ void fight_release_block() {
     R.push_regs(Reg::SI);
     R.block(4);
     const uint16_t off = R.arg(1);
+    // The loop's shape is the binding's.
     for (;;) {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
         if (n == 0) break;
+        R.poll();  // the JNZ back to the body
         R.block(6);
         const uint16_t at = R.arg(0);
         const uint16_t d = uint16_t(R.ds_word(at) - off);
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
         R.set_arg(0, uint16_t(at + 8));
-        R.poll();
     }
     R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
     cpu_regs.AX = 0;

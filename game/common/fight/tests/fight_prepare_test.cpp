@@ -6,6 +6,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -97,6 +98,26 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
         for (uint16_t n : {0, 2}) {
             cpu_regs.AX = 0xEEEE;
             EXPECT_EQ(m.call(id, {TABLE, 0x0020, 0x4321, n}).regs.AX, 0) << routine_name<P>(id) << n;
+        }
+}
+
+// The binding's loop and its inverse's: the entry (PUSH BP, MOV BP,SP,
+// PUSH SI, JMP) reaches the count's test at the loop's foot (MOV, DEC, OR,
+// JNZ); each JNZ taken back into the body (6) polls, the first one into
+// pass 0 too, and the last test falls through: no poll after the last pass.
+TYPED_TEST(FightPrepare, TheBindingLoopsPollWhereTheirTestJumpsBack) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
+        for (uint16_t n : {0, 1, 3}) {
+            GameMachine<P> m;
+            PollTrail trail(m.traces);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.call(id, {P::ds::fight_anims, 0x0020, 0x4321, n}).returned);
+            std::vector<uint64_t> at, want;
+            for (const auto& p : trail.polls) at.push_back(p.cycles - before);
+            for (uint16_t k = 0; k < n; k++) want.push_back(4 + 4 + 10 * k);
+            EXPECT_EQ(at, want) << routine_name<P>(id) << " " << n;
+            EXPECT_EQ(cpu_cycles - before, 4 + 10u * n + 4 + 4) << routine_name<P>(id) << " " << n;
         }
 }
 
