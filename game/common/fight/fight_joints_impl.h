@@ -293,7 +293,7 @@ void fight_scale_pose() {
         R.block(5);
         joint = uint16_t(joint + 6);
         R.set_arg(0, joint);
-        R.poll();
+        if (j + 1 < 23) R.poll();  // no jump back after the last joint
     }
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.set_local(-2, 23);

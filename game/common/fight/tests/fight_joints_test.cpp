@@ -373,6 +373,27 @@ TYPED_TEST(FightJoints, MirroringPollsAfterEachJointButTheLast) {
     EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * 22)), 0xFF00);
 }
 
+// The pose's scaling steps its joint count at the loop's foot as well:
+// a poll follows each of the first 22 joints (their y halved), none the
+// last.
+TYPED_TEST(FightJoints, ScalingAPosePollsAfterEachJointButTheLast) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t POSE = 0x6100;  // the test's own place
+    for (int j = 0; j < 23; j++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2), 0x0100);
+    PollTrail trail(m.traces, [&m] {
+        long done = 0;  // joints already scaled
+        while (done < 23 && m.ds_word(uint16_t(POSE + 6 * done + 2)) == 0x0080) done++;
+        return done;
+    });
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_pose, {POSE, 0x4000, 0x2000, 0x4000}).returned);
+    std::vector<long> seen, joints;
+    for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+    for (long j = 1; j <= 22; j++) joints.push_back(j);
+    EXPECT_EQ(seen, joints);
+    EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * 22 + 2)), 0x0080);
+}
+
 // The mirroring's frame (PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, the
 // count's 0), each joint's nine (the pose word into BX, the word into AX,
 // NEG, the pose word into BX again, the store, the count's INC, the pose
