@@ -201,9 +201,10 @@ void fight_boxer_pose_step() {
         }
         next();
     }
-    // The profile into BX, its three factors pushed, the sum's MOV and PUSH,
-    // the CALL.
-    R.block(7);
+    // The record's word into BX and the profile's through it (MOV BX,[BP+6];
+    // MOV BX,[BX]), its three factors pushed, the sum's MOV and PUSH, the
+    // CALL.
+    R.block(8);
     uint16_t base = get(rec::profile);
     R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
                R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));

@@ -146,15 +146,16 @@ TYPED_TEST(FightJoints, TheJointsFirstStretchGoesByTheFramesFormat) {
         return cpu_cycles - before;
     };
     EXPECT_EQ(motion(0) - motion(1), 2u);
-    // Before the proportions' call: the profile into BX, three pushes, the
-    // sum's MOV and PUSH, the CALL.
+    // Before the proportions' call: the record's word into BX and its
+    // profile's through it (no register keeps the record here), three
+    // pushes, the sum's MOV and PUSH, the CALL.
     Joint<P> t(0);
     CallLog log;
     EntryCharge charge;
     std::vector<size_t> at;
     fight_test::watch_marked(t.m, log, P::Rid::m3d_blend_q14, "wnnn", charge, at);
     t.at(3);
-    EXPECT_EQ(fight_test::blocks_before(charge, at), std::vector<uint64_t>{7});
+    EXPECT_EQ(fight_test::blocks_before(charge, at), std::vector<uint64_t>{8});
 }
 
 // The frame load keeps two local words below its BP.
