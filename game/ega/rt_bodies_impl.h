@@ -28,11 +28,15 @@ void rt_tail_add_bh_leave() {  // ADD BH,[DI-28h]; POP DI, SI, DS; MOV SP,BP; PO
 template <class P>
 void gfx_planar_close_ega() {  // MOV AX and OUT twice (write mode 0, bit mask FFh); POP DI, SI; leave
     Here<P> R{P::Rid::gfx_planar_close_ega};
-    R.block(9);
+    // Each word's MOV AX and OUT up to its write, then the five of the way
+    // out: a run ends at each port write.
+    R.block(2);
     cpu_regs.AX = 0x0005;
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(2);
     cpu_regs.AX = 0xFF08;
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
     R.leave_ret_far();

@@ -367,8 +367,9 @@ TEST(EgaLine, CodeEightsScreenLoopJumpsBackToTheCloseAndPolls) {
 
 // 4C54, the screen cases' exit: write mode 0 and bit mask FFh, each a MOV
 // of AX and an OUT, then POP DI; POP SI; MOV SP,BP; POP BP; RETF: nine
-// instructions, AX left FF08h.
-TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
+// instructions, AX left FF08h, a run ending at each port write (the
+// word write's wait falls in the run after it).
+TEST(EgaLine, TheScreenExitEntryChargesEachRunBetweenItsPortWrites) {
     Bench b;
     b.paint_ground(0);
     b.reg(0x3CE, 5, 2);
@@ -381,7 +382,8 @@ TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0xFF08);  // the second word written
     EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x05}, {0x3CF, 0x00}, {0x3CE, 0x08}, {0x3CF, 0xFF}}));
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9}));
+    const uint64_t wait = cpu_io_wait_out_word;
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 2 + wait, 5 + wait}));
 }
 
 TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
