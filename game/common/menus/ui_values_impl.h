@@ -99,9 +99,9 @@ void ui_enable_widget() {
     uint16_t n = R.arg(0), flag = R.arg(1);
     R.set_ds_byte(uint16_t(record<P>(R, n) + REC_DISABLED), lo(flag));
     draw(R, n);
-    // The flag's test and jump; past it the screen loaded, N (kept in a
-    // register) compared with the focus, the jump.
-    R.block(flag != 0 ? 5 : 2);
+    // The flag's test and jump; past it M = N loaded into its register, the
+    // screen loaded, M compared with the focus, the jump.
+    R.block(flag != 0 ? 6 : 2);
     if (flag != 0 && n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
         uint16_t m = n;
         for (;;) {  // the first enabled widget after n, or the count; no wrap

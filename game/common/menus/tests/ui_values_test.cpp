@@ -598,8 +598,8 @@ TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(w.m.call(R::ui_enable_widget, {1, 1}).returned);
         EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget, R::game_play_sound}),
-                  (std::vector<uint64_t>{14, 31, 11, 4}))
-            << "the search passes widget 1 and stops at 2";
+                  (std::vector<uint64_t>{14, 32, 11, 4}))
+            << "M = N loaded before the focus test; the search passes widget 1 and stops at 2";
     }
     {
         const auto before = call_clock::CallClock<P>::table();
