@@ -59,7 +59,9 @@ void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y)
 template <class P>
 void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the data pointer and the state byte loaded; the
+    // jump over the drawing call to the tests that stand after it.
+    R.block(5);
     uint16_t data = R.arg(0);
     uint8_t s = R.ds_byte(uint16_t(data + state_at));
     R.block(2u * (s < states ? s + 1u : states));
@@ -76,15 +78,17 @@ void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
 template <class P>
 void picture_drawer(Here<P>& R) {
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the data pointer loaded; the pressed look's
+    // compare with 0 and its jump.
+    R.block(5);
     uint16_t data = R.arg(0), x = R.arg(1), y = R.arg(2);
     if (R.ds_byte(uint16_t(data + PRESSED_LOOK)) == 0) {
         draw_picture(R, data, 0, x, y);
     } else {
-        R.block(4);
+        R.block(3);  // the pointer's two words tested (a load, an OR) and the jump
         const Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
         if (is_null(pic)) {
-            R.block(1);
+            R.block(2);  // POP BP, RETF
             return R.leave_ret_far();
         }
         // The height pushed, the width multiplied and pushed, y and x pushed;
@@ -189,8 +193,9 @@ void ui_draw_widget() {
     R.block(6);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP; CALL
     R.call_far(P::Rid::ui_mouse_hide);
     // The record's address (14 moved in, the IMUL, the screen's table
-    // loaded and added), the data word's load; the record pushed; CALL.
-    R.block(8);
+    // loaded and added into the register that keeps it), the data word's
+    // load; the record pushed; PUSH CS, CALL.
+    R.block(9);
     uint16_t n = R.arg(0);
     uint16_t rec = record<P>(R, n);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
@@ -202,9 +207,9 @@ void ui_draw_widget() {
     R.block(kind >= 1 && kind <= 10 ? 8 : 6);
     uint16_t x0 = R.ds_word(P::ds::ui_rect_x0), y0 = R.ds_word(P::ds::ui_rect_y0);
     // The corner's two words pushed (for the slider each loaded, 5 added and
-    // pushed), the data pushed; CALL.
+    // pushed), the data pushed; PUSH CS, CALL.
     auto drawer = [&](typename P::Rid id, uint16_t x, uint16_t y) {
-        R.block(id == P::Rid::ui_draw_slider_widget ? 8 : 4);
+        R.block(id == P::Rid::ui_draw_slider_widget ? 9 : 5);
         R.call_far(id, data, x, y);
         R.block(1);  // ADD SP
     };

@@ -739,7 +739,7 @@ TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
-        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{8, 30}));
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{9, 31}));
     }
     const auto before = call_clock::CallClock<P>::table();
     Drawing<P> d(2, 1, 0, 0);
@@ -804,8 +804,10 @@ TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
 }
 
 
-// The state drawers test the states in order from 0, a compare and its jump
-// each (the radio button its selected byte against 0), before the drawing call (or the way out past the last state); the
+// The state drawers jump over their drawing call to the tests, which take
+// the states in order from 0, a compare and its jump each (the radio button
+// its selected byte against 0), before the drawing call they jump back to
+// (or the way out past the last state); the
 // widget's drawing builds its frame before its first call and works out a
 // slider's corner plus 5; the slider builds its frame ahead of the save.
 TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
@@ -818,10 +820,10 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         std::vector<uint64_t> want;  // to the drawing call and after it, or the whole way
     };
     const Case cases[] = {
-        {R::ui_draw_toggle_widget, 16, 0, {14, 3}},      {R::ui_draw_toggle_widget, 16, 1, {16, 3}},
-        {R::ui_draw_toggle_widget, 16, 2, {10}},         {R::ui_draw_three_state_widget, 24, 2, {18, 3}},
-        {R::ui_draw_three_state_widget, 24, 3, {12}},    {R::ui_draw_four_state_widget, 32, 3, {20, 3}},
-        {R::ui_draw_four_state_widget, 32, 0xFF, {14}},  {R::ui_draw_radio_widget, 16, 0, {14, 3}},
+        {R::ui_draw_toggle_widget, 16, 0, {15, 3}},      {R::ui_draw_toggle_widget, 16, 1, {17, 3}},
+        {R::ui_draw_toggle_widget, 16, 2, {11}},         {R::ui_draw_three_state_widget, 24, 2, {19, 3}},
+        {R::ui_draw_three_state_widget, 24, 3, {13}},    {R::ui_draw_four_state_widget, 32, 3, {21, 3}},
+        {R::ui_draw_four_state_widget, 32, 0xFF, {15}},  {R::ui_draw_radio_widget, 16, 0, {14, 3}},
         {R::ui_draw_radio_widget, 16, 7, {14, 3}},
     };
     for (const Case& c : cases) {
@@ -833,6 +835,28 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         ASSERT_TRUE(d.m.call(c.id, {DATA, 20, 30}).returned);
         EXPECT_EQ(call_clock::stretches(start), c.want) << P::addr[size_t(c.id)].name << " " << int(c.state);
     }
+    // The picture drawers: the frame, the data pointer and the pressed
+    // look's test before the picture's; a 0:0 picture leaves through POP BP
+    // and RETF on either look.
+    struct PictureCase {
+        uint8_t pressed;
+        bool missing;
+        std::vector<uint64_t> want;
+    };
+    const PictureCase pictures[] = {{0, false, {13, 3}}, {0, true, {10}}, {1, true, {10}}};
+    for (R id : {R::ui_draw_picture_widget, R::ui_draw_picture_widget_alt}) {
+        for (const PictureCase& c : pictures) {
+            const auto before = call_clock::CallClock<P>::table();
+            Drawing<P> d(2, 1, 0, 0);
+            d.state(8, c.pressed);
+            if (c.missing) d.m.set_ds_word(DATA + 4, 0), d.m.set_ds_word(DATA + 6, 0);
+            call_clock::CallClock<P> clock(before);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(d.m.call(id, {DATA, 20, 30}).returned);
+            EXPECT_EQ(call_clock::stretches(start), c.want)
+                << P::addr[size_t(id)].name << " pressed " << int(c.pressed) << " missing " << c.missing;
+        }
+    }
     {
         const auto before = call_clock::CallClock<P>::table();
         Drawing<P> d(3, 2, 0, 0);
@@ -841,7 +865,7 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
         EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::ui_widget_rect, R::ui_draw_slider_widget}),
-                  (std::vector<uint64_t>{6, 8, 16}));
+                  (std::vector<uint64_t>{6, 9, 17}));
     }
     // The frame's colour chosen: the focus test (and the blink's), the
     // kind's compares as far as the match, up to the frame's CALL; after the
