@@ -277,7 +277,9 @@ void ui_text_entry_key() {
     }
     R.block(2);
     R.call_far(P::Rid::ui_is_menu_key, key);
-    R.block(4);  // ADD SP; the answer's and the button's tests
+    // ADD SP; the answer ORed with the button and the jump; where either is
+    // set, the flag's compare with 1 and its jump.
+    R.block((cpu_regs.AX | button) != 0 ? 5 : 4);
     if ((cpu_regs.AX != 0 || button != 0) && R.ds_word(P::ds::ui_text_entry) == 1) {
         R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ui_draw_edit_field);

@@ -636,18 +636,21 @@ TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
 // menu key's question; then the append's tests (the length against the most,
 // the key against 100h, the class byte), the append and the width's call;
 // Backspace's length and key tests; the change's test before the redraw, or
-// the flag's after no change and the way out.
+// the flag's after no change and the way out. A menu key's answer, ORed with
+// the button, is followed by the flag's test before the entry's end.
 TYPED_TEST(UiValues, AnEntrysTestsChargeThePathTheyTake) {
     using P = TypeParam;
     struct Case {
         const char* text;
         uint16_t key;
         std::vector<uint64_t> want;  // every stretch, or only the first two
+        uint16_t menu_key = 0;       // the menu key's answer
     };
     const Case cases[] = {
         {"", 'A', {18, 21, 14, 8, 4, 12, 13, 5}},
-        {"A", 8, {18, 26}},      // to the redraw's colours
-        {"ABC", 'd', {18, 19}},  // no room: to the way out
+        {"A", 8, {18, 26}},         // to the redraw's colours
+        {"ABC", 'd', {18, 19}},     // no room: to the way out
+        {"A", 13, {18, 14}, 1},     // Enter: through the end's frame and test to its width call
     };
     for (const Case& c : cases) {
         const auto before = call_clock::CallClock<P>::table();
@@ -655,7 +658,7 @@ TYPED_TEST(UiValues, AnEntrysTestsChargeThePathTheyTake) {
         e.w.m.set_ds_word(P::ds::ui_text_entry, 1), e.w.m.set_ds_word(P::ds::mouse_present, 0);
         e.w.m.poke_text(P::dgroup, P::ds::ui_edit_buffer, c.text);
         e.w.m.set_ds_word(P::ds::ui_edit_length, uint16_t(std::string(c.text).size()));
-        e.w.m.fake(P::Rid::ui_is_menu_key).action = [] { cpu_regs.AX = 0; };
+        e.w.m.fake(P::Rid::ui_is_menu_key).action = [answer = c.menu_key] { cpu_regs.AX = answer; };
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(e.w.m.call(P::Rid::ui_text_entry_key, {c.key}).returned);
