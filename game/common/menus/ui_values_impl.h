@@ -166,7 +166,10 @@ void ui_press_widget() {
         R.set_ds_byte(uint16_t(data + PRESSED_LOOK), 0);
         break;
     case KIND_SLIDER: {
-        R.block(8);
+        // The value loaded; each limit's compare and jump, the limit loaded
+        // where it applies; the compare with the stored value and its jump.
+        const uint16_t high = R.ds_word(uint16_t(data + SL_HIGH)), low = R.ds_word(uint16_t(data + SL_LOW));
+        R.block(high < value && low > high ? 9 : 8);
         uint16_t v = value;
         if (R.ds_word(uint16_t(data + SL_HIGH)) < v) v = R.ds_word(uint16_t(data + SL_HIGH));
         if (R.ds_word(uint16_t(data + SL_LOW)) > v) v = R.ds_word(uint16_t(data + SL_LOW));
@@ -178,16 +181,26 @@ void ui_press_widget() {
         break;
     }
     case KIND_RADIO: {
-        R.block(3);
+        // The group loaded, M = 1, record 1's address (the screen's table
+        // loaded, 14 added), the jump to the count's test at the loop's foot.
+        R.block(6);
         uint8_t group = R.ds_byte(uint16_t(data + RADIO_GROUP));
         for (uint16_t m = 1;; m++) {
+            // The screen loaded, M compared with the count and the jump back;
+            // the record's kind compared and its jump.
             R.block(5);
             if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
             // The kind first; the data block and its group only for a radio button.
             uint16_t other = record<P>(R, m);
-            if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO &&
-                R.ds_byte(uint16_t(R.ds_word(uint16_t(other + REC_DATA)) + RADIO_GROUP)) == group) {
-                R.block(4);
+            bool member = false;
+            if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO) {
+                R.block(3);  // the data word loaded, its group compared, the jump
+                member = R.ds_byte(uint16_t(R.ds_word(uint16_t(other + REC_DATA)) + RADIO_GROUP)) == group;
+            }
+            if (member) {
+                // M compared with N and the jump; the byte's store (for N, the
+                // jump past the other store).
+                R.block(m == n ? 4 : 3);
                 const uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
                 R.poll(press_poll(R, m == n ? &UiPressPolls::radio_member_store : &UiPressPolls::radio_member_off));
                 R.set_ds_byte(uint16_t(od + RADIO_SELECTED), m == n ? 1 : 0);
@@ -195,7 +208,7 @@ void ui_press_widget() {
             } else {
                 R.poll(press_poll(R, &UiPressPolls::radio_next_record));
             }
-            R.block(1);  // the number's step
+            R.block(2);  // the number's step, the record's address stepped by 14
             R.poll(press_poll(R, &UiPressPolls::radio_loop_test));
         }
         break;

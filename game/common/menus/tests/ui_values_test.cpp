@@ -632,6 +632,43 @@ TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
     }
 }
 
+// A press's stretches by its path: the slider's limit tests with the limits
+// loaded where they apply (both where the low limit lies above the high);
+// the group walk's set-up and jump to its foot test, each record's kind,
+// a radio button's group, a member's store, the step of the number and of
+// the record's address.
+TYPED_TEST(UiValues, APressChargesThePathItTakes) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct SliderCase {
+        int16_t low, high;
+        uint16_t value;
+        uint64_t want;  // from the rectangle's return to the drawing's call
+    };
+    const SliderCase sliders[] = {{0, 90, 95, 18}, {0, 90, 7, 18}, {60, 20, 50, 19}};
+    for (const SliderCase& c : sliders) {
+        const auto before = call_clock::CallClock<P>::table();
+        Widgets<P> w({3});
+        put_slider(w.m, Widgets<P>::data(1), 0, 100, c.low, c.high, 40);
+        watch_as(w.m, w.log, R::ui_widget_rect, "ui_widget_rect", "n");
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(w.m.call(R::ui_press_widget, {1, c.value}).returned);
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget}), (std::vector<uint64_t>{c.want})) << c.value;
+    }
+    // Radios 1, 3 in group 0, a button 2, radio 4 in group 1; 3 pressed.
+    const auto before = call_clock::CallClock<P>::table();
+    Widgets<P> w({6, 2, 6, 6});
+    const uint8_t groups[] = {0, 0, 0, 0, 1};
+    for (uint16_t n = 1; n <= 4; n++) w.m.poke(P::dgroup, uint16_t(Widgets<P>::data(n) + 17), {groups[n]});
+    watch_as(w.m, w.log, R::ui_widget_rect, "ui_widget_rect", "n");
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(w.m.call(R::ui_press_widget, {3, 0}).returned);
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_draw_widget, R::ui_mouse_show}),
+              (std::vector<uint64_t>{25, 25, 19}));
+}
+
 // A given key's way through the entry: the set-up and the tests before the
 // menu key's question; then the append's tests (the length against the most,
 // the key against 100h, the class byte), the append and the width's call;
