@@ -429,13 +429,17 @@ void ui_step_focus() {
             }
             // The first repeat's wait: while its word is 1, or where the
             // program says so, while it is not 0.
+            // Each wait: the first repeat's word compared and its jump; the
+            // stamp loaded, the wait added, the tick (read once, in its
+            // register) subtracted and the sign's jump.
             else if (const uint16_t first = R.ds_word(P::ds::ui_focus_first_repeat);
                      requires { requires P::ui_focus_first_repeat_while_set; } ? first != 0 : first == 1) {
-                R.block(4);
+                R.block(5);
                 if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT_FIRST - now) <= 0x7FFF) return;
+                R.block(1);  // the word cleared
                 R.set_ds_word(P::ds::ui_focus_first_repeat, 0);
             } else {
-                R.block(4);
+                R.block(5);
                 if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT - now) <= 0x7FFF) return;
             }
             // The probe starts at the focused record's centre and walks: the
@@ -471,7 +475,9 @@ void ui_step_focus() {
                 if (steps > PROBE_STEPS) return;
                 R.block(2);  // PUSH CS, CALL
                 R.call_far(P::Rid::ui_hit_test);
-                R.block(4);
+                // The answer's compare with -1 and its jump; past it the
+                // screen loaded, the compare with the focus and its jump.
+                R.block(cpu_regs.AX != 0xFFFF ? 5 : 4);
                 if (cpu_regs.AX != 0xFFFF && cpu_regs.AX != R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
                     result = cpu_regs.AX;
                     return;

@@ -929,7 +929,29 @@ TYPED_TEST(UiDraw, StepFocusChargesItsFrameProbeAndPasses) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     EXPECT_EQ(s.step(4, 100), 2);
-    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{7, 57, 24, 10}));
+    EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{7, 57, 24, 11}));
+}
+
+// The repeat timing's paths, one held direction after another: pressed; the
+// first wait too soon; over, with its word cleared; the later wait too soon;
+// over. Each wait compares its word, then works out the stamp plus the wait
+// less the tick; a found widget is compared with -1 and with the focus.
+TYPED_TEST(UiDraw, StepFocusChargesEachWaitsPath) {
+    using P = TypeParam;
+    const struct {
+        uint16_t now;
+        std::vector<uint64_t> want;
+    } steps[] = {{1000, {7, 57, 11}}, {1040, {7, 27}}, {1041, {7, 61, 11}}, {1061, {7, 27}}, {1062, {7, 60, 11}}};
+    for (size_t i = 0; i < std::size(steps); i++) {
+        const auto before = call_clock::CallClock<P>::table();
+        Stepping<P> s(1);
+        s.m.fake(P::Rid::ui_hit_test).action = [] { cpu_regs.AX = 2; };
+        for (size_t j = 0; j < i; j++) s.step(4, steps[j].now);  // the steps before, unclocked
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        s.step(4, steps[i].now);
+        EXPECT_EQ(call_clock::stretches(start), steps[i].want) << steps[i].now;
+    }
 }
 }  // namespace
 
