@@ -369,15 +369,21 @@ void mem_find_cached() {  // is a file of the path's name cached?
     // cached it is the top sentinel's. The bound is tested after each pass:
     // the jump back, and its poll, come only while the next descriptor is
     // below the top.
+    // After the call: ADD SP,2, the name part out of AX, SI the first
+    // cached descriptor (3). Each pass: the state's CMP and JZ, BX 0 (3);
+    // after a name that differs, ADD SI,18, the bound's CMP and the JB back
+    // (3).
+    R.block(3);
     uint16_t d = R.ds_word(P::ds::mem_cache_first);
     for (;;) {
-        R.block(4);
+        R.block(3);
         if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
         uint16_t i;
         if (mem_cache_name::matches(R, name, d, i)) {
             found = true;
             break;
         }
+        R.block(3);
         d = uint16_t(d + DESC_SIZE);
         if (d >= R.ds_word(P::ds::mem_table_last)) break;
         R.poll();

@@ -133,7 +133,10 @@ bool drop_kept_below(Here<P>& R, uint32_t end) {
     for (;;) {
         R.block(3);
         if (end <= dw(cpu_regs.SI, D_SEG)) return false;
-        if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) return true;
+        if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) {
+            R.block(1);  // the sentinel's CMP and its jump to the stop, after the end's CMP and JBE
+            return true;
+        }
         R.block(5);  // the kind 0, ADD SI,18, the pointer's store, the JMP back
         set_dw(cpu_regs.SI, D_KIND, FREE);
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
@@ -251,7 +254,9 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
             break;
         }
         bound_due = true;
-        R.block(4);
+        // The kind's CMP and JZ and BX 0, after the bound's CMP and JAE at
+        // the loop's head where the bound comes first.
+        R.block(first_unbounded ? 4 : 5);
         if (dw(cpu_regs.SI, D_KIND) == FREE) break;
         // The name part against the kept name, BX counting the bytes.
         if (mem_cache_name::matches(R, cpu_regs.DI, cpu_regs.SI, cpu_regs.BX)) {

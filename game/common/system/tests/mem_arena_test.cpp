@@ -726,6 +726,47 @@ TYPED_TEST(MemArena, FindCachedPollsOnlyWhereItsWalkGoesBack) {
     }
 }
 
+// The name compare by path, on one cached descriptor: each equal byte its
+// load, the zero's test, the compare and the count's test (7), a poll where
+// it goes back; a byte that differs 5; the path's zero against a kept '.' 5,
+// against anything else 7. Around it: the frame and the call 7, after it 3,
+// the state and BX 3; found, AX 1 and the way out 5; not, the step and the
+// bound 3, DX, AX and the way out 6.
+TYPED_TEST(MemArena, FindCachedChargesEachNameByteByItsPath) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char *path, *kept;
+        uint64_t compare;
+        bool found;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"Q", "ABC.DAT", 5, false, 0},
+        {"ABQ", "ABC.DAT", 7 + 7 + 5, false, 2},
+        {"AB", "ABC.DAT", 7 + 7 + 7, false, 2},
+        {"ABC", "ABC.DAT", 3 * 7 + 5, true, 3},
+        {"AB", "AB", 7 + 7 + 7, true, 2},
+        {"LONGNAME1234", "LONGNAME1234", 12 * 7, true, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        M m;
+        write_table(m, 8);
+        write_desc(m, slot(6), {c.kept, 1, 0x9FFF, 1});
+        m.set_ds_word(P::ds::mem_cache_first, slot(6));
+        m.poke_text(P::dgroup, PATH_TEXT, c.path);
+        m.fake(P::Rid::sys_file_name_part).action = [] { cpu_regs.AX = PATH_TEXT; };
+        PollTrail trail(m.traces);
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(P::Rid::mem_find_cached, {PATH_TEXT});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.found ? 1 : 0);
+        EXPECT_EQ(cpu_cycles - before, 7 + 3 + 3 + c.compare + (c.found ? 5 : 3 + 6));
+        EXPECT_EQ(trail.polls.size(), c.polls);
+    }
+}
+
 // With nothing cached (the cache's first descriptor the top sentinel) the
 // walk still reads that descriptor's state before any bound, and compares
 // its name when the state is not 0.

@@ -743,6 +743,67 @@ TYPED_TEST(MemBlocks, AllocChargesTheMarksStoreWhereItRaisesIt) {
     EXPECT_EQ(cycles(0) - cycles(0xF000), 1u);
 }
 
+// The walk that drops kept copies tests the end against the copy, then the
+// copy against the top sentinel: the stop's pass charges both tests before
+// its pushes and call, the pass that fits only the first and then the way
+// out. The stop's cycles (at its call) against the cycles of a request one
+// paragraph smaller that ends at the arena end.
+TYPED_TEST(MemBlocks, TheStopAfterTheDropWalkChargesBothItsTests) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* why;
+        bool grow;
+        int64_t stop_less_fit;  // (4 + the stop's pushes and call) - (2 + the way out)
+    };
+    const Case cases[] = {
+        {"mem_alloc: 4 + 6 against 3 + 5", false, 10 - 8},
+        {"mem_shrink: 4 + 4 against 3 + 2 + 4", true, 8 - 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto cycles = [&c](uint16_t extra) {
+            M m;
+            uint64_t at_stop = 0;
+            m.fake(P::Rid::sys_fatal_error).action = [&at_stop] {
+                at_stop = cpu_cycles;
+                cpu_exit_program(3);
+            };
+            setup(m, 6);
+            const uint16_t a = c.grow ? alloc(m, "A.DAT", 0x10) : 0;
+            const uint64_t before = cpu_cycles;
+            CallResult r = c.grow ? m.call(P::Rid::mem_shrink, {0, a, uint16_t(END - a + extra)})
+                                  : m.call(P::Rid::mem_alloc, {name_at(m, "N.DAT"), uint16_t(END - START + extra)});
+            EXPECT_EQ(r.exited, extra != 0);
+            return int64_t((extra ? at_stop : cpu_cycles) - before);
+        };
+        EXPECT_EQ(cycles(1) - cycles(0), c.stop_less_fit);
+    }
+}
+
+// Each kept copy mem_prepare_load passes by: the kind's test and BX 0 (after
+// the bound's test where that comes first), the name that differs at its
+// first byte (5), ADD SI,18 and the jump back (2).
+TYPED_TEST(MemBlocks, PrepareLoadChargesEachKeptCopyItPasses) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    constexpr bool examines = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+    auto cycles = [](int kept) {
+        M m;
+        fake_fatal(m);
+        setup(m, 8);
+        uint16_t seg[3];
+        for (int i = 0; i < 3; i++) seg[i] = alloc(m, std::string(1, char('A' + i)) + ".DAT", 0x10);
+        for (int i = 0; i < kept; i++) on_block(m, P::Rid::mem_release_keep, seg[2 - i]);
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(P::Rid::mem_prepare_load, {name_at(m, "Z.DAT")});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, 0);
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cycles(2) - cycles(1), examines ? 4 + 5 + 2u : 5 + 5 + 2u);
+}
+
 TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
     using P = TypeParam;
     using M = GameMachine<P>;
