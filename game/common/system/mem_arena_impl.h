@@ -311,9 +311,10 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
     uint16_t s = R.ds_word(P::ds::mem_table_last);  // the descriptor looked at
     uint16_t t = s;                                 // the slot the next kept entry belongs in
     uint16_t gap = 0;
-    // A free descriptor costs 7, a kept one 8, a moved one 4 a name byte it
-    // copies (the descriptor's words are written within those), the call's
-    // pushes and CALL, and its ADD SP with the step to the next slot.
+    // A free descriptor costs 7, a kept one 8; a moved one its state's and
+    // gap's tests, its descriptor's words and the name loop's set-up, 4 a
+    // name byte it copies, the call's pushes and CALL, and its ADD SP with
+    // the step to the next slot.
     while (s >= R.ds_word(P::ds::mem_cache_first)) {
         uint16_t size = desc_word(s, D_SIZE);
         uint16_t state = desc_word(s, D_STATE);
@@ -326,6 +327,10 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             set_desc_word(t, D_SIZE, size);
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
+            // TEST and JNZ on the state, OR and JNZ on the gap; the size (MOV,
+            // MOV), the new segment (MOV, SUB, MOV), the state (MOV, MOV), S's
+            // state 0; BX 0 and CX 12.
+            R.block(4 + 8 + 2);
             set_desc_word(s, D_STATE, 0);
             // A byte loop tested at its LOOP: the jump back after every
             // byte but the last.

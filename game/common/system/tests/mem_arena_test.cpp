@@ -582,9 +582,10 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     EXPECT_EQ(r.regs.DX, 3);
 }
 
-// The walk's charges: a free descriptor 7, a kept one 8, and a moved one 4 a
-// copied name byte, the descriptor's words included, the call's three
-// pushes and CALL, and ADD SP with the step to the next slot after it.
+// The walk's charges: a free descriptor 7, a kept one 8, and a moved one its
+// two tests, its descriptor's words and the name loop's set-up (14), 4 a
+// copied name byte, the call's three pushes and CALL, and ADD SP with the
+// step to the next slot after it.
 TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -608,10 +609,11 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     };
     EXPECT_EQ(cycles("KK") - cycles("K"), 8u);
     EXPECT_EQ(cycles("KF") - cycles("K"), 7u);
-    // Moved against free: the 12 name bytes at 4, the call's 5 (PUSH CS and
-    // the near CALL) and the 5 after it, less the free 7.
-    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 + 5 + 5 - 7u);
-    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4 + 5 + 5u);
+    // Moved against free: the 14 before the name, the 12 name bytes at 4,
+    // the call's 5 (PUSH CS and the near CALL) and the 5 after it, less the
+    // free 7.
+    EXPECT_EQ(cycles("FK") - cycles("FF"), 14 + 12 * 4 + 5 + 5 - 7u);
+    EXPECT_EQ(cycles("FKK") - cycles("FK"), 14 + 12 * 4 + 5 + 5u);
 }
 
 // The compaction saves SI, DI and DX with no frame of its own: the three
