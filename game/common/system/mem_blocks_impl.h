@@ -249,8 +249,8 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
         if (bound_due && cpu_regs.SI >= R.ds_word(P::ds::mem_table_last)) {
             // Past the last kept copy: the bound's CMP and its jump out at
             // the loop's head; tested after the step, the JB that is not
-            // taken besides the ADD and CMP charged with the step.
-            R.block(first_unbounded ? 1 : 2);
+            // taken was charged with the step.
+            if (!first_unbounded) R.block(2);
             break;
         }
         bound_due = true;
@@ -263,7 +263,9 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
             found = true;
             break;
         }
-        R.block(2);
+        // ADD SI,18 and the JMP back to the bound's test; tested after the
+        // step, ADD SI,18, the bound's CMP and the JB back (or not taken).
+        R.block(first_unbounded ? 3 : 2);
         cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
         // Tested after the step, the search jumps back (and polls) only
         // while the next copy lies below the top sentinel.

@@ -387,8 +387,8 @@ TYPED_TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
 // the next (2), the bound's test that leaves, 0:0 (3) and the way out (4).
 // Tested at the loop's head (MCGA/VGA, Tandy) the bound's CMP and jump
 // come after the step's ADD and JMP back (2); tested after the step (EGA,
-// CGA), the step's ADD, CMP and the JB not taken (2 + 1), with no jump back
-// and no poll.
+// CGA), the step's ADD, CMP and the JB not taken (3, after the differing
+// byte's CMP and JNZ, 2), with no jump back and no poll.
 TYPED_TEST(MemBlocks, ASearchPastTheLastKeptCopyChargesItsBoundsTest) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -414,7 +414,7 @@ TYPED_TEST(MemBlocks, ASearchPastTheLastKeptCopyChargesItsBoundsTest) {
     const std::vector<uint64_t> c = charge.charges();
     ASSERT_GE(c.size(), 4u);
     EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()),
-              (std::vector<uint64_t>{2, examines ? 1u : 2u, 3, 4}));
+              (std::vector<uint64_t>{2, examines ? 3u : 2u, 3, 4}));
 }
 
 TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgramsOrder) {
@@ -783,7 +783,8 @@ TYPED_TEST(MemBlocks, TheStopAfterTheDropWalkChargesBothItsTests) {
 
 // Each kept copy mem_prepare_load passes by: the kind's test and BX 0 (after
 // the bound's test where that comes first), the name that differs at its
-// first byte (5), ADD SI,18 and the jump back (2).
+// first byte (5), ADD SI,18 and the jump back (2; with the bound's CMP where
+// it is tested after the step, 3).
 TYPED_TEST(MemBlocks, PrepareLoadChargesEachKeptCopyItPasses) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -801,7 +802,7 @@ TYPED_TEST(MemBlocks, PrepareLoadChargesEachKeptCopyItPasses) {
         EXPECT_EQ(r.regs.DX, 0);
         return cpu_cycles - before;
     };
-    EXPECT_EQ(cycles(2) - cycles(1), examines ? 4 + 5 + 2u : 5 + 5 + 2u);
+    EXPECT_EQ(cycles(2) - cycles(1), examines ? 4 + 5 + 3u : 5 + 5 + 2u);
 }
 
 TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
