@@ -111,6 +111,17 @@ void packed_failed(Here<P>& R) {
     cpu_regs.AX = cpu_regs.DX = 0;
 }
 
+// The failure step lies behind the decoder table (2AFC:1FC6 on), out of
+// reach of the short jumps that test the size query's, the file size's and
+// the load's answers (2AFC:1EF6, 1F20, 1F3E): each jumps back, a poll, to a
+// JMP that goes on to it.
+template <class P>
+void to_failure(Here<P>& R) {
+    R.poll();
+    R.block(1);  // JMP to the failure step
+    packed_failed(R);
+}
+
 // The packed loader's body (2AFC:1ECE) on an entry's frame: the file is read
 // into the top of a block of its unpacked size plus 256 bytes and decoded
 // upward from the block's start, one pass per nested stream.
@@ -131,10 +142,7 @@ void packed_body(Here<P>& R) {
     // The 22 bytes to the next call's return: ADD SP,4; OR AX,AX; the jump
     // to the failure; ADD AX,10h; MOV [BP-6],AX; PUSH AX; PUSH [BP+6]; CALL.
     R.block(3);
-    if (cpu_regs.AX == 0) {
-        R.poll();
-        return packed_failed(R);
-    }
+    if (cpu_regs.AX == 0) return to_failure(R);
     // An unpacked size of 1 MB or more (DX its bits from 20 up), or one
     // whose paragraphs and the 16 of room pass FFFFh, would wrap the
     // block's size: no block holds it, the allocation's out-of-memory stop.
@@ -155,10 +163,7 @@ void packed_body(Here<P>& R) {
     // 30 bytes: ADD SP,4; OR AX,AX; the jump to the failure; then the load
     // segment (MOV, SUB, ADD) and the four pushes and the CALL.
     R.block(3);
-    if (cpu_regs.AX == 0) {
-        R.poll();
-        return packed_failed(R);
-    }
+    if (cpu_regs.AX == 0) return to_failure(R);
     // A file longer than its block would land below it: a damaged file,
     // not read.
     if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
@@ -168,8 +173,7 @@ void packed_body(Here<P>& R) {
                R.local(P_FLAG));
     if (cpu_regs.DX == 0) {
         R.block(3);  // ADD SP,8; OR DX,DX; the jump to the failure
-        R.poll();
-        return packed_failed(R);
+        return to_failure(R);
     }
     // ADD SP,8; OR DX,DX and the jump past the failure; DS:SI the file
     // (two MOVs), one pass; the first byte's bit 7 tested and the jump.

@@ -247,7 +247,9 @@ TYPED_TEST(ResLoad, ADecoderPointerOfNoDecoderIsTheProgramsStop) {
 
 // A failure after a call jumps to the failure step, a poll point: ADD SP,
 // the test and the jump run between the call and that poll and are charged
-// (the callees faked to charge nothing).
+// (the callees faked to charge nothing). The jump lands on a JMP on to the
+// failure step, out of its reach: that JMP, the flag's test and jump, the
+// 0:0 way (5) and the way out (5) run from the poll to the return.
 std::vector<uint64_t> failed_call;
 
 TYPED_TEST(ResLoad, AJumpToTheFailureChargesItsTestAfterTheCall) {
@@ -275,9 +277,11 @@ TYPED_TEST(ResLoad, AJumpToTheFailureChargesItsTestAfterTheCall) {
         };
         m.traces.clear();
         std::vector<uint64_t> polls;
+        uint64_t returned = 0;
         {
             PollTrail trail(m.traces);
             const CallResult r = m.call(Rid::res_load_packed_or_null, {NAME});
+            returned = cpu_cycles;
             ASSERT_TRUE(r.returned) << P::addr[size_t(c.last)].name;
             EXPECT_EQ(r.regs.DX, 0);
             for (const auto& p : trail.polls) polls.push_back(p.cycles);
@@ -286,6 +290,7 @@ TYPED_TEST(ResLoad, AJumpToTheFailureChargesItsTestAfterTheCall) {
         const auto after = std::find_if(polls.begin(), polls.end(), [](uint64_t p) { return p >= failed_call[0]; });
         ASSERT_NE(after, polls.end()) << P::addr[size_t(c.last)].name;
         EXPECT_EQ(*after - failed_call[0], 3u) << P::addr[size_t(c.last)].name;
+        EXPECT_EQ(returned - *after, 1u + 2 + 5 + 5) << P::addr[size_t(c.last)].name;
     }
 }
 
