@@ -182,10 +182,11 @@ void note_on_sample_tail(const DrvHere<D>& R) {
 template <class D>
 void fm_pitch_word() {
     DrvHere<D> R{D::Rid::fm_pitch_word};
-    // Three PUSHes, the shift kept, the divide by 12 and its set-up, the
-    // shift added, the octave kept, CBW, SHL, the index register, the CS:
-    // table load, the octave moved up ten bits (two), OR, three POPs, RET.
-    R.block(18);
+    // The 39 bytes to fm_sample_rate hold one run of 22: PUSH BX; PUSH CX;
+    // PUSH DX; MOV CH,AH; XOR AH,AH; MOV CL,0Ch; DIV CL; ADD AH,CH; MOV
+    // DL,AL; MOV AL,AH; CBW; SHL AX,1; MOV BX,AX; MOV AX,CS:[BX+table]; XOR
+    // DH,DH; MOV CL,0Ah; SHL DX,CL; OR AX,DX; POP DX; POP CX; POP BX; RET.
+    R.block(22);
     R.push_regs(Reg::BX, Reg::CX, Reg::DX);
     uint8_t key = uint8_t(cpu_regs.AX), shift = uint8_t(cpu_regs.AX >> 8);
     int8_t n = int8_t(uint8_t(key % 12 + shift));

@@ -40,9 +40,11 @@ void expect_sample_rate_costs() {
 
 namespace fm_pitch_word_test {
 
-// fm_pitch_word is one run with no jump: BX, CX and DX saved and restored, the
-// key split by 12, the shift added, the CS: table word, the octave moved up
-// ten bits and ORed in, RET: eighteen instructions, and the registers kept.
+// fm_pitch_word is one run with no jump: its 39 bytes (06B8h to fm_sample_rate
+// at 06DFh in FMA7) hold BX, CX and DX saved and restored, the key split by 12
+// (AH cleared, the divisor loaded, DIV), the shift added, the sum moved and
+// sign-extended, the CS: table word, the octave cleared above, moved up ten
+// bits and ORed in, RET: 22 instructions, and the registers kept.
 template <class D, class M>
 void expect_pitch_word_costs() {
     const struct {
@@ -58,7 +60,7 @@ void expect_pitch_word_costs() {
         const uint64_t before = cpu_cycles;
         CallResult r = m.run(fm_pitch_word<D>, RoutineKind::NEAR, {});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(cpu_cycles - before, 18u);
+        EXPECT_EQ(cpu_cycles - before, 22u);
         EXPECT_EQ(r.regs.AX, c.word);
         EXPECT_EQ(r.regs.BX, 0xB1B1);
         EXPECT_EQ(r.regs.CX, 0xC1C1);
