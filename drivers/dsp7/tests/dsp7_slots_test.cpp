@@ -310,7 +310,7 @@ TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
 }
 
-TEST(Dsp7Slots, PitchWordChargesItsEighteenInstructions) {
+TEST(Dsp7Slots, PitchWordChargesTheInstructionsItsBytesHold) {
     fm_pitch_word_test::expect_pitch_word_costs<Dsp7, Dsp7Machine>();
 }
 

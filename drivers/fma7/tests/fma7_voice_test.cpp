@@ -240,7 +240,7 @@ TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
 }
 
-TEST(Fma7Voice, PitchWordChargesItsEighteenInstructions) {
+TEST(Fma7Voice, PitchWordChargesTheInstructionsItsBytesHold) {
     fm_pitch_word_test::expect_pitch_word_costs<Fma7, VoiceMachine>();
 }
 
