@@ -26,6 +26,14 @@ constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 
 constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_EXIT = 0x4BD8;
 constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
 
+// A pixel off the screen: step 1 before the plane loop, step 3 after it.
+// Step 1 is the row's word into DI (through [BP-10] for the steep codes;
+// from y by MOV, SHL, the CS ADD and the load for the shallow ones), then
+// twelve: MOV AX,[BP-4], three SHR AX,1, ADD DI,AX, MOV BX,[BP-4], AND
+// BX,7, the bit, MOV AH,AL, NOT AH, DH = 8, BX = 6. Code 5's 19 a pixel
+// and code 7's 21 leave step 3 its five.
+constexpr uint32_t STEEP_STEP1 = 2 + 12, SHALLOW_STEP1 = 4 + 12, PIXEL_STEP3 = 5;
+
 // The record's words, SI pointing at it in DS.
 inline uint16_t rec(uint16_t f) { return cpu_read_word(cpu_regs.DS, uint16_t(cpu_regs.SI + f)); }
 
@@ -104,10 +112,15 @@ void steep(Here<P>& R, uint16_t code) {
     const bool known = code == 5;
     const Ip pixels{known ? CODE5_PIXELS : R.entry}, planes_at{known ? CODE5_PLANES : R.entry};
     for (;;) {
-        R.block(10, pixels);  // 19 a pixel with the step below
+        // Step 1: MOV BX,[BP-10]; MOV DI,CS:[BX]; then x >> 3, the bit and
+        // its complement, DH = 8, BX = 6 (the twelve of pixel_at's).
+        R.block(STEEP_STEP1, pixels);
         pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
         planes(R, planes_at);
-        R.block(9, pixels);
+        // Step 3: the column's move (MOV AX,[SI+0Ch] with SUB and SBB, or
+        // ADD and ADC, for codes 5 and 6), the row pointer's ADD, LOOP: the
+        // five that make code 5's 19 a pixel with step 1.
+        R.block(PIXEL_STEP3, pixels);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
@@ -140,13 +153,15 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
             if (known) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
             continue;
         }
-        R.block(9, pixels);  // 21 a pixel with the set-up below
+        // Step 3: MOV AX,[SI+0Ch]; ADD [BP-6],AX; ADC [BP-8],0; the
+        // column's DEC or INC; LOOP.
+        R.block(PIXEL_STEP3, pixels);
         add_slope(R, Y_FRAC, Y_INT, slope);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(pixels);
-        R.block(12, pixels);
+        R.block(SHALLOW_STEP1, pixels);
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R, planes_at);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
@@ -286,7 +301,7 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         R.block(2, Ip{code == 7 ? CODE7_SET_UP : R.entry});
         cpu_regs.CX = rec(line_rec::count);
         cpu_regs.DX = rec(line_rec::colour);
-        R.block(12, Ip{code == 7 ? CODE7_PIXELS : R.entry});
+        R.block(SHALLOW_STEP1, Ip{code == 7 ? CODE7_PIXELS : R.entry});
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R, Ip{code == 7 ? CODE7_PLANES : R.entry});
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));

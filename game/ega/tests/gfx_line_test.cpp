@@ -591,6 +591,34 @@ TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
 // the first pixel's byte and bit, the count and the case's jump, and each
 // case's set-up and one pixel by its path, then the close. The OUTs' waits
 // are left out.
+// Off the screen each pixel's step 1 (the row's offset, x >> 3 by three
+// SHR, the bit and its complement, DH and BX) runs before the plane loop's
+// first poll, and only the accumulator step and the LOOP after its last
+// plane: 14 and 5 for the steep codes (the row word through [BP-10]), 16
+// and 5 for the shallow ones (the row from y through the table). Two
+// pixels, colour 1 on four planes: plane 3 takes 9, plane 0 10.
+TEST(EgaLine, OffScreenPixelStepsStandEachSideOfThePlaneLoop) {
+    const struct {
+        uint16_t code, step1, step3;
+    } cases[] = {{3, 14, 5}, {4, 14, 5}, {5, 14, 5}, {6, 14, 5}, {7, 16, 5}, {8, 16, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Bench b;
+        select_surface(b, FOUR);
+        put_record(b.m, Line{0x4000, 40, 0x0000, 2, 0x3000, 2, 0x01, c.code});
+        std::vector<uint64_t> at;
+        {
+            PollTrail ticks(b.m.traces);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const auto& p : ticks.polls) at.push_back(p.cycles);
+        }
+        // Three plane polls, the pixel loop's, three plane polls.
+        ASSERT_EQ(at.size(), 7u);
+        EXPECT_EQ(at[3] - at[2], 10u + c.step3) << "plane 0, then the step to the pixel loop's back edge";
+        EXPECT_EQ(at[4] - at[3], c.step1 + 9u) << "the next pixel's step 1, then plane 3";
+    }
+}
+
 TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
     struct Case {
         const char* what;
