@@ -45,9 +45,11 @@ void plot_setup(const auto& R) {
     set_lo(cpu_regs.AX, uint8_t(m & colour(R)));
     cpu_regs.BX = uint16_t(x >> 1);
 }
+// AND ES:[BX+DI],AH; OR ES:[BX+DI],AL: two reads and two writes.
 inline void plot_write(const auto& R) {
     const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.DI);
-    R.set_byte_at(cpu_regs.ES, at, uint8_t((R.byte_at(cpu_regs.ES, at) & hi(cpu_regs.AX)) | lo(cpu_regs.AX)));
+    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) & hi(cpu_regs.AX)));
+    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | lo(cpu_regs.AX)));
 }
 
 // x (or y) as the 32-bit value integer:fraction, plus the step.

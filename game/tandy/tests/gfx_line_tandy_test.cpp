@@ -276,6 +276,30 @@ TEST(TandyLine, AVerticalLineKeepsTheMaskItReadBeforeItsFirstRow) {
     }
 }
 
+// The pixel loops' write is AND ES:[BX+DI],AH then OR ES:[BX+DI],AL (the
+// bytes from 4488h hold both): a watch on the byte sees the pixel's bits
+// cleared, then the colour's set. Pixel (10, 3) on a ground of FFh.
+TEST(TandyLine, ThePixelLoopsWriteTheAndThenTheOr) {
+    for (uint8_t direction = 2; direction <= 8; direction++) {
+        SCOPED_TRACE("direction " + std::to_string(direction));
+        M m;
+        write_tables(m);
+        select(m, SMALL);
+        const uint16_t at = uint16_t(SMALL.row(3) + 5);
+        m.poke(SMALL.seg, at, {0xFF});
+        write_record(m, Line{direction, 10 << 16, 3 << 16, 0, 1});
+        static std::vector<uint16_t> seen;
+        seen.clear();
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) { seen.push_back(uint8_t(v)); };
+        cpu_set_write_watch(uint32_t(SMALL.seg) * 16 + at);
+        const bool returned = m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(seen, (std::vector<uint16_t>{0x0F, uint8_t(0x0F | (COLOUR & 0xF0))}));
+    }
+}
+
 // Entries inside the loops, run by a stand-in that builds the drawer's frame
 // (x 6.5, y 3.25, step 8000h, colour 7Ch) with CX pixels to go.
 RoutineFn loop_entry;
