@@ -74,11 +74,15 @@ void horizontal_from_430c(Here<P>& R) {
         masked(R, cpu_regs.DI, R.ds_byte(P::ds::line_pixel_masks));
         return line_exit(R, Ip{0x42A4});
     }
+    // The first byte's masked write, INC DI, n kept for the last byte,
+    // SHR CX,1, the colour into AL and the jump past the string store when
+    // no whole byte is left; CLD and REP STOSB when one is.
     R.block(10);
     masked(R, cpu_regs.DI, R.ds_byte(uint16_t(P::ds::line_first_masks + p)));
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     cpu_regs.CX = uint16_t(uint16_t(n) >> 1);
     if (cpu_regs.CX != 0) {
+        R.block(2);
         cpu_regs.DF = 0;
         set_lo(cpu_regs.AX, colour(R));
         R.rep_stosb();

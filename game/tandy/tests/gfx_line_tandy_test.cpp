@@ -134,6 +134,28 @@ TEST(TandyLine, EachLoopsPassChargesItsInstructions) {
     }
 }
 
+// A run with whole bytes takes CLD and REP STOSB (and a repetition a byte)
+// on top of a run without: from an even x, counts 2 and 3 store no whole
+// byte, 4 and 5 one, 6 and 7 two.
+TEST(TandyLine, ARunsWholeBytesChargeTheirStringStore) {
+    auto cost = [](uint16_t count) {
+        M m;
+        tandy_card(m);
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, Line{1, 10 << 16, 4 << 16, 0, count});
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t none = cost(2);
+    const struct {
+        uint16_t count;
+        uint64_t more;
+    } cases[] = {{3, 0}, {4, 2 + 1}, {5, 2 + 1}, {6, 2 + 2}, {7, 2 + 2}};
+    for (const auto& c : cases) EXPECT_EQ(cost(c.count) - none, c.more) << "count " << c.count;
+}
+
 // The cases whose places are known charge their own instructions there,
 // as many as their bytes hold up to the next known place: 4302 to the ADD
 // at 4307 two, 4466 to the steep loop at 4473 four, 44A6 and 44E9 to the
