@@ -299,17 +299,28 @@ void poly_span_edge_backward() {
         auto t1_at = [] { return cpu_regs.DI; };
         auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
         if (R.local_byte(MODE) != 0) {
+            // Each comparison with a table is a CMP and its jump, each store
+            // a MOV; one x a row (2 to 6) jumps past the table-1 test after
+            // a table-2 store.
+            auto widen = [&R](uint16_t at, int16_t v, bool outside) {
+                R.block(2);
+                if (!outside) return;
+                R.block(1);
+                R.set_ds_word(at, uint16_t(v));
+            };
             walk_rows(R, e, backward_jump(R, true), [&](int16_t left, int16_t right, bool) {
                 if (e.direction == 7) {  // the row's first pixel is its right end
-                    if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
-                    if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
+                    widen(t2_at(), right, right > int16_t(R.ds_word(t2_at())));
+                    widen(t1_at(), left, left < int16_t(R.ds_word(t1_at())));
                 } else if (e.direction == 8) {
-                    if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
-                    if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
+                    widen(t1_at(), left, left < int16_t(R.ds_word(t1_at())));
+                    widen(t2_at(), right, right > int16_t(R.ds_word(t2_at())));
                 } else if (right > int16_t(R.ds_word(t2_at()))) {
-                    R.set_ds_word(t2_at(), uint16_t(right));
-                } else if (left < int16_t(R.ds_word(t1_at()))) {
-                    R.set_ds_word(t1_at(), uint16_t(left));
+                    widen(t2_at(), right, true);
+                    R.block(1);  // the JMP past the table-1 test
+                } else {
+                    R.block(2);  // x with table 2
+                    widen(t1_at(), left, left < int16_t(R.ds_word(t1_at())));
                 }
             });
         } else if (e.direction <= 6) {

@@ -319,6 +319,47 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
     }
 }
 
+// The widening way compares each row with the tables: x with table 2 (a
+// CMP and its jump), on a store there the MOV and the JMP past table 1,
+// else x with table 1 and on a store the MOV, on top of the walk's row.
+// Shallow edges hold the row's two ends against both tables at its end.
+TYPED_TEST(PolyEdge, TheWideningWayChargesItsComparisons) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint8_t direction;
+        int16_t t1, t2;   // the tables on every row
+        uint64_t per_row;  // one row more (directions 2 to 6)
+    } rows[] = {
+        {2, -100, 1000, 4 + 2 + 2}, {2, 10, 20, 4 + 2 + 2}, {2, 500, 1000, 4 + 2 + 2 + 1},
+        {3, 500, 1000, 4 + 2 + 2 + 1}, {4, 10, 20, 4 + 2 + 2}, {5, -100, 1000, 6 + 2 + 2}, {6, 500, 1000, 6 + 2 + 2 + 1},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(testing::Message() << "direction " << int(c.direction) << " tables " << c.t1 << ", " << c.t2);
+        uint64_t cost[2] = {};
+        for (int more = 0; more < 2; more++) {
+            Walk<P> w(1, 0);
+            for (int y = 0; y < 20; y++) w.set(y, c.t1, c.t2);
+            w.run(Rid::poly_span_edge_backward, Edge{200, 2, int16_t(6 + more), int16_t(5 + more), c.direction,
+                                                     0x1000, 0, 0, 0, 0});
+            cost[more] = w.cycles;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.per_row);
+    }
+    // One pixel of a shallow edge: the entry's 4, the start and the jump 7,
+    // the loads 4, the pixel 6, the row's end 4, both ends compared 2 + 2
+    // (and stored 1 + 1 into empty tables), the clip flag's test 3, RET.
+    for (uint8_t direction : {7, 8})
+        for (bool empty : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "direction " << int(direction) << (empty ? " empty" : " wide"));
+            Walk<P> w(1, 0);
+            if (!empty)
+                for (int y = 0; y < 20; y++) w.set(y, -100, 1000);
+            w.run(Rid::poly_span_edge_backward, Edge{200, 2, 2, 1, direction, 0x1000, 0, 0, 0, 0});
+            EXPECT_EQ(w.cycles, 4u + 7 + 4 + 6 + 4 + 4 + (empty ? 2 : 0) + 3 + 1);
+        }
+}
+
 // Each walk's stretches from its start: the mode-1 entry's count test (3),
 // the start row's address with the jump on the direction (7), the case's
 // loads (x 1; a rounded x 4; a shallow edge's x and row fraction 4, 5 where
@@ -326,7 +367,9 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
 // counter's test (3) and a fill of the address (a run before the edge: the
 // start row rounded, n off, doubled, the table added, 6; a run after it: the
 // end row plus 1, doubled, the table added, 4), value, count and REP STOSW;
-// the forward walk's second table then from the first's start (2 + 3).
+// the forward walk's second table then from the first's start (2 + 3). The
+// backward walk's row (the fixture's empty tables, widening) compares x with
+// table 2 (2), stores it there (1) and jumps past table 1 (1).
 TYPED_TEST(PolyEdge, EachWalkChargesItsStartAndItsCasesLoads) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -360,12 +403,12 @@ TYPED_TEST(PolyEdge, EachWalkChargesItsStartAndItsCasesLoads) {
          Rid::poly_span_edge_backward,
          {100, 10, 10, 1, 2, 0, 0, 0, 2, 0},
          0,
-         {4, 7, 1, 4, 3, 3, 3, 9, 2 + 3, 3, 1}},
+         {4, 7, 1, 4, 2, 1, 1, 3, 3, 3, 9, 2 + 3, 3, 1}},
         {"backward, cut rows after",
          Rid::poly_span_edge_backward,
          {100, 10, 10, 1, 2, 0, 0, 2, 0, 0},
          0,
-         {4, 7, 1, 4, 3, 3, 3, 3, 7, 2 + 3, 1}},
+         {4, 7, 1, 4, 2, 1, 1, 3, 3, 3, 3, 7, 2 + 3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
