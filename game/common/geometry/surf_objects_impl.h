@@ -245,17 +245,24 @@ void surf_dirty_add_points() {
     R.block(8);
     int16_t min_x = int16_t(R.ds_word(p)), max_x = min_x;
     int16_t min_y = int16_t(R.ds_word(uint16_t(p + 2))), max_y = min_y;
+    // Each pass: the count taken down and its JZ, the pointer's step; per
+    // coordinate the low edge's CMP and JGE, then its store and the JMP past
+    // the else, or the high edge's CMP and JLE (and its store where it
+    // moves, one more); the JMP back to the count.
     for (uint16_t left = count; left > 1; left--) {
         p = uint16_t(p + 4);
-        R.block(10);
         const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
+        const bool x_up = x >= min_x && x > max_x, y_up = y >= min_y && y > max_y;
+        R.block(3 + (x_up ? 5 : 4) + (y_up ? 5 : 4) + 1);
         if (x < min_x) min_x = x;
         else if (x > max_x) max_x = x;
         if (y < min_y) min_y = y;
         else if (y > max_y) max_y = y;
         R.poll();
     }
-    R.block(7);  // PUSH CS with the call
+    // The count's last step and its JZ out; the five words pushed, PUSH CS
+    // and the near call.
+    R.block(2 + 7);
     R.call_far(P::Rid::surf_dirty_add_rect, n, min_x, min_y, max_x, max_y);
     R.block(1);  // ADD SP,10
     done(R);

@@ -168,6 +168,37 @@ TYPED_TEST(SurfObjects, TheBoxChargesBothWays) {
     }
 }
 
+// The point list's whole charge with its callee's first Rect (33): the
+// acceptance test and the pointers (17), the first point (8); each further
+// point its count step, pointer step and JMP back (4) and four a
+// coordinate, five where it raises the high edge; the last count step with
+// the five words, PUSH CS and the call (9); ADD SP,10 and the way out (5).
+TYPED_TEST(SurfObjects, ThePointListChargesEachPointByItsWay) {
+    using P = TypeParam;
+    struct Case {
+        const char* way;
+        std::vector<int16_t> pts;
+        uint64_t passes;
+    };
+    const Case cases[] = {
+        {"one point", {10, 20}, 0},
+        {"a second inside", {10, 20, 10, 20}, 12},
+        {"a second lower on both", {10, 20, 5, 15}, 12},
+        {"a second higher in x", {10, 20, 15, 20}, 13},
+        {"a second higher on both", {10, 20, 15, 25}, 14},
+        {"three points", {10, 20, 15, 25, 5, 30}, 14 + 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        track(m, 1);
+        for (size_t i = 0; i < c.pts.size(); i++) m.set_ds_word(uint16_t(POINTS + 2 * i), uint16_t(c.pts[i]));
+        const uint64_t start = cpu_cycles;
+        grow(m, P::Rid::surf_dirty_add_points, {0, uint16_t(c.pts.size() / 2), POINTS});
+        EXPECT_EQ(cpu_cycles - start, 17 + 8 + c.passes + 9 + 33 + 5);
+    }
+}
+
 // Tracking's start with its two calls stood in for: the frame and the
 // count's test (6), the stores with the first call (6), the toggle's store
 // with the loop's set-up (3), 12 a pass, the last test with the swap's call
