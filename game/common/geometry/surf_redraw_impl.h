@@ -71,14 +71,19 @@ void surf_align_rect_list() {
     R.enter(0);
     R.push_regs(Reg::SI);
     uint16_t flags = R.arg(1);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, PUSH SI; rects loaded and stored in align_target;
+    // the index's clear and the jump to the test.
+    R.block(7);
     R.set_ds_word(P::ds::align_target, R.arg(0));
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        // The count's test and its jump; the flag pointer loaded, the flag's
+        // CMP and jump.
         R.block(5);
         if (R.ds_word(flags) != 0) {
-            R.block(1);  // PUSH CS before the near call
+            R.block(2);  // PUSH CS and the near CALL
             R.call_far(P::Rid::surf_align_rect);
         }
+        // The index, align_target and the flag pointer stepped.
         R.block(3);
         R.set_ds_word(P::ds::align_target, uint16_t(R.ds_word(P::ds::align_target) + surf_redraw_detail::RECT));
         flags = uint16_t(flags + 2);

@@ -34,6 +34,35 @@ uint64_t cycles_of(GameMachine<P>& m, typename P::Rid id, std::initializer_list<
     return cpu_cycles - start;
 }
 
+// The list's alignment with surf_align_rect stood in for: its frame,
+// align_target's store, the index's clear and the jump to the test (7);
+// each object's count test and flag test (5), the PUSH CS and CALL where it
+// is flagged (2) and the three steps (3); the last test and the way out (5).
+TYPED_TEST(SurfRedrawCharges, TheRectListChargesItsSetUpAndEachCall) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<uint16_t> flags;
+        uint64_t to_first_call, total;
+    };
+    const Case cases[] = {
+        {{1}, 7 + 5 + 2, 7 + 10 + 5},
+        {{0, 1}, 7 + 8 + 5 + 2, 7 + 8 + 10 + 5},
+        {{0, 0}, 0, 7 + 8 + 8 + 5},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_count, uint16_t(c.flags.size()));
+        for (size_t i = 0; i < c.flags.size(); i++) m.set_ds_word(uint16_t(FLAGS + 2 * i), c.flags[i]);
+        uint64_t first = 0;
+        const uint64_t start = cpu_cycles;
+        m.fake(P::Rid::surf_align_rect).action = [&] {
+            if (!first) first = cpu_cycles - start;
+        };
+        EXPECT_EQ(cycles_of(m, P::Rid::surf_align_rect_list, {RECTS, FLAGS}), c.total) << c.flags.size();
+        EXPECT_EQ(first, c.to_first_call) << c.flags.size();
+    }
+}
+
 TYPED_TEST(SurfRedrawCharges, TheRestoreChargesEachWay) {
     using P = TypeParam;
     struct Case {
