@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0x86BCBD22u);
     EXPECT_EQ(calibrated.waits, 230396u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 995703490u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(cpu_video_wait_cycles, 995552602u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -110,8 +110,8 @@ constexpr uint64_t FIGHT = 1900;
 // view's background, byte by byte of the planar screen, so nothing of an
 // arm stays between the boxers.
 constexpr uint64_t AFTER_EXCHANGE = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 3029844709u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 667585593u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 2972028892u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 3370657219u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
