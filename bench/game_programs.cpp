@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603483u, 0x6aaa0bb7f41e04e2u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603203u, 0x7c088e9816f12aeau);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462048u, 0x674481924f17eb39u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462252u, 0x041c996a979718abu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332627u, 0x982c1d6177ec8651u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333974u, 0xd5d6f70d27e2d9dbu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057594u, 0x2863b3d6f531689bu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058288u, 0xbc0915e19fcc938du);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600821u, 0xa61fa5fdf3f01afdu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601027u, 0xce5c719bfe5ca377u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460019u, 0x20a5def1831ed543u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459649u, 0x04e1b927a369149au);
     return w;
 }
 
