@@ -23,6 +23,16 @@ JABWELL_PROGRAMS(M3dRotate, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;  // the test's own place
 
+// The stretches from a call's start through each marked time to now (the
+// call's return).
+inline std::vector<uint64_t> stretches_between(uint64_t start, const std::vector<uint64_t>& marks) {
+    std::vector<uint64_t> d;
+    uint64_t last = start;
+    for (uint64_t t : marks) d.push_back(t - last), last = t;
+    d.push_back(cpu_cycles - last);
+    return d;
+}
+
 struct Vec {
     int16_t x, y, z;
     bool operator==(const Vec&) const = default;
@@ -249,11 +259,7 @@ TYPED_TEST(M3dRotate, RotationsChargeEveryStretchBetweenTheirCalls) {
         const uint64_t start = cpu_cycles;
         CallResult r = list ? m.call(c.id, {PTS, c.a, c.n}) : m.call(c.id, {PTS, c.a});
         ASSERT_TRUE(r.returned);
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> d;
-        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(d, c.stretches);
+        EXPECT_EQ(stretches_between(start, at), c.stretches);
         EXPECT_EQ(r.regs.AX, 0);
     }
 }
@@ -433,11 +439,7 @@ TYPED_TEST(M3dRotate, OffsetTurnChargesEachStretchByMode) {
         const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, c.mode});
         ASSERT_TRUE(r.returned);
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> d;
-        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(d, c.stretches);
+        EXPECT_EQ(stretches_between(start, at), c.stretches);
     }
     GameMachine<P> m;
     put(m, PTS, {0, 9, 0});
@@ -700,11 +702,7 @@ TYPED_TEST(M3dRotate, PushOutChargesEachStretchByPath) {
         const uint64_t start = cpu_cycles;
         CallResult r = m.call(Rid::m3d_aim_vector, {PTS, uint16_t(PTS + 6), c.r});
         ASSERT_TRUE(r.returned);
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        std::vector<uint64_t> d;
-        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(d, c.stretches);
+        EXPECT_EQ(stretches_between(start, at), c.stretches);
         if (c.stretches.size() > 3) {
             EXPECT_EQ(get(m, PTS), (Vec{300, 5, 0}));
         }
