@@ -175,11 +175,16 @@ template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
     const Ip at{Here<P>::at(P::Rid::gfx_planar_close_ega).off};
-    R.block(4 + 5, at);  // MOV AX and OUT twice; POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    // Each word's MOV AX and OUT up to its write, then POP DI; POP SI;
+    // MOV SP,BP; POP BP; RETF: a run ends at each port write, as the
+    // close's own entry runs.
+    R.block(2, at);
     cpu_regs.AX = 0x0005;
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(2, at);
     cpu_regs.AX = 0xFF08;
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(5, at);
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
     R.leave_ret_far();

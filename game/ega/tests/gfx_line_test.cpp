@@ -255,10 +255,11 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
 }
 
 // The line's own way out through the screen close charges the close's nine
-// instructions in one block, as the close's entry does: two MOV AX and OUT
-// pairs, then the pops and the return (the OUTs' waits apart). AX keeps the second word
+// instructions as the close's entry does: each MOV AX and OUT pair up to
+// its write, then the pops and the return, a run ending at each port write
+// (each word write's wait in the run after it). AX keeps the second word
 // written, FF08h, and DX the port.
-TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
+TEST(EgaLine, TheScreenLinesCloseChargesEachRunBetweenItsPortWrites) {
     const Line l{0x0000, 50, 0x2000, 20, 0x5000, 4, 0x0C, 8};
     Bench b;
     b.paint_ground(0);
@@ -273,11 +274,12 @@ TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
         EXPECT_EQ(r.regs.DX, 0x03CE);
         charges = charge.charges(), offsets = charge.offsets();
     }
-    // One block, at 4C54, the waits of its OUTs after it.
-    ASSERT_FALSE(charges.empty());
-    EXPECT_EQ(charges.back(), 9u);
+    // Three runs at 4C54, the last three.
+    const uint64_t wait = cpu_io_wait_out_word;
+    ASSERT_GE(charges.size(), 3u);
+    EXPECT_EQ(std::vector<uint64_t>(charges.end() - 3, charges.end()), (std::vector<uint64_t>{2, 2 + wait, 5 + wait}));
+    EXPECT_EQ(std::count(offsets.begin(), offsets.end(), uint16_t(0x4C54)), 3);
     EXPECT_EQ(offsets.back(), 0x4C54);
-    EXPECT_EQ(std::count(offsets.begin(), offsets.end(), uint16_t(0x4C54)), 1);
 }
 
 // The drawer's frame (x and y accumulators, the row pointer) and registers
@@ -356,9 +358,9 @@ TEST(EgaLine, CodeEightsScreenLoopJumpsBackToTheCloseAndPolls) {
             charges = charge.charges();
             for (const PollTrail::Poll& q : trail.polls) targets.push_back(q.target);
         }
-        ASSERT_GE(charges.size(), 4u);
-        EXPECT_EQ(std::vector<uint64_t>(charges.end() - 4, charges.end()), (std::vector<uint64_t>{2, 1, 1, 9}))
-            << "the last step, the LOOP, the JMP, the close";
+        ASSERT_GE(charges.size(), 6u);
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - 6, charges.end()), (std::vector<uint64_t>{2, 1, 1, 2, 2, 5}))
+            << "the last step, the LOOP, the JMP, the close's three runs";
         ASSERT_FALSE(targets.empty());
         EXPECT_EQ(targets.back(), 0x4C54);
         EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x4D08)), int(l.count - 1));
@@ -635,16 +637,16 @@ TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
     const Case cases[] = {
         {"code 2 off the screen", false, {0, 20, 0, 10, 0, 1, 0x03, 2}, {20, 3, 18}},
         {"code 5 off the screen", false, {0, 20, 0, 10, 0x1000, 1, 0x03, 5}, {20, 3, 6}},
-        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 9})},
-        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 9})},
-        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 9})},
-        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 7, 2, 9})},
-        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 7, 9})},
-        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 2, 9})},
-        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 4, 9})},
-        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 7, 4, 9})},
-        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 8, 9})},
-        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 8, 2, 1, 9})},
+        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 2, 2, 5})},
+        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 2, 5})},
+        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 2, 2, 5})},
+        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 7, 2, 2, 2, 5})},
+        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 7, 2, 2, 5})},
+        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 2, 2, 2, 5})},
+        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 4, 2, 2, 5})},
+        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 7, 4, 2, 2, 5})},
+        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 8, 2, 2, 5})},
+        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 8, 2, 1, 2, 2, 5})},
     };
     struct NoOutWait {
         uint32_t kept = cpu_io_wait_out_word;
