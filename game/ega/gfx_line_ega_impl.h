@@ -170,24 +170,11 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
     exit(R, Ip{known ? CODE7_EXIT : R.entry});
 }
 
-// The screen close (4C54): write mode 0, bit mask FFh; exit 3.
+// The screen close: the planar close's own body at 4C54.
 template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
-    const Ip at{Here<P>::at(P::Rid::gfx_planar_close_ega).off};
-    // Each word's MOV AX and OUT up to its write, then POP DI; POP SI;
-    // MOV SP,BP; POP BP; RETF: a run ends at each port write, as the
-    // close's own entry runs.
-    R.block(2, at);
-    cpu_regs.AX = 0x0005;
-    R.out16(cpu_regs.DX, cpu_regs.AX);
-    R.block(2, at);
-    cpu_regs.AX = 0xFF08;
-    R.out16(cpu_regs.DX, cpu_regs.AX);
-    R.block(5, at);
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    R.leave_ret_far();
+    planar_close(R, Ip{Here<P>::at(P::Rid::gfx_planar_close_ega).off});
 }
 
 // Moving the screen pixel one left or right: the bit in AH, the byte DI.

@@ -30,6 +30,24 @@ void reg(const Here<P>& R, uint16_t port, uint8_t index, uint8_t value) {
     R.out16(port, uint16_t(value << 8 | index));
 }
 
+// The planar close at 4C54 (write mode 0, bit mask FFh, then the way out):
+// each word's MOV AX and OUT up to its write, then POP DI; POP SI;
+// MOV SP,BP; POP BP; RETF. A run ends at each port write, reported at `at`
+// (the close's own entry, whichever routine jumped into it). DX is 3CEh.
+template <class P>
+void planar_close(const Here<P>& R, Ip at) {
+    R.block(2, at);
+    cpu_regs.AX = 0x0005;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(2, at);
+    cpu_regs.AX = 0xFF08;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(5, at);
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
 // A word of the current context.
 template <class P>
 uint16_t ctx(const Here<P>& R, uint16_t field) {

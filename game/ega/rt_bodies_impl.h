@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/common/held_steps.h"
+#include "game/ega/planar.h"
 #include "game/ega/rt_bodies.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
@@ -28,18 +29,7 @@ void rt_tail_add_bh_leave() {  // ADD BH,[DI-28h]; POP DI, SI, DS; MOV SP,BP; PO
 template <class P>
 void gfx_planar_close_ega() {  // MOV AX and OUT twice (write mode 0, bit mask FFh); POP DI, SI; leave
     Here<P> R{P::Rid::gfx_planar_close_ega};
-    // Each word's MOV AX and OUT up to its write, then the five of the way
-    // out: a run ends at each port write.
-    R.block(2);
-    cpu_regs.AX = 0x0005;
-    R.out16(cpu_regs.DX, cpu_regs.AX);
-    R.block(2);
-    cpu_regs.AX = 0xFF08;
-    R.out16(cpu_regs.DX, cpu_regs.AX);
-    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    R.leave_ret_far();
+    ega_planar::planar_close(R, Ip{R.entry});
 }
 
 template <class P>
