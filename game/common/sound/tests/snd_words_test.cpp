@@ -1130,6 +1130,13 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
         size_t calls;
         std::vector<uint64_t> steps;
     };
+    // A driver other than the MIDI one with `n` voices, each and the
+    // instrument of mask 1.
+    static constexpr auto voices_of_other_driver = [](GameMachine<P>& m, uint8_t n) {
+        m.poke(P::dgroup, P::ds::snd_voice_count, {n});
+        m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
+        for (uint8_t v = 0; v < n; v++) m.poke(P::dgroup, uint16_t(P::ds::snd_voice_masks + 2 * v), {1, 0});
+    };
     // Channel 2 on `events` at DATA:0100 with nothing to wait for, run one step.
     auto channel_step = [](GameMachine<P>& m, const std::vector<uint8_t>& events) {
         const uint16_t K = channel<P>(2);
@@ -1212,9 +1219,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
         {"a free voice after an older sounding one, other drivers",
          [](GameMachine<P>& m) {
              const uint16_t K = channel<P>(5);
-             m.poke(P::dgroup, P::ds::snd_voice_count, {2});
-             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
-             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0, 1, 0});
+             voices_of_other_driver(m, 2);
              m.poke(P::dgroup, uint16_t(K + CH_LIMIT), {2});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {1});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
@@ -1236,9 +1241,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
         {"another channel's voice taken, other drivers",
          [](GameMachine<P>& m) {
              const uint16_t K = channel<P>(5);
-             m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
-             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0});
+             voices_of_other_driver(m, 1);
              m.poke(P::dgroup, uint16_t(K + CH_LIMIT), {2});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {2});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_AGE), {5});
@@ -1256,9 +1259,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
         {"the channel's own voice taken at its limit, other drivers",
          [](GameMachine<P>& m) {
              const uint16_t K = channel<P>(5);
-             m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-             m.poke(DATA, uint16_t(INSTR + 12), {1, 0});  // the instrument's voice mask
-             m.poke(P::dgroup, P::ds::snd_voice_masks, {1, 0});
+             voices_of_other_driver(m, 1);
              m.poke(P::dgroup, uint16_t(K + CH_NUMBER), {5});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_OWNER), {5});
              m.poke(P::dgroup, uint16_t(voice<P>(0) + V_STATE), {1});
