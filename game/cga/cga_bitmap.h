@@ -70,8 +70,9 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     const bool top_cut = int16_t(y) < int16_t(y_min);
     if (top_cut) {
         R.block(4, R.at_or_entry(at.top_cut));
+        // SUB AX,BX; JLE: the difference's true sign.
         const uint16_t visible = uint16_t(y + rows - y_min);
-        if (int16_t(visible) <= 0) return false;
+        if (gfx_jle(uint16_t(y + rows), y_min)) return false;
         R.block(8);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t(lo(skipped) * lo(width)));
@@ -80,7 +81,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
         R.block(3);
     }
     const uint16_t over = uint16_t(y + rows - y_max);
-    if (int16_t(over) > 0) {
+    if (!gfx_jle(uint16_t(y + rows), y_max)) {
         R.block(2);
         const uint16_t left = rows;
         rows = uint16_t(rows - over);
@@ -108,7 +109,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     if (int16_t(column) < int16_t(x_min)) {
         R.block(4, R.at_or_entry(at.left_cut));
         uint16_t visible = uint16_t(column + width - x_min);
-        if (int16_t(visible) < 0) return false;
+        if (int16_t(uint16_t(column + width)) < int16_t(x_min)) return false;
         R.block(8);
         source = uint16_t(source + width - visible);
         R.set_local(SOURCE, source);
@@ -126,7 +127,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     } else {
         R.block(3);
         const uint16_t e = uint16_t(column + width - x_max);
-        if (int16_t(e) >= 0) {
+        if (!(int16_t(uint16_t(column + width)) < int16_t(x_max))) {
             R.block(3, R.at_or_entry(at.right_cut));
             R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);

@@ -323,8 +323,9 @@ void clipped(Here<P>& R) {
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     if (int16_t(y) >= int16_t(y_min)) {
         R.block(5);
+        // Each cut's SUB and JLE or JG: the difference's true sign.
         const uint16_t over = uint16_t(y + height - y_max);
-        if (int16_t(over) > 0) {
+        if (!gfx_jle(uint16_t(y + height), y_max)) {
             R.block(3);  // MOV DI,1; SUB CX,AX; JLE
             cut = true;
             rows = uint16_t(height - over);
@@ -334,11 +335,11 @@ void clipped(Here<P>& R) {
         R.block(14);
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
-        if (int16_t(visible) <= 0) return leave_back(R, SETUP_EXIT);
+        if (gfx_jle(uint16_t(y + height), y_min)) return leave_back(R, SETUP_EXIT);
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
-        if (int16_t(over) > 0) {
+        if (!gfx_jle(uint16_t(y_min + rows), y_max)) {
             R.block(2);  // SUB CX,AX; JLE
             const uint16_t left = rows;
             rows = uint16_t(rows - over);
@@ -354,7 +355,7 @@ void clipped(Here<P>& R) {
     if (int16_t(column) >= int16_t(x_min)) {
         R.block(5);
         const uint16_t e = uint16_t(column + width - x_max);
-        if (int16_t(e) > 0) {
+        if (!gfx_jle(uint16_t(column + width), x_max)) {
             R.block(2);  // SUB CX,AX; JLE
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return leave_back(R, SETUP_EXIT);
@@ -365,7 +366,7 @@ void clipped(Here<P>& R) {
         R.block(14);
         cut = true;
         uint16_t visible = uint16_t(column + width - x_min);
-        if (int16_t(visible) <= 0) return leave_back(R, SETUP_EXIT);
+        if (gfx_jle(uint16_t(column + width), x_min)) return leave_back(R, SETUP_EXIT);
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         // A bitmap wider than the window: v takes the window's width (MOV)
         // and the stride is worked out again from it (MOV DX,CX; SUB DX,AX).

@@ -115,6 +115,23 @@ TEST(CgaBlit, TheClippedBodiesDrawOneRowForAHeightOf8000h) {
         }
 }
 
+// The clip's SUB and JLE test the difference's true sign: a bitmap at
+// y = -32768 whose rows end (y + 3) above the window's top draws nothing,
+// though y + 3 - top wraps to 7FFFh.
+TEST(CgaBlit, TheClippedBodiesTopCutTakesTheDifferencesTrueSign) {
+    const Clip window{0, 36, 4, 10};
+    const Bitmap b{1, 3, 0, 0, 0, 0};
+    for (Rid id : {Rid::gfx_draw_bitmap_at_cga, Rid::gfx_and_bitmap_clipped_at_cga, Rid::gfx_or_bitmap_clipped_at_cga}) {
+        M m;
+        prepare(m, SURFACE, window);
+        paint_ground(m, SURFACE);
+        write_bitmap(m, b);
+        const Image want = snapshot(m, SURFACE);
+        ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(-32768)}).returned);
+        expect_picture(m, want, describe(b, 4, -32768, window));
+    }
+}
+
 // The clipped bodies' exit (the copy's 4CD0, the AND's 3CB6, the OR's 56DC)
 // lies just after the bottom test of an uncut top, which runs on into it:
 // every other way out is a jump back to it and polls there once, nothing

@@ -583,6 +583,8 @@ TEST(CgaRle, TheClippedWaysOutJumpBackToTheirEpilogues) {
     const Case cases[] = {
         {"below the window", 16, 20, 4, {}},
         {"above the window", 16, 0, 4, {0x508C}},
+        // y + 3 - 4 wraps to 7FFFh; the SUB and JLE take the true sign
+        {"above the window by a difference that wraps", 16, int16_t(-32768), 3, {0x508C}},
         {"cut at the top, nothing left", 16, 8, 4, {0x508C}, Clip{8, 40, 10, 10}},
         {"right of the window", 40, 8, 4, {0x508C}},
         {"left of the window", -4, 8, 4, {0x508C}},
