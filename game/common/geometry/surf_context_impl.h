@@ -28,9 +28,11 @@ template <class P>
 void select_steps(Here<P>& R) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    // PUSH BP; MOV BP,SP; PUSH DS; PUSH SI; PUSH DI; LDS SI,[BP+6];
-    // MOV AX,CS; MOV ES,AX; MOV DI,current; CLD; MOV CX,15; REP MOVSW.
-    R.block(12);
+    // PUSH BP; MOV BP,SP; PUSH DS; PUSH SI; PUSH DI; MOV SI,[BP+6];
+    // MOV DS,[BP+8]; MOV AX,CS; MOV ES,AX; MOV DI,current; CLD; MOV CX,15;
+    // REP MOVSW: with the five of the way out they fill the 30 bytes up to
+    // the screen's selection.
+    R.block(13);
     Far from = R.arg_far(0);
     cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
     cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;

@@ -128,9 +128,10 @@ TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
 // The copies' instructions: the save's 14 up to its REP MOVSW (the frame's
 // five, ES from DS in two, DI, SI, DS from CS in two, CLD, MOV CX, the REP),
 // the restore's 12 (the frame's five, SI, ES from CS in two, DI, CLD, MOV
-// CX, the REP), the selection's 12 (the frame's five, LDS SI, ES from CS in
-// two, DI, CLD, MOV CX, the REP, 15 words); then three POPs, POP BP and RETF, the block after the REP
-// also holding its 30 words.
+// CX, the REP), the selection's 13 (the frame's five, SI and DS from the
+// argument, ES from CS in two, DI, CLD, MOV CX, the REP, 15 words: its 30
+// bytes up to the screen's selection hold no fewer); then three POPs, POP
+// BP and RETF, the block after the REP also holding its 30 words.
 TYPED_TEST(Contexts, SaveAndRestoreChargeTheirInstructions) {
     using P = TypeParam;
     struct Case {
@@ -139,7 +140,7 @@ TYPED_TEST(Contexts, SaveAndRestoreChargeTheirInstructions) {
     };
     for (const Case& c : {Case{P::Rid::surf_save_contexts, {14, 5 + 30}},
                           Case{P::Rid::surf_restore_contexts, {12, 5 + 30}},
-                          Case{P::Rid::surf_select_context, {12, 5 + 15}}}) {
+                          Case{P::Rid::surf_select_context, {13, 5 + 15}}}) {
         GameMachine<P> m;
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.id, {SAVED}).returned);
