@@ -75,10 +75,14 @@ void surf_align_rect_list() {
     // the index's clear and the jump to the test.
     R.block(7);
     R.set_ds_word(P::ds::align_target, R.arg(0));
-    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        // The count's test and its jump; the flag pointer loaded, the flag's
-        // CMP and jump.
-        R.block(5);
+    // The count's test at the foot (CMP, JL), read at every test: the JL
+    // taken is the jump back, a poll point, the first pass's included.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
+        R.poll();
+        // The flag pointer loaded, the flag's CMP and jump.
+        R.block(3);
         if (R.ds_word(flags) != 0) {
             R.block(2);  // PUSH CS and the near CALL
             R.call_far(P::Rid::surf_align_rect);
@@ -87,9 +91,8 @@ void surf_align_rect_list() {
         R.block(3);
         R.set_ds_word(P::ds::align_target, uint16_t(R.ds_word(P::ds::align_target) + surf_redraw_detail::RECT));
         flags = uint16_t(flags + 2);
-        R.poll();
     }
-    R.block(5);  // the count's last test and its jump; POP SI; POP BP; RETF
+    R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

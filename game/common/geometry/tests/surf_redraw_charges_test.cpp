@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -61,6 +62,27 @@ TYPED_TEST(SurfRedrawCharges, TheRectListChargesItsSetUpAndEachCall) {
         EXPECT_EQ(cycles_of(m, P::Rid::surf_align_rect_list, {RECTS, FLAGS}), c.total) << c.flags.size();
         EXPECT_EQ(first, c.to_first_call) << c.flags.size();
     }
+}
+
+// The list's test stands at its foot: each JL taken into a pass is its
+// poll, before that pass's call, and the last test polls no more.
+TYPED_TEST(SurfRedrawCharges, TheRectListPollsWhereItsTestJumpsBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::object_count, 2);
+    m.set_ds_word(FLAGS, 1);
+    m.set_ds_word(uint16_t(FLAGS + 2), 1);
+    std::vector<uint64_t> calls;
+    m.fake(P::Rid::surf_align_rect).action = [&] { calls.push_back(cpu_cycles); };
+    PollTrail trail(m.traces);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::surf_align_rect_list, {RECTS, FLAGS}).returned);
+    std::vector<uint64_t> polls;
+    for (const auto& p : trail.polls) polls.push_back(p.cycles - start);
+    for (uint64_t& c : calls) c -= start;
+    // 7 and the test 2; the flag's 3 and the call's 2; its steps 3, the test 2.
+    EXPECT_EQ(polls, (std::vector<uint64_t>{7 + 2, 7 + 2 + 3 + 2 + 3 + 2}));
+    EXPECT_EQ(calls, (std::vector<uint64_t>{7 + 2 + 3 + 2, 7 + 2 + 3 + 2 + 3 + 2 + 3 + 2}));
 }
 
 TYPED_TEST(SurfRedrawCharges, TheRestoreChargesEachWay) {
