@@ -224,7 +224,9 @@ void clipped_body(Here<P>& R, At at) {
     if (clipped == 0) {
         // Nothing to clip: on in the plain drawer's tail, which returns
         // from this frame to this routine's caller.
+        // The JMP back to 4A43 is a jump back, a poll point.
         R.block(1, Ip{0x4BC0});
+        R.poll(Ip{0x4A43});
         Far tail = Here<P>::far_to(P::Rid::gfx_draw_rle_bitmap_tail);
         cpu_far_call(tail.seg, tail.off);
         return;

@@ -148,9 +148,14 @@ TEST(VgaRle, ClippedDrawerHandsAnUnclippedBitmapToThePlainTail) {
     put_bitmap(m, 5, 3, 0, 0, 6, 5, encode(px));
     Area want = grab(m);
     reference(want, Op::Copy, 6, 5, 5, 99, px, Clip{-999, 999, -999, 999});
+    PollTrail trail(m.traces);
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped, {bitmap()}).returned);
     EXPECT_EQ(differs(grab(m), want), -1);
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Vga>::id_of(Rid::gfx_draw_rle_bitmap_tail)), 1);
+    // Its JMP back from 4BC0 to the tail is a poll point, before the tail runs.
+    ASSERT_FALSE(trail.polls.empty());
+    EXPECT_EQ(trail.polls[0].target, 0x4A43);
+    EXPECT_EQ(trail.polls[0].traces, 1u);
 }
 
 TEST(VgaRle, PlainEntriesReportTheTailAsTheyRunThroughIt) {
@@ -323,8 +328,9 @@ TEST(VgaRle, CyclesAndPollsOfTheRuns) {
         // Remapped: repeat 14 + n, skip 11, literal 10 + 5n, end 10.
         {Rid::gfx_draw_rle_bitmap_remapped, 8, {0x03, 0x09, 0x02, 0xFF, 0xFE, 1, 2, 0x00},
          28 + (14 + 3) + 11 + (10 + 10) + 10, 3 + 1, "remapped"},
-        // The clipped header entry, nothing clipped: 24, 3, 9, 3, 5, 1, then the tail.
-        {Rid::gfx_draw_rle_bitmap_clipped, 8, {0x00}, 24 + 3 + 9 + 3 + 5 + 1 + 10 + 10, 0, "clipped to the tail"},
+        // The clipped header entry, nothing clipped: 24, 3, 9, 3, 5, 1, then
+        // the tail, its JMP back to it a poll.
+        {Rid::gfx_draw_rle_bitmap_clipped, 8, {0x00}, 24 + 3 + 9 + 3 + 5 + 1 + 10 + 10, 1, "clipped to the tail"},
     };
     for (const Case& k : cases) {
         M m;
