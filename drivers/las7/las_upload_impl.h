@@ -25,10 +25,9 @@ void message(const DrvHere<D>& R, Ip at, uint32_t n, uint8_t memory, uint16_t mi
     R.set_cs_byte(D::cs::dt1_buffer, memory);
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 1), R.cs_byte(middle_at));
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 2), R.cs_byte(low_at));
-    if (keep_group) {
-        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.byte_at(cpu_regs.DS, cpu_regs.SI));
-        R.push(cpu_regs.AX);
-    }
+    // PUSH [SI]: the record's first word, its timbre group the low byte;
+    // AL keeps the address's low byte.
+    if (keep_group) R.push(R.word_at(cpu_regs.DS, cpu_regs.SI));
     cpu_regs.DF = 0;
     cpu_regs.CX = bytes;
     cpu_cycles += bytes;  // REP MOVSB

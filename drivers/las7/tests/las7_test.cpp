@@ -1382,6 +1382,20 @@ TEST(Las7Upload, ThePatchAddressIsWrittenBeforeTheGroupIsKept) {
     EXPECT_EQ(m.take().size(), 2u * 10 + 8 + 246);
 }
 
+// The record's group is kept by PUSH [SI], the record's first word: the
+// POP after the patch's message gives AX that word, which the way out
+// leaves when the last record has no timbre.
+TEST(Las7Upload, TheGroupIsKeptAsTheRecordsFirstWord) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    const std::vector<uint8_t> file = {1, 1, 0x5A, 3, 4, 5, 6, 7, 8};  // one record, no timbre
+    for (size_t i = 0; i < file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {file[i]});
+    CallResult r = m.slot(22, {Far{0, FILE_SEG}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x5A01);
+}
+
 // The patch address's advance adds 8 to its low byte in place; a sum that
 // reaches bit 7 is then set to 0, and the middle byte counts up after that.
 // Seen at each write of the low byte: the word of the middle and low bytes
