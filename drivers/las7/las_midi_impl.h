@@ -193,10 +193,22 @@ void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field,
     const uint8_t v = uint8_t(R.arg(0));
     // The message's two first bytes from `from` on, then the value's low
     // byte, read as it is sent.
+    // The second value's pitch bend ends in the value's load and a JMP to
+    // the controller message's last CALL: two runs, the JMP's and the
+    // CALL's at its target.
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
         const Send head[2] = {{status, ret[0]}, {second, ret[1]}};
         run.sends(head, size_t(from));
-        run.send(Send{R.ds_byte(uint16_t(rec + value_field)), ret[2]});
+        const Send value{R.ds_byte(uint16_t(rec + value_field)), ret[2]};
+        if (exit_follows && ret == rets + 3) {
+            R.block(run.n + 1, Ip{run.at});
+            R.block(1, Ip{UPDATE_START});
+            las_send_detail::call_send(R, value.byte, value.ret);
+            run.at = value.ret;
+            run.n = run.lead(value.ret);
+        } else {
+            run.send(value);
+        }
     };
     if (from_mod > 0) message(uint8_t(0xB0 | v), 0x01, rets, from_mod);
     else if (from_pitch > 0) message(uint8_t(0xE0 | v), 0x00, rets + 3, from_pitch);

@@ -481,7 +481,8 @@ TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
 // next send's CALL (three instructions, but two from 0648h, whose five
 // bytes to 064Dh hold MOV AL and the CALL, and from 06D5h, whose eleven
 // bytes to the next slot hold the 00h's MOV AL and CALL, the value's load
-// and a jump to the controller's last CALL); the second value's last byte
+// and a jump to the controller's last CALL, a run of its own at the
+// jump's target); the second value's last byte
 // is followed by POP BP and RETF alone; the places no text gives (the
 // later return points, the jumps' targets) stand at the start, 05FDh.
 // mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
@@ -492,7 +493,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
     // The first value a controller message, the second a pitch bend.
     const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {S, 3}, {S, 2}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {S, 2}, {S, 1}, {S, 2}};
     const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
     struct Case {
         const char* what;
@@ -509,7 +510,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
         {"at 678h", 0x0678, joined({{0x0678, 3}, {S, 1}}, second)},
         {"at 691h", 0x0691, joined({{0x0691, 3}, {S, 3}, {S, 1}}, second)},
         {"at 6B3h", 0x06B3, {{0x06B3, 3}, {0x06BC, 3}, {S, 2}}},
-        {"at 6D5h", 0x06D5, {{0x06D5, 2}, {S, 3}, {S, 2}}},
+        {"at 6D5h", 0x06D5, {{0x06D5, 2}, {S, 2}, {S, 1}, {S, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,7 +542,7 @@ TEST(Las7Midi, TheVoiceUpdatesChoicesChargeEachComparison) {
     const std::vector<Run> control1 = {{S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
     const std::vector<Run> bend1 = {{S, 2}, {0x0691, 3}, {S, 3}, {S, 1}};
     const std::vector<Run> control2 = {{S, 2}, {0x06B3, 3}, {0x06BC, 3}};
-    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {S, 3}};
+    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {S, 2}, {S, 1}};
     const struct {
         uint8_t key_mode, first_to, second_to;
         std::vector<Run> runs;
