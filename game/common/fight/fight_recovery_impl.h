@@ -37,7 +37,9 @@ void fight_boxer_recover() {
     // MOV CX,4, IDIV), 4000h less it (MOV, SUB), CMP and JLE, the cap's
     // store above it; the posture's CMP with 7 and JZ, with 8 and JNZ.
     R.block(2 + 4 + 2 + 2 + (s16(stamina) > cap ? 1 : 0) + (posture == 7 ? 2 : 4));
-    put(rec::stamina, s16(stamina) > cap ? uint16_t(cap) : stamina);
+    // Stepped in place, then capped there: a capped step stores twice.
+    put(rec::stamina, stamina);
+    if (s16(stamina) > cap) put(rec::stamina, uint16_t(cap));
     // Each regain: the constant's MOV and PUSH, PUSH the endurance, CALL;
     // ADD SP and the ADD into the health.
     auto regain = [&] {
@@ -59,8 +61,8 @@ void fight_boxer_recover() {
     }
     if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
     int16_t endurance = int16_t(s16(get(rec::endurance)) + 2);
-    if (endurance > limit) endurance = limit;
     put(rec::endurance, uint16_t(endurance));
+    if (endurance > limit) put(rec::endurance, uint16_t(limit));
 
     int16_t health = s16(get(rec::health));
     // The health's load and its local's store, CMP with 1000h and JGE, the
@@ -90,7 +92,8 @@ void fight_boxer_recover() {
     }
     int16_t x = int16_t(ONE - int16_t(health + d / 2));
     endurance = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64));
-    put(rec::endurance, uint16_t(endurance < 0 ? 0 : endurance));
+    put(rec::endurance, uint16_t(endurance));
+    if (endurance < 0) put(rec::endurance, 0);
 
     // The status word's CMP and JZ, the health's CMP with 0 and JLE, the
     // sequence word's CMP and JNZ: as far as the first that fails.

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -57,6 +58,39 @@ TYPED_TEST(FightRecovery, AFreshBoxerStaysAtItsCaps) {
     EXPECT_EQ(r.f(0x7C), 25);
     EXPECT_EQ(r.f(0x42), 0xA00);
     EXPECT_EQ(r.f(0x44), 0x40);
+}
+
+// Stamina and endurance are stepped in place and then capped or floored
+// there: a write watch sees the stepped value, then the cap, the limit or 0.
+std::vector<uint16_t> written;
+template <class P>
+std::vector<uint16_t> writes_of(Recover<P>& r, uint16_t field) {
+    written.clear();
+    WriteWatch w(GameMachine<P>::lin(P::dgroup, uint16_t(Boxers<P>::player + field)),
+                 [](uint32_t, uint16_t v) { written.push_back(v); });
+    r.run();
+    return written;
+}
+
+TYPED_TEST(FightRecovery, CapsAndTheFloorStoreTheSteppedValueFirst) {
+    using P = TypeParam;
+    {
+        Recover<P> r(0x3000, 0x3000, 0x4000, 0x3F00);  // both at their caps
+        EXPECT_EQ(writes_of(r, 0x0E), (std::vector<uint16_t>{0x42E8, 0x4000}));
+    }
+    {
+        Recover<P> r(0x3000, 0x3000, 0x4000, 0x3F00);
+        // +2 then the limit; the drain of 0 stored
+        EXPECT_EQ(writes_of(r, 0x12), (std::vector<uint16_t>{0x3002, 0x3000, 0x3000}));
+    }
+    {
+        Recover<P> r(0x3000, 0x0010, 0x0100, 0);  // a drain past 0
+        const std::vector<uint16_t> w = writes_of(r, 0x12);
+        ASSERT_EQ(w.size(), 3u);
+        EXPECT_EQ(w[0], 0x0012);
+        EXPECT_LT(int16_t(w[1]), 0);
+        EXPECT_EQ(w[2], 0);
+    }
 }
 
 TYPED_TEST(FightRecovery, ADeficitLowersBothCapsAndDrainsEndurance) {
