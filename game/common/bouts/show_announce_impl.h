@@ -290,8 +290,8 @@ void show_announcements() {
         int16_t first = winner == 1 ? 12 : 1;
         for (int16_t s = first; s < first + 7; s++) {
             hold(R, s, 10);
-            R.block(3);  // INC, CMP and JL back
-            R.poll();
+            R.block(3);  // INC, CMP and JL back: the JL taken six times
+            if (s + 1 < first + 7) R.poll();
         }
     }
     hold(R, -1, 150);

@@ -319,6 +319,29 @@ TYPED_TEST(ShowAnnounce, DrawNamesNobodyAndPosesBothBoxers) {
                                         "fight_clear_boxer_flag(0)", "fight_clear_boxer_flag(1)"}));
 }
 
+// The winner's seven holds loop with their test at the foot: its JL jumps
+// back six times, a poll each, and after the seventh hold runs on.
+TYPED_TEST(ShowAnnounce, TheWinnersAnimationPollsWhereItsTestJumpsBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, 4);
+    m.set_ds_word(P::ds::bout_winner, 1);
+    static std::vector<int32_t> at_holds;
+    at_holds.clear();
+    Fake& hold = m.fake(P::Rid::show_overlay_until_fire);
+    hold.action = [] { at_holds.push_back(cpu_countdown); };
+    cpu_countdown = 1'000'000;
+    ASSERT_TRUE(m.call(P::Rid::show_announcements).returned);
+    // The animation's seven holds (sprites 12 to 18), then the hold of -1.
+    ASSERT_GE(at_holds.size(), 8u);
+    size_t first = 0;
+    while (first < hold.calls.size() && hold.calls[first].args[0] != 12) first++;
+    ASSERT_LE(first + 8, at_holds.size());
+    for (size_t i = first; i + 1 < first + 7; i++) EXPECT_EQ(at_holds[i] - at_holds[i + 1], 1) << i - first;
+    EXPECT_EQ(at_holds[first + 6] - at_holds[first + 7], 0);
+}
+
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
     using P = TypeParam;
     struct Case {
