@@ -315,13 +315,13 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 // flags and mask in AH (the entry at 446C). The walk without the row wrap
 // (the AND body's from 4406): AL, the mask's load and AND and the JZ; the
 // OUT and DI's load; BX + 1, [BP-16] - 1 and the jump back, falling
-// through to the exit. The AND body's places are named; the others' stand
-// at the entry.
+// through to the exit. The AND body's places are named, its zero test at
+// 446C; the blocks after a named place, and the other bodies' blocks,
+// stand at the entry.
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
     const bool named = kind.op == Op::AND;
     const Ip test = named ? Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off} : Ip{R.entry};
-    const Ip plain_at = named ? Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_screen_ega).off} : Ip{R.entry};
     for (;;) {
         uint8_t m;
         if (tested) {
@@ -334,21 +334,21 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
             if (named) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         } else {
-            R.block(4, plain_at);  // AL, the mask's load and AND, the JZ
+            R.block(4);  // AL, the mask's load and AND, the JZ
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
         }
         if (rows) R.block(1, test);  // the JZ
         if (m == 0) break;
-        R.block(rows ? 3 : 2, rows ? test : plain_at);  // the OUT, (DX's and) DI's load
+        R.block(rows ? 3 : 2);  // the OUT, (DX's and) DI's load
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = rows ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
-        R.block(3, rows ? test : plain_at);  // BX + 1, [BP-16] - 1, the jump back
+        R.block(3);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) {
-            if (rows && kind.op != Op::STORE) R.block(1, test);
+            if (rows && kind.op != Op::STORE) R.block(1);
             break;
         }
         R.poll();
@@ -363,6 +363,8 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         cpu_regs.DX = GC;
         cpu_regs.AX = 0x0003;
         reg(R, GC, GC_ROTATE, 0);
+        // The pops after the OUT, past the exit's own place.
+        return close(R);
     }
     close(R, exit);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -1479,44 +1480,56 @@ TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
     }
 }
 
-// The row-wrap screen path charges each instruction its description lists,
-// at its pass test 446C: the JZ 1, then where the mask has planes the OUT
-// and the loads of DX and DI 3, and after the codes BX + 1, [BP-16] - 1 and
-// the jump back 3; the jump to the exit 1 more where the fourth pass ends
-// it. A zero mask ends it at its JZ. A pass's head before the JZ (the loads
-// of DX and AL, the mask's load and AND, 4462-446B) is no named place: the
-// entry. The starts charge their loads at their own
-// entries: 4457 three, 4406 four (with DX). The walk without the row
-// wrap, for a bitmap as wide as the row, charges its passes alike at its
-// start 4406: AL, the mask and the JZ 4; the OUT and DI 2; the next pass 3.
+// The row-wrap screen path charges each instruction its description lists:
+// from its start 4457 (three loads), each pass's head before the JZ (the
+// loads of DX and AL, the mask's load and AND, 4462-446B) 4, the JZ 1 at
+// the pass test 446C, then where the mask has planes the OUT and the loads
+// of DX and DI 3, the codes, and BX + 1, [BP-16] - 1 and the jump back 3;
+// the jump to the exit 1 more where the fourth pass ends it. A zero mask
+// ends it at its JZ. Only the start, the JZ and the exit (442E: the
+// function select's three) are named places: the blocks after them stand
+// at the entry, 4244. The walk without the row wrap, for a bitmap as wide
+// as the row, from its start 4406 (four loads, with DX): AL, the mask and
+// the JZ 4; the OUT and DI 2; the codes; the next pass 3.
 TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
     const struct {
         const char* what;
         Bitmap bm;
-        uint16_t at;
-        std::vector<uint64_t> want;
+        uint16_t start;
+        const char* want;  // each block from the start on, "place:charge"
     } cases[] = {
         {"a zero third mask", {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
-         0x446C, {1, 3, 3, 1, 3, 3, 1}},
+         0x4457,
+         "4457:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
+         "4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 442E:3 4244:6"},
         {"four passes",
          {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, 0x08}, {{0x01, 0x0F, 0x00}, {0x00}, {0x01, 0x33, 0x00}, {0x00}}},
-         0x446C, {1, 3, 3, 1, 3, 3, 1, 3, 3, 1, 3, 3, 1}},
+         0x4457,
+         "4457:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
+         "4244:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
+         "4244:3 4244:1 442E:3 4244:6"},
         {"without the row wrap",
          {40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
-         0x4406, {4, 4, 2, 3, 4, 2, 3, 4}},
+         0x4406,
+         "4406:4 4244:4 4244:2 4244:3 4244:3 4244:3 4244:1 4244:3 4244:1 4244:3 4244:4 4244:2 4244:3 4244:3 4244:3 "
+         "4244:1 4244:3 4244:1 4244:3 4244:4 442E:3 4244:6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bench b;
         put_bitmap(b.m, c.bm);
-        std::vector<uint64_t> got;
+        std::string got;
         {
             EntryCharge charge;
             ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
             const std::vector<uint16_t> at = charge.offsets();
             const std::vector<uint64_t> charges = charge.charges();
-            for (size_t i = 0; i < at.size(); i++)
-                if (at[i] == c.at) got.push_back(charges[i]);
+            const size_t from = size_t(std::find(at.begin(), at.end(), c.start) - at.begin());
+            char item[16];
+            for (size_t i = from; i < at.size(); i++) {
+                std::snprintf(item, sizeof item, "%s%04X:%u", got.empty() ? "" : " ", unsigned(at[i]), unsigned(charges[i]));
+                got += item;
+            }
         }
         EXPECT_EQ(got, c.want);
     }
@@ -1539,14 +1552,14 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
 }
 
 // The AND body leaves where its description has its exits: on the screen
-// at 442E, the function select's block before it standing there too, with
-// the row wrap or without; off the screen at 43D1.
+// at 442E, the function select's block there and the pops after its OUT
+// at the entry, with the row wrap or without; off the screen at 43D1.
 TEST(EgaRleCombine, AndBodyLeavesAtItsExits) {
     const struct {
         bool screen;
         uint16_t w;
         std::vector<uint16_t> tail;
-    } cases[] = {{true, 4, {0x442E, 0x442E}}, {true, 40, {0x442E, 0x442E}}, {false, 4, {0x43D1}}};
+    } cases[] = {{true, 4, {0x442E, 0x4244}}, {true, 40, {0x442E, 0x4244}}, {false, 4, {0x43D1}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.screen ? "screen, " : "planes, ") + std::to_string(c.w));
         Bench b;
