@@ -323,7 +323,11 @@ void mod_load_archive_file() {
     }
     R.block(2);
     if (!alloc_room(R, buffer, q)) return leave_loader(R);
-    R.block(11);  // ADD SP,4; the two stores; the size's dword at the block's start; the four words pushed, CALL
+    // ADD SP,4; the two stores; the size's dword at the block's start, q x
+    // 16 by four shifts left of DX:AX with DX = 0 (MOV AX,q; XOR DX,DX;
+    // four SHL AX,1 and RCL DX,1; LES BX; two stores); the four words
+    // pushed, CALL.
+    R.block(1 + 2 + 13 + 5);
     Far d = dx_ax_far();
     R.set_local_far(NEW_BLOCK, d);
     R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);

@@ -62,6 +62,7 @@ struct Script {
     std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
     CallLog calls;
     std::vector<std::string>& log = calls.lines;
+    std::vector<uint64_t> cycles;  // the machine's count at each watched call
 
     void watch(GameMachine<P>& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
@@ -80,6 +81,7 @@ struct Script {
                 s += v;
             }
             log.push_back(s + ")");
+            cycles.push_back(cpu_cycles);
             Far r{0, 0};
             if (name == "mem_prepare_load") r = kept.count(first) ? Far{0, 0x6800} : Far{0, 0};
             else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 0x7E00 : 0), 0};
@@ -121,6 +123,7 @@ void watch_strings(GameMachine<P>& m, Script<P>& s) {
         const auto& a = copy.calls.back().args;
         const std::string t = ds_text(m, a[1]);
         s.log.push_back("rtl_strcpy(" + std::to_string(a[0]) + "," + t + ")");
+        s.cycles.push_back(cpu_cycles);
         m.poke_text(P::dgroup, a[0], t.c_str());
         cpu_regs.AX = a[0];
     };
@@ -129,6 +132,7 @@ void watch_strings(GameMachine<P>& m, Script<P>& s) {
         const auto& a = compare.calls.back().args;
         std::string x = ds_text(m, a[0]), y = ds_text(m, a[1]);
         s.log.push_back("rtl_stricmp(" + x + "," + y + ")");
+        s.cycles.push_back(cpu_cycles);
         for (std::string* t : {&x, &y})
             for (char& c : *t) c = char(std::toupper(uint8_t(c)));
         cpu_regs.AX = x == y ? 0 : 1;
@@ -417,6 +421,27 @@ TYPED_TEST(ModLoadArchive, EveryStretchChargesItsCallsInstructions) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << what;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << what;
     }
+}
+
+// An expanding load's stretch from the new block's allocation to the copy:
+// ADD SP,4 and the block's two stores; the size's dword, q x 16 by four
+// shifts left of DX:AX with DX = 0 (q loaded, DX cleared, four SHL and RCL
+// pairs, the block addressed, two stores); the four words pushed and the
+// CALL.
+TYPED_TEST(ModLoadArchive, TheExpandedBlocksSizeDwordChargesItsShifts) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put_texts(m, {".RWX", ".PKD"});
+    Script<P> s(m);
+    watch_strings(m, s);
+    m.poke_text(P::dgroup, NAME, "WORK.RWX");
+    ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned);
+    size_t copy = 0;
+    while (copy < s.log.size() && s.log[copy].rfind("surf_shape_table_copy(", 0) != 0) copy++;
+    ASSERT_LT(copy, s.log.size());
+    ASSERT_GT(copy, 0u);
+    ASSERT_EQ(s.log[copy - 1].rfind("mem_alloc(", 0), 0u) << s.log[copy - 1];
+    EXPECT_EQ(s.cycles[copy] - s.cycles[copy - 1], 1u + 2 + 13 + 5);
 }
 
 TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
