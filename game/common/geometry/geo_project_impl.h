@@ -102,7 +102,10 @@ uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
 // (MOV BX,AX, SHL BX,1, MOV BX,DX, RCL BX,1: four, DX:AX kept for the
 // division); the CMP with z and its jump. Then the clamp's MOV, or the
 // DIV, the NEG of a quotient taken off the centre, the ADD of the centre
-// and the JO; an overflow's test of the sum's sign and its MOV.
+// and the JO; an overflow's test of the sum's sign and its MOV. Each of the
+// two clamp values is one MOV the clamp's jump and the overflow's test
+// reach; one of them runs on into the store, the other (8300h's) jumps to
+// it.
 template <class P>
 uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre_at, bool down) {
     bool negative = int16_t(c) < 0;
@@ -113,8 +116,9 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     uint16_t t = uint16_t(p >> 15);
     cpu_regs.BX = t;  // the product shifted right 15 places
     if (int16_t(t) >= int16_t(z)) {
-        R.block(tests + 1);
-        return (negative == down) ? FAR_PLUS : FAR_MINUS;
+        const uint16_t value = (negative == down) ? FAR_PLUS : FAR_MINUS;
+        R.block(tests + 1 + (value == FAR_MINUS ? 1 : 0));
+        return value;
     }
     R.block(tests + 1 + (negative == down ? 0 : 1) + 2);
     // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
@@ -127,8 +131,9 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     // the centre is read only here, after the division
     uint16_t s = uint16_t(kit_add16(R.ds_word(centre_at), (negative == down) ? q : uint16_t(0u - q)));
     if (cpu_regs.OF) {
-        R.block(2);
-        return int16_t(s) < 0 ? FAR_PLUS : FAR_MINUS;
+        const uint16_t value = int16_t(s) < 0 ? FAR_PLUS : FAR_MINUS;
+        R.block(2 + (value == FAR_MINUS ? 1 : 0));
+        return value;
     }
     return s;
 }

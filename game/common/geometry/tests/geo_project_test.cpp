@@ -300,7 +300,8 @@ TYPED_TEST(GeoProjectPoint, EveryWayOutChargesTheFrameAndItsExit) {
 // into BX, the CMP and its jump (10, or 11); then the clamp's MOV (1), or
 // the DIV, the quotient's NEG where it is taken off the centre (x below 0,
 // y at or above it), the ADD and the JO (3 or 4); an overflow's 2; the
-// store 1.
+// store 1. Of the two clamp values' MOVs one runs on into the store and
+// the other, 8300h's, jumps to it (1 more), from a clamp or an overflow.
 TYPED_TEST(GeoProjectPoint, EachCoordinatesPathChargesItsSteps) {
     using P = TypeParam;
     struct Case {
@@ -312,8 +313,9 @@ TYPED_TEST(GeoProjectPoint, EachCoordinatesPathChargesItsSteps) {
         {"x and y at or above 0, divided", 160, 10, 10, 100, {9, 13, 1, 14, 1, 4}},
         {"x and y below 0, divided", 160, -10, -10, 100, {9, 15, 1, 14, 1, 4}},
         {"x clamped at or above 0, y below 0", 160, 30000, -30000, 1, {9, 11, 1, 12, 1, 4}},
-        {"x clamped below 0, y at or above 0", 160, -30000, 30000, 1, {9, 12, 1, 11, 1, 4}},
+        {"x clamped below 0, y at or above 0", 160, -30000, 30000, 1, {9, 13, 1, 12, 1, 4}},
         {"x's sum overflowing", 32000, 1000, 0, 10, {9, 13, 2, 1, 14, 1, 4}},
+        {"x's sum overflowing below", -32000, -1000, 0, 10, {9, 15, 3, 1, 14, 1, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
