@@ -47,15 +47,17 @@ inline uint8_t next_byte() {
     return lo(cpu_regs.AX);
 }
 
-// The input count: a low word in a register, the high word in the frame.
-// A literal ends the stage when it brings the count to 0; at a low word of 0
-// with a high word left the high word is taken down at once.
-inline bool count_literal(uint16_t& low) {
+// The input count: one 32-bit value, its low word in a register, its high
+// word in the frame. Each byte takes it down by 1, borrowing from the high
+// word when the low one passes 0; a literal ends the stage when it brings
+// the count to 0.
+inline void count_byte(uint16_t& low) {
+    if (low == 0) set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
     low = uint16_t(low - 1);
-    if (low != 0) return false;
-    if (fw(COUNT_HI) == 0) return true;
-    set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
-    return false;
+}
+inline bool count_literal(uint16_t& low) {
+    count_byte(low);
+    return low == 0 && fw(COUNT_HI) == 0;
 }
 // An item of several bytes: subtract with borrow, end at 0.
 inline bool count_item(uint16_t& low, uint16_t n) {
@@ -226,8 +228,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
             if (s == marker) break;
             if (!room_for(room, 1)) return stop();
             R.stosb();
-            low = uint16_t(low - 1);
-            if (low == 0) set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
+            count_byte(low);  // no end test inside the string
             R.poll();
         }
         R.block(8);

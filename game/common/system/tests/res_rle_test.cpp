@@ -1,5 +1,5 @@
 // The method-1 decoder: the worked streams, the escape and sequence edge
-// cases, the pointer normalisation, the input count's two rules, and round
+// cases, the pointer normalisation, the input count, and round
 // trips through an encoder written here.
 #include <gtest/gtest.h>
 
@@ -171,17 +171,18 @@ TYPED_TEST(ResRle, PointersAreNormalisedBetweenItems) {
     EXPECT_EQ(peek(base, 5), (Bytes{0x43, 0x43, 0x43, 0x43, 0x00}));
 }
 
-// The count: after a literal brings the low word to 0 the high word is taken
-// down at once, and the next item of several bytes borrows again, so the
-// stage ends 65536 bytes before L says.
-TYPED_TEST(ResRle, TheInputCountFollowsItsTwoRules) {
+// The count is one 32-bit value: a literal that brings the low word to 0
+// leaves 10000h, the next item of several bytes borrows from the high word
+// once, and the stage ends after exactly L input bytes (here 10001h: the
+// literal, the quoted byte, FFFEh literals), before the bytes after them.
+TYPED_TEST(ResRle, TheInputCountIsOneThirtyTwoBitValue) {
     using P = TypeParam;
     using M = GameMachine<P>;
     Bytes data = {0x41, 0xF1, 0x42};
     data.insert(data.end(), 0xFFFE, 0x43);
     data.insert(data.end(), 16, 0x5A);
     Bytes s = stream(0x10000, 0x83, {0xF0, 0xF1, 0xF2}, data);
-    s[4] = 0x01, s[5] = 0x00, s[6] = 0x02, s[7] = 0x00;  // L = 20001h
+    s[4] = 0x01, s[5] = 0x00, s[6] = 0x01, s[7] = 0x00;  // L = 10001h
     M m;
     poke_bytes(0x7000, 0, s);
     const uint32_t base = DST * 16u;
