@@ -1455,6 +1455,9 @@ struct Tandy {
     // The eye view builds the viewer's turn matrix before it takes the eye
     // point between the joints (game/common/render3d/cam_place_impl.h).
     static constexpr bool cam_eye_matrix_first = true;
+    // The expanded archive's size adds no 16 after its entries' bytes
+    // (game/common/modules/mod_archive_impl.h).
+    static constexpr bool mod_expanded_without_closing_16 = true;
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
     // The frame's periodic snapshot moves the slot index on before it saves

@@ -368,17 +368,21 @@ void mod_largest_bitmap_paragraphs() {
     R.set_local(LARGEST, m);
     int16_t i = 0;
     R.set_local(INDEX, uint16_t(i));
-    R.block(3);  // the loop's test: the index loaded, compared with the count, the jump
-    for (; i < n;) {
+    // The loop's test at its foot (the index loaded, compared with the
+    // count, the JL): each JL taken is the jump back, a poll point, the
+    // first pass's included.
+    for (;;) {
+        R.block(3);
+        if (!(i < n)) break;
+        R.poll();
         uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
         // ADD AX,32; MOV CL,4; SHR AX,CL; the value's store; its compare
         // with the largest and the jump; the largest's store when it is above.
         R.block(6);
         R.set_local(VALUE, v);
         if (m < v) R.block(1), R.set_local(LARGEST, m = v);
-        R.block(1 + 3);  // the index's INC; the loop's test
+        R.block(1);  // the index's INC
         R.set_local(INDEX, uint16_t(++i));
-        if (i < n) R.poll();
     }
     R.block(4);  // the largest into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = m;
@@ -406,8 +410,10 @@ void mod_expanded_paragraphs() {
     R.set_local_dword(TOTAL, total);
     int16_t i = 0;
     R.set_local(INDEX, uint16_t(i));
-    R.block(3);  // the loop's test: the index loaded, compared with the count, the jump
-    for (; i < n;) {
+    for (;;) {  // the test at the foot, as the largest entry's
+        R.block(3);
+        if (!(i < n)) break;
+        R.poll();
         uint16_t bytes = uint16_t(pixels(R, a, i) << 3);
         // MOV CL,3, SHL AX,CL and the bytes' store; the bytes and the 16 of
         // the header each added into the total (ADD, ADC).
@@ -415,14 +421,17 @@ void mod_expanded_paragraphs() {
         R.set_local(BYTES, bytes);
         total += uint32_t(bytes) + HEADER;
         R.set_local_dword(TOTAL, total);
-        R.block(1 + 3);  // the index's INC; the loop's test
+        R.block(1);  // the index's INC
         R.set_local(INDEX, uint16_t(++i));
-        if (i < n) R.poll();
     }
-    // The 16 added (ADD, ADC); the count 4 and the total's address (MOV or
-    // LEA, PUSH each) pushed, CALL.
-    R.block(2 + 5);
-    R.set_local_dword(TOTAL, total + 16);
+    // The 16 added (ADD, ADC), where the program adds it; the count 4 and
+    // the total's address (MOV or LEA, PUSH each) pushed, CALL.
+    constexpr bool closing_16 = [] {
+        if constexpr (requires { P::mod_expanded_without_closing_16; }) return !P::mod_expanded_without_closing_16;
+        else return true;
+    }();
+    R.block((closing_16 ? 2 : 0) + 5);
+    if (closing_16) R.set_local_dword(TOTAL, total + 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     R.block(4);  // the total's low word into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(TOTAL);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/modules/tests/mod_archive_texts.h"
@@ -151,8 +152,9 @@ TYPED_TEST(ModArchiveRoom, TheExpansionKeepsToItsBlocks) {
         {"the same, its block ending at FFFFh", wide, End::LOADS, 0xFFFF, wide_room, to_the_top},
         {"the same, its block ending at 10000h", wide, End::NO_ROOM, 0xFFFF, 0, uint16_t(to_the_top + 1)},
         // 6 + 8 + 16 + 18 bytes: the planes end at the block's end.
+        // (The Tandy program's size adds no closing 16: 11 paragraphs hold it.)
         {"an entry exactly at the block's end", archive(1, {"EDGE"}, {0}, planar(18, 1, {1}, 18)), End::LOADS,
-         pack_arena::END, 12},
+         pack_arena::END, uint16_t(std::is_same_v<P, Tandy> ? 11 : 12)},
         {"a second plane past the block's end", archive(1, {"EDGE"}, {0}, planar(18, 1, {1, 2}, 18)), End::DAMAGED},
         {"an entry past the block", archive(2, {"GOOD", "FAR "}, {0, 0x4000}, planar(2, 2, {1}, 4)), End::DAMAGED},
         // 8 x 8190 bytes wrap to 65520 in 16 bits: the copy would lay the

@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/modules/tests/stub_returns.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -48,6 +50,7 @@ TYPED_TEST(ModArchiveTables, ColourMapTakesSixteenBytes) {
 
 TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     using P = TypeParam;
+    constexpr int TANDY = std::is_same_v<P, Tandy> ? 1 : 0;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
     struct Case {
@@ -59,9 +62,10 @@ TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
         {Rid::mod_largest_bitmap_paragraphs, {{10, 10}, {20, 5}}, 8},
         {Rid::mod_largest_bitmap_paragraphs, {}, 0},
         {Rid::mod_largest_bitmap_paragraphs, {{4, 4}, {100, 3}, {1, 1}}, 20},
-        {Rid::mod_expanded_paragraphs, {{2, 3}}, 6},                   // 104 bytes
-        {Rid::mod_expanded_paragraphs, {}, 2},                        // 16 + 16
-        {Rid::mod_expanded_paragraphs, {{2, 3}, {10, 10}}, 58},       // 32 + 64 + 816 + 16 = 928 bytes
+        // The Tandy program adds no 16 after the entries: 88 bytes, 16, 912.
+        {Rid::mod_expanded_paragraphs, {{2, 3}}, uint16_t(6 - TANDY)},              // 104 bytes
+        {Rid::mod_expanded_paragraphs, {}, uint16_t(2 - TANDY)},                    // 16 + 16
+        {Rid::mod_expanded_paragraphs, {{2, 3}, {10, 10}}, uint16_t(58 - TANDY)},  // 32 + 64 + 816 + 16 = 928 bytes
     };
     for (const Case& c : cases) {
         M m;
@@ -77,8 +81,10 @@ TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
 // entry call's three pushes and CALL, the product, the pass's own steps
 // (the value's add, shift, store, compare and jump, and the largest's
 // store where the value is above it; the bytes' shift and store and the
-// two 32-bit adds), the index's INC and the loop's test, and the way out
-// (the 16 added and the shift's pushes and CALL before it).
+// two 32-bit adds), the index's INC, and the loop's test at the foot, its
+// JL taken into each pass a poll, the first's included; the way out (the
+// 16 added, where the program adds it, and the shift's pushes and CALL
+// before it).
 TYPED_TEST(ModArchiveTables, SizeRoutinesChargeEveryStretchBetweenTheirCalls) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -87,15 +93,20 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesChargeEveryStretchBetweenTheirCalls) {
         Rid entry;
         std::vector<uint64_t> charges;  // the routine's own blocks, in order
     };
+    const uint64_t way_out = std::is_same_v<P, Tandy> ? 5 : 7;
     const Case cases[] = {
-        {Rid::mod_largest_bitmap_paragraphs, {6, 6, 3, 4, 6, 6, 1, 4, 4, 6, 6, 1, 4, 4}},
-        {Rid::mod_expanded_paragraphs, {6, 10, 3, 4, 6, 7, 4, 4, 6, 7, 4, 7, 4}},
+        {Rid::mod_largest_bitmap_paragraphs, {6, 6, 3, 4, 6, 6, 1, 1, 3, 4, 6, 6, 1, 1, 3, 4}},
+        {Rid::mod_expanded_paragraphs, {6, 10, 3, 4, 6, 7, 1, 3, 4, 6, 7, 1, 3, way_out, 4}},
     };
     for (const Case& c : cases) {
         M m;
         write_archive(m, {{2, 3}, {10, 10}});
         EntryCharge charge;
+        PollTrail trail(m.traces);
         ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}}).returned);
+        size_t own_polls = 0;
+        for (const auto& p : trail.polls) own_polls += p.target == P::addr[size_t(c.entry)].off ? 1 : 0;
+        EXPECT_EQ(own_polls, 2u) << P::addr[size_t(c.entry)].name << ": a poll into each pass";
         const std::vector<uint16_t> at = charge.offsets();
         const std::vector<uint64_t> cost = charge.charges();
         std::vector<uint64_t> own;
@@ -140,8 +151,9 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
         M m;
         fresh(m);
         ASSERT_TRUE(m.call(Rid::mod_expanded_paragraphs, {Far{0, ARC}}).returned);
-        EXPECT_EQ(cpu_regs.AX, 58);
-        const uint16_t want[7] = {58, 0, 2, 2, 800, entry_off, entry_seg};  // [BP-14] up to [BP-2]
+        const uint16_t paragraphs = std::is_same_v<P, Tandy> ? 57 : 58;  // no closing 16 in the Tandy program
+        EXPECT_EQ(cpu_regs.AX, paragraphs);
+        const uint16_t want[7] = {paragraphs, 0, 2, 2, 800, entry_off, entry_seg};  // [BP-14] up to [BP-2]
         for (int k = 0; k < 7; k++) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14 + 2 * k)), want[k]) << "[BP-" << 14 - 2 * k << "]";
     }
     {
