@@ -89,12 +89,12 @@ void copy_result(Here<P>& R, uint16_t to) {
 
 // The head's pitch and heading from figure points 22 and 13, the heading
 // measured after the pitch is turned out of both points.
-// Frame: point 22's copy at BP-12, point 13's at BP-6, SI and DI saved
-// below; the copies go through ES := SS, which stays.
+// Frame: point 22's copy at BP-12, point 13's at BP-6, DI saved below,
+// then SI; the copies go through ES := SS, which stays.
 template <class P>
 void head_angles(Here<P>& R, const Side& s) {
     R.enter(2 * VEC);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI);
     const uint16_t q = R.local_addr(-int(2 * VEC)), r = R.local_addr(-int(VEC));
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
     R.block(7);  // the frame, ES := SS
@@ -120,9 +120,9 @@ void head_angles(Here<P>& R, const Side& s) {
     } else {
         R.block(1);  // XOR AX,AX
     }
-    R.block(6);  // the store; POP DI, POP SI, MOV SP,BP, POP BP, RETF
+    R.block(6);  // the store; POP SI, POP DI, MOV SP,BP, POP BP, RETF
     R.set_ds_word(s.heading, heading);
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -195,9 +195,12 @@ void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t 
     copy_vec(R, uint16_t(list + 2 * VEC), point(points, 22));
     R.block(4);  // LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_orient_to_vector, list);
-    R.block(11);  // ADD SP; the result kept; the mirror's test; three pushes, CALL
+    // ADD SP; the result kept; the mirror's CMP and jump; the base's MOV,
+    // and for the mirrored one the JMP past the other's; three pushes, CALL
     const uint16_t orientation = cpu_regs.AX;
-    const uint16_t base = R.ds_word(s.head_mirrored) != 0 ? P::ds::head_base_matrix_mirrored : P::ds::head_base_matrix;
+    const bool mirrored = R.ds_word(s.head_mirrored) != 0;
+    R.block(mirrored ? 12 : 11);
+    const uint16_t base = mirrored ? P::ds::head_base_matrix_mirrored : P::ds::head_base_matrix;
     R.call_far(P::Rid::geo_mat3_mul, base, orientation, t);
     R.block(1 + 7);  // ADD SP; three addresses as LEA or MOV and PUSH, CALL
     R.call_far(P::Rid::geo_mat3_mul, t, s.matrix, v);
@@ -294,7 +297,7 @@ void m3d_view_clip() {
 // (a, b, c): AX = a point 70 units from b, away from a and toward c's side
 // (c - a scaled to the length of b - a, minus b - a), or c itself when that
 // difference is zero.
-// Frame (24 bytes, SI and DI saved below): b - a at BP-14, c - a at BP-8,
+// Frame (24 bytes, DI saved below, then SI): b - a at BP-14, c - a at BP-8,
 // the length ratio at BP-2, their difference at BP-20, its length at
 // BP-24, the factor 70 / length at BP-22.
 template <class P>
@@ -302,10 +305,10 @@ void m3d_view_target_step() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_target_step};
     R.enter(24);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
-        R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
-        R.pop_regs(Reg::DI, Reg::SI);
+        R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
+        R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     const uint16_t v1 = R.local_addr(-14), v2 = R.local_addr(-8), v3 = R.local_addr(-20);
@@ -368,16 +371,16 @@ void m3d_view_target_step() {
 // Frame: the point count at BP-8, the head's three points at BP-62, its
 // matrices at BP-26 (the head's turn, then the transpose of the view's)
 // and BP-44 (the head's view), the head centre in its own axes at BP-6;
-// SI and DI saved below.
+// DI saved below, then SI.
 template <class P>
 void m3d_view_build() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_build};
     R.enter(62);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
-        R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
-        R.pop_regs(Reg::DI, Reg::SI);
+        R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
+        R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     const uint16_t list = R.local_addr(-62), t = R.local_addr(-26), v = R.local_addr(-44), w = t;

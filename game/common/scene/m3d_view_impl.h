@@ -77,15 +77,15 @@ void step_arg(Here<P>& R, ListArg a, uint16_t by) {
 }  // namespace m3d_view_detail
 
 // The view of this frame, then the figures' view build. Frame: the
-// player's offset from the eye at BP-6, the opponent's at BP-12, SI and DI
-// saved below them.
+// player's offset from the eye at BP-6, the opponent's at BP-12, DI saved
+// below them, then SI.
 template <class P>
 void m3d_view_setup() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_setup};
     R.enter(2 * VEC);
-    R.push_regs(Reg::SI, Reg::DI);
-    R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH SI; PUSH DI; PUSH CS; CALL
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH DI; PUSH SI; PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
@@ -135,8 +135,8 @@ void m3d_view_setup() {
     }
     R.block(2);  // PUSH CS with the call
     R.call_far(P::Rid::m3d_view_build);
-    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -157,8 +157,10 @@ void m3d_view_start() {
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
     uint16_t pitch_angle;
     if (tracking != 0) {
-        R.block(8);
+        // The viewer's CMP and jump; its four loads and stores, and for the
+        // player's head the JMP past the opponent's; the move's CMP and jump.
         const bool player = R.ds_word(P::ds::view_from_player) != 0;
+        R.block(player ? 9 : 8);
         R.set_local(-4, R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
         R.set_local(-2, R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
         if (R.ds_word(P::ds::eye_boxer_move) == 0) {
@@ -168,7 +170,7 @@ void m3d_view_start() {
         }
         R.block(6);  // MOV, SUB, PUSH; the matrix as MOV and PUSH; CALL
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
-        R.block(1 + 3);  // ADD SP,4; MOV, SUB, PUSH
+        R.block(1 + 3 + 1);  // ADD SP,4; MOV, SUB, PUSH; the JMP past the camera's own turn
         pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
     } else {
         R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL

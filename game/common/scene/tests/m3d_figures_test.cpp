@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/written.h"
+#include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
@@ -89,11 +90,11 @@ TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
         CallResult r = m.call(Rid::m3d_view_target_step, {A, B, C});
         ASSERT_TRUE(r.returned) << c.why;
         // The frame: b - a at BP-14, the third difference's length at BP-24,
-        // SI and DI below the 24 bytes.
+        // DI and then SI below the 24 bytes.
         const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 5000) << c.why;
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26)), 0x5151);
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 28)), 0xD1D1);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26)), 0xD1D1);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 28)), 0x5151);
         EXPECT_EQ(r.regs.SI, 0x5151);
         if (c.is_c) {
             EXPECT_EQ(r.regs.AX, C) << c.why;
@@ -670,6 +671,53 @@ TYPED_TEST(M3dFigures, CopiesAndTheInViewTestChargeTheirSteps) {
                            ax, {}),
               (std::vector<uint64_t>{8 + 2 + 2 + 13, 2 + 6, 1 + 1 + 6 + 4, 6, 2 + 7 + 8 + 3 + depths + 2 + 2 + 13, 2 + 6,
                                      1 + 1 + 6 + 4, 6, 2 + 7 + 2 + depths + 4 + 5}));
+}
+
+// The angles, the target step and the build save DI first, then SI, below
+// their locals (12, 24 and 62 bytes).
+TYPED_TEST(M3dFigures, FramesSaveDiThenSi) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<Rid, uint16_t> cases[] = {{Rid::m3d_view_angle_a, 12}, {Rid::m3d_view_angle_b, 12},
+                                              {Rid::m3d_view_target_step, 24}, {Rid::m3d_view_build, 62}};
+    for (auto [id, locals] : cases) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        for (Rid callee : {Rid::m3d_angle_yz, Rid::m3d_rotate_x_neg, Rid::m3d_heading_xz, Rid::m3d_vec_sub,
+                           Rid::m3d_vec_length, Rid::m3d_div_q14, Rid::m3d_blend_q14_b, Rid::m3d_vec_add})
+            m.fake(callee).action = [] { cpu_regs.AX = 0x6100; };
+        m.set_ds_word(P::ds::player_figure_off, 1), m.set_ds_word(P::ds::opponent_figure_off, 1);
+        mark_si_di();
+        CallResult r = m.call(id, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)});
+        ASSERT_TRUE(r.returned);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three argument words
+        expect_si_di_kept(r, uint16_t(bp - locals - 4), uint16_t(bp - locals - 2));
+    }
+}
+
+// The head's base matrix is one of two by its mirror word, an if and an
+// else: the mirrored one jumps past the other's load.
+TYPED_TEST(M3dFigures, HeadBaseChoiceChargesTheJumpPastTheElse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t mirrored : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(mirrored);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_detail, 3), m.set_ds_word(P::ds::player_head_mirrored, mirrored);
+        m.set_ds_word(P::ds::opponent_figure_off, 1);
+        m.set_ds_word(P::ds::projection_scale, 100), m.set_ds_word(P::ds::projection_scale_vertical, 80);
+        const std::vector<uint16_t> ax{0, 0x6100, 0, 0, 0, 0, P::ds::orient_result};
+        const std::vector<uint64_t> d =
+            stretches_of(m, Rid::m3d_view_build,
+                         {Rid::m3d_build_view_matrix, Rid::m3d_vec_midpoint, Rid::geo_atan2, Rid::m3d_view_angle_a,
+                          Rid::m3d_view_angle_b, Rid::m3d_orient_to_vector, Rid::geo_mat3_mul, Rid::geo_mat3_transpose,
+                          Rid::geo_mat3_mul_vec, Rid::m3d_view_clip, Rid::m3d_path_step},
+                         ax, {});
+        ASSERT_EQ(d.size(), 14u);
+        // From the orientation to the base's product: ADD SP, the result
+        // kept, CMP and jump, the base's MOV (and JMP), three pushes, CALL.
+        EXPECT_EQ(d[7], mirrored ? 12u : 11u);
+    }
 }
 
 // Every stretch between the calls of the build, the head angles, the target

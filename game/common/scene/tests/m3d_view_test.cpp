@@ -237,7 +237,7 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
         EXPECT_EQ(reset.count(), c.resets);
     }
     // The offsets from the eye: the player's at BP-6, the opponent's at
-    // BP-12, SI and DI saved below.
+    // BP-12, DI saved below them, then SI.
     GameMachine<P> m;
     Rot<P> rot(m);
     m.fake(P::Rid::m3d_view_start), m.fake(P::Rid::m3d_view_build), m.fake(P::Rid::m3d_view_reset);
@@ -251,7 +251,7 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
     EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 6));
     EXPECT_EQ(mul.arg(2, 0), uint16_t(bp - 12));
     EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 6 - 4));
-    expect_si_di_kept(r, uint16_t(bp - 14), uint16_t(bp - 16));
+    expect_si_di_kept(r, uint16_t(bp - 16), uint16_t(bp - 14));
 }
 
 TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {
@@ -370,6 +370,39 @@ TYPED_TEST(M3dView, SetUpStretchesFollowTheFlagsTested) {
         ASSERT_TRUE(m.call(id, {uint16_t(0), MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
         // The frame, the copy, the count's test and the way out.
         EXPECT_EQ(cpu_cycles - start, uint64_t(frame + 7 + 4 + (id == Rid::m3d_path_step ? 4 : 5)));
+    }
+}
+
+// The start's stretches by path: each of its two choices (a tracked head
+// or the camera's own turn; the player's head or the opponent's) is an
+// if and an else, and the first way out of each jumps past the second.
+TYPED_TEST(M3dView, StartStretchesChargeTheJumpPastEachElse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t turned, tracking, player, move;
+        std::vector<uint64_t> stretches;  // to the yaw, to the pitch, to the product, to the return
+        const char* way;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, {7 + 6, 2 + 3, 8, 4}, "the camera's own turn"},
+        {0, 1, 1, 0, {7 + 9 + 10 + 6, 1 + 3 + 1 + 3, 8, 4}, "the player's head, halved"},
+        {1, 1, 0, 1, {7 + 8 + 6, 1 + 3 + 1 + 3, 8, 4}, "the opponent's head, in a move"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::mod_rot_matrix_y, Rid::mod_rot_matrix_x, Rid::geo_mat3_mul})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::cam_turned, c.turned), m.set_ds_word(P::ds::head_tracking, c.tracking);
+        m.set_ds_word(P::ds::view_from_player, c.player), m.set_ds_word(P::ds::eye_boxer_move, c.move);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::m3d_view_start, {}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> d;
+        for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(d, c.stretches);
     }
 }
 
