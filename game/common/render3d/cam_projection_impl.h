@@ -46,7 +46,10 @@ void cam_projection_tables() {
         R.block(2);  // the player's eye-view test and its jump
         if (!from_player()) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
-        if (!from_opponent()) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
+        if (!from_opponent()) {
+            numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
+            R.block(1);  // JMP past the constant's (the opponent's eye-view test jumps there itself)
+        }
     } else {
         numerator_of(R, P::ds::size_object_fixed, 7);
     }
@@ -77,6 +80,7 @@ void cam_projection_tables() {
             numerator(R, P::ds::size_arm_opponent, P::ds::source_arm_opponent);
             numerator(R, P::ds::size_hand_opponent, P::ds::source_hand_opponent);
             numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
+            R.block(1);  // JMP past the other details' arm
         }
     } else if (detail != 1) {
         numerator(R, P::ds::size_thigh_player, P::ds::source_thigh_player);

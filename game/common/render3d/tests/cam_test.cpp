@@ -368,17 +368,26 @@ TYPED_TEST(CameraProjection, TheTablesChargeTheirTestsAndWayOut) {
     using Rid = typename P::Rid;
     using Steps = std::vector<uint64_t>;
     const struct {
-        uint16_t head, toe, body;
+        uint16_t head, toe, body, player_eye, opponent_eye;
         Steps steps;  // from the entry to each numerator's call, the last to the return
     } cases[] = {
         // The entry and the head's test (4), the fixed numerator's pushes
         // (3); POP CX and its two stores (3), the toe's test (3) and the
         // body's (MOV, CMP 4 and JNE, CMP 1 and JE: 5), the post's (3); POP
         // CX, the stores, POP BP and RETF.
-        {0, 0, 1, {4 + 3, 3 + 3 + 5 + 3, 3 + 2}},
+        {0, 0, 1, 0, 0, {4 + 3, 3 + 3 + 5 + 3, 3 + 2}},
         // The player's eye test (2) before its numerator (4); the
-        // opponent's (2); the toe's and the body's tests and the post.
-        {2, 0, 1, {4 + 2 + 4, 3 + 2 + 4, 3 + 3 + 5 + 3, 3 + 2}},
+        // opponent's (2); the JMP past the constant's numerator; the toe's
+        // and the body's tests and the post.
+        {2, 0, 1, 0, 0, {4 + 2 + 4, 3 + 2 + 4, 3 + 1 + 3 + 5 + 3, 3 + 2}},
+        // With the opponent in its eye view its test jumps past the
+        // constant itself.
+        {2, 0, 1, 0, 1, {4 + 2 + 4, 3 + 2 + 3 + 5 + 3, 3 + 2}},
+        // Detail 4 (MOV, CMP 4, JNE: 3): six numerators, the player's eye
+        // test, the opponent's four; the JMP past the other details' arm.
+        {0, 0, 4, 1, 0, {4 + 3, 3 + 3 + 3 + 4, 7, 7, 7, 7, 7, 3 + 2 + 2 + 4, 7, 7, 7, 3 + 1 + 3, 3 + 2}},
+        // The opponent in its eye view: its test jumps there itself.
+        {0, 0, 4, 1, 1, {4 + 3, 3 + 3 + 3 + 4, 7, 7, 7, 7, 7, 3 + 2 + 2 + 3, 3 + 2}},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -387,6 +396,7 @@ TYPED_TEST(CameraProjection, TheTablesChargeTheirTestsAndWayOut) {
         m.set_ds_word(P::ds::head_detail, c.head);
         m.set_ds_word(P::ds::draw3d_toe_discs, c.toe);
         m.set_ds_word(P::ds::draw3d_body_detail, c.body);
+        m.set_ds_word(P::ds::view_from_player, c.player_eye), m.set_ds_word(P::ds::view_from_opponent, c.opponent_eye);
         at.push_back(cpu_cycles);
         ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
         at.push_back(cpu_cycles);
