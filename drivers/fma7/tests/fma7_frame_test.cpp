@@ -102,6 +102,42 @@ TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 2000:04C2\n");
 }
 
+// Init's tries by their runs: each MOV of the port and CALL from its own
+// 12 bytes, the JNC a run of its own after the detection returns (at init's
+// start, its place not known), then the calibration's CALL at 0964h, or,
+// when every try misses, MOV AX,0 and RETF at 0960h.
+inline int detect_misses;
+inline void detect_stand_in() {
+    cpu_regs.CF = detect_misses-- > 0 ? 1 : 0;
+    Routine::ret_near();
+}
+
+TEST(Fma7Slots, InitsTriesChargeTheJncAfterEachDetection) {
+    using driver_test::Run;
+    const struct {
+        int misses;
+        std::vector<Run> runs;
+    } cases[] = {
+        {0, {{0x0930, 2}, {0x0930, 1}, {0x0964, 1}, {0x0967, 3}}},
+        {1, {{0x0930, 2}, {0x0930, 1}, {0x093C, 2}, {0x0930, 1}, {0x0964, 1}}},
+        {3, {{0x0930, 2}, {0x0930, 1}, {0x093C, 2}, {0x0930, 1}, {0x0948, 2}, {0x0930, 1}, {0x0954, 2}, {0x0930, 1},
+             {0x0964, 1}}},
+        {4, {{0x0930, 2}, {0x0930, 1}, {0x093C, 2}, {0x0930, 1}, {0x0948, 2}, {0x0930, 1}, {0x0954, 2}, {0x0930, 1},
+             {0x0960, 2}}},
+    };
+    driver_test::StandIn<Fma7> detect(Fma7::Rid::opl_detect, detect_stand_in), calibrate(Fma7::Rid::pit2_calibrate),
+        write(Fma7::Rid::opl_write), key_off(Fma7::Rid::fm_key_off);
+    for (const auto& c : cases) {
+        Fma7Machine m;
+        detect_misses = c.misses;
+        BlockStamps blocks;
+        CallResult r = m.call_at(0x0);
+        ASSERT_TRUE(r.returned) << c.misses;
+        EXPECT_EQ(driver_test::runs_of(blocks, 1, c.runs.size()), c.runs) << c.misses;  // after the slot's JMP
+        EXPECT_EQ(r.regs.AX, c.misses < 4 ? 10 : 0) << c.misses;
+    }
+}
+
 // Init's end by its runs, from each place it is entered at: the writes of
 // 01h, 08h and BDh each from the return point of the call before it
 // (0967h, 096Eh, 0975h), MOV AX,0 at 097Ch, the key-off loop's CALL and
