@@ -25,37 +25,43 @@ constexpr uint16_t INDEX_DELAY_AT = 0x079E, DATA_DELAY_AT = 0x07AB;
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
 
-// Entered at one of its points, the run there reports at that point; every
-// other place no text gives stands at the routine's start, as it does on
-// the way through.
+// Each of its points is the return point of the call before it, where a
+// run starts: the run reports the point whether the routine is entered
+// there or runs into it. The other places no text gives stand at the
+// routine's start.
 template <class D>
 void detect_from(const DrvHere<D>& R, DetectFrom from) {
     using Rid = typename D::Rid;
     using F = DetectFrom;
-    auto first = [&](F point, uint16_t off) { return Ip{from == point ? D::code(off) : R.entry}; };
+    auto at = [](uint16_t off) { return Ip{D::code(off)}; };
     switch (from) {
     case F::start:
-        R.block(3);
+        // PUSH AX; PUSH CX; PUSH DX and the first write: one run of 10 bytes.
+        R.block(6);
         R.push_regs(Reg::AX, Reg::CX, Reg::DX);
-        opl_write_call(R, 0x01, 0x00, D::code(0x07C9));
+        cpu_regs.AX = 0x0100;
+        R.call_near(Ip{D::code(0x07C9)}, Rid::opl_write);
         [[fallthrough]];
     case F::at_7c9:  // mask both timers
-        opl_write_call(R, first(F::at_7c9, 0x07C9), 0x04, 0x60, D::code(0x07D0));
+        opl_write_call(R, at(0x07C9), 0x04, 0x60, D::code(0x07D0));
         [[fallthrough]];
     case F::at_7d0:  // reset the flags
-        opl_write_call(R, first(F::at_7d0, 0x07D0), 0x04, 0x80, D::code(0x07D7));
+        opl_write_call(R, at(0x07D0), 0x04, 0x80, D::code(0x07D7));
         [[fallthrough]];
     case F::at_7d7:
-        R.block(1, first(F::at_7d7, 0x07D7));
+        R.block(1, at(0x07D7));
         R.call_near(Ip{D::code(0x07DA)}, Rid::opl_status);
         [[fallthrough]];
     case F::at_7da:
-        R.block(1, first(F::at_7da, 0x07DA));
-        cpu_regs.DX = cpu_regs.AX;  // the first status
-        opl_write_call(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
+        // MOV DX,AX (the first status) and the write of timer 1 at its
+        // shortest period: one run.
+        R.block(4, at(0x07DA));
+        cpu_regs.DX = cpu_regs.AX;
+        cpu_regs.AX = 0x02FF;
+        R.call_near(Ip{D::code(0x07E3)}, Rid::opl_write);
         [[fallthrough]];
     case F::at_7e3: {
-        opl_write_call(R, first(F::at_7e3, 0x07E3), 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
+        opl_write_call(R, at(0x07E3), 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
         R.block(1, Ip{D::code(0x07EA)});
         cpu_regs.CX = 300;
         // CALL opl_status at 07EDh; AND, CMP, JZ; LOOP back to the CALL.
@@ -72,16 +78,20 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
             if (cpu_regs.CX == 0) break;
             R.poll(Ip{call_at});
         }
-        R.block(1);
-        cpu_regs.CX = cpu_regs.AX;  // the last status
-        opl_write_call(R, 0x04, 0x60, D::code(0x0801));
+        // MOV CX,AX (the last status) and the write: one run, where the JZ
+        // and the LOOP's last pass meet.
+        R.block(4);
+        cpu_regs.CX = cpu_regs.AX;
+        cpu_regs.AX = 0x0460;
+        R.call_near(Ip{D::code(0x0801)}, Rid::opl_write);
         [[fallthrough]];
     }
-    case F::at_801: opl_write_call(R, first(F::at_801, 0x0801), 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
+    case F::at_801: opl_write_call(R, at(0x0801), 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
     case F::at_808: break;
     }
-    // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC.
-    R.block(3, first(F::at_808, 0x0808));
+    // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC (CF as each test
+    // leaves it for the exit).
+    R.block(3, at(0x0808));
     kit_and8(cpu_regs.DX, 0xE0);
     bool absent = (cpu_regs.DX & 0xE0u) != 0;
     if (!absent) {

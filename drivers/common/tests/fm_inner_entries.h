@@ -67,10 +67,11 @@ void expect_inner_entries_report_once(uint16_t voice_rec, uint16_t channel_rec, 
     }
 }
 
-// The chip's detection entered at each of its points, with the three
-// registers it saved on the stack: the run there reports at the point,
-// once and first; the later runs no text places (the writes after the
-// next call, the end's tests and its exit) stand at the routine's start.
+// The chip's detection from its start and entered at each of its points,
+// with the three registers it saved on the stack: each point is the return
+// point of a call, where a run starts, and reports once on every path that
+// runs through it, the entered point first; the end's exit stands at the
+// routine's start.
 inline void enter_detect() {
     for (uint16_t word : {cpu_regs.AX, cpu_regs.CX, cpu_regs.DX}) {
         cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
@@ -79,24 +80,28 @@ inline void enter_detect() {
     EXPECT_TRUE(driver_table[g_row].entry(g_at));
 }
 
+inline void enter_detect_start() { EXPECT_TRUE(driver_table[g_row].entry(g_at)); }
+
 template <class D, class M>
-void expect_detect_points_report_once() {
+void expect_detect_points_report_on_every_path() {
     using Rid = typename D::Rid;
     const Rid points[] = {Rid::opl_detect_at_7c9, Rid::opl_detect_at_7d0, Rid::opl_detect_at_7d7, Rid::opl_detect_at_7da,
                           Rid::opl_detect_at_7e3, Rid::opl_detect_at_801, Rid::opl_detect_at_808};
     const uint16_t start = D::addr[size_t(Rid::opl_detect)].off;
-    for (Rid p : points) {
-        const uint16_t at = D::addr[size_t(p)].off;
+    for (size_t i = 0; i <= std::size(points); i++) {
+        // i = 0: from the start; else entered at points[i - 1].
+        const uint16_t at = i ? D::addr[size_t(points[i - 1])].off : start;
         SCOPED_TRACE(testing::Message() << std::hex << at);
         M m;
         g_at = at, g_row = D::row;
         BlockStamps blocks;
-        ASSERT_TRUE(m.run(enter_detect, RoutineKind::NEAR, {}).returned);
-        std::vector<uint16_t> seen;
+        ASSERT_TRUE(m.run(i ? enter_detect : enter_detect_start, RoutineKind::NEAR, {}).returned);
+        std::vector<uint16_t> seen, want;
+        for (size_t k = i ? i - 1 : 0; k < std::size(points); k++) want.push_back(D::addr[size_t(points[k])].off);
         for (const auto& b : blocks.stamps)
             for (Rid q : points)
                 if (b.ip == D::addr[size_t(q)].off) seen.push_back(b.ip);
-        EXPECT_EQ(seen, std::vector<uint16_t>{at});
+        EXPECT_EQ(seen, want);  // each once, in order, from wherever it is entered
         ASSERT_FALSE(blocks.stamps.empty());
         EXPECT_EQ(blocks.stamps.front().ip, at);
         EXPECT_EQ(blocks.stamps.back().ip, start);  // the exit's run
@@ -127,15 +132,20 @@ void expect_detect_runs_fill_their_bytes() {
     using Runs = std::vector<driver_test::Run>;
     const uint16_t E = D::addr[size_t(Rid::opl_detect)].off;
     auto at = [](uint16_t off) { return D::code(off); };
-    // From 7E3h's write on, as it runs on the way through.
-    const Runs from_7e3_write = {{at(0x07EA), 1}, {at(0x07ED), 1}, {at(0x07F0), 3}, {E, 1}, {E, 3}, {E, 3}};
+    // From 7E3h's write on, as it runs on the way through: the loop's one
+    // turn, then MOV CX,AX and the write as one run where the JZ lands.
+    const Runs from_7e3_write = {{at(0x07EA), 1}, {at(0x07ED), 1}, {at(0x07F0), 3}, {E, 4}, {at(0x0801), 3}};
     const struct {
         Rid entry;
         Runs runs;
     } cases[] = {
-        {Rid::opl_detect, driver_test::joined({{E, 3}, {E, 3}, {E, 3}, {E, 3}, {E, 1}, {E, 1}, {E, 3}, {E, 3}}, from_7e3_write)},
-        {Rid::opl_detect_at_7c9, driver_test::joined({{at(0x07C9), 3}, {E, 3}, {E, 1}, {E, 1}, {E, 3}, {E, 3}}, from_7e3_write)},
-        {Rid::opl_detect_at_7da, driver_test::joined({{at(0x07DA), 1}, {E, 3}, {E, 3}}, from_7e3_write)},
+        {Rid::opl_detect, driver_test::joined({{E, 6}, {at(0x07C9), 3}, {at(0x07D0), 3}, {at(0x07D7), 1}, {at(0x07DA), 4},
+                                               {at(0x07E3), 3}},
+                                              from_7e3_write)},
+        {Rid::opl_detect_at_7c9, driver_test::joined({{at(0x07C9), 3}, {at(0x07D0), 3}, {at(0x07D7), 1}, {at(0x07DA), 4},
+                                                      {at(0x07E3), 3}},
+                                                     from_7e3_write)},
+        {Rid::opl_detect_at_7da, driver_test::joined({{at(0x07DA), 4}, {at(0x07E3), 3}}, from_7e3_write)},
         {Rid::opl_detect_at_7e3, driver_test::joined({{at(0x07E3), 3}}, from_7e3_write)},
         {Rid::opl_detect_at_801, {{at(0x0801), 3}}},
     };

@@ -367,8 +367,8 @@ TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
-TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
-    fm_inner_test::expect_detect_points_report_once<Dsp7, Dsp7Machine>();
+TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnEveryPath) {
+    fm_inner_test::expect_detect_points_report_on_every_path<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7Slots, FmDetectionsRunsFillTheirBytes) {

@@ -61,8 +61,8 @@ TEST(Fma7Instrument, InnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
-TEST(Fma7Instrument, DetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
-    fm_inner_test::expect_detect_points_report_once<Fma7, InstrumentMachine>();
+TEST(Fma7Instrument, DetectionsPointsReportThemselvesOnEveryPath) {
+    fm_inner_test::expect_detect_points_report_on_every_path<Fma7, InstrumentMachine>();
 }
 
 TEST(Fma7Instrument, DetectionsRunsFillTheirBytes) {
