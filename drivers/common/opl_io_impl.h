@@ -143,9 +143,13 @@ void opl_write() {
     status_delay(R, D::code(INDEX_DELAY_AT));
     R.block(6);
     cpu_regs.AX = R.pop();
-    cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+    cpu_regs.DX = drv_inc16(cpu_regs.DX);  // INC DX, DEC DX: their flags, CF kept, are the routine's at its return
     R.out8(cpu_regs.DX, value);
-    cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+    {
+        const uint8_t cf = cpu_regs.CF;
+        cpu_regs.DX = uint16_t(kit_sub16(cpu_regs.DX, 1));
+        cpu_regs.CF = cf;
+    }
     R.push(cpu_regs.AX);
     cpu_regs.CX = R.cs_word(D::cs::opl_data_delay);
     status_delay(R, D::code(DATA_DELAY_AT));
@@ -155,13 +159,14 @@ void opl_write() {
     R.ret_near();
 }
 
-// AL = the status byte, AH = 0.
+// AL = the status byte, AH = 0. Its 11 bytes to opl_detect hold AX cleared
+// by XOR AX,AX, whose flags it returns.
 template <class D>
 void opl_status() {
     DrvHere<D> R{D::Rid::opl_status};
     R.block(6);
     R.push(cpu_regs.DX);
-    cpu_regs.AX = 0;
+    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));
     cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
     cpu_regs.AX = R.in8(cpu_regs.DX);
     cpu_regs.DX = R.pop();

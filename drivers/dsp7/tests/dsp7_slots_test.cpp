@@ -16,6 +16,7 @@
 #include "drivers/common/tests/fm_sample_rate_runs.h"
 #include "drivers/common/tests/fm_set_frequency_runs.h"
 #include "drivers/common/tests/fm_set_instrument_runs.h"
+#include "drivers/common/tests/opl_flags.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -167,6 +168,14 @@ TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
     m.poke_word(DRV_SEG, Dsp7::cs::opl_index_delay, 3);
     m.poke_word(DRV_SEG, Dsp7::cs::opl_data_delay, 2);
     opl_polls_test::expect_write_polls(m, enter_opl_write, 0x07DD, 0x07EA);
+}
+
+// Its status read at 07F3h returns XOR AX,AX's flags, the write DEC DX's.
+void enter_opl_status() { EXPECT_TRUE(drv_dsp7_entry(0x07F3)); }
+
+TEST(Dsp7Slots, FmWriteAndStatusLeaveTheFlagsOfTheirLastArithmetic) {
+    Dsp7Machine m;
+    opl_flags_test::expect_flags_at_return(m, DRV_SEG, Dsp7::cs::opl_base_port, enter_opl_write, enter_opl_status);
 }
 
 // DSP7's copy of the detection (07FEh): its wait polls at the status call,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/common/tests/fm_init_runs.h"
+#include "drivers/common/tests/opl_flags.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/common/tests/entry_charge.h"
@@ -237,8 +238,15 @@ TEST(Fma7Slots, TheKeyOffLoopsPollAtTheirCalls) {
     }
 }
 
-// opl_write alone, a near call to its offset.
+// opl_write and opl_status alone, near calls to their offsets: the status
+// read returns XOR AX,AX's flags, the write DEC DX's.
 void enter_opl_write() { EXPECT_TRUE(drv_fma7_entry(0x078C)); }
+void enter_opl_status() { EXPECT_TRUE(drv_fma7_entry(0x07B4)); }
+
+TEST(Fma7Opl, WriteAndStatusLeaveTheFlagsOfTheirLastArithmetic) {
+    Fma7Machine m;
+    opl_flags_test::expect_flags_at_return(m, DRV_SEG, Fma7::cs::opl_base_port, enter_opl_write, enter_opl_status);
+}
 
 // The two delays are IN AL,DX; LOOP at 079Eh (after the register number)
 // and at 07ABh (after the value): each taken LOOP polls at its IN.
