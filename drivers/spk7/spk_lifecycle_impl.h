@@ -13,6 +13,7 @@ namespace spk_lifecycle_detail {
 template <class D>
 void init_tail(const DrvHere<D>& R) {
     R.block(11, Ip{D::timer_driver::init_return});
+    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));  // its flags are init's at the return
     R.set_far_at(R.cs, D::cs::old_timer_vector, Far{0, 0});
     for (uint16_t v = 0; v < 5; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x7F);
     cpu_regs.AX = 0x0007;
@@ -38,14 +39,15 @@ void spk_init_at_31c() {
     spk_lifecycle_detail::init_tail(R);
 }
 
-// The sample stopped, the speaker's gate and data off, voices 0 to 4 off.
+// The sample stopped, the speaker's gate and data off, voices 0 to 4 off;
+// AL = 0 and the flags of AND AL,FCh left.
 template <class D>
 void spk_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
     R.block(1);
     R.call_near(Ip{0x0348}, D::Rid::playback_reset);
     R.block(10, Ip{0x0348});
-    R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+    R.out8(0x61, uint8_t(kit_and8(R.in8(0x61), 0xFC)));
     cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFF00);
     for (uint16_t v = 0; v < 5; v++) R.set_cs_byte(uint16_t(D::cs::voice_active + v), 0);
     R.ret_far();

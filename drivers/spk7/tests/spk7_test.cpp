@@ -107,6 +107,33 @@ TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
 }
 
+// The flags at the return: silence leaves AND AL,FCh's (AL = 0 takes
+// none), init from 031Ch the XOR AX,AX its 36 bytes hold for the vector's
+// two words.
+TEST(Spk7Frame, InitAndSilenceLeaveTheFlagsOfTheirLastLogic) {
+    const struct {
+        uint16_t entry;
+        uint8_t port61;
+        uint8_t zf, sf, pf;  // CF, OF, AF 0 from either
+    } cases[] = {
+        {0x0006, 0xB1, 0, 1, 0},  // B0h
+        {0x0006, 0x03, 1, 0, 1},  // 00h
+        {0x0000, 0xB1, 1, 0, 1},
+        {0x031C, 0xB1, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Spk7Machine m;
+        m.on_in(0x61, [&] { return c.port61; });
+        cpu_regs.CF = cpu_regs.OF = cpu_regs.AF = 1;
+        cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf), cpu_regs.PF = uint8_t(!c.pf);
+        CallResult r = m.call_at(c.entry);
+        ASSERT_TRUE(r.returned) << std::hex << c.entry;
+        EXPECT_EQ((std::vector<int>{r.regs.CF, r.regs.OF, r.regs.AF, r.regs.ZF, r.regs.SF, r.regs.PF}),
+                  (std::vector<int>{0, 0, 0, c.zf, c.sf, c.pf}))
+            << std::hex << c.entry << " " << int(c.port61);
+    }
+}
+
 // Init's runs: its start and the silence's return point 031Ch.
 TEST(Spk7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     Spk7Machine m;
