@@ -10,9 +10,9 @@ namespace tns_lifecycle_detail {
 // the INT returns to is not known: its return offset and the run after it
 // stand at init's start, from either entry. Its 40 bytes up to the
 // shutdown slot at 0642h hold, with MOV AH,85h; INT 1Ah; MOV AX,6; RETF,
-// six volume stores of nine instructions at the fewest (MOV AL,0Fh, three
-// stores from AL and three of the immediate byte; DS is kept): the six
-// immediate stores alone take 44 bytes.
+// 32 bytes of volume stores through CS (DS is kept): MOV AL,0Fh, three
+// stores from AL and three of the immediate byte fill them (the six
+// immediate stores alone take 36).
 template <class D>
 void init_tail(const DrvHere<D>& R) {
     R.block(9, Ip{D::timer_driver::init_return});
