@@ -87,9 +87,11 @@ void spk_note_on() {
         R.block(5);
         R.set_ds_byte(uint16_t(rec + v::key), key);
         if (key != 0xFF) {
-            // The key widened and doubled into an index register, the
-            // table's word loaded and stored twice.
-            R.block(6);
+            // The key widened and doubled into BX (MOV BL,AL; XOR BH,BH;
+            // SHL BX,1), the table's word loaded, the record's offset
+            // loaded again (SI and DI are the caller's: BX is the one index
+            // register free) and the word stored twice.
+            R.block(7);
             uint16_t count = spk_voice_detail::key_count(R, key);
             R.set_ds_word(uint16_t(rec + v::base), count);
             R.set_ds_word(uint16_t(rec + v::current), count);
@@ -112,10 +114,14 @@ void spk_note_on() {
     R.block(3);
     uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == spk_voice_detail::FORMAT_ENDLESS ? 0 : 1;
     if (repeat == 0) R.block(1);
-    // The key stored (3), its rate looked up and stored twice (6), the five
-    // argument words pushed (the constant voice 0 by MOV and PUSH: 6), PUSH
-    // CS and the CALL.
-    R.block(17);
+    // BX serves the record, the rate's index and the instrument in turn:
+    // the key stored (MOV BX,[BP+8]; MOV AL,[BP+12]; MOV [BX+3],AL), its
+    // rate looked up (MOV BL,AL; XOR BH,BH; SHL BX,1; MOV AX,CS:[BX+138h])
+    // and stored twice after the record's offset is loaded again (3), the
+    // five argument words pushed with LES BX taking the instrument back
+    // (PUSH CX; PUSH AX; LES; two PUSH ES:[BX+n]; the constant voice 0 by
+    // MOV and PUSH), PUSH CS and the CALL.
+    R.block(19);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     R.set_ds_word(uint16_t(rec + v::base), rate);

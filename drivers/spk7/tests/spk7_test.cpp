@@ -599,13 +599,15 @@ TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
         std::vector<uint64_t> want;
     } cases[] = {
         // The voice's test (4); the key stored and tested (5); its count
-        // looked up and stored (6); the voice's byte set, POP BP, RETF (4).
-        {"note on, a key", 3, 0x0365, {2, VOICE, DATA_SEG, 60, 100, Far{INST, DATA_SEG}}, 0, {4, 5, 6, 4}},
+        // looked up through BX and stored with the record's offset loaded
+        // again (7); the voice's byte set, POP BP, RETF (4).
+        {"note on, a key", 3, 0x0365, {2, VOICE, DATA_SEG, 60, 100, Far{INST, DATA_SEG}}, 0, {4, 5, 7, 4}},
         {"note on, key FFh", 3, 0x0365, {2, VOICE, DATA_SEG, 0xFF, 100, Far{INST, DATA_SEG}}, 0, {4, 5, 4}},
         // The sound's test (3); the repeat count's test (3); an endless
-        // sound's 0 (1); the stores, the five words pushed and the call (17).
-        {"note on, voice 0, once", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 1, {4, 3, 3, 17}},
-        {"note on, voice 0, endless", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 6, {4, 3, 3, 1, 17}},
+        // sound's 0 (1); the stores, the five words pushed and the call,
+        // BX loaded again for the record and for the instrument (19).
+        {"note on, voice 0, once", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 1, {4, 3, 3, 19}},
+        {"note on, voice 0, endless", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 6, {4, 3, 3, 1, 19}},
         // The voice's test (4); voice 0's POP BP, RETF (2); MOV AX,0, the
         // frequency loaded, compared and the jump (4); the division (3);
         // the stores, POP BP, RETF (5).
