@@ -250,19 +250,21 @@ void spk_voice_update() {
         R.block(1);  // MOV CX,[SI+4]
         count = R.ds_word(uint16_t(rec + v::base));
     }
-    // The key stored and kept in DL; the detune's MOV AL, CBW, SUB.
-    R.block(5);
+    // The key stored; the detune's MOV AL, CBW, SUB. DX is left as it was
+    // on every way without a bend, so no register keeps the key: a bend
+    // takes it back from effective_key.
+    R.block(4);
     R.set_cs_byte(D::cs::effective_key, key);
     count = uint16_t(count - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
     R.block(6);
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + spk_voice_detail::channel_bend)));
-    // The other key's index formed from DL (ADD or SUB DL,range; XOR DH,DH;
-    // MOV BX,DX; SHL BX,1), its word and the difference (2), the compare
-    // and its jump (up) or NEG (down), MUL, the shift (three SHL AX,1;
-    // RCL DX,1: CX holds the count), the count's change, LES BX to take the
-    // instrument back, and the up way's jump past the down way's code: 18
-    // up, 16 down.
-    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {18, 16});
+    // The key loaded again (MOV DL,CS:[effective_key]), the other key's
+    // index formed from it (ADD or SUB DL,range; XOR DH,DH; MOV BX,DX;
+    // SHL BX,1), its word and the difference (2), the compare and its jump
+    // (up) or NEG (down), MUL, the shift (three SHL AX,1; RCL DX,1: CX
+    // holds the count), the count's change, LES BX to take the instrument
+    // back, and the up way's jump past the down way's code: 19 up, 17 down.
+    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {19, 17});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));

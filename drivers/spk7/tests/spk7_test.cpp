@@ -349,8 +349,8 @@ TEST(Spk7Voices, TheVoiceUpdate) {
 // The voice update's and the key divisor's whole charge, each way: the
 // update's entry and sample test (6), its free voice's test (3), the key's
 // read and test (4), a key offset's lookup (7) or the base's load (1), the
-// key kept and the detune (5), the bend's read and tests (6), a bend up (18,
-// 1 more from 1000h) or down (16), the modulations' tests (6), the stores
+// key stored and the detune (4), the bend's read and tests (6), a bend up
+// (19, 1 more from 1000h) or down (17), the modulations' tests (6), the stores
 // (5) and the exit (3); the key divisor's entry (8), a bend up (21, 1 more
 // from 1000h) or down (19) and its exit (2).
 TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
@@ -363,11 +363,11 @@ TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
     } cases[] = {
         {"update, a sample plays", 13, 0xFF, 1, 0, 0, 6 + 3},
         {"update, a free voice", 13, 0, 0, 0, 0, 6 + 3 + 3},
-        {"update, the base", 13, 0, 1, 0, 0, 6 + 3 + 4 + 1 + 5 + 6 + 6 + 5 + 3},
-        {"update, a key offset", 13, 0, 1, 1, 0, 6 + 3 + 4 + 7 + 5 + 6 + 6 + 5 + 3},
-        {"update, bend 2048", 13, 0, 1, 0, 2048, 6 + 3 + 4 + 1 + 5 + 6 + 18 + 6 + 5 + 3},
-        {"update, bend 4096", 13, 0, 1, 0, 4096, 6 + 3 + 4 + 1 + 5 + 6 + 19 + 6 + 5 + 3},
-        {"update, bend -4096", 13, 0, 1, 0, -4096, 6 + 3 + 4 + 1 + 5 + 6 + 16 + 6 + 5 + 3},
+        {"update, the base", 13, 0, 1, 0, 0, 6 + 3 + 4 + 1 + 4 + 6 + 6 + 5 + 3},
+        {"update, a key offset", 13, 0, 1, 1, 0, 6 + 3 + 4 + 7 + 4 + 6 + 6 + 5 + 3},
+        {"update, bend 2048", 13, 0, 1, 0, 2048, 6 + 3 + 4 + 1 + 4 + 6 + 19 + 6 + 5 + 3},
+        {"update, bend 4096", 13, 0, 1, 0, 4096, 6 + 3 + 4 + 1 + 4 + 6 + 20 + 6 + 5 + 3},
+        {"update, bend -4096", 13, 0, 1, 0, -4096, 6 + 3 + 4 + 1 + 4 + 6 + 17 + 6 + 5 + 3},
         {"key divisor, no bend", 15, 0, 0, 0, 0, 8 + 2},
         {"key divisor, bend 2048", 15, 0, 0, 0, 2048, 8 + 21 + 2},
         {"key divisor, bend 4096", 15, 0, 0, 0, 4096, 8 + 22 + 2},
@@ -389,6 +389,33 @@ TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
         uint64_t total = 0;
         for (size_t i = blocks.find(start); i < blocks.stamps.size(); i++) total += blocks.charge(i);
         EXPECT_EQ(total, c.want);
+    }
+}
+
+// The update leaves DX alone unless it bends (it changes DX only then), so
+// the key is not kept in DL past the detune: a bend's run loads it again
+// from effective_key. The update's runs, all at its entry, on each way.
+TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
+    const struct {
+        int16_t bend;
+        std::vector<uint64_t> runs;
+    } cases[] = {{0, {6, 3, 4, 1, 4, 6, 6, 5, 3}},
+                 {2048, {6, 3, 4, 1, 4, 6, 19, 6, 5, 3}},
+                 {-4096, {6, 3, 4, 1, 4, 6, 17, 6, 5, 3}}};
+    for (const auto& c : cases) {
+        Spk7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DATA_SEG, VOICE + 3, {60});
+        m.poke(DATA_SEG, INST + 18, {2});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
+        cpu_regs.DX = 0x5A5A;
+        BlockStamps blocks;
+        CallResult r = m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned) << c.bend;
+        EXPECT_EQ(blocks.charges_at(0x045F), c.runs) << c.bend;
+        if (c.bend == 0) {
+            EXPECT_EQ(r.regs.DX, 0x5A5A);
+        }
     }
 }
 
