@@ -42,10 +42,13 @@ void isr_start(const DrvHere<D>& R) {
 // The vector, both PIT channels, the speaker and the mask put back: the
 // playing byte cleared (1); ES = 0 (2) and the vector's two words copied
 // (4); channel 0's mode and count (MOV AL; OUT; MOV AX; OUT; MOV AL,AH; OUT);
-// channel 2's mode (2); IN, AND, OUT of port 61h; the mask (MOV AL; OUT).
+// channel 2's mode (2); IN, AND, OUT of port 61h; the mask (MOV AL; OUT);
+// and the jump on to the chain step. The handlers jump only forward (no
+// poll at a pass's end): the level's OUT runs on into the chain step, so
+// the pass's end, laid out before the level's code, jumps over it.
 template <class D>
 void stop(const DrvHere<D>& R) {
-    R.block(20);
+    R.block(21);
     R.set_cs_byte(D::cs::voice_active, 0);
     R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::old_timer_vector));
     uint16_t div = R.cs_word(D::cs::game_timer_divisor);

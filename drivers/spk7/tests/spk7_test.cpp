@@ -449,16 +449,17 @@ TEST(Spk7Sample, TheChainStepChargesBothWaysOut) {
 // One interrupt of each handler, its whole charge: the entry's pushes and
 // port writes (7); the 8-bit handler's read and test (6) and the step (2),
 // or the pass's end (3), the count's test and decrement (5) and the stop
-// (20); the delta handler's phase (4), a byte's read and test (5), its high
-// code (9) or the held low code (2), the level (6) and, when it changed,
-// its store (1); the level to port 61h: 7 below 56h, 9 from it; the chain
-// step (10).
+// with its jump on to the chain step (21); the delta handler's phase (4), a
+// byte's read and test (5), its high code (9) or the held low code (2), the
+// level (6) and, when it changed, its store (1), or the pass's end (8); the
+// level to port 61h: 7 below 56h, 9 from it; the chain step (10).
 TEST(Spk7Sample, EachInterruptChargesItsWay) {
     driver_test::expect_handler_charges<Spk7, SampleMachine>(REC, {
         {"8-bit 55h: data off", 0x070C, 0x55, 0, 0, 0, 0, false, 7 + 6 + 2 + 7 + 10},
         {"8-bit 56h: gate and data on", 0x070C, 0x56, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
         {"8-bit AAh: gate off, data on", 0x070C, 0xAA, 0, 0, 0, 0, false, 7 + 6 + 2 + 9 + 10},
-        {"8-bit, the last pass ends", 0x070C, 0x55, 0, 0, 0, 0, true, 7 + 6 + 3 + 5 + 20 + 10},
+        {"8-bit, the last pass ends", 0x070C, 0x55, 0, 0, 0, 0, true, 7 + 6 + 3 + 5 + 21 + 10},
+        {"delta, the last pass ends", 0x07B2, 0x30, 0, 0, 0x40, 0, true, 7 + 4 + 5 + 8 + 5 + 21 + 10},
         {"delta, a high code to a new level", 0x07B2, 0x30, 0, 0, 0x40, 0, false, 7 + 4 + 5 + 9 + 6 + 1 + 7 + 10},
         {"delta, a high code to a level from 56h", 0x07B2, 0x30, 0, 0, 0x60, 0, false, 7 + 4 + 5 + 9 + 6 + 1 + 9 + 10},
         {"delta, a high code to the same level", 0x07B2, 0x30, 0, 0, 0x40, 0x41, false, 7 + 4 + 5 + 9 + 6 + 10},
