@@ -150,13 +150,15 @@ void gfx_draw_point_shapes_ega() {
         R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
                    R.ds_word(P::ds::point_disc_width), colour);
     } else if (second < PLAIN) {
-        // The second colour's test and jump; the list (MOV, PUSH), the
-        // count and the two colours (each byte loaded, widened, pushed) and
-        // the pattern (MOV, PUSH); the CALL.
-        R.block(11);
+        // The second colour's test and jump (2); the list (MOV, PUSH); the
+        // count and the two colours, each byte of the record loaded,
+        // widened and pushed (3 each); the pattern (MOV, PUSH); the CALL.
+        R.block(16);
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, uint16_t(second), uint16_t(count), P::ds::shape_points);
     } else {
-        R.block(8);
+        // The second colour's test and jump (2); the list (MOV, PUSH); the
+        // count and the colour, each loaded, widened and pushed; the CALL.
+        R.block(11);
         R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
     }
     R.block(1);  // the call's arguments released

@@ -137,11 +137,12 @@ TEST(EgaVideoModule, PointShapes) {
         }
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         if (two.count()) {
-            // After the facing test: ADD SP, the test of AX and its jump,
-            // the colours' reads, the second colour's test, then the five
-            // words (the list and the pattern by MOV and PUSH, the count and
-            // the colours loaded, widened and pushed) and the CALL.
-            EXPECT_GE(filled - sorted, 3u + 3u + 11u);
+            // After the facing test: ADD SP, the test of AX and its jump
+            // (3); the record's pointer and the one-point test (3); the
+            // second colour's test and jump (2), then the five words (the
+            // list and the pattern by MOV and PUSH, 2 each; the count and the
+            // two colours loaded, widened and pushed, 3 each) and the CALL.
+            EXPECT_GE(filled - sorted, 3u + 3u + 2u + 4u + 9u + 1u);
             EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
                       (std::vector<uint16_t>{0x55AA, 0xFFFE, 0x0F, 3, Ega::ds::shape_points}));
             EXPECT_EQ(m.ds_word(uint16_t(Ega::ds::shape_points + 8)), 12);
@@ -173,8 +174,10 @@ TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
 }
 
 // The cycles and polls of drawn, dropped and turned-away shapes; the plain
-// fill's call takes 8 here, its two-colour choice before it.
-TEST(EgaVideoModule, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Ega>(0, 8); }
+// fill's call takes 11 here: the two-colour test and its jump (2), the list
+// by MOV and PUSH (2), the count and the colour each loaded, widened and
+// pushed (3 each) and the CALL.
+TEST(EgaVideoModule, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Ega>(0, 11); }
 
 }  // namespace JABWELL_TEST_ID
 
