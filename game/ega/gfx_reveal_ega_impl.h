@@ -58,38 +58,54 @@ void setup(Here<P>& R) {
     R.set_local(FIRST_ROW, uint16_t(2 * cpu_regs.AX + ctx(R, draw_ctx::row_table)));
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * h));
-    R.block(12);
+    // W loaded and stored; 12 x (W & FFh) by MOV CL,0Ch and MUL, stored;
+    // the layer size as (H & FFh) x (W & FFh) by MUL, the pad nibble
+    // loaded, shifted (MOV CL,4; SHR), widened and added, stored; the size
+    // less W stored; the entry offset, the advance and the list byte's
+    // pointer set: 18.
+    R.block(18);
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(TWELVE_ROWS, uint16_t(PASSES * (w & 0xFF)));
     const uint16_t block = uint16_t((h & 0xFF) * (w & 0xFF) + (R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PAD)) >> 4));
     R.set_local(BLOCK, block);
     R.set_local(BLOCK_REST, uint16_t(block - w));
-    // The data entries: one per plane of each list byte's low nibble.
+    // The data entries: one per plane of each list byte's low nibble. A
+    // byte: its load, the pointer's step, the nibble's AND and the JZ out;
+    // the advance's ADD. A plane (tested at the loop's foot: the nibble is
+    // not 0 on the way in): the index doubled (MOV, SHL), the two table
+    // words loaded and stored, the entry offset's ADD, the plane's bit
+    // taken off and the JNZ back. After the byte: CMP BX,8 and the JB back.
     cpu_regs.BX = 0;
     uint16_t advance = 0;
     for (uint16_t i = 0; i < LIST_BYTES; i++) {
         R.block(4);
         uint16_t m = uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_LIST + i)) & 0x0F);
         if (m == 0) break;
+        R.block(1);
         advance = uint16_t(advance + block);
-        while (m != 0) {
-            R.block(7);
+        for (;;) {
+            R.block(9);
             m = uint16_t(m & ~add_entry(R, m, R.word_at(R.cs, uint16_t(P::cs::gfx_plane_handlers + 2 * m))));
+            if (m == 0) break;
             R.poll();
         }
+        R.block(2);
         if (cpu_regs.BX >= 2 * LIST_BYTES) break;
         R.poll();
     }
     R.block(3);
     R.set_local(ROW_BACK, uint16_t(advance - R.local(TWELVE_ROWS)));
-    // The second and third kinds, from the high nibbles of +12 and +13.
+    // The second and third kinds, from the high nibbles of +12 and +13: the
+    // byte's load, MOV CL,4, the SHR and its JZ past the set; a plane as a
+    // data plane's, the routine's offset stored as an immediate.
     for (uint16_t k = 0; k < 2; k++) {
-        R.block(3);
+        R.block(4);
         uint16_t m = uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_LIST + k)) >> 4);
         while (m != 0) {
-            R.block(7);
+            R.block(8);
             m = uint16_t(m & ~add_entry(R, m, k == 0 ? SECOND_KIND : THIRD_KIND) & 0x0F);
+            if (m == 0) break;
             R.poll();
         }
     }
@@ -180,15 +196,21 @@ void run(Here<P>& R, At at) {
             // MOV DI,BX; MOV CX,[BP+DI-28h]; MOV DX,3C4h; MOV AL,2; OUT DX,AL;
             // INC DX; MOV AL,CL; OUT DX,AL; MOV DX,3CEh; MOV AL,4; OUT DX,AL;
             // INC DX; MOV AL,CH; OUT DX,AL; MOV CX,[BP-16h]; JMP [BP+DI-30h].
-            R.block(16, Ip{STEP_P});
+            // The run ends at each of the four writes: 5 up to the first
+            // OUT, 3 up to each of the others, then the last two.
+            R.block(5, Ip{STEP_P});
             cpu_regs.DI = cpu_regs.BX;
             cpu_regs.CX = R.local(PLANE_WORDS + cpu_regs.DI);
             R.out8(SEQ, SEQ_MAP_MASK);
+            R.block(3, Ip{STEP_P});
             R.out8(SEQ + 1, lo(cpu_regs.CX));
+            R.block(3, Ip{STEP_P});
             R.out8(GC, GC_READ_MAP);
+            R.block(3, Ip{STEP_P});
             set_lo(cpu_regs.AX, hi(cpu_regs.CX));
             cpu_regs.DX = GC + 1;
             R.out8(cpu_regs.DX, lo(cpu_regs.AX));
+            R.block(2, Ip{STEP_P});
             cpu_regs.CX = R.local(WIDTH);
             // A jump, no return address: the span routine works on this frame.
             cpu_far_call(R.cs, R.local(HANDLERS + cpu_regs.DI));

@@ -279,7 +279,8 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 }
 
 // Every block of the loop reports its own step, from either main entry:
-// pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF,
+// pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF
+// (split at its four port writes),
 // next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
 // JMP back at 5220 only where another pass follows), return 5223. The
 // span routine's blocks report its entry, but for its merge loop's passes,
@@ -307,7 +308,8 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
             for (int r = PASS_ROWS[k]; r < c.h; r += 12) {
                 want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 8}});
                 for (int g = 0; g < groups; g++) {
-                    want.push_back({0x51CF, 16});
+                    // The plane-group step's run ends at each of its four port writes.
+                    want.insert(want.end(), {{0x51CF, 5}, {0x51CF, 3}, {0x51CF, 3}, {0x51CF, 3}, {0x51CF, 2}});
                     want.push_back({SPAN, 2});
                     for (int i = 0; i < c.w; i++) want.push_back({0x525A, 10});
                     want.push_back({SPAN, c.w == 1 ? 1 : 2});
@@ -429,6 +431,58 @@ TEST(EgaReveal, EachEntryChargesItsOwnCode) {
         EXPECT_EQ(charges[0], uint64_t(cycles)) << Ega::addr[size_t(id)].name;
         EXPECT_EQ(offsets[1], 0x50A9) << Ega::addr[size_t(id)].name;
         EXPECT_EQ(charges[1], 8u) << Ega::addr[size_t(id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The shared set-up from 50A9 to the first pass, by list shape, with no
+// rows (nothing is handed to a plane routine): the rows' stores 8; the
+// sizes and the list's start 18; a list byte 4 to its nibble's test, then
+// the advance 1, 9 a plane and the byte's foot test 2 (a byte whose low
+// nibble is 0 stops after its 4); the step-back word 3; each of the two
+// high-nibble sets 4, then 8 a plane; the last stores and the jump 5. A
+// plane loop polls only on its jumps back, the list byte loop only where
+// it goes on to the next byte.
+TEST(EgaReveal, TheSetUpChargesEachListByteAndPlane) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> list;
+        uint64_t cycles;
+        size_t polls;
+    };
+    for (const Rid id : {Rid::gfx_draw_bitmap_variant_c_ega, Rid::gfx_draw_bitmap_variant_c_at_ega}) {
+        for (const Case& c : {Case{"one plane", {0x01}, 8 + 18 + 16 + 4 + 3 + 4 + 4 + 5, 1},
+                              Case{"two bytes", {0x03, 0x04}, 8 + 18 + 25 + 16 + 4 + 3 + 4 + 4 + 5, 3},
+                              Case{"four bytes", {0x01, 0x02, 0x04, 0x08}, 8 + 18 + 4 * 16 + 3 + 4 + 4 + 5, 3},
+                              Case{"four planes in one byte", {0x0F}, 8 + 18 + 43 + 3 + 4 + 4 + 5, 3},
+                              Case{"high nibbles", {0x31, 0x20}, 8 + 18 + 16 + 4 + 3 + 20 + 12 + 5, 2}}) {
+            SCOPED_TRACE(c.name);
+            Bench b;
+            put_tables(b);
+            Bitmap bm = make(2, 0, 0, 0, {0x01});
+            for (size_t i = 0; i < 4; i++) bm.list[i] = i < c.list.size() ? c.list[i] : 0;
+            put(b.m, bm);
+            const uint16_t entry = Ega::addr[size_t(id)].off;
+            uint64_t cycles = 0;
+            size_t polls = 0;
+            {
+                PollTrail ticks(b.m.traces);
+                EntryCharge charge;
+                const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
+                                         ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
+                                         : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+                ASSERT_TRUE(r.returned);
+                const std::vector<uint16_t> at = charge.offsets();
+                const std::vector<uint64_t> k = charge.charges();
+                for (size_t i = 1; i < at.size() && at[i] != 0x518E; i++) cycles += k[i];
+                for (const auto& p : ticks.polls) polls += p.target == entry;
+            }
+            EXPECT_EQ(cycles, c.cycles);
+            EXPECT_EQ(polls, c.polls);
+        }
     }
 }
 
