@@ -49,10 +49,10 @@ uint8_t part_mask(const Here<P>& R, int p, int k) {
 // the even pixels, BH on the odd ones), each write after a latch read
 // unless a whole one-colour byte.
 template <class P>
-void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
+void run_byte(Here<P>& R, uint8_t m, bool two, bool whole, uint32_t charge) {
     const uint8_t c0 = lo(cpu_regs.BX), c1 = hi(cpu_regs.BX);
+    R.block(charge);
     if (!two) {
-        R.block(whole ? 9 : 8);
         reg(R, GC, GC_BIT_MASK, m);
         if (whole) {
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, c0);
@@ -61,7 +61,6 @@ void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
         }
         return;
     }
-    R.block(14);
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0xAA));
     latch_write(cpu_regs.ES, cpu_regs.DI, c0);
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0x55));
@@ -69,36 +68,55 @@ void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
 }
 
 // A run's part of k pixels from position p; DI is left on the byte of the
-// pixel after it.
+// pixel after it. Charges:
+// - a first byte that reaches the byte's end (p > 0): CMP CX,8-p and its
+//   JB; the mask (MOV AH), OUT, the latch read and the write, twice for two
+//   colours (with the AND of the mask); INC DI; SUB CX,8-p and the jump on:
+//   9 for one colour, 14 for two;
+// - a part that ends inside its first byte: CMP and JB, the mask from the
+//   table (MOV SI,CX; MOV AH or CL), OUT, read and write (for two colours
+//   the mask kept and ANDed before each of the two), the JMP out: 8, 15
+//   for two colours (at p = 6 the mask 02h is a constant: 14 kept);
+// - the shared code: CMP CX,8 and its JB at its head, the whole bytes (9
+//   and 14 a byte, the texts' counts), JCXZ, then a last byte's mask from
+//   the table, OUT, read and write: the head, the JCXZ and a last byte of
+//   one colour 8 together, of two colours 15; the head and a JCXZ that
+//   finds nothing left 3.
 template <class P>
 void run_part(Here<P>& R, int k, int p) {
     const bool two = lo(cpu_regs.BX) != hi(cpu_regs.BX);
     if (p > 0) {
         if (k >= 8 - p) {
-            run_byte(R, uint8_t(0xFF >> p), two, false);
+            run_byte(R, uint8_t(0xFF >> p), two, false, two ? 14 : 9);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             k -= 8 - p;
             if (k == 0) return;
             R.poll();  // the first-byte step's jump back into the shared code
         } else {
-            run_byte(R, part_mask(R, p, k), two, false);
+            run_byte(R, part_mask(R, p, k), two, false, !two ? 8 : p == 6 ? 14 : 15);
             return;
         }
     }
+    const bool whole_bytes = k >= 8;
     while (k >= 8) {
-        run_byte(R, 0xFF, two, true);
+        run_byte(R, 0xFF, two, true, two ? 14 : 9);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         k -= 8;
         if (k >= 8) R.poll();
     }
-    if (k > 0) run_byte(R, part_mask(R, 0, k), two, false);
+    if (k > 0) {
+        run_byte(R, part_mask(R, 0, k), two, false, two ? 15 : 8);
+    } else if (whole_bytes) {
+        R.block(3);
+    }
 }
 
-// The next row: its row-table word, the phase flipped, the row's first
-// position and all of its width.
+// The next row: its row-table word (ADD [BP-0Ch],2), the phase flipped
+// (XOR), DI from the row table and the column (MOV SI, MOV DI, ADD), the
+// row's first position and all of its width (two MOVs each): 9.
 template <class P>
 void next_row(Here<P>& R) {
-    R.block(8);
+    R.block(9);
     R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
@@ -136,7 +154,9 @@ void body(Here<P>& R) {
     // stream start, CLD (3); the row pointer and the destination, ES (7);
     // the Map Mask and the Mode by MOV DX / MOV AX / OUT (6): 34 instructions
     // of the 102 bytes up to the decoding loop.
-    R.block(34, Ip{BODY});
+    // The run ends at each of the two word OUTs: 31 to the first, then MOV
+    // DX,3CEh; MOV AX,0205h; OUT DX,AX.
+    R.block(31, Ip{BODY});
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, width);
@@ -153,6 +173,7 @@ void body(Here<P>& R) {
     cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    R.block(3);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     cpu_regs.DX = GC;
     for (;;) {
@@ -182,11 +203,14 @@ void body(Here<P>& R) {
                     R.set_local(POS, uint16_t(2 * (q & 7)));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
                 } else {
-                    while (left <= 0) {
+                    // Tested at its foot: the jump back, a poll, only
+                    // while the rest is still 0 or below.
+                    for (;;) {
                         R.block(4);
                         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
                         R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
                         left = int16_t(left + width);
+                        if (left > 0) break;
                         R.poll();
                     }
                     // The rest stored; DI from the row table and the column
@@ -224,9 +248,10 @@ void body(Here<P>& R) {
                 if (R.local(REST) != 0) break;
                 next_row(R);
                 cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
-                R.block(3);  // XCHG BL,BH; the left-over tested
+                R.block(3);  // XCHG BL,BH; MOV CX,[BP-16h]; JCXZ
                 n = R.local(LEFT_OVER);
                 if (n == 0) break;
+                R.block(1);  // the JMP back to the split
                 R.poll();
             }
             R.block(2);  // the stream position back, the jump to the loop's head
@@ -260,9 +285,10 @@ void body(Here<P>& R) {
                 R.block(2);  // the rest tested
                 if (R.local(REST) != 0) break;
                 next_row(R);
-                R.block(2);  // the left-over tested
+                R.block(2);  // MOV CX,[BP-16h]; JCXZ
                 n = R.local(LEFT_OVER);
                 if (n == 0) break;
+                R.block(1);  // the JMP back to the split
                 R.poll();  // the string goes on in the next row
             }
             R.block(1);  // the jump to the loop's head
@@ -271,9 +297,12 @@ void body(Here<P>& R) {
     }
     // Code 00h: MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h; OUT DX,AX, then
     // POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
-    R.block(4 + 6);
+    // The run ends at each OUT: 2, 2, then the six of the way out.
+    R.block(2);
     reg(R, GC, GC_BIT_MASK, 0xFF);
+    R.block(2);
     reg(R, GC, GC_MODE, 0);
+    R.block(6);
     cpu_regs.AX = 0x0005;
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -160,7 +160,8 @@ TEST(EgaRemap, LiteralPixelChargesAndPolls) {
 // A code's own stretch, whatever its pixels: the same pixels as one code
 // or as two cost the second code's load and tests (3), the split at the
 // rest (8), the handler's choice (4 for a run of one colour, 3 for a
-// literal string) and the tests after it (2), then a run's set-up (8) and
+// literal string), for a run of whole bytes the shared code's head and
+// JCXZ (3), and the tests after it (2), then a run's set-up (8) and
 // stream position back with the jump (2), or a string's jump (1). Two
 // whole one-colour bytes and two literal pixels, inside one row.
 TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
@@ -172,12 +173,14 @@ TEST(EgaRemap, EachCodeChargesItsSplitAndHandlerChoice) {
     const Case cases[] = {
         // Each code: its load and test (3) and the JS (1); a run's or a
         // skip's n, value and test (5); a literal's n (3).
-        {"run", {0x10, 0x11}, {0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 8 + 8 + 4 + 2 + 2},
+        // Each run's whole byte ends in the shared code's head and the
+        // JCXZ that finds nothing left (3).
+        {"run", {0x10, 0x11}, {0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 8 + 8 + 4 + 3 + 2 + 2},
         {"literal string", {0xFE, 0x21, 0x43}, {0xFF, 0x21, 0xFF, 0x43}, 3 + 1 + 3 + 8 + 3 + 2 + 1},
         // A skip inside the row: the rest's step and test (4), the position
         // and DI (11).
         // A run in the second row, the phase 10h there: XCHG BL,BH (1 more).
-        {"run in phase 10h", {0x40, 0x11, 0x10, 0x11}, {0x40, 0x11, 0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 9 + 8 + 4 + 2 + 2},
+        {"run in phase 10h", {0x40, 0x11, 0x10, 0x11}, {0x40, 0x11, 0x08, 0x11, 0x08, 0x11}, 3 + 1 + 5 + 9 + 8 + 4 + 3 + 2 + 2},
         {"skip in the row", {0x03, 0xFF}, {0x01, 0xFF, 0x02, 0xFF}, 3 + 1 + 5 + 4 + 11},
         // A skip past the row's end: one pass of the row loop (4), then the
         // rest, DI, the position and the JMP (17).
@@ -226,8 +229,8 @@ TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
 
 // Code 00h ends the bitmap: MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h;
 // OUT DX,AX (bit mask FFh, write mode 0), then POP DI, SI, DS; MOV SP,BP;
-// POP BP; RETF: ten instructions (the OUTs' waits apart), AX left 0005h,
-// from each entry.
+// POP BP; RETF: ten instructions in three runs, AX left 0005h, from each
+// entry.
 TEST(EgaRemap, TheEndCodeChargesItsTwoWordOutsAndTheEpilogue) {
     for (const Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
                          Rid::gfx_draw_rle_bitmap_remapped_anchored_ega}) {
@@ -245,8 +248,11 @@ TEST(EgaRemap, TheEndCodeChargesItsTwoWordOutsAndTheEpilogue) {
         }
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0x0005);
-        ASSERT_FALSE(charges.empty());
-        EXPECT_EQ(charges.back() - 2 * cpu_io_wait_out_word, 10u);
+        // The run ends at each OUT: 2 up to the first, 2 up to the second
+        // (after the first's wait), the six of the way out.
+        ASSERT_GE(charges.size(), 3u);
+        const uint64_t wait = cpu_io_wait_out_word;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - 3, charges.end()), (std::vector<uint64_t>{2, 2 + wait, 6 + wait}));
     }
 }
 
@@ -385,10 +391,96 @@ TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(offsets[0], Ega::addr[size_t(c.id)].off);
         EXPECT_EQ(charges[0], c.cycles);
         EXPECT_EQ(offsets[1], 0x82BF);
-        EXPECT_EQ(charges[1], 34u) << "the body's set-up: its listed steps, 34 instructions";
-        ASSERT_GE(offsets.size(), 3u);
-        EXPECT_EQ(offsets[2], 0x8325) << "the decoding loop's head: the code's load and test";
-        EXPECT_EQ(charges[2], 3u);
+        // The set-up's 34 instructions end a run at each of its two OUTs.
+        EXPECT_EQ(charges[1], 31u) << "the body's set-up up to the Map Mask's OUT";
+        ASSERT_GE(offsets.size(), 4u);
+        EXPECT_EQ(charges[2], 3u) << "MOV DX,3CEh; MOV AX,0205h; OUT DX,AX";
+        EXPECT_EQ(offsets[3], 0x8325) << "the decoding loop's head: the code's load and test";
+        EXPECT_EQ(charges[3], 3u + cpu_io_wait_out_word);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A run code's cost over an empty bitmap's, the OUTs' waits taken off, by
+// the part's start p, length and colours: the code's load and tests (3, 1,
+// 5), the value's colours (8), then a part each row: the split (8), the
+// handler's choice (4, 5 for two colours), the part, the rest's test (2);
+// a row's end: the next row (9), XCHG, MOV CX and JCXZ (3) and, when the
+// run goes on, its JMP back (1); the stream position back and the jump
+// (2). Parts: a first byte reaching its end 9 (two colours 14); a part
+// inside one byte 8 (15, 14 at p = 6); whole bytes 9 (14) each, with the
+// shared code's head and JCXZ 3 where nothing is left, or with a last
+// byte 8 (15).
+TEST(EgaRemap, RunPartsChargeTheirTestsAndJumps) {
+    struct Case {
+        const char* what;
+        uint16_t w, x;
+        uint8_t n, v;  // v 11h: one colour, 12h: two
+        uint64_t cost;
+    };
+    constexpr uint64_t OPEN = 3 + 1 + 5 + 8, CLOSE = 2, ONE = 8 + 4, TWO = 8 + 5, REST = 2, ROW = 9 + 3;
+    const Case cases[] = {
+        {"8 whole", 64, 0, 8, 0x11, OPEN + ONE + 9 + 3 + REST + CLOSE},
+        {"16 whole, two colours", 64, 0, 16, 0x12, OPEN + TWO + 2 * 14 + 3 + REST + CLOSE},
+        {"5 in a byte, two colours", 64, 0, 5, 0x12, OPEN + TWO + 15 + REST + CLOSE},
+        {"11 from 0", 64, 0, 11, 0x11, OPEN + ONE + 9 + 8 + REST + CLOSE},
+        {"6 from 2: the byte's end", 64, 2, 6, 0x11, OPEN + ONE + 9 + REST + CLOSE},
+        {"10 from 2", 64, 2, 10, 0x11, OPEN + ONE + 9 + 8 + REST + CLOSE},
+        {"3 from 2", 64, 2, 3, 0x11, OPEN + ONE + 8 + REST + CLOSE},
+        {"3 from 2, two colours", 64, 2, 3, 0x12, OPEN + TWO + 15 + REST + CLOSE},
+        {"1 from 6, two colours", 64, 6, 1, 0x12, OPEN + TWO + 14 + REST + CLOSE},
+        // Rows of 8: two whole rows and 4 pixels of a third.
+        {"20 in rows of 8", 8, 0, 20, 0x11,
+         OPEN + 2 * (ONE + 9 + 3 + REST + ROW + 1) + ONE + 8 + REST + CLOSE},
+    };
+    const uint64_t wait = cpu_io_wait_out_word;
+    auto cost = [&](const std::vector<uint8_t>& codes, uint16_t w, uint16_t x) {
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{w, 0, 0, 0, 0, codes});
+        const size_t outs = b.m.outs.size();
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, x, 10}).returned);
+        return cpu_cycles - before - (b.m.outs.size() - outs) / 2 * wait;  // a word OUT: two port writes, one wait
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cost({c.n, c.v, 0x00}, c.w, c.x) - cost({0x00}, c.w, c.x), c.cost);
+    }
+    // A literal string of 10 in rows of 6 goes on in the next row the same
+    // way, without the XCHG: its load and n (3, 1, 3), the split (8), the
+    // choice (3), 9 a pixel, the rest's test (2); the next row (9), MOV CX
+    // and JCXZ (2), the JMP back (1); then the jump to the loop's head (1).
+    std::vector<uint8_t> literal{0xF6};
+    for (int i = 0; i < 10; i++) literal.push_back(uint8_t(i * 7 + 1));
+    literal.push_back(0x00);
+    EXPECT_EQ(cost(literal, 6, 0) - cost({0x00}, 6, 0),
+              uint64_t(3 + 1 + 3 + (8 + 3 + 6 * 9 + 2) + (9 + 2 + 1) + (8 + 3 + 4 * 9 + 2) + 1));
+}
+
+// A passed-over run across row ends: its row loop tests at its foot and
+// polls where it jumps back, not after the pass that ends it; then the
+// jump back to the decoding loop's head.
+TEST(EgaRemap, ASkipsRowLoopPollsOnlyWhereItJumpsBack) {
+    struct Case {
+        uint8_t n;
+        size_t row_polls;
+    };
+    for (const Case& c : {Case{4, 0}, Case{10, 1}, Case{13, 2}}) {
+        SCOPED_TRACE(int(c.n));
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{4, 0, 0, 0, 0, {c.n, 0xFF, 0x00}});
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 10}).returned);
+        std::vector<uint16_t> got;
+        for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
+        std::vector<uint16_t> want(c.row_polls, Ega::addr[size_t(Rid::gfx_draw_rle_bitmap_remapped_at_ega)].off);
+        want.push_back(0x8325);
+        EXPECT_EQ(got, want);
     }
 }
 
