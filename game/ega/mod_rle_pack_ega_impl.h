@@ -102,15 +102,22 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
             remaining = int16_t(remaining - MAX_PACKET);
             R.poll();
         }
-        R.block(3);
+        // The flush loop's test that ends it (CMP [lit],7Fh; JLE) and lit's
+        // test against 0 and its JE.
+        R.block(4);
         if (lit != 0) {
             R.block(4);
             put(R, out, uint8_t(0u - uint16_t(lit)));
             remaining = int16_t(remaining - lit);
             copy(R, lit_start, out, uint16_t(lit));
         }
+        // MOV AX,[r]; CMP AX,[rem]; JLE; the clamp's two MOVs where it is
+        // taken.
         R.block(3);
-        if (r > remaining) r = remaining;
+        if (r > remaining) {
+            R.block(2);
+            r = remaining;
+        }
         while (r > MAX_PACKET) {
             R.block(8);
             put(R, out, uint8_t(MAX_PACKET));
@@ -120,7 +127,9 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
             in.off = uint16_t(in.off + MAX_PACKET);
             R.poll();
         }
-        R.block(3);
+        // The 127-byte loop's test that ends it and r's against 3, each CMP
+        // and its jump.
+        R.block(4);
         if (r > SHORT_RUN) {
             R.block(6);
             put(R, out, uint8_t(r));
@@ -128,13 +137,15 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
             remaining = int16_t(remaining - r);
             in.off = uint16_t(in.off + uint16_t(r));
         }
-        // The byte after a flush or a run starts the next literal group.
-        R.block(5);
+        // The byte after a flush or a run starts the next literal group:
+        // lit_start := in (two MOV pairs), INC in, lit := 1, the JMP back.
+        R.block(7);
         lit_start = in;
         in.off = uint16_t(in.off + 1);
         lit = 1;
         R.poll();
     }
+    R.block(2);  // the head's test that ends the plane: CMP [rem],0; JLE
 }
 
 }  // namespace mod_rle_pack_ega_detail
@@ -189,12 +200,23 @@ void gfx_rle_pack_archive_ega() {
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
-    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
-        R.block(6);
-        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
-        R.poll();
-    }
+    // ADD SP,4; N kept (MOV DI,AX); the limit 4N + 6 (MOV CX,AX; two SHLs;
+    // ADD); the index's XOR; the JMP to the foot test, and that test (CMP,
+    // JL). A byte: the source pointer's LES and the read, the destination's
+    // LES and the store, INC SI, CMP SI,CX and the JL back, a poll where it
+    // is taken.
     R.block(10);
+    const int16_t head_bytes = int16_t(4 * n + HEAD);
+    for (int16_t i = 0; i < head_bytes; i++) {
+        R.block(7);
+        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
+        if (i + 1 < head_bytes) R.poll();
+    }
+    // 4N (MOV, two SHLs, kept in CX); the slot's offset (ADD 6, ADD the
+    // destination's, store); the data area's and out's (ADD, two stores);
+    // the destination's segment into the three pointers (MOV, three
+    // stores); the entry index's XOR and the JMP to the entry loop's test.
+    R.block(16);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     Far out = base;
@@ -218,27 +240,38 @@ void gfx_rle_pack_archive_ega() {
         const uint32_t out_at = linear(R, out);  // the output's address first
         R.block(6);  // ADD SP,4; DX:AX kept; the data area's two words pushed; the CALL
         const uint32_t offset = out_at - linear(R, base);
-        R.block(8);
+        // ADD SP,4; the 32-bit difference (MOV, SUB, MOV, SBB); the slot's
+        // LES and two stores; its ADD of 4.
+        R.block(9);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
         const Far header = in;
         copy(R, in, out, HEADER);
+        // lit_start := in (two MOV pairs), lit := 0, p := 0.
+        R.block(6);
         Far lit_start = in;
         int16_t lit = 0;
         const bool raw = R.local_byte(NAME) == RAW_MARK;
         // An absent plane goes on to the next one through the loop's back
-        // edge too: every pass polls.
+        // edge too: every pass polls. A pass: the head's CMP [p],4 and JGE;
+        // the plane byte (LES, ADD p, the load, AND 0Fh, JZ); INC p and the
+        // JMP back. A present plane: its size (MOV, IMUL, the store after
+        // header's LES again) and the name's CMP with "!" and its jump; a
+        // raw one the size's test against 0 and its jump.
         for (uint16_t p = 0; p < PLANES; p++) {
-            R.block(5);
+            R.block(7);
             if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) != 0) {
+                R.block(6);
                 const int16_t remaining = plane_pixels<P>(header);  // read anew for each plane
                 if (raw) {
+                    R.block(2);
                     if (remaining > 0) copy(R, in, out, uint16_t(remaining));
                 } else {
                     pack_plane(R, in, out, lit_start, lit, remaining);
                 }
                 put(R, out, END);
             }
+            R.block(2);
             R.poll();
         }
         // The plane loop's head test that ends it (CMP, JGE); the entry

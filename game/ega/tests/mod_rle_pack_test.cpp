@@ -350,3 +350,74 @@ TEST(EgaRlePack, TheRoomAskedIsTheBytesWritten) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The packer's own polls, with the run counter faked to answer r: the gaps
+// between them are its passes. One entry of one present plane (8 bytes of
+// 11h; r = 8, or 20 clamped to the plane's 8) and three absent ones:
+// - the head copy (10 bytes): 7 a byte (LES and read, LES and store, INC,
+//   CMP, JL), a poll on each jump back, none after the last byte;
+// - from the header copy's last poll: its last byte 9, the literal's and
+//   p's set-up 6, the plane pass's head and plane byte 7, a present plane's
+//   size and name test 6, then the plane's one pass: the head and the CALL
+//   6, ADD SP and r's tests 6, the flush loop's end and lit's test 4, the
+//   clamp's test 3 (and its two MOVs when taken), the run loop's end and
+//   r's test 4, the run's two bytes 6 + 3 + 3, the next literal's start 7;
+// - from the head's last poll to the header copy's first (the table and
+//   address routines faked too): the last head byte 7; the pointers' set-up
+//   16; the entry's call 6, the name's 9, the output's address 4, its
+//   normal form 4, its address again 6, the data area's 6; the offset's
+//   difference and slot 9; the copy's set-up 4 and first byte 9;
+// - then the plane's end test 2, the 00h byte 3 and the plane loop's INC
+//   and JMP back 2; an absent plane 7 + 2; the entry loop's 4.
+TEST(EgaRlePack, ThePackersPassesChargeTheirSteps) {
+    const uint16_t entry = Ega::addr[size_t(Rid::gfx_rle_pack_archive_ega)].off;
+    struct Case {
+        uint16_t r;
+        uint64_t plane;  // the gap ending at the plane's pass
+    };
+    for (const Case& c : {Case{8, 9 + 6 + 7 + 6 + 6 + 6 + 4 + 3 + 4 + 12 + 7},
+                          Case{20, 9 + 6 + 7 + 6 + 6 + 6 + 4 + 3 + 2 + 4 + 12 + 7}}) {
+        SCOPED_TRACE(c.r);
+        M m;
+        put_archive(m, {{"ABCD", 8, 1, {1, 0, 0, 0}, {repeat(8, 0x11)}}});
+        m.fake(Rid::mem_shrink);
+        Fake& run = m.fake(Rid::gfx_rle_count_run);
+        run.action = [r = c.r] { cpu_regs.AX = r; };
+        Fake& entry_at = m.fake(Rid::surf_shape_table_entry);
+        entry_at.action = [] { cpu_regs.AX = 14, cpu_regs.DX = SRC; };
+        Fake& name = m.fake(Rid::surf_shape_table_name);
+        name.action = [&m, &name] {
+            for (int k = 0; k < 4; k++) m.poke(Ega::dgroup, uint16_t(name.calls.back().args[3] + k), {uint8_t("ABCD"[k])});
+        };
+        Fake& to_linear = m.fake(Rid::surf_far_to_linear);
+        to_linear.action = [&to_linear] {
+            const auto& a = to_linear.calls.back().args;
+            const uint32_t lin = uint32_t(a[1]) * 16 + a[0];
+            cpu_regs.AX = uint16_t(lin), cpu_regs.DX = uint16_t(lin >> 16);
+        };
+        Fake& to_far = m.fake(Rid::surf_linear_to_far);
+        to_far.action = [&to_far] {
+            const auto& a = to_far.calls.back().args;
+            const uint32_t lin = uint32_t(a[1]) << 16 | a[0];
+            cpu_regs.AX = uint16_t(lin & 15), cpu_regs.DX = uint16_t(lin >> 4);
+        };
+        std::vector<uint64_t> at;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+            for (const PollTrail::Poll& p : trail.polls)
+                if (p.target == entry) at.push_back(p.cycles);
+        }
+        ASSERT_EQ(at.size(), 9u + 15u + 1u + 4u + 1u) << "head, header, the plane's pass, four plane passes, the entry";
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(std::vector<uint64_t>(gaps.begin(), gaps.begin() + 8), std::vector<uint64_t>(8, 7)) << "the head copy";
+        EXPECT_EQ(gaps[8], uint64_t(7 + 16 + 6 + 9 + 4 + 4 + 6 + 6 + 9 + 4 + 9)) << "the entry's set-up";
+        const std::vector<uint64_t> tail(gaps.end() - 6, gaps.end());
+        EXPECT_EQ(tail, (std::vector<uint64_t>{c.plane, 2 + 3 + 2, 9, 9, 9, 4}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
