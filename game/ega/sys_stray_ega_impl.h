@@ -19,17 +19,19 @@ template <class P>
 void sys_stray_entry_a719_ega() {
     using namespace sys_stray_ega_detail;
     Here<P> R{P::Rid::sys_stray_entry_a719_ega};
-    R.block(2);
+    R.block(2);  // CLI; JC
     cpu_regs.IF = 0;
     if (!cpu_regs.CF) {
-        R.block(3);
+        // The run ends at the IN; PUSH DI and RCL CL,1 after it.
+        R.block(1);
         set_lo(cpu_regs.AX, R.in8(DMA_PORT));
+        R.block(2);
         R.push(cpu_regs.DI);
         const uint8_t cl = lo(cpu_regs.CX);
         set_lo(cpu_regs.CX, uint8_t(cl << 1 | cpu_regs.CF));
         cpu_regs.CF = uint8_t(cl >> 7);
     }
-    R.block(7);
+    R.block(7);  // ADC; SCASB; AND; XCHG; SUB; XOR; JMP FAR
     const uint32_t sum = uint32_t(cpu_regs.AX) + ADDEND + cpu_regs.CF;
     cpu_regs.AX = uint16_t(sum);
     cpu_regs.CF = uint8_t(sum >> 16);

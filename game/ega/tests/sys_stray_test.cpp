@@ -26,4 +26,32 @@ TEST(EgaStray, EndsAtTheFarJumpNothingAnswers) {
     }
 }
 
+// The bytes' instructions, one a cycle: CLI and JC, then with carry clear
+// IN AL,0Ah (the run ends at the port), PUSH DI and RCL CL,1; ADC, SCASB,
+// AND, XCHG, SUB, XOR and the JMP FAR: 3 up to the port read, 12 in all
+// (9 with carry set, which reads no port).
+TEST(EgaStray, ChargesItsInstructionsAroundThePortRead) {
+    for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
+        GameMachine<Ega> m;
+        uint64_t start = 0, at_in = 0;
+        m.on_in(0x0A, [&at_in] {
+            at_in = cpu_cycles;
+            return uint8_t(0x5A);
+        });
+        cpu_regs.DS = cpu_regs.ES = 0x6000;
+        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
+        cpu_regs.CF = carry;
+        testing::internal::CaptureStderr();
+        start = cpu_cycles;
+        const CallResult r = m.call(Ega::Rid::sys_stray_entry_a719_ega);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.stopped);
+        const uint64_t wait = carry ? 0 : cpu_io_wait_in_byte;
+        if (!carry) {
+            EXPECT_EQ(at_in - start, 3u + wait);
+        }
+        EXPECT_EQ(cpu_cycles - start, (carry ? 9u : 12u) + wait) << int(carry);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
