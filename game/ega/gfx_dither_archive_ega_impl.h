@@ -29,10 +29,16 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
     cpu_regs.SI = uint16_t(soff + H_DATA);
     cpu_regs.DI = R.local(PLANE_AT);
     int16_t rows = s16(R.word_at(sseg, uint16_t(soff + H_HEIGHT)));
+    // SI from the source entry (MOV, ADD 16), DI from the plane's start, the
+    // rows' count loaded and kept, y's low bit tested (load, TEST, the jump
+    // to the rows that start on an odd square).
+    R.block(8);
     uint16_t r = 0;
     for (;;) {
         // The loops that close a pixel pair or a byte jump back while pixels
-        // are left; on the row's last pixel they fall through.
+        // are left; on the row's last pixel they fall through. A row's start:
+        // B := 80h and the pixels left := w (two MOVs).
+        R.block(2);
         uint8_t bit = 0x80;
         for (uint16_t x = 0; x < w; x++) {
             R.block(9);
@@ -100,6 +106,9 @@ void surf_shape_table_to_planar_ega() {
     cpu_regs.DI = uint16_t(dst.off + A_COUNT);
     cpu_regs.CX = uint16_t(2 * n + 1);
     R.rep_movsw(src.seg);
+    // Entry 0's offset (XOR AX,AX and two stores), the slot kept and i := 0:
+    // with the first look-up's pushes and its PUSH CS and near CALL, 10.
+    R.block(2);
     R.set_dword_at(dst.seg, cpu_regs.DI, 0);
     R.set_local(SLOT, cpu_regs.DI);
     R.set_local(INDEX, 0);
@@ -112,7 +121,9 @@ void surf_shape_table_to_planar_ega() {
         const Far s{cpu_regs.AX, cpu_regs.DX};
         if (!room::inside(g.source, s.seg, s.off, H_DATA)) return stop();
         const gfx_dither_archive_ega_room::Planes planes = gfx_dither_archive_ega_room::planes_of<P>(s);
-        R.block(7);  // ADD SP; DX:AX kept; the index and the target pushed; the CALL
+        // ADD SP; DX:AX kept (two MOVs); the index and the target pushed;
+        // PUSH CS and the near CALL into this segment.
+        R.block(8);
         R.call_far(P::Rid::surf_shape_table_entry, dst, R.local(INDEX));
         R.set_local(DEST_OFF, cpu_regs.AX);
         R.set_local(DEST_SEG, cpu_regs.DX);
@@ -124,6 +135,11 @@ void surf_shape_table_to_planar_ega() {
         cpu_regs.DS = sseg, cpu_regs.SI = soff, cpu_regs.ES = dseg, cpu_regs.DI = doff;
         cpu_regs.CX = HEADER_WORDS;
         R.rep_movsw(sseg);
+        // After the header's words: the bytes a row (the width's load, MOV
+        // CL,3 and SHR, its low three bits tested, the INC, the store), the
+        // four plane bytes, the plane size (MUL, store), the plane start (LEA,
+        // store) and the size's test and JLE: 18.
+        R.block(18);
         const uint16_t w = R.word_at(dseg, uint16_t(doff + H_WIDTH));
         R.set_word_at(dseg, uint16_t(doff + H_WIDTH), uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0)));
         for (uint16_t p = 0; p < 4; p++) R.set_byte_at(dseg, uint16_t(doff + H_PLANES + p), uint8_t(1 << p));
@@ -132,7 +148,9 @@ void surf_shape_table_to_planar_ega() {
         R.set_local(PLANE_AT, uint16_t(doff + H_DATA));
         if (s16(R.local(PLANE_SIZE)) > 0) {
             for (uint16_t p = 0; p < 4; p++) {
-                R.block(6);
+                // The plane byte (the entry's offset, p added, the load, its
+                // test and JZ), M kept, then DI, CX and AL for the clearing.
+                R.block(9);
                 const uint8_t m = R.byte_at(dseg, uint16_t(doff + H_PLANES + p));
                 if (m == 0) break;
                 cpu_regs.ES = dseg, cpu_regs.DI = R.local(PLANE_AT), cpu_regs.CX = R.local(PLANE_SIZE);
@@ -142,13 +160,18 @@ void surf_shape_table_to_planar_ega() {
                 R.poll();
             }
         }
-        // The next entry starts where this one's planes end.
+        // The next entry starts where this one's planes end: the size (MOV,
+        // SUB), the slot's dword read, the slot and i stepped, i against the
+        // count and the JGE out.
         R.block(14);
         const uint16_t size = uint16_t(R.local(PLANE_AT) - doff);
         const uint32_t at = R.dword_at(dst.seg, R.local(SLOT));
         R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
         R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
         if (s16(R.local(INDEX)) >= s16(n)) break;
+        // Going on: ES back on the target and the slot's value plus the size
+        // by ADD and ADC, before the two stores and the JMP back.
+        R.block(3);
         if (!room::inside(g.target, dst.seg, R.local(SLOT), 4)) return stop();
         R.set_dword_at(dst.seg, R.local(SLOT), at + size);
         R.poll();

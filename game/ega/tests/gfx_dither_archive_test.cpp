@@ -243,11 +243,13 @@ TEST(EgaDitherArchive, TheTotalsAddressCallsChargeTheirPushes) {
 namespace JABWELL_TEST_ID {
 
 // The directory's and the header's copies and each plane's clearing are
-// string instructions: their repetitions are charged, with no poll inside.
-// An entry of 8 x 23 clears 23 bytes a plane, so each plane's first pixel
-// block comes 9 + 23 cycles after the plane's test; the header's six words
-// come on top of the first plane's test, the directory's three words on
-// top of the entry loop's first block.
+// string instructions: their repetitions are charged, with no poll inside,
+// and each ends a stretch. After the directory's three words: entry 0's
+// offset, the slot and i (2 beyond the first look-up's 8); the second
+// look-up 8 (ADD SP, DX:AX kept, three pushes, PUSH CS and the CALL); the
+// header's six words, then the width, plane bytes, size and start (18); the
+// plane's head 9; its clearing (23 bytes of an 8 x 23 entry), then the
+// conversion's set-up 8; the row's start 2 and the first pixel 9.
 TEST(EgaDitherArchive, TheCopiesAndTheClearingChargeTheirRepetitions) {
     M m;
     answer_entries(m);
@@ -259,13 +261,12 @@ TEST(EgaDitherArchive, TheCopiesAndTheClearingChargeTheirRepetitions) {
         ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
         charges = charge.charges();
     }
-    ASSERT_GE(charges.size(), 6u);
-    EXPECT_EQ(charges[0], 15u) << "the frame, the directory copy's set-up, entry 0's offset, the slot and i";
+    ASSERT_GE(charges.size(), 10u);
+    EXPECT_EQ(charges[0], 15u) << "the frame and the directory copy's set-up";
     EXPECT_EQ(charges.back(), 12u) << "ADD SP, the size's difference and stores, the pops and RETF";
-    EXPECT_EQ(charges[1], 8u + 3) << "the count and the name copied as three words";
-    EXPECT_EQ(charges[4], 6u + 6) << "the header's six words before the first plane's test";
-    EXPECT_EQ(charges[5], 9u + 23) << "the first plane's clearing before its first pixel";
-    EXPECT_EQ(std::count(charges.begin(), charges.end(), 9u + 23), 4) << "each plane's clearing";
+    EXPECT_EQ(std::vector<uint64_t>(charges.begin() + 1, charges.begin() + 10),
+              (std::vector<uint64_t>{3 + 2, 8, 8, 20, 6 + 18, 9, 23 + 8, 2, 9}));
+    EXPECT_EQ(std::count(charges.begin(), charges.end(), 23u + 8), 4) << "each plane's clearing and set-up";
 }
 
 }  // namespace JABWELL_TEST_ID
@@ -288,6 +289,33 @@ TEST(EgaDitherArchive, ACompletedByteChargesItsStep) {
         cost[i] = cpu_cycles - before;
     }
     EXPECT_EQ(cost[1] - cost[0], 4u * (9u + 2u));
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// After an entry's planes: the size, the slot's dword read, the slot and i
+// stepped and the count's test (14); with another entry to come, the
+// stored offset's ADD and ADC and ES back on the target (3) before the
+// next look-up's 8; after the last, the planes' end pushed for the
+// address call (4).
+TEST(EgaDitherArchive, TheEntryLoopsFootChargesItsWayOnAndOut) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}, {"BBBB", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    m.fake(Rid::surf_far_to_linear);
+    std::vector<uint64_t> charges;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        charges = charge.charges();
+    }
+    std::vector<std::vector<uint64_t>> feet;
+    for (size_t i = 0; i + 2 < charges.size(); i++)
+        if (charges[i] == 14) feet.push_back({charges[i], charges[i + 1], charges[i + 2]});
+    EXPECT_EQ(feet, (std::vector<std::vector<uint64_t>>{{14, 3, 8}, {14, 4, 7}}));
 }
 
 }  // namespace JABWELL_TEST_ID
