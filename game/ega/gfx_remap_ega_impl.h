@@ -45,15 +45,22 @@ uint8_t part_mask(const Here<P>& R, int p, int k) {
     return R.byte_at(cpu_regs.SS, uint16_t(row_start + k));
 }
 
+// A run byte's charge, split at its Bit Mask OUTs: up to the first, up to
+// the second (two colours), and after the last.
+struct Runs {
+    uint32_t before, between, after;
+};
+
 // One byte of a run under mask m at ES:DI: one colour (BL), or two (BL on
 // the even pixels, BH on the odd ones), each write after a latch read
 // unless a whole one-colour byte.
 template <class P>
-void run_byte(Here<P>& R, uint8_t m, bool two, bool whole, uint32_t charge) {
+void run_byte(Here<P>& R, uint8_t m, bool two, bool whole, Runs runs) {
     const uint8_t c0 = lo(cpu_regs.BX), c1 = hi(cpu_regs.BX);
-    R.block(charge);
+    R.block(runs.before);
     if (!two) {
         reg(R, GC, GC_BIT_MASK, m);
+        R.block(runs.after);
         if (whole) {
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, c0);
         } else {
@@ -62,8 +69,10 @@ void run_byte(Here<P>& R, uint8_t m, bool two, bool whole, uint32_t charge) {
         return;
     }
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0xAA));
+    R.block(runs.between);
     latch_write(cpu_regs.ES, cpu_regs.DI, c0);
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0x55));
+    R.block(runs.after);
     latch_write(cpu_regs.ES, cpu_regs.DI, c1);
 }
 
@@ -82,30 +91,32 @@ void run_byte(Here<P>& R, uint8_t m, bool two, bool whole, uint32_t charge) {
 //   the table, OUT, read and write: the head, the JCXZ and a last byte of
 //   one colour 8 together, of two colours 15; the head and a JCXZ that
 //   finds nothing left 3.
+// Each byte's run ends at its OUTs: the tests, the mask's loads and the
+// first OUT; the read, the write, the second mask and OUT; the rest.
 template <class P>
 void run_part(Here<P>& R, int k, int p) {
     const bool two = lo(cpu_regs.BX) != hi(cpu_regs.BX);
     if (p > 0) {
         if (k >= 8 - p) {
-            run_byte(R, uint8_t(0xFF >> p), two, false, two ? 14 : 9);
+            run_byte(R, uint8_t(0xFF >> p), two, false, two ? Runs{4, 4, 6} : Runs{4, 0, 5});
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             k -= 8 - p;
             if (k == 0) return;
             R.poll();  // the first-byte step's jump back into the shared code
         } else {
-            run_byte(R, part_mask(R, p, k), two, false, !two ? 8 : p == 6 ? 14 : 15);
+            run_byte(R, part_mask(R, p, k), two, false, !two ? Runs{5, 0, 3} : p == 6 ? Runs{7, 4, 3} : Runs{7, 5, 3});
             return;
         }
     }
     const bool whole_bytes = k >= 8;
     while (k >= 8) {
-        run_byte(R, 0xFF, two, true, two ? 14 : 9);
+        run_byte(R, 0xFF, two, true, two ? Runs{3, 5, 6} : Runs{2, 0, 7});
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         k -= 8;
         if (k >= 8) R.poll();
     }
     if (k > 0) {
-        run_byte(R, part_mask(R, 0, k), two, false, two ? 15 : 8);
+        run_byte(R, part_mask(R, 0, k), two, false, two ? Runs{8, 5, 2} : Runs{6, 0, 2});
     } else if (whole_bytes) {
         R.block(3);
     }
@@ -268,10 +279,15 @@ void body(Here<P>& R) {
                 // the loop then wraps to position 0 (a poll point).
                 for (int i = 0; i < k; i++) {
                     const bool wraps = p == 7 && i + 1 < k;
-                    R.block(p != 7 ? 9 : wraps ? 11 : 10);
+                    // The run ends at the Bit Mask's OUT: LODSB, the mask and
+                    // the OUT (3); then the read, the colour, the write and
+                    // the count's test, with INC DI at position 7 and the
+                    // JMP of the wrap.
+                    R.block(3);
                     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     reg(R, GC, GC_BIT_MASK, uint8_t(0x80 >> p));
+                    R.block(p != 7 ? 6 : wraps ? 8 : 7);
                     const uint16_t table = ((p + f) & 1) ? P::ds::dither_table_low : P::ds::dither_table_high;
                     latch_write(cpu_regs.ES, cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
                     if (p == 7) {

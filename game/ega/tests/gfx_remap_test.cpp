@@ -485,3 +485,49 @@ TEST(EgaRemap, ASkipsRowLoopPollsOnlyWhereItJumpsBack) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each Bit Mask OUT ends a run: a run byte charges its tests and mask up to
+// the first OUT, its read, write and second mask up to the second, and the
+// rest after the last (each after the OUT's wait); a literal pixel 3 up to
+// its OUT and 6 after it. The charges from the handler's choice to the
+// rest's test, at x = 0 (a whole byte and a last byte) and x = 2.
+TEST(EgaRemap, EachBitMaskOutEndsARun) {
+    const uint64_t w = cpu_io_wait_out_word;
+    struct Case {
+        const char* what;
+        uint16_t x;
+        std::vector<uint8_t> codes;
+        std::vector<uint64_t> charges;  // from the handler's choice on
+    };
+    const Case cases[] = {
+        {"a whole byte, one colour", 0, {0x08, 0x11}, {4, 2, 7 + w, 3, 2}},
+        {"a whole byte, two colours", 0, {0x08, 0x12}, {5, 3, 5 + w, 6 + w, 3, 2}},
+        {"three pixels, one colour", 0, {0x03, 0x11}, {4, 6, 2 + w, 2}},
+        {"three pixels, two colours", 0, {0x03, 0x12}, {5, 8, 5 + w, 2 + w, 2}},
+        {"to the byte's end from 2", 2, {0x06, 0x11}, {4, 4, 5 + w, 2}},
+        {"inside the byte from 2, two colours", 2, {0x03, 0x12}, {5, 7, 5 + w, 3 + w, 2}},
+        {"two literal pixels", 0, {0xFE, 0x21, 0x43}, {3, 3, 6 + w, 3, 6 + w, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        put_tables(b.m);
+        Bitmap bm{64, 0, 0, 0, 0, c.codes};
+        bm.codes.push_back(0x00);
+        put_bitmap(b.m, bm);
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, c.x, 10}).returned);
+            charges = charge.charges();
+        }
+        // The split's 8 comes right before the handler's choice.
+        const auto at = std::search(charges.begin(), charges.end(), c.charges.begin(), c.charges.end());
+        EXPECT_NE(at, charges.end());
+        EXPECT_EQ(at != charges.end() && at != charges.begin() ? *(at - 1) : 0u, 8u);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
