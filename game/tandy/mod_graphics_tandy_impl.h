@@ -135,9 +135,10 @@ void paragraphs(Here<P>& R, bool bytes) {
             R.block(6 + 2);
             sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
         } else {
-            // ADD SP; ES:BX from DX:AX; MOV and IMUL; two SHLs; CWD; the
-            // 32-bit adds of the product and of 16; INC SI and the JMP back.
-            R.block(12 + 2);
+            // ADD SP; ES:BX from DX:AX; MOV and IMUL; CWD and the 32-bit
+            // product by four (SHL, RCL twice); the 32-bit adds of the
+            // product and of 16; INC SI and the JMP back.
+            R.block(14 + 2);
             sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))) + 16);
         }
         R.poll();
@@ -169,7 +170,9 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     Here<P> R{P::Rid::mod_load_graphics_tandy};
     R.enter(LOCALS);
     R.push(cpu_regs.SI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,74h, PUSH SI; the caller's name (PUSH
+    // [BP+6]) and the buffer (LEA, PUSH) pushed; the CALL.
+    R.block(8);
     const uint16_t name = R.local_addr(NAME), flag = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, name, R.arg(0));
     R.block(4);
@@ -225,7 +228,8 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     } else {
         R.block(3);  // the name pushed (LEA, PUSH); the CALL
         R.call_far(P::Rid::mem_prepare_load, name);
-        R.block(3);  // ADD SP; DX:AX tested; the jump
+        // ADD SP; DX:AX tested, AX kept for the answer (MOV, OR); the jump.
+        R.block(4);
         if (found(dx_ax())) return leave_with(R, dx_ax());
     }
     // The row of the extension, case ignored.
@@ -273,14 +277,14 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
         R.block(1 + 3);
         R.call_far(P::Rid::mem_free, s);
-        R.block(1 + 5);
+        R.block(1 + 6);  // ADD SP; r's two words and the name (LEA, PUSH); PUSH CS and the CALL
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
         R.block(1);
         break;
     }
     case Row::planar_packed:
     case Row::planar_raw:
-        R.block(5);
+        R.block(5);  // with the 4 before: r's words, the name and the near call (6), the row's jump
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
         R.block(1);
         break;
@@ -300,6 +304,8 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         kit_not_written(RENDERER, NOT_KNOWN);
     }
     }
+    // r reloaded from the frame into DX:AX (two MOVs), then the way out.
+    R.block(2);
     leave_with(R, uint32_t(R.local(RESULT + 2)) << 16 | R.local(RESULT));
 }
 

@@ -182,7 +182,7 @@ TEST(TandyGraphics, EachTryOfABareNameChargesItsSteps) {
 }
 
 // The same tries' exact charges. Up to the first: the frame and the copy's
-// pushes and CALL (6), its ADD SP and the scan's set-up (4), three letters
+// pushes and CALL (8), its ADD SP and the scan's set-up (4), three letters
 // of five each and the end's three, the place stored and tested (3), the
 // list's word tested (4), the copy (3), then ADD SP, LEA, PUSH and CALL (4).
 // Between two tries: the answer's ADD SP, test and jump (4), the step and
@@ -195,7 +195,7 @@ TEST(TandyGraphics, TheTriesChargeTheScanEachPushAndTheStepBack) {
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(0)}).returned);
     ASSERT_GE(log_at.size(), 6u);
-    EXPECT_EQ(log_at[0] - before, 6u + 4u + 3 * 5u + 3u + 3u + 4u + 3u + 4u);
+    EXPECT_EQ(log_at[0] - before, 8u + 4u + 3 * 5u + 3u + 3u + 4u + 3u + 4u);
     const uint64_t between = 4 + 2 + 4 + 3 + 4;
     const std::vector<uint64_t> want{between, between, between + 4, between, between};
     std::vector<uint64_t> got;
@@ -204,8 +204,12 @@ TEST(TandyGraphics, TheTriesChargeTheScanEachPushAndTheStepBack) {
 }
 
 // Between the calls of a conversion: the switch, each call's pushes and
-// CALL, its ADD SP and the scratch pointer's stores; after the last one the
-// ADD SP and the way out.
+// CALL (the converters PUSH CS and a near CALL after r's two words and the
+// name's LEA and PUSH), its ADD SP and the scratch pointer's stores; after
+// the last one the ADD SP, r reloaded into DX:AX and the way out. Up to the
+// loader: the held block's test (ADD SP, MOV, OR, the jump), the
+// extension's copy (4) and its ADD SP, each compare up to the row's (8) and
+// the loader's pushes and CALL (4).
 TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
     struct Case {
         const char* name;
@@ -213,13 +217,13 @@ TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
         std::vector<uint64_t> least;  // from each line on to the next, the last to the return
     };
     const Case cases[] = {
-        {"PIC.BYP", {"held? PIC.BYP", "packed PIC.BYP flag 1", "bytes PIC.BYP 1"}, {0, 4 + 4, 1 + 4}},
-        {"PIC.PLR", {"held? PIC.PLR", "raw PIC.PLR flag 1", "planes PIC.PLR 1"}, {0, 4 + 4, 1 + 4}},
+        {"PIC.BYP", {"held? PIC.BYP", "packed PIC.BYP flag 1", "bytes PIC.BYP 1"}, {4 + 4 + 1 + 2 * 8 + 4, 5 + 6, 1 + 2 + 4}},
+        {"PIC.PLR", {"held? PIC.PLR", "raw PIC.PLR flag 1", "planes PIC.PLR 1"}, {4 + 4 + 1 + 6 * 8 + 4, 5 + 6, 1 + 2 + 4}},
         {"PIC.PLC",
          {"held? PIC.PLC", "packed PIC.PLC flag 1", "alloc SCRC 2002", "convert " + std::to_string(LOADED) + " " +
                                                                              std::to_string(SCRATCH),
           "free " + std::to_string(SCRATCH), "planes PIC.PLC 1"},
-         {0, 4 + 5, 3 + 5, 1 + 3, 1 + 4, 1 + 4}},
+         {4 + 4 + 1 + 4 * 8 + 4, 4 + 5, 3 + 5, 1 + 3, 1 + 6, 1 + 2 + 4}},
     };
     for (const Case& c : cases) {
         Loader t;
@@ -228,9 +232,21 @@ TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
         ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(1)}).returned) << c.name;
         ASSERT_EQ(log_lines, c.log) << c.name;
         log_at.push_back(cpu_cycles);
-        for (size_t i = 1; i < c.least.size(); i++)
+        for (size_t i = 0; i < c.least.size(); i++)
             EXPECT_GE(log_at[i + 1] - log_at[i], c.least[i]) << c.name << " after " << log_lines[i];
     }
+}
+
+// A held block found under a name that has its extension: the answer's ADD
+// SP, its test with AX kept (MOV, OR) and the jump, then POP SI, MOV SP,BP,
+// POP BP and RETF.
+TEST(TandyGraphics, AHeldNameWithItsExtensionLeavesAfterItsTest) {
+    Loader t;
+    held = {"PIC.PLP"}, files.clear(), loader_fails = false;
+    t.m.poke_text(Tandy::dgroup, NAME, "PIC.PLP");
+    ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(1)}).returned);
+    ASSERT_EQ(log_lines, std::vector<std::string>{"held? PIC.PLP"});
+    EXPECT_EQ(cpu_cycles - log_at[0], 4u + 4u);
 }
 
 // Every stretch of the loader between two calls charges the calls' pushes,
@@ -318,7 +334,7 @@ TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
 // The sizing's time with the walkers and the long arithmetic charging
 // nothing: the frame, the count's pushes and CALL (7); the sum's set-up
 // (9); each pass's test and its pushes and CALL (6), then the planar
-// product and adds (12) or the byte-a-pixel pushes (12) and the shifted
+// product, widened and taken by four in 32 bits, and adds (14) or the byte-a-pixel pushes (12) and the shifted
 // product's adds (6), INC SI and the JMP back (2); the last test (2), the
 // divide's nine and the exit's five.
 TEST(TandyGraphics, TheSizingChargesItsSetUpEachPassAndTheLastTest) {
@@ -332,7 +348,7 @@ TEST(TandyGraphics, TheSizingChargesItsSetUpEachPassAndTheLastTest) {
             const uint64_t before = cpu_cycles;
             ASSERT_TRUE(m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy,
                                {Far{0, LOADED}}).returned);
-            const uint64_t pass = 6 + (bytes ? 12 + 6 : 12) + 2;
+            const uint64_t pass = 6 + (bytes ? 12 + 6 : 14) + 2;
             EXPECT_EQ(cpu_cycles - before, 7 + 9 + count * pass + 2 + 9 + 5) << bytes << " " << count;
         }
 }
