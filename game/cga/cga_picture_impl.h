@@ -96,6 +96,8 @@ void mod_picture_pack() {
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
+    // ADD SP,4; n kept; the counter cleared; 6 + 4n (MOV, SHL, SHL, ADD).
+    R.block(7);
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
         R.block(6);
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
@@ -136,22 +138,39 @@ void mod_picture_pack() {
         const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         const int16_t w = int16_t(R.word_at(e.seg, e.off));
         uint16_t left = uint16_t(int32_t(h) * int32_t(w));
-        R.block(6);
+        // The literal start from the source pointer (LES, two MOVs), the
+        // pending count cleared, remaining from the header (LES, MOV, IMUL,
+        // MOV), the name's first byte compared and the jump.
+        R.block(10);
+        // The entry loop's INC and JMP back to its test.
+        auto next_entry = [&] {
+            R.block(2);
+            R.poll();
+        };
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, d, left);
-            R.poll();
+            next_entry();
             continue;
         }
-        while (left != 0) {
+        for (;;) {
+            // remaining tested (CMP, JZ); the source pointer's two words
+            // pushed; PUSH CS and the near CALL (the module's own).
+            R.block(2);
+            if (left == 0) break;
             R.block(4);
             R.call_far(P::Rid::mod_picture_run_length, p);
             int16_t r = int16_t(cpu_regs.AX);
-            R.block(6);
-            if (r <= SHORT_RUN && pending < left) {
-                p.off = uint16_t(p.off + 1);
-                pending = uint16_t(pending + 1);
-                R.poll();
-                continue;
+            // ADD SP,4; the run kept; compared with 3 and the jump.
+            R.block(4);
+            if (r <= SHORT_RUN) {
+                R.block(3);  // the pending count (MOV) compared with remaining; JAE
+                if (pending < left) {
+                    R.block(3);  // INC the source offset, INC the count, JMP back
+                    p.off = uint16_t(p.off + 1);
+                    pending = uint16_t(pending + 1);
+                    R.poll();
+                    continue;
+                }
             }
             while (int16_t(pending) > MAX_GROUP) {
                 R.block(6);
@@ -161,15 +180,18 @@ void mod_picture_pack() {
                 copy(R, l, d, uint16_t(MAX_GROUP));
                 R.poll();
             }
-            R.block(3);
+            R.block(3 + 2);  // the loop's last test (MOV, CMP, JG); the count tested (OR, JZ)
             if (pending != 0) {
-                R.block(6);
+                R.block(4);  // NEG AL for the byte; the count reloaded and taken from remaining
                 put(R, d, uint8_t(0u - pending));
                 left = uint16_t(left - pending);
                 copy(R, l, d, pending);
             }
-            R.block(3);
-            if (left < uint16_t(r)) r = int16_t(left);
+            R.block(3);  // remaining (MOV) compared with the run; JAE
+            if (left < uint16_t(r)) {
+                R.block(1);  // the run set to remaining
+                r = int16_t(left);
+            }
             while (r > MAX_GROUP) {
                 R.block(8);
                 r = int16_t(r - MAX_GROUP);
@@ -179,23 +201,30 @@ void mod_picture_pack() {
                 p.off = uint16_t(p.off + MAX_GROUP);
                 R.poll();
             }
-            R.block(3);
+            // The loop's last test (CMP, JLE); the run compared with 3 and
+            // the jump.
+            R.block(4);
             if (r > SHORT_RUN) {
-                R.block(6);
+                // The run loaded for its byte and for remaining (SUB); the
+                // source byte read (LES, MOV); the pointer advanced by the
+                // run (MOV, ADD).
+                R.block(7);
                 put(R, d, uint8_t(r));
                 left = uint16_t(left - uint16_t(r));
                 put(R, d, R.byte_at(p.seg, p.off));
                 p.off = uint16_t(p.off + uint16_t(r));
             }
-            // The byte after a run always opens a new literal group.
-            R.block(5);
+            // The byte after a run always opens a new literal group: the
+            // literal start from the source pointer (LES, two MOVs), INC the
+            // source offset, the count set to 1, JMP back.
+            R.block(6);
             l = p;
             p.off = uint16_t(p.off + 1);
             pending = 1;
             R.poll();
         }
         put(R, d, END);
-        R.poll();
+        next_entry();
     }
     // The size in paragraphs, a remainder counting as one more: the entry
     // loop's last test and jump; the output pointer's two words pushed; the

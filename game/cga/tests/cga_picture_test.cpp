@@ -62,10 +62,15 @@ uint32_t write_archive(const std::vector<Entry>& entries) {
 // them; the shrink recorded.
 struct Tables {
     Fake& shrink;
-    explicit Tables(M& m) : shrink(m.fake(Rid::mem_shrink)) {
-        Fake& count = m.fake(Rid::surf_shape_table_count);
+    Fake& count;
+    Fake& entry;
+    Fake& to_linear;
+    explicit Tables(M& m)
+        : shrink(m.fake(Rid::mem_shrink)), count(m.fake(Rid::surf_shape_table_count)),
+          entry(m.fake(Rid::surf_shape_table_entry)), to_linear(m.fake(Rid::surf_far_to_linear)) {
+        Fake& count = this->count;
         count.action = [&count] { cpu_regs.AX = word_at(lin(count.calls.back().args[1]) + count.calls.back().args[0] + 4); };
-        Fake& entry = m.fake(Rid::surf_shape_table_entry);
+        Fake& entry = this->entry;
         entry.action = [&entry] {
             const auto& a = entry.calls.back().args;
             const uint32_t t = lin(a[1]) + a[0];
@@ -79,7 +84,7 @@ struct Tables {
             for (uint32_t k = 0; k < 4; k++)
                 cpu_memory[lin(cpu_regs.DS) + uint16_t(a[3] + k)] = cpu_memory[lin(a[1]) + a[0] + 6 + 4u * a[2] + k];
         };
-        Fake& to_linear = m.fake(Rid::surf_far_to_linear);
+        Fake& to_linear = this->to_linear;
         to_linear.action = [&to_linear] {
             const uint32_t v = lin(to_linear.calls.back().args[1]) + to_linear.calls.back().args[0];
             cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
@@ -461,6 +466,79 @@ TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
         EXPECT_EQ(log.lines.size(), way == kept ? 2u : way == missing ? 3u : 8u) << way;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << way;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << way;
+    }
+}
+
+// The packer's own stretches, timed at the calls it makes (the run count
+// answered by a fake that charges nothing): the head copy's set-up and its
+// passes up to the first entry; the raw entry's header and bytes up to the
+// next entry (the header's stores and the name test, the entry loop's INC
+// and JMP); a literal byte's pass (ADD SP, the run kept and tested, the
+// pending count against remaining, INC, INC, JMP, then the head's test and
+// the near call); a run's pass with nothing pending; an entry's last run up
+// to the size's address (remaining 0 tested, the end byte, INC and JMP, the
+// entry loop's last test).
+TEST(CgaPicturePack, EachStretchChargesItsSteps) {
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* from;
+        size_t from_n;
+        const char* to;
+        size_t to_n;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        // 7 + ten head bytes of 6, the directory's 10, the entry's test, pushes and CALL 6.
+        {"head copy", {{"PICT", 2, 1, {1, 2, 0x55}}}, "count", 0, "entry", 0, 7 + 10 * 6 + 10 + 6},
+        // 8 for the offset's store, the header's copy (4 + 16 of 9), the 10
+        // after it, the pixels' copy (4 + 4 of 9), INC, JMP; the next entry's 6.
+        {"raw entry", {{"!RAW", 4, 1, {1, 2, 3, 4}}, {"NEXT", 1, 1, {7}}}, "linear", 2, "entry", 1,
+         8 + 4 + 16 * 9 + 10 + 4 + 4 * 9 + 2 + 6},
+        {"a literal byte", {{"PICT", 2, 1, {1, 2, 0x55}}}, "run", 0, "run", 1, 4 + 3 + 3 + 2 + 4},
+        // 4; the flush's last test and the count's test 5; remaining against
+        // the run 3; the long run's last test and the run's test 4; the run's
+        // 7 and two bytes put (3 each); the literal start 6; the head 2 + 4.
+        {"a run", {{"PICT", 16, 1, {7, 7, 7, 7, 7, 7, 7, 7, 9, 9, 9, 9, 9, 9, 9, 9, 0x55}}}, "run", 0, "run", 1,
+         4 + 5 + 3 + 4 + 7 + 3 + 3 + 6 + 2 + 4},
+        // as a run, then remaining 0 (2), the end byte (3), INC, JMP (2), the
+        // entry loop's last test, the output's words and the CALL (5).
+        {"the last run", {{"PICT", 4, 1, {5, 5, 5, 5, 0x55}}}, "run", 0, "linear", 3,
+         4 + 5 + 3 + 4 + 7 + 3 + 3 + 6 + 2 + 3 + 2 + 5},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.budget = 200'000'000;
+        write_archive(c.entries);
+        Tables t(m);
+        std::vector<std::pair<std::string, uint64_t>> at;
+        auto timed = [&at](Fake& f, const char* name) {
+            auto then = f.action;
+            f.action = [&at, name, then] {
+                at.emplace_back(name, cpu_cycles);
+                if (then) then();
+            };
+        };
+        Fake& run = m.fake(Rid::mod_picture_run_length);
+        run.action = [&run] {
+            const auto& a = run.calls.back().args;
+            const uint32_t p = lin(a[1]) + a[0];
+            uint16_t n = 0;
+            while (n < 200 && cpu_memory[p + n] == cpu_memory[p]) n++;
+            cpu_regs.AX = n;
+        };
+        timed(t.count, "count");
+        timed(t.entry, "entry");
+        timed(t.to_linear, "linear");
+        timed(run, "run");
+        ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
+        auto nth = [&at](const char* name, size_t n) {
+            for (const auto& [what, when] : at)
+                if (what == name && n-- == 0) return when;
+            ADD_FAILURE() << name << " not called so often";
+            return uint64_t(0);
+        };
+        EXPECT_EQ(nth(c.to, c.to_n) - nth(c.from, c.from_n), c.charge) << c.what;
     }
 }
 
