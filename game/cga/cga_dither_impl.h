@@ -32,14 +32,21 @@ void gfx_build_dither16_cga() {  // 2ADC:8341 (16 pattern bytes)
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::gfx_build_dither16_cga};
     frame(R);
-    R.block(FRAME + 2);  // the pointer's load and the index's start
+    // The pointer's load; the three indices' starts (the high nibble's, the
+    // low nibble's and the table's).
+    R.block(FRAME + 4);
     const Far p = R.arg_far(0);
+    // At the least, as two loops of 16: each entry's two reads, two ANDs,
+    // the OR and the store, the table's INC, the low index's INC, CMP and
+    // JB back; after the sixteenth the low index cleared, the high index's
+    // INC, CMP and JB back. Each jump back polls where it is taken.
     for (uint16_t i = 0; i < 256; i++) {
         R.block(10);
         const uint8_t a = R.byte_at(p.seg, uint16_t(p.off + (i >> 4)));
         const uint8_t b = R.byte_at(p.seg, uint16_t(p.off + (i & 0x0F)));
         R.set_byte_at(cpu_regs.DS, uint16_t(P::ds::dither16_table + i), uint8_t((a & LEFT_PAIRS) | (b & RIGHT_PAIRS)));
-        R.poll();
+        if ((i & 0x0F) == 0x0F) R.block(4);
+        if (i != 255) R.poll();
     }
     leave(R);
 }
@@ -58,12 +65,13 @@ void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
         // 55h and the store (4); table 1 MOV, two SHLs, SHR by CL, MUL and
         // the store (6); table 2 MOV, two SHRs, AND 3, MUL and the store
         // (6); table 3 MOV, AND 3, MUL and the store (4); INC, CMP and JB.
+        // (JB jumps back, and polls, after every colour but the last.)
         R.block(24);
         const uint8_t b = R.byte_at(p.seg, uint16_t(p.off + c));
         for (int k = 0; k < 4; k++)
             R.set_byte_at(cpu_regs.DS, uint16_t(P::ds::dither_tables + k * TABLE + c),
                           uint8_t(((b >> (6 - 2 * k)) & 3) * 0x55));
-        R.poll();
+        if (c != 255) R.poll();
     }
     leave(R);
 }
@@ -87,24 +95,26 @@ void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, th
     for (int16_t j = 0; j < h; j++) {
         // At the least: next and R by two LEAs, CX = w / 2, its signed test
         // and jump, the middle test (CMP, JNE), L = next, the rows' count
-        // and jump back.
+        // and jump back (DEC, JG), which polls where it is taken.
         R.block(10);
         const uint16_t next = uint16_t(row + w);
         uint16_t l = row, r = uint16_t(next - 1);
+        // A swap's LOOP jumps back, and polls, before every swap but the
+        // row's last.
         for (int16_t k = 0; k < w / 2; k++) {
+            if (k != 0) R.poll();
             R.block(10);
             const uint8_t a = R.byte_at(seg, l);
             R.set_byte_at(seg, l, reversed(R.byte_at(seg, r)));
             R.set_byte_at(seg, r, reversed(a));
             l = uint16_t(l + 1), r = uint16_t(r - 1);
-            R.poll();
         }
         if (r == l) {
             R.block(4);
             R.set_byte_at(seg, l, reversed(R.byte_at(seg, l)));
         }
         row = next;
-        R.poll();
+        if (j + 1 < h) R.poll();
     }
     R.block(6);
     const uint16_t at = uint16_t(bitmap.off + ORIGIN_X);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/cga/tests/cga_screen.h"
 
@@ -83,8 +84,8 @@ TEST(CgaFlip, RowsAreMirroredAndTheOriginWithThem) {
 
 // Each routine's frame pushes BP, SI, DI and DS and leaves through POP DS,
 // DI, SI, BP and RETF (5). The table builders: the frame with the
-// pointer's load and the index's start (the 256-colour one also 55h and
-// its shift count), then a pass a colour: the 16-colour one's two reads,
+// pointer's load and the indices' starts (the 16-colour one's three, the
+// 256-colour one's one with 55h and its shift count), then a pass a colour: the 16-colour one's two reads,
 // ANDs, OR and store, the 256-colour one's four entries of at least their
 // isolating, spreading and store. The flip of a 3-byte bitmap two rows
 // high: its set-up (15), each row's pointers, count, tests and loop (10),
@@ -96,7 +97,7 @@ TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
         const char* what;
     };
     constexpr uint16_t SEG = 0x6000, AT = 0x0300;
-    const Case cases[] = {{Rid::gfx_build_dither16_cga, {7, 10, 10}, "16 colours"},
+    const Case cases[] = {{Rid::gfx_build_dither16_cga, {9, 10, 10}, "16 colours"},
                           {Rid::gfx_build_dither256_cga, {9, 24, 24}, "256 colours"},
                           {Rid::mod_flip_shape_horizontal_cga, {15, 10, 10, 4, 10, 10, 4, 6, 5}, "flip"}};
     for (const Case& c : cases) {
@@ -109,6 +110,39 @@ TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
         ASSERT_GE(got.size(), c.head.size()) << c.what;
         EXPECT_EQ(std::vector<uint64_t>(got.begin(), got.begin() + std::ptrdiff_t(c.head.size())), c.head) << c.what;
         EXPECT_EQ(got.back(), 5u) << c.what;
+    }
+}
+
+// The loops poll where they jump back, never after their last pass: the
+// 16-colour table's two loops of 16 (the sixteenth entry's 10 and the outer
+// step's 4 before the outer jump back), the 256-colour table's one loop,
+// the flip's swaps (LOOP) and rows (DEC, JG).
+TEST(CgaDither, LoopsPollOnlyWhereTheyJumpBack) {
+    struct Case {
+        Rid id;
+        uint16_t w, h;
+        size_t polls;
+        const char* what;
+    };
+    constexpr uint16_t SEG = 0x6000, AT = 0x0300;
+    const Case cases[] = {{Rid::gfx_build_dither16_cga, 0, 0, 255, "16 colours"},
+                          {Rid::gfx_build_dither256_cga, 0, 0, 255, "256 colours"},
+                          {Rid::mod_flip_shape_horizontal_cga, 3, 2, 1, "flip, one swap a row"},
+                          {Rid::mod_flip_shape_horizontal_cga, 6, 3, 3 * 2 + 2, "flip, three swaps a row"},
+                          {Rid::mod_flip_shape_horizontal_cga, 4, 1, 1, "flip, one row"}};
+    for (const Case& c : cases) {
+        M m;
+        m.poke_word(SEG, AT, c.w);
+        m.poke_word(SEG, AT + 2, c.h);
+        std::vector<uint32_t> traces;
+        PollTrail trail(traces);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {Far{AT, SEG}}).returned) << c.what;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.what;
+        if (c.id == Rid::gfx_build_dither16_cga) {
+            EXPECT_EQ(cpu_cycles - before, 9u + 256 * 10 + 16 * 4 + 5u);
+            EXPECT_EQ(trail.polls[15].cycles - trail.polls[14].cycles, 10u + 4u) << "the outer jump back";
+        }
     }
 }
 
