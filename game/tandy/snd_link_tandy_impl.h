@@ -27,7 +27,7 @@ void walk_from_label(Here<P>& R, bool at_note) {
     } else {
         walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, cpu_regs.DI, relocate, at_note);
     }
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

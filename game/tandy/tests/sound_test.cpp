@@ -113,6 +113,23 @@ TEST(TandySoundLinking, AFarCallRunsOnFromEachLabelWithTheCallersFrame) {
     }
 }
 
+// A walk entered at its end test with nothing left (SI at DI): the label's
+// own 2, the test and its jump out (3), then the routine's epilogue, MOV
+// SP,BP, POP BP and RETF (3).
+TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
+    M m;
+    put(m, DATA, 0, sound_archive({{"TRK0", {0, 0, 0, 0, 0xDA}}}));
+    constexpr uint16_t FRAME = RoutineMachine::STACK_TOP - 4 - 4 - 2;
+    m.poke_word(P::dgroup, FRAME, 0x1234);
+    cpu_regs.BP = FRAME;
+    cpu_regs.SI = cpu_regs.DI = 6 + 8 + 5;
+    const uint64_t before = cpu_cycles;
+    CallResult r = m.call(P::Rid::snd_link_streams_walk_tandy, {Far{0, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BP, 0x1234);
+    EXPECT_EQ(cpu_cycles - before, 2u + 3u + 3u);
+}
+
 // A caller whose frame the walk takes over at a label: ten bytes of locals
 // below BP (the walk's name buffer and the far value it stores), the song
 // its argument, SI and DI as given. The walk leaves through this frame's
