@@ -34,13 +34,15 @@ void mod_flip_shape_horizontal_tandy() {  // 33CB:000C
     for (int16_t r = 0; r < rows; r++) {
         R.block(6);
         const uint16_t row = uint16_t(shape.off + PIXELS + uint16_t(r) * n);
+        // The swaps' LOOP jumps back, and polls, before every pair but the
+        // row's first.
         for (uint16_t i = 0; i < (n >> 1); i++) {
+            if (i != 0) R.poll();
             R.block(10);
             const uint16_t left = uint16_t(row + i), right = uint16_t(row + n - 1 - i);
             const uint8_t a = R.byte_at(shape.seg, left), b = R.byte_at(shape.seg, right);
             R.set_byte_at(shape.seg, left, swap(b));
             R.set_byte_at(shape.seg, right, swap(a));
-            R.poll();
         }
         // The odd width's TEST and jump, the middle byte's load, look-up
         // and store, then the row's advance, its count and the JMP back.

@@ -273,8 +273,9 @@ TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
 
 // ---- The flip.
 
-// Each swap of a row's byte pair polls; so does each row.
-TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPair) {
+// The swaps' LOOP polls where it jumps back, before each byte pair but a
+// row's first; each row's JMP back to the rows' test polls.
+TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPairButTheLast) {
     for (uint16_t n : {uint16_t(1), uint16_t(6), uint16_t(7)}) {
         SCOPED_TRACE(n);
         M m;
@@ -288,7 +289,7 @@ TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPair) {
             ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
             polls = trail.polls.size();
         }
-        EXPECT_EQ(polls, 2u * (n / 2 + 1));
+        EXPECT_EQ(polls, 2u * (n / 2 == 0 ? 1 : n / 2));
         for (int i = 0; i < n; i++) {
             const uint8_t b = uint8_t((n - 1 - i) * 0x13 + 1);
             EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)), uint8_t(b << 4 | b >> 4)) << i;
