@@ -48,7 +48,7 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 copy(R, lit_start, LITERAL_START, out, uint16_t(MAX_PACKET));
                 R.poll();
             }
-            R.block(3);
+            R.block(3 + 2);  // the loop's last test (MOV, CMP, JG); the count tested (OR, JZ)
             if (pending != 0) {
                 R.block(4);
                 put(R, out, uint8_t(0u - pending));
@@ -56,8 +56,9 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 R.set_local(REMAINING, remaining);
                 copy(R, lit_start, LITERAL_START, out, pending);
             }
-            R.block(3);
+            R.block(3);  // remaining (MOV) compared with the run; JAE
             if (remaining < run) {
+                R.block(1);  // the run set to remaining
                 run = remaining;
                 R.set_local(RUN, run);
             }
@@ -73,9 +74,14 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 R.set_local_far(SCAN, scan);
                 R.poll();
             }
-            R.block(3);
+            // The loop's last test (CMP, JLE); the run compared with 3 and
+            // the jump.
+            R.block(4);
             if (int16_t(run) > SHORT_RUN) {
-                R.block(6);
+                // The run loaded for its byte and for remaining (SUB); the
+                // scan byte read (LES, MOV); the pointer advanced by the run
+                // (MOV, ADD).
+                R.block(7);
                 put(R, out, uint8_t(run));
                 remaining = uint16_t(remaining - run);
                 R.set_local(REMAINING, remaining);
@@ -83,7 +89,9 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 scan.off = uint16_t(scan.off + run);
                 R.set_local_far(SCAN, scan);
             }
-            R.block(2);
+            // The literal start from the scan pointer (LES, two MOVs); the
+            // pending count cleared.
+            R.block(4);
             lit_start = scan;
             R.set_local_far(LITERAL_START, lit_start);
             pending = 0;
@@ -127,11 +135,19 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     const uint16_t n = cpu_regs.AX;
     R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
-    R.block(8);
+    // ADD SP,4; n stored; 6 + 4n (SHL, SHL, ADD), kept for the head copy's
+    // bound; the slot's offset (ADD, MOV) and segment (MOV, MOV).
+    R.block(10);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
     R.set_local_far(SLOT, slot);
+    // The head copy's two pointers (LES and two MOVs each), its counter
+    // cleared and the jump to its test.
+    R.block(8);
     copy_head(R, src, dst, n);
-    R.block(6);
+    // The data start, dst + 6 + 8n (MOV, MOV CL, SHL, ADD, ADD), stored
+    // with the write pointer (two MOVs, the segment's MOV and two stores);
+    // the index cleared.
+    R.block(11);
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     R.set_local_far(DATA_START, base);
     Far out = base;
@@ -175,7 +191,10 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         const int16_t w = int16_t(R.word_at(e.seg, e.off));
         const uint16_t remaining = uint16_t(int32_t(h) * int32_t(w));
         R.set_local(REMAINING, remaining);
-        R.block(4);
+        // The literal start from the scan pointer (LES, two MOVs), the
+        // pending count cleared, remaining from the header (LES, MOV, IMUL,
+        // MOV), the name's first byte compared and the jump.
+        R.block(10);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, scan, SCAN, out, remaining);
         } else {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,90 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 7})) << name;
         else
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7})) << name;
+    }
+}
+
+// The encoder's own stretches, timed at the calls it makes (every callee a
+// fake that charges nothing): up to the first entry the count's ADD SP, n
+// and the slot (10), the head copy's pointers and jump (8), its bytes (9
+// each), the data start and write pointer (11), the entry's test, pushes
+// and CALL (7); from the entry's address to its first run count the slot's
+// store (8), the header's copy (4 + 16 of 9), the literal start, remaining
+// and the name test (10), the pass head (6); a run's pass with nothing
+// pending; an entry's last run that remaining cuts short, up to the size's
+// address.
+TEST(TandyRlePack, EachStretchChargesItsSteps) {
+    struct Case {
+        const char* what;
+        Entry e;
+        const char* from;
+        size_t from_n;
+        const char* to;
+        size_t to_n;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"head copy", {"PICT", 2, 1, {1, 2}}, "count", 0, "entry", 0, 10 + 8 + 10 * 9 + 11 + 7},
+        {"the header", {"PICT", 2, 1, {1, 2}}, "linear", 2, "run", 0, 8 + 4 + 16 * 9 + 10 + 6},
+        // 7; the flush's last test and the count's test 5; remaining
+        // against the run 3; the long run's last test and the run's test
+        // 4; the run's 7 and two bytes put (3 each); the literal start 4;
+        // the step 3; the next pass head 6.
+        {"a run", {"PICT", 16, 1, {7, 7, 7, 7, 7, 7, 7, 7, 9, 9, 9, 9, 9, 9, 9, 9}}, "run", 0, "run", 1,
+         7 + 5 + 3 + 4 + 7 + 3 + 3 + 4 + 3 + 6},
+        // as a run, with the run cut to remaining (1); then the pixel loop's
+        // last test (2), the end byte (3), INC, JMP (2), the entry loop's
+        // last test, the write pointer's words and the CALL (6).
+        {"the last run, cut", {"PICT", 5, 1, {6, 6, 6, 6, 6}}, "run", 0, "linear", 3,
+         7 + 5 + 3 + 1 + 4 + 7 + 3 + 3 + 4 + 3 + 2 + 3 + 2 + 6},
+    };
+    for (const Case& c : cases) {
+        M m;
+        const Bytes source = archive({c.e}, {6, 0x5A});
+        for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
+        std::vector<std::pair<std::string, uint64_t>> at;
+        auto timed = [&m, &at](Rid id, const char* name, std::function<void(const Fake&)> then) {
+            Fake& f = m.fake(id);
+            f.action = [&at, &f, name, then] {
+                at.emplace_back(name, cpu_cycles);
+                if (then) then(f);
+            };
+        };
+        auto args = [](const Fake& f) { return f.calls.back().args; };
+        timed(Rid::surf_shape_table_count, "count", [&m, &args](const Fake& f) { cpu_regs.AX = m.word(args(f)[1], uint16_t(args(f)[0] + 4)); });
+        timed(Rid::surf_shape_table_entry, "entry", [&m, &args](const Fake& f) {
+            const auto a = args(f);
+            const uint16_t n = m.word(a[1], uint16_t(a[0] + 4));
+            const uint32_t e = uint32_t(a[1]) * 16 + a[0] + 6 + 8u * n + m.dword(a[1], uint16_t(a[0] + 6 + 4 * n + 4 * a[2]));
+            cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
+        });
+        timed(Rid::surf_shape_table_name, "name", [&m, &args](const Fake& f) {
+            const auto a = args(f);
+            for (uint16_t k = 0; k < 4; k++) m.poke(cpu_regs.SS, uint16_t(a[3] + k), {m.byte(a[1], uint16_t(a[0] + 6 + 4 * a[2] + k))});
+        });
+        timed(Rid::surf_far_to_linear, "linear", [&args](const Fake& f) {
+            const uint32_t v = uint32_t(args(f)[1]) * 16 + args(f)[0];
+            cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
+        });
+        timed(Rid::surf_linear_to_far, "far", [&args](const Fake& f) {
+            const uint32_t v = args(f)[0] | uint32_t(args(f)[1]) << 16;
+            cpu_regs.AX = uint16_t(v & 15), cpu_regs.DX = uint16_t(v >> 4);
+        });
+        timed(Rid::mod_run_length, "run", [&m, &args](const Fake& f) {
+            const uint16_t off = args(f)[0], seg = args(f)[1];
+            uint16_t n = 0;
+            while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
+            cpu_regs.AX = n;
+        });
+        m.fake(Rid::mem_shrink);
+        ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
+        auto nth = [&at](const char* name, size_t n) {
+            for (const auto& [what, when] : at)
+                if (what == name && n-- == 0) return when;
+            ADD_FAILURE() << name << " not called so often";
+            return uint64_t(0);
+        };
+        EXPECT_EQ(nth(c.to, c.to_n) - nth(c.from, c.from_n), c.charge) << c.what;
     }
 }
 
