@@ -141,8 +141,9 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
     R.set_local_far(SLOT, slot);
     // The head copy's two pointers (LES and two MOVs each), its counter
-    // cleared and the jump to its test.
-    R.block(8);
+    // cleared, the jump to its test at the loop's foot and that first test
+    // (CMP, JL).
+    R.block(10);
     copy_head(R, src, dst, n);
     // The data start, dst + 6 + 8n (MOV, MOV CL, SHL, ADD, ADD), stored
     // with the write pointer (two MOVs, the segment's MOV and two stores);

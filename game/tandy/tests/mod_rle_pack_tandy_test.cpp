@@ -188,7 +188,7 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
 
 // The encoder's own stretches, timed at the calls it makes (every callee a
 // fake that charges nothing): up to the first entry the count's ADD SP, n
-// and the slot (10), the head copy's pointers and jump (8), its bytes (9
+// and the slot (10), the head copy's pointers, jump and first test (10), its bytes (9
 // each), the data start and write pointer (11), the entry's test, pushes
 // and CALL (7); from the entry's address to its first run count the slot's
 // store (8), the header's copy (4 + 16 of 9), the literal start, remaining
@@ -206,7 +206,7 @@ TEST(TandyRlePack, EachStretchChargesItsSteps) {
         uint64_t charge;
     };
     const Case cases[] = {
-        {"head copy", {"PICT", 2, 1, {1, 2}}, "count", 0, "entry", 0, 10 + 8 + 10 * 9 + 11 + 7},
+        {"head copy", {"PICT", 2, 1, {1, 2}}, "count", 0, "entry", 0, 10 + 10 + 10 * 9 + 11 + 7},
         {"the header", {"PICT", 2, 1, {1, 2}}, "linear", 2, "run", 0, 8 + 4 + 16 * 9 + 10 + 6},
         // 7; the flush's last test and the count's test 5; remaining
         // against the run 3; the long run's last test and the run's test
