@@ -21,7 +21,11 @@ inline uint8_t rotate_right(uint8_t m) { return uint8_t(m >> 1 | m << 7); }
 // From 2AEC:486B: AX = y, the byte column stored, DS:SI the bitmap, ES the target.
 template <class P>
 void reveal_body(Here<P>& R) {
-    R.block(16, Ip{0x486B});
+    // CLD (the entries' bytes to 483E and 486B hold none: the direction
+    // flag is cleared here, for the string loads and stores of the byte
+    // loop); first, end, n, skip, data, BX and the pass count.
+    R.block(17, Ip{0x486B});
+    cpu_regs.DF = 0;
     const uint16_t header = cpu_regs.SI;
     const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
@@ -109,7 +113,6 @@ void enter_reveal(Here<P>& R, bool point) {
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.DF = 0;
 }
 
 }  // namespace gfx_reveal_tandy_detail

@@ -131,11 +131,12 @@ void write_reveal(M& m) {
 // The 482A entry's frame as its code leaves it at 483E, with AX 0: the
 // inner entry one byte on takes the byte column from AX OR D1h.
 uint64_t g_at_inner_entry;
+uint8_t g_inner_df = 0;
 void run_inner_reveal() {
     Here<Tandy> R{Rid::gfx_draw_bitmap_variant_c_at_tandy};
     R.enter(18);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.ES = SCREEN.seg, cpu_regs.DF = 0;
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.ES = SCREEN.seg, cpu_regs.DF = g_inner_df;
     cpu_regs.AX = 0;
     g_at_inner_entry = cpu_cycles;
     Tandy::fn[size_t(Rid::gfx_draw_bitmap_variant_c_stray_tandy)]();
@@ -186,6 +187,19 @@ TEST(TandyLoopPolls, TheRevealsInnerEntryChargesItsFiveInstructions) {
     ASSERT_FALSE(log.blocks.empty());
     EXPECT_EQ(log.blocks[0].first, entry);
     EXPECT_EQ(log.blocks[0].second - g_at_inner_entry, 5u);
+}
+
+// The body clears the direction flag (no entry's bytes hold a CLD), so the
+// inner entry, run with it set, leaves it clear as the working entries do.
+TEST(TandyLoopPolls, TheRevealsBodyClearsTheDirectionFlag) {
+    M m;
+    prepare_screen(m);
+    write_reveal(m);
+    g_inner_df = 1;
+    const CallResult r = m.run(run_inner_reveal, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+    g_inner_df = 0;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DF, 0);
 }
 
 // The working entries' first blocks are what their places fix: the frame's

@@ -132,7 +132,7 @@ TEST(TandyReveal, EachRowChargesItsSetUpBytesAndEnd) {
 }
 
 // Twelve passes that draw no row: the entry's frame and loads (14 for the
-// point entry, 13 for the header's), the body's set-up (16), each pass's
+// point entry, 13 for the header's), the body's set-up with its CLD (17), each pass's
 // head test and set-up (13) and its failing row test, DEC and JMP back (5),
 // then the head's last test and the exit's six.
 TEST(TandyReveal, EachPassChargesItsTestsAndTheExitItsPops) {
@@ -150,7 +150,7 @@ TEST(TandyReveal, EachPassChargesItsTestsAndTheExitItsPops) {
         for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(e.rid, {Far{BITMAP, BITMAP_SEG}, 0, 4, int16_t(2)}).returned);
-        EXPECT_EQ(cpu_cycles - before, e.entry + 16 + 12 * (13 + 5) + 2 + 6);
+        EXPECT_EQ(cpu_cycles - before, e.entry + 17 + 12 * (13 + 5) + 2 + 6);
     }
 }
 
