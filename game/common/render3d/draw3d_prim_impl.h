@@ -157,11 +157,16 @@ void draw3d_tapered_edge() {
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
         return leave(R, 3);
+    // The tapered edge keeps no register of its own across its calls (it
+    // saves neither SI nor DI): an end's pointer is loaded back into BX
+    // after each call before its words are pushed.
     const uint16_t colour = R.arg(4), w1 = R.arg(5), w2 = R.arg(6);
     dirty_box(R, a, half(R, w1));
+    R.block(1);  // MOV BX, the second end
     dirty_box(R, b, half(R, w2));
     R.block(4);
     if (s16(w1) <= 0 && s16(w2) <= 0) {
+        R.block(2);  // MOV BX for each end
         line(R, a, b, colour);
     } else {
         R.block(11);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; PUSH CS; CALL

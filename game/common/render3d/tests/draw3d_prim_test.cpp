@@ -137,7 +137,9 @@ TYPED_TEST(ModelEdges, ModelShapeKeepsSiAndDi) {
 // unclipped (MOV, two SHLs, ADD); each call's pushes and CALL and the ADD SP
 // after it, a clip point's LEAs, and each width's halving (load, CWD, SUB,
 // SAR) ahead of its dirty box; the shape halves its one width once for both
-// boxes. The callees stand in.
+// boxes. The tapered edge, which saves no SI or DI, loads each end's pointer
+// back into BX after a call before it pushes the end's words. The callees
+// stand in.
 TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -154,7 +156,7 @@ TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
     const Case cases[] = {
         {Rid::draw3d_model_shape, {VIEW, SCREEN, 0, 2, 9, 4}, {31, 6, 11, 6, 11, 7}, "band, second end clipped"},
         {Rid::draw3d_model_shape, {VIEW, SCREEN, 2, 1, 9, 0}, {31, 6, 11, 6, 10, 6}, "line, first end clipped"},
-        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {36, 10, 11, 4}, "tapered line"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {36, 11, 13, 4}, "tapered line"},
         {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 2, 9}, {29, 6, 9, 13, 6, 4}, "part clipped and drawn"},
         {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 1, 9}, {34, 13, 6, 4}, "part drawn whole"},
     };
