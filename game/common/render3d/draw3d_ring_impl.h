@@ -152,7 +152,7 @@ void draw3d_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_objects};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP; JZ
     if (R.ds_word(P::ds::object_detail) == 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
@@ -165,8 +165,9 @@ void draw3d_objects() {
     R.block(2);  // POP CX; XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
         if (far_side(R, s) != 0) {
-            R.block(4);  // PUSH; PUSH CS; CALL; POP CX
+            R.block(3);  // PUSH; PUSH CS; CALL
             R.call_far(P::Rid::draw3d_side_rigging, s);
+            R.block(1);  // POP CX
         }
         R.block(3);  // INC; CMP; JL
         if (s + 1 < 4) R.poll();
@@ -203,8 +204,9 @@ void draw3d_overlay_objects() {
     R.block(1);  // XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
         if (far_side(R, s) == 0) {
-            R.block(4);  // PUSH; PUSH CS; CALL; POP CX
+            R.block(3);  // PUSH; PUSH CS; CALL
             R.call_far(P::Rid::draw3d_side_rigging, s);
+            R.block(1);  // POP CX
         }
         R.block(3);  // INC; CMP; JL
         if (s + 1 < 4) R.poll();

@@ -210,8 +210,10 @@ TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
         const char* way;
     };
     const Case cases[] = {
-        {Rid::draw3d_objects, 1, {4, 4, 18, 19, 19, 19, 5, 2}, "the far pass"},
-        {Rid::draw3d_overlay_objects, 0, {3, 24, 19, 19, 19, 5, 2}, "the near pass"},
+        // The far pass's frame and its detail test before its first call;
+        // each side's POP CX after its call, in the stretch that follows.
+        {Rid::draw3d_objects, 1, {5, 4, 17, 19, 19, 19, 6, 2}, "the far pass"},
+        {Rid::draw3d_overlay_objects, 0, {3, 23, 19, 19, 19, 6, 2}, "the near pass"},
         // The side's rigging: the frame, the object's store, the side's word
         // offset (MOV BX, SHL) and the post's pushes, PUSH CS and CALL; ADD
         // SP, the offset again and the ropes' push, PUSH CS and CALL; POP CX,
