@@ -82,12 +82,14 @@ uint16_t side_word(uint16_t n, uint16_t s, uint16_t side0, uint16_t side1) {
 }
 
 // A leg routine's way to its first call: PUSH BP, MOV BP,SP, PUSH SI and
-// PUSH DI; the side's joint (CMP, the jump and the MOV, side 0 then its
-// JMP past side 1's); the detail's cases tested in order from 4, a CMP and
-// its jump each, as far as the one taken (all four for the pixels).
-inline uint32_t leg_entry(uint16_t side, uint16_t detail) {
+// PUSH DI; the figure's two arrays (the number's CMP, the jump and the two
+// MOVs, figure 0 then its JMP past the other's); the side's joint (CMP, the
+// jump and the MOV, side 0 then its JMP past side 1's); the detail's cases
+// tested in order from 4, a CMP and its jump each, as far as the one taken
+// (all four for the pixels).
+inline uint32_t leg_entry(uint16_t n, uint16_t side, uint16_t detail) {
     const uint32_t cases = detail >= 1 && detail <= 4 ? 5u - detail : 4u;
-    return 4 + (side == 0 ? 4 : 3) + 2 * cases;
+    return 4 + (n == 0 ? 5 : 4) + (side == 0 ? 4 : 3) + 2 * cases;
 }
 
 struct Pt {
@@ -127,7 +129,11 @@ Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     Pt u{ux, uy};
     const uint16_t vx = mul(4, wv, nsin);  // the sine loaded and negated for its push
     Pt v{vx, mul(2, wv, ncos)};
-    R.block(12);
+    // ADD SP,4; MOV CL,2; v.y's three quarters (MOV, SAR, SUB) and its half
+    // (SAR); v.x's half (MOV, SAR); u.y loaded, its three quarters (MOV,
+    // SAR, SUB), its half and rest (MOV, SAR, SUB); u.x's half and rest
+    // (MOV, MOV, SAR, SUB).
+    R.block(19);
     u.y = uint16_t(u.y - sar(u.y, 2));
     v.y = uint16_t(v.y - sar(v.y, 2));
     const Pt hu{sar(u.x, 1), sar(u.y, 1)};
@@ -364,7 +370,7 @@ void draw3d_figure() {
         return true;
     };
     auto vertex = [&](int k, uint16_t from) {
-        R.block(4);
+        R.block(4);  // each word by MOV and store
         R.set_ds_word(uint16_t(vertices + 4 * k), R.ds_word(from));
         R.set_ds_word(uint16_t(vertices + 4 * k + 2), R.ds_word(uint16_t(from + 2)));
     };
@@ -388,7 +394,9 @@ void draw3d_figure() {
             vertex(0, joint(5));
             vertex(1, joint(14));
             vertex(2, joint(18));
-            R.block(5);
+            // The vertices' LEA and PUSH, the colour's PUSH, the fill kind by
+            // XOR, CMP, JGE (INC for a figure below 2) and PUSH; CALL.
+            R.block(s16(n) < 2 ? 9 : 8);
             R.call_far(P::Rid::gfx_fill_triangle, uint16_t(s16(n) < 2 ? 1 : 0), trunk, vertices);
             R.block(1);  // ADD SP,6
         }
@@ -410,18 +418,17 @@ void draw3d_figure() {
             vertex(2, joint(18));
             R.block(5);  // the two addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_vec_midpoint2, joint(4), joint(5));
-            R.block(1);  // ADD SP,4
+            R.block(2);  // ADD SP,4; MOV BX,AX
             vertex(3, cpu_regs.AX);
             poly(4);
-            vertex(0, joint(5));
+            // Joint 5 stays the first vertex of all three polygons.
             vertex(1, joint(12));
             vertex(2, joint(14));
             R.block(5);  // the two addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_vec_midpoint2, joint(6), joint(5));
-            R.block(1);  // ADD SP,4
+            R.block(2);  // ADD SP,4; MOV BX,AX
             vertex(3, cpu_regs.AX);
             poly(4);
-            vertex(0, joint(5));
             vertex(1, joint(11));
             vertex(2, joint(12));
             vertex(3, joint(23));
@@ -448,7 +455,7 @@ void draw3d_thigh() {
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
-    R.block(leg_entry(s, R.ds_word(P::ds::draw3d_body_detail)));
+    R.block(leg_entry(n, s, R.ds_word(P::ds::draw3d_body_detail)));
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {
         const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
@@ -492,7 +499,7 @@ void draw3d_lower_leg() {
     // the colour word; in the other colour mode the MOV of the toe colour,
     // its AND with AA55h and the JMP past the colour word's.
     const bool alt = R.ds_word(P::ds::alt_colour_mode) != 0;
-    R.block(leg_entry(s, R.ds_word(P::ds::draw3d_body_detail)) + (alt ? 5 : 3));
+    R.block(leg_entry(n, s, R.ds_word(P::ds::draw3d_body_detail)) + (alt ? 5 : 3));
     const uint16_t foot = alt ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {

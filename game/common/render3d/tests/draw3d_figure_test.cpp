@@ -232,14 +232,16 @@ TYPED_TEST(FigureFrames, LegsAndOffsetStepsChargeEachStretch) {
     };
     const uint16_t scr = P::ds::player_screen_points;
     const Case cases[] = {
-        // the entry: the frame (4), the side's joint (4 for side 0, 3 for side
-        // 1), the detail's tests from 4 (2 each, as far as the one taken), a
+        // the entry: the frame (4), the figure's two arrays (5 for figure 0,
+        // 4 for the other), the side's joint (4 for side 0, 3 for side 1),
+        // the detail's tests from 4 (2 each, as far as the one taken), a
         // lower leg's foot colour (3) between; then the first call's own
-        {Rid::draw3d_thigh, 1, 0, {0, 0, 4, 9}, 0, {4 + 4 + 8 + 13, 5}, "a thigh as a line"},
-        {Rid::draw3d_thigh, 0, 0, {0, 1, 4, 9}, 0, {4 + 3 + 8 + 5, 6, 5}, "a thigh as two pixels"},
-        {Rid::draw3d_thigh, 3, 0, {0, 1, 4, 9}, 0, {4 + 3 + 4 + 13}, "a thigh at detail 3"},
-        {Rid::draw3d_lower_leg, 1, 0, {0, 0, 4, 3, 9, 5}, 0, {4 + 4 + 3 + 8 + 13, 14, 7}, "a lower leg, no toe"},
-        {Rid::draw3d_lower_leg, 1, 1, {0, 0, 4, 3, 9, 5}, 0, {4 + 4 + 3 + 8 + 13, 14, 13, 5}, "a lower leg and its toe"},
+        {Rid::draw3d_thigh, 1, 0, {0, 0, 4, 9}, 0, {4 + 5 + 4 + 8 + 13, 5}, "a thigh as a line"},
+        {Rid::draw3d_thigh, 0, 0, {0, 1, 4, 9}, 0, {4 + 5 + 3 + 8 + 5, 6, 5}, "a thigh as two pixels"},
+        {Rid::draw3d_thigh, 3, 0, {1, 1, 4, 9}, 0, {4 + 4 + 3 + 4 + 13}, "the other figure's thigh at detail 3"},
+        {Rid::draw3d_lower_leg, 1, 0, {0, 0, 4, 3, 9, 5}, 0, {4 + 5 + 4 + 3 + 8 + 13, 14, 7}, "a lower leg, no toe"},
+        {Rid::draw3d_lower_leg, 1, 1, {1, 0, 4, 3, 9, 5}, 0, {4 + 4 + 4 + 3 + 8 + 13, 14, 13, 5},
+         "the other figure's lower leg and its toe"},
         {Rid::draw3d_shoulders, 0, 0, {scr, 1, 2, 8}, 1, {4, 5, 5, 5, 7, 5}, "the first offset step"},
     };
     for (const Case& c : cases) {
@@ -292,7 +294,8 @@ TYPED_TEST(FigureFrames, TheStartChargesItsNumbersCaseAndTheDirtyPoints) {
 }
 
 // The shoulders' corners, between their offset steps: after each step's
-// last product, ADD SP and its three quarters and halves (12); then the
+// last product, ADD SP, MOV CL,2, the two three quarters, the three halves
+// and the two rests (19); then the
 // corners it gives, each word by MOV, its ADDs or SUBs and the store (the
 // four of the first step 28, the three of each other 24); then the next
 // step's direction and pushes (10) or the first polygon's pushes (20). The
@@ -315,9 +318,9 @@ TYPED_TEST(FigureShoulders, TheCornersAndTheLastPolygonChargeTheirWords) {
     ASSERT_EQ(at.size(), 3u * 7u + 4u + 2u);
     ASSERT_EQ(fill.count(), 4u);
     const bool meeting = fill.arg(3, 1) == 3;
-    EXPECT_EQ(at[8] - at[7], 12u + 28u + 10u);
-    EXPECT_EQ(at[15] - at[14], 12u + 24u + 10u);
-    EXPECT_EQ(at[22] - at[21], 12u + 24u + 20u);
+    EXPECT_EQ(at[8] - at[7], 19u + 28u + 10u);
+    EXPECT_EQ(at[15] - at[14], 19u + 24u + 10u);
+    EXPECT_EQ(at[22] - at[21], 19u + 24u + 20u);
     EXPECT_EQ(at[25] - at[24], 1u + 3u + (meeting ? 9u + 16u : 10u + 20u));
     EXPECT_EQ(at[26] - at[25], 1u + 4u);
 }
@@ -353,6 +356,76 @@ TYPED_TEST(FigureFrames, TheDetailsTestsAndHalvesAreCharged) {
         for (size_t i = 4; i < 4 + want.size(); i++) got.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(got, want);
     }
+}
+
+// The trunk's polygons, stretch by stretch after the thighs' last call
+// (detail 1, no arms): its ADD SP and the style's dispatch (4); each joint's
+// front test (3); each vertex copied by two MOVs and two stores (4); the
+// triangle's pushes with its fill kind (XOR, CMP, JGE, INC below figure 2,
+// PUSH: 9 or 8 with the vertices' and colour's), the midpoints' (5) and
+// the polygons' (6), each call's ADD SP after it, a midpoint's result
+// through MOV BX,AX, and the way out (4). Joint 5 is copied once for the
+// three polygons of style 5.
+TYPED_TEST(FigureFrames, TheTrunkPolygonsChargeTheirTestsCopiesAndPushes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t style, figure;
+        std::vector<uint64_t> stretches;  // from the last thigh's return
+    };
+    const Case cases[] = {
+        {3, 0, {1 + 4 + 3 * 3 + 3 * 4 + 9, 1 + 4}},
+        {3, 2, {1 + 4 + 3 * 3 + 3 * 4 + 8, 1 + 4}},
+        {5, 0, {1 + 4 + 5 * 3 + 3 * 4 + 5, 2 + 4 + 6, 1 + 2 * 4 + 5, 2 + 4 + 6, 1 + 3 * 4 + 6, 1 + 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.figure));
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, 1);
+        m.set_ds_word(P::ds::draw3d_trunk_style, c.style);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        m.set_ds_word(P::ds::draw3d_extra_view_joints, P::ds::draw3d_player_view_joints);
+        m.set_ds_word(P::ds::draw3d_extra_screen_joints, P::ds::player_screen_points);
+        std::vector<uint64_t> at;
+        for (Rid id : {Rid::draw3d_model_shape, Rid::gfx_fill_triangle, Rid::m3d_vec_midpoint2, Rid::poly_fill})
+            m.fake(id).action = [&at, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::m3d_vec_midpoint2) cpu_regs.AX = 0x6000;
+            };
+        ASSERT_TRUE(m.call(Rid::draw3d_figure, {c.figure, 0, 1, 2, 3, 4}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_GE(at.size(), 2 + c.stretches.size());  // the thighs' two shapes first
+        std::vector<uint64_t> got;
+        for (size_t i = 2; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(got, c.stretches);
+    }
+}
+
+// Style 5's three polygons share their first vertex, joint 5, copied into
+// the local array once: a polygon routine that leaves its own mark on the
+// first vertex finds it there again at the next two calls.
+TYPED_TEST(FigureFrames, TheFifthStyleCopiesJointFiveOnce) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_body_detail, 1);
+    m.set_ds_word(P::ds::draw3d_trunk_style, 5);
+    m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+    m.set_ds_word(uint16_t(P::ds::player_screen_points + 4 * 5), 55);
+    m.set_ds_word(uint16_t(P::ds::player_screen_points + 4 * 5 + 2), 56);
+    m.fake(Rid::draw3d_model_shape);
+    m.fake(Rid::m3d_vec_midpoint2).action = [] { cpu_regs.AX = 0x6000; };
+    std::vector<std::pair<uint16_t, uint16_t>> first;  // vertex 0 as each polygon call found it
+    Fake& fill = m.fake(Rid::poly_fill);
+    fill.action = [&m, &first, &fill] {
+        const uint16_t at = fill.calls.back().args[2];
+        first.push_back({m.ds_word(at), m.ds_word(uint16_t(at + 2))});
+        m.set_ds_word(at, 0x7777);
+        m.set_ds_word(uint16_t(at + 2), 0x7778);
+    };
+    ASSERT_TRUE(m.call(Rid::draw3d_figure, {0, 0, 1, 2, 3, 4}).returned);
+    const std::vector<std::pair<uint16_t, uint16_t>> want = {{55, 56}, {0x7777, 0x7778}, {0x7777, 0x7778}};
+    EXPECT_EQ(first, want);
 }
 
 }  // namespace JABWELL_TEST_ID
