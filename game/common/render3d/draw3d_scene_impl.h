@@ -43,6 +43,9 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     const bool neg = s < 0;
     if (neg) R.block(2);  // the sign noted; NEG
     const int16_t a = neg ? int16_t(-s) : s;
+    // The column's offset (MOV BX,AX; SHL BX,1), the base's (MOV SI,[base];
+    // SHL SI,1) and the count's MOV.
+    R.block(5);
     for (int i = 0; i < 6; i++) {
         // the table word's load, the sign's test and jump (with its NEG), the
         // bias word's store, both places' steps; INC, CMP, JL
@@ -50,7 +53,7 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
         uint16_t v = R.ds_word(uint16_t(P::ds::draw3d_item_depths + 6 * i + 2 * a));
         if (neg) v = uint16_t(0u - v);
         R.set_ds_word(uint16_t(depth + 2 * (b + i)), v);
-        R.poll();
+        if (i < 5) R.poll();  // the jump back
     }
 }
 
@@ -131,7 +134,11 @@ void draw3d_sort_draw_list() {
     R.enter(36);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
-    R.block(5 + 2);  // PUSH BP; MOV BP,SP; SUB SP,36; PUSH SI; PUSH DI; the body detail's CMP and JNE
+    // PUSH BP; MOV BP,SP; SUB SP,36; PUSH SI; PUSH DI; the list's pointer
+    // and the first key's place kept (two MOVs) before the detail tests; the
+    // body detail's CMP and JNE.
+    R.block(5 + 2 + 2);
+    const uint16_t list = R.ds_word(P::ds::draw3d_item_list);
     const bool no_body = R.ds_word(P::ds::draw3d_body_detail) == 0;
     if (no_body) R.block(2);  // the head detail's CMP and JNE
     if (no_body && R.ds_word(P::ds::head_detail) == 0) {
@@ -143,7 +150,8 @@ void draw3d_sort_draw_list() {
     for (int i = 0; i < 12; i++) R.set_ds_word(uint16_t(depth + 2 * i), 0);
     boxer_depths(R, depth, P::ds::draw3d_player_item_base, P::ds::player_turn, P::ds::player_view_heading);
     boxer_depths(R, depth, P::ds::draw3d_opponent_item_base, P::ds::opponent_turn, P::ds::opponent_view_heading);
-    const uint16_t count = R.ds_word(P::ds::draw3d_item_count), list = R.ds_word(P::ds::draw3d_item_list);
+    const uint16_t count = R.ds_word(P::ds::draw3d_item_count);
+    R.block(3);  // the count's MOV, its test and the jump past the loop
     for (uint16_t k = 0; s16(k) < s16(count); k++) {
         // 2k as an index, the kind from the list, doubled; the bias word's
         // pointer and the word; the kind's depth added; the key's store;
@@ -152,7 +160,7 @@ void draw3d_sort_draw_list() {
         const uint16_t c = R.ds_word(uint16_t(list + 2 * k));
         const uint16_t bias = R.ds_word(R.ds_word(uint16_t(P::ds::draw3d_item_bias + 2 * c)));
         R.set_ds_word(uint16_t(P::ds::draw3d_draw_keys + 2 * k), uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias));
-        R.poll();
+        if (s16(uint16_t(k + 1)) < s16(count)) R.poll();  // the jump back
     }
     R.block(5);  // the list's and the keys' MOV and PUSH, the count's PUSH, CALL
     R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);

@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -275,11 +276,13 @@ TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 6);
 }
 
-// The draw list's stretches: the frame with the detail tests, the twelve
-// zero stores and the player's tests before the first sector's call; each
-// boxer's six depths (a negative sector's note and NEG, and its NEG in each
-// pass); each item's key (12); the figures' tests and the way out. Both
-// details 0: the second test and the way out only.
+// The draw list's stretches: the frame, the list's pointer and the first
+// key's place kept, the detail tests, the twelve zero stores and the
+// player's tests before the first sector's call; each boxer's six depths
+// (a negative sector's note and NEG, the loop's set-up (5), and its NEG in
+// each pass); the count's test (3) and each item's key (12); the figures'
+// tests and the way out. Both details 0: the second test and the way out
+// only.
 TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -289,7 +292,7 @@ TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
         m.set_ds_word(P::ds::head_detail, 0);
         const uint64_t c0 = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
-        EXPECT_EQ(cpu_cycles - c0, 7u + 2 + 5);
+        EXPECT_EQ(cpu_cycles - c0, 9u + 2 + 5);
     }
     GameMachine<P> m;
     const uint16_t ITEMS = 0x9900;  // the test's own place
@@ -316,7 +319,42 @@ TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
     at.push_back(cpu_cycles);
     std::vector<uint64_t> d;
     for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(d, (std::vector<uint64_t>{7 + 12 + 5 + 6, 4 + 2 + 6 * 9 + 5 + 6, 4 + 6 * 8 + 2 * 12 + 5, 4 + 3 + 5}));
+    EXPECT_EQ(d, (std::vector<uint64_t>{9 + 12 + 5 + 6, 4 + 2 + 5 + 6 * 9 + 5 + 6, 4 + 5 + 6 * 8 + 3 + 2 * 12 + 5,
+                                        4 + 3 + 5}));
+}
+
+// The list's pointer is read first, before the two detail words, also when
+// they send the routine back at once; and the loops poll only where they
+// jump back: five times in each boxer's six depths, once between two keys.
+TYPED_TEST(DrawList, TheListIsTakenFirstAndTheLoopsPollAtTheirJumpsBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t L = P::ds::draw3d_item_list, B = P::ds::draw3d_body_detail, H = P::ds::head_detail;
+    for (uint16_t detail : {0, 1}) {
+        SCOPED_TRACE(detail);
+        GameMachine<P> m;
+        scene(m);
+        for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+        m.set_ds_word(B, detail);
+        m.set_ds_word(H, 0);
+        // Detail 1 goes on (its later reads of the detail words follow).
+        const std::vector<uint16_t> want = detail ? std::vector<uint16_t>{L, B} : std::vector<uint16_t>{L, B, H};
+        std::vector<uint16_t> got = reads_of(m, Rid::draw3d_sort_draw_list, {L, B, H});
+        if (detail) got.resize(std::min(got.size(), want.size()));
+        EXPECT_EQ(got, want);
+    }
+    GameMachine<P> m;
+    scene(m);
+    for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+    m.set_ds_word(P::ds::draw3d_item_list, P::ds::draw3d_items_both);
+    m.set_ds_word(P::ds::draw3d_item_count, 2);
+    m.set_ds_word(P::ds::draw3d_player_item_base, 0);
+    m.set_ds_word(P::ds::draw3d_opponent_item_base, 6);
+    m.set_ds_word(P::ds::player_figure_off, 1);
+    m.set_ds_word(P::ds::opponent_figure_off, 1);
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+    EXPECT_EQ(trail.polls.size(), 5u + 5u + 1u);
 }
 
 // The widths' charges between their calls: after the object width's store
