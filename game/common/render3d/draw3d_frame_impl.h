@@ -134,13 +134,16 @@ void draw3d_set_view_params() {
     Here<P> R{P::Rid::draw3d_set_view_params};
     R.enter(0);
     const uint16_t mode = R.ds_word(P::ds::draw3d_frame_mode);
-    R.block(6);  // PUSH BP; MOV BP,SP; the mode's load and tests
+    // PUSH BP; MOV BP,SP; the mode's load, SUB 3, CMP 2 and JBE for modes 3
+    // to 5; every other mode then its CMP and JNE for mode 1.
+    R.block(6);
     if (mode == 3 || mode == 4 || mode == 5) {
         R.block(3);  // XOR AX,AX; PUSH AX; CALL
         R.call_far(P::Rid::surf_init_objects, uint16_t(0));
         R.block(3);  // POP CX; POP BP; RETF
         return R.leave_ret_far();
     }
+    R.block(2);  // CMP (mode 1); JNE
     if (mode == 1) {
         R.block(2);  // CMP WORD [view_from_player],0; JE
         constexpr bool spare = draw3d_frame_detail::has_spare_pair<P>();
@@ -211,15 +214,20 @@ void draw3d_set_view_layout() {
             R.block(2);  // POP CX; JMP
             break;
         case 3:
+            // Each row of three: the first value and the index set (MOV,
+            // XOR), then a pass's store, the value's and the index's ADDs,
+            // CMP and JL, polling where it jumps back.
+            R.block(2);
             for (uint16_t i = 0; i < 3; i++) {
                 R.block(5);
                 R.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), uint16_t(88 * i + 32));
-                R.poll();
+                if (i < 2) R.poll();
             }
+            R.block(2);
             for (uint16_t i = 0; i < 3; i++) {
                 R.block(5);
                 R.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), uint16_t(54 * i + 2));
-                R.poll();
+                if (i < 2) R.poll();
             }
             R.block(12);
             R.call_far(P::Rid::surf_set_view_size, uint16_t(80), uint16_t(48));

@@ -189,8 +189,8 @@ struct Screen {
 TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    // Polls: the grid's two loops pass one a cell, and layouts 3 to 6 jump
-    // back to the shared end through one.
+    // Polls: the grid's two loops of three jump back twice each, and
+    // layouts 3 to 6 jump back to the shared end through one.
     struct Case {
         uint16_t from_mode, layout;
         std::vector<std::string> log;
@@ -203,7 +203,7 @@ TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
         {2, 1, {"position 5 6", "size 70 80", "projection 33", "render 1", "objects", "mark", "tables"}, 1, 0},
         {1, 1, {}, 1, 0},  // already the fight view: nothing at all
         {1, 2, {"mark", "tables"}, 2, 0},
-        {1, 3, {"size 80 48", "projection 33", "objects"}, 3, 7},
+        {1, 3, {"size 80 48", "projection 33", "objects"}, 3, 5},
         {1, 4, portrait, 4, 1},
         {1, 5, portrait, 5, 1},
         {1, 6, {"render 9526", "size 88 112", "projection 33", "phase", "projection 100", "detail", "mark", "tables"},
@@ -222,7 +222,7 @@ TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
         ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {c.layout}).returned);
         EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.layout << " from " << c.from_mode;
         if (c.layout == 3) {
-            EXPECT_EQ(s.countdown.at(0), 100000 - 6) << "the grid's loops come before the view size";
+            EXPECT_EQ(s.countdown.at(0), 100000 - 4) << "the grid's loops come before the view size";
         }
         EXPECT_EQ(s.log, c.log) << c.layout << " from " << c.from_mode;
         EXPECT_EQ(s.m.ds_word(P::ds::draw3d_frame_mode), c.mode);
@@ -959,26 +959,47 @@ TYPED_TEST(CameraKeys, FlightKeepsItsStateInItsFrame) {
     EXPECT_EQ(capture.count(), 1u);
 }
 
-// The fight view's numbers charged by way: the mode's tests, each eye-view
-// flag's CMP and JE on the way to its own, the way's stores (and an eye
-// view's JMP past the rest), the list's call and the common end.
+// The camera grid's layout up to its view size: the frame and the layout's
+// test (6), the table's dispatch (3), each row of three with its first
+// value and index set (2) and three passes (5 each), then the size's call
+// and what the table's case charges before it (12).
+TYPED_TEST(ScreenLayouts, TheGridsRowsChargeTheirSetUpAndPasses) {
+    using P = TypeParam;
+    Screen<P> s;
+    s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
+    uint64_t at = 0;
+    s.m.fake(P::Rid::surf_set_view_size).action = [&at] { at = cpu_cycles; };
+    const uint64_t c0 = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::draw3d_set_view_layout, {uint16_t(3)}).returned);
+    EXPECT_EQ(at - c0, 6u + 3 + (2 + 3 * 5) + (2 + 3 * 5) + 12);
+}
+
+// The fight view's numbers charged by way: the mode's tests (modes 3 to 5,
+// then mode 1: 6 + 2), each eye-view flag's CMP and JE on the way to its
+// own, the way's stores (and an eye view's JMP past the rest), the list's
+// call and the common end; a mode with no numbers goes by both mode tests
+// to the common end alone.
 TYPED_TEST(ScreenLayouts, TheFightViewsNumbersChargeEachEyeViewsTests) {
     using P = TypeParam;
     constexpr bool spare = requires { P::ds::draw3d_spare_object; };
-    const uint64_t eye = spare ? 7 : 6, none = spare ? 8 : 6, tail = 3 + 1 + 3 + 2 + 2;
+    const uint64_t eye = spare ? 7 : 6, none = spare ? 8 : 6, end = 3 + 2 + 2, tail = 3 + 1 + end;
     struct Case {
-        uint16_t from_player, from_opponent;
+        uint16_t mode, from_player, from_opponent;
         uint64_t cycles;
     };
-    const Case cases[] = {{1, 0, 6 + 2 + eye + tail}, {0, 1, 6 + 2 + 2 + eye + tail}, {0, 0, 6 + 2 + 2 + none + tail}};
+    const Case cases[] = {{1, 1, 0, 6 + 2 + 2 + eye + tail},
+                          {1, 0, 1, 6 + 2 + 2 + 2 + eye + tail},
+                          {1, 0, 0, 6 + 2 + 2 + 2 + none + tail},
+                          {2, 0, 0, 6 + 2 + end},
+                          {7, 1, 0, 6 + 2 + end}};
     for (const Case& c : cases) {
         Screen<P> s;
-        s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
         s.m.set_ds_word(P::ds::view_from_player, c.from_player);
         s.m.set_ds_word(P::ds::view_from_opponent, c.from_opponent);
         const uint64_t c0 = cpu_cycles;
         ASSERT_TRUE(s.m.call(P::Rid::draw3d_set_view_params).returned);
-        EXPECT_EQ(cpu_cycles - c0, c.cycles) << c.from_player << c.from_opponent;
+        EXPECT_EQ(cpu_cycles - c0, c.cycles) << c.mode << " " << c.from_player << c.from_opponent;
     }
 }
 
