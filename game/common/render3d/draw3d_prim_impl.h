@@ -260,8 +260,12 @@ void draw3d_face() {
     // the buffer, is refused and nothing is drawn.
     if (s16(n) > int16_t(FACE_POINTS - 1)) return leave(R, 3);
     uint16_t cur = R.ds_word(list);
-    R.block(6);  // k := n - 1 (MOV, DEC, store), the JMP to the test, its CMP and JGE
+    // k := n - 1 (MOV, DEC, store), the JMP to the test at the loop's foot,
+    // its CMP and JGE: each pass is entered by the JGE's jump back, the
+    // first one too.
+    R.block(6);
     for (int k = int(s16(n)) - 1; k >= 0; k--) {
+        R.poll();
         // prev := cur (MOV, store); cur := list[k] (MOV BX, SHL, ADD, MOV,
         // store); both depth tests as an edge's (eight each).
         R.block(23);
@@ -279,7 +283,6 @@ void draw3d_face() {
             bump();
         }
         R.block(3);  // DEC; CMP; JGE
-        if (k > 0) R.poll();
     }
     R.block(3);
     const uint16_t count = R.ds_word(count_at);

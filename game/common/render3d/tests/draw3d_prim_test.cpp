@@ -591,8 +591,10 @@ TYPED_TEST(ModelFaces, AClipPointsEntryIsMadeFromTheCount) {
 // buffer's entry, two words and the count's INC) and the counter's step;
 // the count's test; the dirty points' and the fill's pushes; each outline line's two buffer
 // entries (MOV, two SHLs each) and pushes, and the loop's DEC and JNZ; the
-// way out. The loops poll where they jump back, after each pass but the
-// last. The callees stand in.
+// way out. The loops poll where they jump back: the points' loop, entered
+// by a JMP to its test at the foot, before every pass (its JGE jumps back
+// into each), the outline's after each pass but the last. The callees
+// stand in.
 TYPED_TEST(ModelFaces, EachStretchChargesItsSteps) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -612,7 +614,7 @@ TYPED_TEST(ModelFaces, EachStretchChargesItsSteps) {
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
     EXPECT_EQ(got, (std::vector<uint64_t>{9 + 6 + 4 * (23 + 13 + 3) + 3 + 5, 6, 3 + 12, 1 + 12, 1 + 2 + 12, 1 + 2 + 12,
                                           1 + 2 + 3}));
-    EXPECT_EQ(trail.polls.size(), 3u + 2u);
+    EXPECT_EQ(trail.polls.size(), 4u + 2u);
 }
 
 }  // namespace
