@@ -212,8 +212,10 @@ void draw3d_projected_edge() {
         R.block(5);  // ADD SP,4; the product kept; the sine's and the width's PUSHes; CALL
         fixmul(R, w, s);
         // ADD SP,4; the three quarters by MOV, two SARs and SUB; each half
-        // by MOV and SAR and each rest by MOV and SUB, kept.
-        R.block(13);
+        // by MOV and SAR and each rest by MOV and SUB. The first end's four
+        // parts are stored for the corners (four MOVs): the second end's
+        // products call the multiplier again, which leaves no register.
+        R.block(e == 0 ? 13 + 4 : 13);
         uint16_t oy = cpu_regs.AX;
         oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
         hx[e] = uint16_t(s16(ox) >> 1);
@@ -221,9 +223,11 @@ void draw3d_projected_edge() {
         rx[e] = uint16_t(ox - hx[e]);
         ry[e] = uint16_t(oy - hy[e]);
     }
-    // Each corner's two words by ADD or SUB and PUSH, the count as MOV and PUSH, the
-    // colour's PUSH, CALL.
-    R.block(20);
+    // The first end's corner words each by MOV, ADD or SUB and PUSH (12);
+    // the second end's, whose parts are still in registers, its halves by
+    // ADD and PUSH and its rests by NEG, ADD and PUSH (10); the count as MOV
+    // and PUSH, the colour's PUSH, CALL.
+    R.block(12 + 10 + 4);
     R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), uint16_t(x1 + hx[0]), uint16_t(y1 + hy[0]),
                uint16_t(x2 + hx[1]), uint16_t(y2 + hy[1]), uint16_t(x2 - rx[1]), uint16_t(y2 - ry[1]),
                uint16_t(x1 - rx[0]), uint16_t(y1 - ry[0]));

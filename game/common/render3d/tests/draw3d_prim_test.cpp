@@ -543,8 +543,10 @@ TYPED_TEST(FacingSector, EachPathChargesItsTests) {
 // arctangent's pushes; the angle kept and pushed for the cosine; the cosine
 // negated and kept and the angle pushed for the sine; for each end the
 // width's two products, each after the last call's ADD SP and its result
-// kept, and the three quarters, halves and rests; the corners' pushes; the
-// way out. The callees stand in.
+// kept, and the three quarters, halves and rests (the first end's four
+// parts stored across the second end's calls); the corners' words, the
+// first end's each loaded, the second end's from its registers, and their
+// pushes; the way out. The callees stand in.
 TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -559,7 +561,7 @@ TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     at.push_back(cpu_cycles);
     std::vector<uint64_t> got;
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 16, 5, 33, 3}));
+    EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 20, 5, 39, 3}));
 }
 
 // A face crossing the near plane twice: each clip point is projected into
