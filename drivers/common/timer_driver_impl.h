@@ -54,7 +54,7 @@ template <class D>
 void timer_playback_reset() {
     constexpr uint16_t wait_at = D::timer_driver::reset_wait;
     DrvHere<D> R{D::Rid::playback_reset};
-    R.block(6);
+    R.block(5);  // CLI; the three stores through CS; STI
     R.cli();
     R.set_cs_byte(D::cs::nibble_phase, 0);
     R.set_cs_word(D::cs::sample_pos, 0xFFFF);

@@ -12,6 +12,7 @@
 #include "drivers/common/tests/driver_machine.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "machine/cpu.h"
 
 namespace driver_test {
 
@@ -27,6 +28,26 @@ void expect_reset_wait_polls_at_its_test(M& m, void (*enter)(), uint16_t wait) {
     std::vector<uint16_t> targets;
     for (const auto& p : trail.polls) targets.push_back(p.target);
     EXPECT_EQ(targets, std::vector<uint16_t>{wait});
+}
+
+// Its charges: CLI, the three fields' stores and STI (21 bytes of the five
+// with their CS overrides), then the wait's CMP and JNZ each turn, and the
+// RET: with no sound playing 5 + 2 + 1, with one that ends at the first
+// poll one more turn.
+template <class D, class M>
+void expect_reset_charges_its_instructions(M& m, void (*enter)()) {
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing);
+        m.poke(DRV_SEG, D::cs::sample_playing, {uint8_t(playing ? 0xFF : 0x00)});
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces, [&] {
+            m.poke(DRV_SEG, D::cs::sample_playing, {0x00});
+            return 0L;
+        });
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter, RoutineKind::NEAR, {}).returned);
+        EXPECT_EQ(cpu_cycles - before, playing ? 5u + 2 + 2 + 1 : 5u + 2 + 1);
+    }
 }
 
 }  // namespace driver_test

@@ -722,6 +722,11 @@ TEST(Spk7Sample, TheResetsWaitPollsAtItsTest) {
     expect_reset_wait_polls_at_its_test<Spk7>(m, enter_playback_reset, 0x0703);
 }
 
+TEST(Spk7Sample, TheResetChargesItsInstructions) {
+    Spk7Machine m;
+    expect_reset_charges_its_instructions<Spk7>(m, enter_playback_reset);
+}
+
 // Slot 18's three ways out, each charged by its instructions.
 TEST(Spk7Sample, TheSampleDoneChargesEachWay) {
     Spk7Machine m;

@@ -856,6 +856,11 @@ TEST(Tns7Sample, TheResetsWaitPollsAtItsTest) {
     expect_reset_wait_polls_at_its_test<Tns7>(m, enter_playback_reset, 0x0A5D);
 }
 
+TEST(Tns7Sample, TheResetChargesItsInstructions) {
+    Tns7Machine m;
+    expect_reset_charges_its_instructions<Tns7>(m, enter_playback_reset);
+}
+
 // Slot 18's three ways out, each charged by its instructions.
 TEST(Tns7Sample, TheSampleDoneChargesEachWay) {
     Tns7Machine m;
