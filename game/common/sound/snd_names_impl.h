@@ -95,6 +95,13 @@ void store_far(const Here<P>& R, Far to, Far value, int local) {
     R.block(1);  // ADD SP
 }
 
+// The song relocation's frame: its five-byte name buffer at [BP-0Ch] (the
+// walk's E6h branch copies a call's name there: MOV AX,4; PUSH AX;
+// LEA AX,[BP-0Ch], whose bytes the Tandy program's stray entry inside that
+// MOV reads on), the far value its stores copy from below it, and the
+// entry's address p, whose own frame words the walk's end is read from.
+constexpr int RELOCATE_FRAME = 16, RELOCATE_NAME = -12, RELOCATE_VALUE = -16, RELOCATE_ENTRY = -4;
+
 // The entries of a song's archive, and the step that looks a name at p up
 // among them and writes the entry's address over it.
 struct SongEntries {
@@ -103,11 +110,11 @@ struct SongEntries {
     template <class P>
     void operator()(const Here<P>& R, Far p) const {
         R.block(8);  // the length's MOV and PUSH, SS and the buffer's address, the name's two words, the call
-        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(RELOCATE_NAME), cpu_regs.SS}, NAME_LEN);
         R.block(9);  // ADD SP; the table's two words, the buffer's address, the count, the step's MOV and PUSH, the call
-        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
+        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(RELOCATE_NAME), names);
         R.block(3);
-        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
+        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), RELOCATE_VALUE);
     }
 };
 
@@ -486,11 +493,11 @@ void snd_relocate_song() {
     using namespace snd;
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_relocate_song};
-    R.enter(10);
+    R.enter(RELOCATE_FRAME);
     // PUSH BP; MOV BP,SP; SUB SP; the buffer's end byte stored; e+4's
     // offset taken and added, both words pushed; PUSH CS and the call.
     R.block(10);
-    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
+    R.set_local_byte(RELOCATE_NAME + NAME_LEN, 0);  // the name buffer's end, once
     Far e = R.arg_far(0);
     R.call_far(P::Rid::snd_read_far_word, Far{uint16_t(e.off + 4), e.seg});
     R.block(5);  // ADD SP; N kept; i = 0, its compare with N and the jump
@@ -504,14 +511,28 @@ void snd_relocate_song() {
     for (int16_t i = 0; i < int16_t(n); i++) {
         R.block(1);  // the index loaded from the frame
         Far p = entry_data(R, data, offsets, uint16_t(i));
-        // Where the walk's end comes from the entry's size: the entry's
-        // pointer loaded, its size word read, the offset added, the end kept.
-        if constexpr (requires { requires P::snd_stream_ends_at_its_size; }) R.block(4);
-        // p kept and stepped past its four bytes; the compare's words
-        // pushed: the length (MOV, PUSH), DS and the table name's offset
-        // (MOV, PUSH), the name's address (the index times four on the
-        // names' offset, both words), the mode 0 (XOR, PUSH); the far call.
-        R.block(17);
+        R.set_local(RELOCATE_ENTRY, p.off);  // p kept: MOV [p],AX; MOV [p+2],DX
+        R.set_local(RELOCATE_ENTRY + 2, p.seg);
+        if constexpr (requires { requires P::snd_stream_ends_at_its_size; }) {
+            // The walk's end from the entry's size: the entry's pointer
+            // loaded, its size word read, the offset added, the end kept.
+            R.block(2 + 4);
+        } else {
+            // The game's own end is p's offset plus the low word that
+            // snd_read_far_ptr reads at the address of p's own frame words
+            // (twice p's offset); the walk is held to the entry's extent
+            // instead. SS and p's address (LEA, PUSH) pushed, PUSH CS and the
+            // call; then ADD SP, the offset added, the end kept.
+            R.block(2 + 5);
+            R.call_far(P::Rid::snd_read_far_ptr, Far{R.local_addr(RELOCATE_ENTRY), cpu_regs.SS});
+            R.block(3);
+            cpu_regs.AX = uint16_t(cpu_regs.AX + p.off);
+        }
+        // p stepped past its four bytes; the compare's words pushed: the
+        // length (MOV, PUSH), DS and the table name's offset (MOV, PUSH), the
+        // name's address (the index times four on the names' offset, both
+        // words), the mode 0 (XOR, PUSH); the far call.
+        R.block(15);
         const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
         const Far start = p;
         p.off = uint16_t(p.off + 4);

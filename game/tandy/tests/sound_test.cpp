@@ -130,15 +130,16 @@ TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
     EXPECT_EQ(cpu_cycles - before, 2u + 3u + 3u);
 }
 
-// A caller whose frame the walk takes over at a label: ten bytes of locals
-// below BP (the walk's name buffer and the far value it stores), the song
-// its argument, SI and DI as given. The walk leaves through this frame's
+// A caller whose frame the walk takes over at a label: the relocation's
+// sixteen bytes of locals below BP (the walk's name buffer at [BP-0Ch] and
+// the far value it stores below it), the song its argument, SI and DI as
+// given. The walk leaves through this frame's
 // epilogue, so it is run as the jump into it that it takes over from.
 P::Rid label_entry;
 uint16_t label_si, label_di;
 void label_caller() {
     Here<P> R{P::Rid::snd_relocate_song};
-    R.enter(10);
+    R.enter(16);
     cpu_regs.SI = label_si, cpu_regs.DI = label_di;
     P::fn[size_t(label_entry)]();
 }

@@ -427,9 +427,11 @@ TYPED_TEST(SongRelocation, TheEntryAndRecordLoopsPollOnlyWhenTheyJumpBack) {
 }
 
 // The instrument linking, the relocation and the name look-up end their
-// five-byte name buffer ([BP-2]) with a zero at their start, before any
-// look-up: also for a song without its header entry, or without entries,
-// and for a look-up whose count (0 or negative) reads no name.
+// five-byte name buffer with a zero at their start, before any look-up:
+// also for a song without its header entry, or without entries, and for a
+// look-up whose count (0 or negative) reads no name. The linking's and the
+// look-up's buffer ends at [BP-2]; the relocation's, at [BP-0Ch] (the E6h
+// branch's LEA AX,[BP-0Ch]), ends at [BP-8].
 TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -442,13 +444,15 @@ TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
         typename P::Rid id;
         std::initializer_list<FixtureArg> args;
         int words;
+        int end_at;  // the buffer's end, below BP
     };
-    const Case cases[] = {{P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}, 4},
-                          {P::Rid::snd_relocate_song, {Far{0x800, DATA}}, 2},
-                          {P::Rid::snd_find_name_index, {0, 0, P::ds::snd_instr_table_name, Far{0, DATA}}, 5},
-                          {P::Rid::snd_find_name_index, {0, 0xFFFB, P::ds::snd_instr_table_name, Far{0, DATA}}, 5}};
+    const Case cases[] = {{P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}, 4, 2},
+                          {P::Rid::snd_relocate_song, {Far{0x800, DATA}}, 2, 8},
+                          {P::Rid::snd_find_name_index, {0, 0, P::ds::snd_instr_table_name, Far{0, DATA}}, 5, 2},
+                          {P::Rid::snd_find_name_index, {0, 0xFFFB, P::ds::snd_instr_table_name, Far{0, DATA}}, 5, 2}};
     for (const Case& c : cases) {
-        const uint16_t end = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 8);
+        // BP lies below the arguments, the return address and the saved BP.
+        const uint16_t end = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 4 - 2 - c.end_at);
         m.poke(P::dgroup, end, {0xAA});
         ASSERT_TRUE(m.call(c.id, c.args).returned) << c.words;
         EXPECT_EQ(m.byte(P::dgroup, end), 0) << c.words;

@@ -337,16 +337,22 @@ TYPED_TEST(SndStretchCharges, TheInLineNameBuildChargesEachCopysSetUpAndTheWhole
     }
 }
 
+// The relocation of one header entry. Where the walk's end is not the
+// entry's size (the MCGA/VGA and Tandy programs), the game forms it from
+// what snd_read_far_ptr reads at p's own frame words ([BP-4]): that call
+// stands between p's computation and the name compare. The name buffer the
+// copy fills and the look-up reads is the frame's [BP-0Ch].
 TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndCleanUp) {
     using P = TypeParam;
+    constexpr bool size_ends = requires { requires P::snd_stream_ends_at_its_size; };
     GameMachine<P> m;
     const auto before = call_clock::CallClock<P>::table();
     CallLog log;
     watch(m, log, P::Rid::snd_read_far_word, "f", [] { cpu_regs.AX = 1; });
-    watch(m, log, P::Rid::snd_read_far_ptr, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0; });
+    Fake& reads = watch(m, log, P::Rid::snd_read_far_ptr, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0; });
     watch(m, log, P::Rid::snd_far_strncmp, "nffn", [] { cpu_regs.AX = 1; });
-    watch(m, log, P::Rid::snd_far_copy, "ffn");
-    watch(m, log, P::Rid::snd_find_name_index, "nnwf", [] { cpu_regs.AX = 0; });
+    Fake& copy = watch(m, log, P::Rid::snd_far_copy, "ffn");
+    Fake& index = watch(m, log, P::Rid::snd_find_name_index, "nnwf", [] { cpu_regs.AX = 0; });
     watch(m, log, P::Rid::snd_copy_far_ptr, "ff");
     call_clock::CallClock<P> clock(before);
     // One entry, the header, at 6000:000E: no instruments, one track record.
@@ -355,18 +361,34 @@ TYPED_TEST(SndStretchCharges, ATrackNamesRelocationChargesItsCallsPushesAndClean
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
     EXPECT_EQ(calls.short_of_calls(), std::vector<std::string>{});
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 4 - 2);
+    ASSERT_EQ(copy.calls.size(), 1u);
+    EXPECT_EQ(copy.calls[0].args[2], uint16_t(bp - 0x0C)) << "the copy's buffer";
+    ASSERT_EQ(index.calls.size(), 1u);
+    EXPECT_EQ(index.calls[0].args[2], uint16_t(bp - 0x0C)) << "the look-up's name";
+    ASSERT_EQ(reads.calls.size(), size_ends ? 2u : 3u) << "the entry, (the end,) the record's entry";
+    if (!size_ends) {
+        EXPECT_EQ(reads.calls[1].args[0], uint16_t(bp - 4)) << "p's own words";
+        EXPECT_EQ(reads.calls[1].args[1], P::dgroup);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(bp - 4)), 0x000E) << "p's offset kept there";
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(bp - 2)), 0x6000) << "and its segment";
+    }
     const std::vector<uint64_t> d = stretches(start);
-    ASSERT_EQ(d.size(), 8u) << "count, entry, name test, copy, index, entry, store";
-    EXPECT_EQ(d[0], 10u) << "the frame, the buffer's end, e+4's words pushed, PUSH CS and the call";
-    EXPECT_EQ(d[1], 5u + 1 + 7) << "ADD SP, N kept, the index's start and test, the entry read's index, pushes and call";
-    // Where the walk's end is the entry's size, its read and the end kept.
-    const uint64_t size_read = requires { requires P::snd_stream_ends_at_its_size; } ? 4 : 0;
-    EXPECT_EQ(d[2], 3u + size_read + 17) << "the entry's address, p kept and stepped, the compare's pushes and call";
-    EXPECT_EQ(d[3], 4u + 10 + 8) << "the name's test, the counts read, the copy's pushes and call";
-    EXPECT_EQ(d[4], 9u) << "the copy's ADD SP, the index lookup's pushes and call";
-    EXPECT_EQ(d[5], 3u + 7) << "the lookup's test, the entry read's pushes and call";
-    EXPECT_EQ(d[6], 3u + 9) << "the entry read's ADD SP and sum, the store's words, pushes and call";
-    EXPECT_EQ(d[7], 1u + 4 + 3 + 3) << "the store's ADD SP, the record's step, the entry's, the end";
+    std::vector<uint64_t> want = {10, 5 + 1 + 7};  // the count; ADD SP, N kept, the index's start and test, the entry read
+    if (size_ends) {
+        want.push_back(3 + 2 + 4 + 15);  // the entry's address, p kept, its size read, the end kept, the compare
+    } else {
+        want.push_back(3 + 2 + 5);  // the entry's address, p kept, SS and its address pushed, PUSH CS and the call
+        want.push_back(3 + 15);     // ADD SP, the offset added, the end kept; p stepped, the compare's pushes and call
+    }
+    want.insert(want.end(), {
+                                4 + 10 + 8,     // the name's test, the counts read, the copy's pushes and call
+                                9,              // the copy's ADD SP, the index lookup's pushes and call
+                                3 + 7,          // the lookup's test, the entry read's pushes and call
+                                3 + 9,          // the entry read's ADD SP and sum, the store's words, pushes and call
+                                1 + 4 + 3 + 3,  // the store's ADD SP, the record's step, the entry's, the end
+                            });
+    EXPECT_EQ(d, want);
 }
 
 // No entries: the count's read, then straight to the end.
@@ -506,11 +528,13 @@ TYPED_TEST(SndStretchCharges, AStreamsWalkChargesEachEventsArmAndEachLengthsByte
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, 0x6000}}).returned);
     const std::vector<uint64_t> d = stretches(start);
-    ASSERT_EQ(d.size(), 6u) << "count, entry, name test, entry, name test";
+    // Where the walk's end is not the entry's size, each entry's end read is one more call.
+    const size_t end_reads = requires { requires P::snd_stream_ends_at_its_size; } ? 0 : 1;
+    ASSERT_EQ(d.size(), 6u + 2 * end_reads) << "count, entry, (end,) name test, entry, (end,) name test";
     // The name's test; four events, each the end's test and the first
     // loop; the note's steps, one length byte; the arms through the
     // table; the last end test; the entry's step; the next entry's read.
-    EXPECT_EQ(d[3], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 1 + 7);
+    EXPECT_EQ(d[3 + end_reads], 4u + 4 * (3 + 6) + (4 + 3 + 2) + (4 + 2) + (4 + 5) + (4 + 2) + 3 + 3 + 1 + 7);
 }
 
 TYPED_TEST(SndStretchCharges, ASamplesLinkChargesTheResultsTestTheFlagAndTheCountsTest) {
