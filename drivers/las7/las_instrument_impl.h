@@ -63,8 +63,12 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         if (uint16_t(c & 0xFF0F) != 10) R.block(1, start);
         R.block(9, start);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
-        uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
-        R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 2), uint8_t((low & 0x0F) | uint8_t(part_of(c) << 4)));
+        // AND CS:[193h],0Fh; OR CS:[193h],AL: the address byte is written
+        // twice, its high four bits first cleared, then the part's set
+        // (the 85 bytes to 05D5h hold no form that writes it once).
+        const uint16_t address_low = uint16_t(D::cs::sysex_part_body + 2);
+        R.set_cs_byte(address_low, uint8_t(R.cs_byte(address_low) & 0x0F));
+        R.set_cs_byte(address_low, uint8_t(R.cs_byte(address_low) | uint8_t(part_of(c) << 4)));
         cpu_regs.ES = R.cs;
         cpu_regs.BX = D::cs::sysex_part_body;
         cpu_regs.CX = PART_BODY_LENGTH;

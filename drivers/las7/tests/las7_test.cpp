@@ -1261,6 +1261,21 @@ TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     }
 }
 
+// The part's address byte at 193h is stepped in place, AND 0Fh and then OR
+// with the part's bits (the only forms the bytes to 05D5h hold): a write
+// watch sees it written twice, after the value byte at 194h.
+TEST(Las7Instrument, ThePartsAddressByteIsWrittenTwiceInPlace) {
+    Las7Machine m;
+    m.poke(DRV_SEG, uint16_t(Las7::cs::sysex_part_body + 2), {0xF5});
+    m.poke(DATA_SEG, INST + 0x12, {0x33});
+    const uint32_t at = RoutineMachine::lin(DRV_SEG, uint16_t(Las7::cs::sysex_part_body + 2));
+    const std::vector<uint16_t> seen =
+        words_seen_at_writes(at, at, [&] { ASSERT_TRUE(m.slot(11, {3, 0, 0, Far{INST, DATA_SEG}}).returned); });
+    // The word at 193h (194h its high byte) as each write finds it.
+    EXPECT_EQ(seen, (std::vector<uint16_t>{0x33F5, 0x3305}));
+    EXPECT_EQ(m.byte(DRV_SEG, uint16_t(Las7::cs::sysex_part_body + 2)), 0x25) << "part 2, the low bits kept";
+}
+
 // Each send's run goes from the point before it (a return point, or 05E4h
 // as the jump over the volume message finds it) through its CALL, reported
 // there and charged once, entered or passed alike; the runs whose places
