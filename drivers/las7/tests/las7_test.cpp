@@ -1273,7 +1273,7 @@ TEST(Las7Instrument, ThePartsAddressByteIsWrittenTwiceInPlace) {
         words_seen_at_writes(at, at, [&] { ASSERT_TRUE(m.slot(11, {3, 0, 0, Far{INST, DATA_SEG}}).returned); });
     // The word at 193h (194h its high byte) as each write finds it.
     EXPECT_EQ(seen, (std::vector<uint16_t>{0x33F5, 0x3305}));
-    EXPECT_EQ(m.byte(DRV_SEG, uint16_t(Las7::cs::sysex_part_body + 2)), 0x25) << "part 2, the low bits kept";
+    EXPECT_EQ(m.byte(DRV_SEG, uint16_t(Las7::cs::sysex_part_body + 2)), 0x25) << "channel 3 in the high bits (p = 2), the low bits kept";
 }
 
 // Each send's run goes from the point before it (a return point, or 05E4h
