@@ -26,18 +26,19 @@ inline uint16_t text_length(const auto& R, uint16_t s) {
 }
 
 // Appends a text to the one at `to` (both in the data segment): the two
-// texts' offsets loaded, the end of the first found, the bytes copied.
+// texts' offsets loaded, the end of the first found, the bytes copied (the
+// jump back only past a byte that is not zero: the zero's pass ends it).
 inline void append(const auto& R, uint16_t to, uint16_t from) {
     R.block(2);
     uint16_t at = uint16_t(to + text_length(R, to));
-    uint8_t b;
-    do {
+    for (;;) {
         R.block(3);
-        b = R.ds_byte(from);
+        const uint8_t b = R.ds_byte(from);
         R.set_ds_byte(at, b);
+        if (b == 0) break;
         from = uint16_t(from + 1), at = uint16_t(at + 1);
         R.poll();
-    } while (b != 0);
+    }
 }
 
 // The offset of the last backslash in a text, or 0 for none.
@@ -55,11 +56,13 @@ inline uint16_t last_backslash(const auto& R, uint16_t s) {
 
 // The last backslash of a text, or 0: through the run-time library's
 // strrchr, two far calls, in the program whose table has it; the others
-// search in line.
+// search in line. The name buffer's offset is a constant (MOV and PUSH),
+// the name an argument word (PUSH [BP+6]).
 template <class P>
-uint16_t backslash_of(const Here<P>& R, uint16_t s) {
+uint16_t backslash_of(const Here<P>& R, uint16_t s, bool constant_text) {
     if constexpr (requires { P::Rid::rtl_strrchr; }) {
-        R.block(4);  // the backslash's code MOV and PUSH, the text pushed, the far call
+        // The backslash's code MOV and PUSH, the text pushed, the far call.
+        R.block(constant_text ? 5 : 4);
         R.call_far(P::Rid::rtl_strrchr, s, uint16_t(BACKSLASH));
         R.block(1);  // ADD SP
         return cpu_regs.AX;
@@ -130,13 +133,13 @@ void snd_build_file_name() {
     const uint16_t buf = P::ds::snd_name_buffer;
     R.set_ds_byte(buf, 0);
     append(R, buf, name);
-    uint16_t dir_end = backslash_of(R, buf);
+    uint16_t dir_end = backslash_of(R, buf, true);
     // The result's OR and jump, then the zero's store (through BX after
     // the backslash).
     R.block(dir_end != 0 ? 4 : 3);
     R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
     append(R, buf, prefix);
-    uint16_t base = backslash_of(R, name);
+    uint16_t base = backslash_of(R, name, false);
     R.block(3);  // the result's OR and jump, the base's INC or the name's load
     append(R, buf, base != 0 ? uint16_t(base + 1) : name);
     R.block(1);  // the buffer's offset for the length
@@ -201,8 +204,11 @@ void snd_load_data_file() {
         R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
     };
-    auto packed_try = [&](uint16_t pre) {
-        R.block(6);
+    // A packed try: the prefix pushed (the caller's word, or a constant's
+    // MOV and PUSH), the packed extension's LEA and PUSH, the name pushed,
+    // PUSH CS and the call.
+    auto packed_try = [&](uint16_t pre, bool constant_prefix) {
+        R.block(constant_prefix ? 7 : 6);
         R.call_far(P::Rid::snd_build_file_name, name, packed, pre);
         R.block(3);  // ADD SP, the name pushed, the far call
         R.call_far(P::Rid::res_load_packed_req, cpu_regs.AX);
@@ -216,12 +222,12 @@ void snd_load_data_file() {
         R.set_local_byte(-3, R.ds_byte(ext));
         R.set_local_byte(-2, R.ds_byte(uint16_t(ext + 1)));
         R.set_local_byte(-1, 0);
-        r = packed_try(prefix);
+        r = packed_try(prefix, false);
     }
     if (is_null(r)) r = unpacked(P::ds::snd_prefix_3);
-    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4, true);
     if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
-    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6, true);
     if (is_null(r)) {
         R.block(5);  // the destination's two words and the name pushed, PUSH CS and the call
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
@@ -322,6 +328,9 @@ void snd_load_driver() {
     } else {
         uint16_t n = text_length(R, name), p = 0;
         bool found = false;
+        // The length kept as the index and tested: an empty name examines
+        // no position.
+        R.block(2);
         // Each position: its byte loaded, the backslash's CMP and JZ, the
         // colon's CMP and JZ; past both the index stepped down and tested,
         // back only while a position follows.
@@ -362,8 +371,9 @@ void snd_load_driver() {
             }
             return result(RESULT_FAILED);
         }
+        R.block(1);  // the CALL (the slot's address as slot_address reads it)
         call_slot<P>(R, SLOT_INIT);
-        R.block(2);  // the call, the voice count's store
+        R.block(1);  // the voice count's store
         R.set_ds_byte(P::ds::snd_voice_count, uint8_t(cpu_regs.AX));
     }
     uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
@@ -389,14 +399,16 @@ void snd_load_driver() {
         R.set_local_far(DATA, data);
         R.block(5);  // ADD SP, the block's two words kept, OR and the jump
         if (!is_null(data)) {
-            R.block(2);  // the block's two words pushed
+            // Each slot's CALL charged before it, with the slot's address
+            // kept in the frame (call_kept_slot) and its arguments pushed.
+            R.block(2 + 1);  // the block's two words pushed, the CALL
             snd::call_kept_slot<P>(R, SLOT, SLOT_UPLOAD_DATA, data);
-            R.block(4);  // the call, ADD SP, the two words pushed again
+            R.block(4);  // ADD SP, the two words pushed again, the far call
             R.call_far(P::Rid::mem_free, data);
-            R.block(8);  // the call, ADD SP, the volume's store, the length and the block's address pushed
+            R.block(7 + 1);  // ADD SP, the volume's store, the length and the block's address pushed; the CALL
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
             snd::call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
-            R.block(2);  // the call, ADD SP
+            R.block(1);  // ADD SP
         }
     }
     R.block(4);
@@ -425,16 +437,18 @@ void snd_unload_driver() {
         R.block(5);  // ADD SP, the two stores, the flag's CMP and jump
         R.set_ds_byte(P::ds::snd_music_on, 0);
         R.set_ds_byte(P::ds::snd_effects_on, 0);
+        // Each slot's CALL charged before it, after the slot's address.
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
-            R.block(6);  // the volume's store, the length and the block's address pushed
+            R.block(6 + 1);  // the volume's store, the length and the block's address pushed; the CALL
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
             call_slot<P>(R, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
-            R.block(2);  // the call, ADD SP
+            R.block(1);  // ADD SP
         }
+        R.block(1);  // the CALL
         call_slot<P>(R, SLOT_SILENCE);
-        R.block(1);  // the call
+        R.block(1);  // the CALL
         call_slot<P>(R, SLOT_SHUTDOWN);
-        R.block(4);  // the call, the driver's two words pushed, the far call
+        R.block(3);  // the driver's two words pushed, the far call
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snd_driver_ptr));
         R.block(5);  // ADD SP, the four stores
         R.set_ds_far(P::ds::snd_driver_ptr, Far{0, 0});

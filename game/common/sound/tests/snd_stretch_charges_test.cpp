@@ -16,8 +16,10 @@
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -99,6 +101,11 @@ TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {
     EXPECT_EQ(d[2], 4u + 6 + 6);
     EXPECT_EQ(d[3], 3u);
     EXPECT_EQ(d[4], 4u + 6);
+    // Up to each later try's name: the load's ADD SP and test, then the
+    // prefix (a constant's MOV and PUSH), the extension or the packed one's
+    // LEA and PUSH, the name pushed, PUSH CS and the call.
+    for (size_t i : {6, 10}) EXPECT_EQ(d[i], 4u + 7) << "a packed try of a constant prefix, call " << i + 1;
+    EXPECT_EQ(d[8], 4u + 6) << "an unpacked try of a constant prefix";
     EXPECT_EQ(d[12], 4u + 5) << "the last try's test, the plain load's pushes, PUSH CS and the call";
     EXPECT_EQ(d[13], 1u + 3) << "ADD SP, MOV SP,BP, POP BP, RETF";
 }
@@ -119,11 +126,12 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 5u) << "the exit handler, the name, the load, the stop";
     // ADD SP and the jump; the volumes and the name's test; the name's
-    // length (two passes and the zero's) and its separator search (two
+    // length (two passes and the zero's), kept as the index and tested, and
+    // its separator search (two
     // positions past both compares, each with the index's step and test);
     // the base's index kept (0), the letters' stores, then the prefix and
     // the extension (MOV, PUSH each), the name pushed and the CALL.
-    EXPECT_EQ(d[1], 2u + 6 + 3 * 2 + 2 * (5 + 2) + 1 + 7 + 6) << "the name built";
+    EXPECT_EQ(d[1], 2u + 6 + 3 * 2 + 2 + 2 * (5 + 2) + 1 + 7 + 6) << "the name built";
     // A backslash ends the search at its first compare, a colon at its
     // second, after the terminating zero's and the two letters' positions.
     struct Case {
@@ -139,7 +147,7 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
         const std::vector<uint64_t> e = stretches(again);
         ASSERT_EQ(e.size(), 5u) << c.name;
         const uint64_t length = 2 * (std::string(c.name).size() + 1);
-        EXPECT_EQ(e[1], 2u + 6 + length + c.search + 2 + 7 + 6) << c.name;
+        EXPECT_EQ(e[1], 2u + 6 + length + 2 + c.search + 2 + 7 + 6) << c.name;
         EXPECT_EQ(m.ds_text(P::ds::snd_driver_letters), std::string(c.letters)) << c.name;
     }
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
@@ -303,10 +311,12 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
         // The entry and the name's copy (the offsets, the empty buffer's
-        // zero, two bytes), then the directory search's pushes; its ADD SP,
-        // the result's test and the buffer's cut, the prefix's copy (the
-        // offsets, the zero, its zero byte), the base name's pushes.
-        EXPECT_EQ(d[0], 10u + 2 + 2 + 2 * 3 + 4);
+        // zero, two bytes), then the directory search's pushes (the
+        // buffer's offset a constant: MOV and PUSH); its ADD SP, the
+        // result's test and the buffer's cut, the prefix's copy (the
+        // offsets, the zero, its zero byte), the base name's pushes (the
+        // name an argument word).
+        EXPECT_EQ(d[0], 10u + 2 + 2 + 2 * 3 + 5);
         EXPECT_EQ(d[1], 1u + 3 + 2 + 2 + 3 + 4);
     }
 }
@@ -334,6 +344,94 @@ TYPED_TEST(SndStretchCharges, TheInLineNameBuildChargesEachCopysSetUpAndTheWhole
         const uint64_t copy_sep = 2 + 2 * 2 + 3 * (sep + 1), copy_ext = 2 + 2 * (2 + sep) + 3;
         EXPECT_EQ(cpu_cycles - start,
                   10 + copy_name + cut + copy_prefix + base + copy_base + length + copy_sep + copy_ext + 5);
+    }
+}
+
+// A name's build polls at each copy's jump back, taken only past a byte
+// that is not zero: a name of five characters with its own extension polls
+// five times in each of its copies (name, base name) and each of its
+// length's and in-line searches' passes, never after a zero byte.
+TYPED_TEST(SndStretchCharges, ANameBuildsCopiesPollOnlyPastTheirBytes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr bool in_line = !requires { P::Rid::rtl_strrchr; };
+    if constexpr (!in_line) m.fake(P::Rid::rtl_strrchr).action = [] { cpu_regs.AX = 0; };
+    m.poke_text(P::dgroup, TEXT_A, "");
+    m.poke_text(P::dgroup, TEXT_B, "");
+    m.poke_text(P::dgroup, TEXT_C, "X.ABC");
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
+    EXPECT_EQ(m.ds_text(P::ds::snd_name_buffer), "X.ABC");
+    // The name's copy, the prefix's (empty), the base's, the length; in
+    // line also the two backslash searches.
+    EXPECT_EQ(trail.polls.size(), in_line ? 5u * 5 : 3u * 5);
+}
+
+// A driver slot's CALL belongs to the stretch before it, after the slot's
+// address: the driver load's MIDI data upload (ADD SP, the block kept and
+// tested, its two words pushed, the address kept, CALL) and the unload's
+// first slot (the gates' stores and the MIDI flag's test, the master
+// volume's message pushed on a MIDI driver, the address, CALL).
+namespace slot_stamps {
+inline void on_call(uint16_t seg, uint16_t off) {
+    call_clock::state().at.push_back(cpu_cycles);
+    call_clock::state().lines.push_back("slot " + std::to_string(off / 3));
+    DriverLog::on_call(seg, off);
+}
+}  // namespace slot_stamps
+
+TYPED_TEST(SndStretchCharges, ADriverSlotsCallIsChargedBeforeIt) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.init_answer = 0x90;  // a MIDI driver
+        drv.install();
+        cpu_outside_call_hook = slot_stamps::on_call;
+        const auto before = call_clock::CallClock<P>::table();
+        for (auto id : {P::Rid::sys_add_exit_handler, P::Rid::snd_reset_voices, P::Rid::timer_add_callback,
+                        P::Rid::mem_free})
+            m.fake(id);
+        m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = P::ds::snd_name_buffer; };
+        Fake& raw = m.fake(P::Rid::res_load_raw2);
+        raw.action = [&raw] { cpu_regs.AX = 0, cpu_regs.DX = raw.count() == 1 ? DriverLog::SEGMENT : 0x7000; };
+        call_clock::CallClock<P> clock(before);
+        m.poke_text(P::dgroup, NAME_AT, "AB");
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0}).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        EXPECT_EQ(call_clock::state().lines,
+                  (std::vector<std::string>{"sys_add_exit_handler", "snd_build_file_name", "res_load_raw2", "slot 0",
+                                            "snd_reset_voices", "timer_add_callback", "res_load_raw2", "slot 22",
+                                            "mem_free", "slot 21"}));
+        ASSERT_EQ(d.size(), 11u);
+        EXPECT_EQ(d[3], 5u + 4 + 1) << "ADD SP, the pointer's stores and test; the address; CALL";
+        EXPECT_EQ(d[7], 5u + 2 + 4 + 1) << "ADD SP, the block kept and tested, its words pushed; the address; CALL";
+        EXPECT_EQ(d[10], 1u + 4 + 6) << "ADD SP; the four stores; the result and the way out";
+        cpu_outside_call_hook = nullptr;
+    }
+    struct Case {
+        uint8_t midi;
+        uint64_t to_first_slot;
+    };
+    for (const Case& c : {Case{0, 5 + 4 + 1}, Case{1, 5 + 6 + 4 + 1}}) {
+        SCOPED_TRACE(int(c.midi));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = slot_stamps::on_call;
+        const auto before = call_clock::CallClock<P>::table();
+        for (auto id : {P::Rid::timer_remove_callback, P::Rid::mem_free}) m.fake(id);
+        call_clock::CallClock<P> clock(before);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_unload_driver).returned);
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_EQ(d.size(), c.midi ? 6u : 5u);
+        EXPECT_EQ(d[1], c.to_first_slot);
+        EXPECT_EQ(d[d.size() - 3], 1u + 4) << "the shutdown's CALL after the silence's return";
+        EXPECT_EQ(d[d.size() - 2], 3u) << "the driver's two words pushed, the far call";
+        cpu_outside_call_hook = nullptr;
     }
 }
 

@@ -911,8 +911,9 @@ struct SlotClock {
 
 // Every slot call charges the stretch around it: the slot's address (4),
 // each argument word pushed (a constant or an address MOV AX and PUSH AX,
-// DS and a register one PUSH each), the far CALL and, after arguments, the
-// ADD SP that removes them. The clock is read at each call the driver sees.
+// DS and a register one PUSH each) and the far CALL before it and, after
+// arguments, the ADD SP that removes them. The clock is read at each call
+// the driver sees.
 TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
     using P = TypeParam;
     {  // the unload with a MIDI driver: slots 21, 2 and 1, then the block freed
@@ -934,7 +935,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
         EXPECT_LE(uint64_t(10), s[0] - start);
         EXPECT_EQ(s[1] - s[0], 6u) << "slot 21's call and ADD SP, slot 2's address";
         EXPECT_EQ(s[2] - s[1], 5u) << "slot 2's call, slot 1's address";
-        EXPECT_EQ(end - s[2], 11u) << "slot 1's call, the two pushes and call of the free, ADD SP, the stores and the end";
+        EXPECT_EQ(end - s[2], 10u) << "the two pushes and call of the free, ADD SP, the stores and the end";
     }
     {  // the voices' reset over two voices: slot 10 twice, then 8 and 2
         GameMachine<P> m;
@@ -971,7 +972,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
             const auto& s = SlotClock::stamps();
             if (answer == 0) {
                 ASSERT_EQ(s.size(), 1u);
-                EXPECT_EQ(end - s[0], 12u) << "slot 0's call, the count's store, its test, the failure's end";
+                EXPECT_EQ(end - s[0], 11u) << "the count's store, its test, the failure's end";
             } else {
                 ASSERT_EQ(s.size(), 3u);
                 EXPECT_EQ(s[2] - s[1], 16u)
