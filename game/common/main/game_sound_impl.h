@@ -25,12 +25,11 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 }
 
 // Loads the named sample bank into the effect buffer and links the effect
-// instruments to it, inside the replay's resync brackets when asked for;
-// nothing while there is no effect buffer (0:0).
+// instruments to it, inside the replay's resync brackets when asked for.
+// The buffer's pointer is not tested: the game asks for these effects only
+// while the pre-fight sequence has set the buffer.
 template <class P>
 void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
-    R.block(3);  // the buffer's two words ORed, the jump
-    if (is_null(R.ds_far(P::ds::effect_buffer))) return;
     if (resync) {
         R.block(1);  // CALL
         R.call_far(P::Rid::ctl_request_resync);
@@ -148,7 +147,9 @@ void game_load_song() {
         R.block(3);
         uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * n));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
-        R.block(3);  // ADD SP,4; the name pushed; CALL
+        // ADD SP,4; the name read again from its table (MOV BX,[BP+6]; SHL
+        // BX,1; PUSH [table+BX]: the callee may have changed BX); CALL.
+        R.block(5);
         R.call_far(P::Rid::res_load_packed, name);
         // ADD SP,2; the block kept (two MOVs); the count (MOV, PUSH), the
         // buffer's segment and the block's pushed; CALL.
@@ -162,7 +163,9 @@ void game_load_song() {
         R.block(3);
         uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * n));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
-        R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
+        // ADD SP,4; the buffer's two words pushed, the name read again from
+        // its table and pushed (three); CALL.
+        R.block(7);
         R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::song_buffer));
     }
     // ADD SP; the name (MOV, PUSH) and the two far pointers' words pushed;
@@ -173,19 +176,21 @@ void game_load_song() {
     R.block(6);  // ADD SP,10; the two stores; the pointer's two words pushed; CALL
     R.set_ds_far(P::ds::song_entry, dx_ax_far());
     R.call_far(P::Rid::snd_start_music, R.ds_far(P::ds::song_entry));
-    R.block(3);  // ADD SP,4; the song (MOV AX,[BP+6]) stored
+    R.block(5);  // ADD SP,4; the song (MOV AX,[BP+6]) stored; POP BP, RETF
     R.set_ds_word(P::ds::current_song, n);
     R.leave_ret_far();
 }
 
 // Fades out music that still plays, stops it and forgets the song; nothing
-// without sound.
+// without sound. The routine builds no frame: its 40 bytes hold the setting's
+// test, three far calls with the fade's pushed 4 and POP CX, the answer's
+// test and the song's store of FFFFh, and a RETF (38 bytes at the fewest),
+// where PUSH BP, MOV BP,SP and POP BP would make 42.
 template <class P>
 void game_stop_music() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_stop_music};
-    R.enter(0);
-    R.block(3);
+    R.block(3);  // the setting read, compared with 6, the jump
     if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND) {
         R.call_far(P::Rid::snd_music_finished);
         R.block(2);
@@ -199,8 +204,8 @@ void game_stop_music() {
         R.block(1);
         R.set_ds_word(P::ds::current_song, 0xFFFF);
     }
-    R.block(2);
-    R.leave_ret_far();
+    R.block(1);  // RETF
+    R.ret_far();
 }
 
 // AX = 1 when the effect started last has ended (always without sound), else
@@ -274,7 +279,7 @@ void game_init_sound() {
         // ADD SP; the slot's two stores; the count's INC, CMP and JL.
         R.block(6);
         R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
-        R.poll();
+        if (i + 1 < EFFECT_COUNT) R.poll();  // the JL back, not after the last
     }
     R.block(2);
     R.leave_ret_far();
@@ -287,14 +292,20 @@ void game_load_and_play_effect() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_load_and_play_effect};
     R.enter(0);
+    // PUSH BP, MOV BP,SP; the three words' tests, each a compare and a jump.
     R.block(8);
     int16_t n = int16_t(R.arg(0));
     bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND && R.ds_word(P::ds::effects_on) != 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
-        R.block(3);
-        int16_t step = int16_t(R.ds_word(P::ds::count));
-        allowed = !(step > 2 && step < 10);
+    if (allowed) {
+        R.block(2);  // the count's word compared, the jump
+        if (R.ds_word(P::ds::countdown_active) != 0) {
+            // The step loaded, compared with 2 and jumped on; above 2
+            // compared with 10 and jumped on.
+            int16_t step = int16_t(R.ds_word(P::ds::count));
+            R.block(step > 2 ? 5 : 3);
+            allowed = !(step > 2 && step < 10);
+        }
     }
     if (!allowed) {
         R.block(2);
@@ -302,8 +313,11 @@ void game_load_and_play_effect() {
     }
     // The buffer's pointer is read where each test makes it: after the bank
     // and number tests, and again for the announcement, after the reload.
-    R.block(3);
-    if (R.ds_word(P::ds::sample_bank) != 0 && (n < 0 || n > 9)) {
+    // The bank compared with 0 and jumped on; n compared with 0 (JL to the
+    // reload), then with 9 (JLE past it).
+    const bool other_bank = R.ds_word(P::ds::sample_bank) != 0;
+    R.block(other_bank ? (n < 0 ? 4 : 6) : 2);
+    if (other_bank && (n < 0 || n > 9)) {
         R.block(4);  // the pointer's two words tested, the jump; CALL
         if (!is_null(R.ds_far(P::ds::effect_buffer))) {
             R.call_far(P::Rid::ctl_request_resync);
@@ -317,9 +331,16 @@ void game_load_and_play_effect() {
         R.block(1);
         R.set_ds_word(P::ds::sample_bank, 0);
     }
-    R.block(2);
-    if (n == ANNOUNCEMENT &&
-        (!is_null(R.ds_far(P::ds::effect_buffer)) || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES)) {
+    R.block(2);  // n compared with 99, the jump
+    bool play = n == ANNOUNCEMENT;
+    if (play) {
+        // The buffer's two words ORed and jumped on; a 0:0 buffer's setting
+        // compared with 3 and jumped on.
+        const bool buffer = !is_null(R.ds_far(P::ds::effect_buffer));
+        R.block(buffer ? 3 : 5);
+        play = buffer || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES;
+    }
+    if (play) {
         R.block(3);
         R.call_far(P::Rid::snd_play_effect, R.ds_far(P::ds::announcement_effect));
         R.block(2);  // ADD SP, the handle's store

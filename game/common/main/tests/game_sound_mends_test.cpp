@@ -1,5 +1,6 @@
-// Sample banks are loaded only into an effect buffer that exists: with the
-// buffer's pointer 0:0 no bank is loaded or linked, and the effect plays.
+// A bank switch does not test the effect buffer's pointer: with the pointer
+// 0:0 the bank is loaded there and linked all the same, its number noted,
+// and the effect plays.
 #include <gtest/gtest.h>
 
 #include "game/common/tests/programs.h"
@@ -9,10 +10,10 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(GameSoundMends, Vga, Ega, Cga, Tandy);
 
-// No sample bank is loaded into a 0:0 effect buffer; the effect still plays.
-TYPED_TEST(GameSoundMends, NoBankIsLoadedWithoutAnEffectBuffer) {
+TYPED_TEST(GameSoundMends, ABankSwitchLoadsWhateverTheBuffersPointer) {
     using P = TypeParam;
     for (uint16_t seg : {uint16_t(0), uint16_t(0x4800)}) {
+        SCOPED_TRACE(seg);
         GameMachine<P> m;
         m.set_ds_word(P::ds::sound_setting, 1);
         m.set_ds_word(P::ds::sample_bank, 0);
@@ -24,9 +25,10 @@ TYPED_TEST(GameSoundMends, NoBankIsLoadedWithoutAnEffectBuffer) {
         Fake& link = m.fake(P::Rid::snd_link_samples);
         Fake& play = m.fake(P::Rid::snd_play_effect);
         ASSERT_TRUE(m.call(P::Rid::game_play_sound, {uint16_t(14), uint16_t(1)}).returned);
-        EXPECT_EQ(load.count(), seg ? 1u : 0u);
-        EXPECT_EQ(link.count(), seg ? 1u : 0u);
-        EXPECT_EQ(m.ds_word(P::ds::sample_bank), seg ? 2u : 0u);
+        ASSERT_EQ(load.count(), 1u);
+        EXPECT_EQ(load.arg(0, 2), seg) << "the buffer's segment as it is";
+        EXPECT_EQ(link.count(), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::sample_bank), 2u);
         EXPECT_EQ(play.count(), 1u);
     }
 }

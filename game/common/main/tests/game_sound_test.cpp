@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/testing/call_log.h"
@@ -555,8 +556,8 @@ TYPED_TEST(GameSoundInit, TheSettingsTestsAndTheLoopsStartAreCharged) {
 // (with n below 13, 3, 4 and 10 while it runs), the way out; then the
 // setting's test against 3, the three bank tests one after the other (14
 // and 21, 23, 11), the slot's offset, its two words and the CALL, and the
-// ADD SP, the handle's store, POP BP and RETF. A bank switch charges the
-// buffer's test before its first call.
+// ADD SP, the handle's store, POP BP and RETF. A bank switch makes its
+// first call straight after the bank's test: it does not test the buffer.
 TYPED_TEST(GameSound, ARequestChargesEachTestItRuns) {
     using P = TypeParam;
     struct Case {
@@ -592,7 +593,7 @@ TYPED_TEST(GameSound, ARequestChargesEachTestItRuns) {
                                                 << c.f.phase << " count " << c.f.count;
     }
     // Effect 15 with bank 0: up to the clock's hold, the tests, 14 and 21,
-    // the bank's, the buffer's two words ORed and the jump, CALL.
+    // the bank's, CALL.
     GameMachine<P> m;
     fight_data(m, fight(1, 0, 0));
     EffectFakes<P> e(m, true);
@@ -601,13 +602,14 @@ TYPED_TEST(GameSound, ARequestChargesEachTestItRuns) {
     ASSERT_TRUE(m.call(P::Rid::game_play_sound, {15, uint16_t(1)}).returned);
     ASSERT_FALSE(order.empty());
     ASSERT_EQ(order.front(), "ctl_request_resync");
-    EXPECT_EQ(entered.front() - start, FLAGS + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 3 + 1);
+    EXPECT_EQ(entered.front() - start, FLAGS + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 1);
 }
 
 // The song's load stretch by stretch, from one callee's entry to the next:
 // each call's pushes (a constant by MOV and PUSH, a far pointer's two
-// words) and CALL, with the ADD SP after the call before it and the
-// result's stores.
+// words, the name read again from its table after the disk's prompt) and
+// CALL, with the ADD SP after the call before it and the result's stores;
+// after the music's start ADD SP, the song's store, POP BP and RETF.
 TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
     using P = TypeParam;
     struct Case {
@@ -619,8 +621,8 @@ TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
         {1,
          {"front_load_file_or_prompt", "res_load_packed", "mem_copy_paragraphs", "mem_free", "snd_find_sequence",
           "snd_start_music"},
-         {3, 8, 4, 8, 6}},
-        {0, {"front_load_file_or_prompt", "sys_load_file_into", "snd_find_sequence", "snd_start_music"}, {5, 8, 6}},
+         {5, 8, 4, 8, 6}},
+        {0, {"front_load_file_or_prompt", "sys_load_file_into", "snd_find_sequence", "snd_start_music"}, {7, 8, 6}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -628,6 +630,7 @@ TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
         SongFakes<P> f(m);
         order.clear(), entered.clear();
         ASSERT_TRUE(m.call(P::Rid::game_load_song, {2}).returned);
+        const uint64_t end = cpu_cycles;
         std::vector<uint64_t> gaps;
         std::vector<std::string> callees;
         uint64_t last = 0;
@@ -639,6 +642,7 @@ TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
         }
         EXPECT_EQ(callees, c.callees) << c.setting;
         EXPECT_EQ(gaps, c.gaps) << c.setting;
+        EXPECT_EQ(end - last, 5u) << c.setting;
     }
     // A bank switch (sound 11 loads bank 1 every time): the buffer's two
     // words and the name for the load, the four words for the link.
@@ -788,6 +792,77 @@ TYPED_TEST(GameSound, EachStretchChargesItsCallsPushesAndAddSp) {
         ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {uint16_t(n)}).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << n;
     }
+}
+
+// The music's stop builds no frame (its bytes hold none): its first callee
+// runs right below the test's return address and its own; without sound it
+// charges the setting's test and the RETF.
+TYPED_TEST(GameSound, StopMusicBuildsNoFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    song_data(m, 1, 2, 0);
+    SongFakes<P> f(m, true);
+    ASSERT_TRUE(m.call(P::Rid::game_stop_music).returned);
+    ASSERT_EQ(f.finished.count(), 1u);
+    EXPECT_EQ(f.finished.calls[0].regs.SP, uint16_t(GameMachine<P>::STACK_TOP - 4 - 4));
+    GameMachine<P> quiet;
+    song_data(quiet, 6, 2, 0);
+    SongFakes<P> g(quiet);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(quiet.call(P::Rid::game_stop_music).returned);
+    EXPECT_EQ(cpu_cycles - start, 3u + 1);
+}
+
+// The effect load charges each test on the path it takes: the frame and the
+// three words' tests; the count's word; the step's load and compare with
+// 2, above 2 with 10; the bank's test, n's against 0 and, at 0 or above,
+// against 9; n's against 99; the buffer's two words and, for a 0:0 buffer,
+// the setting's against 3; the play's pushes, ADD SP and store; the way out.
+TYPED_TEST(GameSound, AnEffectLoadChargesEachTestByItsPath) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        int n;
+        uint16_t bank, count, step, setting;
+        bool buffer;
+        uint64_t cycles;
+    };
+    constexpr uint64_t ENTRY = 8, COUNT = 2, OUT = 2, PLAY = 3 + 2;
+    const Case cases[] = {
+        {"0 to 9 keep the bank", 5, 2, 0, 0, 1, true, ENTRY + COUNT + 6 + 2 + OUT},
+        {"the announcement", 99, 0, 0, 0, 1, true, ENTRY + COUNT + 2 + 2 + 3 + PLAY + OUT},
+        {"no buffer, setting 3", 99, 0, 0, 0, 3, false, ENTRY + COUNT + 2 + 2 + 5 + PLAY + OUT},
+        {"no buffer", 99, 0, 0, 0, 1, false, ENTRY + COUNT + 2 + 2 + 5 + OUT},
+        {"a count at step 5", 99, 0, 1, 5, 1, true, ENTRY + COUNT + 5 + OUT},
+        {"a count at step 1", 99, 0, 1, 1, 1, true, ENTRY + COUNT + 3 + 2 + 2 + 3 + PLAY + OUT},
+        {"below 0, no buffer to reload", -1, 3, 0, 0, 1, false, ENTRY + COUNT + 4 + 4 + 1 + 2 + OUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Fight f;
+        f.setting = c.setting, f.bank = c.bank, f.count = c.count, f.step = c.step;
+        fight_data(m, f);
+        if (!c.buffer) m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0);
+        EffectFakes<P> e(m, true);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {c.n}).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles);
+    }
+}
+
+// The start-up's effect loop polls where its JL jumps back: 23 times for
+// the 24 effects, not after the last.
+TYPED_TEST(GameSoundInit, TheEffectLoopPollsAtItsJumpsBackOnly) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 1);
+    for (typename P::Rid id : {P::Rid::snd_load_driver, P::Rid::snd_load_sequence_file, P::Rid::snd_load_instrument_file,
+                               P::Rid::snd_load_sample_file, P::Rid::snd_link_samples, P::Rid::snd_find_sequence})
+        rec_as(m, id, P::addr[size_t(id)].name);
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+    EXPECT_EQ(trail.polls.size(), 23u);
 }
 
 }  // namespace
