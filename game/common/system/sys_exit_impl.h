@@ -110,9 +110,10 @@ void sys_install_divide_handler() {
     Here<P> R{P::Rid::sys_install_divide_handler};
     R.block(4);
     if (R.ds_word(P::ds::divide_saved_seg) == 0 && R.ds_word(P::ds::divide_saved_off) == 0) {
-        R.block(4);
+        R.block(2);  // MOV AX,3500h; INT 21h
         cpu_regs.AX = 0x3500;
         R.intr(0x21);
+        R.block(2);  // the vector's two stores, after the call that returns it
         R.set_ds_word(P::ds::divide_saved_seg, cpu_regs.ES);
         R.set_ds_word(P::ds::divide_saved_off, cpu_regs.BX);
     }
@@ -135,7 +136,11 @@ void sys_install_divide_handler() {
 template <class P>
 void sys_restore_divide_handler() {
     Here<P> R{P::Rid::sys_restore_divide_handler};
-    R.block(5);
+    // The 17 bytes to the divide handler hold eight instructions, six of
+    // them up to the INT: PUSH DS; MOV DX,[offset]; DS loaded (through AX:
+    // MOV AX,[segment], MOV DS,AX); MOV AX,2500h; INT 21h; then POP DS and
+    // RETF. (The seven of the shortest forms make 16 bytes.)
+    R.block(6);
     R.push(cpu_regs.DS);
     cpu_regs.DX = R.ds_word(P::ds::divide_saved_off);
     cpu_regs.DS = R.ds_word(P::ds::divide_saved_seg);
@@ -192,7 +197,8 @@ void sys_add_exit_handler() {
     // and CX counts them; all four are left as the walk ends. The 61 bytes
     // hold PUSH BP, MOV BP,SP and the four loads; a pass's CMP [BX],AX, JNZ,
     // CMP [BX+2],DX, JZ out, CMP word [BX+2],0, JZ, ADD BX,4, LOOP; the full
-    // table's MOV, PUSH and far call; the four stores; POP BP, RETF.
+    // table's MOV, PUSH, and PUSH CS with the near call of the stop (of this
+    // segment); the four stores; POP BP, RETF.
     R.block(6);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DX = R.arg(1);
@@ -218,7 +224,7 @@ void sys_add_exit_handler() {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
-            R.block(3);
+            R.block(4);  // the message's MOV and PUSH, PUSH CS, CALL
             R.call_far(P::Rid::sys_fatal_error, P::ds::exit_table_full_msg);  // does not return
             break;
         }

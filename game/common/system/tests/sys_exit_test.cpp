@@ -138,6 +138,21 @@ TYPED_TEST(Exit, ExitRegistrationChargesEachPathItsInstructions) {
         ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {c.routine}).returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
     }
+    // A full table: ten passes past used slots, then the stop's message
+    // (MOV, PUSH), PUSH CS and the near call of the stop in this segment.
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 10; i++) {
+        m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i), uint16_t(0x0100 + i));
+        m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i + 2), 0x5000);
+    }
+    static uint64_t stopped_at;
+    m.fake(P::Rid::sys_fatal_error).action = [] {
+        stopped_at = cpu_cycles;
+        cpu_exit_program(3);
+    };
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {Far{0x0F00, 0x5000}}).exited);
+    EXPECT_EQ(stopped_at - before, 6u + 10 * 6 + 4);
 }
 
 // The run's passes: a free slot CMP, JZ, SUB DI,4, JNS (4); a registered
@@ -423,6 +438,33 @@ TYPED_TEST(Exit, DivideHandlerInstalledTwiceKeepsTheFirstVector) {
     ASSERT_TRUE(m.call(P::Rid::sys_restore_divide_handler).returned);
     EXPECT_EQ(m.word(0, 0x00), 0x5678);
     EXPECT_EQ(m.word(0, 0x02), 0x1234);
+}
+
+// The divide vector's DOS calls split the installer and its exit routine:
+// the saved words' tests, MOV AX,3500h and INT; the vector's two stores,
+// DS from CS, MOV DX, MOV AX and INT. The exit routine's 17 bytes hold six
+// instructions up to its INT (DS pushed, DX and DS loaded, DS through AX,
+// MOV AX,2500h, INT), then POP DS and RETF.
+TYPED_TEST(Exit, TheDivideVectorsDosCallsSplitTheirSteps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    std::vector<uint64_t> at;
+    m.on_int(0x21, [&] {
+        at.push_back(cpu_cycles);
+        dos.serve();
+    });
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0] - start, 4u + 2) << "the two words' tests, MOV AX and INT";
+    EXPECT_EQ(at[1] - at[0], 2u + 5) << "the vector's stores, then the new vector's set-up and INT";
+    at.clear();
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::sys_restore_divide_handler).returned);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0] - start, 6u);
+    EXPECT_EQ(cpu_cycles - at[0], 2u);
 }
 
 TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
