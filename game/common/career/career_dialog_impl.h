@@ -450,7 +450,7 @@ void career_delete_entry() {
         for (int16_t i = first;; i++) {
             R.block(5);
             if (!(i < count)) break;
-            if (i != first) R.poll();  // the jump back
+            R.poll();  // the JG back into the body, taken on the first pass too
             R.block(14);
             const uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
             cpu_regs.ES = file.seg, cpu_regs.DI = to;

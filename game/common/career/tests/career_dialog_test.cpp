@@ -512,8 +512,9 @@ TYPED_TEST(CareerDialog, DeletingChargesEachStepOfItsWay) {
     EXPECT_EQ(cpu_cycles - start, 5u + 2u);
 }
 
-// The Esc wait's passes poll where they jump back; the moves' loop polls
-// where a pass follows another, never after the last.
+// The Esc wait's passes poll where they jump back; the moves' loop is
+// entered by a JMP to its test at the foot, so each pass follows a JG back
+// (the first included), and none follows the last test.
 TYPED_TEST(CareerDialog, DeletingPollsAtItsJumpsBack) {
     using P = TypeParam;
     for (const uint16_t selection : {0, 2, 3}) {
@@ -524,7 +525,7 @@ TYPED_TEST(CareerDialog, DeletingPollsAtItsJumpsBack) {
         PollTrail trail(m.traces);
         ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
         const size_t passes = size_t(3 - selection);
-        EXPECT_EQ(trail.polls.size(), passes > 0 ? passes - 1 : 0) << selection;
+        EXPECT_EQ(trail.polls.size(), passes) << selection;
     }
 }
 
