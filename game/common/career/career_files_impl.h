@@ -142,7 +142,9 @@ void career_load_data_file() {
         b = Far{0, 0};
         R.set_ds_far(P::ds::career_buffer, b);
     }
-    R.block(4);  // the argument's test, the pointer's, their jumps
+    // CMP word [BP+6],0 and JE; with create, the pointer's two words
+    // tested (MOV, OR) and the JNE.
+    R.block(R.arg(0) != 0 ? 5 : 4);
     // A new file: only its count is set, the entries hold what the block held.
     if (R.arg(0) != 0 && is_null(b)) {
         b = alloc_new(R, P::ds::career_data_name);
@@ -161,14 +163,15 @@ void career_save_data_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_save_data_file};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP, MOV BP,SP; CMP word [BP+6],0 and JE
     Far b = R.ds_far(P::ds::career_buffer);
     if (R.arg(0) != 0 && !is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
     R.block(2);
     if (R.arg(1) != 0) {
         b = R.ds_far(P::ds::career_buffer);
+        R.block(3);  // the block's two words tested (MOV, OR), the jump
         if (!is_null(b)) {
-            R.block(6);  // the block's test, its two words pushed, the call
+            R.block(3);  // its two words pushed, the call
             R.call_far(P::Rid::mem_free, b);
             R.block(1);  // ADD SP
         }
@@ -333,8 +336,12 @@ void career_name_in_use() {
     bool found = false;
     // Copies the record's name into the local text and compares it with the
     // name; a hit stores found (MOV word [found],1).
-    auto match = [&](Far record) {
-        R.block(7);  // the record's address and the text pushed, the call
+    // `address` is the record's address worked out (MOV AX,size; IMUL the
+    // index; LES BX of the block; ADD BX,AX, and ADD BX,2 past a data file's
+    // count) and pushed (PUSH ES, PUSH BX), with the text's (LEA, PUSH) and
+    // the call.
+    auto match = [&](Far record, uint32_t address) {
+        R.block(address);
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
         R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
@@ -349,19 +356,20 @@ void career_name_in_use() {
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
     int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
-    // k := 0; the count read through ES, widened (CBW), compared, the jump.
-    R.block(4);
+    // k := 0; the count read through ES (LES BX, MOV AL), widened (CBW),
+    // compared, the jump: the same test after each pass, after the INC.
+    R.block(6);
     for (int16_t k = 0; k < count; k++) {
         if (k != 0) R.poll();  // the jump back
-        match(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)));
-        R.block(3);  // INC, the compare with the count, the jump back
+        match(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)), 10);
+        R.block(6);
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
     R.block(3);  // found's compare and jump; i := 0
     if (!found && !is_null(roster)) {
         for (uint16_t i = 0; i < ROSTER; i++) {
             if (i != 0) R.poll();  // the jump back
-            match(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)));
+            match(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)), 9);
             R.block(3);  // INC, the compare with fifty, the jump back
         }
     }
@@ -371,8 +379,10 @@ void career_name_in_use() {
         if (!is_null(t)) {
             for (uint16_t i = 0; i < ENTRIES; i++) {
                 if (i != 0) R.poll();  // the jump back
-                R.block(4);  // the earnings' two words tested, the jump
-                if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0) match(at(t, uint16_t(ENTRY * i)));
+                // The entry's address (MOV AX,208; IMUL; LES BX of the table;
+                // ADD BX,AX), the earnings' two words tested (MOV, OR), the jump.
+                R.block(7);
+                if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0) match(at(t, uint16_t(ENTRY * i)), 9);
                 R.block(3);  // INC, the compare with ten, the jump back
             }
         }

@@ -2,6 +2,7 @@
 // counts as 10, whatever the screens then do with it.
 #include <gtest/gtest.h>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -129,6 +130,93 @@ TYPED_TEST(CareerFilesMends, StoringAProfileWithoutAFileStopsAfterTheLoad) {
             EXPECT_EQ(m.byte(0x6000, 0x0012), 'Z');
         }
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each test of the data file's load and save is charged on every way it is
+// taken: the load's create word and, with it, the pointer's two words
+// tested again after an empty file was freed; the save's write word with
+// its JE; the release's test of the block before the free, or before the
+// clearing alone when no block is held.
+TYPED_TEST(CareerFilesMends, TheDataFilesTestsAreChargedOnEveryWay) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x6000;
+    enum Run { LOAD, SAVE };
+    struct Case {
+        Run run;
+        uint16_t a, b;
+        bool held;
+        std::vector<uint64_t> charged;
+    };
+    const Case cases[] = {
+        // an empty file freed, then a new one made: ADD SP and the two
+        // clears, the create test and the pointer's, the alloc's pushes
+        {LOAD, 1, 0, true, {8, 4, 12, 3 + 5 + 5, 3 + 4 + 2}},
+        {LOAD, 0, 0, true, {8, 4, 12, 3 + 4 + 2}},
+        {SAVE, 0, 1, false, {4 + 2 + 3 + 2 + 2}},
+        {SAVE, 0, 0, false, {4 + 2 + 2}},
+        {SAVE, 0, 1, true, {4 + 2 + 3 + 3, 1 + 2 + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.run == LOAD ? "load " : "save ") << c.a << "," << c.b << " held " << c.held);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.poke(HELD, 0, {0, 0});  // no entries
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_free);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), c.held ? HELD : 0);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.run == LOAD ? P::Rid::career_load_data_file : P::Rid::career_save_data_file, {c.a, c.b})
+                        .returned);
+        EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The name check's passes work out each record's address before its test
+// or its copy: an entry's count read again after each step; a table
+// position's earnings tested through its address (MOV AX,208; IMUL; LES
+// BX; ADD BX,AX; MOV, OR, the jump), then the copy's address pushed again.
+TYPED_TEST(CareerFilesMends, TheNameChecksPassesChargeTheirAddresses) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x6800, TABLE = 0x6000, NAME = 0x4000;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.poke(HELD, 0, {0, 0});  // a file with no entries
+    for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
+    m.poke(TABLE, 144, {1});  // earnings in position 0 alone
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+    m.fake(P::Rid::career_load_file_checked);
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+    m.fake(P::Rid::ui_decode_record_text);
+    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::mem_free);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
+    const std::vector<uint64_t> want = {
+        6, 6, 4,
+        // the table's pointer kept, the count's test, found's, the table's,
+        // position 0's earnings and its copy's pushes
+        5 + 6 + 3 + 2 + 4 + 7 + 9,
+        7,
+        // the answer, the step; nine positions without earnings; found's
+        // test and the table's before its free
+        3 + 3 + 9 * (7 + 3) + 2 + 3 + 3,
+        1 + 3 + 4,
+    };
+    EXPECT_EQ(call_clock::stretches(start), want);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -834,23 +834,26 @@ TYPED_TEST(CareerFiles, EachRunChargesItsStepsExactly) {
         CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, hit ? 1u : 0u);
-        std::vector<uint64_t> want = {6, 6, 4, 5 + 4 + 7};
+        // An entry's address (MOV AX,208; IMUL; LES BX; ADD BX,AX; ADD BX,2)
+        // and pushes with the text's and the call 10, a boxer's 9; the count
+        // read again after each INC (LES BX, MOV AL, CBW, CMP, JL) 6.
+        std::vector<uint64_t> want = {6, 6, 4, 5 + 6 + 10};
         for (int k = 0; k < 3; k++) {
             want.push_back(7);                                   // ..the compare
-            if (k < 2) want.push_back(3 + 3 + 7);                // the next entry's decode
+            if (k < 2) want.push_back(3 + 6 + 10);               // the next entry's decode
         }
         if (!hit) {
-            want.push_back(3 + 3 + 3 + 7);  // the last entry, found's test, the first boxer
+            want.push_back(3 + 6 + 3 + 9);  // the last entry, found's test, the first boxer
             for (int i = 0; i < 50; i++) {
                 want.push_back(7);
-                if (i < 49) want.push_back(3 + 3 + 7);
+                if (i < 49) want.push_back(3 + 3 + 9);
             }
             // The last boxer; found, the table's test (none), the notice's
             // test, the table's and the roster's tests, the roster's free.
             want.push_back(3 + 3 + 2 + 4 + 2 + 3 + 3 + 3);
         } else {
             // The hit's store; found's tests, the notice's text and the call.
-            want.push_back(3 + 1 + 3 + 3 + 2 + 2 + 4);
+            want.push_back(3 + 1 + 6 + 3 + 2 + 2 + 4);
             want.push_back(1 + 3 + 3 + 3);  // ADD SP; no table; the roster's free
         }
         want.push_back(1 + 4);
