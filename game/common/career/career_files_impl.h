@@ -233,6 +233,7 @@ void career_rewrite_file() {
     // high word before the low; the rest holds what the block held.
     if (is_null(t)) {
         t = alloc_new(R, P::ds::career_table_name);
+        R.block(2);  // the table's address (LES BX) and the count of positions
         for (uint16_t k = 0; k < ENTRIES; k++) {
             if (k != 0) R.poll();  // the jump back
             for (uint16_t w : {BOUTS, uint16_t(EARNINGS + 2), EARNINGS}) {
@@ -248,11 +249,15 @@ void career_rewrite_file() {
     for (; i < ENTRIES; i++) {
         if (i != 0) R.poll();  // the jump back
         R.block(6);
+        // High words equal: the low words compared unsigned (CMP, the jump).
+        const uint16_t high = R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS + 2));
+        if (high == R.word_at(p.seg, uint16_t(p.off + EARNINGS + 2))) R.block(2);
         if (int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS))) <
             int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS))))
             break;
     }
     if (i < ENTRIES) {
+        R.block(3);  // j := 8, compared with the place found, the jump past the moves
         for (int16_t j = 8; j >= int16_t(i); j--) {
             move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
             R.block(3);  // DEC, the compare with the place found, the jump back
@@ -260,6 +265,7 @@ void career_rewrite_file() {
         }
         move_entry(R, at(t, uint16_t(ENTRY * i)), p);
         result = int16_t(i);
+        R.block(3);  // k := the place + 1, compared with ten, the jump past the search
         for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
             // The position's offset (3), the table's segment and it pushed,
             // the text's address (LEA, PUSH), CALL.
@@ -271,6 +277,7 @@ void career_rewrite_file() {
             R.call_far(P::Rid::rtl_strcmp, R.local_addr(NAME_A), R.local_addr(NAME_B));
             R.block(3);  // ADD SP; the answer's test and jump
             if (cpu_regs.AX == 0) {
+                R.block(3);  // j := k, compared with nine, the jump past the moves
                 for (uint16_t j = k; j < 9; j++) {
                     move_entry(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))));
                     R.block(3);  // INC, the compare with nine, the jump back
@@ -430,7 +437,9 @@ void career_pose_menu_boxer() {
     int8_t count = int8_t(R.byte_at(b.seg, b.off));
     R.block(3);  // LES BX of the buffer; the count compared with 0, the jump
     if (count != 0) {
-        R.block(4);  // the count's and the side's compares and jumps
+        // The slot := the side (MOV); the count's compare and jump, and below
+        // two the side's.
+        R.block(count < 2 ? 5 : 4);
         if (count < 2 && side == 1) {
             R.block(2);  // side 1's selection and the slot cleared
             R.set_ds_word(uint16_t(P::ds::career_selection + 2), 0);

@@ -220,3 +220,95 @@ TYPED_TEST(CareerFilesMends, TheNameChecksPassesChargeTheirAddresses) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The records table's entry: the scan compares the low words only where
+// the high words are equal; each loop after it (the moves down, the search
+// for the older entry, the moves up) tests its first index before its first
+// pass, also where it makes none. The table's positions p hold earnings
+// (10 - p) x 10000h.
+TYPED_TEST(CareerFilesMends, TheRecordsTablesScanAndLoopsChargeEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x4800, TABLE = 0x6000;
+    constexpr uint64_t MOVE = 10 + 104, DOWN = MOVE + 3;
+    struct Case {
+        uint32_t earnings;
+        bool match;       // the first name compared is the boxer's
+        size_t run;       // the stretch looked at: 2 to the first decode, 5 the compare to the save
+        uint64_t charged;
+        bool fresh = false;  // no table loaded: a new one made, its loop set up (LES BX, the count)
+    };
+    const Case cases[] = {
+        // below position 0, above position 1 by its low word: 6, then 8
+        {0x90005, false, 2, 5 + 6 + MOVE + 6 + 8 + 3 + 8 * DOWN + MOVE + 3 + 8},
+        // equal to position 0: 8 and on; below position 1's high word: 6
+        {0xA0000, false, 2, 5 + 6 + MOVE + 8 + 6 + 3 + 8 * DOWN + MOVE + 3 + 8},
+        // eight passes above, position 8 by its low word: one move down
+        {0x20001, false, 2, 5 + 6 + MOVE + 8 * 6 + 8 + 3 + DOWN + MOVE + 3 + 8},
+        // the older entry at position 9: no move up, record 9 put back;
+        // the save's empty name read, its pushes and call
+        {0x20001, true, 5, 3 + 3 + MOVE + 3 + 10},
+        // a new table's ten positions cleared, then the boxer first
+        {0x20001, false, 3, 3 + 2 + 10 * 6 + 6 + MOVE + 6 + 3 + 9 * DOWN + MOVE + 3 + 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.earnings << (c.match ? " matched" : ""));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        std::vector<uint8_t> file(2082, 0), table(2080, 0);
+        file[0] = 1;
+        for (int b = 0; b < 4; b++) file[2 + 144 + b] = uint8_t(c.earnings >> (8 * b));
+        for (int p = 0; p < 10; p++) table[size_t(208 * p + 146)] = uint8_t(10 - p);
+        for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
+        for (size_t i = 0; i < table.size(); i++) cpu_memory[RoutineMachine::lin(TABLE, 0) + i] = table[i];
+        m.poke(P::dgroup, P::ds::career_table_name, {0});
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::career_selection, 0);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        const bool fresh = c.fresh;
+        m.fake(P::Rid::res_load_raw2).action = [fresh] { cpu_regs.DX = fresh ? 0 : TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::ui_decode_record_text);
+        const bool match = c.match;
+        m.fake(P::Rid::rtl_strcmp).action = [match] { cpu_regs.AX = match ? 0 : 1; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_rewrite_file).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_GT(runs.size(), c.run);
+        EXPECT_EQ(runs[c.run], c.charged);
+    }
+}
+
+// The menu's pose: below two entries the side is compared too (the slot
+// := side, CMP and JGE, CMP and JNE), side 1 then taking entry 0.
+TYPED_TEST(CareerFilesMends, TheMenuPoseComparesTheSideBelowTwoEntries) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x4800;
+    struct Case {
+        uint8_t count;
+        uint16_t side;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{1, 0, 5 + 4 + 3 + 5 + 9}, Case{1, 1, 5 + 4 + 3 + 5 + 2 + 9}, Case{2, 1, 5 + 4 + 3 + 4 + 9}}) {
+        SCOPED_TRACE(testing::Message() << int(c.count) << " entries, side " << c.side);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.poke(HELD, 0, {c.count, 0});
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::career_set_preview_pose);
+        m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_pose_menu_boxer, {c.side}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_EQ(runs.size(), 5u);
+        EXPECT_EQ(runs[2], c.charged);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

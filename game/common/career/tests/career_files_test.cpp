@@ -883,9 +883,10 @@ TYPED_TEST(CareerFiles, EachRunChargesItsStepsExactly) {
         const std::vector<uint64_t> runs = call_clock::stretches(start);
         ASSERT_GE(runs.size(), 3u);
         // The load's end, the entry's address, record 9 kept, one pass of
-        // the scan, nine moves down with their steps, the entry moved in,
-        // the first decode's pushes.
-        EXPECT_EQ(runs[2], 5 + 6 + (10 + 104) + 6 + 9 * (10 + 104 + 3) + (10 + 104) + 8u);
+        // the scan (high words equal: the low words' compare), the moves'
+        // first test, nine moves down with their steps, the entry moved in,
+        // the search's first test, the first decode's pushes.
+        EXPECT_EQ(runs[2], 5 + 6 + (10 + 104) + 6 + 2 + 3 + 9 * (10 + 104 + 3) + (10 + 104) + 3 + 8u);
         // The scan's one pass, nine moves down, nine compares: the jumps back.
         EXPECT_EQ(trail.polls.size(), 8u + 8u);
     }
