@@ -214,7 +214,10 @@ void career_show_career_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_career_boxer};
     R.enter(0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the count (LES BX of the buffer,
+    // MOV AL,ES:[BX], CBW) kept in DI; the selection's word by the side
+    // (MOV SI, SHL SI).
+    R.block(10);
     uint16_t side = R.arg(0);
     bool skip = R.arg(1) != 0;
     Far b = R.ds_far(P::ds::career_buffer);
@@ -222,19 +225,34 @@ void career_show_career_boxer() {
     // file's ten entries here: the load brings a larger one down to ten.
     int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
     // With skip the low end is side 0's selection below 1, whichever side is
-    // shown, and only side 0 wraps up to 1.
+    // shown, and only side 0 wraps up to 1. Each test is a CMP and a jump:
+    // the skip word's, side 0's selection against 1 with it; the selection
+    // against 0; n - 1 (MOV AX,DI; DEC AX) against it. The wrap down stores
+    // n - 1 (MOV, DEC, MOV); the wrap up tests the side and the skip word
+    // and stores 1 or 0 with its JMP to the end of the tests.
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t s = int16_t(R.ds_word(sel_at));
-    if ((skip && int16_t(R.ds_word(P::ds::career_selection)) < 1) || s < 0) s = int16_t(n - 1);
-    else if (s > n - 1) s = side == 0 && skip ? 1 : 0;
+    R.block(skip ? 4 : 2);
+    if (skip && int16_t(R.ds_word(P::ds::career_selection)) < 1) {
+        R.block(3);
+        s = int16_t(n - 1);
+    } else if (R.block(2), s < 0) {
+        R.block(3);
+        s = int16_t(n - 1);
+    } else if (R.block(4), s > n - 1) {
+        R.block(side != 0 ? 4 : 6);
+        s = side == 0 && skip ? 1 : 0;
+    }
     R.set_ds_word(sel_at, uint16_t(s));
-    R.block(4);
-    if (is_null(b) || n == 0 || (skip && n < 2)) {
+    // The buffer's two words tested (MOV, OR) and the jump; the count's test
+    // (OR DI,DI) and jump; the skip word's, and with it the count against 2.
+    const bool none = is_null(b) || n == 0 || (skip && n < 2);
+    R.block(is_null(b) ? 3 : n == 0 ? 5 : skip ? 9 : 7);
+    if (none) {
         no_career(R);
-        R.block(2);  // POP BP, RETF
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         return R.leave_ret_far();
     }
-    R.block(5);
     Far entry{uint16_t(b.off + 2 + ENTRY * s), b.seg};
     // The pose makes the entry the side's fighter: the preview's fight runs
     // on him at once and the bout loads his model. One the game cannot play
@@ -244,13 +262,16 @@ void career_show_career_boxer() {
         pack_room::damaged_stop(R, P::ds::career_data_name);
         return R.leave_ret_far();
     }
-    R.block(7);  // the entry's two words and the side pushed, PUSH CS and the call
+    // The entry's offset (MOV AX,208; IMUL the selection; ADD AX of the
+    // buffer's offset; ADD AX,2), its segment, it and the side pushed, PUSH
+    // CS and the call.
+    R.block(9);
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
     R.block(6);  // ADD SP; the zero pushed (2), the side pushed, PUSH CS, CALL
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
     R.block(3);  // ADD SP; the side's test and jump
     if (side != 0) {
-        R.block(3);
+        R.block(4);  // POP DI, POP SI, POP BP, RETF
         return R.leave_ret_far();
     }
     // The entry's flags into DS:SI (MOV AX,208; IMUL; PUSH DS; POP ES; PUSH

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -45,6 +46,69 @@ TYPED_TEST(CareerViewMends, NoRosterBoxerIsShownWithoutARoster) {
             }
             EXPECT_EQ(low_memory(m), before) << "nothing written at 0:0";
         }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A career boxer on a side: from the entry to the first call (the pose, or
+// the no-career text's fill) each way through the selection's wrap and the
+// tests before the pose is charged: the frame with SI and DI (4), the count
+// into DI (4), the selection's word (2); the skip word's test (2, with side
+// 0's selection against 1: 4); the selection against 0 (2) and against n - 1
+// (4); a wrap down's store of n - 1 (3), a wrap up's side and skip tests
+// with its store and JMP (side 1: 4, side 0: 6); the buffer's test (3), the
+// count's (2), the skip word's (2) and the count against 2 (2); the pose's
+// offset and pushes (9), or the fill's five constants and call (11).
+// Every exit pops DI and SI before BP.
+TYPED_TEST(CareerViewMends, ACareerBoxersWaysToItsFirstCallAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t CAREER = 0x5800;
+    struct Case {
+        uint16_t side, skip;
+        int16_t sel;
+        uint8_t count;
+        bool held;
+        uint64_t first, last;  // to the first call; from the last one to the return
+    };
+    const Case cases[] = {
+        {0, 0, 1, 3, true, 10 + 2 + 2 + 4 + 7 + 9, 1 + 2 + 10 + 50 * 4 + 5},  // in range
+        {1, 0, -1, 3, true, 10 + 2 + 2 + 3 + 7 + 9, 1 + 2 + 4},               // below 0: n - 1
+        {1, 0, 5, 3, true, 10 + 2 + 2 + 4 + 4 + 7 + 9, 1 + 2 + 4},            // above: 0
+        {0, 1, 0, 3, true, 10 + 4 + 3 + 9 + 9, 1 + 2 + 10 + 50 * 4 + 5},     // side 0's below 1: n - 1
+        {0, 1, 5, 3, true, 10 + 4 + 2 + 4 + 6 + 9 + 9, 1 + 2 + 10 + 50 * 4 + 5},  // above: 1
+        {0, 0, 5, 3, true, 10 + 2 + 2 + 4 + 6 + 7 + 9, 1 + 2 + 10 + 50 * 4 + 5},  // above: 0
+        {0, 1, 1, 1, true, 10 + 4 + 2 + 4 + 6 + 9 + 11, 1 + 4},  // one entry with skip: wrapped up, none
+        {0, 0, 0, 0, true, 10 + 2 + 2 + 4 + 6 + 5 + 11, 1 + 4},  // none: above n - 1
+        {0, 0, 0, 0, false, 10 + 2 + 2 + 4 + 6 + 3 + 11, 1 + 4},  // no buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " skip " << c.skip << " selection " << c.sel
+                                        << " count " << int(c.count) << (c.held ? "" : " no buffer"));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.poke(CAREER, 0, {c.count, 0});
+        for (uint16_t k = 0; k < 3; k++) {
+            const uint16_t e = uint16_t(2 + 208 * k);
+            m.poke(CAREER, uint16_t(e + 27), {1});           // a model the game has
+            m.poke(CAREER, uint16_t(e + 48), {0x34, 0x53});  // a speed it plays
+        }
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), c.held ? CAREER : 0);
+        m.set_ds_word(P::ds::career_selection, 2), m.set_ds_word(uint16_t(P::ds::career_selection + 2), 2);
+        m.set_ds_word(uint16_t(P::ds::career_selection + 2 * c.side), uint16_t(c.sel));
+        for (Rid id : {Rid::career_set_preview_pose, Rid::career_draw_boxer_panel, Rid::gfx_fill_rect,
+                       Rid::gfx_set_text_colors, Rid::gfx_draw_text_alt})
+            m.fake(id);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::career_show_career_boxer, {c.side, c.skip}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs.front(), c.first);
+        EXPECT_EQ(runs.back(), c.last);
     }
 }
 
