@@ -48,9 +48,17 @@ void draw_picture(Here<P>& R) {
     R.block(1);  // POP CX
 }
 
+// An entry's field read after a call: through the row's far pointer (LES
+// BX of it) where the frame keeps one, else through the entry's address
+// worked out again (MOV AX,208; IMUL the index; LES BX of the table; ADD
+// BX,AX).
+template <class P>
+constexpr uint32_t ENTRY_AGAIN = Frame<P>::tandy ? 4 : 1;
+
 template <class P>
 void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     constexpr int NAME = Frame<P>::NAME, RECORD = Frame<P>::RECORD, PART = Frame<P>::PART;
+    constexpr uint32_t AGAIN = ENTRY_AGAIN<P>;
     // The row's y (4); the entry's two words pushed, the name's address
     // (LEA, PUSH), CALL.
     R.block(9);
@@ -64,24 +72,26 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.block(9);
     R.call_far(P::Rid::game_print_outlined, R.local_addr(NAME), NAME_X, y);
     // ADD SP; the radix (2), the text's address (2), the entry's word
-    // through ES (2) pushed; CALL.
-    R.block(8);
+    // pushed (PUSH ES:[BX+n] after the entry's address); CALL.
+    R.block(5 + AGAIN + 2);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + WINS)), R.local_addr(RECORD), RADIX);
     R.block(7);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), P::ds::record_separator);
-    R.block(10);
+    R.block(Frame<P>::tandy ? 5 + AGAIN + 2 : 10);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + LOSSES)), R.local_addr(PART), RADIX);
     R.block(8);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), R.local_addr(PART));
     R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), RECORD_X, y);
     // ADD SP; the radix (2), the text's address (2), the earnings' two
-    // words through ES (3) pushed; CALL.
-    R.block(9);
+    // words pushed after the entry's address; CALL.
+    R.block(5 + AGAIN + 3);
     R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
     R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
-    R.block(7);  // ADD SP; the weight byte through ES, widened, pushed; PUSH CS, CALL
+    // ADD SP; the entry's address, the weight byte loaded, widened (MOV
+    // AH,0) and pushed; PUSH CS, CALL.
+    R.block(1 + AGAIN + 3 + 2);
     R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
     // POP CX; y and the x (2) pushed; the class doubled and its text's
     // word pushed (3); CALL.
@@ -145,9 +155,10 @@ void career_records_screen() {
     if (!is_null(t)) {
         R.block(1);  // i := 0
         for (uint16_t i = 0; i < ENTRIES; i++) {
-            // The entry's offset from the index (4), its bouts through ES
-            // compared with 0, the jump.
-            R.block(6);
+            // The entry's offset from the index (4), kept as the row's far
+            // pointer where the frame has one (its two words stored), its
+            // bouts through ES compared with 0, the jump.
+            R.block(Frame<P>::tandy ? 6 : 8);
             Far e{uint16_t(t.off + ENTRY * i), t.seg};
             if (R.word_at(e.seg, uint16_t(e.off + BOUTS)) == 0) break;
             draw_row(R, e, i, int16_t(R.arg(0)) == int16_t(i));
@@ -212,8 +223,9 @@ void career_draw_opponent_row() {
     // The number's text, then the purse's, in 16 bytes below the purse and
     // the row's place.
     const int NUMBER = -24;
-    // y from n (5) and r (3) kept; 51 less r, widened, pushed twice (5); CALL.
-    R.block(14);
+    // PUSH BP, MOV BP,SP, SUB SP; y from n (5) and r (3) kept; 51 less r,
+    // widened, pushed twice (5); CALL.
+    R.block(17);
     int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
     // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
     const int32_t v = 51 - r;

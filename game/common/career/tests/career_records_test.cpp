@@ -397,8 +397,8 @@ Bytes two_records() {
 // and Esc.
 // The screen's runs its steps fix: the frame with its locals and the
 // song's call (6); after the table's load its test, i := 0, the first
-// row's address and bouts test and the name's call (the load's clean-up
-// 3 + 3 + 1 + 6 + 9). The rows' loop and the erase's polls only where they
+// row's address (kept in the frame but in the Tandy program's) and bouts
+// test and the name's call (the load's clean-up 3 + 3 + 1 + 6 or 8 + 9). The rows' loop and the erase's polls only where they
 // jump back: nine each for ten entries.
 TYPED_TEST(CareerRecords, TheFrameTheTableTestAndTheLoopsPollsAreCharged) {
     using P = TypeParam;
@@ -427,7 +427,9 @@ TYPED_TEST(CareerRecords, TheFrameTheTableTestAndTheLoopsPollsAreCharged) {
     while (i < st.lines.size() && st.lines[i] != decode) i++;
     ASSERT_LT(i, st.lines.size());
     ASSERT_EQ(st.lines[i - 1], load);
-    EXPECT_EQ(runs[i], 3 + 3 + 1 + 6 + 9u);
+    // The row's address kept as its far pointer where the frame has one.
+    constexpr bool own_frame = requires { P::records_frame_of_its_own; };
+    EXPECT_EQ(runs[i], 3 + 3 + 1 + (own_frame ? 6 : 8) + 9u);
     // The polls between the first row and the table's free, and between the
     // erase's load and its save.
     auto polls_between = [&](const std::string& a, size_t from, const std::string& b) {
