@@ -125,7 +125,8 @@ void refresh(Here<P>& R) {
     R.call_far(P::Rid::career_set_fight_factors);
 }
 
-// The panel redraw of choices 1 and 10 (entry 1519:3083), then the refresh.
+// The panel redraw of choices 1 and 10 (entry 1519:3083), then the refresh:
+// choice 1's copy runs on into it, choice 10 jumps back to it.
 template <class P>
 void redraw_panel(Here<P>& R) {
     pass_point(R, P::Rid::career_edit_redraw_panel);
@@ -144,6 +145,9 @@ void flip_pose(Here<P>& R) {
     R.call_far(P::Rid::fight_preview_boxer_setup);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
+    // The word's store and the JMP back to the panel redraw, a poll.
+    R.block(1);
+    R.poll(Ip{uint16_t(Here<P>::at(P::Rid::career_edit_redraw_panel).off)});
     redraw_panel(R);
 }
 
@@ -380,7 +384,10 @@ void career_edit_boxer_screen() {
                                     {MODEL, field(R, 27)},
                                     {COLOUR_1, uint16_t(field(R, 28) / 8)},
                                     {COLOUR_2, uint16_t(field(R, 28) % 8)}};
-    for (const auto& p : presses) { R.block(8); R.call_far(P::Rid::ui_press_widget, p[0], p[1]); }
+    // Each press: ADD SP, the value (a byte loaded and widened, with a sum,
+    // a mask or a shift by CL) and the number pushed, CALL.
+    const uint16_t steps[8] = {8, 8, 8, 8, 8, 8, 9, 8};
+    for (size_t i = 0; i < 8; i++) { R.block(steps[i]); R.call_far(P::Rid::ui_press_widget, presses[i][0], presses[i][1]); }
     panel(R, 0);
     frame_loop(R);
 }

@@ -418,7 +418,8 @@ TYPED_TEST(CareerEditor, OnlyTheRefreshTestsTheRunningFlag) {
 
 // The entries that run on into the refresh come to the running test: a flag
 // already clear falls through to the way out with no poll, a set one jumps
-// back to the pass's head.
+// back to the pass's head. The pose's entry polls at the panel redraw
+// (1519:3083) it jumps back to.
 TYPED_TEST(CareerEditor, TheRunningTestAfterTheRefreshPollsOnlyOnItsWayBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -435,7 +436,10 @@ TYPED_TEST(CareerEditor, TheRunningTestAfterTheRefreshPollsOnlyOnItsWayBack) {
                 for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
             }
             EXPECT_EQ(e.frame, running ? 1 : -1) << what;
-            EXPECT_EQ(targets, std::vector<uint16_t>(running ? 2 : 0, 0x2FC2)) << what;
+            // The pose's entry jumps back to the panel redraw first.
+            std::vector<uint16_t> want(running ? 2 : 0, 0x2FC2);
+            if (entry == Rid::career_edit_flip_pose) want.insert(want.begin(), 0x3083);
+            EXPECT_EQ(targets, want) << what;
         }
     }
 }
@@ -543,6 +547,61 @@ TYPED_TEST(CareerEditor, ExitSetsTheResultInItsOwnInstructions) {
         EXPECT_EQ(r.regs.AX, c.ax);
         ASSERT_NE(ended, 0u);
         EXPECT_EQ(cpu_cycles - ended, c.charge);
+    }
+}
+
+// The clock's move from a call of `from` to the call after it, which must
+// be `to`: the stretch between them (the stand-ins charge nothing).
+inline uint64_t stretch_between(const std::string& from, const std::string& to, size_t nth = 0) {
+    const auto& st = call_clock::state();
+    for (size_t i = 0; i + 1 < st.lines.size(); i++)
+        if (st.lines[i] == from && st.lines[i + 1] == to && nth-- == 0) return st.at[i + 1] - st.at[i];
+    ADD_FAILURE() << from << " then " << to << " not seen";
+    return 0;
+}
+
+// Stretches whose steps need more than a plain call's pushes: widget 8's
+// press, the byte shifted by CL (MOV AL, MOV AH, MOV CL, SHR, PUSH) after the
+// model's ADD SP; choice 10's second read: ADD SP, the word's store, the JMP back to
+// the redraw, the panel's two pushed constants, PUSH CS, CALL.
+TYPED_TEST(CareerEditor, StretchesAroundThePressesAndThePanelChargeTheirSteps) {
+    using P = TypeParam;
+    const std::string press = P::addr[size_t(P::Rid::ui_press_widget)].name;
+    const std::string panel = P::addr[size_t(P::Rid::career_draw_boxer_panel)].name;
+    const std::string value = P::addr[size_t(P::Rid::ui_get_widget_value)].name;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        std::string from, to;
+        size_t nth;
+        uint64_t least;
+    };
+    const Case cases[] = {
+        {"the press of widget 8", {}, press, press, 5, 9},
+        {"the pose's panel", {10}, value, panel, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Editor<P> e(c.choices);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(e.run().returned);
+        EXPECT_GE(stretch_between(c.from, c.to, c.nth), c.least);
+    }
+}
+
+// Choice 10 jumps back from its second read of widget 10 to the panel
+// redraw at 1519:3083, a poll; choice 1's copy runs on into it.
+TYPED_TEST(CareerEditor, ThePoseJumpsBackToThePanelRedraw) {
+    for (uint16_t choice : {1, 10}) {
+        Editor<TypeParam> e({choice});
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(e.m.traces);
+            ASSERT_TRUE(e.run().returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x3083)), choice == 10 ? 1 : 0) << choice;
     }
 }
 
