@@ -75,15 +75,20 @@ template <class P>
 void career_scan_table() {
     Here<P> R{P::Rid::career_scan_table};
     R.enter(0);
-    R.block(4);
+    // PUSH BP, MOV BP,SP; the byte loaded, widened and 60 added; i cleared.
+    R.block(6);
     uint16_t pounds = uint16_t(uint8_t(R.arg(0)) + 60);
     uint16_t i = 0;
-    while (i <= 3 && R.ds_byte(uint16_t(P::ds::weight_limits + i)) < pounds) {
-        R.block(4);
+    for (;;) {
+        R.block(2);  // i against 3, the jump out
+        if (i > 3) break;
+        R.block(4);  // the limit byte loaded and widened, its compare with the pounds, the jump out
+        if (R.ds_byte(uint16_t(P::ds::weight_limits + i)) >= pounds) break;
+        R.block(2);  // INC, JMP back to the test
         i++;
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // the result into AX, POP BP, RETF
     cpu_regs.AX = i;
     R.leave_ret_far();
 }
@@ -113,7 +118,9 @@ void career_draw_boxer_panel() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_boxer_panel};
     R.enter(LOCALS);
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP; x0 (cleared, the side's compare and jump,
+    // 160 on side 1); the record (MOV, MUL, ADD, its store); the row cleared.
+    R.block(R.arg(0) == 0 ? 11 : 12);
     uint16_t side = R.arg(0);
     int16_t x0 = side == 0 ? 0 : SIDE_X;
     uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
@@ -148,7 +155,9 @@ void career_draw_boxer_panel() {
         R.block(4);  // the height over 12
         itoa(R, uint16_t(h / 12), TEXT);
         append(R, P::ds::feet_mark);
-        R.block(4);  // the height's remainder by 12
+        // The height byte loaded again and widened, 12 and the high word
+        // cleared, DIV; the remainder is pushed.
+        R.block(5);
         itoa(R, uint16_t(h % 12), PART);
         append(R, R.local_addr(PART));
         append(R, P::ds::inch_mark);
@@ -185,6 +194,7 @@ void career_draw_gain_bars() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_gain_bars};
     R.enter(0);
+    R.block(3);  // PUSH BP, MOV BP,SP; the row cleared
     for (uint16_t row = 0; row < 4; row++) {
         // The rating read and halved, 255 less it times the amount, shifted
         // by 10, the gain's store, the field's width, five words pushed (the

@@ -230,8 +230,8 @@ TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
 
 // Each gain bar runs the rating's read and half, the product and its shift
 // by 10, the gain's store, the field's width and five words pushed with the
-// call (22), then ADD SP and the row's step (4): twenty-two or more before
-// the first bar, twenty-six between bars. The routine's 392 bytes hold that.
+// call (23), then ADD SP and the row's step (4): the frame and the first
+// row before the first bar, twenty-six between bars. The routine's 392 bytes hold that.
 TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     using P = TypeParam;
     ClockedBars<P> b;
@@ -239,7 +239,7 @@ TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     ASSERT_TRUE(b.m.call(P::Rid::career_draw_gain_bars).returned);
     const auto& st = call_clock::state();
     ASSERT_EQ(st.at.size(), 4u);
-    EXPECT_GE(st.at[0] - start, 22u);
+    EXPECT_GE(st.at[0] - start, 2u + 23u) << "PUSH BP and MOV BP,SP, then the first row";
     for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
 }
 
@@ -297,6 +297,57 @@ TYPED_TEST(CareerPanel, EveryStretchChargesItsPushesCallAndCleanUp) {
         EXPECT_EQ(p.log.names(), std::vector<std::string>(4, "career_draw_stat_bar"));
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// The panel's first run: the frame, x0 (cleared, the side's test and jump,
+// 160 on side 1) and the record's address (MOV, MUL, ADD, MOV) before the
+// first bar's pushes and call (11). In feet and inches the remainder's
+// stretch: ADD SP after the feet mark, the height byte loaded again and
+// widened, 12 and the high word cleared, DIV, the radix, the buffer's
+// address and the remainder pushed, CALL.
+TYPED_TEST(CareerPanel, ThePanelsSetUpAndTheInchesChargeTheirSteps) {
+    using P = TypeParam;
+    for (uint16_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Panel<P> p(m);
+        profile(m, side, 70, 90, 0);
+        m.set_ds_word(P::ds::option_weight_units, 0);
+        m.fake(P::Rid::career_draw_stat_bar), m.fake(P::Rid::rtl_itoa), m.fake(P::Rid::rtl_strcat);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {side, 0}).returned);
+        const auto& st = call_clock::state();
+        ASSERT_GT(st.at.size(), 0u);
+        EXPECT_GE(st.at[0] - start, (side ? 4u : 3u) + 3u + 4u + 11u) << "to the first bar";
+        const std::string itoa = P::addr[size_t(P::Rid::rtl_itoa)].name;
+        const std::string strcat = P::addr[size_t(P::Rid::rtl_strcat)].name;
+        size_t i = 0;
+        while (i + 2 < st.lines.size() && !(st.lines[i] == itoa && st.lines[i + 1] == strcat && st.lines[i + 2] == itoa))
+            i++;
+        ASSERT_LT(i + 2, st.lines.size()) << "feet, mark, inches";
+        EXPECT_GE(st.at[i + 2] - st.at[i + 1], 12u) << "the inches";
+    }
+}
+
+// The weight class's scan: the frame, the pounds and i cleared (6); each
+// pass the limit byte loaded, widened, compared and the jump out (4); a
+// pass that goes on: INC, the compare with 3 and the jump back (3); the
+// result, POP BP and RETF (3). A class k costs at least 13 + 7k, a weight
+// above all four limits 37.
+TYPED_TEST(CareerPanel, TheWeightClassScanChargesEachPass) {
+    using P = TypeParam;
+    const std::pair<uint8_t, uint16_t> cases[] = {{0, 0}, {81, 1}, {101, 2}, {160, 3}, {161, 4}};
+    for (auto [w, k] : cases) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::career_scan_table, {w});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, k);
+        EXPECT_GE(cpu_cycles - start, k < 4 ? 13u + 7u * k : 37u) << int(w);
     }
 }
 
