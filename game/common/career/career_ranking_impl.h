@@ -77,7 +77,9 @@ void career_ranking_screen() {
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};
     R.enter(LOCALS);
-    R.block(5);  // PUSH BP, MOV BP,SP, SUB SP; PUSH CS, CALL
+    // PUSH BP, MOV BP,SP, SUB SP; the running flag 1, the result 0 and the
+    // last posed -1 stored; PUSH CS, CALL.
+    R.block(8);
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {

@@ -312,7 +312,7 @@ TYPED_TEST(CareerRanking, TheMousesTestsAndTheActionsAreChargedByTheWayTaken) {
         ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
         const std::vector<uint64_t> runs = call_clock::stretches(start);
         const auto& lines = call_clock::state().lines;
-        EXPECT_EQ(runs[0], 5u);
+        EXPECT_EQ(runs[0], 3u + 3u + 2u) << "the frame, the three words stored, PUSH CS, CALL";
         const std::string loop = P::addr[size_t(P::Rid::ui_event_loop)].name;
         size_t i = 0;
         while (i < lines.size() && lines[i] != loop) i++;
@@ -344,13 +344,23 @@ TYPED_TEST(CareerRanking, TheInputLoopPollsOnlyOnAPassWithoutAnAction) {
     EXPECT_EQ(after_choice, (std::vector<size_t>{1, 1, 1}));
 }
 
+// The start stores the running flag, the result and the last posed (-1)
+// before the roster's load: the frame (3), the three stores, PUSH CS and
+// the CALL; without a roster the answer's test and the way out (XOR AX,AX,
+// MOV SP,BP, POP BP, RETF).
 TYPED_TEST(CareerRanking, NoRosterEndsAtOnce) {
     using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
     Ranking<P> s(m, 10, {}, false);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(s.log.lines, std::vector<std::string>{"career_load_file_checked()"});
+    ASSERT_EQ(call_clock::state().at.size(), 1u);
+    EXPECT_GE(call_clock::state().at[0] - start, 3u + 3u + 2u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at[0], 2u + 4u);
 }
 
 // Every straight stretch of the screen charges something: its set-up, each
