@@ -70,6 +70,9 @@ void career_select_boxers_screen() {
     if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
         R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
+        // The refusal's one step on to the save: the result's 0 (it is 0
+        // already) or the jump past the screen's way.
+        R.block(1);
     } else {
         make_boxes(R);
         R.block(1);

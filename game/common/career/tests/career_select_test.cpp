@@ -206,7 +206,8 @@ TYPED_TEST(CareerSelect, EveryStretchIsCharged) {
 
 // The runs its steps fix: the frame with the result's word and the load's
 // call (8); the buffer's, the mode's and (in the career mode) the count's
-// tests before the first box or the notice; each box placed through its
+// tests before the first box or the notice, and the refusal's way on from
+// the notice to the save; each box placed through its
 // context and bitmap (LES, LES, two stores), after both are made or each
 // after its own as the program does.
 TYPED_TEST(CareerSelect, TheFrameTheTestsAndThePlacesAreCharged) {
@@ -229,6 +230,11 @@ TYPED_TEST(CareerSelect, TheFrameTheTestsAndThePlacesAreCharged) {
         ASSERT_GE(runs.size(), 3u);
         EXPECT_EQ(runs[0], 8u);
         EXPECT_EQ(runs[1], c.tests);
+        if (c.mode == 0 ? c.count <= 1 : c.count < 0) {
+            // The refusal on to the save: ADD SP, its one step (the result's
+            // 0 or the jump), the two words pushed (MOV, PUSH each), PUSH CS, CALL.
+            EXPECT_GE(runs[2], 1u + 1u + 4u + 2u) << "the notice to the save";
+        }
         if (c.count > 1) {
             // The second box's run and the run to the mouse's call: both
             // places after the second box, or one after each.
