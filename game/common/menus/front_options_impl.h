@@ -189,15 +189,20 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     // The word is stepped in place, tested as it then stands and wrapped
     // there; the derived value is taken from the word.
     case W_ROUNDS:
-        R.block(6);
+        // INC, the compare with 15 and its jump, (the wrap's MOV), the word
+        // copied (MOV, MOV), the jump out.
         R.set_ds_word(P::ds::option_rounds, uint16_t(R.ds_word(P::ds::option_rounds) + 1));
+        R.block(int16_t(R.ds_word(P::ds::option_rounds)) > MAX_ROUNDS ? 7 : 6);
         if (int16_t(R.ds_word(P::ds::option_rounds)) > MAX_ROUNDS)
             R.set_ds_word(P::ds::option_rounds, uint16_t(MIN_ROUNDS));
         R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
         break;
     case W_LENGTH:
-        R.block(12);  // the step, its test and wrap; the product's pushes and CALL
+        // The step, its test and jump (and the wrap's MOV); the product's
+        // pushes (MOV, CWD, two PUSHes, 60000's two words moved and pushed)
+        // and CALL.
         R.set_ds_word(P::ds::option_round_length, uint16_t(R.ds_word(P::ds::option_round_length) + 1));
+        R.block(int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH ? 13 : 12);
         if (int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH)
             R.set_ds_word(P::ds::option_round_length, uint16_t(MIN_LENGTH));
         R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));
@@ -384,7 +389,7 @@ void front_options_screen() {
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::career_selection, CAREER_COMPUTER);
     R.block(3);
     if (R.ds_word(P::ds::control_selector_1) == COMPUTER) R.set_ds_word(P::ds::career_selection_b, CAREER_COMPUTER);
-    R.block(1);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -474,7 +479,7 @@ void front_joystick_calibration() {
         R.block(1);  // the far call
         R.call_far(P::Rid::snd_music_enable);
     }
-    R.block(2);
+    R.block(4);  // the result into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(L_RESULT);
     R.leave_ret_far();
 }

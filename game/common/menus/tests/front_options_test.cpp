@@ -873,5 +873,74 @@ TYPED_TEST(FrontOptions, StretchesHoldTheirStatedSteps) {
             << "the choice's store and test, the dispatch, the number moved and pushed, CALL";
     }
 }
-}  // namespace
 
+// The stretch from a call of `from` to the call right after it, `to`.
+inline uint64_t run_between(const std::string& from, const std::string& to) {
+    const auto& st = call_clock::state();
+    for (size_t i = 0; i + 1 < st.lines.size(); i++)
+        if (st.lines[i] == from && st.lines[i + 1] == to) return st.at[i + 1] - st.at[i];
+    ADD_FAILURE() << from << " then " << to << " not seen";
+    return 0;
+}
+
+// Ways whose steps the charges must hold: a step of the rounds or the
+// length that wraps takes its MOV more (the take's store and test, the
+// dispatch's load, compare and jump, INC, CMP, JLE, the MOV, then the
+// word's copy and the jump out with the event loop's CALL, or the
+// product's pushes and CALL); the screen's way out after the save with
+// both selectors on the computer (each CMP, JNE and the 49's MOV, then
+// MOV SP,BP, POP BP, RETF); the calibration's after the music's call (the
+// result into AX, MOV SP,BP, POP BP, RETF).
+TYPED_TEST(FrontOptions, TheWrapsAndTheWaysOutChargeTheirSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const std::string take = P::addr[size_t(R::ui_take_choice)].name, loop = P::addr[size_t(R::ui_event_loop)].name,
+                      product = P::addr[size_t(R::rtl_lmul)].name;
+    struct Case {
+        uint16_t choice, word, value;
+        const std::string* to;
+        uint64_t least;
+    };
+    const Case cases[] = {
+        {13, P::ds::option_rounds, 15, &loop, 3 + 3 + 7 + 1},
+        {13, P::ds::option_rounds, 7, &loop, 3 + 3 + 6 + 1},
+        {14, P::ds::option_round_length, 3, &product, 3 + 3 + 13},
+        {14, P::ds::option_round_length, 2, &product, 3 + 3 + 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.choice << " from " << c.value);
+        const auto before = call_clock::CallClock<P>::table();
+        Screen<P> s({c.choice, 16});
+        std::vector<std::string> seen;
+        product_stand_in(s.m, seen);
+        s.m.set_ds_word(c.word, c.value);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(s.run().returned);
+        EXPECT_GE(run_between(take, *c.to), c.least);
+    }
+    {
+        SCOPED_TRACE("the screen's way out");
+        const auto before = call_clock::CallClock<P>::table();
+        Screen<P> s({16});
+        s.set(5, 5, {0, 10, 3, 1});
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(s.run().returned);
+        ASSERT_EQ(call_clock::state().lines.back(), std::string(P::addr[size_t(R::front_save_options_file)].name));
+        EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 3u + 3u + 3u);
+    }
+    {
+        SCOPED_TRACE("the calibration's way out");
+        const auto before = call_clock::CallClock<P>::table();
+        Calibration<P> k;
+        k.m.poke(P::dgroup, P::ds::stick_button_shifts + 6, {8});
+        k.log.answers["buttons"] = {0, 0x0010, 0x1000};
+        k.log.answers["keys"] = {0, 0};
+        k.m.poke(P::dgroup, P::ds::snd_music_on, {1});
+        k.m.set_ds_word(P::ds::sound_setting, 0);
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(k.m.call(R::front_joystick_calibration, {2}).returned);
+        ASSERT_EQ(call_clock::state().lines.back(), std::string(P::addr[size_t(R::snd_music_enable)].name));
+        EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 4u);
+    }
+}
+}  // namespace
