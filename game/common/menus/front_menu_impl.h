@@ -281,7 +281,9 @@ void front_main_menu() {
     using namespace front_menu_detail;
     Here<P> R{P::Rid::front_main_menu};
     R.enter(MENU_LOCALS);
-    R.block(7);
+    // PUSH BP, MOV BP,SP, SUB SP; the running word, the last focus and the
+    // session state stored; PUSH CS, CALL.
+    R.block(8);
     R.set_local(L_LOOP, 1);
     R.set_local(L_SEEN, 0);
     R.set_ds_word(P::ds::session_state, 0);
@@ -292,8 +294,9 @@ void front_main_menu() {
     R.call_far(P::Rid::career_load_pose_file, uint16_t(1));
     R.block(3);  // ADD SP, PUSH CS, CALL
     R.call_far(P::Rid::front_any_control_1_or_2);
-    R.block(2);  // the loop flag's compare and jump
-    while (R.local(L_LOOP) != 0) {
+    for (;;) {
+        R.block(2);  // the running word's compare and jump, at the loop's head
+        if (R.local(L_LOOP) == 0) break;
         show_menu(R);
         R.set_local(L_CHOICE, wait_for_choice(R));
         R.block(2);  // the choice's store, CALL
@@ -321,8 +324,9 @@ void front_main_menu() {
         case DEMO: demonstration(R); break;
         default: break;
         }
-        R.block(2);
+        R.block(2);  // the session state's compare and jump out
         if (R.ds_word(P::ds::session_state) != 0) break;
+        R.block(1);  // the JMP back to the running word's test
         R.poll();
     }
     R.block(3);  // MOV SP,BP, POP BP, RETF

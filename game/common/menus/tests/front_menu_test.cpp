@@ -413,7 +413,8 @@ TYPED_TEST(FrontMenu, ItsCallsIntoItsOwnSegmentChargePushCs) {
                                           R::front_load_picture, R::front_release_picture_slot,
                                           R::front_select_boxer_data, R::front_load_boxer_file,
                                           R::front_start_fight}),
-              (std::vector<uint64_t>{7, 3, 4, 4, 7, 7, 5, 2, 4, 5, 4, 4, 7, 4, 4, 4, 12, 7, 5, 2, 4, 5, 7}));
+              (std::vector<uint64_t>{8, 3, 4, 4, 7, 7, 5, 2, 4, 5, 4, 4, 7, 4, 4, 4, 12, 7, 5, 2, 4, 5, 7}))
+        << "the first: the frame and the three words stored ahead of PUSH CS and CALL";
 }
 
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP
@@ -495,5 +496,33 @@ TYPED_TEST(FrontMenu, TheFramedEntriesChargeTheirFrameBeforeTheFirstCall) {
         EXPECT_EQ(call_clock::stretches(start)[0], c.want) << P::addr[size_t(c.id)].name;
     }
 }
-}  // namespace
 
+// The menu's start stores its running word, the last focus and the session
+// state before the options file's call (PUSH CS and CALL); a pass that
+// goes on after an arm runs the arm's jump to the state's test, that test,
+// the JMP back and the running word's test at the loop's head before the
+// song's 1 (MOV, PUSH) and its CALL.
+TYPED_TEST(FrontMenu, TheStartAndTheLoopsWayBackChargeTheirSteps) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    Menu<P> u;
+    u.log.answers["ui_take_choice"] = {5, 4};
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(u.run().returned);
+    const auto& s = call_clock::state();
+    ASSERT_FALSE(s.lines.empty());
+    EXPECT_EQ(s.lines[0], std::string(P::addr[size_t(R::front_load_options_file)].name));
+    EXPECT_GE(s.at[0] - start, 3u + 3u + 2u);
+    const std::string options = P::addr[size_t(R::front_options_screen)].name;
+    const std::string song = P::addr[size_t(R::game_load_song)].name;
+    size_t seen = 0;
+    for (size_t i = 0; i + 1 < s.lines.size(); i++)
+        if (s.lines[i] == options && s.lines[i + 1] == song) {
+            EXPECT_GE(s.at[i + 1] - s.at[i], 1u + 2u + 1u + 2u + 3u);
+            seen++;
+        }
+    EXPECT_EQ(seen, 1u);
+}
+}  // namespace
