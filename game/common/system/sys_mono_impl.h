@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/system/sys_mono.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace sys_mono_detail {
@@ -92,8 +93,9 @@ void output(Here<P>& R) {
     }
     // The follow flag's test and its jump; where it is set the mark's two
     // MOVs; then, at the jump's target, POP SI and the callers' RETF.
+    // The test's flags are the ones the writer leaves.
     R.block(2);
-    if (R.ds_byte(P::ds::mono_follow) != 0) {
+    if (kit_sub8(R.ds_byte(P::ds::mono_follow), 0) != 0) {
         R.block(2);
         R.set_ds_word(P::ds::mono_mark, R.ds_word(P::ds::mono_cursor));
     }
@@ -196,9 +198,10 @@ void sys_mono_clear() {
     // CLD; the REP STOSW. Then POP DI and RETF: its 18 bytes.
     R.block(8);
     R.push(cpu_regs.DI);
+    // DI and AX zeroed by XOR: the bytes hold no MOV of 0; their flags stay.
     cpu_regs.ES = SCREEN;
-    cpu_regs.DI = 0;
-    cpu_regs.AX = 0;
+    cpu_regs.DI = uint16_t(kit_xor16(cpu_regs.DI, cpu_regs.DI));
+    R.zero_ax();
     cpu_regs.CX = CELLS;
     cpu_regs.DF = 0;
     R.rep_stosw();
@@ -226,9 +229,9 @@ void sys_mono_scroll() {
     cpu_regs.CX = uint16_t(uint8_t(LAST_ROW_INDEX - top) * ROW_WORDS);
     cpu_regs.DF = 0;
     R.rep_movsw();
-    R.block(3);
+    R.block(3);  // MOV CX,80; XOR AX,AX, whose flags it returns; REP STOSW
     cpu_regs.CX = ROW_WORDS;
-    cpu_regs.AX = 0;
+    R.zero_ax();
     R.rep_stosw();
     R.block(4);  // POP DS; POP DI; POP SI; RETF
     cpu_regs.DS = R.pop();
@@ -290,6 +293,7 @@ void sys_mono_set_scroll_top() {
         row = 0;
     }
     R.block(2);
+    kit_sub16(uint16_t(row), 24);  // CMP AX,24
     if (row > 24) {
         R.block(1);
         row = 24;

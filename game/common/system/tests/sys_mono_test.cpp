@@ -534,6 +534,50 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
     }
 }
 
+// The flags each routine returns are those of its last flag-setting step:
+// the clear's and the scroll's XOR AX,AX, the writer's test of the follow
+// flag, the scroll top's CMP AX,24 on every path. They come in set the
+// other way.
+TYPED_TEST(Mono, EachRoutineReturnsTheFlagsOfItsLastTest) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        int nargs;
+        int a[3];
+        uint8_t follow;
+        uint8_t zf, cf, sf;
+    };
+    const Case cases[] = {
+        {"the clear's XOR", P::Rid::sys_mono_clear, 0, {}, 0, 1, 0, 0},
+        {"the scroll's XOR", P::Rid::sys_mono_scroll, 0, {}, 0, 1, 0, 0},
+        {"the writer, follow flag clear", P::Rid::sys_mono_putc, 0, {}, 0, 1, 0, 0},
+        {"the writer, follow flag set", P::Rid::sys_mono_putc, 0, {}, 1, 0, 0, 0},
+        {"the writer, follow flag 80h", P::Rid::sys_mono_putc, 0, {}, 0x80, 0, 0, 1},
+        {"a print ends in the writer", P::Rid::sys_mono_print_value_at, 3, {0, 0, 'A'}, 0, 1, 0, 0},
+        {"row 7 below 24", P::Rid::sys_mono_set_scroll_top, 1, {7}, 0, 0, 1, 1},
+        {"row 24", P::Rid::sys_mono_set_scroll_top, 1, {24}, 0, 1, 0, 0},
+        {"row 40 compared before its clamp", P::Rid::sys_mono_set_scroll_top, 1, {40}, 0, 0, 0, 0},
+        {"row -3 compared as 0", P::Rid::sys_mono_set_scroll_top, 1, {-3}, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {24});
+        m.poke(P::dgroup, P::ds::mono_follow, {c.follow});
+        m.poke(P::dgroup, P::ds::mono_buffer, {0});
+        m.poke_word(P::dgroup, P::ds::mono_cursor, 0);
+        cpu_regs.ES = MONO;
+        cpu_regs.ZF = !c.zf, cpu_regs.CF = !c.cf, cpu_regs.SF = !c.sf;
+        CallResult r = c.nargs == 0   ? m.call(c.id)
+                       : c.nargs == 1 ? m.call(c.id, {c.a[0]})
+                                      : m.call(c.id, {c.a[0], c.a[1], c.a[2]});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
+        EXPECT_EQ(r.regs.SF, c.sf) << c.why;
+    }
+}
+
 TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
     using P = TypeParam;
     // PUSH BP, MOV BP,SP, the row into AX, OR and JGE; the XOR for a
