@@ -78,9 +78,13 @@ void input_install_keyboard() {
     // ES:[..],CS; MOV AL,AH; OUT 21h,AL; PUSH DS; POP ES; MOV DI; MOV CX;
     // XOR AL,AL; CLD; REP STOSB; the registration's five and ADD SP,4, POP
     // DI, RETF.
-    R.block(5);
+    // Each stretch is charged before its port access: PUSH DI and the IN;
+    // MOV AH,AL, OR AL,3 and the OUT.
+    R.block(2);
     R.push(cpu_regs.DI);
-    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
+    const uint8_t mask = R.in8(Routine::PIC_MASK_PORT);
+    R.block(3);
+    R.out8(Routine::PIC_MASK_PORT, uint8_t(mask | Routine::IRQ0_IRQ1));
     R.block(4);
     cpu_regs.ES = 0;
     if (R.word_at(0, VEC_09) != Here<P>::far_to(P::Rid::input_keyboard_isr).off) {
@@ -119,9 +123,11 @@ template <class P>
 void input_remove_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_remove_keyboard};
-    R.block(4);  // IN AL,21h; MOV AH,AL; OR AL,3; OUT 21h,AL
-    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
+    R.block(1);  // IN AL,21h
+    const uint8_t mask = R.in8(Routine::PIC_MASK_PORT);
+    R.block(3);  // MOV AH,AL; OR AL,3; OUT 21h,AL
     cpu_regs.AX = uint16_t(mask << 8 | uint8_t(mask | Routine::IRQ0_IRQ1));
+    R.out8(Routine::PIC_MASK_PORT, lo(cpu_regs.AX));
     R.block(5);  // ES = 0 by way of a register (two), the load of BX, its test and the jump
     cpu_regs.ES = 0;
     cpu_regs.BX = R.ds_word(P::ds::kbd_saved_int09);
@@ -134,9 +140,10 @@ void input_remove_keyboard() {
         // The BIOS never saw the modifiers' releases.
         R.set_byte_at(BIOS_SEG, BIOS_SHIFT_STATE, uint8_t(R.byte_at(BIOS_SEG, BIOS_SHIFT_STATE) & 0xF0));
     }
-    R.block(3);  // MOV AL,AH; OUT 21h,AL; RETF
+    R.block(2);  // MOV AL,AH; OUT 21h,AL
     cpu_regs.AX = uint16_t(mask << 8 | mask);
     R.set_irq_mask(mask);
+    R.block(1);  // RETF
     R.ret_far();
 }
 
@@ -253,8 +260,9 @@ void input_keyboard_isr() {
         R.block(1);
         R.set_ds_word(P::ds::key_prefix, 0);
     }
-    R.block(8);  // MOV AL,20h; OUT 20h,AL; POP DS, DX, CX, BX, AX; IRET
+    R.block(2);  // MOV AL,20h; OUT 20h,AL
     R.out8(0x20, 0x20);
+    R.block(6);  // POP DS, DX, CX, BX, AX; IRET
     R.pop_regs(Reg::DS, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.iret();
 }

@@ -343,10 +343,10 @@ TYPED_TEST(InputKeyboard, HandlerChargesEachPath) {
     }
 }
 
-// Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL;
-// POP DS, DX, CX, BX, AX; IRET: a run of eight, after a prefix byte, a make
-// code and a break code alike.
-TYPED_TEST(InputKeyboard, TheHandlersEndChargesItsEightInstructions) {
+// Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL
+// (2), then POP DS, DX, CX, BX, AX; IRET (6) after the OUT, after a prefix
+// byte, a make code and a break code alike.
+TYPED_TEST(InputKeyboard, TheHandlersEndChargesItsOutThenItsPopsAndIret) {
     using P = TypeParam;
     for (const uint8_t byte : {uint8_t(0xE0), uint8_t(0x1E), uint8_t(0x9E)}) {
         Keyboard<P> k;
@@ -356,8 +356,9 @@ TYPED_TEST(InputKeyboard, TheHandlersEndChargesItsEightInstructions) {
             k.type({byte});
             charges = charge.charges();
         }
-        ASSERT_FALSE(charges.empty()) << int(byte);
-        EXPECT_EQ(charges.back(), 8u) << int(byte);
+        ASSERT_GE(charges.size(), 2u) << int(byte);
+        EXPECT_EQ(charges[charges.size() - 2], 2u) << int(byte);
+        EXPECT_EQ(charges.back(), 6u) << int(byte);
     }
 }
 
@@ -602,7 +603,9 @@ TYPED_TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
 // PUSH DI and the mask's four; ES = 0 through BX with the test of the
 // offset; the three vectors' copies; the mask put back; ES = DS, DI, CX,
 // AL, CLD and REP STOSB with its 90 bytes; the registration's five; ADD
-// SP,4, POP DI, RETF. A second installation skips the copies.
+// SP,4, POP DI, RETF. A second installation skips the copies. The mask's
+// IN and OUT each end a stretch: PUSH DI and the IN, then MOV AH,AL, OR
+// and the OUT.
 TYPED_TEST(InputKeyboard, InstallChargesEachStretch) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -611,12 +614,12 @@ TYPED_TEST(InputKeyboard, InstallChargesEachStretch) {
     {
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 4, 18, 2, 7, 90 + 5, 3}));
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 3, 4, 18, 2, 7, 90 + 5, 3}));
     }
     {
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 4, 2, 7, 90 + 5, 3}));
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 3, 4, 2, 7, 90 + 5, 3}));
     }
 }
 
@@ -638,25 +641,27 @@ TYPED_TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
 // The removal's steps by path: IN, MOV AH,AL, OR and OUT masking the
 // timer and the keyboard; ES = 0 by way of a register, the saved int 9
 // offset loaded into BX, tested and the jump; the vectors' copy where an
-// offset was saved; MOV AL,AH, OUT and RETF.
+// offset was saved; MOV AL,AH, OUT and RETF. Each port access ends a
+// stretch: the IN alone, then MOV AH,AL, OR and the OUT; the RETF comes
+// after the last OUT.
 TYPED_TEST(InputKeyboard, RemovalChargesItsStepsOnBothPaths) {
     using P = TypeParam;
     struct Case {
         uint16_t saved_int09;
-        uint64_t cycles;
+        std::vector<uint64_t> charges;
         const char* why;
     };
     const Case cases[] = {
-        {0x0000, 4 + 5 + 3, "nothing saved"},
-        {0xE987, 4 + 5 + 14 + 3, "the vectors written back"},
+        {0x0000, {1, 3, 5, 2, 1}, "nothing saved"},
+        {0xE987, {1, 3, 5, 14, 2, 1}, "the vectors written back"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.use_machine_ports();
         m.set_ds_word(P::ds::kbd_saved_int09, c.saved_int09);
-        const uint64_t before = cpu_cycles;
+        EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned) << c.why;
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(charge.charges(), c.charges) << c.why;
         EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}})) << c.why;
     }
 }
