@@ -125,16 +125,18 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
     const uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
     if (sticks & 0x02) {
         // The second stick's buttons (port bits 6, 7; 0 while pressed) as
-        // 10h, 20h of AH, AL 0: IN, NOT, two shifts, AND, into AH and AL
-        // cleared.
-        R.block(7);
+        // 10h, 20h of AH, AL 0: the IN, then NOT, two shifts, AND, into AH
+        // and AL cleared. Each port read ends its stretch.
+        R.block(1);
         const uint8_t port = R.in8(cpu_regs.DX);
+        R.block(6);
         cpu_regs.AX = uint16_t(((uint8_t(~port) >> 2) & 0x30) << 8);
     }
     R.block(2);  // the first stick's bit tested
     if (sticks & 0x01) {
-        R.block(3);  // IN, AND, XOR
+        R.block(1);  // IN
         const uint8_t port = R.in8(cpu_regs.DX);
+        R.block(2);  // AND, XOR
         set_lo(cpu_regs.AX, uint8_t((port & 0x30) ^ 0x30));
     }
     R.block(2);  // OR AX,CX; RETF

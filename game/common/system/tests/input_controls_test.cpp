@@ -189,16 +189,25 @@ TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
 // (2), four key tests (3 each), AX, DX and the second stick's test (4); the
 // second stick's IN, NOT, two shifts, AND, MOV AH,AL and XOR AL,AL (7); the
 // first stick's test (2) and its IN, AND and XOR (3); OR AX,CX and RETF.
+// Each IN ends its stretch: the steps after a read are charged after it.
 TYPED_TEST(InputControls, ButtonsChargeEachStickRead) {
     using P = TypeParam;
-    for (auto [sticks, cycles] : {std::pair<uint8_t, uint64_t>{0, 22}, {1, 25}, {2, 29}, {3, 32}}) {
+    struct Case {
+        uint8_t sticks;
+        uint64_t cycles;
+        std::vector<uint64_t> reads;  // the cycles since the entry at each port read
+    };
+    const Case cases[] = {{0, 22, {}}, {1, 25, {21}}, {2, 29, {19}}, {3, 32, {19, 28}}};
+    for (const Case& c : cases) {
         GameMachine<P> m;
         write_key_lists(m);
-        m.poke(P::dgroup, P::ds::joy_enabled, {sticks});
-        m.on_in(0x201, [] { return uint8_t(0xFF); });
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
         const uint64_t before = cpu_cycles;
+        std::vector<uint64_t> reads;
+        m.on_in(0x201, [&reads, before] { return reads.push_back(cpu_cycles - before), uint8_t(0xFF); });
         ASSERT_TRUE(m.call(P::Rid::input_joystick_buttons).returned);
-        EXPECT_EQ(cpu_cycles - before, cycles) << int(sticks);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << int(c.sticks);
+        EXPECT_EQ(reads, c.reads) << int(c.sticks);
     }
 }
 
