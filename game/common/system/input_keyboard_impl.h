@@ -328,8 +328,10 @@ void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
         R.block(7);  // the three tests of AH; XOR AX,AX
         R.zero_ax();
     }
-    R.block(4);
+    // The STI opens the interrupt window: POP DS, POP BX and RETF 2 after it.
+    R.block(1);
     R.sti();
+    R.block(3);
     cpu_regs.DS = R.pop();
     cpu_regs.BX = R.pop();
     R.ret_far(2);

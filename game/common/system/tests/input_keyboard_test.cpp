@@ -437,10 +437,17 @@ TYPED_TEST(InputKeyboard, Int16ChargesEachFunctionsPath) {
         m.poke(P::dgroup, uint16_t(P::ds::key_table + 0x36), {0});
         cpu_regs.AX = c.ax;
         const uint64_t before = cpu_cycles;
+        EntryCharge charge;
         CallResult r = m.call(P::Rid::input_next_key);
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(r.regs.AX, c.result) << c.why;
+        // Every path's end: the STI, where an interrupt may come in, then
+        // POP DS, POP BX and RETF 2.
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u) << c.why;
+        EXPECT_EQ(charges[charges.size() - 2], 1u) << c.why;
+        EXPECT_EQ(charges.back(), 3u) << c.why;
     }
 }
 
