@@ -420,17 +420,20 @@ void input_bios_key_waiting() {  // the key stays queued
 template <class P>
 void input_flush_bios_keys() {
     Here<P> R{P::Rid::input_flush_bios_keys};
+    // Each INT 16h ends its stretch: the jump after it is charged after it.
     for (;;) {
-        R.block(3);
+        R.block(2);  // MOV AH,1; INT 16h
         set_hi(cpu_regs.AX, 1);
         R.intr(0x16);
+        R.block(1);  // JZ
         if (cpu_regs.ZF) break;
-        R.block(3);  // MOV AH,0; INT 16h; JMP back
+        R.block(2);  // MOV AH,0; INT 16h
         set_hi(cpu_regs.AX, 0);
         R.intr(0x16);
+        R.block(1);  // JMP back
         R.poll();
     }
-    R.block(2);
+    R.block(2);  // XOR AX,AX; RETF
     R.zero_ax();
     R.ret_far();
 }

@@ -484,7 +484,8 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16) {
 // The routines over int 16h charge the path their bytes take (the
 // interrupt scripted to charge nothing): the reader 5 with nothing waiting,
 // 9 for a character, 8 for an extended key; the look 7, 7 and 6; the flush 6
-// a key taken and 5 at the end. The flags are the last OR's or XOR's.
+// a key taken and 5 at the end. The flags are the last OR's or XOR's. Each
+// INT 16h ends its stretch: the jumps after it are charged after it.
 TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
     using P = TypeParam;
     struct Case {
@@ -493,22 +494,26 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
         uint16_t ax;
         uint64_t cycles;
         uint8_t zf;
+        std::vector<uint64_t> ints;  // the cycles since the entry at each INT 16h
         const char* why;
     };
     const Case cases[] = {
-        {P::Rid::input_bios_read_key, {}, 0, 5, 1, "nothing waiting"},
-        {P::Rid::input_bios_read_key, {0x1E61}, 0x0061, 9, 1, "a character: XOR AH,AH"},
-        {P::Rid::input_bios_read_key, {0x3B00}, 0x3B00, 8, 1, "an extended key: OR AL,AL of 0"},
-        {P::Rid::input_bios_key_waiting, {}, 0, 7, 1, "nothing waiting"},
-        {P::Rid::input_bios_key_waiting, {0x1E61}, 0x0061, 7, 1, "a character"},
-        {P::Rid::input_bios_key_waiting, {0x3B00}, 0x3B00, 6, 1, "an extended key"},
-        {P::Rid::input_flush_bios_keys, {}, 0, 5, 1, "nothing waiting"},
-        {P::Rid::input_flush_bios_keys, {0x0061, 0x3B00}, 0, 6 + 6 + 5, 1, "two keys taken"},
+        {P::Rid::input_bios_read_key, {}, 0, 5, 1, {2}, "nothing waiting"},
+        {P::Rid::input_bios_read_key, {0x1E61}, 0x0061, 9, 1, {2, 5}, "a character: XOR AH,AH"},
+        {P::Rid::input_bios_read_key, {0x3B00}, 0x3B00, 8, 1, {2, 5}, "an extended key: OR AL,AL of 0"},
+        {P::Rid::input_bios_key_waiting, {}, 0, 7, 1, {2}, "nothing waiting"},
+        {P::Rid::input_bios_key_waiting, {0x1E61}, 0x0061, 7, 1, {2}, "a character"},
+        {P::Rid::input_bios_key_waiting, {0x3B00}, 0x3B00, 6, 1, {2}, "an extended key"},
+        {P::Rid::input_flush_bios_keys, {}, 0, 5, 1, {2}, "nothing waiting"},
+        {P::Rid::input_flush_bios_keys, {0x0061, 0x3B00}, 0, 6 + 6 + 5, 1, {2, 5, 8, 11, 14}, "two keys taken"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         size_t next = 0;
+        uint64_t before = 0;
+        std::vector<uint64_t> ints;
         m.on_int(0x16, [&] {
+            ints.push_back(cpu_cycles - before);
             const bool waiting = next < c.keys.size();
             if (hi(cpu_regs.AX) == 1) {
                 cpu_regs.AX = waiting ? c.keys[next] : 0;
@@ -519,10 +524,11 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
         });
         cpu_regs.AX = 0xFFFF;
         cpu_regs.ZF = uint8_t(!c.zf);
-        const uint64_t before = cpu_cycles;
+        before = cpu_cycles;
         CallResult r = m.call(c.routine);
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(ints, c.ints) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
     }
