@@ -65,11 +65,13 @@ void output(Here<P>& R) {
                 set_cursor(LAST_ROW);
             } else {
                 // The row by a DIV of a byte: the quotient must fit AL.
-                // MOV AX,[cursor]; MOV CL,160; DIV CL; INC AL; MUL CL;
-                // MOV [cursor],AX; JMP.
-                R.block(7);
+                // MOV AX,[cursor]; MOV CL,160; DIV CL, where a cursor of
+                // A000h or more stops; then INC AL; MUL CL; MOV [cursor],AX;
+                // JMP.
+                R.block(3);
                 cpu_regs.AX = cursor();
                 R.div8(ROW_BYTES);
+                R.block(4);
                 set_cursor(uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES));
             }
         } else if (c == 0x08) {

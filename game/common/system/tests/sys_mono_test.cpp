@@ -534,6 +534,30 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
     }
 }
 
+// A line feed's byte DIV ends its stretch: a cursor of A000h or more (as a
+// signed word no more than 0F00h) overflows the quotient and stops the run
+// there, after the JMP into the writer, its set-up (5), the byte's read (4),
+// the two tests (4), the cursor's compare (2) and MOV AX, MOV CL, DIV (3);
+// below it, INC AL, MUL CL, the store and the JMP back follow (4).
+TYPED_TEST(Mono, ALineFeedsDivideEndsItsStretch) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t cursor;
+        bool stops;
+        uint64_t cycles;
+    };
+    for (Case c : {Case{0xA000, true, 1 + 5 + 4 + 4 + 2 + 3}, Case{0x0010, false, 1 + 5 + 4 + 4 + 2 + 3 + 4 + 4 + 2 + 2}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::mono_cursor, c.cursor);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, "\n");
+        m.poke(P::dgroup, P::ds::mono_follow, {0});
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::sys_mono_putc);
+        EXPECT_EQ(r.stopped, c.stops) << std::hex << c.cursor;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << std::hex << c.cursor;
+    }
+}
+
 // The flags each routine returns are those of its last flag-setting step:
 // the clear's and the scroll's XOR AX,AX, the writer's test of the follow
 // flag, the scroll top's CMP AX,24 on every path. They come in set the
