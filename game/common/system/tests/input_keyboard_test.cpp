@@ -613,12 +613,11 @@ TYPED_TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
 }
 
 // The installation charges its 143 bytes' instructions stretch by stretch:
-// PUSH DI and the mask's four; ES = 0 through BX with the test of the
-// offset; the three vectors' copies; the mask put back; ES = DS, DI, CX,
-// AL, CLD and REP STOSB with its 90 bytes; the registration's five; ADD
-// SP,4, POP DI, RETF. A second installation skips the copies. The mask's
-// IN and OUT each end a stretch: PUSH DI and the IN, then MOV AH,AL, OR
-// and the OUT.
+// PUSH DI and the IN of the mask, then MOV AH,AL, OR and the OUT (each port
+// access ends a stretch); ES = 0 through BX with the test of the offset;
+// the three vectors' copies; the mask put back; ES = DS, DI, CX, AL, CLD
+// and REP STOSB with its 90 bytes; the registration's five; ADD SP,4, POP
+// DI, RETF. A second installation skips the copies.
 TYPED_TEST(InputKeyboard, InstallChargesEachStretch) {
     using P = TypeParam;
     GameMachine<P> m;
