@@ -8,6 +8,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include <string>
 #include <vector>
 
@@ -173,6 +174,33 @@ TYPED_TEST(SceneDetail, DurationsUseTheClocksLowWord) {
     m.call(P::Rid::scene_update_all, {});
     EXPECT_EQ(m.ds_word(P::ds::frame_time_total), total);
     EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 3);
+}
+
+// The ring's index is stepped in place and wrapped there: from 4 the word is
+// written 5, then 0; below 4 once, with the next slot.
+TYPED_TEST(SceneDetail, TheIndexIsSteppedInPlaceThenWrapped) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t index;
+        std::vector<uint16_t> written;
+    };
+    const Case cases[] = {{1, {2}}, {3, {4}}, {4, {5, 0}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::detail_level, 3);
+        m.set_ds_word(P::ds::frame_time_total, 800);
+        m.set_ds_word(P::ds::frame_time_index, c.index);
+        m.set_ds_dword(P::ds::frame_time_clock, 0x100);
+        m.set_ds_dword(P::ds::fight_clock, 0x180);
+        static std::vector<uint16_t> seen;
+        seen.clear();
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, P::ds::frame_time_index),
+                         [](uint32_t, uint16_t v) { seen.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::scene_update_all, {}).returned);
+        }
+        EXPECT_EQ(seen, c.written) << c.index;
+    }
 }
 
 // The level's steps and the measurement's change of level: each stretch
