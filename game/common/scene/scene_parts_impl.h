@@ -123,9 +123,10 @@ void scene_draw_object_parts() {
     }
     const uint16_t who = R.arg(0), size = R.arg(1), colour = R.arg(3);
     const Head h = head<P>(who != 0);
-    // The side's set (CMP, JE, MOV, JMP or MOV), then each coordinate of the
-    // centre: MOV, ADD, CWD, SUB AX,DX, SAR AX,1 and its store.
-    R.block((who != 0 ? 4 : 3) + 12);
+    // The side's set: CMP, JE and a MOV for each of its four tables, the
+    // opponent's way with the JMP past the player's; then each coordinate of
+    // the centre: MOV, ADD, CWD, SUB AX,DX, SAR AX,1 and its store.
+    R.block((who != 0 ? 7 : 6) + 12);
     const uint16_t p13 = uint16_t(h.screen_points + SCREEN * 13), p22 = uint16_t(h.screen_points + SCREEN * 22);
     const uint16_t mx = half_sum(R.ds_word(p22), R.ds_word(p13));
     const uint16_t my = half_sum(R.ds_word(uint16_t(p22 + 2)), R.ds_word(uint16_t(p13 + 2)));
@@ -164,14 +165,17 @@ void scene_draw_object_parts() {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    R.block(2);  // PUSH CS; CALL
+    R.block(4);  // CMP WORD [BP+6],0; JNE; PUSH CS; CALL
     R.call_far(who == 0 ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
-    R.block(8);  // the box's four MOVs, j := 0; JMP to the test and its first CMP and JL
+    // The player's way JMPs past the opponent's call; the box's four MOVs,
+    // j := 0; JMP to the test at the loop's foot and its first CMP and JL.
+    R.block((who == 0 ? 1 : 0) + 8);
     // The screen box of the vertices needed from this view.
     const uint16_t obj = h.object;
     int16_t x0 = BOX_LOW, y0 = BOX_LOW, x1 = BOX_HIGH, y1 = BOX_HIGH;
     const int16_t vertices = int16_t(R.ds_word(uint16_t(obj + o::vertex_count)));
     for (int16_t j = 0; j < vertices; j++) {
+        R.poll();    // the foot's JL back into the pass, the first pass's too
         R.block(5);  // the needed byte's CMP and JE; INC, CMP, JL
         if (R.ds_byte(uint16_t(obj + o::vertex_needed + j)) != 0) {
             // 4j as an index, both words loaded, four CMPs and their jumps,
@@ -185,13 +189,13 @@ void scene_draw_object_parts() {
             if (y < y0) y0 = y;
             if (y > y1) y1 = y;
         }
-        R.poll();
     }
     R.block(6);  // the five words pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), x0, y0, x1, y1);
     R.block(1 + 4);  // ADD SP,10; k := 0; JMP to the test and its first CMP and JL
     const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
     for (int16_t k = 0; k < faces; k++) {
+        R.poll();  // the foot's JL back into the pass, the first pass's too
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(obj + o::face_order + 2 * k));
         if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
@@ -204,7 +208,6 @@ void scene_draw_object_parts() {
             R.block(1);  // ADD SP,8
         }
         R.block(3);  // INC, CMP, JL
-        R.poll();
     }
     R.block(3);  // POP SI or the jump; POP BP; RETF
     R.leave_ret_far();

@@ -12,6 +12,7 @@
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -348,39 +349,78 @@ TYPED_TEST(SceneParts, TheDepthKeyChargesEachShape) {
     }
 }
 
-// The head's drawing charged by detail, the callees stood in for: the entry's
-// test (4), the side's set and the centre (15 for side 0), each detail's
-// CMP and JNE on the way to its own, the band's width clamped at the thin
-// figure detail, the transform's PUSH CS and CALL, the box's set-up and its
+// The head's drawing charged by detail and side, the callees stood in for:
+// the entry's test (4), the side's set (CMP, JE, a MOV for each of its four
+// tables, the opponent's JMP past the player's) and the centre (12), each
+// detail's CMP and JNE on the way to its own, the band's width clamped at
+// the thin figure detail, the transform's side test, PUSH CS and CALL (4,
+// the player's JMP past the other call after it), the box's set-up and its
 // one needed vertex moving all four bounds, the faces' loop with none.
 TYPED_TEST(SceneParts, TheHeadChargesEachDetailsWay) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     using Steps = std::vector<uint64_t>;
-    const Steps want[5] = {
-        {4 + 2},
-        {4 + 15 + 2 + 5, 4},
-        {4 + 15 + 2 + 2 + 3 + 2 + 1 + 3 + 7, 1 + 5, 4},
-        {4 + 15 + 2 + 2 + 2 + 2, 8 + (5 + 14 + 4) + 6, 5 + 3},
-        {4 + 15 + 2 + 2 + 2 + 2},
-    };
-    for (uint16_t detail : {0, 1, 2, 3, 4}) {
+    for (uint16_t who : {0, 1}) {
+        const uint64_t set = who ? 7 : 6, past = who ? 0 : 1;
+        const Steps want[5] = {
+            {4 + 2},
+            {4 + set + 12 + 2 + 5, 4},
+            {4 + set + 12 + 2 + 2 + 3 + 2 + 1 + 3 + 7, 1 + 5, 4},
+            {4 + set + 12 + 2 + 2 + 2 + 4, past + 8 + (5 + 14 + 4) + 6, 5 + 3},
+            {4 + set + 12 + 2 + 2 + 2 + 2},
+        };
+        const uint16_t obj = who ? P::ds::opponent_head_object : P::ds::player_head_object;
+        for (uint16_t detail : {0, 1, 2, 3, 4}) {
+            GameMachine<P> m;
+            m.set_ds_word(P::ds::head_detail, detail);
+            m.set_ds_word(P::ds::detail_level, 1);
+            m.set_ds_word(P::ds::draw3d_body_detail, 2);
+            m.set_ds_word(obj, 1);
+            m.poke(P::dgroup, uint16_t(obj + 0x542), {1});
+            std::vector<uint64_t> at;
+            for (Rid id : {Rid::draw3d_point_quad, Rid::mod_draw_rotated_quad, Rid::scene_part_transform_a,
+                           Rid::scene_part_transform_b, Rid::surf_dirty_add_rect, Rid::gfx_draw_point_shapes})
+                m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+            at.push_back(cpu_cycles);
+            ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {who, uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+            at.push_back(cpu_cycles);
+            Steps steps;
+            for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+            EXPECT_EQ(steps, want[detail]) << "detail " << detail << " who " << who;
+        }
+    }
+}
+
+// The box's vertex loop and the faces' loop are entered by a JMP to their
+// test at the foot: each polls where that JL jumps back into a pass, the
+// first pass's included, and not after the last. Two seen faces: the face
+// loop's polls come before each drawing; the box's one pass lies between
+// its poll and the dirty rectangle's call.
+TYPED_TEST(SceneParts, TheHeadsLoopsPollWhereTheirFootJumpsBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t who : {0, 1}) {
         GameMachine<P> m;
-        m.set_ds_word(P::ds::head_detail, detail);
-        m.set_ds_word(P::ds::detail_level, 1);
-        m.set_ds_word(P::ds::draw3d_body_detail, 2);
-        m.set_ds_word(P::ds::player_head_object, 1);
-        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x542), {1});
-        std::vector<uint64_t> at;
-        for (Rid id : {Rid::draw3d_point_quad, Rid::mod_draw_rotated_quad, Rid::scene_part_transform_a,
-                       Rid::surf_dirty_add_rect, Rid::gfx_draw_point_shapes})
-            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
-        at.push_back(cpu_cycles);
-        ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {uint16_t(0), uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
-        at.push_back(cpu_cycles);
-        Steps steps;
-        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(steps, want[detail]) << "detail " << detail;
+        const uint16_t obj = who ? P::ds::opponent_head_object : P::ds::player_head_object;
+        m.set_ds_word(P::ds::head_detail, 3);
+        m.set_ds_word(obj, 1), m.set_ds_word(uint16_t(obj + 2), 2), m.set_ds_word(uint16_t(obj + 0x0E), FACES);
+        m.poke(P::dgroup, uint16_t(obj + 0x542), {1});
+        m.set_ds_word(uint16_t(obj + 0x588), 0), m.set_ds_word(uint16_t(obj + 0x588 + 2), 1);
+        m.poke(P::dgroup, uint16_t(obj + 0x470), {1, 1});
+        uint64_t sorted = 0, dirtied = 0;
+        Fake& dirty = m.fake(Rid::surf_dirty_add_rect);
+        Fake& shapes = m.fake(Rid::gfx_draw_point_shapes);
+        dirty.action = [&dirtied] { dirtied = cpu_cycles; };
+        for (Rid id : {Rid::scene_part_transform_a, Rid::scene_part_transform_b})
+            m.fake(id).action = [&sorted] { sorted = cpu_cycles; };
+        PollTrail trail(m.traces, [&dirty, &shapes] { return long(100 * dirty.count() + shapes.count()); });
+        ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {who, uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+        std::vector<long> seen;
+        for (const PollTrail::Poll& p : trail.polls) seen.push_back(p.seen);
+        EXPECT_EQ(seen, (std::vector<long>{0, 100, 101})) << who;
+        ASSERT_EQ(trail.polls.size(), 3u);
+        EXPECT_LT(trail.polls[0].cycles - sorted, dirtied - trail.polls[0].cycles)
+            << who << ": the box's pass runs after its poll";
     }
 }
 
