@@ -74,9 +74,9 @@ void scene_load_all_models() {
     Here<P> R{P::Rid::scene_load_all_models};
     R.block(2);  // PUSH SI; XOR SI,SI
     for (uint16_t i = 0; i < MODELS; i++) {
-        R.block(4);  // PUSH CS with the call
+        R.block(4);  // MOV AX,SI; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::scene_load_model, i);
-        R.block(3);  // POP CX; INC; CMP and JL
+        R.block(4);  // POP CX; INC SI; CMP SI,16; JL
         if (i + 1 < MODELS) R.poll();
     }
     R.block(2);  // POP SI; RETF

@@ -243,15 +243,22 @@ TYPED_TEST(SceneModels, TheLoadChargesEachWayAndFace) {
     }
 }
 
-// The sixteen loads' whole charge: PUSH SI and XOR SI,SI, each pass's push
-// and call (4) and step (3), POP SI and RETF.
+// The sixteen loads' stretches: PUSH SI and XOR SI,SI before the first
+// call; between two calls the argument's POP CX and the counter's INC, CMP
+// and JL (4), then the next call's push and CALL (4); after the last the
+// step and POP SI, RETF.
 TYPED_TEST(SceneModels, AllSixteenChargeTheirRegisterSave) {
     using P = TypeParam;
     GameMachine<P> m;
-    m.fake(P::Rid::scene_load_model);
-    const uint64_t c0 = cpu_cycles;
+    std::vector<uint64_t> at{cpu_cycles};
+    m.fake(P::Rid::scene_load_model).action = [&at] { at.push_back(cpu_cycles); };
     ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
-    EXPECT_EQ(cpu_cycles - c0, 2u + 16 * 7 + 2);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> d, want{2 + 4};
+    for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
+    for (int i = 1; i < 16; i++) want.push_back(4 + 4);
+    want.push_back(4 + 2);
+    EXPECT_EQ(d, want);
 }
 
 }  // namespace
