@@ -32,6 +32,10 @@ void scene_set_scale() {
     R.set_ds_word(uint16_t(profile + WIDTH), width);
     R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));
     const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+    // A column of ten products is 180 bytes, past a short jump's reach: the
+    // side's test jumps over a near JMP into the second column, which that
+    // column's way takes, as the first column's way takes the JMP past it.
+    if (side != 0) R.block(1);
     // Each column is its own run of ten products: f2 and the base pushed,
     // the far call, ADD SP,4 and the store.
     for (int i = 0; i < 10; i++) {

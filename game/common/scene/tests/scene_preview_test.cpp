@@ -48,7 +48,9 @@ TYPED_TEST(ScenePreview, ScalesAndTheDimensionsOfOneSide) {
 
 // The scale charges its record's stores and the side's test, each
 // product's pushes and CALL and its ADD SP and store after, and the way
-// out (the first column's jump past the second among it).
+// out. A column's ten products lie beyond a short jump's reach, so each way
+// takes one near JMP: the second column's before its first product, the
+// first column's past the second after its last.
 TYPED_TEST(ScenePreview, TheScaleChargesEachProductsWay) {
     using P = TypeParam;
     using Steps = std::vector<uint64_t>;
@@ -61,7 +63,7 @@ TYPED_TEST(ScenePreview, TheScaleChargesEachProductsWay) {
         at.push_back(cpu_cycles);
         Steps steps;
         for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
-        Steps want{13 + 4};
+        Steps want{uint64_t(13 + (side == 0 ? 0 : 1) + 4)};
         for (int i = 1; i < 10; i++) want.push_back(2 + 4);
         want.push_back(side == 0 ? 2 + 1 + 2 : 2 + 2);
         EXPECT_EQ(steps, want) << side;
