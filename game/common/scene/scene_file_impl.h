@@ -85,7 +85,7 @@ void scene_save_file() {
         R.block(4);  // the name's PUSH; the message as MOV and PUSH; CALL
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(0));
     }
-    R.block(1);
+    R.block(3);  // MOV SP,BP; POP BP; RETF, AX as the save left it (0)
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }

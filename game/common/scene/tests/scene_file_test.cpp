@@ -230,4 +230,25 @@ TYPED_TEST(SceneFile, TheLoadsStretchesChargeTheirPushesCallsAndPopCx) {
     }
 }
 
+// The save's way out after the rename: the save's own ADD SP and pops (2),
+// then the frame of 240 bytes taken down (MOV SP,BP), POP BP and RETF, with
+// AX 0 as the save left it.
+TYPED_TEST(SceneFile, TheSavesExitTakesDownItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::cam_store_view);
+    m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 0; };
+    uint64_t renamed = 0;
+    m.on_int(0x21, [&renamed] {
+        cpu_regs.CF = 0;
+        renamed = cpu_cycles;
+    });
+    m.poke_text(P::dgroup, NAME, "RING.S");
+    cpu_regs.AX = 0x5555;
+    CallResult r = m.call(P::Rid::scene_save_file, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(cpu_cycles - renamed, 2u + 3u);
+}
+
 }  // namespace
