@@ -90,10 +90,16 @@ void arena_prepare_sides() {
         transform(R, pf, vf, scr);
         transform(R, pk, vk, scr);
         transform(R, pe, ve, scr);
-        R.block(16);
         const int16_t zf = s16(R.ds_word(uint16_t(vf + 4)));
-        R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), zf < s16(R.ds_word(uint16_t(vk + 4))) ? 1 : 0);
+        const bool from_back = zf < s16(R.ds_word(uint16_t(vk + 4)));
         uint16_t sweep = s16(R.ds_word(uint16_t(ve + 4))) < zf ? 1 : 0;
+        // By way, at least: the front depth's MOV, XOR DX,DX, CMP, JGE (INC
+        // DX) and the store; the sweep's XOR, CMP, JGE (INC); its inversion,
+        // CMP x; JL; XOR DX,1 or CMP x; JL; CMP z; JLE (XOR DX,1); the
+        // sweep's store, the key's, the order's MOV and store.
+        const uint32_t ways = 12 + (from_back ? 1 : 0) + sweep + (s16(x) < 0 ? 3 : s16(z) > 0 ? 5 : 4);
+        R.block(ways > 16 ? ways : 16);
+        R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), from_back ? 1 : 0);
         if (s16(x) < 0 || s16(z) > 0) sweep ^= 1;
         R.set_ds_word(uint16_t(P::ds::arena_side_sweep + 2 * i), sweep);
         R.set_ds_word(uint16_t(keys + 2 * i), uint16_t(zf));
@@ -223,6 +229,7 @@ void arena_draw_scenery() {
     for (int k = 0; k < 4; k++) R.set_ds_word(uint16_t(corner(k) + 2), k == 0 || k == 3 ? top : low);
     int16_t c = int16_t(250 - s16(l));
     R.block(3);
+    if (c <= s16(l)) R.poll();  // the foot's JLE back into the first position
     while (c <= s16(l)) {
         R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
@@ -278,6 +285,7 @@ void arena_draw_scenery() {
     R.block(4);
     c = int16_t(-s16(l));
     R.block(3);
+    if (c <= s16(l)) R.poll();  // the foot's JLE back into the first rafter
     while (c <= s16(l)) {
         // The rise h + l - |c|: MOV AX,[c]; OR AX,AX; JGE; NEG AX for a
         // negative c; MOV CX,[h]; ADD CX,[l]; SUB CX,AX; MOV [rise],CX.
@@ -372,6 +380,7 @@ void arena_draw_crowd() {
     } else {
         R.set_local(s16(head_at), HEAD_COLOURS);
     }
+    R.block(1);  // k := 0
     for (uint16_t k = 0; k < 4; k++) {
         R.block(4);  // MOV BX,k; SHL; the order's load and s's store
         const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
@@ -448,6 +457,7 @@ void arena_draw_crowd() {
                         R.block(5);  // MOV AX,x; the side's CMP and JE; the store; JMP
                         R.set_ds_word(xs != 0 ? uint16_t(seat + 4) : seat, x);
                         drawn = transform(R, seat, seat_view, seat_screen) != 0;
+                        R.block(2);  // OR AX,AX; JE past the seat
                     }
                     if (drawn) {
                         R.block(8);

@@ -235,6 +235,49 @@ void four_sides(GameMachine<P>& m) {
     m.set_ds_word(P::ds::draw3d_portrait_camera + 4, 0);
 }
 
+// A side's depth tests by way, from its third transform to its heading's
+// call: the ADD SP, the tests at least as their steps need on the way taken
+// (the front depth's MOV, XOR, CMP, JGE, INC where it is behind the back's,
+// the store; the sweep's XOR, CMP, JGE, INC where the along point is
+// nearer; the inversion's CMP x and JL, then CMP z and JLE, and the XOR
+// where it inverts; three stores with the order's MOV), never below the 16
+// of the shortest ways, then the heading's pushes and CALL (5).
+TYPED_TEST(ArenaBackground, ASidesDepthTestsChargeTheirWay) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t x, z, front, back, along;
+        uint64_t tests;
+    };
+    const Case cases[] = {
+        {0, 1, 10, 20, 5, 12 + 1 + 1 + 5},   // behind, nearer, z > 0 inverts
+        {0, 1, 30, 20, 40, 12 + 5},          // neither
+        {1, 0, 10, 20, 5, 12 + 1 + 1 + 4},   // x > 0, z 0: no inversion
+        {1, 0, 30, 20, 40, 16},              // the shortest way keeps 16
+        {-1, 0, 10, 20, 5, 12 + 1 + 1 + 3},  // x < 0 inverts at once
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        m.set_ds_word(P::ds::arena_side_x, uint16_t(c.x));
+        m.set_ds_word(P::ds::arena_side_z, uint16_t(c.z));
+        std::vector<uint64_t> at;
+        int n = 0;
+        Fake& transform = m.fake(Rid::m3d_transform_about);
+        transform.action = [&] {
+            const int16_t z[3] = {c.front, c.back, c.along};
+            m.set_ds_word(uint16_t(transform.calls.back().args[1] + 4), uint16_t(z[n++ % 3]));
+            at.push_back(cpu_cycles);
+        };
+        m.fake(Rid::m3d_heading_xz).action = [&at] { at.push_back(cpu_cycles); };
+        m.fake(Rid::mod_shell_sort);
+        ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+        ASSERT_GE(at.size(), 4u);
+        EXPECT_EQ(at[3] - at[2], 1 + c.tests + 5) << c.x << " " << c.z << " " << c.front;
+        EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back), c.front < c.back ? 1 : 0);
+    }
+}
+
 TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -303,11 +346,12 @@ TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
 // panels (three positions a side) only in the first pass and only where the
 // word is non-zero, the rafters (seven a side) only in the first pass. The
 // panel positions are walked in both passes, in the second pass as in the
-// first. The side, panel and rafter loops test at the bottom and poll only
-// where they go back: 3 of a row's 4 sides in both its side loops (the
-// edges' points and their drawing) and the row's own poll, 3 of a panel
-// position's sides and 2 of the 3 positions, 3 of a rafter's sides and 6
-// of the 7 rafters.
+// first. The side loops test at the bottom and poll only where they go
+// back: 3 of a row's 4 sides in both its side loops (the edges' points and
+// their drawing) and the row's own poll, 3 of a panel position's sides, 3
+// of a rafter's. The panel and rafter loops are entered by a JMP to their
+// test at the foot: each polls where that test jumps back into a pass, the
+// first included, so all 3 positions and all 7 rafters.
 TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -317,8 +361,8 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
         int polls;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, 7 + 11},           {0, 0, 12, 0, 7 + 11},
-        {1, 0, 28, 0, 7 + 11 + 27},     {1, 1, 12 + 28, 12, 7 + 11 + 27},
+        {0, 1, 0, 0, 7 + 12},           {0, 0, 12, 0, 7 + 12},
+        {1, 0, 28, 0, 7 + 12 + 28},     {1, 1, 12 + 28, 12, 7 + 12 + 28},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -796,8 +840,8 @@ TYPED_TEST(ArenaBackground, TheDetailAndTheSidesChargeTheirSteps) {
 }
 
 // The crowd's first stretches, the callees stood in for (rand answering 0):
-// after the second scale the head colour's tests by mode, the first side's
-// order and far-side look-up (the zone's 24 x and 8 x products: 10), the walk's and the sweep's set-up by way, the
+// after the second scale the head colour's tests by mode, the side counter's
+// start, the first side's order and far-side look-up (the zone's 24 x and 8 x products: 10), the walk's and the sweep's set-up by way, the
 // row loop's set-up, m's step and skip test, the thinning test, the seat
 // count and the seat's place, then rand's CALL; after rand the seat start,
 // the seat loop's set-up, the thinning word's test, x's store and the
@@ -839,12 +883,13 @@ TYPED_TEST(ArenaCrowd, TheSetUpRowAndSeatChargeTheirSteps) {
         ASSERT_EQ(at[2].first, Rid::rtl_rand);
         ASSERT_EQ(at[3].first, Rid::m3d_transform_about);
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.from_back << " " << c.sweep);
-        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + (4 + 10 + 2) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
+        EXPECT_EQ(at[2].second - at[1].second, 3 + c.chain + 1 + (4 + 10 + 2) + (4 + c.walk) + (2 + c.turn) + 4 + 6 + 3 + 17 + 2);
         EXPECT_EQ(at[3].second - at[2].second, 3u + 6 + 2 + 2 + 5 + 7);
     }
 }
 
-// The crowd's loop ends: a seat not in front steps x and its counter (5)
+// The crowd's loop ends: a seat not in front tests the transform's answer
+// (OR AX,AX; JE: 2), steps x and its counter (5)
 // before the next seat's test, store and transform; the row's three steps
 // and its counter (9) before the next row; a drawn spectator's joint copy
 // takes its string set-up (7) with its 69 words, after its model's pick
@@ -892,15 +937,15 @@ TYPED_TEST(ArenaCrowd, TheLoopEndsChargeTheirSteps) {
         if (c.in_front == 0) {
             ASSERT_GE(at.size(), 6u);  // rand, four seats' transforms, the next row's rand
             ASSERT_EQ(at[2].first, Rid::m3d_transform_about);
-            EXPECT_EQ(at[2].second - at[1].second, 1u + 5 + 2 + 5 + 7) << "the next seat";
+            EXPECT_EQ(at[2].second - at[1].second, 1u + 2 + 5 + 2 + 5 + 7) << "the next seat";
             ASSERT_EQ(at[4].first, Rid::m3d_transform_about);
             ASSERT_EQ(at[5].first, Rid::rtl_rand);
-            EXPECT_EQ(at[5].second - at[4].second, 1u + 5 + 9 + 6 + 3 + 17 + 2) << "the next row";
+            EXPECT_EQ(at[5].second - at[4].second, 1u + 2 + 5 + 9 + 6 + 3 + 17 + 2) << "the next row";
         } else if (c.rows == 1) {
             EXPECT_EQ(after(Rid::m3d_distance, Rid::m3d_rotate_points_y), 4u + 2 + 7 + 69 + 8) << "the joint copy";
-            // ADD SP,6; the bounds (8); rand's CALL and remainder; the model's
-            // pick and the distance's pushes
-            EXPECT_EQ(after(Rid::m3d_transform_about, Rid::m3d_distance), 1u + 8 + 2 + 3 + 13) << "the model";
+            // ADD SP,6; the answer's OR and JE; the bounds (8); rand's CALL and
+            // remainder; the model's pick and the distance's pushes
+            EXPECT_EQ(after(Rid::m3d_transform_about, Rid::m3d_distance), 1u + 2 + 8 + 2 + 3 + 13) << "the model";
         } else {
             EXPECT_EQ(after(Rid::poly_fill_circle, Rid::m3d_transform_about), 6u + 2 + 5 + 7) << "a far head's end";
         }
@@ -967,7 +1012,8 @@ TYPED_TEST(ArenaCrowd, ASideOfTheOtherPassChargesItsCompareAndLoopStep) {
     m.fake(Rid::geo_scale_by_focal_x).action = [&at] { at.push_back(cpu_cycles); };
     ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(2), uint16_t(1), uint16_t(3), uint16_t(0)}).returned);
     ASSERT_EQ(at.size(), 2u);
-    EXPECT_EQ(cpu_cycles - at[1], 3u + 6 + 4 * (4 + 10 + 2 + 3) + 5) << "the chain of three modes, four sides, the exit";
+    EXPECT_EQ(cpu_cycles - at[1], 3u + 6 + 1 + 4 * (4 + 10 + 2 + 3) + 5)
+        << "the chain of three modes, k := 0, four sides, the exit";
 }
 
 }  // namespace
