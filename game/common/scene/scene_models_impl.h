@@ -66,21 +66,29 @@ void scene_load_model() {
     R.leave_ret_far();
 }
 
-// Models 0 to 15 in turn. The counter is tested after its increment, so
-// the jump back, a poll point, follows every call but the last.
+// Models 0 to 15 in turn. The counter is a word of the frame ([BP-2],
+// stepped there) and is tested after its increment, so the jump back, a
+// poll point, follows every call but the last. The 34 bytes from 047E hold
+// that frame (PUSH BP; MOV BP,SP; SUB SP,2; MOV WORD [BP-2],0 ... MOV SP,BP;
+// POP BP; RETF), not a counter kept in SI.
 template <class P>
 void scene_load_all_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_all_models};
-    R.block(2);  // PUSH SI; XOR SI,SI
-    for (uint16_t i = 0; i < MODELS; i++) {
-        R.block(4);  // MOV AX,SI; PUSH AX; PUSH CS; CALL
-        R.call_far(P::Rid::scene_load_model, i);
-        R.block(4);  // POP CX; INC SI; CMP SI,16; JL
-        if (i + 1 < MODELS) R.poll();
+    constexpr int N = -2;
+    R.enter(2);
+    R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,2; MOV WORD [BP-2],0
+    R.set_local(N, 0);
+    for (;;) {
+        R.block(4);  // MOV AX,[BP-2]; PUSH AX; PUSH CS; CALL
+        R.call_far(P::Rid::scene_load_model, R.local(N));
+        R.block(4);  // POP CX; INC WORD [BP-2]; CMP WORD [BP-2],16; JL
+        R.set_local(N, uint16_t(R.local(N) + 1));
+        if (!(s16(R.local(N)) < s16(MODELS))) break;
+        R.poll();
     }
-    R.block(2);  // POP SI; RETF
-    R.ret_far();
+    R.block(3);  // MOV SP,BP; POP BP; RETF
+    R.leave_ret_far();
 }
 
 // Every loaded entry of the table, the seventeenth included, is released.

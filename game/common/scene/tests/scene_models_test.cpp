@@ -243,22 +243,32 @@ TYPED_TEST(SceneModels, TheLoadChargesEachWayAndFace) {
     }
 }
 
-// The sixteen loads' stretches: PUSH SI and XOR SI,SI before the first
-// call; between two calls the argument's POP CX and the counter's INC, CMP
-// and JL (4), then the next call's push and CALL (4); after the last the
-// step and POP SI, RETF.
-TYPED_TEST(SceneModels, AllSixteenChargeTheirRegisterSave) {
+// The sixteen loads' stretches: the frame and its counter's clear before
+// the first call; between two calls the argument's POP CX and the counter's
+// INC, CMP and JL (4), then the next call's load, push and CALL (4); after
+// the last the step and MOV SP,BP, POP BP, RETF. The counter is the frame's
+// word at [BP-2]: each call finds there the number it was passed.
+TYPED_TEST(SceneModels, AllSixteenChargeTheirFrameAndCounter) {
     using P = TypeParam;
     GameMachine<P> m;
     std::vector<uint64_t> at{cpu_cycles};
-    m.fake(P::Rid::scene_load_model).action = [&at] { at.push_back(cpu_cycles); };
+    std::vector<uint16_t> kept, passed;
+    m.fake(P::Rid::scene_load_model).action = [&] {
+        at.push_back(cpu_cycles);
+        kept.push_back(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2)));
+        passed.push_back(m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+    };
     ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
     at.push_back(cpu_cycles);
-    std::vector<uint64_t> d, want{2 + 4};
+    std::vector<uint64_t> d, want{4 + 4};
     for (size_t i = 1; i < at.size(); i++) d.push_back(at[i] - at[i - 1]);
     for (int i = 1; i < 16; i++) want.push_back(4 + 4);
-    want.push_back(4 + 2);
+    want.push_back(4 + 3);
     EXPECT_EQ(d, want);
+    std::vector<uint16_t> numbers;
+    for (uint16_t n = 0; n < 16; n++) numbers.push_back(n);
+    EXPECT_EQ(passed, numbers);
+    EXPECT_EQ(kept, numbers);
 }
 
 }  // namespace
