@@ -53,24 +53,27 @@ void scene_set_projection() {
 }
 
 // One level up (up non-zero) unless at 6, or down unless at 0: equality
-// tests only, so a level above 6 keeps rising.
+// tests only, so a level above 6 keeps rising. The 44 bytes from 0AB2 hold
+// each way's level loaded into AX before its test (CMP WORD [level],n on
+// both ways would need 47), so a way that stops at its limit runs the load
+// too.
 template <class P>
 void scene_set_view_distance() {
     using scene_detail_detail::TOP;
     Here<P> R{P::Rid::scene_set_view_distance};
     R.enter(0);
-    R.block(4);
+    R.block(4);  // PUSH BP; MOV BP,SP; CMP WORD [BP+6],0; JE
     const uint16_t level = R.ds_word(P::ds::detail_level);
-    R.block(2);  // the level's CMP and jump
+    R.block(3);  // MOV AX,[level]; CMP AX,6 or 0; JE
     if (R.arg(0) != 0) {
         if (level != TOP) {
-            R.block(5);  // MOV, INC, PUSH; PUSH CS; CALL
+            R.block(4);  // INC AX; PUSH AX; PUSH CS; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
             R.block(2);  // POP CX; JMP
         }
     } else {
         if (level != 0) {
-            R.block(5);  // MOV, DEC, PUSH; PUSH CS; CALL
+            R.block(4);  // DEC AX; PUSH AX; PUSH CS; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
             R.block(1);  // POP CX
         }

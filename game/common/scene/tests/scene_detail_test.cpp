@@ -96,6 +96,35 @@ TYPED_TEST(SceneDetail, StepsUpAndDownStopAt6And0ByEquality) {
     }
 }
 
+// The step's charge by way: the frame and the way's test (4), the level's
+// load, compare and jump (3), then the step's INC or DEC, PUSH AX, PUSH CS
+// and CALL (4) with POP CX (and the up way's JMP) after it; at a limit the
+// load and compare still run before POP BP and RETF.
+TYPED_TEST(SceneDetail, EachStepWayChargesItsLoadAndTest) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t level, up;
+        std::vector<uint64_t> steps;
+    };
+    const Case cases[] = {
+        {3, 1, {4 + 3 + 4, 2 + 2}},
+        {3, 0, {4 + 3 + 4, 1 + 2}},
+        {6, 1, {4 + 3 + 2}},
+        {0, 0, {4 + 3 + 2}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint64_t> at{cpu_cycles};
+        m.fake(P::Rid::scene_set_projection).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::detail_level, c.level);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_view_distance, {c.up}).returned);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> steps;
+        for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(steps, c.steps) << c.level << " " << c.up;
+    }
+}
+
 TYPED_TEST(SceneDetail, TheSwitchRestartsTheMeasurement) {
     using P = TypeParam;
     GameMachine<P> m;
