@@ -96,7 +96,8 @@ void arena_prepare_sides() {
         // By way, at least: the front depth's MOV, XOR DX,DX, CMP, JGE (INC
         // DX) and the store; the sweep's XOR, CMP, JGE (INC); its inversion,
         // CMP x; JL; XOR DX,1 or CMP x; JL; CMP z; JLE (XOR DX,1); the
-        // sweep's store, the key's, the order's MOV and store.
+        // sweep's store, the key's, the order's MOV and store; 16 where a
+        // way's own count comes to less.
         const uint32_t ways = 12 + (from_back ? 1 : 0) + sweep + (s16(x) < 0 ? 3 : s16(z) > 0 ? 5 : 4);
         R.block(ways > 16 ? ways : 16);
         R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), from_back ? 1 : 0);
