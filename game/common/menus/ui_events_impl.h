@@ -218,9 +218,12 @@ void ui_event_loop() {
             }
             R.block(1);
             R.call_far(P::Rid::ui_mouse_moved);
+            // The answer's test and jump; where it moved, the mode's compare
+            // and its jump, then the hide's CALL where the mode is 0.
             R.block(3);
+            if (cpu_regs.AX != 0 && R.ds_word(P::ds::mouse_mode) != 0) R.block(1);
             if (cpu_regs.AX != 0 && R.ds_word(P::ds::mouse_mode) == 0) {
-                R.block(2);  // the mode's compare and jump
+                R.block(2);  // the mode's jump, CALL
                 R.call_far(P::Rid::ui_mouse_hide);
                 R.block(2);
                 R.set_ds_word(P::ds::mouse_mode, 1);
@@ -250,17 +253,30 @@ void ui_event_loop() {
                 }
             }
             // What counts as a press.
+            // The frame's press word cleared; the mode's compare and jump.
             uint16_t pressed = 0;
             R.block(3);
             if (R.ds_word(P::ds::mouse_mode) == 1) {
+                R.block(1);  // CALL FAR
                 R.call_far(P::Rid::mouse_read);
-                R.block(3);
+                // The buttons loaded, the AND, the store into the press word
+                // and the jump on its flags.
+                R.block(4);
                 pressed = R.ds_word(P::ds::mouse_buttons) & 1;
                 if (pressed != 0) {
                     R.block(2);  // PUSH CS, CALL
                     R.call_far(P::Rid::ui_hit_test);
+                    // The answer's compare with -1 and jump; on -1 the
+                    // choice's compare and jump, and the press word cleared
+                    // where there is no choice.
                     R.block(3);
-                    if (cpu_regs.AX == 0xFFFF && R.ds_word(P::ds::ui_choice) == 0) pressed = 0;
+                    if (cpu_regs.AX == 0xFFFF) {
+                        R.block(1);
+                        if (R.ds_word(P::ds::ui_choice) == 0) {
+                            R.block(1);
+                            pressed = 0;
+                        }
+                    }
                 }
             }
             R.block(3);

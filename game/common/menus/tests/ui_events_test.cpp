@@ -808,7 +808,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
                 activate.push_back(r);
         }
     }
-    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 5, 32, 4, 21, 32, 4, 26, 29}));
+    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 6, 32, 4, 21, 32, 4, 26, 29}));
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
     EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
 }
@@ -867,5 +867,52 @@ TYPED_TEST(UiEvents, TheBlinksWrapChargesItsStore) {
         EXPECT_EQ(runs[0], want) << blink;
     }
 }
-}  // namespace
 
+
+// The pass's tests by the way they go: the moved pointer's mode compare, the
+// mouse read's CALL, the press word stored from the buttons and tested, and
+// the hit test's -1 with the choice's compare and the press word cleared.
+// Each is the stretch before the named call (its n-th in the pass).
+TYPED_TEST(UiEvents, EachWayThroughThePassChargesItsTests) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        const char* why;
+        std::function<void(Ui<P>&)> set;
+        R before;
+        size_t nth;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        // The moved test and the mode's (4), the pacing's two tests (4), the
+        // press word cleared, the mode's test and the read's CALL (4).
+        {"moved, pointer already on", [](Ui<P>& u) { u.pointer(0, 0, true), u.key = 0x41, u.moved = 1; },
+         R::mouse_read, 0, 12},
+        // The buttons' load, AND, store and jump; PUSH CS, CALL.
+        {"a click", [](Ui<P>& u) { u.pointer(20, 15, true); }, R::ui_hit_test, 0, 6},
+        // -1's compare and jump, the choice's compare and jump, the clear;
+        // then Tab's scan code moved and pushed, CALL.
+        {"a click off the widgets", [](Ui<P>& u) { u.pointer(-5, -5, true); }, R::input_key_down, 1, 8},
+        {"a held click off the widgets",
+         [](Ui<P>& u) { u.pointer(-5, -5, true), u.m.set_ds_word(P::ds::ui_choice, BUTTON_N); }, R::input_key_down, 1,
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "",
+                 [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
+        watch_as(ui.m, ui.log, R::ui_update_focus, "ui_update_focus", "");
+        watch_as(ui.m, ui.log, R::ui_activate_focus, "ui_activate_focus", "n");
+        c.set(ui);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_event_loop).returned);
+        const std::vector<uint64_t> runs = stretches_before<P>(start, {c.before});
+        ASSERT_GT(runs.size(), c.nth);
+        EXPECT_EQ(runs[c.nth], c.want);
+    }
+}
+}  // namespace
