@@ -361,11 +361,18 @@ void ui_event_loop() {
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(4);  // ADD SP; the screen's focus loaded and stored
                     R.set_ds_word(P::ds::ui_choice, focus<P>(R));
-                } else if (kind == KIND_SLIDER) {
-                    R.block(4);
-                    R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
-                    R.block(1);  // ADD SP
+                } else {
+                    R.block(2);  // the kind's compare with 3 and its jump
+                    if (kind == KIND_SLIDER) {
+                        R.block(4);
+                        R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
+                        R.block(1);  // ADD SP
+                    } else if (kind != KIND_TEXT_FIELD) {
+                        R.block(1);  // the screen loaded for the ready word's store
+                    }
                 }
+                // The kind's compare with 5 and its jump; the screen's ready
+                // word set.
                 R.block(3);
                 if (kind != KIND_TEXT_FIELD) R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
             }

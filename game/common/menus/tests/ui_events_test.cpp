@@ -808,7 +808,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
                 activate.push_back(r);
         }
     }
-    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 6, 32, 4, 21, 32, 4, 26, 29}));
+    EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 6, 32, 4, 21, 32, 4, 28, 29}));
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
     EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
 }
@@ -871,8 +871,10 @@ TYPED_TEST(UiEvents, TheBlinksWrapChargesItsStore) {
 
 // The pass's tests by the way they go: the moved pointer's mode compare, the
 // mouse read's CALL, the press word stored from the buttons and tested, and
-// the hit test's -1 with the choice's compare and the press word cleared.
-// Each is the stretch before the named call (its n-th in the pass).
+// the hit test's -1 with the choice's compare and the press word cleared,
+// and a held choice's compare of the kind with 3 (a held widget other than
+// a slider or a field loads the screen for its ready word). Each is the
+// stretch before the named call (its n-th in the pass).
 TYPED_TEST(UiEvents, EachWayThroughThePassChargesItsTests) {
     using P = TypeParam;
     using R = typename P::Rid;
@@ -896,6 +898,24 @@ TYPED_TEST(UiEvents, EachWayThroughThePassChargesItsTests) {
         {"a held click off the widgets",
          [](Ui<P>& u) { u.pointer(-5, -5, true), u.m.set_ds_word(P::ds::ui_choice, BUTTON_N); }, R::input_key_down, 1,
          7},
+        // From the controls' read: their word's two tests (6), the letter's
+        // tests (12), the press's and the choice's (4), the kind's compare
+        // with 3 (2), then the slider's press (4) ...
+        {"a held slider",
+         [](Ui<P>& u) {
+             u.focus(SLIDER_N), u.fire = 0x10;
+             u.m.set_ds_word(P::ds::ui_choice, SLIDER_N);
+         },
+         R::ui_activate_focus, 0, 28},
+        // ... or the screen loaded (1), the kind's compare with 5 and the
+        // ready word's store (3), the stamp (2), the restore's LEA, PUSH and
+        // CALL (3).
+        {"a held button",
+         [](Ui<P>& u) {
+             u.fire = 0x10;
+             u.m.set_ds_word(P::ds::ui_choice, BUTTON_N);
+         },
+         R::surf_restore_contexts, 0, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
