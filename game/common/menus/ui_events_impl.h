@@ -450,7 +450,11 @@ void ui_activate_focus() {
     if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
         R.block(3);  // the record pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
-        R.block(5);  // ADD SP, the blink's store; the kind loaded, compared, the jump
+        // ADD SP, the blink's store; the kind's computed jump over kinds 2 to
+        // 10: the byte loaded and widened, 2 taken off, the range's compare
+        // and its JA, then for a kind in the table the SHL and the JMP
+        // through it.
+        R.block(2 + (kind >= KIND_BUTTON && kind <= KIND_SELECT4 ? 7 : 5));
         R.set_ds_word(P::ds::ui_blink, 0);
         switch (kind) {
         case KIND_BUTTON:
@@ -477,28 +481,42 @@ void ui_activate_focus() {
         // The radio button and the second-look button own the press the
         // kinds after them share; the two-state selector and the two
         // selectors jump back to it.
+        // Each tests the mode first (its compare and the JE to the end); the
+        // new state is worked out in AX and the jump back to the shared
+        // press taken.
         case KIND_CHECK:
+            R.block(2);
             if (mode != 0) {
+                // The state byte's compare, its jump, 1 or 0 into AX, the JMP.
+                R.block(4);
                 const uint16_t s = R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0);
                 R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
             }
             break;
         case KIND_SELECT3:
+            R.block(2);
             if (mode != 0) {
+                // The byte loaded and widened, INC, the limit 2 into CX; the
+                // shared wrap test (CMP AX,CX and its jump), the XOR when it
+                // wraps, the JMP.
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 24)) + 1);
+                R.block(4 + 2 + (s > 2 ? 1 : 0) + 1);
                 if (s > 2) s = 0;
                 R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
             }
             break;
         case KIND_SELECT4:
+            R.block(2);
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
                 // The wrap test is the three-state selector's, which comes
-                // first: the four-state one jumps back to it.
+                // first: the four-state one loads its state (byte, widened,
+                // INC), its limit 3 into CX and jumps back to it.
+                R.block(5);
                 R.poll(activate_poll(R, &UiActivatePolls::wrap_test));
-                R.block(2);  // the wrap's compare and jump
+                R.block(2 + (s > 3 ? 1 : 0) + 1);  // the wrap's compare and jump, the XOR, the JMP
                 if (s > 3) s = 0;
                 R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);

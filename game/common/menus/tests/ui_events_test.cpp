@@ -810,11 +810,11 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
     }
     EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 6, 32, 4, 21, 32, 4, 28, 29}));
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
-    EXPECT_EQ(activate, (std::vector<uint64_t>{22, 9, 22, 9, 22, 8, 6, 22, 8, 6, 22, 10, 4}));
+    EXPECT_EQ(activate, (std::vector<uint64_t>{22, 13, 22, 13, 22, 8, 6, 22, 8, 6, 22, 14, 4}));
 }
 
 // A slider stepped by the controls: after the rectangle, ADD SP, the blink's
-// store and the kind's dispatch; the fields loaded; the two stamps' tests;
+// store and the kind's computed jump (7); the fields loaded; the two stamps' tests;
 // the growth's test; the step's test and the CALL FAR of the controls' read.
 TYPED_TEST(UiEvents, ASlidersControlStepChargesItsCall) {
     using P = TypeParam;
@@ -831,7 +831,7 @@ TYPED_TEST(UiEvents, ASlidersControlStepChargesItsCall) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {1}).returned);
-    EXPECT_EQ(stretches_before<P>(start, {R::ui_read_joystick_axis}), (std::vector<uint64_t>{26}));
+    EXPECT_EQ(stretches_before<P>(start, {R::ui_read_joystick_axis}), (std::vector<uint64_t>{30}));
 }
 
 // A key in pointer mode hides the pointer: the key's store and the three
@@ -933,6 +933,57 @@ TYPED_TEST(UiEvents, EachWayThroughThePassChargesItsTests) {
         const std::vector<uint64_t> runs = stretches_before<P>(start, {c.before});
         ASSERT_GT(runs.size(), c.nth);
         EXPECT_EQ(runs[c.nth], c.want);
+    }
+}
+
+// The activation's computed jump over kinds 2 to 10 (the byte loaded and
+// widened, 2 taken off, the range's CMP and JA, SHL, the JMP through the
+// table), and the selectors' own ways to the shared press: the mode's test,
+// the new state worked out, the jump back. Each case is the stretch from the
+// rectangle's call to the press's, the press's pushes and PUSH CS + CALL
+// included.
+TYPED_TEST(UiEvents, TheActivationsKindsChargeTheirJumpAndTheirStates) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    constexpr uint16_t SELECT3_N = 6, SELECT3 = 0x2600;
+    struct Case {
+        const char* why;
+        uint16_t widget;
+        uint8_t state;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        // ADD SP, the blink (2), the jump (7), the state and the focus pushed,
+        // PUSH CS, CALL (4).
+        {"a button", BUTTON_N, 0, 13},
+        // ... the mode's test (2), the state's test and its 1 or 0 and the JMP
+        // back (4), then the shared press (5).
+        {"a check box", CHECK_N, 0, 20},
+        // ... the mode's test (2), the byte, INC and the limit (4), the wrap's
+        // test (2) and its XOR, the JMP (1), the press (5).
+        {"a three-state selector", SELECT3_N, 0, 23},
+        {"a three-state selector wrapping", SELECT3_N, 2, 24},
+        // ... the mode's test (2), the byte, INC, the limit and the JMP back
+        // to the wrap test (5), its test, XOR and JMP (3-4), the press (5).
+        {"a four-state selector", SELECT4_N, 0, 24},
+        {"a four-state selector wrapping", SELECT4_N, 3, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        put_record(ui.m, SELECT3_N, 9, SELECT3, 10, 120, 30, 130);
+        ui.m.set_ds_word(SCREEN + 2, 7);
+        ui.m.poke(P::dgroup, uint16_t(SELECT3 + 24), {c.widget == SELECT3_N ? c.state : uint8_t(0)});
+        ui.m.poke(P::dgroup, uint16_t(SELECT4 + 32), {c.widget == SELECT4_N ? c.state : uint8_t(0)});
+        ui.focus(c.widget);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {1}).returned);
+        const std::vector<uint64_t> runs = stretches_before<P>(start, {R::ui_press_widget});
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs[0], c.want);
     }
 }
 }  // namespace
