@@ -985,5 +985,21 @@ TYPED_TEST(UiEvents, TheActivationsKindsChargeTheirJumpAndTheirStates) {
         ASSERT_FALSE(runs.empty());
         EXPECT_EQ(runs[0], c.want);
     }
+    // A release of a selector: from the rectangle's call, ADD SP and the
+    // blink (2), the jump (7), the mode's test and its JE to the end (2), the
+    // end's POPs, MOV SP,BP, POP BP and RETF (5).
+    for (uint16_t widget : {CHECK_N, SELECT4_N}) {
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        ui.focus(widget);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {0}).returned);
+        const uint64_t total = cpu_cycles - start;
+        const std::vector<uint64_t> runs = stretches_before<P>(start, {R::ui_widget_rect});
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(total - runs[0], 16u) << widget;
+    }
 }
 }  // namespace
