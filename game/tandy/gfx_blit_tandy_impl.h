@@ -181,8 +181,9 @@ void clipped_body(Here<P>& R, Op op) {
         // AX,CX; MUL BYTE [SI]; ADD DX,AX; MOV BX,CS:[8062]; JMP back to
         // the bottom's test, a poll point.
         R.block(10);
+        // Each cut's SUB and signed jump take the difference's true sign.
         const int16_t visible = int16_t(y + rows - ymin);
-        if (visible <= 0) return clipped_exit(R, op);
+        if (gfx_jle(uint16_t(y + rows), uint16_t(ymin))) return clipped_exit(R, op);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
         y = ymin, rows = visible;
@@ -190,7 +191,7 @@ void clipped_body(Here<P>& R, Op op) {
     }
     R.block(4, bottom_test);  // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE
     const int16_t excess = int16_t(y + rows - ymax);
-    if (excess > 0) {
+    if (!gfx_jle(uint16_t(y + rows), uint16_t(ymax))) {
         R.block(2);  // SUB CX,AX; JG, falling into the epilogue
         rows = int16_t(rows - excess);
         if (rows <= 0) return clipped_exit(R, op, false);
@@ -212,7 +213,7 @@ void clipped_body(Here<P>& R, Op op) {
         // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060]; JL past the cut.
         R.block(4);
         const int16_t over = int16_t(column + count - xmax);
-        if (over >= 0) {
+        if (!(int16_t(column + count) < xmax)) {
             // MOV BYTE [BP-20],2; SUB CX,AX; JLE back to the epilogue;
             // then MOV DX,AX and the JMP past the left edge's code.
             R.block(3);
@@ -227,7 +228,7 @@ void clipped_body(Here<P>& R, Op op) {
         // MOV AX,BX; ADD AX,CX; SUB AX,CS:[805E]; JL back to the epilogue.
         R.block(4);
         int16_t visible = int16_t(column + count - xmin);
-        if (visible < 0) return clipped_exit(R, op);
+        if (int16_t(column + count) < xmin) return clipped_exit(R, op);
         // ADD [BP-18],CX; SUB [BP-18],AX; MOV BYTE [BP-20],1;
         // MOV BX,CS:[805E]; MOV DX,CS:[8060]; SUB DX,BX; CMP AX,DX; JL.
         R.block(8);

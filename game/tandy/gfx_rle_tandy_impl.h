@@ -240,9 +240,10 @@ void clipped_body(Here<P>& R) {
     int clipped = 0;
     int16_t first_row = y, rows = h;
     uint16_t skip_first = 0;
+    // Each cut's SUB and signed jump take the difference's true sign.
     if (y >= y0) {
         R.block(TOP_INSIDE);
-        if (int16_t(y + h - y1) > 0) {
+        if (!gfx_jle(uint16_t(y + h), uint16_t(y1))) {
             R.block(BOTTOM_CUT);
             clipped++;
             rows = int16_t(y1 - y);
@@ -252,7 +253,7 @@ void clipped_body(Here<P>& R) {
         R.block(TOP_CUT);
         clipped++;
         const int16_t visible = int16_t(y + h - y0);
-        if (visible <= 0) return leave_rle(R);
+        if (gfx_jle(uint16_t(y + h), uint16_t(y0))) return leave_rle(R);
         R.block(TOP_CUT_ROWS);
         first_row = y0;
         skip_first = uint16_t(uint32_t(uint16_t(y0 - y)) * uint16_t(n));  // the product's low word
@@ -267,7 +268,7 @@ void clipped_body(Here<P>& R) {
     int16_t first_col = c, visible = n, gap = 0;
     if (c >= x0) {
         R.block(LEFT_INSIDE);
-        if (int16_t(c + n - x1) > 0) {
+        if (!gfx_jle(uint16_t(c + n), uint16_t(x1))) {
             R.block(RIGHT_CUT);
             visible = int16_t(x1 - c);
             if (visible <= 0) return leave_rle(R);
@@ -277,7 +278,7 @@ void clipped_body(Here<P>& R) {
     } else {
         R.block(LEFT_CUT);
         clipped++;
-        if (int16_t(c + n - x0) <= 0) return leave_rle(R);
+        if (gfx_jle(uint16_t(c + n), uint16_t(x0))) return leave_rle(R);
         R.block(LEFT_CUT_BYTES);
         first_col = x0;
         skip_first = uint16_t(skip_first + (x0 - c));

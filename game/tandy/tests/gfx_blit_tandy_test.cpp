@@ -184,6 +184,75 @@ TEST(TandyBlit, TheTopClipSkipsByTheLowBytesProduct) {
         for (int k = 0; k < 3; k++) EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(j) + 2 + k)), source_byte((24 + j) * 3 + k));
 }
 
+// The clip's SUB and signed jump take the difference's true sign: a bitmap
+// whose rows end above the window's top (y = -32768, 3 rows, top 4: the
+// difference wraps to 7FFFh) or whose bytes end left of its left edge
+// (byte column -16384 and C000h bytes a row: -32768 less 2 wraps to 7FFEh)
+// draws nothing, in every clipped blit.
+TEST(TandyBlit, TheClipTakesEachDifferencesTrueSign) {
+    const struct {
+        int16_t x, y;
+        uint16_t bytes;
+        const char* name;
+    } cases[] = {{8, -32768, 2, "above the top"}, {-32768, 5, 0xC000, "left of the left edge"}};
+    for (const Blit& b : BLITS) {
+        if (!b.clipped) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + " " + c.name);
+            M m;
+            tandy_card(m);
+            paint_ground(SMALL);
+            select(m, SMALL, Clip{5, 21, 4, 8});
+            const uint16_t header[8] = {c.bytes, ROWS, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(c.x), uint16_t(c.y), 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+            for (int i = 0; i < 64; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+            const Picture want = snapshot(SMALL);
+            const Far bm{BITMAP, BITMAP_SEG};
+            const CallResult r = b.entry == Entry::header ? m.call(b.rid, {bm})
+                                 : b.entry == Entry::at   ? m.call(b.rid, {bm, c.x, c.y})
+                                                          : m.call(b.rid, {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+            ASSERT_TRUE(r.returned);
+            expect_picture(want, std::string(b.name) + " " + c.name);
+        }
+    }
+}
+
+// The same at the bottom and the right, where y + h or the column plus the
+// bytes wraps to a word with the top bit set, at or below the window's end
+// as a signed value: neither is cut. 7FFFh rows from the window's top row,
+// right of the window (which ends the routine after the rows are in the
+// frame), keep their 7FFFh rows; a row of 7FFEh bytes from byte column 5
+// of a buffer runs on past the window's right edge (byte column 10).
+TEST(TandyBlit, TheBottomAndRightCutsTakeTheirDifferencesTrueSign) {
+    for (const Blit& b : BLITS) {
+        if (!b.clipped) continue;
+        SCOPED_TRACE(b.name);
+        {
+            M m;
+            tandy_card(m);
+            paint_ground(SMALL);
+            select(m, SMALL, Clip{5, 21, 4, 8});
+            const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - (b.entry == Entry::header ? 4 : 8) - 4 - 2);
+            ASSERT_TRUE(run_blit(m, b, 2, 40, 4, 0x7FFF).returned);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), 0x7FFF);
+        }
+        if (b.op != Op::copy) continue;
+        M m;
+        tandy_card(m);
+        paint_ground(SMALL);
+        select(m, SMALL, Clip{4, 20, 2, 8});
+        const uint16_t header[8] = {0x7FFE, 1, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), 10, 5, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        for (int i = 0; i < 64; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+        const Far bm{BITMAP, BITMAP_SEG};
+        const CallResult r = b.entry == Entry::header ? m.call(b.rid, {bm})
+                             : b.entry == Entry::at   ? m.call(b.rid, {bm, 10, 5})
+                                                      : m.call(b.rid, {bm, int16_t(10 + ANCHOR_X), int16_t(5 + ANCHOR_Y)});
+        ASSERT_TRUE(r.returned);
+        for (int k = 0; k < 8; k++) EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(5) + 5 + k)), source_byte(k)) << k;
+    }
+}
+
 // Every row loop closes with DEC and JG: another row follows while the
 // count was above 1, so 0 and the counts with the top bit set draw one row,
 // 8000h (whose decrement overflows to 7FFFh) among them. Each family at

@@ -232,6 +232,48 @@ TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
                 }
 }
 
+// Each cut's SUB and signed jump take the difference's true sign, where
+// the wrapped difference has the other: rows ending above the window's top
+// (y = -32768, 1 row, top 2) and bytes ending left of its left edge (byte
+// column -16384, C000h bytes a row: -32768 less 3) draw nothing, though the
+// stream would have bytes for the rows and columns the wrapped difference
+// keeps; y + h and c + n that wrap to a negative word are not cut at the
+// bottom or the right, and the stream's end byte ends the drawing.
+TEST(TandyRle, EachCutTakesItsDifferencesTrueSign) {
+    const Clip window{6, 20, 2, 8};  // byte columns 3 to 10
+    const struct {
+        int16_t x, y;
+        uint16_t n, h;
+        std::vector<uint8_t> bytes;
+        Clip drawn;  // bytes window of what is drawn; empty: nothing
+        const char* name;
+    } cases[] = {
+        {8, -32768, 4, 1, std::vector<uint8_t>(64, 0x55), Clip{0, 0, 0, 0}, "above the top"},
+        {-32768, 4, 0xC000, 1, std::vector<uint8_t>(16600, 0x55), Clip{0, 0, 0, 0}, "left of the left edge"},
+        {10, 2, 4, 0x7FFF, picture(4, 8), Clip{3, 10, 2, 10}, "y + h wraps"},
+        {10, 4, 0x7FFE, 1, picture(8, 1), Clip{3, 13, 2, 8}, "c + n wraps"},
+    };
+    for (const auto& c : cases)
+        for (int entry : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " entry " + std::to_string(entry));
+            M m;
+            tandy_card(m);
+            paint_ground(SMALL);
+            select(m, SMALL, window);
+            Picture want = snapshot(SMALL);
+            reference(want, Op::store, c.bytes, c.n, c.x, c.y, c.drawn);
+            write_bitmap(m, c.n, c.h, c.x, c.y, encode(c.bytes));
+            const Far bm{BITMAP, BITMAP_SEG};
+            const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+                                 : entry == 1
+                                     ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
+                                     : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                              {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+            ASSERT_TRUE(r.returned);
+            expect_picture(want, c.name);
+        }
+}
+
 // The clipped decoder passes over a literal group's dropped bytes by moving
 // the stream pointer: it reads neither those above the window nor those
 // right of it between rows, and nothing after the last row. The bitmap lies
