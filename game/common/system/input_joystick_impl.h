@@ -60,6 +60,7 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
                 set(AX_MAX, field(AX_RUN));
                 recompute = true;
             } else if (int16_t(r) < int16_t(field(AX_RUN))) {
+                R.block(1);  // the run value's store, past the DEC, JZ, CMP and JGE
                 set(AX_RUN, r);
             }
         }
@@ -149,8 +150,10 @@ void input_joystick_read() {
     // passes that see no axis newly fallen.
     R.cli();
     R.out8(GAME_PORT, lo(cpu_regs.AX));
-    for (int i = 0; i < 20; i++) {  // a LOOP onto itself: the last pass falls through
-        R.block(1);
+    // MOV CX,20 and a LOOP onto itself: the last pass falls through; then
+    // the count's CX = 0.
+    for (int i = 0; i < 20; i++) {
+        R.block(i == 0 ? 2 : 1);
         if (i < 19) R.poll();
     }
     R.block(1);
@@ -194,6 +197,8 @@ void input_joystick_read() {
         uint8_t port = R.in8(GAME_PORT);
         R.block(4);  // AND AL,[image], AND AL,30h, XOR AL,30h, OR [state],AL
         or_into(R, P::ds::joy_state_a, uint8_t((port & R.ds_byte(P::ds::joy_port_image) & 0x30) ^ 0x30));
+    } else {
+        R.block(2);  // TEST byte [enabled],1 and the JZ past the stick
     }
     if (sticks & 0x02) {
         R.block(4);
@@ -204,6 +209,8 @@ void input_joystick_read() {
         R.block(6);  // AND, AND, XOR as stick A's, two SHR AL,1, OR [state],AL
         or_into(R, P::ds::joy_state_b,
                 uint8_t(((port & R.ds_byte(P::ds::joy_port_image) & 0xC0) ^ 0xC0) >> 2));
+    } else {
+        R.block(2);  // TEST byte [enabled],2 and the JZ past the stick
     }
     R.block(4);
     cpu_regs.AX = uint16_t(R.ds_byte(P::ds::joy_state_b) << 8 | R.ds_byte(P::ds::joy_state_a));

@@ -3,6 +3,7 @@
 // of each axis, the buttons and the axis positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -500,7 +501,8 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
 // (3) or a new minimum's range worked out again (20), and the
 // classification, and an OR where it set a bit;
 // the button read's IN, then AND, AND, XOR and OR (the second stick also
-// shifts twice); the result's 4.
+// shifts twice); the second stick's TEST and JZ where it is not enabled
+// (2); the result's 4.
 TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
     using P = TypeParam;
     struct Case {
@@ -510,9 +512,9 @@ TYPED_TEST(InputJoystick, AxisUpdatesAndButtonReadsChargeEachStep) {
         const char* why;
     };
     const Case cases[] = {
-        {1, 100, {10 + 1 + 4 + 15 + 15 + 1, 8}, "inside the thresholds: no bit"},
-        {1, 60, {10 + 1 + 4 + 14 + 14 + 1, 8}, "below the low threshold: each axis ORs its bit"},
-        {1, 30, {10 + 1 + 4 + 29 + 29 + 1, 8}, "below the minimum: the range worked out again with its division (20)"},
+        {1, 100, {10 + 1 + 4 + 15 + 15 + 1, 10}, "inside the thresholds: no bit"},
+        {1, 60, {10 + 1 + 4 + 14 + 14 + 1, 10}, "below the low threshold: each axis ORs its bit"},
+        {1, 30, {10 + 1 + 4 + 29 + 29 + 1, 10}, "below the minimum: the range worked out again with its division (20)"},
         {3, 100, {4 + 4 + 15 + 15 + 1, 10}, "the second stick after the first's buttons"},
     };
     for (const Case& c : cases) {
@@ -553,6 +555,60 @@ TYPED_TEST(InputJoystick, TheWayToTheTriggerChargesItsSteps) {
     const std::vector<uint64_t> c = charge.charges();
     ASSERT_GE(c.size(), 3u);
     EXPECT_EQ(std::vector<uint64_t>(c.begin(), c.begin() + 3), (std::vector<uint64_t>{3, 4, 10}));
+}
+
+// The delay's MOV CX,20 comes before its first LOOP; a reading above the
+// maximum that is below the run value stores it (one MOV more than the
+// reading that is not); past the last port read, a stick that is not
+// enabled still costs its TEST and JZ before MOV AL, MOV AH and RETF.
+uint64_t last_read_at;
+template <class P>
+void use_counting_port(GameMachine<P>& m, int fall) {
+    script = ScriptedPort{fall, 0xFF, 0xFF, 0};
+    m.on_in(0x201, []() -> uint8_t {
+        last_read_at = cpu_cycles;
+        int k = script.reads++ - 1;
+        if (k < 0) return 0xFF;
+        return k >= script.fall ? uint8_t(0xF0) : uint8_t(0xFF);
+    });
+}
+
+TYPED_TEST(InputJoystick, TheDelayTheRunAndTheSkippedStickChargeTheirSteps) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        first_stick(m, 40, 200, 80, 160);
+        use_counting_port(m, 100);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+        const std::vector<uint64_t> c = charge.charges();
+        ASSERT_GE(c.size(), 4u);
+        EXPECT_EQ(c[3], 2u) << "MOV CX,20 and the delay's first LOOP";
+    }
+    auto read_cycles = [](uint16_t run) {
+        GameMachine<P> m;
+        first_stick(m, 40, 200, 80, 160);
+        for (uint16_t rec : {P::ds::joy_axis_ax, P::ds::joy_axis_ay})
+            m.poke_word(P::dgroup, uint16_t(rec + 4), run);
+        use_counting_port(m, 300);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::joy_axis_ax + 4)), std::min<uint16_t>(run, 300));
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(read_cycles(20000) - read_cycles(100), 2u) << "each axis's run value store";
+    for (uint8_t sticks : {uint8_t(1), uint8_t(2)}) {
+        GameMachine<P> m;
+        first_stick(m, 40, 200, 80, 160);
+        second_stick_records(m);
+        m.poke(P::dgroup, P::ds::joy_enabled, {sticks});
+        use_counting_port(m, 100);
+        ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+        // The buttons' AND, AND, XOR (two SHRs for the second stick), OR;
+        // the other stick's TEST and JZ (the first's was before its axes);
+        // MOV AL, MOV AH, RETF.
+        EXPECT_GE(cpu_cycles - last_read_at, 9u) << int(sticks);
+    }
 }
 
 // The timer's callback reads the sticks too, and may do so at the STI that
