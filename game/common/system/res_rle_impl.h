@@ -198,7 +198,9 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
     uint16_t low = start_stage();
     uint8_t marker = R.local_byte(MARKER);
     for (;;) {
-        R.block(6);
+        // The two offsets' tests (CMP, JBE each), 5 more for each that comes
+        // down; LODSB, the marker's CMP and the jump.
+        R.block(7);
         R.block(5 * normalise_both());
         uint8_t b;
         if (!take(room, b)) return stop();
@@ -228,7 +230,10 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
             if (s == marker) break;
             if (!room_for(room, 1)) return stop();
             R.stosb();
-            count_byte(low);  // no end test inside the string
+            // No end test inside the string; where the low word comes to 0,
+            // the high word's DEC and the JMP back.
+            if (low == 1) R.block(2);
+            count_byte(low);
             R.poll();
         }
         R.block(8);
