@@ -291,7 +291,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             if (cpu_regs.DI == 0) {
-                R.charge(3);  // ES through AX, ADD AX,1000h, back into ES
+                // Out of the tail's line (its eight bytes hold the rotate,
+                // SUB AH,CL and the DI test with its jump): ES through a
+                // register, ADD 1000h, back into ES, and the JMP back to the
+                // count.
+                R.charge(4);
                 cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
             }
             uint16_t left = R.local(LEFT_LO);

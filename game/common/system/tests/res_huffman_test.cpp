@@ -397,10 +397,12 @@ TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
     EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(one.size())), one);
 }
 
-// Where the source's offset wraps while a code byte is fetched, or the
-// destination's after a store, the segment's step (through AX, ADD AX,1000h,
-// back) costs 3 more than the same stream at the same addresses with
-// offsets that do not wrap.
+// Where the source's offset wraps while a code byte is fetched, the
+// segment's step (through AX, ADD AX,1000h, back) costs 3 more than the same
+// stream at the same addresses with offsets that do not wrap; the
+// destination's after a store 4, its JMP back to the count with it (the
+// eight bytes from the tail's place to the count's hold no more than the
+// rotate, SUB AH,CL and the DI test with its jump).
 TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
     using P = TypeParam;
     Bytes stream{2, 100, 0, 0, 1, 2, 'A', 'B'};
@@ -413,7 +415,7 @@ TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
     };
     const uint64_t plain = cost({0x6FFF, 0x0000, 0x4FFF, 0x0000});
     EXPECT_EQ(cost({0x6000, 0xFFF0, 0x4FFF, 0x0000}), plain + 3) << "the source steps once";
-    EXPECT_EQ(cost({0x6FFF, 0x0000, 0x4000, 0xFFC0}), plain + 3) << "the destination steps once";
+    EXPECT_EQ(cost({0x6FFF, 0x0000, 0x4000, 0xFFC0}), plain + 4) << "the destination steps once";
 }
 
 // The loops poll at their back edges only: the code tables', the fast
