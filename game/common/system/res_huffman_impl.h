@@ -207,7 +207,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (l >= fast_lengths) break;
         R.poll();
     }
-    R.block(3, at.mark_loop);
+    // The marking's head, CMP SI,100h and JZ: with a pass's MOV, INC SI and
+    // JMP back, the fourteen bytes to the start.
+    R.block(2, at.mark_loop);
     for (; slot < 256; slot++) {
         R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
         // The store, INC SI and the JMP back; the next head's CMP and JZ.
@@ -215,8 +217,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         R.poll(at.mark_loop);
     }
 
-    // The bit reader starts on the first two code bytes.
-    R.block(8, at.start);
+    // The bit reader starts on the first two code bytes: POP BX, ES:DI,
+    // DL, DH, BX past them, AH = 8, the mode's TEST and JZ on to the plain
+    // loop, which follows; the running sum's loop lies beyond a short jump's
+    // reach, so its way there is a JMP besides.
+    R.block((R.local_byte(MODE) & DELTA) ? 9 : 8, at.start);
     cpu_regs.BX = R.pop();
     const uint16_t code_at = cpu_regs.BX;
     Bits bits{0, 8, &src};

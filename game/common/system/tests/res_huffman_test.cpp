@@ -368,7 +368,8 @@ TYPED_TEST(ResHuffman, TheSetUpStepsBeginTheirBlocksAtTheirPlaces) {
 // bytes with the next block); the fast table's depth, p, the entries a
 // code, DI and BL (7); each length's count read and test (5), each code's
 // symbol and count (5) and its entries, 4 each (store, store, INC, LOOP),
-// the length's step and test (4); the marking's set-up (3).
+// the length's step and test (4); the marking's head (CMP, JZ: 2, the
+// fourteen bytes from its place to the start's holding a pass of 5).
 TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -380,21 +381,27 @@ TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
         ASSERT_TRUE(unpack(m, {2, 2, 0, 0, 2, 1, 2, 'a', 'b', 'c', 0x60, 0, 0}, PLAIN).returned);
         charges = charge.charges();
     }
-    const std::vector<uint64_t> want = {23, 12, 12, 6, 7 + 3, 5, 5, 4 + 4 * 128, 5, 5, 5 + 4 * 64, 4 + 4 * 64, 3};
+    const std::vector<uint64_t> want = {23, 12, 12, 6, 7 + 3, 5, 5, 4 + 4 * 128, 5, 5, 5 + 4 * 64, 4 + 4 * 64, 2};
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(want.size())), want);
 
     // One code of one bit: 128 entries marked, each its store, INC SI and
-    // JMP back with the next head's CMP and JZ (5), counted with the start.
-    GameMachine<P> m1;
-    {
-        EntryCharge charge;
-        ASSERT_TRUE(unpack(m1, {2, 1, 0, 0, 1, 1, 'a', 0x00, 0, 0}, PLAIN).returned);
-        charges = charge.charges();
+    // JMP back with the next head's CMP and JZ (5), counted with the start;
+    // the start 8 to the plain loop that follows it, 9 to the running sum's,
+    // a JMP away.
+    for (uint8_t mode : {uint8_t(0x01), uint8_t(0x81)}) {
+        GameMachine<P> m1;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(unpack(m1, {2, 1, 0, 0, mode, 1, 'a', 0x00, 0, 0}, PLAIN).returned);
+            charges = charge.charges();
+        }
+        const uint64_t start = mode & 0x80 ? 9 : 8;
+        const std::vector<uint64_t> one = {23, 12, 6, 7 + 1, 5, 5, 4 + 4 * 128, 2, start + 5 * 128};
+        ASSERT_GE(charges.size(), one.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(one.size())), one)
+            << int(mode);
     }
-    const std::vector<uint64_t> one = {23, 12, 6, 7 + 1, 5, 5, 4 + 4 * 128, 3, 8 + 5 * 128};
-    ASSERT_GE(charges.size(), one.size());
-    EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(one.size())), one);
 }
 
 // Where the source's offset wraps while a code byte is fetched, the
