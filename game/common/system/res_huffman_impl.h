@@ -267,7 +267,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                     // OR AH,AH and JNZ (where AH is 0: MOV BH,[SI], INC SI,
                     // the wrap's JNZ, MOV AH,8); CMP CH,0 and JNZ; SHL BH,1,
                     // RCL DX,1, DEC AH, ADD BP,2; the limit's CMP and JAE.
-                    R.block(l - 8 == ah ? 14 : 10, bit_loop);
+                    // In the plain loop the load lies out of line (the ten
+                    // bytes from 8043h to the leave at 804Dh hold only CMP
+                    // AH,0, JZ, CMP CH,0 and JZ), and jumps back to the CH
+                    // test: one more.
+                    R.block(l - 8 == ah ? (delta ? 14 : 15) : 10, bit_loop);
                     c = uint16_t(c * 2 + (bits.window >> 15));
                     consume(bits, 1);
                     l++;
@@ -284,7 +288,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                 // The pass that loads the next byte (AH is 0) and leaves;
                 // then DH = BH, BX = SI, POP BP, POP SI and the JMP to the
                 // short code's tail.
-                if (found) R.block(8, bit_loop);
+                if (found) R.block(delta ? 8 : 9, bit_loop);
                 R.block(5, delta ? Ip{R.entry} : at.plain_leave);
                 s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
             }

@@ -248,9 +248,11 @@ TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
 // to the finish; the running sum keeps its byte first, 1 more). A long
 // code: its path's set-up (7), each bit's pass (10, 14 where it loads the
 // next byte), the found symbol's store (12), the pass that loads and leaves
-// (8) and the leave (5), then the short
-// code's tail. Where a program's text names these places the blocks carry
-// them; the others stand at the entry.
+// (8) and the leave (5), then the short code's tail; in the plain loop a
+// pass that loads takes one more, the out-of-line load's JMP back to the CH
+// test (the ten bytes from 8043h to 804Dh hold only the two tests). Where
+// a program's text names these places the blocks carry them; the others
+// stand at the entry.
 TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -323,7 +325,8 @@ TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
         const size_t from = offsets.size() - c.blocks.size();
         for (size_t i = 0; i < c.blocks.size(); i++) {
             const Block& b = c.blocks[i];
-            const uint64_t charge = b.charge + (b.at == COUNT && delta ? 1 : 0);
+            const bool loads = b.at == BITS && b.charge != 10;
+            const uint64_t charge = b.charge + (b.at == COUNT && delta ? 1 : 0) + (loads && !delta ? 1 : 0);
             EXPECT_EQ(offsets[from + i], place(b.at)) << c.why << ", block " << i;
             EXPECT_EQ(charges[from + i], charge) << c.why << ", block " << i;
         }
