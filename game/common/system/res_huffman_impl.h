@@ -290,6 +290,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                 // short code's tail.
                 if (found) R.block(delta ? 8 : 9, bit_loop);
                 R.block(5, delta ? Ip{R.entry} : at.plain_leave);
+                // The JMP from the leave (804Dh) back to the tail before it
+                // (8000h) is a jump back: a poll point.
+                R.poll(delta ? Ip{R.entry} : at.plain_tail);
                 s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
             }
             if (bits.used > code_bits) return stop();  // the code ran past the source

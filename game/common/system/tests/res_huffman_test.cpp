@@ -432,9 +432,10 @@ TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
 // table's lengths, codes and each code's entries test after the pass (one
 // back edge fewer than passes), the long-code marking before it (one a
 // marked entry); the byte loop counts after each byte (one fewer than the
-// bytes), and a long code's bit loop jumps back once more when its symbol
-// is found (its length less 8). Where a program's text places a byte loop's
-// head, its polls go there.
+// bytes), a long code's bit loop jumps back once more when its symbol is
+// found (its length less 8), and its leave jumps back to the short code's
+// tail (8000h, before the leave at 804Dh). Where a program's text places a
+// byte loop's head, its polls go there.
 TYPED_TEST(ResHuffman, LoopsPollAtTheirBackEdges) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -454,8 +455,9 @@ TYPED_TEST(ResHuffman, LoopsPollAtTheirBackEdges) {
         // Two length back edges in each table; entries 127 + 63 + 2 x 31, one code back edge.
         {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, 2 + 2 + 252 + 1 + 4, 4,
          "three lengths"},
-        // 8 + 7 length back edges, 247 entries' back edges, one marked entry, a 9-bit code's one and a byte's.
-        {nine_stream, {9, 1}, 8 + 7 + 247 + 1 + 1 + 1, 1, "a long code"},
+        // 8 + 7 length back edges, 247 entries' back edges, one marked entry, a 9-bit code's one, its
+        // leave's and a byte's.
+        {nine_stream, {9, 1}, 8 + 7 + 247 + 1 + 1 + 1 + 1, 1, "a long code"},
     };
     Ip loop{GameMachine<P>::far_to(P::Rid::res_unpack_huffman).off};
     if constexpr (requires { P::cs::huff_plain_loop; }) loop = Ip{P::cs::huff_plain_loop};
