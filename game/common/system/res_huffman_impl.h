@@ -245,7 +245,10 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             const bool delta = R.local_byte(MODE) & DELTA;
             uint8_t s;
             if (length != LONG_CODE) {
-                R.block(6);
+                // CMP CL,8; JA; the symbol's load (in the running sum ADD
+                // AL,CH besides: the 26 bytes from 80A4h to the refill at
+                // 80BEh); STOSB; CMP CL,AH and its jump.
+                R.block(delta ? 7 : 6);
                 if (length > bits.pending) R.block(8, delta ? at.delta_refill : Ip{R.entry});
                 s = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + w));
                 consume(bits, length);
@@ -280,7 +283,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                     // the symbol read and stored (STOSB), DH = BH, the
                     // rotate by AH (MOV CL,AH; ROL DX,CL), CL = 8 - AH (MOV,
                     // SUB), AH and CH set, the JMP back.
-                    if (found) R.block(12);
+                    // The running sum adds the previous byte (ADD AL,CH)
+                    // before the STOSB.
+                    if (found) R.block(delta ? 13 : 12);
                     R.poll(bit_loop);
                     if (found || l >= MAX_LENGTH) break;
                 }

@@ -245,7 +245,8 @@ TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
 // store and the length's compare (6), a refill when the length passes the
 // pending bits (8), the rotate and the destination's wrap test (4), the
 // count (DEC, JNZ: 2; 4 when the low word reaches 0; 5 with the last jump
-// to the finish; the running sum keeps its byte first, 1 more). A long
+// to the finish; the running sum keeps its byte first, 1 more, and adds
+// the previous byte to each symbol before its store, 1 more). A long
 // code: its path's set-up (7), each bit's pass (10, 14 where it loads the
 // next byte), the found symbol's store (12), the pass that loads and leaves
 // (8) and the leave (5), then the short code's tail; in the plain loop a
@@ -326,7 +327,8 @@ TYPED_TEST(ResHuffman, TheByteLoopsChargeTheirBlocksAtTheirPlaces) {
         for (size_t i = 0; i < c.blocks.size(); i++) {
             const Block& b = c.blocks[i];
             const bool loads = b.at == BITS && b.charge != 10;
-            const uint64_t charge = b.charge + (b.at == COUNT && delta ? 1 : 0) + (loads && !delta ? 1 : 0);
+            const uint64_t charge =
+                b.charge + ((b.at == COUNT || b.at == E) && delta ? 1 : 0) + (loads && !delta ? 1 : 0);
             EXPECT_EQ(offsets[from + i], place(b.at)) << c.why << ", block " << i;
             EXPECT_EQ(charges[from + i], charge) << c.why << ", block " << i;
         }
