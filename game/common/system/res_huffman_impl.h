@@ -39,6 +39,7 @@ struct Bits {
     uint8_t pending;
     const res_room::Block* src;
     uint64_t used = 0;
+    uint8_t wrap_steps = 3;  // the segment's step where the offset wraps
 };
 
 inline uint8_t source_byte(const Bits& b, uint16_t seg, uint16_t off) {
@@ -49,8 +50,11 @@ inline void fetch(Bits& b) {
     b.window = uint16_t((b.window & 0xFF00) | source_byte(b, cpu_regs.DS, cpu_regs.SI));
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     if (cpu_regs.SI == 0) {
-        // The step taken where the offset wraps: DS through AX, ADD, back.
-        Routine::charge(3);
+        // The step taken where the offset wraps: DS through a register,
+        // ADD, back; out of a short code's refill, whose bytes (80BEh to
+        // the tail at 80CDh, then 80D1h) hold no more than its JZ, with the
+        // JMP back besides.
+        Routine::charge(b.wrap_steps);
         cpu_regs.DS = uint16_t(cpu_regs.DS + 0x1000);
     }
 }
@@ -251,7 +255,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
                 R.block(delta ? 7 : 6);
                 if (length > bits.pending) R.block(8, delta ? at.delta_refill : Ip{R.entry});
                 s = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + w));
+                bits.wrap_steps = 4;
                 consume(bits, length);
+                bits.wrap_steps = 3;
             } else {
                 // Save SI and BP, the table index of length 8, the prefix as
                 // the code so far, the found flag cleared; then bit by bit

@@ -409,12 +409,12 @@ TYPED_TEST(ResHuffman, TheSetUpChargesEachStep) {
     }
 }
 
-// Where the source's offset wraps while a code byte is fetched, the
-// segment's step (through AX, ADD AX,1000h, back) costs 3 more than the same
-// stream at the same addresses with offsets that do not wrap; the
-// destination's after a store 4, its JMP back to the count with it (the
-// eight bytes from the tail's place to the count's hold no more than the
-// rotate, SUB AH,CL and the DI test with its jump).
+// Where the source's offset wraps while a short code's refill fetches a
+// code byte, or the destination's after a store, the segment's step
+// (through a register, ADD 1000h, back) and its JMP back cost 4 more than
+// the same stream at the same addresses with offsets that do not wrap: the
+// step lies out of line (the refill's fifteen bytes at 80BEh and the tail's
+// eight from 8000h hold no more than their jumps to it).
 TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
     using P = TypeParam;
     Bytes stream{2, 100, 0, 0, 1, 2, 'A', 'B'};
@@ -426,7 +426,7 @@ TYPED_TEST(ResHuffman, EachSegmentStepIsCharged) {
         return cpu_cycles - before;
     };
     const uint64_t plain = cost({0x6FFF, 0x0000, 0x4FFF, 0x0000});
-    EXPECT_EQ(cost({0x6000, 0xFFF0, 0x4FFF, 0x0000}), plain + 3) << "the source steps once";
+    EXPECT_EQ(cost({0x6000, 0xFFF0, 0x4FFF, 0x0000}), plain + 4) << "the source steps once";
     EXPECT_EQ(cost({0x6FFF, 0x0000, 0x4000, 0xFFC0}), plain + 4) << "the destination steps once";
 }
 
