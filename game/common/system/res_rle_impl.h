@@ -205,7 +205,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         uint8_t b;
         if (!take(room, b)) return stop();
         if (b != marker) {
-            R.block(4);
+            R.block(3);  // STOSB and the count's two: a literal 10 in all
             if (!room_for(room, 1)) return stop();
             R.stosb();
             // At a low word of 0: the high word's CMP and jump, and while it
@@ -230,9 +230,9 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
             if (s == marker) break;
             if (!room_for(room, 1)) return stop();
             R.stosb();
-            // No end test inside the string; where the low word comes to 0,
+            // No end test inside the string; where the low word passes 0,
             // the high word's DEC and the JMP back.
-            if (low == 1) R.block(2);
+            if (low == 0) R.block(2);
             count_byte(low);
             R.poll();
         }

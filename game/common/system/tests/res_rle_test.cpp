@@ -316,8 +316,8 @@ uint64_t sequence_stage_cycles(const Bytes& seq, uint32_t unpacked) {
     return sequence_cycles;
 }
 
-// A literal byte 11 (the offsets' two tests, LODSB, the marker's CMP and
-// jump, the store and the count), each normalisation 5 more, a byte inside
+// A literal byte 10 (the offsets' two tests, LODSB, the marker's CMP and
+// jump, STOSB and the count's two), each normalisation 5 more, a byte inside
 // a sequence 6, each repetition 9 and one a byte it copies.
 TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
     using P = TypeParam;
@@ -329,11 +329,11 @@ TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
         const char* why;
     };
     const Case cases[] = {
-        {literals(3), literals(2), 3, 2, 11, "a literal"},
+        {literals(3), literals(2), 3, 2, 10, "a literal"},
         {{0xF1, 0x41, 0x42, 0xF1, 2}, {0xF1, 0x41, 0xF1, 2}, 4, 2, 6 + 1, "a byte inside, copied once more"},
         {{0xF1, 0x41, 0x42, 0xF1, 3}, {0xF1, 0x41, 0x42, 0xF1, 2}, 6, 4, 9 + 2, "a repetition of two bytes"},
         // The source and the destination each pass 8000h once on the way.
-        {literals(0x8100), literals(0x100), 0x8100, 0x100, 11 * 0x8000 + 2 * 5, "two normalisations"},
+        {literals(0x8100), literals(0x100), 0x8100, 0x100, 10 * 0x8000 + 2 * 5, "two normalisations"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sequence_stage_cycles<P>(c.more, c.more_out) - sequence_stage_cycles<P>(c.less, c.less_out), c.cycles)
@@ -409,7 +409,7 @@ TYPED_TEST(ResRle, TheRunStageChargesByItem) {
     EXPECT_EQ(counted(0x10001, 0x10001) - counted(0xFFFF, 0xFFFF), 2 * (8 + 3) + 4u) << "the low word's wrap";
     EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x01, {0xF0}, {0x41}), 1, false), 3u)
         << "flags 1: the test and RET";
-    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x02, {0xF0, 0xF1}, {0x41}), 1), 2 + 8 + 11 + 2 + 7u)
+    EXPECT_EQ(stage_cycles<P>(P::Rid::res_unpack_sequence, stream(1, 0x02, {0xF0, 0xF1}, {0x41}), 1), 2 + 8 + 10 + 2 + 7u)
         << "one literal through the sequence stage, its count's end";
     // The sequence stage's count at a low word of 0: after a literal with
     // the high word left, 4 more; after a sequence that ends the stage, 2.
@@ -419,7 +419,7 @@ TYPED_TEST(ResRle, TheRunStageChargesByItem) {
         return stage_cycles<P>(P::Rid::res_unpack_sequence, s, out);
     };
     EXPECT_EQ(sequence(0x10001, Bytes(0x10001, 0x41), 0x10001) - sequence(0xFFFF, Bytes(0xFFFF, 0x41), 0xFFFF),
-              2 * 11 + 4u)
+              2 * 10 + 4u)
         << "the sequence stage's low word wrap";
     // The same items with the count's low word coming to 0 on a string's
     // first byte (a string first, then FFFCh literals) in place of a
