@@ -58,11 +58,11 @@ void bout_between_rounds_panel() {
     Here<P> R{P::Rid::bout_between_rounds_panel};
     R.enter(4);
     const uint16_t first = R.arg(0);
-    // The frame and the first's CMP / JNZ; then each call: the ADD SP of
-    // the one before, its words pushed (a constant by MOV AX,n / PUSH AX, a
-    // 32-bit count by two pairs) and the CALL, PUSH CS and a near CALL into
-    // this segment.
-    R.block(5);
+    // The frame, the focus seen cleared (MOV [BP-2],0) and the first's CMP
+    // / JNZ; then each call: the ADD SP of the one before, its words pushed
+    // (a constant by MOV AX,n / PUSH AX, a 32-bit count by two pairs) and
+    // the CALL, PUSH CS and a near CALL into this segment.
+    R.block(6);
     if (first == 0) {
         R.block(4);
         R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));

@@ -77,7 +77,10 @@ void step_camera(Here<P>& R, bool forward) {
     R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     // The word is stepped in place and tested as it then stands: past the
-    // numbered cameras it becomes 10 with a second store.
+    // numbered cameras it becomes 10 with a second store. Forward: CMP
+    // [w],10 / JNZ, MOV [w],1 / JMP, or INC [w] / CMP [w],8 / JLE / MOV
+    // [w],10. Back: CMP [w],10 / JZ / CMP [w],0 / JZ, MOV [w],8 / JMP, or
+    // DEC [w] / JG / MOV [w],10: the step back from 1 runs seven.
     R.block(6);
     constexpr uint16_t chosen = P::ds::bout_selected_camera;
     auto word = [&] { return int16_t(R.ds_word(chosen)); };
@@ -93,7 +96,10 @@ void step_camera(Here<P>& R, bool forward) {
             R.set_ds_word(chosen, uint16_t(LAST_NUMBERED_CAMERA));
         } else {
             R.set_ds_word(chosen, uint16_t(word() - 1));
-            if (word() < FIRST_CAMERA) R.set_ds_word(chosen, OVERVIEW_CAMERA);
+            if (word() < FIRST_CAMERA) {
+                R.block(1);
+                R.set_ds_word(chosen, OVERVIEW_CAMERA);
+            }
         }
     }
     const int16_t c = word();

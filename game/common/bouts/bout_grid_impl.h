@@ -23,8 +23,8 @@ template <class P>
 void bout_toggle_grid() {
     using namespace bout_grid_detail;
     Here<P> R{P::Rid::bout_toggle_grid};
-    // The word turned over (CMP / JNZ, MOV AX,1 / JMP or XOR AX,AX, the
-    // store) and tested; then each call: the ADD SP of the one before, its
+    // The word turned over (CMP [w],1 / SBB AX,AX / NEG AX, the store) and
+    // tested (OR AX,AX / JZ); then each call: the ADD SP of the one before, its
     // words pushed and the CALL (PUSH CS and a near CALL into this segment).
     R.block(6);
     const uint16_t grid = R.ds_word(P::ds::bout_grid_mode) == 0 ? 1 : 0;

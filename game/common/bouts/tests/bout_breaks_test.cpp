@@ -89,8 +89,8 @@ TYPED_TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
 
 // The statistics, the fight frame and the camera keys lie in the panel's
 // own segment, each called by PUSH CS and a near CALL. Between rounds the
-// statistics follow the prologue (3), CMP [BP+6],0 / JNZ and XOR AX,AX /
-// PUSH AX; before the first round each pass's frame follows the toolkit's
+// statistics follow the prologue (3), the focus seen cleared (1), CMP
+// [BP+6],0 / JNZ and XOR AX,AX / PUSH AX; before the first round each pass's frame follows the toolkit's
 // pass by CMP [BP+6],0 / JZ and XOR AX,AX / PUSH AX; the first pass's camera
 // keys follow the deadline's ADD SP,4, the focus kept (MOV / MOV) and its
 // test (MOV / CMP / JZ).
@@ -119,7 +119,7 @@ TYPED_TEST(BoutBreaks, CallsIntoThePanelsOwnSegmentChargePushCs) {
             ADD_FAILURE() << "no " << line;
             return 0;
         };
-        if (first == 0) EXPECT_EQ(before("bout_statistics_panel(0)", "the entry"), 3u + 2 + 2 + 2);
+        if (first == 0) EXPECT_EQ(before("bout_statistics_panel(0)", "the entry"), 3u + 1 + 2 + 2 + 2);
         else EXPECT_EQ(before("bout_fight_frame(0)", "ui_event_loop()"), 2u + 2 + 2);
         EXPECT_EQ(before("bout_camera_keys()", "timer_set_deadline(1000)"), 3u + 3 + 2);
     }

@@ -194,6 +194,40 @@ TYPED_TEST(CameraOptionsPanel, CameraStepsWrapTheWordInPlace) {
     }
 }
 
+// The step's charge by path, from the highlight taken off to the camera's
+// render: the step (forward 4 from 10, 5 without the cap, 6 with it; back 4
+// from 10, 6 from 0 or without the cap, 7 from 1), the render's tests
+// (CMP / JNZ / CMP / JNZ, 4: the grid is on) and the CALL with its word
+// (PUSH [mem], CALL). Where the step runs fewer than its charge
+// of 6 the 6 stands; the step back from 1 needs its seventh.
+TYPED_TEST(CameraOptionsPanel, CameraStepChargesItsPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t choice, from;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{1, 3, 6 + 4 + 2}, Case{1, 8, 6 + 4 + 2}, Case{1, 10, 6 + 4 + 2}, Case{2, 5, 6 + 4 + 2},
+                          Case{2, 10, 6 + 4 + 2}, Case{2, 0, 6 + 4 + 2}, Case{2, 1, 7 + 4 + 2}}) {
+        for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
+            Panels<P> w;
+            w.m.set_ds_word(P::ds::current_camera, 16);  // the refresh leaves the chosen camera alone
+            w.m.set_ds_word(P::ds::bout_selected_camera, c.from);
+            w.m.set_ds_word(P::ds::bout_grid_mode, 1);  // camera 10 without its picture
+            w.choices({c.choice, 8});
+            uint64_t off = 0, render = 0;
+            watch(w.m, w.log, Rid::bout_toggle_cell_highlight, "", [&off] {
+                if (off == 0) off = cpu_cycles;
+            });
+            watch(w.m, w.log, Rid::cam_render_view, "n", [&render] {
+                if (render == 0) render = cpu_cycles;
+            });
+            w.run(panel);
+            EXPECT_EQ(render - off, c.charged) << c.choice << " from " << c.from << " " << P::addr[size_t(panel)].name;
+        }
+    }
+}
+
 TYPED_TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
     using P = TypeParam;
     using Rid = typename P::Rid;
