@@ -222,7 +222,8 @@ void fight_set_phase() {
         call(P::Rid::fight_pause_on);
     };
     // POP CX, the phase into BX, CMP with 9 and JA; SHL and the jump
-    // through the table.
+    // through the table. Each entry's code but the last (phase 7's) ends
+    // with a JMP to the step word's test; phase 9's entry is that test.
     R.block(n > LAST_PHASE ? 4 : 6);
     switch (n) {
     case 0:
@@ -236,6 +237,7 @@ void fight_set_phase() {
         set_word(R, P::ds::action_halted, 0);
         set_word(R, P::ds::phase_still, 1);
         set_word(R, P::ds::facing_off, 1);
+        R.block(1);  // the JMP to the step word's test
         break;
     case 2:
         call(P::Rid::ctl_reset_streams);
@@ -249,6 +251,7 @@ void fight_set_phase() {
             call(P::Rid::fight_boxer_start_sequence, P::ds::player_boxer, P::ds::round_start_moves, ROUND_START_MOVES);
             call(P::Rid::fight_boxer_start_sequence, P::ds::opponent_boxer, P::ds::round_start_moves,
                  ROUND_START_MOVES);
+            R.block(1);  // the JMP (the JLE of the first round goes there itself)
         }
         break;
     case 3:
@@ -256,7 +259,7 @@ void fight_set_phase() {
         demo_off_recording();
         call(P::Rid::fight_boxer_face_opponent, P::ds::player_boxer);
         call(P::Rid::fight_boxer_face_opponent, P::ds::opponent_boxer);
-        R.block(1);  // the flag's 0 at [BP-2]
+        R.block(2);  // the flag's 0 at [BP-2], the JMP
         R.set_local(-2, 0);
         break;
     case 4:
@@ -264,9 +267,11 @@ void fight_set_phase() {
         set_word(R, P::ds::action_halted, 1);
         set_word(R, P::ds::countdown_active, 0);
         call(P::Rid::draw3d_set_detail_limit, uint16_t(1));
+        R.block(1);  // the JMP
         break;
     case 5: case 8:
         screens();
+        R.block(1);  // the JMP
         break;
     case 6:
         set_word(R, P::ds::count_hold_off, 1);
@@ -279,8 +284,9 @@ void fight_set_phase() {
         set_word(R, P::ds::action_halted, 0);
         set_word(R, P::ds::countdown_active, 0);
         call(P::Rid::fight_pause_on);
+        R.block(1);  // the JMP
         break;
-    case 7:
+    case 7:  // the last entry's code runs on into the test
         set_word(R, P::ds::phase_still, 1);
         call(P::Rid::fight_reset_boxers);
         set_word(R, P::ds::countdown_active, 0);

@@ -116,30 +116,49 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
 
 // The set-up's way through: the frame, step 1's stores and the placement's
 // call (11), the detail limit's (3), the case table's jump (6; 4 when the
-// phase is past it), each case's stores and calls, the flag's test, the
-// step's call and the exit's MOV SP,BP, POP BP, RETF.
+// phase is past it), each case's stores and calls, the JMP that ends every
+// entry's code but phase 7's (the last, which runs on into the test) and
+// phase 9's (its entry is the test; the first round's JLE in phase 2 jumps
+// there too), the flag's test, the step's call and the exit's MOV SP,BP, POP
+// BP, RETF. A call with a word: MOV AX,n / PUSH AX, the CALL, POP CX.
 TYPED_TEST(FightSetPhase, ChargesEachWayThroughItsSteps) {
     using P = TypeParam;
-    const std::pair<uint16_t, uint64_t> cases[] = {
-        {9, 11 + 3 + 6 + 2 + 4 + 3},
-        {10, 11 + 3 + 4 + 2 + 4 + 3},
-        {7, 11 + 3 + 6 + (1 + 2 + 1) + 2 + 4 + 3},
-        // The round's end, the two controls, both corners, the flag's 0;
-        // no step's call after the flag's test.
-        {3, 11 + 3 + 6 + (2 + 4 + 4 + 2 * 5 + 1) + 2 + 3},
+    struct Case {
+        uint16_t n, round;
+        uint64_t cycles;
     };
-    for (const auto& [n, cycles] : cases) {
+    const Case cases[] = {
+        {9, 0, 11 + 3 + 6 + 2 + 4 + 3},
+        {10, 0, 11 + 3 + 4 + 2 + 4 + 3},
+        {7, 0, 11 + 3 + 6 + (1 + 2 + 1) + 2 + 4 + 3},
+        // The round's end, the two controls, both corners, the flag's 0 and
+        // the JMP; no step's call after the flag's test.
+        {3, 0, 11 + 3 + 6 + (2 + 4 + 4 + 2 * 5 + 1 + 1) + 2 + 3},
+        // Phase 0's two steps run on into phase 1's.
+        {1, 0, 11 + 3 + 6 + (1 + 4 + 4 + 3 + 1) + 2 + 4 + 3},
+        {0, 0, 11 + 3 + 6 + (1 + 1) + (1 + 4 + 4 + 3 + 1) + 2 + 4 + 3},
+        {4, 0, 11 + 3 + 6 + (4 + 4 + 2 + 4 + 1) + 2 + 4 + 3},
+        // The streams, the round state, the two controls, the clock, the
+        // halt, the round's CMP / JLE; from the second round the two
+        // sequences (three words, PUSH CS and the CALL, ADD SP) and the JMP.
+        {2, 1, 11 + 3 + 6 + (1 + 2 + 4 + 4 + 2 + 1 + 2) + 2 + 4 + 3},
+        {2, 2, 11 + 3 + 6 + (1 + 2 + 4 + 4 + 2 + 1 + 2 + 2 * 9 + 1) + 2 + 4 + 3},
+    };
+    for (const Case& c : cases) {
         GameMachine<P> m;
         CallLog log;
-        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::fight_end_round, P::Rid::fight_reset_boxers})
+        m.set_ds_word(P::ds::round_counter, c.round);
+        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::fight_end_round, P::Rid::fight_reset_boxers,
+                                   P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state})
             watch(m, log, id, "");
         for (typename P::Rid id :
              {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo, P::Rid::ctl_set_step})
             watch(m, log, id, "n");
         watch(m, log, P::Rid::fight_boxer_face_opponent, "w");
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
         const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {n}).returned) << n;
-        EXPECT_EQ(cpu_cycles - before, cycles) << "phase " << n;
+        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {c.n}).returned) << c.n;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << "phase " << c.n << " round " << c.round;
     }
 }
 
