@@ -85,26 +85,36 @@ void fight_place_boxers() {
             set_word(R, uint16_t(rec + r::anim_entry), anim);
             set_word(R, uint16_t(rec + r::posture), posture);
         };
-        // The phase into BX, CMP with 8 and JA, SHL, the jump through the table.
+        // The phase into BX, CMP with 8 and JA, SHL, the jump through the
+        // table. Each entry's code ends with a JMP to the frame's load but
+        // that of phases 6 and 7, the last, which runs on into it (and into
+        // which the first round's JLE of phase 2 leads).
         R.block(5);
         switch (phase) {
         case 0: case 5: case 8:
             place(P::ds::phase_positions);
             pose(P::ds::arena_entries, 1);
+            R.block(1);
             break;
         case 1:
             place(P::ds::phase_positions);
             pose(P::ds::presentation_anim, 10);
+            R.block(1);
             break;
         // The other phases keep the start position stored above.
         case 2:
             R.block(2);  // the round's CMP and JLE
-            if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
-            else pose(P::ds::arena_entries, 1);
+            if (int16_t(R.ds_word(P::ds::round_counter)) > 1) {
+                pose(P::ds::walk_in_anim, 2);
+                R.block(1);
+            } else {
+                pose(P::ds::arena_entries, 1);
+            }
             break;
         case 4:
             set_word(R, uint16_t(rec + r::punch_phase), 0);
             pose(P::ds::walk_in_anim, 2);
+            R.block(1);
             break;
         case 6: case 7:
             pose(P::ds::arena_entries, 1);

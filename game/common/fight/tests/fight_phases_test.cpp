@@ -319,7 +319,7 @@ TYPED_TEST(FightPlaceBoxers, ChargesEachWayAndPollsOnlyWhereItJumpsBack) {
         uint16_t phase;
         uint64_t cycles;  // 0: not pinned
         size_t polls;
-    } cases[] = {{3, 8 + 4, 0}, {0, 9 + 2 * (68 + 13 + 1 + 5 + 8 + 6 + 13 + 15 + 11 + 4) + 4 + 4, 1}, {2, 0, 2 * 49 + 1}};
+    } cases[] = {{3, 8 + 4, 0}, {0, 9 + 2 * (68 + 13 + 1 + 5 + 8 + 1 + 6 + 13 + 15 + 11 + 4) + 4 + 4, 1}, {2, 0, 2 * 49 + 1}};
     for (const Case& c : cases) {
         Place<P> p(c.phase);
         fight_test::watch_products(p.m, p.log);
@@ -347,6 +347,35 @@ TYPED_TEST(FightPlaceBoxers, ChargesEachWayAndPollsOnlyWhereItJumpsBack) {
 // The start position is stored once; only phases 0, 1, 5 and 8 then move
 // the boxer to its phase position. Phase 4 clears the punch phase before it
 // sets the animation.
+// From the speed's product to the frame's load, by the phase's entry: the
+// ADD SP and the three stores (4), the position's index (3) and copy (6),
+// the punch phase's 2 (1), the table's jump (5), the entry's code (a
+// position copied, 6; each store, 1; the round's CMP / JLE, 2) with its JMP
+// to the load where it has one (not phases 6 and 7, whose code runs on into
+// it, nor phase 2's first round, whose JLE goes there), and PUSH SI, PUSH
+// CS, CALL (3).
+TYPED_TEST(FightPlaceBoxers, EachPhasesEntryChargesItsWayToTheFramesLoad) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t phase, round;
+        uint64_t entry;
+    };
+    for (const Case& c : {Case{0, 1, 6 + 2 + 1}, Case{5, 1, 6 + 2 + 1}, Case{1, 1, 6 + 2 + 1}, Case{2, 1, 2 + 2},
+                          Case{2, 2, 2 + 2 + 1}, Case{4, 1, 1 + 2 + 1}, Case{6, 1, 2}, Case{7, 1, 2}, Case{9, 1, 0}}) {
+        Place<P> p(c.phase, c.round);
+        uint64_t product = 0, load = 0;
+        watch(p.m, p.log, P::Rid::geo_fixmul, "ww", [&product] {
+            if (product == 0) product = cpu_cycles;
+            cpu_regs.AX = cpu_regs.DX = 0x10;
+        });
+        watch(p.m, p.log, P::Rid::fight_boxer_load_frame, "w", [&load] {
+            if (load == 0) load = cpu_cycles;
+        });
+        p.run();
+        EXPECT_EQ(load - product, 4 + 3 + 6 + 1 + 5 + c.entry + 3) << "phase " << c.phase << " round " << c.round;
+    }
+}
+
 TYPED_TEST(FightPlaceBoxers, TheStartPositionIsStoredOnceAndPhase4ClearsThePunchPhaseFirst) {
     using P = TypeParam;
     const uint32_t x = RoutineMachine::lin(P::dgroup, PLAYER<P> + 0x06);
