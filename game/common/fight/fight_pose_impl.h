@@ -42,21 +42,26 @@ void fight_apply_action_frame() {
     }
     R.block(3);  // PUSH the weight, PUSH the blend, CALL
     w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
-    R.block(2 + 4);  // ADD SP, the store
     uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
     int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::kind)));
     Far at = R.ds_far(uint16_t(s + slot::frame));
     bool packed = flags & 1;
+    // ADD SP and the weight kept; the frame's LES; bit 1's TEST and JZ; the
+    // pose pointer and the counter's 0. Skipping the first point: bit 0's
+    // TEST and JZ, ADD SI,3 and a JMP for bytes, ADD SI,6 for words.
+    R.block(7 + ((flags & 2) ? (packed ? 4 : 3) : 0));
     if (flags & 2) at.off = uint16_t(at.off + (packed ? 3 : 6));
     int shift = (flags & 8) ? 2 : (flags & 4) ? 1 : 0;
     // Each joint: the packed flag's TEST and JZ; packed, each byte's MOV
     // AL and CBW, its SHLs, the first two kept in registers, the shift
     // flags' TESTs and jumps; else the three words' loads; the pointer's
-    // ADD; the weight's CMP with 4000h and JNZ. After it the ADDs into the
-    // pose (a product's is its store), the pose pointer's ADD, INC, CMP and
-    // JL.
+    // ADD; the weight's CMP with 4000h and JNZ, and under another weight
+    // the kind's CMP with 2 and JZ, then CMP with 4 and JZ. After it the
+    // ADDs into the pose (a product's is its store), the pose pointer's ADD,
+    // INC, CMP and JL.
     const bool scaled = w != ONE, two_as_read = mode == 2 || mode == 4;
-    const uint32_t read = packed ? 2 + (shift == 2 ? 2 : 4) + 8 + 3 * uint32_t(shift) + 1 : 2 + 3 + 1;
+    const uint32_t kind_test = !scaled ? 0 : mode == 2 ? 2 : 4;
+    const uint32_t read = (packed ? 2 + (shift == 2 ? 2 : 4) + 8 + 3 * uint32_t(shift) + 1 : 2 + 3 + 1) + kind_test;
     const uint32_t tail = (!scaled ? 3 : two_as_read ? 2 : 0) + 1 + 3;
     for (uint16_t j = 0; j < 23; j++) {
         R.block(read + 2);

@@ -210,9 +210,10 @@ TYPED_TEST(FightPose, EachProductOfAFrameIsChargedItsPushesAndStore) {
         p.apply();
         const size_t per_joint = mode == 8 ? 3 : 1;
         EXPECT_EQ(log.lines.size(), 1 + 23 * per_joint) << int(mode);
-        // The weight's store runs on into the slot's flags and frame.
+        // The weight's store runs on into the frame pointer, the point skip's
+        // test, the pose pointer and the counter.
         std::vector<std::pair<uint64_t, uint64_t>> want(1 + 23 * per_joint, {3, 2});
-        want[0] = {3, 2 + 4};
+        want[0] = {3, 2 + 5};
         EXPECT_EQ(around_products(charge, at), want) << int(mode);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << int(mode);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << int(mode);
@@ -392,8 +393,10 @@ TYPED_TEST(FightPose, EachJointChargesItsReadsAddsAndLoopTest) {
         {"bytes, no shift", 0x01, 8, 0x4000, {17, 7}},
         {"bytes shifted by 1", 0x05, 8, 0x4000, {20, 7}},
         {"bytes shifted by 2", 0x09, 8, 0x4000, {21, 7}},
-        {"words, each scaled", 0x00, 8, 0x2000, {8, 3, 2, 3, 2, 3, 2, 4}},
-        {"words, the third scaled", 0x00, 2, 0x2000, {8, 3, 2, 6}},
+        // Under another weight the kind is tested: CMP 2 / JZ, CMP 4 / JZ.
+        {"words, each scaled", 0x00, 8, 0x2000, {8 + 4, 3, 2, 3, 2, 3, 2, 4}},
+        {"words, the third scaled", 0x00, 2, 0x2000, {8 + 2, 3, 2, 6}},
+        {"words, the third scaled (kind 4)", 0x00, 4, 0x2000, {8 + 4, 3, 2, 6}},
     };
     for (const Case& c : cases) {
         Pose<P> p;
@@ -411,6 +414,26 @@ TYPED_TEST(FightPose, EachJointChargesItsReadsAddsAndLoopTest) {
                 << c.form << " joint " << j;
         EXPECT_EQ(all.back(), 3u) << c.form;
         EXPECT_EQ(100000 - cpu_countdown, 22) << c.form;
+    }
+}
+
+// Before the first point: ADD SP and the weight kept, the frame's LES, bit
+// 1's TEST and JZ, the pose pointer and the counter (7); skipping the first
+// point costs bit 0's TEST and JZ and the ADD (3 for words), and a JMP past
+// the words' ADD for bytes (4).
+TYPED_TEST(FightPose, TheFramesSetUpChargesThePointSkipByForm) {
+    using P = TypeParam;
+    for (auto [flags, set_up] : {std::pair<uint8_t, uint64_t>{0x00, 7}, {0x01, 7}, {0x02, 10}, {0x03, 11}}) {
+        Pose<P> p;
+        p.slot(flags, 8, 0x4000);
+        CallLog log;
+        watch_products(p.m, log);
+        EntryCharge charge;
+        p.apply();
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(all[2], set_up) << int(flags);
+        EXPECT_EQ(p.at(0, 0), int16_t((flags & 1 ? 1 : 100) * ((flags & 2) ? 2 : 1))) << "the first point skipped";
     }
 }
 
