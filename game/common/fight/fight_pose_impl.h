@@ -136,27 +136,42 @@ void fight_boxer_compose_pose() {
     // The base layer's switch (CMP, JNZ), then the exclusion.
     const bool base_off = R.ds_word(P::ds::base_layer_off) != 0;
     R.block(2 + (base_off ? 0 : exclusion));
-    if (!base_off && !excluded)
+    // The record stays in BX until a call: the layer's routine and the sine
+    // (which leaves twice its table index there) take it, and a field of the
+    // record pushed after one needs MOV BX,[BP+6] first.
+    bool record_in_bx = true;
+    auto record_into_bx = [&] {
+        const uint32_t n = record_in_bx ? 0 : 1;
+        record_in_bx = true;
+        return n;
+    };
+    if (!base_off && !excluded) {
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
+        record_in_bx = false;
+    }
     // The sway's switch, the contest's word (CMP, JNZ), then the exclusion.
     const bool sway_off = R.ds_word(P::ds::sway_layer_off) != 0, still = R.ds_word(P::ds::phase_still) != 0;
     R.block(2 + (sway_off ? 0 : 2 + (still ? 0 : exclusion)));
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
-        // The phase's PUSH and CALL; ADD SP, the size's PUSH, PUSH AX and
-        // CALL; ADD SP and the centre's ADD.
-        R.block(2);
+        // (The record into BX,) the phase's PUSH and CALL; ADD SP, the
+        // record into BX, the size's PUSH, PUSH AX and CALL; ADD SP and the
+        // centre's ADD.
+        R.block(record_into_bx() + 2);
         sine(R, get(rec::phase_a));
-        R.block(1 + 3);
+        record_in_bx = false;
+        R.block(1 + record_into_bx() + 3);
         const uint16_t scaled = fixmul(R, get(rec::phase_a_size), cpu_regs.AX);
         R.block(2);
         uint16_t row = uint16_t(scaled + R.ds_word(P::ds::sway_centre));
         apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);
+        record_in_bx = false;
     }
     R.block(2);
     if (R.ds_word(P::ds::wobble_layer_off) == 0) {
-        R.block(2);
+        R.block(record_into_bx() + 2);
         sine(R, get(rec::phase_b));
-        R.block(1 + 3);
+        record_in_bx = false;
+        R.block(1 + record_into_bx() + 3);
         const uint16_t scaled = fixmul(R, get(rec::phase_b_size), cpu_regs.AX);
         R.block(2);
         uint16_t row = uint16_t(scaled + R.ds_word(P::ds::wobble_centre));

@@ -188,10 +188,38 @@ TYPED_TEST(FightPose, EachLayersCallIsChargedItsPushesAndAddSp) {
         ASSERT_FALSE(want.empty());
         want.back() = 4;
         EXPECT_EQ(blocks_before(charge, frames), want) << phase;
-        // The sway's and the wobble's products after their sines, then the
-        // motion's, the side's and the depth's factors before theirs.
+        // The sway's and the wobble's products after their sines (ADD SP,
+        // the record back into BX, its size and the sine pushed, CALL), then
+        // the motion's, the side's and the depth's factors before theirs.
         EXPECT_EQ(around_products(charge, at),
-                  (std::vector<std::pair<uint64_t, uint64_t>>{{4, 2}, {4, 2}, {5, 1}, {5, 1}, {3, 1}})) << phase;
+                  (std::vector<std::pair<uint64_t, uint64_t>>{{5, 2}, {5, 2}, {5, 1}, {5, 1}, {3, 1}})) << phase;
+    }
+}
+
+// A sine's phase is pushed from the record in BX, which a layer's call
+// before it has taken: the base layer's ADD SP, the sway's switch and the
+// contest's word (CMP / JNZ each), the tracking word's CMP / JZ, then MOV
+// BX,[BP+6], PUSH and CALL; after the sway's layer its ADD SP, the wobble's
+// switch, MOV BX, PUSH and CALL. With the base layer off BX still holds the
+// record: the switch's CMP / JNZ, the sway's tests, PUSH and CALL.
+TYPED_TEST(FightPose, ASinesPhaseIsPushedFromTheRecordReloadedAfterACall) {
+    using P = TypeParam;
+    for (uint16_t base_off : {0, 1}) {
+        Compose<P> c;
+        c.m.set_ds_word(P::ds::base_layer_off, base_off);
+        std::vector<uint64_t> applied, sines;
+        c.apply.action = [&applied] { applied.push_back(cpu_cycles); };
+        c.m.fake(P::Rid::geo_sin).action = [&sines] {
+            sines.push_back(cpu_cycles);
+            cpu_regs.AX = 0x2000;
+        };
+        c.run();
+        ASSERT_EQ(sines.size(), 2u) << base_off;
+        ASSERT_EQ(applied.size(), base_off ? 2u : 3u) << base_off;
+        if (!base_off) {
+            EXPECT_EQ(sines[0] - applied[0], 1 + 2 + 2 + 2 + 1 + 2u);
+        }
+        EXPECT_EQ(sines[1] - applied[base_off ? 0 : 1], 1 + 2 + 1 + 2u) << base_off;
     }
 }
 
