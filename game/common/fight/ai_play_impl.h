@@ -137,19 +137,25 @@ template <class P>
 void ai_choose_command() {
     Here<P> R{P::Rid::ai_choose_command};
     R.enter(0);
-    R.block(5);
+    // PUSH BP, MOV BP,SP; i into BX and SHL BX,1; the counter's MOV AX and
+    // INC in place; CMP AX,1 and JGE.
+    R.block(8);
     uint16_t i = R.arg(0);
     uint16_t counter_at = uint16_t(P::ds::ai_decision_counter + 2 * i);
     uint16_t t = R.ds_word(counter_at);
     R.set_ds_word(counter_at, uint16_t(t + 1));
     if (int16_t(t) < 1) {
+        R.block(5);  // i into BX again, MOV AL,[BX+last], MOV AH,0, POP BP, RETF
         cpu_regs.AX = R.ds_byte(uint16_t(P::ds::ai_last_command + i));
         return R.leave_ret_far();
     }
+    R.block(1);  // the counter's 0
     R.set_ds_word(counter_at, 0);
     bool punch = false;
     uint16_t cmd = ai_play_detail::decide(R, i, punch);
-    R.block(4);
+    // The command's MOV into AL and the JMP to the finish; i into BX, the
+    // hold byte's store, the last command's, MOV AH,0, POP BP, RETF.
+    R.block(8);
     if (!punch) R.set_ds_byte(uint16_t(P::ds::ai_punch_hold + i), 0);
     else R.set_ds_byte(uint16_t(P::ds::ai_punch_hold + i), 1);
     R.set_ds_byte(uint16_t(P::ds::ai_last_command + i), lo(cmd));

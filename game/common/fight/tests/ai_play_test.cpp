@@ -78,6 +78,25 @@ TYPED_TEST(AiPlay, ACounterAtZeroRepeatsOnceThenDecides) {
     EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::ai_last_command + 1)), 0);
 }
 
+// The pacing's charges: the frame, i doubled into BX, the counter read and
+// stepped in place, CMP / JGE (8); the repeat's way out (i again, the byte,
+// MOV AH,0, POP BP, RETF: 5); a decision's counter cleared (1), its first
+// tests (the move's and the phase's CMP / JNZ, 4) and the finish (the
+// command into AL and its JMP, i into BX, the two byte stores, MOV AH,0,
+// POP BP, RETF: 8).
+TYPED_TEST(AiPlay, ThePacingAndTheFinishAreChargedTheirInstructions) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (auto [counter, cycles] : {std::pair<uint16_t, uint64_t>{0, 8 + 5}, {1, 8 + 1 + 4 + 8}}) {
+        Ai<P> a;
+        a.m.set_ds_word(P::ds::ai_decision_counter + 2, counter);
+        set(a.m, B::opponent, 0x5C, 1);  // a decision finishes at its first test
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
+        EXPECT_EQ(cpu_cycles - before, cycles) << counter;
+    }
+}
+
 TYPED_TEST(AiPlay, EarlyFinishesDrawNothing) {
     using P = TypeParam;
     using B = Boxers<P>;
