@@ -80,14 +80,15 @@ TYPED_TEST(AiPlay, ACounterAtZeroRepeatsOnceThenDecides) {
 
 // The pacing's charges: the frame, i doubled into BX, the counter read and
 // stepped in place, CMP / JGE (8); the repeat's way out (i again, the byte,
-// MOV AH,0, POP BP, RETF: 5); a decision's counter cleared (1), its first
-// tests (the move's and the phase's CMP / JNZ, 4) and the finish (the
-// command into AL and its JMP, i into BX, the two byte stores, MOV AH,0,
-// POP BP, RETF: 8).
+// MOV AH,0, POP BP, RETF: 5); a decision's counter cleared, SI and DI
+// saved, the record into SI and its profile into DI (9), its first test
+// (the move's CMP / JNZ, 2) and the finish (the command into AL and its
+// JMP, i into BX, the two byte stores, MOV AH,0, POP DI, POP SI, POP BP,
+// RETF: 10).
 TYPED_TEST(AiPlay, ThePacingAndTheFinishAreChargedTheirInstructions) {
     using P = TypeParam;
     using B = Boxers<P>;
-    for (auto [counter, cycles] : {std::pair<uint16_t, uint64_t>{0, 8 + 5}, {1, 8 + 1 + 4 + 8}}) {
+    for (auto [counter, cycles] : {std::pair<uint16_t, uint64_t>{0, 8 + 5}, {1, 8 + 9 + 2 + 10}}) {
         Ai<P> a;
         a.m.set_ds_word(P::ds::ai_decision_counter + 2, counter);
         set(a.m, B::opponent, 0x5C, 1);  // a decision finishes at its first test
@@ -95,6 +96,34 @@ TYPED_TEST(AiPlay, ThePacingAndTheFinishAreChargedTheirInstructions) {
         ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
         EXPECT_EQ(cpu_cycles - before, cycles) << counter;
     }
+}
+
+// Each test on the way to a draw is charged its CMP and jump. Before the
+// first draw of a live boxer out of reach: the move's,
+// the phase's, the posture's, the set-piece word's, the down test's (2
+// each), the hold byte's (i into BX, CMP, JZ), the health's test, the
+// dodge's distance (2 each), the distance keeping's difference kept (3),
+// and the CALL's two.
+TYPED_TEST(AiPlay, EachStretchBetweenDrawsIsChargedItsTests) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Ai<P> a;
+    a.m.set_ds_word(P::ds::boxer_distance, 800);  // no dodge; the punch decision's distance test fails
+    set(a.m, B::opponent, 0x10, 0x2000);        // healthy
+    std::vector<uint64_t> at;
+    a.m.fake(P::Rid::ai_random).action = [&at] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 0x3FFF;  // every chance fails
+    };
+    a.m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_EQ(at[0] - before, 8 + 9 + 2 * 5 + 3 + 2 + 2 + 3 + 2u);
+    // From that draw to the movement's: its chance's test, the punch
+    // decision's punch flag, distance and set-piece word, the movement's
+    // set-piece word (2 each), and the CALL's two.
+    EXPECT_EQ(at[1] - at[0], 2 * 5 + 2u);
 }
 
 TYPED_TEST(AiPlay, EarlyFinishesDrawNothing) {
