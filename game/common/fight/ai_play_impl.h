@@ -61,7 +61,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     test();
     if (my(rec::posture) == 10) return 0;
     enum { DODGE, DISTANCE, PUNCH, MOVE } step = DODGE;
-    test();  // the set-piece word
+    test();  // the staging word
     if (staged) {
         test();
         if (my(rec::punch_armed) == 0) {
@@ -169,7 +169,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     if (my(rec::punch_armed) == 0) {
         test();  // the distance's CMP with 420 and JL
         bool near = dist < 420;
-        if (!near) test();  // the set-piece word's CMP and JZ
+        if (!near) test();  // the staging word's CMP and JZ
         if (near || staged) {
             const uint16_t r = draw(R);
             test();

@@ -100,7 +100,7 @@ TYPED_TEST(AiPlay, ThePacingAndTheFinishAreChargedTheirInstructions) {
 
 // Each test on the way to a draw is charged its CMP and jump. Before the
 // first draw of a live boxer out of reach: the move's,
-// the phase's, the posture's, the set-piece word's, the down test's (2
+// the phase's, the posture's, the staging word's, the down test's (2
 // each), the hold byte's (i into BX, CMP, JZ), the health's test, the
 // dodge's distance (2 each), the distance keeping's difference kept (3),
 // and the CALL's two.
@@ -121,8 +121,8 @@ TYPED_TEST(AiPlay, EachStretchBetweenDrawsIsChargedItsTests) {
     ASSERT_GE(at.size(), 2u);
     EXPECT_EQ(at[0] - before, 8 + 9 + 2 * 5 + 3 + 2 + 2 + 3 + 2u);
     // From that draw to the movement's: its chance's test, the punch
-    // decision's punch flag, distance and set-piece word, the movement's
-    // set-piece word (2 each), and the CALL's two.
+    // decision's punch flag, distance and staging word, the movement's
+    // staging word (2 each), and the CALL's two.
     EXPECT_EQ(at[1] - at[0], 2 * 5 + 2u);
 }
 
