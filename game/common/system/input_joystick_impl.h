@@ -72,10 +72,12 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
         // threshold's store; SUB AX,BX twice; the lower's store; the run's
         // two stores: 20 where the range is above 0 (the estimate of 16 stands
         // where the division is passed over).
+        // The SUB and JLE take the difference's true sign.
         uint16_t min = field(AX_MIN);
         uint16_t range = uint16_t(field(AX_MAX) - min);
-        R.block(int16_t(range) > 0 ? 20 : 16);
-        if (int16_t(range) > 0) R.set_ds_word(a.scale, uint16_t(0x4000u / range));
+        const bool scales = int16_t(field(AX_MAX)) > int16_t(min);
+        R.block(scales ? 20 : 16);
+        if (scales) R.set_ds_word(a.scale, uint16_t(0x4000u / range));
         uint16_t half = uint16_t(range >> 1), quarter = uint16_t(half >> 1);
         uint16_t upper = uint16_t(min + half + quarter);
         set(AX_UPPER, upper);

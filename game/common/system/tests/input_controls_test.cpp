@@ -436,6 +436,20 @@ TYPED_TEST(InputJoystick, MaximumMovesOnlyAfterARunOfEight) {
     EXPECT_EQ(record(m, P::ds::joy_axis_ax, 0), 70) << "a new minimum at once";
 }
 
+// The range's SUB and JLE take the difference's true sign: a maximum of
+// 8000h over a new minimum of 100 is no range (8000h - 100 wraps to 7F9Ch),
+// and the scale is left as it was.
+TYPED_TEST(InputJoystick, TheScalesRangeTakesTheDifferencesTrueSign) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_scripted_port(m);
+    first_stick(m, 0x7000, 0x8000, 80, 160);
+    m.poke_word(P::dgroup, P::ds::joy_scale_ax, 0x1234);
+    read_at(m, 100);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 0), 100) << "the new minimum";
+    EXPECT_EQ(m.ds_word(P::ds::joy_scale_ax), 0x1234);
+}
+
 TYPED_TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
     using P = TypeParam;
     {
