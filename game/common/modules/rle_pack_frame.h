@@ -58,8 +58,10 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
     R.set_local(INDEX, 0);
     // Each byte: the source pointer loaded (LES) and the byte read, the
     // destination pointer loaded and the byte stored, both pointers' and
-    // the index's INCs, the index compared with the bound and the jump back.
-    for (int16_t i = 0; i < int16_t(4 * n + pack_room::HEAD); i++) {
+    // the index's INCs, the index compared with the bound and the jump back,
+    // taken (a poll) on every pass but the last.
+    const int16_t bound = int16_t(4 * n + pack_room::HEAD);
+    for (int16_t i = 0; i < bound; i++) {
         R.block(9);
         R.set_byte_at(dst.seg, dst.off, R.byte_at(src.seg, src.off));
         dst.off = uint16_t(dst.off + 1);
@@ -67,7 +69,7 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
         R.set_local_far(HEAD_TO, dst);
         R.set_local_far(HEAD_FROM, src);
         R.set_local(INDEX, uint16_t(i + 1));
-        R.poll();
+        if (i + 1 < bound) R.poll();
     }
 }
 

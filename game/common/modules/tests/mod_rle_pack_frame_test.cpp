@@ -12,6 +12,7 @@
 
 #include "game/common/modules/rle_pack_frame.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/testing/call_log.h"
@@ -73,6 +74,30 @@ TYPED_TEST(RlePackFrame, TheHeadsCopyChargesEachByte) {
         best = std::max(best, run);
     }
     EXPECT_GE(best, 14u) << "fourteen passes of 9 in a row";
+}
+
+// The head copy's loop is tested after each byte: it jumps back (a poll)
+// after every byte but the last, and leaves its counter at the bound.
+TYPED_TEST(RlePackFrame, TheHeadCopyPollsOnlyWhereItJumpsBack) {
+    using P = TypeParam;
+    for (uint16_t n : {0, 1, 3}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 20; i++) m.poke(SRC, i, {uint8_t(0x40 + i)});
+        Here<P> R{P::Rid::mod_rle_pack_archive};
+        const uint16_t bytes = uint16_t(4 * n + pack_room::HEAD);
+        const uint64_t before = cpu_cycles;
+        size_t polls = 0;
+        {
+            PollTrail trail(m.traces);
+            copy_head(R, Far{0, SRC}, Far{0, DST}, n);
+            polls = trail.polls.size();
+        }
+        EXPECT_EQ(polls, size_t(bytes - 1)) << "no poll after the last byte";
+        EXPECT_EQ(cpu_cycles - before, 9u * bytes);
+        for (uint16_t i = 0; i < bytes; i++) EXPECT_EQ(m.byte(DST, i), 0x40 + i) << i;
+        EXPECT_EQ(m.byte(DST, bytes), 0) << "nothing past the head";
+    }
 }
 
 TYPED_TEST(RlePackFrame, EveryLocalAtItsOffset) {
