@@ -13,7 +13,7 @@ namespace rtl_string_detail {
 // sign when asked, with the terminating zero. Digits above 9 are the
 // lower-case letters. A radix outside 2 to 36 gives the empty string.
 template <class P>
-void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, uint16_t radix) {
+void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, uint16_t radix, bool long_value) {
     R.block(4);
     uint16_t at = buffer;
     if (radix < 2 || radix > 36) {
@@ -26,18 +26,24 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
         at = uint16_t(at + 1);
     }
     // The digits come out last first; they are reversed on the way out. The
-    // division loop tests after each digit: only its jumps back poll.
+    // division loop tests after each digit: only its jumps back poll. A
+    // digit of a word: XOR DX,DX, DIV, the remainder pushed, the count's
+    // INC, the quotient's test and the jump back; of a long, the high
+    // word divided first (XCHG, XOR DX,DX, DIV, XCHG), then the low word,
+    // and both words tested (MOV, OR).
     uint8_t digits[32];
     int count = 0;
     do {
-        R.block(6);
+        R.block(long_value ? 10 : 6);
         uint32_t digit = magnitude % radix;
         magnitude /= radix;
         digits[count++] = uint8_t(digit < 10 ? '0' + digit : 'a' + digit - 10);
         if (magnitude != 0) R.poll();
     } while (magnitude != 0);
+    // A digit written: popped, made a character (a table's XLAT), stored
+    // (STOSB) and the loop's jump.
     while (count > 0) {
-        R.block(3);
+        R.block(4);
         R.set_ds_byte(at, digits[--count]);
         at = uint16_t(at + 1);
         R.poll();
@@ -227,7 +233,7 @@ void rtl_itoa() {
     uint16_t buffer = R.arg(1), radix = R.arg(2);
     bool minus = radix == 10 && value < 0;
     uint16_t magnitude = minus ? uint16_t(0 - uint16_t(value)) : uint16_t(value);
-    rtl_string_detail::write_number(R, buffer, magnitude, minus, radix);
+    rtl_string_detail::write_number(R, buffer, magnitude, minus, radix, false);
     R.block(2);
     cpu_regs.AX = buffer;
     R.leave_ret_far();
@@ -243,7 +249,7 @@ void rtl_ltoa() {
     uint16_t buffer = R.arg(2), radix = R.arg(3);
     bool minus = radix == 10 && value < 0;
     uint32_t magnitude = minus ? 0u - uint32_t(value) : uint32_t(value);
-    rtl_string_detail::write_number(R, buffer, magnitude, minus, radix);
+    rtl_string_detail::write_number(R, buffer, magnitude, minus, radix, true);
     R.block(2);
     cpu_regs.AX = buffer;
     R.leave_ret_far();

@@ -249,4 +249,29 @@ TYPED_TEST(RtlString, NumberLoopsPollOnTheirJumpsBack) {
     }
 }
 
+// Each digit is divided out and written: a word's digit charges its divide
+// (XOR, DIV, the push, the count, the test and the jump) and its write
+// (the pop, the character, the store, the jump); a long's digit divides
+// both words. Three digits more cost three digits' charges more.
+TYPED_TEST(RtlString, EachDigitChargesItsDivideAndItsWrite) {
+    using P = TypeParam;
+    struct Case {
+        bool long_value;
+        uint64_t per_digit;
+    };
+    for (const Case& c : {Case{false, 6 + 4}, Case{true, 10 + 4}}) {
+        uint64_t cost[2];
+        const uint16_t values[2] = {7, 1234};
+        for (int k = 0; k < 2; k++) {
+            GameMachine<P> m;
+            const uint64_t before = cpu_cycles;
+            const CallResult r = c.long_value ? m.call(P::Rid::rtl_ltoa, {values[k], 0, DST, 10})
+                                              : m.call(P::Rid::rtl_itoa, {values[k], DST, 10});
+            ASSERT_TRUE(r.returned);
+            cost[k] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], 3 * c.per_digit) << (c.long_value ? "ltoa" : "itoa");
+    }
+}
+
 }  // namespace
