@@ -14,9 +14,12 @@ namespace rtl_string_detail {
 // lower-case letters. A radix outside 2 to 36 gives the empty string.
 template <class P>
 void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, uint16_t radix, bool long_value) {
+    // The radix's two bounds (CMP and a jump each); outside them the zero
+    // stored and the JMP to the way out.
     R.block(4);
     uint16_t at = buffer;
     if (radix < 2 || radix > 36) {
+        R.block(2);
         R.set_ds_byte(at, 0);
         return;
     }
@@ -227,14 +230,20 @@ void rtl_strrchr() {
 template <class P>
 void rtl_itoa() {
     Here<P> R{P::Rid::rtl_itoa};
+    // PUSH BP, MOV BP,SP, the value and the buffer loaded, the radix
+    // compared with 10 and its jump; in radix 10 the sign's OR and JNS, and
+    // NEG for a negative value.
     R.enter(0);
-    R.block(5);
+    R.block(6);
     int16_t value = int16_t(R.arg(0));
     uint16_t buffer = R.arg(1), radix = R.arg(2);
+    if (radix == 10) R.block(2);
     bool minus = radix == 10 && value < 0;
+    if (minus) R.block(1);
     uint16_t magnitude = minus ? uint16_t(0 - uint16_t(value)) : uint16_t(value);
     rtl_string_detail::write_number(R, buffer, magnitude, minus, radix, false);
-    R.block(2);
+    // MOV AX with the buffer, POP BP, RETF.
+    R.block(3);
     cpu_regs.AX = buffer;
     R.leave_ret_far();
 }
@@ -243,14 +252,18 @@ void rtl_itoa() {
 template <class P>
 void rtl_ltoa() {
     Here<P> R{P::Rid::rtl_ltoa};
+    // As itoa with both words loaded; the sign's test on the high word, and
+    // NEG DX, NEG AX, SBB DX,0 for a negative value.
     R.enter(0);
-    R.block(6);
+    R.block(7);
     int32_t value = int32_t(R.arg_dword(0));
     uint16_t buffer = R.arg(2), radix = R.arg(3);
+    if (radix == 10) R.block(2);
     bool minus = radix == 10 && value < 0;
+    if (minus) R.block(3);
     uint32_t magnitude = minus ? 0u - uint32_t(value) : uint32_t(value);
     rtl_string_detail::write_number(R, buffer, magnitude, minus, radix, true);
-    R.block(2);
+    R.block(3);
     cpu_regs.AX = buffer;
     R.leave_ret_far();
 }

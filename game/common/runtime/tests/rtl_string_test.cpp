@@ -274,4 +274,38 @@ TYPED_TEST(RtlString, EachDigitChargesItsDivideAndItsWrite) {
     }
 }
 
+// The conversion's way in and out, by path: the frame, the loads, the
+// radix's test against 10 (and in radix 10 the sign's test, and the
+// negation of a negative value: NEG, or NEG/NEG/SBB for a long), the
+// radix's bounds, the one digit and the zero, MOV AX, POP BP and RETF;
+// a bad radix stores the zero and jumps to the way out.
+TYPED_TEST(RtlString, TheConversionsChargeTheirWayInAndOutByPath) {
+    using P = TypeParam;
+    struct Case {
+        bool long_value;
+        uint16_t value, radix;
+        uint64_t charge;
+    };
+    // A digit: 6 (10 a long) and 4; the minus sign's store and INC 2; the
+    // zero 1; the bounds 4.
+    const Case cases[] = {
+        {false, 5, 10, 6 + 2 + 4 + 6 + 4 + 1 + 3},
+        {false, 0xFFFB, 10, 6 + 2 + 1 + 4 + 2 + 6 + 4 + 1 + 3},
+        {false, 5, 16, 6 + 4 + 6 + 4 + 1 + 3},
+        {false, 5, 37, 6 + 4 + 2 + 3},
+        {true, 5, 10, 7 + 2 + 4 + 10 + 4 + 1 + 3},
+        {true, 0xFFFB, 10, 7 + 2 + 3 + 4 + 2 + 10 + 4 + 1 + 3},
+        {true, 5, 1, 7 + 4 + 2 + 3},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        const uint16_t high = c.value & 0x8000 ? 0xFFFF : 0;
+        const CallResult r = c.long_value ? m.call(P::Rid::rtl_ltoa, {c.value, high, DST, c.radix})
+                                          : m.call(P::Rid::rtl_itoa, {c.value, DST, c.radix});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.charge) << (c.long_value ? "ltoa " : "itoa ") << c.value << " radix " << c.radix;
+    }
+}
+
 }  // namespace
