@@ -59,7 +59,9 @@ struct Conversion {
 template <class Rt>
 void flush(Rt& R, Out& o) {
     if (o.staged == 0) return;
-    R.block(6);
+    // MOV AH,40h, MOV BX,1, MOV CX with the count, LEA DX with the buffer,
+    // PUSH DS, PUSH SS, POP DS; after the INT, POP DS and the count cleared.
+    R.block(7);
     R.push(cpu_regs.DS);
     cpu_regs.DS = cpu_regs.SS;
     cpu_regs.AX = 0x4000;
@@ -68,6 +70,7 @@ void flush(Rt& R, Out& o) {
     cpu_regs.DX = o.stage;
     R.intr(0x21);
     cpu_regs.DS = R.pop();
+    R.block(2);
     o.staged = 0;
 }
 
@@ -88,7 +91,14 @@ void put(Rt& R, Out& o, uint8_t c) {
         R.set_byte_at(o.seg, o.at, c);
         o.at = uint16_t(o.at + 1);
     } else {
-        if (c == '\n') stage(R, o, '\r');
+        // Standard output: the line feed's CMP and jump, a carriage return
+        // staged before it (MOV and the store's INC), and the buffer's
+        // bound tested (CMP, JB) before each byte is staged.
+        R.block(4);
+        if (c == '\n') {
+            R.block(2);
+            stage(R, o, '\r');
+        }
         stage(R, o, c);
     }
 }
@@ -214,10 +224,12 @@ uint16_t field_number(Rt& R, uint16_t& fmt, uint16_t& ap, bool& from_args) {
 template <class Rt>
 void format(Rt& R, Out& o, uint16_t fmt, uint16_t ap) {
     for (;;) {
+        // LODSB, OR AL,AL and JZ to the end; then CMP AL,'%' and its JE.
         R.block(3);
         uint8_t c = R.ds_byte(fmt);
         fmt = uint16_t(fmt + 1);
         if (c == 0) break;
+        R.block(2);
         if (c != '%') {
             put(R, o, c);
             R.poll();
@@ -344,14 +356,17 @@ template <class P>
 void rtl_printf() {
     using namespace rtl_stdio_detail;
     Here<P> R{P::Rid::rtl_printf};
+    // PUSH BP, MOV BP,SP, SUB SP,128, PUSH SI, PUSH DI, the format's
+    // pointer (MOV SI) and the arguments' (LEA), the two counts cleared.
     R.enter(STAGE_BYTES);
-    R.block(4);
+    R.block(9);
     R.push(cpu_regs.SI);
     R.push(cpu_regs.DI);
     Out o{true, 0, 0, R.local_addr(-int(STAGE_BYTES)), 0, 0};
     format(R, o, R.arg(0), R.arg_off(1));
     flush(R, o);
-    R.block(4);
+    // MOV AX with the count, POP DI, POP SI, MOV SP,BP, POP BP, RETF.
+    R.block(6);
     cpu_regs.AX = o.count;
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();

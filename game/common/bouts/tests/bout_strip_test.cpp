@@ -467,8 +467,10 @@ TYPED_TEST(BoutStrip, NamesChargeTheColoursChoiceByItsPath) {
     EXPECT_EQ(gaps[1], gaps[0] + 1);
     EXPECT_EQ(gaps[2], gaps[0] + 1);
     // The first name's stretches from its colour's CALL to the second
-    // colour's: 4 + 9 + 8 + 9 + 8 + 1 + 8, and the fixture's callees' own 30.
-    EXPECT_EQ(gaps[0], 47u + 30u);
+    // colour's: 4 + 9 + 8 + 9 + 8 + 1 + 8, and the fixture's callees' own 36
+    // (the library's itoa of 27: its way in 12, two digits of 10, the zero
+    // and its way out 4).
+    EXPECT_EQ(gaps[0], 47u + 36u);
 }
 
 // The frame holds the number's 6-byte text, the colour and the x of the

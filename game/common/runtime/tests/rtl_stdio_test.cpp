@@ -136,6 +136,29 @@ TYPED_TEST(RtlStdio, PrintfWritesToStandardOutputInTextMode) {
     }
 }
 
+// printf's stretches around its write: the frame and the pointers; each
+// character the format's LODSB, the end's test, the '%' test, the line
+// feed's test (a carriage return staged before one), the bound's test,
+// the store and the jump back; the end's test, the write's register loads
+// and DS from SS; after the INT, DS back and the count cleared, then the
+// result and the way out.
+TYPED_TEST(RtlStdio, PrintfChargesTheStretchesAroundItsWrite) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> at_int;
+    m.on_int(0x21, [&] {
+        at_int.push_back(cpu_cycles);
+        cpu_regs.AX = cpu_regs.CX;
+    });
+    m.poke_text(P::dgroup, FMT, "ab\nc");
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::rtl_printf, {FMT}).returned);
+    ASSERT_EQ(at_int.size(), 1u);
+    const uint64_t ch = 3 + 2 + 3 + 4;
+    EXPECT_EQ(at_int[0] - before, 9 + 4 * ch + 2 + 3 + 7);
+    EXPECT_EQ(cpu_cycles - at_int[0], 2u + 6);
+}
+
 TYPED_TEST(RtlStdio, ExitAndAbortEndTheProgramThroughDos) {
     using P = TypeParam;
     GameMachine<P> m;
