@@ -112,16 +112,19 @@ inline uint64_t room(uint16_t paragraphs, uint64_t bytes) { return std::max<uint
 template <class P>
 void mod_copy_block16() {
     Here<P> R{P::Rid::mod_copy_block16};
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI; the index's first store, the
+    // source's LES and the first test (CMP, JL). A pass: the index into SI,
+    // the byte read and stored, INC, CMP and the JL back.
     R.enter(2);
     R.push_regs(Reg::SI);
-    R.block(3);
+    R.block(8);
     Far q = R.arg_far(0);
     int16_t i = 0;
     for (; i < int16_t(mod_archive_detail::MAP_BYTES); i++) {
         R.set_local(-2, uint16_t(i));
         R.block(6);
         R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
-        R.poll();
+        if (i + 1 < int16_t(mod_archive_detail::MAP_BYTES)) R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.set_local(-2, uint16_t(i));

@@ -43,7 +43,21 @@ TYPED_TEST(ModArchiveTables, ColourMapTakesSixteenBytes) {
     M m;
     for (int i = 0; i < 18; i++) m.poke(0x5000, uint16_t(0xFFF8 + i), {uint8_t(0x40 + i)});
     m.poke(P::dgroup, P::ds::mod_colour_map + 16, {0xEE});
-    ASSERT_TRUE(m.call(Rid::mod_copy_block16, {Far{0xFFF8, 0x5000}}).returned);
+    const uint64_t before = cpu_cycles;
+    uint64_t first_poll = 0;
+    size_t polls = 0;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::mod_copy_block16, {Far{0xFFF8, 0x5000}}).returned);
+        ASSERT_FALSE(trail.polls.empty());
+        first_poll = trail.polls[0].cycles;
+        polls = trail.polls.size();
+    }
+    // The frame, the index's store, the LES and the first test; 6 a pass,
+    // the last one's test falling through to the four of the way out.
+    EXPECT_EQ(first_poll - before, 8u + 6);
+    EXPECT_EQ(polls, 15u);
+    EXPECT_EQ(cpu_cycles - before, 8u + 16 * 6 + 4);
     for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::mod_colour_map + i)), m.byte(0x5000, uint16_t(0xFFF8 + i)));
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mod_colour_map + 16), 0xEE);
 }
