@@ -15,7 +15,9 @@ void mod_shell_sort() {
     Here<P> R{P::Rid::mod_shell_sort};
     R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(5 + 4);  // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI; the first gap
+    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI; the first gap as the
+    // halving works it out (MOV, CWD, SUB, SAR, MOV).
+    R.block(5 + 5);
     int16_t n = int16_t(R.arg(0));
     uint16_t keys = R.arg(1), items = R.arg(2);
     auto key = [&](int16_t i) { return int16_t(R.ds_word(uint16_t(keys + 2 * i))); };

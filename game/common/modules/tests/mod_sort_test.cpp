@@ -18,7 +18,8 @@ JABWELL_PROGRAMS(ModSort, Vga, Ega, Cga, Tandy);
 constexpr uint16_t KEYS = 0x2000, ITEMS = 0x3000;  // the test's own places
 
 // The sort charges each test, step and exchange it runs. Two keys in
-// rising order: the frame with the first gap (9); the gap's test and i :=
+// rising order: the frame (5) with the first gap (MOV, CWD, SUB, SAR and
+// the store: 5); the gap's test and i :=
 // gap (4); i's test (3) and j := i - gap (3); j's test with the keys'
 // compare (11); the exchange with j -= gap and the jump back (22); j's
 // test that ends the pass (2); i's INC and jump (2); i's test (3); the gap
@@ -31,9 +32,9 @@ TYPED_TEST(ModSort, ChargesEachTestStepAndExchange) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {{1, 2}, 9 + 4 + 3 + 3 + 11 + 22 + 2 + 2 + 3 + 6 + 7},
-        {{2, 1}, 9 + 4 + 3 + 3 + 11 + 2 + 3 + 6 + 7},
-        {{}, 9 + 7},
+        {{1, 2}, 10 + 4 + 3 + 3 + 11 + 22 + 2 + 2 + 3 + 6 + 7},
+        {{2, 1}, 10 + 4 + 3 + 3 + 11 + 2 + 3 + 6 + 7},
+        {{}, 10 + 7},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
