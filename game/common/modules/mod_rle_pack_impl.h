@@ -71,9 +71,11 @@ template <class P>
 void mod_rle_pack_archive() {
     using namespace mod_rle_pack_detail;
     Here<P> R{P::Rid::mod_rle_pack_archive};
+    // PUSH BP, MOV BP,SP, SUB SP,58, PUSH DI, PUSH SI; the source's two
+    // words pushed; the CALL.
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(4);
+    R.block(8);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_skip_entry<P>);
     auto stop = [&] {
@@ -85,6 +87,10 @@ void mod_rle_pack_archive() {
     const uint16_t n = cpu_regs.AX;
     R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
+    // ADD SP,4; n stored; the head's bound 6 + 4n (SHL, SHL, ADD); the head
+    // copy's two pointers (LES and two MOVs each), its counter cleared, the
+    // jump to its test at the loop's foot and that first test (CMP, JL).
+    R.block(5 + 10);
     copy_head(R, src, dst, n);
     R.block(10);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};

@@ -50,7 +50,10 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 }
 
 // The head (size field, count, names) copied byte by byte, both pointers
-// advancing, the counter at INDEX.
+// advancing, the counter at INDEX. The loop is entered at its test at the
+// foot (the caller charges the JMP there and that first test): each JL
+// taken, the one into the first pass included, is the jump back and polls;
+// the last test falls through without one.
 template <class P>
 void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
     R.set_local_far(HEAD_TO, dst);
@@ -58,10 +61,10 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
     R.set_local(INDEX, 0);
     // Each byte: the source pointer loaded (LES) and the byte read, the
     // destination pointer loaded and the byte stored, both pointers' and
-    // the index's INCs, the index compared with the bound and the jump back,
-    // taken (a poll) on every pass but the last.
+    // the index's INCs, the index compared with the bound and the JL.
     const int16_t bound = int16_t(4 * n + pack_room::HEAD);
     for (int16_t i = 0; i < bound; i++) {
+        R.poll();
         R.block(9);
         R.set_byte_at(dst.seg, dst.off, R.byte_at(src.seg, src.off));
         dst.off = uint16_t(dst.off + 1);
@@ -69,7 +72,6 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
         R.set_local_far(HEAD_TO, dst);
         R.set_local_far(HEAD_FROM, src);
         R.set_local(INDEX, uint16_t(i + 1));
-        if (i + 1 < bound) R.poll();
     }
 }
 

@@ -76,8 +76,9 @@ TYPED_TEST(RlePackFrame, TheHeadsCopyChargesEachByte) {
     EXPECT_GE(best, 14u) << "fourteen passes of 9 in a row";
 }
 
-// The head copy's loop is tested after each byte: it jumps back (a poll)
-// after every byte but the last, and leaves its counter at the bound.
+// The head copy's loop is entered at its test at the foot: every JL taken,
+// the one into the first pass included, polls before that pass's byte; the
+// last test falls through, so no poll sees the last byte written.
 TYPED_TEST(RlePackFrame, TheHeadCopyPollsOnlyWhereItJumpsBack) {
     using P = TypeParam;
     for (uint16_t n : {0, 1, 3}) {
@@ -87,17 +88,50 @@ TYPED_TEST(RlePackFrame, TheHeadCopyPollsOnlyWhereItJumpsBack) {
         Here<P> R{P::Rid::mod_rle_pack_archive};
         const uint16_t bytes = uint16_t(4 * n + pack_room::HEAD);
         const uint64_t before = cpu_cycles;
-        size_t polls = 0;
+        std::vector<long> written;  // the bytes already copied at each poll
         {
-            PollTrail trail(m.traces);
+            PollTrail trail(m.traces, [&] {
+                long k = 0;
+                while (k < bytes && m.byte(DST, uint16_t(k)) != 0) k++;
+                return k;
+            });
             copy_head(R, Far{0, SRC}, Far{0, DST}, n);
-            polls = trail.polls.size();
+            for (const auto& p : trail.polls) written.push_back(p.seen);
         }
-        EXPECT_EQ(polls, size_t(bytes - 1)) << "no poll after the last byte";
+        std::vector<long> want;
+        for (long k = 0; k < bytes; k++) want.push_back(k);
+        EXPECT_EQ(written, want) << "a poll before each pass, none after the last";
         EXPECT_EQ(cpu_cycles - before, 9u * bytes);
         for (uint16_t i = 0; i < bytes; i++) EXPECT_EQ(m.byte(DST, i), 0x40 + i) << i;
         EXPECT_EQ(m.byte(DST, bytes), 0) << "nothing past the head";
     }
+}
+
+// The packer's way in: the frame and the count's call (8); after it the
+// count's store, the head's bound and the head copy's set-up with its first
+// test (15) before the first byte.
+TYPED_TEST(RlePackFrame, TheWayInChargesTheFrameAndTheHeadCopysSetUp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m);
+    m.fake(P::Rid::mod_run_length).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::mem_shrink);
+    uint64_t start = 0, at_count = 0;
+    m.fake(P::Rid::surf_shape_table_count).action = [&] {
+        at_count = cpu_cycles;
+        cpu_regs.AX = 2;
+    };
+    uint64_t first_poll = 0;
+    {
+        PollTrail trail(m.traces);
+        start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_FALSE(trail.polls.empty());
+        first_poll = trail.polls[0].cycles;
+    }
+    EXPECT_EQ(at_count - start, 8u);
+    // The Tandy encoder works out the offset slot before the head copy.
+    EXPECT_EQ(first_poll - at_count, (std::is_same_v<P, Tandy> ? 20u : 15u));
 }
 
 TYPED_TEST(RlePackFrame, EveryLocalAtItsOffset) {
