@@ -124,21 +124,31 @@ void mod_text_prompt_screen() {
         }
         R.block(2);  // PUSH AX; CALL
         R.call_far(P::Rid::mod_toupper, cpu_regs.AX);
-        R.block(6);
+        // ADD SP,2 and the key's store; then the keys compared in their
+        // order (CMP and a jump each): Page Down's ADD to the top and the
+        // JMP past the others; Page Up's test of the top (CMP, JE) and its
+        // SUB and JMP; Esc's jump out; "C"'s store.
+        R.block(2);
         uint16_t key = cpu_regs.AX;
         R.set_local(KEY, key);
         int16_t top = int16_t(R.local(TOP));
         if (key == PAGE_DOWN) {
+            R.block(2 + 2);
             top = int16_t(top + LINES);
-        } else if (key == PAGE_UP && top != 0) {
-            top = int16_t(top - LINES);
+        } else if (key == PAGE_UP) {
+            R.block(4 + 2);
+            if (top != 0) R.block(2), top = int16_t(top - LINES);
         } else if (key == ESC) {
+            R.block(6);
             break;
-        } else if (key == CLEAR) {
-            R.set_ds_word(P::ds::mem_high_water, 0);
+        } else {
+            R.block(8);
+            if (key == CLEAR) R.block(1), R.set_ds_word(P::ds::mem_high_water, 0);
         }
+        // The top's compare with 70 and its jump, its SUB above it; the JMP
+        // back to the page.
         R.block(3);
-        if (top > TOP_LIMIT) top = int16_t(top - LINES);
+        if (top > TOP_LIMIT) R.block(1), top = int16_t(top - LINES);
         R.set_local(TOP, uint16_t(top));
         R.poll();
     }

@@ -108,6 +108,53 @@ TYPED_TEST(ModBlockPage, EveryStretchBetweenTwoCallsIsCharged) {
         EXPECT_GT(entered[i], entered[i - 1]) << entered_names[i - 1] << " to " << entered_names[i];
 }
 
+// The key's stretch, from mod_toupper's return to the next call, by path:
+// ADD SP,2 and the key's store (2); the keys compared in their order, CMP
+// and a jump each (Page Down 2, Page Up 4, Esc 6, the others 8); Page
+// Down's ADD and JMP, Page Up's test of the top (CMP, JE) and, away from
+// the top, its SUB and JMP; "C"'s store; then the top's compare with 70
+// (its SUB above it) and the JMP back (3), and the page's clear pushed
+// and called (3). Esc leaves for the key flush's CALL (1).
+TYPED_TEST(ModBlockPage, TheKeysChargeTheirComparesByPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::deque<uint16_t> keys;  // the last key's stretch is measured; Esc ends the page after it
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {{0x5100}, 2 + 2 + 2 + 3 + 3},
+        {{0x4900}, 2 + 4 + 2 + 3 + 3},
+        {{0x5100, 0x4900}, 2 + 4 + 2 + 2 + 3 + 3},
+        {{'C'}, 2 + 8 + 1 + 3 + 3},
+        {{'X'}, 2 + 8 + 3 + 3},
+        {{0x5100, 0x5100, 0x5100, 0x5100}, 2 + 2 + 2 + 3 + 1 + 3},
+        {{}, 2 + 6 + 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::deque<uint16_t> keys = c.keys;
+        keys.push_back(27);
+        Page<P> page(m, keys);
+        uint64_t after_key = 0, last = 0;
+        size_t keys_seen = 0;
+        m.fake(Rid::mod_toupper).action = [&] {
+            cpu_regs.AX = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            if (keys_seen++ == c.keys.size() - (c.keys.empty() ? 0 : 1)) after_key = cpu_cycles;
+        };
+        m.fake(Rid::gfx_clear_screen).action = [&] {
+            page.pages.emplace_back();
+            if (after_key != 0 && last == 0) last = cpu_cycles;
+        };
+        page.flush->action = [&] {
+            if (last == 0) last = cpu_cycles;
+        };
+        ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+        ASSERT_NE(after_key, 0u);
+        EXPECT_EQ(last - after_key, c.charge) << c.keys.size() << " keys, the last " << std::hex << (c.keys.empty() ? 27 : c.keys.back());
+    }
+}
+
 // Each stretch of the page between two of its calls charges at least the
 // ADD SP (or POP CX) after a call with arguments, each argument word's push
 // and the CALL: a page with a gap line and a marked line, a page turned,
