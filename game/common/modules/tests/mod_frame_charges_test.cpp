@@ -23,9 +23,10 @@ TYPED_TEST(ModFrameCharges, TheSortChargesItsFrameAndItsEpilogue) {
     GameMachine<P> m;
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::mod_shell_sort, {uint16_t(0), HERE, THERE}).returned);
-    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI and the first gap; the
-    // gap's test, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
-    EXPECT_EQ(charge.charges(), (Charges{5 + 4, 2 + 5}));
+    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI and the first gap (MOV,
+    // CWD, SUB, SAR, MOV); the gap's test, POP SI, POP DI, MOV SP,BP, POP
+    // BP, RETF.
+    EXPECT_EQ(charge.charges(), (Charges{5 + 5, 2 + 5}));
 }
 
 TYPED_TEST(ModFrameCharges, TheEllipseChargesItsCallsAndEpilogues) {
