@@ -159,6 +159,7 @@ void game_load_song() {
                    SONG_BUFFER_PARAGRAPHS);
         R.block(4);  // ADD SP,6; the block's two words pushed; CALL
         R.call_far(P::Rid::mem_free, block);
+        R.block(1);  // the JMP past the raw song's load (its ADD SP is the join's)
     } else {
         R.block(3);
         uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * n));
@@ -216,7 +217,7 @@ void game_sound_finished() {
     Here<P> R{P::Rid::game_sound_finished};
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) == SETTING_NO_SOUND) {
-        R.block(1);
+        R.block(2);  // MOV AX,1 and the JMP past the channel's question
         cpu_regs.AX = 1;
     } else {
         R.block(2);

@@ -609,7 +609,8 @@ TYPED_TEST(GameSound, ARequestChargesEachTestItRuns) {
 // each call's pushes (a constant by MOV and PUSH, a far pointer's two
 // words, the name read again from its table after the disk's prompt) and
 // CALL, with the ADD SP after the call before it and the result's stores;
-// after the music's start ADD SP, the song's store, POP BP and RETF.
+// the packed song's block freed, the JMP past the raw song's load; after
+// the music's start ADD SP, the song's store, POP BP and RETF.
 TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
     using P = TypeParam;
     struct Case {
@@ -621,7 +622,7 @@ TYPED_TEST(GameSound, ASongsLoadChargesEachCallsPushes) {
         {1,
          {"front_load_file_or_prompt", "res_load_packed", "mem_copy_paragraphs", "mem_free", "snd_find_sequence",
           "snd_start_music"},
-         {5, 8, 4, 8, 6}},
+         {5, 8, 4, 1 + 8, 6}},
         {0, {"front_load_file_or_prompt", "sys_load_file_into", "snd_find_sequence", "snd_start_music"}, {7, 8, 6}},
     };
     for (const Case& c : cases) {
@@ -811,6 +812,21 @@ TYPED_TEST(GameSound, StopMusicBuildsNoFrame) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(quiet.call(P::Rid::game_stop_music).returned);
     EXPECT_EQ(cpu_cycles - start, 3u + 1);
+}
+
+// Without sound the answer's MOV AX,1 jumps past the channel's question to
+// the RETF: the setting's compare and jump, the MOV, the JMP, the RETF.
+TYPED_TEST(GameSound, SoundFinishedWithoutSoundJumpsPastTheQuestion) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 6);
+    Fake& channel = m.fake(P::Rid::snd_effect_channel_idle);
+    const uint64_t start = cpu_cycles;
+    CallResult r = m.call(P::Rid::game_sound_finished);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(channel.count(), 0u);
+    EXPECT_EQ(cpu_cycles - start, 3u + 1 + 1 + 1);
 }
 
 // The effect load charges each test on the path it takes: the frame and the
