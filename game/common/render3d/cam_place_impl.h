@@ -193,6 +193,7 @@ void cam_auto_zoom() {
     if (out) {
         R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_zoom_out);
+        R.block(1);  // the JMP past the zoom in's tests
     } else if (h < test(P::ds::projection_scale, 25) && v < test(P::ds::projection_scale_vertical, 20)) {
         R.block(2);  // PUSH CS; CALL
         R.call_far(P::Rid::cam_zoom_in);

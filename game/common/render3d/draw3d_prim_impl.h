@@ -168,6 +168,7 @@ void draw3d_tapered_edge() {
     if (s16(w1) <= 0 && s16(w2) <= 0) {
         R.block(2);  // MOV BX for each end
         line(R, a, b, colour);
+        R.block(1);  // the JMP past the band's call
     } else {
         R.block(11);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; PUSH CS; CALL
         R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),

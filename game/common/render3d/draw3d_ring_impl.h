@@ -57,7 +57,7 @@ void draw3d_ring_post() {
         R.block(5);  // ADD SP,2; PUSH AX; the scale's two PUSHes; CALL
         R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
                    R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
-        R.block(2);  // ADD SP,6; the width kept
+        R.block(3);  // ADD SP,6; the width kept; the JMP past the width's 0
         width = cpu_regs.AX;
     } else {
         R.block(1);  // the width's 0

@@ -1278,7 +1278,8 @@ TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
 // call to the next: the zoom's 300 bytes the grid's test, the target's
 // cases (each arctangent's pushes and CALL, ADD SP and the difference's
 // store after it), both normalisations and magnitudes, and each compare
-// reached; the clamp's each product's pushes and CALL and the ADD SP after it.
+// reached, the zoom out's JMP past the zoom in's tests to POP BP and RETF;
+// the clamp's each product's pushes and CALL and the ADD SP after it.
 TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -1294,9 +1295,9 @@ TYPED_TEST(CameraTracking, TheZoomAndTheClampChargeEachStretch) {
     const Case cases[] = {
         {Rid::cam_auto_zoom, {{P::ds::bout_grid_mode, 1}}, 0, {4 + 2}, "the grid"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, 0,
-         {4 + 4 + 7 + 20 + 4 + 2, 2}, "out by the heading"},
+         {4 + 4 + 7 + 20 + 4 + 2, 1 + 2}, "out by the heading"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_elevation, 200}}, 0,
-         {4 + 4 + 7 + 20 + 4 + 4 + 2, 2}, "out by the pitch"},
+         {4 + 4 + 7 + 20 + 4 + 4 + 2, 1 + 2}, "out by the pitch"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 90}}, 0,
          {4 + 4 + 7 + 20 + 4 + 4 + 4 + 2}, "neither"},
         {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}}, 0, {4 + 4 + 7 + 20 + 4 + 4 + 4 + 4 + 2, 2}, "in"},

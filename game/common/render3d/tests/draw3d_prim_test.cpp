@@ -156,7 +156,7 @@ TYPED_TEST(ModelEdges, EachStretchChargesItsPushesCallsAndHalves) {
     const Case cases[] = {
         {Rid::draw3d_model_shape, {VIEW, SCREEN, 0, 2, 9, 4}, {31, 6, 11, 6, 11, 7}, "band, second end clipped"},
         {Rid::draw3d_model_shape, {VIEW, SCREEN, 2, 1, 9, 0}, {31, 6, 11, 6, 10, 6}, "line, first end clipped"},
-        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {36, 11, 13, 4}, "tapered line"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, 0, 1, 9, 0, 0}, {36, 11, 13, 5}, "tapered line"},
         {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 2, 9}, {29, 6, 9, 13, 6, 4}, "part clipped and drawn"},
         {Rid::draw3d_model_part, {VIEW, SCREEN, 0, 1, 9}, {34, 13, 6, 4}, "part drawn whole"},
     };

@@ -134,13 +134,14 @@ TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
 // A post's stretches: the frame and the detail's test (5); the pair's
 // pointer, the point's index, its address by MOV DX,6, IMUL and ADD, PUSH
 // and CALL (7); ADD SP, the length and the scale's two words pushed, CALL
-// (5); ADD SP and the width kept (2); the pair's pointer into BX, the width,
-// colour, i and j pushed, the two lists by MOV and PUSH, PUSH CS and CALL
-// (11; at detail 0 after the width's 0); ADD SP, POP BP, RETF.
+// (5); ADD SP, the width kept and the JMP past the width's 0 (3); the
+// pair's pointer into BX, the width, colour, i and j pushed, the two lists
+// by MOV and PUSH, PUSH CS and CALL (11; at detail 0 after the width's 0);
+// ADD SP, POP BP, RETF.
 TYPED_TEST(Draw3dRingReadings, APostChargesItsAddressesPushesAndCalls) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {{1, {12, 5, 2 + 11, 3}}, {0, {5 + 1 + 11, 3}}};
+    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {{1, {12, 5, 3 + 11, 3}}, {0, {5 + 1 + 11, 3}}};
     for (const auto& [detail, want] : cases) {
         SCOPED_TRACE(detail);
         GameMachine<P> m;
