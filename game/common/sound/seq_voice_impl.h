@@ -729,7 +729,7 @@ void seq_set_channel_volume() {
         // MIDI channel's byte widened and pushed.
         R.block(2 + 2 + 3);
         call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
-        R.block(2);  // the call, ADD SP
+        R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         seq_voice_detail::voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
@@ -864,7 +864,7 @@ void seq_apply_instrument() {
         // PUSH); the MIDI channel still in AL widened and pushed.
         R.block(2 + 1 + 2 + 2);
         call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
-        R.block(2);  // the call, ADD SP
+        R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         seq_voice_detail::voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {

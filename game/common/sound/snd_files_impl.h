@@ -169,8 +169,9 @@ void snd_load_raw_data() {
     R.block(5);
     Far dest = R.arg_far(1);
     if (!is_null(dest)) {
-        R.block(4);
+        R.block(4);  // the destination's two words and the name pushed; CALL
         R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
+        R.block(1);  // the JMP past the new block's load
     } else {
         R.block(2);
         R.call_far(P::Rid::res_load_raw2, R.arg(0));

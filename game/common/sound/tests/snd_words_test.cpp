@@ -181,8 +181,9 @@ TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
 // The effect channel's stop and release and the raw loader charge each path
 // its own instructions, the fewest their bytes hold: the stop 6 below
 // channel 16, 8 above 23 and 33 through both calls; the release 6 for -1 or
-// below and 12 through its call; the loader 12 with a destination and 10
-// for 0:0. The callees are stand-ins that charge nothing.
+// below and 12 through its call; the loader 13 with a destination, whose
+// load ends in the JMP past the new block's, and 10 for 0:0. The callees
+// are stand-ins that charge nothing.
 TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -202,8 +203,8 @@ TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
         {"release, -2", Rid::snd_release_effect_channel, {int16_t(-2)}, 6},
         {"release, 0", Rid::snd_release_effect_channel, {0}, 12},
         {"release, channel 17", Rid::snd_release_effect_channel, {17}, 12},
-        {"raw load, to an address", Rid::snd_load_raw_data, {0x0200, Far{0x0010, DATA}}, 12},
-        {"raw load, segment only", Rid::snd_load_raw_data, {0x0200, Far{0, DATA}}, 12},
+        {"raw load, to an address", Rid::snd_load_raw_data, {0x0200, Far{0x0010, DATA}}, 13},
+        {"raw load, segment only", Rid::snd_load_raw_data, {0x0200, Far{0, DATA}}, 13},
         {"raw load, a new block", Rid::snd_load_raw_data, {0x0200, Far{0, 0}}, 10},
     };
     for (const Case& c : cases) {
@@ -1018,8 +1019,9 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // store and the driver flag's test (3 + 11); with the MIDI driver
         // the pushes 7; otherwise the pass's entry test and index 3, each
         // voice's record, owner test and foot 8, the matching voice's
-        // pushes 5; the slot's address 4
-        {"volume, MIDI", 1, 1, {2, 50}, {3 + 11 + 7 + 4, 7}},
+        // pushes 5; the slot's address 4; after the MIDI driver's call the
+        // JMP past the voices' pass
+        {"volume, MIDI", 1, 1, {2, 50}, {3 + 11 + 7 + 4, 1 + 7}},
         {"volume, a voice of the channel", 1, 0, {2, 50}, {3 + 11 + 3 + 8 + 5 + 4, 7}},
         {"volume, no voice of the channel", 1, 0, {3, 50}, {3 + 11 + 3 + 8 + 4 + 1}},
         // the pedal's test, the driver flag's test, the voice count's test
@@ -1033,9 +1035,10 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"bend", 3, 0, {2, 0x4000}, {31, 6}},
         // the entry 3 + 16 (3 more for a channel's own MIDI channel); with
         // the MIDI driver the pushes 7; otherwise the pass's entry 3, the
-        // voice's 8 and its pushes 5; the slot's address 4
-        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 16 + 7 + 4, 5}},
-        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 16 + 3 + 7 + 4, 5}},
+        // voice's 8 and its pushes 5; the slot's address 4; after the MIDI
+        // driver's call the JMP past the voices' pass
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 16 + 7 + 4, 1 + 5}},
+        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 16 + 3 + 7 + 4, 1 + 5}},
         {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 16 + 3 + 8 + 5 + 4, 5}},
         // the entry 3 + 7 (the frame with its locals, SI and DI; the driver
         // flag's test); the channels' entry 4, the record and +71's test 5,
