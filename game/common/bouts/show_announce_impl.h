@@ -83,6 +83,7 @@ void round_and_time(Here<P>& R, uint16_t round) {
         R.call_far(P::Rid::rtl_itoa, uint16_t(counter), round, uint16_t(10));
         R.block(1);
         append(R, round, P::ds::bout_round_suffix);
+        R.block(1);  // the JMP past the round's words
     } else {
         R.block(6);  // the index scaled, the word pushed, the buffer's LEA / PUSH, CALL
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));

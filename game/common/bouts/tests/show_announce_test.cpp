@@ -188,6 +188,33 @@ TYPED_TEST(ShowAnnounce, TheClocksCapTestIsChargedByTheWayItGoes) {
     }
 }
 
+// From round 4 on the number and its suffix are written instead of the
+// round's words, and that way ends in the JMP past them: from the suffix's
+// append, its ADD SP and the JMP, then the clock's copy and test (a clock
+// below 3:00's high word) and the division's pushes and CALL.
+TYPED_TEST(ShowAnnounce, ARoundFromFourJumpsPastTheRoundsWords) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, 1);
+    m.set_ds_word(P::ds::round_counter, 4);
+    m.set_ds_dword(P::ds::fight_clock, 83500);
+    std::vector<uint64_t> appended;
+    uint64_t divided = 0;
+    m.fake(P::Rid::rtl_strcat).action = [&] { appended.push_back(cpu_cycles); };
+    Fake& rem = m.fake(P::Rid::rtl_lrem);
+    rem.pops = 8;
+    rem.action = [&] {
+        if (divided == 0) divided = cpu_cycles;
+        set_dx_ax(0);
+    };
+    run(m, c);
+    ASSERT_NE(divided, 0u);
+    auto before = std::find_if(appended.rbegin(), appended.rend(), [&](uint64_t t) { return t < divided; });
+    ASSERT_NE(before, appended.rend());
+    EXPECT_EQ(divided - *before, 1 + 1 + 4 + 3 + 7);
+}
+
 // Past the four texts the frame holds the clock's copy (clamped at 3:00)
 // and one word, the minutes and then the judges counted: 98 bytes in all.
 TYPED_TEST(ShowAnnounce, TheFrameHoldsTheClockCopyAndTheMinutesThenTheJudges) {
