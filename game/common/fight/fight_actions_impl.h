@@ -358,7 +358,10 @@ void fight_charge_punch() {
     // ADD SP, the store, MOV BX, MOV AX, SUB, JNS (and the MOV 0), the
     // endurance's SUB, MOV SP,BP, POP BP, RETF.
     R.block(6 + (s16(left) < 0 ? 1 : 0) + 1 + 3);
-    R.set_ds_word(at, s16(left) < 0 ? 0 : left);
+    // SUB [BX+0Eh],AX in place, then the floor's MOV 0 over it: a step past
+    // 0 stores twice.
+    R.set_ds_word(at, left);
+    if (s16(left) < 0) R.set_ds_word(at, 0);
     at = uint16_t(record + rec::endurance);
     R.set_ds_word(at, uint16_t(R.ds_word(at) - 10));
     R.leave_ret_far();

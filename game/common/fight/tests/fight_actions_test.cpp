@@ -499,4 +499,30 @@ TYPED_TEST(FightActions, StaminaStopsAtZeroAndAReplayCountsNothing) {
     for (uint16_t off : {0x00, 0x02, 0x06, 0x08}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::opponent_stats + off)), 0);
 }
 
+// The cost is taken off the stamina in place and the floor stores 0 over a
+// negative result: past 0 the word is written twice, the difference first.
+TYPED_TEST(FightActions, TheChargeStepsStaminaInPlaceThenFloorsIt) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t stamina;
+        std::vector<uint16_t> written;  // the cost is 600h
+    } cases[] = {{0x1000, {0x0A00}}, {0x0600, {0x0000}}, {0x0100, {0xFB00, 0x0000}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::punch_table + 4, 0x4000);
+        m.set_ds_word(P::ds::boxer_distance, 500);
+        set(m, B::opponent, 0x10, 0x4000);
+        set(m, B::opponent, 0x0E, c.stamina);
+        static std::vector<uint16_t> seen;
+        seen.clear();
+        {
+            WriteWatch w(cpu_linear(P::dgroup, uint16_t(B::opponent + 0x0E)),
+                         [](uint32_t, uint16_t v) { seen.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::fight_charge_punch, {B::opponent, P::ds::punch_table, 1}).returned);
+        }
+        EXPECT_EQ(seen, c.written) << std::hex << c.stamina;
+    }
+}
+
 }  // namespace
