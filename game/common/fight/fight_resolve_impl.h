@@ -393,7 +393,9 @@ void fight_resolve_punch() {
         const uint16_t loss = fixmul(R, 0x700, R.local(DAMAGE_LOCAL), MISS_PRODUCT);
         R.block(4);  // ADD SP, SUB, JNS, MOV 0
         const uint16_t stamina = uint16_t(R.ds_word(uint16_t(target + r::stamina)) - loss);
-        R.set_ds_word(uint16_t(target + r::stamina), (stamina & 0x8000) ? 0 : stamina);
+        // Taken off in place, then 0 stored over a negative result.
+        R.set_ds_word(uint16_t(target + r::stamina), stamina);
+        if (stamina & 0x8000) R.set_ds_word(uint16_t(target + r::stamina), 0);
         book(R, rec, entry, BOOK_MISSED);
         return answer(2, 8);
     }

@@ -18,6 +18,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,6 +216,32 @@ TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
         EXPECT_EQ(p.run(), 2);
         EXPECT_EQ(p.m.ds_word(OPPONENT + 0x0E), uint16_t(left < 0 ? 0 : left));
         EXPECT_EQ(p.log.lines, std::vector<std::string>{"fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",3)"});
+    }
+}
+
+// The clean miss's loss is taken off the target's stamina in place, and 0
+// is stored over a negative result: past 0 the word is written twice.
+TYPED_TEST(FightResolvePunch, ACleanMissStepsTheStaminaInPlaceThenFloorsIt) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    struct Case {
+        uint16_t stamina;
+        std::vector<uint16_t> written;  // the loss is 380h
+    } cases[] = {{0x1000, {0x0C80}}, {0x0380, {0x0000}}, {0x0300, {0xFF80, 0x0000}}};
+    for (const Case& c : cases) {
+        Punch<P> p(0, 7);
+        p.m.set_ds_word(OPPONENT + 0x0E, c.stamina);
+        p.m.set_ds_word(PLAYER + 0x2E, 50);
+        p.m.poke_word(P::dgroup, BP_LESS_12H, 0x2000);
+        static std::vector<uint16_t> seen;
+        seen.clear();
+        {
+            WriteWatch w(cpu_linear(P::dgroup, uint16_t(OPPONENT + 0x0E)),
+                         [](uint32_t, uint16_t v) { seen.push_back(v); });
+            ASSERT_EQ(p.run(), 2);
+        }
+        EXPECT_EQ(seen, c.written) << std::hex << c.stamina;
     }
 }
 
