@@ -38,8 +38,8 @@ constexpr bool marks_switches() {
 // units, else a quarter (a half while following) of it. True when moved.
 // The gap's difference, its two compares and correction, its magnitude and
 // the test against 5 are about 14 instructions; the divisor's choice, CWD
-// and IDIV, the add, the result's compares and correction, its store and
-// the two flags' stores about 18 more: the 330 bytes of the routine hold
+// and IDIV, the add into the angle, its compares and correction there,
+// and the two flags' stores about 18 more: the 330 bytes of the routine hold
 // two of these bodies.
 template <class P>
 bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
@@ -52,12 +52,14 @@ bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
     if ((d < 0 ? -d : d) <= 5) return false;
     R.block(18);
     d = int16_t(d / (R.ds_word(P::ds::cam_follow) == 0 ? 4 : 2));
-    int16_t v = int16_t(R.ds_word(at) + d);
-    if (v > 512)
-        v = int16_t(v - 1024);
-    else if (v < -512)
-        v = int16_t(v + 1024);
+    // The step is added into the angle in place and the angle wrapped there:
+    // 1024 taken off above 512, or 4 added to its high byte below -512.
+    const int16_t v = int16_t(R.ds_word(at) + d);
     R.set_ds_word(at, uint16_t(v));
+    if (v > 512)
+        R.set_ds_word(at, uint16_t(v - 1024));
+    else if (v < -512)
+        R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 4));
     R.set_ds_word(P::ds::cam_turned, 1);
     R.set_ds_word(P::ds::view_dirty, 1);
     return true;

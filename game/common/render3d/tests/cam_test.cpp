@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -60,6 +61,35 @@ TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
         EXPECT_EQ(m.ds_word(P::ds::view_dirty), c.turned ? 1 : 0);
         EXPECT_EQ(prerender.count(), 1u);
         EXPECT_EQ(prerender.arg(0, 0), 0);
+    }
+}
+
+// The step is added into the angle in place and a wrap is made there: a
+// watch on the word's high byte sees the old angle before the sum's store
+// and the sum before the wrap's; an angle that stays in range is stored once.
+TYPED_TEST(CameraEasing, TheStepIsAddedInPlaceThenWrapped) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t from, goal;
+        std::vector<uint16_t> before;  // the word before each write
+        int16_t to;
+    } cases[] = {
+        {500, 600, {500, 525}, -499},         // 525 above 512
+        {-510, -530, {0xFE02, 0xFDFD}, 509},  // -515 below -512: 4 added to the high byte
+        {0, 100, {0}, 25},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::scene_prerender_background);
+        m.set_ds_word(P::ds::cam_heading, uint16_t(c.from));
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::cam_heading);
+        const std::vector<uint16_t> before = words_seen_at_writes(at + 1, at, [&] {
+            ASSERT_TRUE(m.call(Rid::cam_apply_view, {c.goal, uint16_t(40)}).returned);
+        });
+        EXPECT_EQ(before, c.before) << c.from << " -> " << c.goal;
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_heading)), c.to) << c.from << " -> " << c.goal;
     }
 }
 
