@@ -44,7 +44,8 @@ void show_reveal_screen() {
     }
     R.block(2);  // MOV [BP-2],0 / JMP to the test
     R.set_local(-2, 0);
-    R.block(2);  // CMP [BP-2],8 / JL
+    R.block(2);  // CMP [BP-2],8 / JL, taken back into the first pass too
+    R.poll();
     for (;;) {
         // The step pushed, the context's LES and the bitmap's two PUSHes, CALL.
         R.block(5);

@@ -129,7 +129,9 @@ void show_text_over_frame() {
         if (++frame >= text_frame_count<P>()) frame = 0;
         start = next;
         R.call_far(P::Rid::surf_text_width, text);
-        R.block(6);  // ADD SP, the width stored, the kept byte put back, INC
+        // ADD SP, the width stored, the cut's place again (MOV BX,[text] /
+        // ADD BX,[next]), the kept byte put back (MOV AL / MOV [BX],AL), INC.
+        R.block(7);
         offset = int16_t(cpu_regs.AX);
         R.set_ds_byte(uint16_t(text + next), cut);
         next++;
@@ -158,9 +160,12 @@ void show_text_over_frame() {
             R.poll();
         }
         // The cut's end is read back from the text, where the wait's frames
-        // may have changed it.
-        R.block(2);
+        // may have changed it: MOV BX,[text] / ADD BX,[next] / CMP BYTE
+        // [BX-1],0 / JZ to the end, and the JMP back over the body (too long
+        // for a short jump).
+        R.block(4);
         if (R.ds_byte(uint16_t(text + next - 1)) == 0) break;
+        R.block(1);
         R.poll();
     }
     draw_text_frame(R, 1);
@@ -248,8 +253,11 @@ void show_print_number_lines() {
     R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_minutes_text);
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
-    R.block(5);  // ADD SP, the heading chosen into AX
+    // ADD SP; the heading into AX: CMP [kind],0 / JNZ, MOV AX,n / JMP for
+    // kind 0; CMP [kind],1 / JNZ, MOV AX,n / JMP for kind 1; any other kind
+    // MOV AX,n after both tests.
     uint16_t kind = R.ds_word(P::ds::fight_kind);
+    R.block(kind == 0 ? 5 : kind == 1 ? 7 : 6);
     uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
     const uint16_t heading_colour = P::ds::bout_colour_heading;
     const uint16_t lines[5][3] = {

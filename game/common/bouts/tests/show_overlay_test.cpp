@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
@@ -212,9 +213,16 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
         m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000020);  // the back buffer's context at 6000:0020
         m.poke_word(0x6000, 0x0020, 0x0000), m.poke_word(0x6000, 0x0022, 0x6200);
         CallStretches stretches(log);
+        PollTrail trail(m.traces, [&log] { return long(log.lines.size()); });
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.passes;
+        // The pass's test stands at the loop's foot, entered by a JMP: every
+        // pass, the first included, comes through the JL back and polls there.
+        std::vector<long> polled, before_draws;
+        for (const auto& p : trail.polls) polled.push_back(p.seen);
+        for (uint16_t s = 0; s < c.passes; s++) before_draws.push_back(long(1 + 2 * s));
+        EXPECT_EQ(polled, before_draws) << c.passes;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << c.passes;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << c.passes;
         EXPECT_EQ(cpu_regs.AX, c.ax);

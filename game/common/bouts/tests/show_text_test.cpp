@@ -187,6 +187,41 @@ TYPED_TEST(ShowText, TheScanTheFramesStepAndTheExitAreChargedByTheWayTaken) {
     }
 }
 
+// Around each wait: from the width's CALL its ADD SP, the width's store,
+// the cut's place and the kept byte put back, INC, then the first test's
+// CALL (8); from the last answer its OR / JNZ and the end's read of the
+// text (load, add, compare, jump), then the JMP back and the deadline's
+// pushes (2 + 5 + 3), or the last picture's five before its pushes.
+TYPED_TEST(ShowText, TheKeptBytesReturnAndTheEndTestAreCharged) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Reveal<P> t(m);
+    t.clock.passes = 0;
+    m.poke_text(P::dgroup, TEXT, "AB CD");
+    std::vector<uint64_t> widths, tests, deadlines, pictures;
+    Fake& w = m.fake(P::Rid::surf_text_width);
+    w.action = [&] {
+        widths.push_back(cpu_cycles);
+        cpu_regs.AX = uint16_t(8 * ds_text(m, w.calls.back().args[0]).size());
+    };
+    m.fake(P::Rid::timer_deadline_passed).action = [&] {
+        tests.push_back(cpu_cycles);
+        cpu_regs.AX = 1;
+    };
+    m.fake(P::Rid::timer_set_deadline).action = [&] { deadlines.push_back(cpu_cycles); };
+    m.fake(P::Rid::gfx_draw_rle_bitmap).action = [&] { pictures.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                      uint16_t(0x0123), uint16_t(1)})
+                    .returned);
+    ASSERT_EQ(widths.size(), 2u);
+    ASSERT_EQ(tests.size(), 2u);
+    ASSERT_EQ(deadlines.size(), 2u);
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ((std::vector<uint64_t>{tests[0] - widths[0], tests[1] - widths[1]}), (std::vector<uint64_t>{8, 8}));
+    EXPECT_EQ(deadlines[1] - tests[0], 2u + 5 + 3);
+    EXPECT_EQ(pictures[2] - tests[1], 2u + 4 + 5 + 3);
+}
+
 TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
     using P = TypeParam;
     struct Case {
@@ -433,6 +468,27 @@ TYPED_TEST(ShowText, BillingLinesByFightKind) {
         ASSERT_EQ(state.count(), 2u);
         EXPECT_EQ(state.arg(0, 1), 0x6000);
         EXPECT_EQ(state.arg(1, 1), 0x5000);
+    }
+}
+
+// The heading's choice by the way taken: from the presentation state's
+// CALL its ADD SP, the tests and the heading's load (kind 0 one test and the
+// JMP, kind 1 two tests and the JMP, any other two tests), then the first
+// line's pushes and CALL (5).
+TYPED_TEST(ShowText, TheHeadingsChoiceIsChargedByTheWayTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    SKIP_UNLESS_WRITTEN(P, Rid::rtl_ldiv);
+    const struct { uint16_t kind; uint64_t choice; } cases[] = {{0, 5}, {1, 7}, {2, 6}, {9, 6}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::fight_kind, c.kind);
+        std::vector<uint64_t> state_at, print_at;
+        m.fake(Rid::surf_select_text_state).action = [&] { state_at.push_back(cpu_cycles); };
+        m.fake(Rid::game_print_centered).action = [&] { print_at.push_back(cpu_cycles); };
+        ASSERT_TRUE(m.call(Rid::show_print_number_lines).returned);
+        ASSERT_EQ(print_at.size(), 5u);
+        EXPECT_EQ(print_at[0] - state_at[0], c.choice + 5) << c.kind;
     }
 }
 
