@@ -17,17 +17,22 @@ constexpr uint8_t CAMERA_KEYS[10][2] = {{0x3B, 10}, {0x3C, 1}, {0x3D, 2}, {0x3E,
                                         {0x40, 5},  {0x41, 6}, {0x42, 7}, {0x43, 16}, {0x44, 17}};
 
 // The camera shown in the selected cell: cameras 10 and up use cell 0.
+// MOV AX,[camera] / CMP AX,10 / JL past the XOR AX,AX that cameras 10 and
+// up take.
 template <class P>
 int16_t selected_cell(Here<P>& R) {
-    R.block(3);
     int16_t v = int16_t(R.ds_word(P::ds::bout_selected_camera));
+    R.block(v < GRID_CAMERAS ? 3 : 4);
     return v < GRID_CAMERAS ? v : 0;
 }
 
-// Top-left corner of camera v's cell: column v mod 3, row v div 3 (signed).
+// Top-left corner of camera v's cell: column v mod 3, row v div 3 (signed),
+// both from one IDIV: MOV BX,3 / CWD / IDIV BX, then each half into BX
+// (MOV / SHL BX,1) and its table word loaded; the camera's MOV AX first
+// where the calls before have taken it out of AX.
 template <class P>
-void cell_corner(Here<P>& R, int16_t v, int16_t& x, int16_t& y) {
-    R.block(8);
+void cell_corner(Here<P>& R, int16_t v, int16_t& x, int16_t& y, bool reload) {
+    R.block(reload ? 10 : 9);
     x = int16_t(R.ds_word(uint16_t(P::ds::bout_grid_x + 2 * (v % 3))));
     y = int16_t(R.ds_word(uint16_t(P::ds::bout_grid_y + 2 * (v / 3))));
 }
@@ -45,7 +50,7 @@ void render_cell(Here<P>& R, int16_t v) {
     R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     int16_t x, y;
-    cell_corner(R, v, x, y);
+    cell_corner(R, v, x, y, true);
     R.block(9);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, x, int16_t(x + CELL_W), y, int16_t(y + CELL_H));
     R.block(1);  // ADD SP,8
@@ -138,6 +143,7 @@ void bout_toggle_cell_highlight() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_toggle_cell_highlight};
     R.enter(0);
+    R.block(2);  // PUSH BP / MOV BP,SP
     int16_t v = selected_cell(R);
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
@@ -145,7 +151,7 @@ void bout_toggle_cell_highlight() {
         return R.leave_ret_far();
     }
     int16_t x, y;
-    cell_corner(R, v, x, y);
+    cell_corner(R, v, x, y, false);
     uint16_t colour = R.ds_word(P::ds::bout_colour_grid_frame);
     // The colour pushed from memory, each corner word by MOV / ADD or DEC /
     // PUSH, the CALL; the second after the ADD SP of the first.
@@ -180,9 +186,12 @@ void bout_fight_frame() {
         render_cell(R, int16_t(R.local(-2)));
         R.block(2);
         R.call_far(P::Rid::front_clip_full_screen);
-        R.block(4);
+        // INC [refresh] / CMP [refresh],8 / JLE, and MOV [refresh],0 once it
+        // has passed 8: a wrapped count is written twice.
         uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
-        R.set_ds_word(P::ds::bout_grid_refresh, int16_t(next) > 8 ? uint16_t(0) : next);
+        R.set_ds_word(P::ds::bout_grid_refresh, next);
+        R.block(int16_t(next) > 8 ? 4 : 3);
+        if (int16_t(next) > 8) R.set_ds_word(P::ds::bout_grid_refresh, 0);
     }
     // The 32-bit remaining by MOV / MOV / SUB / SBB; its sign by OR DX,DX /
     // JL, then JG past the low word, or OR AX,AX / JZ after a JNZ falls
@@ -201,11 +210,17 @@ void bout_fight_frame() {
         R.block(3);
         return R.leave_ret_far();
     }
-    R.block(10);
+    // The size and the camera each by MOV AX / MOV [saved],AX; the buffer's
+    // CMP / JZ, then CMP AX,1 / JL and CMP AX,9 / JG on the camera in AX,
+    // MOV AX,1 / JMP or XOR AX,AX, and the flag's store: each test the way
+    // takes is charged.
     uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
-    bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
+    const bool buffer = R.ds_word(P::ds::view_surface_present) != 0;
+    const int16_t c = int16_t(camera);
+    bool held = buffer && c >= 1 && c <= 9;
+    R.block(!buffer ? 8 : c < 1 ? 10 : c > 9 ? 12 : 13);
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     // The two tests, MOV AX,1 / JMP or XOR AX,AX, PUSH AX, 4 pushed, PUSH CS
     // and the CALL.
@@ -314,7 +329,9 @@ void bout_camera_keys() {
     }
     R.block(1);
     R.call_far(P::Rid::input_bios_key_waiting);
-    R.block(2);
+    // The key kept in the frame's word k (MOV [BP-2],AX), CMP AX,3300h / JNZ.
+    R.block(3);
+    R.set_local(-2, cpu_regs.AX);
     if (cpu_regs.AX == 0x3300) {
         R.block(3);
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));

@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -124,6 +125,66 @@ TYPED_TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
         expected.push_back("front_clip_full_screen()");
         EXPECT_EQ(f.log.lines, expected) << c.refresh;
         EXPECT_EQ(m.ds_word(P::ds::bout_grid_refresh), c.next);
+    }
+}
+
+// The grid's stretches: the corner of each cell (the camera loaded again,
+// one IDIV by 3, each half into BX and its table word) and the copy's
+// pushes (10 + 9 after the screen's CALL); the selected cell after the copy
+// before it: ADD SP,8, its choice (XOR AX,AX more from camera 10 up), its
+// store and the render's pushes (1 + 3 + 1 + 3, or 1 + 4 + 1 + 3); the
+// count in turn written again as 0 once it has passed 8.
+TYPED_TEST(BoutFrame, TheGridsCornersChoiceAndCountInTurnAreCharged) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t refresh, selected;
+        uint64_t choice;
+        std::vector<uint16_t> before_writes;  // the count as each write found it
+    };
+    for (const Case& c : {Case{4, 7, 1 + 3 + 1 + 3, {4}}, Case{8, 10, 1 + 4 + 1 + 3, {8, 9}}}) {
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_grid_refresh, c.refresh);
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        std::vector<uint64_t> screens, copies, renders;
+        m.fake(P::Rid::surf_select_screen).action = [&] { screens.push_back(cpu_cycles); };
+        m.fake(P::Rid::surf_copy_back_buffer_rects).action = [&] { copies.push_back(cpu_cycles); };
+        m.fake(P::Rid::cam_render_view).action = [&] { renders.push_back(cpu_cycles); };
+        const uint32_t at = RoutineMachine::lin(P::dgroup, P::ds::bout_grid_refresh);
+        std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] {
+            ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        });
+        ASSERT_EQ(copies.size(), 2u);
+        ASSERT_EQ(renders.size(), 2u);
+        EXPECT_EQ((std::vector<uint64_t>{copies[0] - screens[0], copies[1] - screens[1]}),
+                  (std::vector<uint64_t>{10 + 9, 10 + 9}));
+        EXPECT_EQ(renders[1] - copies[0], c.choice) << c.selected;
+        EXPECT_EQ(seen, c.before_writes) << c.refresh;
+    }
+}
+
+// The round's end stores: from the frame's CALL the JMP past the grid, the
+// remaining time (4 + 5: no time left), the phase's test, then the size's
+// and the camera's copies and the buffer flag by the tests its way takes,
+// then the bell's 11.
+TYPED_TEST(BoutFrame, TheRoundsEndStoresAreChargedByTheirTests) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t buffer, camera;
+        uint64_t saves;
+    };
+    for (const Case& c : {Case{0, 3, 8}, Case{1, 0, 10}, Case{1, 10, 12}, Case{1, 3, 13}}) {
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_dword(P::ds::fight_clock, 180000);
+        m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        m.set_ds_word(P::ds::current_camera, c.camera);
+        uint64_t frame_at = 0, bell_at = 0;
+        m.fake(P::Rid::draw3d_screen_frame).action = [&] { frame_at = cpu_cycles; };
+        m.fake(P::Rid::bout_round_signal).action = [&] { bell_at = cpu_cycles; };
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        EXPECT_EQ(bell_at - frame_at, 1u + 4 + 5 + 2 + c.saves + 11) << c.buffer << "," << c.camera;
     }
 }
 
@@ -368,6 +429,57 @@ TYPED_TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOn
         ASSERT_TRUE(m.call(P::Rid::bout_toggle_cell_highlight).returned);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
         EXPECT_EQ(log.lines, c.calls);
+    }
+}
+
+// The highlight's stretches: PUSH BP / MOV BP,SP, the cell's choice (3, 4
+// from camera 10 up), the grid's test; the corner from the camera still in
+// AX (9) and the first outline's 14 pushes and CALL; POP BP / RETF out of
+// the single view.
+TYPED_TEST(BoutFrame, TheHighlightChargesItsFrameChoiceAndCorner) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t grid, selected;
+        uint64_t first, total;  // to the first outline's CALL; the whole call without a grid
+    };
+    for (const Case& c : {Case{1, 4, 2 + 3 + 2 + 9 + 14, 0}, Case{1, 16, 2 + 4 + 2 + 9 + 14, 0},
+                          Case{0, 4, 0, 2 + 3 + 2 + 2}, Case{0, 12, 0, 2 + 4 + 2 + 2}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        uint64_t first = 0;
+        m.fake(P::Rid::mod_draw_frame2).action = [&] {
+            if (first == 0) first = cpu_cycles;
+        };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::bout_toggle_cell_highlight).returned);
+        if (c.grid != 0)
+            EXPECT_EQ(first - before, c.first) << c.selected;
+        else
+            EXPECT_EQ(cpu_cycles - before, c.total) << c.selected;
+    }
+}
+
+// The waiting key is kept in the frame's first word (BP-2) and tested from
+// there on: from its CALL the store and CMP / JNZ (3), the second key's
+// CMP / JNZ (2), then the distance's MOV / PUSH and CALL (3).
+TYPED_TEST(BoutFrame, TheWaitingKeyIsKeptInTheFrameBeforeItsTests) {
+    using P = TypeParam;
+    constexpr uint16_t K_AT = RoutineMachine::STACK_TOP - 4 - 2 - 2;  // return address, BP
+    for (const auto& [waiting, cycles] : {std::pair<uint16_t, uint64_t>{0x3300, 3 + 3}, {0x001F, 3 + 2 + 3}}) {
+        GameMachine<P> m;
+        Keys<P> k(m);
+        k.waiting = waiting;
+        uint64_t asked = 0, stepped = 0;
+        m.fake(P::Rid::input_bios_key_waiting).action = [&] {
+            asked = cpu_cycles;
+            cpu_regs.AX = waiting;
+        };
+        m.fake(P::Rid::scene_set_view_distance).action = [&] { stepped = cpu_cycles; };
+        m.set_ds_word(P::ds::bout_selected_camera, 4);
+        ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
+        EXPECT_EQ(stepped - asked, cycles) << waiting;
+        EXPECT_EQ(m.word(cpu_regs.SS, K_AT), waiting);
     }
 }
 
