@@ -378,9 +378,11 @@ void bout_panel_camera_views() {
             R.call_far(P::Rid::bout_camera_keys);
             R.block(2);
             if (cpu_regs.AX != 0) {
-                R.block(4);
+                // MOV AX,[camera] / CMP AX,16 / JL to widget 1's MOV, which
+                // runs on into the pushes; 16 and above JZ / MOV AX,n / JMP.
                 const int16_t camera = int16_t(R.ds_word(P::ds::current_camera));
                 const uint16_t w = camera < 16 ? V_CHOSEN : camera == 16 ? V_CAMERA_16 : V_CAMERA_17;
+                R.block(camera < 16 ? 4 : 6);
                 R.block(4);  // MOV AX,1 / PUSH AX / the widget's push / CALL
                 R.call_far(P::Rid::ui_press_widget, w, uint16_t(1));
                 R.block(1);  // ADD SP,4
@@ -557,6 +559,7 @@ void scene_from_screen(Here<P>& R) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.block(1);  // ADD SP,4
     numbers(R, 1);
+    R.block(1);  // the JMP to the loop's test
     for (;;) {  // entered at its test, after the body: the jump back is the poll
         R.block(2);
         if (R.local(SC_RUNNING) == 0) break;

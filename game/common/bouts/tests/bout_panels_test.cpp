@@ -393,6 +393,29 @@ TYPED_TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
     EXPECT_TRUE(only(w.log, "cam_render_view").empty());
 }
 
+// From the camera keys' answer to the widget's CALL: OR / JZ, the widget
+// chosen from the current camera (below 16 one test that runs on into the
+// pushes; 16 and above a second test, the MOV and the JMP), and the two
+// words pushed with the CALL.
+TYPED_TEST(CameraViewsPanel, TheMarkedWidgetIsChargedByTheTestsItTakes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (const auto& [camera, cycles] :
+         {std::pair<uint16_t, uint64_t>{15, 2 + 4 + 4}, {16, 2 + 6 + 4}, {17, 2 + 6 + 4}}) {
+        Views<P> w;
+        w.log.answers["input_key_down"] = {1};
+        uint64_t keys_at = 0, press_at = 0;
+        w.m.fake(Rid::bout_camera_keys).action = [&, camera = camera] {
+            keys_at = cpu_cycles;
+            w.m.set_ds_word(P::ds::current_camera, camera);
+            cpu_regs.AX = 1;
+        };
+        w.m.fake(Rid::ui_press_widget).action = [&] { press_at = cpu_cycles; };
+        w.run({});
+        EXPECT_EQ(press_at - keys_at, cycles) << camera;
+    }
+}
+
 TYPED_TEST(CameraViewsPanel, WidgetsSwitchTheView) {
     using P = TypeParam;
     struct Case {
@@ -542,6 +565,24 @@ TYPED_TEST(ScenePanel, TheStretchesBeforeTheScreenAreCharged) {
 // The loop flag and the choice word live in the frame, at BP-2 and BP-4:
 // at the fight frame after the first choice they hold 1 and that choice;
 // the choice word starts as the opening focus.
+// After the opening's figures: their ADD SP, the JMP to the loop's test at
+// its foot, the test (CMP / JNZ back), then the refresh's first pushes and
+// CALL (1 + 1 + 2 + 5).
+TYPED_TEST(ScenePanel, TheLoopIsEnteredByItsJumpToTheTest) {
+    using P = TypeParam;
+    Scene<P> w(3, 0, 0, 3);
+    uint64_t numbers_at = 0, press_at = 0;
+    w.m.fake(P::Rid::bout_draw_panel_numbers).action = [&] {
+        if (numbers_at == 0) numbers_at = cpu_cycles;
+    };
+    w.m.fake(P::Rid::ui_press_widget).action = [&] {
+        if (press_at == 0) press_at = cpu_cycles;
+    };
+    w.log.answers["ui_take_choice"] = {6};
+    ASSERT_TRUE(w.m.call(P::Rid::bout_panel_scene).returned);
+    EXPECT_EQ(press_at - numbers_at, 1u + 1 + 2 + 5);
+}
+
 TYPED_TEST(ScenePanel, LoopFlagAndChoiceLiveInTheFrame) {
     using P = TypeParam;
     for (uint16_t level : {uint16_t(3), uint16_t(6)}) {
