@@ -128,15 +128,18 @@ void rewind_while_held(Here<P>& R) {
             if (ticks_passed(R, R.local(RP_LAST_STEP), TICKS_BETWEEN_JUMPS)) {
                 R.block(7);  // the two dwords' pushes and the CALL
                 R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(RP_TARGET), uint32_t(JUMP));
-                R.block(4);
+                // The remainder's two stores, OR AX,DX / JNZ; 10000 stored in
+                // its two words where the target stood on a whole 10000.
                 R.set_local_dword(RP_JUMP, dx_ax());
-                if (R.local_dword(RP_JUMP) == 0) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
+                const bool whole = R.local_dword(RP_JUMP) == 0;
+                R.block(whole ? 6 : 4);
+                if (whole) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
                 // The target's two words loaded, less the jump (SUB / SBB),
                 // stored, pushed, and the CALL.
                 R.block(9);
                 R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
                 R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
-                R.block(3);  // ADD SP, the tick's MOV / MOV
+                R.block(4);  // ADD SP, the tick's MOV / MOV, the JMP past the creep
                 R.set_local(RP_LAST_STEP, R.ds_word(P::ds::tick_stamp));
             }
         } else {
@@ -191,6 +194,7 @@ void bout_replay_panel() {
             R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(1));
             R.block(6);
             R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(0));
+            R.block(1);  // the JMP past the other way's calls
         } else {
             R.block(1);
             R.call_far(P::Rid::fight_pause_on);

@@ -199,6 +199,55 @@ TYPED_TEST(ReplayPanel, HeldRewindCreepsThenJumpsToWholeTenThousands) {
     EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 1u + 8u + 1u) << "a frame on every held pass";
 }
 
+// The held rewind's jumps: from the remainder's CALL its two stores and
+// test (10000 stored in two more where the target stood on a whole 10000),
+// the target less the jump, stored, pushed and the CALL (9), then the
+// ADD SP, the tick kept and the JMP past the creep (4), and the frame's
+// pushes and CALL (4).
+TYPED_TEST(ReplayPanel, TheRewindsJumpsAreChargedByTheirRemainder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Replay<P> w(25050, 25050, 180000);
+    w.ticks_per_pass = 60;
+    w.choices({2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 9});
+    std::vector<uint64_t> rems, frames;
+    Fake& rem = w.m.fake(Rid::rtl_lrem);
+    rem.pops = 8;
+    rem.action = [&] {
+        rems.push_back(cpu_cycles);
+        const auto& a = rem.calls.back().args;
+        const uint32_t r = (uint32_t(a[0]) | uint32_t(a[1]) << 16) % 10000u;
+        cpu_regs.AX = uint16_t(r), cpu_regs.DX = uint16_t(r >> 16);
+    };
+    w.m.fake(Rid::bout_fight_frame).action = [&] { frames.push_back(cpu_cycles); };
+    ASSERT_TRUE(w.m.call(Rid::bout_replay_panel).returned);
+    ASSERT_EQ(rems.size(), 2u);
+    std::vector<uint64_t> after;
+    for (uint64_t at : rems) after.push_back(*std::upper_bound(frames.begin(), frames.end(), at) - at);
+    EXPECT_EQ(after, (std::vector<uint64_t>{4 + 9 + 4 + 4, 6 + 9 + 4 + 4}));  // 24550 less 4550; 20000 less 10000
+    EXPECT_EQ(w.clock(), 10000);
+}
+
+// The pass's opening by the stopped word: from the play widget's CALL the
+// stopped way's JMP past the other way's calls, then ADD SP,4 and the
+// camera keys' PUSH CS and CALL.
+TYPED_TEST(ReplayPanel, TheStoppedWayJumpsPastTheRunningWaysCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (const auto& [stopped, cycles] : {std::pair<uint16_t, uint64_t>{1, 1 + 1 + 2}, {0, 1 + 2}}) {
+        Replay<P> w(1000, 25050, 180000);
+        w.m.set_ds_word(P::ds::bout_replay_stopped, stopped);
+        w.esc.action = [] { cpu_regs.AX = 1; };
+        uint64_t press_at = 0, keys_at = 0;
+        w.m.fake(Rid::ui_press_widget).action = [&] { press_at = cpu_cycles; };
+        w.m.fake(Rid::bout_camera_keys).action = [&] {
+            if (keys_at == 0) keys_at = cpu_cycles;
+        };
+        ASSERT_TRUE(w.m.call(Rid::bout_replay_panel).returned);
+        EXPECT_EQ(keys_at - press_at, cycles) << stopped;
+    }
+}
+
 // Playing into the end of the recording stops within one pass; play, step
 // and fast forward then do nothing until going back to the start, and play
 // from time 0 rings the bell first.
