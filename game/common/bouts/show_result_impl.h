@@ -70,6 +70,15 @@ void phrase_line(Here<P>& R, uint16_t table, uint16_t r, uint16_t y) {
     text_line(R, R.ds_word(uint16_t(table + 2 * r)), y);
 }
 
+// How many of the result's tests run before the way of `code` is taken:
+// the codes are tested in the order 1, 2, 3, 6, 4, 7, 5.
+constexpr uint16_t result_test_place(uint16_t code) {
+    constexpr uint16_t order[7] = {1, 2, 3, 6, 4, 7, 5};
+    for (uint16_t i = 0; i < 7; i++)
+        if (order[i] == code) return uint16_t(i + 1);
+    return 7;
+}
+
 // The lines on how the bout ended: the first case that holds decides, each
 // random draw made when its line is reached.
 template <class P>
@@ -87,8 +96,11 @@ void result_lines(Here<P>& R) {
         text_line(R, drawn_above(R, 100, 50) ? P::ds::show_top_lost_a : P::ds::show_top_lost_b, LINE_Y);
         return;
     }
-    R.block(2);
-    switch (R.ds_word(P::ds::bout_result)) {
+    // The result's tests, CMP [result],k / JZ each, in the order 1, 2, 3,
+    // 6, 4, 7, 5: as many as the way goes (all seven for any other code).
+    const uint16_t result = R.ds_word(P::ds::bout_result);
+    R.block(2 * result_test_place(result));
+    switch (result) {
     case 1:  // counted out
         if (drawn_above(R, 100, 50)) {
             uint16_t r = random_upto(R, 5);

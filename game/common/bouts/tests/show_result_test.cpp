@@ -501,6 +501,32 @@ TYPED_TEST(ShowResult, EachDrawChargesItsPushCallAndTest) {
     }
 }
 
+// The result's tests come in the order 1, 2, 3, 6, 4, 7, 5, a CMP / JZ
+// each: from the colours' CALL their ADD SP, the kind's and the winner's
+// tests (4 + 2 + 2), the result's tests as far as the way goes, then the
+// first line's pushes and CALL (a draw's 3, a name's 6, a text's 5).
+TYPED_TEST(ShowResult, TheResultsTestsAreChargedInTheirOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t result;
+        uint64_t tests, first;
+    };
+    const Case cases[] = {{1, 1, 3}, {2, 2, 3}, {3, 3, 3}, {6, 4, 3}, {4, 5, 6}, {7, 6, 3}, {5, 7, 5}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::bout_result, c.result);
+        s.log.answers["ui_random_below"] = {0, 0, 0, 0, 0};
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        auto it = std::find(s.log.lines.begin(), s.log.lines.end(), "gfx_set_text_colors(0,0)");
+        ASSERT_NE(it, s.log.lines.end());
+        const size_t i = size_t(it - s.log.lines.begin());
+        EXPECT_EQ(s.at[i + 1] - s.at[i], 1 + 4 + 2 + 2 * c.tests + c.first) << c.result;
+    }
+}
+
 // Pictures for the pixel test: a raw bitmap (header, then rows) and a
 // run-length one (each row one literal run).
 template <class P>
