@@ -527,6 +527,30 @@ TYPED_TEST(ShowResult, TheResultsTestsAreChargedInTheirOrder) {
     }
 }
 
+// Each replay pass after the first: from the frame's CALL the health tests
+// (4) and the JMP back, the time left (its four, then JL and JNZ; where the
+// high word is 0 the CMP with 11000 and its jump as well) and the hold's
+// test with the fire's CALL (3).
+TYPED_TEST(ShowResult, TheReplaysTimeTestIsChargedByItsHighWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (const auto& [clock, left_test] : {std::pair<uint32_t, uint64_t>{150000, 8}, {100000, 6}}) {
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::bout_result, 0xFFFF);
+        m.set_ds_dword(P::ds::fight_clock, clock);
+        s.fire = {0, 1, 1, 1};
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        const auto& l = s.log.lines;
+        auto first = std::find(l.begin(), l.end(), "ui_fire_pressed()");
+        auto frame = std::find(first, l.end(), "draw3d_screen_frame()");
+        auto second = std::find(frame, l.end(), "ui_fire_pressed()");
+        ASSERT_NE(second, l.end());
+        EXPECT_EQ(s.at[size_t(second - l.begin())] - s.at[size_t(frame - l.begin())], 4 + 1 + left_test + 3) << clock;
+    }
+}
+
 // Pictures for the pixel test: a raw bitmap (header, then rows) and a
 // run-length one (each row one literal run).
 template <class P>
