@@ -58,12 +58,12 @@ inline void pixel(const Routine& R, int p, uint8_t v) {
 // column's ADD; the first shift's MOV and store; the width's MOV and store
 // (nine), a run's XCHG of its two pairs besides (the 54 bytes from 5DD9h
 // to the literal at 5E0Fh hold these with the tests and jumps around
-// them); on in the stretch after a row's share, at `at`.
+// them), past the share's test and its JNZ: at the entry.
 // `more`: the instructions after it to the next jump (the test of the
 // pixels left over and its way on).
 template <class P>
-void next_row(Here<P>& R, Ip at, bool run, uint32_t more) {
-    R.block((run ? 10 : 9) + more, at);
+void next_row(Here<P>& R, bool run, uint32_t more) {
+    R.block((run ? 10 : 9) + more);
     const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
@@ -145,13 +145,14 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
         // CMP word [BP-10],0 and JNZ to the way out (MOV SI,[BP-20] and
         // the JMP back to the control bytes); past the next row, CMP word
         // [BP-22],0 and JZ to it, or the count's load and the JMP back to
-        // the run loop.
+        // the run loop. The way out and the next row begin past the JNZ
+        // and stand at the entry.
+        R.block(2, Ip{AFTER_RUN_ROW});
         if (R.local(FREE) != 0) {
-            R.block(4, Ip{AFTER_RUN_ROW});
+            R.block(2);
             break;
         }
-        R.block(2, Ip{AFTER_RUN_ROW});
-        next_row(R, Ip{AFTER_RUN_ROW}, true, 4);
+        next_row(R, true, 4);
         std::swap(even, other_even), std::swap(odd, other_odd);
         n = R.local(LEFT);
         if (n == 0) break;
@@ -185,10 +186,11 @@ void literals(Here<P>& R, uint16_t n) {
         // CMP word [BP-10],0 and JNZ to the JMP back to the control bytes;
         // past the next row, CMP word [BP-22],0 and JZ to it, or the count's
         // load and the JMP back to the literal loop.
-        if (R.local(FREE) != 0) return R.block(3, Ip{AFTER_LITERAL_ROW});
+        // The JMP and the next row, past the JNZ, stand at the entry.
         R.block(2, Ip{AFTER_LITERAL_ROW});
+        if (R.local(FREE) != 0) return R.block(1);
         n = R.local(LEFT);
-        next_row(R, Ip{AFTER_LITERAL_ROW}, false, n == 0 ? 3 : 4);
+        next_row(R, false, n == 0 ? 3 : 4);
         if (n == 0) return;
         R.poll(Ip{LITERAL_LOOP});
     }

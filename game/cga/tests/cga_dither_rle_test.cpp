@@ -186,8 +186,9 @@ TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
 // its loop at 5D37; a literal's count at 5E0F and its loop at 5E16; each
 // pixel at its handler (a coloured run's whole bytes at 5D75, its pixels
 // from 5D8E, 12h bytes apart; a literal's from 5E72, or 5F68 on odd rows,
-// 18h apart); what follows a row's share, and the next row, at 5DD9 or 5ED3.
-// The skip rule, which no place names, stands at the entry.
+// 18h apart); what follows a row's share at 5DD9 or 5ED3, its test and
+// JNZ only. The way on past that JNZ (out, or the next row) and the skip
+// rule, which no place names, stand at the entry.
 TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
     constexpr uint16_t AT = 0x5C16;  // the at entry
     struct Case {
@@ -200,18 +201,18 @@ TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
     };
     const Case cases[] = {
         {"a coloured run from pixel 1 into the next byte", 16, 1, 0, {6, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, 0x5CA4}, 0x5CFB, 5},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, AT, 0x5CA4}, 0x5CFB, 5},
         {"a coloured run of whole bytes to the row's end", 8, 0, 0, {8, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 11},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, AT, 0x5CA4}, 0x5D05, 11},
         {"a coloured run on odd rows", 8, 0, 1, {8, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DD9, 0x5CA4}, 0x5D05, 13},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, AT, 0x5CA4}, 0x5D05, 13},
         {"a transparent run", 16, 0, 0, {3, 0xFF, 0}, {0x5CA4, 0x5CFB, 0x5CCE, AT, 0x5CA4}, 0x5CCE, 2},
         {"a literal on even rows", 8, 0, 0, {0xFE, 5, 6, 0},
-         {0x5CA4, 0x5E0F, 0x5E16, 0x5E72, 0x5E8A, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5E72, 0x5E8A, 0x5ED3, AT, 0x5CA4}, 0x5E0F, 3},
         {"a literal over a row end into the odd rows", 2, 2, 0, {0xFD, 1, 2, 3, 0},
-         {0x5CA4, 0x5E0F, 0x5E16, 0x5EA2, 0x5EBA, 0x5ED3, 0x5ED3, 0x5E16, 0x5F98, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5EA2, 0x5EBA, 0x5ED3, AT, 0x5E16, 0x5F98, 0x5ED3, AT, 0x5CA4}, 0x5E0F, 3},
         {"a literal on odd rows", 4, 2, 1, {0xFD, 1, 2, 3, 0},
-         {0x5CA4, 0x5E0F, 0x5E16, 0x5F98, 0x5FB0, 0x5F68, 0x5ED3, 0x5CA4}, 0x5E0F, 3},
+         {0x5CA4, 0x5E0F, 0x5E16, 0x5F98, 0x5FB0, 0x5F68, 0x5ED3, AT, 0x5CA4}, 0x5E0F, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,26 +273,27 @@ TEST(CgaDitherRle, ColouredPixelsChargeTheirHandlersBytes) {
 }
 
 // What follows a row's share (5DD9h for a run, 5ED3h for a literal): the
-// pixels-free test (CMP, JNZ); a run that ends inside the row restores SI
-// and jumps back (four), a literal jumps back (three). A share that fills
-// the row: the next row's nine (a run's ten with the pairs' exchange),
-// the left-over test (CMP, JZ) and the way on (SI's restore or the
-// count's load, and a JMP).
+// pixels-free test (CMP, JNZ) at that place; past the JNZ, at the entry, a
+// run that ends inside the row restores SI and jumps back (two), a literal
+// jumps back (one); a share that fills the row: the next row's nine (a
+// run's ten with the pairs' exchange), the left-over test (CMP, JZ) and
+// the way on (SI's restore or the count's load, and a JMP).
 TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
     struct Case {
         int width;
         std::vector<uint8_t> stream;
         std::vector<uint64_t> charges;  // the blocks at the place after the share, in order
+        std::vector<uint64_t> then;     // the block after each, at the entry
         uint16_t after;
         const char* what;
     };
     const Case cases[] = {
-        {16, {6, 0x21, 0}, {4}, 0x5DD9, "a run inside the row"},
-        {8, {8, 0x21, 0}, {2, 14}, 0x5DD9, "a run to the row's end"},
-        {4, {6, 0x21, 0}, {2, 14, 4}, 0x5DD9, "a run over the row's end"},
-        {8, {0xFE, 5, 6, 0}, {3}, 0x5ED3, "a literal inside the row"},
-        {2, {0xFE, 5, 6, 0}, {2, 12}, 0x5ED3, "a literal to the row's end"},
-        {2, {0xFD, 1, 2, 3, 0}, {2, 13, 3}, 0x5ED3, "a literal over the row's end"},
+        {16, {6, 0x21, 0}, {2}, {2}, 0x5DD9, "a run inside the row"},
+        {8, {8, 0x21, 0}, {2}, {14}, 0x5DD9, "a run to the row's end"},
+        {4, {6, 0x21, 0}, {2, 2}, {14, 2}, 0x5DD9, "a run over the row's end"},
+        {8, {0xFE, 5, 6, 0}, {2}, {1}, 0x5ED3, "a literal inside the row"},
+        {2, {0xFE, 5, 6, 0}, {2}, {12}, 0x5ED3, "a literal to the row's end"},
+        {2, {0xFD, 1, 2, 3, 0}, {2, 2}, {13, 1}, 0x5ED3, "a literal over the row's end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,10 +308,15 @@ TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
                         .returned);
         const std::vector<uint16_t> at = charge.offsets();
         const std::vector<uint64_t> all = charge.charges();
-        std::vector<uint64_t> got;
-        for (size_t i = 0; i < at.size(); i++)
-            if (at[i] == c.after) got.push_back(all[i]);
+        std::vector<uint64_t> got, then;
+        for (size_t i = 0; i + 1 < at.size(); i++)
+            if (at[i] == c.after) {
+                got.push_back(all[i]);
+                EXPECT_EQ(at[i + 1], 0x5C16) << "the block after the JNZ";
+                then.push_back(all[i + 1]);
+            }
         EXPECT_EQ(got, c.charges);
+        EXPECT_EQ(then, c.then);
     }
 }
 
