@@ -197,20 +197,22 @@ void run(Here<P>& R, At at) {
             // INC DX; MOV AL,CL; OUT DX,AL; MOV DX,3CEh; MOV AL,4; OUT DX,AL;
             // INC DX; MOV AL,CH; OUT DX,AL; MOV CX,[BP-16h]; JMP [BP+DI-30h].
             // The run ends at each of the four writes: 5 up to the first
-            // OUT, 3 up to each of the others, then the last two.
+            // OUT, 3 up to each of the others, then the last two. The runs
+            // after the writes begin past the step's own place and stand at
+            // the entry of the routine running them.
             R.block(5, Ip{STEP_P});
             cpu_regs.DI = cpu_regs.BX;
             cpu_regs.CX = R.local(PLANE_WORDS + cpu_regs.DI);
             R.out8(SEQ, SEQ_MAP_MASK);
-            R.block(3, Ip{STEP_P});
+            R.block(3);
             R.out8(SEQ + 1, lo(cpu_regs.CX));
-            R.block(3, Ip{STEP_P});
+            R.block(3);
             R.out8(GC, GC_READ_MAP);
-            R.block(3, Ip{STEP_P});
+            R.block(3);
             set_lo(cpu_regs.AX, hi(cpu_regs.CX));
             cpu_regs.DX = GC + 1;
             R.out8(cpu_regs.DX, lo(cpu_regs.AX));
-            R.block(2, Ip{STEP_P});
+            R.block(2);
             cpu_regs.CX = R.local(WIDTH);
             // A jump, no return address: the span routine works on this frame.
             cpu_far_call(R.cs, R.local(HANDLERS + cpu_regs.DI));

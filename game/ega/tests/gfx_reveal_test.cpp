@@ -280,7 +280,9 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 
 // Every block of the loop reports its own step, from either main entry:
 // pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF
-// (split at its four port writes),
+// (split at its four port writes, the runs after them at the entry of the
+// routine that runs them: the main entry for the call's first group, the
+// next-group step 5207 for every later one),
 // next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
 // JMP back at 5220 only where another pass follows), return 5223. The
 // span routine's blocks report its entry, but for its merge loop's passes,
@@ -301,6 +303,8 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
         const Bitmap bm = make(c.w, c.h, 0, 0, c.list);
         put(b.m, bm);
         std::vector<std::pair<uint16_t, uint64_t>> want;
+        const uint16_t entry = Ega::addr[size_t(c.entry)].off;
+        bool first = true;
         int groups = 0;
         for (uint8_t m : c.list) groups += std::popcount(unsigned(m));
         for (int k = 11; k >= 0; k--) {
@@ -309,7 +313,9 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
                 want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 8}});
                 for (int g = 0; g < groups; g++) {
                     // The plane-group step's run ends at each of its four port writes.
-                    want.insert(want.end(), {{0x51CF, 5}, {0x51CF, 3}, {0x51CF, 3}, {0x51CF, 3}, {0x51CF, 2}});
+                    const uint16_t e = first ? entry : uint16_t(0x5207);
+                    first = false;
+                    want.insert(want.end(), {{0x51CF, 5}, {e, 3}, {e, 3}, {e, 3}, {e, 2}});
                     want.push_back({SPAN, 2});
                     for (int i = 0; i < c.w; i++) want.push_back({0x525A, 10});
                     want.push_back({SPAN, c.w == 1 ? 1 : 2});
