@@ -20,8 +20,9 @@ constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // t
 // The places the drawer's description gives: the set-ups, pixel loops,
 // plane loops and exits of codes 5 and 7 off the screen, the pixel loop of
 // code 8 on it; the screen cases' close and code 8's row step are entries
-// of their own. A loop's blocks stand at its head; the other cases' places
-// are not given (the entry's).
+// of their own. A loop's first block stands at its head; the blocks past
+// it (after a test's jump, the plane loop's fall-through), and the other
+// cases' places, are not given (the entry's).
 constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE5_EXIT = 0x4B0B;
 constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_EXIT = 0x4BD8;
 constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
@@ -80,13 +81,13 @@ void plane(Here<P>& R, Ip at) {
     R.block(3, at);
     const uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX));
     if (seg == 0) return;
-    R.block(4, at);
+    R.block(4);
     cpu_regs.ES = seg;
     // AND ES:[DI],AH, then OR ES:[DI],AL when the colour bit is set: two
     // read-writes of the byte.
     R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX)));
     if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) {
-        R.block(1, at);
+        R.block(1);
         R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) | lo(cpu_regs.AX)));
     }
 }
@@ -96,7 +97,7 @@ template <class P>
 void planes(Here<P>& R, Ip head) {
     for (;;) {
         plane(R, head);
-        R.block(2, head);
+        R.block(2);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) < 0) return;
@@ -120,7 +121,7 @@ void steep(Here<P>& R, uint16_t code) {
         // Step 3: the column's move (MOV AX,[SI+0Ch] with SUB and SBB, or
         // ADD and ADC, for codes 5 and 6), the row pointer's ADD, LOOP: the
         // five that make code 5's 19 a pixel with step 1.
-        R.block(PIXEL_STEP3, pixels);
+        R.block(PIXEL_STEP3);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
@@ -155,7 +156,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         }
         // Step 3: MOV AX,[SI+0Ch]; ADD [BP-6],AX; ADC [BP-8],0; the
         // column's DEC or INC; LOOP.
-        R.block(PIXEL_STEP3, pixels);
+        R.block(PIXEL_STEP3);
         add_slope(R, Y_FRAC, Y_INT, slope);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -202,7 +203,7 @@ template <class P>
 void screen_right_pixel(Here<P>& R) {
     R.block(5, Ip{CODE8_SCREEN_PIXELS});
     screen_plot(R);
-    if (hi(cpu_regs.AX) == 0x01) R.block(2, Ip{CODE8_SCREEN_PIXELS});
+    if (hi(cpu_regs.AX) == 0x01) R.block(2);
     screen_right();
     R.pass_other(P::Rid::gfx_draw_line_screen_step_ega);
 }
@@ -219,10 +220,10 @@ void screen_right_from_step(Here<P>& R) {
         const uint32_t f = uint32_t(R.local(Y_FRAC)) + cpu_regs.SI;
         R.set_local(Y_FRAC, uint16_t(f));
         if (f >> 16) {
-            R.block(1, step);
+            R.block(1);
             cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
         }
-        R.block(1, step);
+        R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{CODE8_SCREEN_PIXELS});
@@ -230,7 +231,7 @@ void screen_right_from_step(Here<P>& R) {
     }
     // The LOOP falls through at 4D22 to a near JMP back to exit 3 (4C54),
     // out of a short jump's reach: an instruction of its own, a poll point.
-    R.block(1, step);
+    R.block(1);
     R.poll(Ip{Here<P>::at(P::Rid::gfx_planar_close_ega).off});
     screen_close(R);
 }

@@ -474,7 +474,13 @@ std::vector<uint16_t> join(std::initializer_list<std::vector<uint16_t>> parts) {
 }
 
 TEST(EgaLine, EachBlockReportsItsPlace) {
-    const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x4BC4}, 4)});
+    // A loop's head reports its place, the blocks past it in the loop the
+    // entry's (48A0, or 4AB0 for that entry): a plane's write after its
+    // segment test, the plane loop's step, the pixel's step 3, code 8's
+    // carry, LOOP and JMP.
+    const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4)});
+    const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4)});
+    const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x48A0}});
     const struct {
         const char* what;
         Line l;
@@ -482,12 +488,12 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
         std::vector<uint16_t> want;
     } cases[] = {
         {"code 5", {0x4000, 40, 0x0000, 2, 0x5555, 2, 0x05, 5}, false, false,
-         {0x48A0, 0x4AA7, 0x4ABA, 0x4ADD, 0x4ABA, 0x4ADD, 0x4ABA, 0x4B0B}},
+         join({{0x48A0, 0x4AA7}, code5_pixel, code5_pixel, {0x4B0B}})},
         {"4AB0", {0x4000, 40, 0x0000, 2, 0x5555, 2, 0x05, 5}, false, true,
-         {0x4AB0, 0x4ABA, 0x4ADD, 0x4ABA, 0x4ADD, 0x4ABA, 0x4B0B}},
+         join({{0x4AB0}, left_pixel, left_pixel, {0x4B0B}})},
         {"code 7", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x07, 7}, false, false,
-         join({{0x48A0, 0x4B7B}, code7_pixel, code7_pixel, {0x4B81, 0x4BD8}})},
-        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x4D16, 0x4D08, 0x4D16, 0x4C54}},
+         join({{0x48A0, 0x4B7B}, code7_pixel, code7_pixel, {0x4BD8}})},
+        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x4D16, 0x48A0, 0x4D08, 0x4D16, 0x48A0, 0x4C54}},
         {"code 3", {0x0000, 40, 0x0000, 2, 0, 2, 0x0C, 3}, true, false, {0x48A0, 0x4C54}},
         {"code 6", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x05, 6}, false, false, {0x48A0}},
     };
@@ -515,8 +521,10 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
 }
 
 // Code 7's set-up at 4B7B is its two loads, and it runs on into the pixel
-// loop's head 4B81: the first pixel's step there costs what every later
-// pixel's does (21 a pixel with the step after the planes).
+// loop's head 4B81: the first pixel's step 1 there costs what every later
+// pixel's does (16); each step 3 after the planes (5), past the plane
+// loop's fall-through, stands at the entry, before the next pixel's head
+// or the exit 4BD8.
 TEST(EgaLine, Code7sFirstPixelRunsTheLoopsOwnStep) {
     for (uint16_t count : {2, 3}) {
         SCOPED_TRACE(count);
@@ -531,19 +539,18 @@ TEST(EgaLine, Code7sFirstPixelRunsTheLoopsOwnStep) {
             charges = charge.charges(), at = charge.offsets();
         }
         uint64_t set_up = 0;
-        std::vector<uint64_t> heads;  // each run of blocks at 4B81, summed
+        std::vector<uint64_t> heads;  // the blocks at 4B81
+        std::vector<std::pair<uint16_t, uint64_t>> steps;  // the block before each later head and the exit
         for (size_t i = 0; i < at.size(); i++) {
             if (at[i] == 0x4B7B) set_up += charges[i];
-            if (at[i] != 0x4B81) continue;
-            if (i == 0 || at[i - 1] != 0x4B81) heads.push_back(0);
-            heads.back() += charges[i];
+            if (at[i] == 0x4B81) heads.push_back(charges[i]);
+            if (i > 0 && ((at[i] == 0x4B81 && heads.size() > 1) || at[i] == 0x4BD8))
+                steps.push_back({at[i - 1], charges[i - 1]});
         }
         EXPECT_EQ(set_up, 2u);
-        // The first pixel's step 1, then each step 3 with the next pixel's
-        // step 1, then the last step 3.
-        ASSERT_EQ(heads.size(), size_t(count + 1));
-        for (size_t k = 1; k + 1 < heads.size(); k++) EXPECT_EQ(heads[k], 21u) << "between pixels " << k;
-        EXPECT_EQ(heads.front() + heads.back(), 21u) << "the first pixel's step 1 and the last's step 3";
+        EXPECT_EQ(heads, std::vector<uint64_t>(count, 16u)) << "each pixel's step 1";
+        EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint64_t>>(count, {uint16_t(0x48A0), 5u})))
+            << "each pixel's step 3, at the entry";
     }
 }
 
