@@ -41,7 +41,8 @@ void term(Here<P>& R, uint16_t m_at, uint16_t v_at, uint16_t out, bool first) {
 // 46h past the depth entry, the next routine at 55h) hold 14 instructions up
 // to the x divide (16 with the halving), 6 from there to the y divide, and
 // 8 from the y divide to the RETF; each stretch is charged at its head,
-// whichever entry ran (the halving inside the first one at its head too).
+// whichever entry ran. The halving past the first one's sign test begins
+// at no place of its own and stands at the entry that ran.
 template <class P>
 void segment_at(Here<P>& R) {
     constexpr int NUM = -4, DEN = -2;
@@ -53,7 +54,7 @@ void segment_at(Here<P>& R) {
     R.set_local(NUM, uint16_t(z - R.ds_word(uint16_t(q + 4))));
     uint16_t den = uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4)));  // in AX
     if (den & 0x8000u) {  // halve both so the signed steps below can use them
-        R.block(2, body);
+        R.block(2);
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));
         den = uint16_t(den >> 1);
     }

@@ -404,11 +404,12 @@ TYPED_TEST(GeoSegment, TheBodyChargesEachStretchBetweenItsDivides) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.charges(), c.charges);
         // Each stretch at its own head: the entry that ran, the body 0Bh past
-        // the depth entry (where the near plane's entry joins it), the divides.
+        // the depth entry (where the near plane's entry joins it), the divides;
+        // the halving, past the body's sign test, at the entry that ran.
         const auto depth = P::Rid::geo_segment_at_depth;
-        std::vector<uint16_t> places = {GameMachine<P>::far_to(c.plane ? P::Rid::geo_segment_at_near_plane : depth).off,
-                                        geo_tables::past<P>(depth, 0x0B)};
-        if (c.charges.size() == 5) places.push_back(geo_tables::past<P>(depth, 0x0B));
+        const uint16_t entry = GameMachine<P>::far_to(c.plane ? P::Rid::geo_segment_at_near_plane : depth).off;
+        std::vector<uint16_t> places = {entry, geo_tables::past<P>(depth, 0x0B)};
+        if (c.charges.size() == 5) places.push_back(entry);
         places.push_back(geo_tables::past<P>(depth, 0x36));
         places.push_back(geo_tables::past<P>(depth, 0x46));
         EXPECT_EQ(charge.offsets(), places);
