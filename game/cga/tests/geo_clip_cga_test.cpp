@@ -112,7 +112,8 @@ TEST(CgaClipLine, DepthCutsAndTheirStop) {
 
 // A line that leaves the window at the bottom runs the bottom pass from
 // 03F3 and its direction's case from the case's own place, each charged
-// there.
+// there; the case is one block there, the rest of 7's and 8's (past their
+// sign test's jump) at the entry.
 TEST(CgaClipLine, TheBottomPassChargesAtItsCases) {
     struct Case {
         int x1, y1, x2, y2;
@@ -140,6 +141,11 @@ TEST(CgaClipLine, TheBottomPassChargesAtItsCases) {
         ASSERT_NE(pass, places.end());
         ASSERT_NE(pass + 1, places.end());
         EXPECT_EQ(pass[1], c.at) << "the case follows the pass's jump";
+        EXPECT_EQ(std::count(places.begin(), places.end(), c.at), 1) << "one block at the case's start";
+        if (c.direction >= 7) {
+            ASSERT_NE(pass + 2, places.end());
+            EXPECT_EQ(pass[2], M::far_to(Rid::geo_clip_line).off) << "the rest of the case";
+        }
     }
 }
 

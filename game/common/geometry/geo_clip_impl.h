@@ -705,11 +705,13 @@ struct Clipper {
             // The 32-bit difference and its sign test; the divide, its
             // rounding and the jump on, or the zero steps; then end x (load,
             // add or subtract, store), the +1, the count's store and the jump.
+            // The case's place is its start; the rest, past the sign test's
+            // jump, stands at the entry.
             R.block(4, bottom_case(dir));
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
             if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
-            R.block(d >= 0 ? 13 : 7, bottom_case(dir));
+            R.block(d >= 0 ? 13 : 7);
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;
