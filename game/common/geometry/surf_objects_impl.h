@@ -75,12 +75,16 @@ void surf_swap_object_rects() {
     R.set_ds_word(P::ds::old_object_flags, fb);
     // Each pass reads the object's static mark, and the buffer's full_redraw
     // only behind a mark that is set.
-    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        // The count's CMP and JL; the index doubled into BX, the mark's CMP
-        // and jump; behind a set mark the parity doubled and full_redraw's
-        // CMP and jump; the flag's clear (the index doubled, its store);
-        // the index's INC.
-        R.block(6);
+    // The count's test at the foot (CMP, JL), reached first by the JMP: the
+    // JL taken is the jump back, a poll point, the first pass's included.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
+        R.poll();
+        // The index doubled into BX, the mark's CMP and jump; behind a set
+        // mark the parity doubled and full_redraw's CMP and jump; the flag's
+        // clear (the index doubled, its store); the index's INC.
+        R.block(4);
         bool clear = R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0;
         if (!clear) {
             R.block(4);
@@ -91,9 +95,7 @@ void surf_swap_object_rects() {
             R.set_ds_word(uint16_t(fa + 2 * i), 0);
         }
         R.block(1);
-        R.poll();
     }
-    R.block(2);  // the count's last test and its jump
     done(R);
 }
 
@@ -110,8 +112,13 @@ void surf_collect_dirty_rects() {
     // the doubled parity word and kept; the index's clear; the jump to the test.
     R.block(9);
     const bool redraw = R.ds_word(per_buffer(R, P::ds::objects_redraw)) != 0;
-    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        R.block(7);  // the count's test and its jump; the flag's address, test and jump
+    // The count's test at the foot, reached first by the JMP: each JL taken
+    // into a pass is its poll, the first pass's included.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
+        R.poll();
+        R.block(5);  // the flag's address, test and jump
         if (R.ds_word(uint16_t(flags + 2 * i)) != 0) {
             R.block(3);  // the static mark's test and its jump
             const bool moving = R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0;
@@ -123,9 +130,7 @@ void surf_collect_dirty_rects() {
             }
         }
         R.block(1);  // the index's step
-        R.poll();
     }
-    R.block(2);  // the count's last test and its jump
     done(R);
 }
 
@@ -151,16 +156,20 @@ void surf_init_objects() {
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(3);  // the toggle's store of 0; the index's clear and the jump to the test
     R.set_ds_word(P::ds::rect_set_toggle, 0);
-    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        R.block(12);
+    // The count's test at the foot, reached first by the JMP: each JL taken
+    // into a pass is its poll, the first pass's included.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
+        R.poll();
+        R.block(10);
         R.set_ds_word(uint16_t(P::ds::object_flags_0b + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_1b + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_1a + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_static + 2 * i), 0);
-        R.poll();
     }
-    R.block(4);  // the count's last test and its jump; PUSH CS and the near call
+    R.block(2);  // PUSH CS and the near call
     R.call_far(P::Rid::surf_swap_object_rects);
     done(R);
 }
@@ -371,13 +380,16 @@ void surf_mark_objects_for_redraw() {
     R.block(10);
     R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 1);
     const uint16_t flags = R.ds_word(P::ds::cur_object_flags);
-    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-        // The count's CMP and JL, the index doubled into BX, the mark's CMP
-        // and JE, the index's INC; the flag's clear behind a set mark.
-        R.block(7);
-        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.block(1), R.set_ds_word(uint16_t(flags + 2 * i), 0);
+    // The count's test at the foot (CMP, JL), reached first by the JMP: the
+    // JL taken is the jump back, a poll point, the first pass's included.
+    for (uint16_t i = 0;; i++) {
+        R.block(2);
+        if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
         R.poll();
+        // The index doubled into BX, the mark's CMP and JE, the index's INC;
+        // the flag's clear behind a set mark.
+        R.block(5);
+        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.block(1), R.set_ds_word(uint16_t(flags + 2 * i), 0);
     }
-    R.block(2);  // the count's last test and its jump
     done(R);
 }

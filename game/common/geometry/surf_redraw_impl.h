@@ -141,14 +141,18 @@ void surf_restore_object_backgrounds() {
                    R.ds_word(P::ds::old_object_flags));
         R.block(4);  // ADD SP,4; the entry and the index set; the jump to the test
         uint16_t e = P::ds::update_list;
-        for (uint16_t k = 0; int16_t(k) < int16_t(R.ds_word(P::ds::update_count)); k++) {
-            R.block(7);  // the test and its jump; the colour and the entry pushed; PUSH CS and the near call
+        // The count's test at the foot, reached first by the JMP: each JL
+        // taken into a pass is its poll, the first pass's included.
+        for (uint16_t k = 0;; k++) {
+            R.block(2);
+            if (!(int16_t(k) < int16_t(R.ds_word(P::ds::update_count)))) break;
+            R.poll();
+            R.block(5);  // the colour and the entry pushed; PUSH CS and the near call
             R.call_far(P::Rid::surf_restore_rect, e, colour);
             R.block(3);  // ADD SP,4; the entry and the index stepped
             e = uint16_t(e + RECT);
-            R.poll();
         }
-        R.block(3);  // the count's last test and its jump; the jump to the last clip
+        R.block(1);  // the jump to the last clip
     } else {
         R.block(2);  // the test of view_surface_present and its jump
         if (R.ds_word(P::ds::view_surface_present) != 0) {
@@ -221,21 +225,24 @@ void surf_redraw_objects() {
             R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::cur_object_rects),
                        R.ds_word(P::ds::cur_object_flags));
             R.block(3);  // ADD SP,4; the counter's clear; the jump to the test
-            for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
-                 R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
-                // The count's test (MOV AX,[BP-194], CMP AX with the count,
-                // JL); MOV BX,AX, SHL BX,1 and the index's store; BX to 8i
-                // in SI (MOV and two SHL), the entry's y0, NEG and the key's
-                // store; the counter's INC.
-                R.block(13);
+            // The count's test at the foot (MOV AX,[BP-194], CMP AX with the
+            // count, JL), reached first by the JMP: each JL taken into a
+            // pass is its poll, the first pass's included.
+            for (R.set_local(COUNTER, 0);; R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
+                R.block(3);
+                if (!(int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count)))) break;
+                R.poll();
+                // MOV BX,AX, SHL BX,1 and the index's store; BX to 8i in SI
+                // (MOV and two SHL), the entry's y0, NEG and the key's store;
+                // the counter's INC.
+                R.block(10);
                 const uint16_t i = R.local(COUNTER);
                 R.set_local(INDEX + 2 * i, i);
                 R.set_local(KEYS + 2 * i, uint16_t(-R.ds_word(uint16_t(P::ds::update_list + RECT * i + Y0))));
-                R.poll();
             }
-            // The count's last test and its jump; both arrays' addresses and
-            // the count pushed (LEA and PUSH each); the far call.
-            R.block(9);
+            // Both arrays' addresses and the count pushed (LEA and PUSH
+            // each); the far call.
+            R.block(6);
             R.call_far(P::Rid::mod_shell_sort, R.ds_word(P::ds::update_count), R.local_addr(KEYS), R.local_addr(INDEX));
             R.block(9);  // ADD SP,6; the union's four stores; the index pointer's set; the counter's clear and jump
             R.set_ds_word(uint16_t(P::ds::dirty_union + Y0), 9999);
@@ -243,12 +250,16 @@ void surf_redraw_objects() {
             R.set_ds_word(uint16_t(P::ds::dirty_union + Y1), 0);
             R.set_ds_word(uint16_t(P::ds::dirty_union + X1), 0);
             R.set_local(INDEX_PTR, R.local_addr(INDEX));
-            for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
-                 R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
-                // The count's test (three); the index pointer and its word
-                // loaded, MOV CL,3 and SHL, the list's base added, the entry's
-                // store and PUSH AX; PUSH CS and the near call.
-                R.block(12);
+            // The count's test at the foot (three), reached first by the JMP:
+            // each JL taken into a pass is its poll, the first's included.
+            for (R.set_local(COUNTER, 0);; R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
+                R.block(3);
+                if (!(int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count)))) break;
+                R.poll();
+                // The index pointer and its word loaded, MOV CL,3 and SHL, the
+                // list's base added, the entry's store and PUSH AX; PUSH CS
+                // and the near call.
+                R.block(9);
                 R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
                 R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
                 R.block(7);  // ADD SP,2; MOV AX with dirty_union; PUSH AX; the entry; PUSH AX; PUSH CS and the near call
@@ -262,9 +273,8 @@ void surf_redraw_objects() {
                 }
                 R.block(2);  // the index pointer's and the counter's steps
                 R.set_local(INDEX_PTR, uint16_t(R.local(INDEX_PTR) + 2));
-                R.poll();
             }
-            R.block(6);  // the count's last test and its jump; align_target's store; PUSH CS and the near call
+            R.block(3);  // align_target's store; PUSH CS and the near call
             R.set_ds_word(P::ds::align_target, P::ds::dirty_union);
             R.call_far(P::Rid::surf_align_rect);
             R.block(4);  // MOV AX with dirty_union; PUSH AX; PUSH CS and the near call
@@ -280,8 +290,13 @@ void surf_redraw_objects() {
     if constexpr (has_outlines<P>) R.block(2);  // the test of outline_objects and its jump
     if (outline_objects(R)) {
         R.block(2);  // the index's clear and the jump to the test
-        for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
-            R.block(6);
+        // The count's test at the foot, reached first by the JMP: each JL
+        // taken into a pass is its poll, the first pass's included.
+        for (uint16_t i = 0;; i++) {
+            R.block(2);
+            if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
+            R.poll();
+            R.block(4);
             if (R.ds_word(uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * i)) != 0) {
                 R.block(8);  // i + 1 pushed; the Rect's address made and pushed; PUSH CS and the near call
                 R.call_far(P::Rid::surf_draw_object_box, uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * i),
@@ -289,9 +304,7 @@ void surf_redraw_objects() {
                 R.block(1);  // ADD SP,4
             }
             R.block(1);  // the index's step
-            R.poll();
         }
-        R.block(2);  // the count's last test and its jump
     }
     R.block(2);  // PUSH CS and the near call
     R.call_far(P::Rid::surf_swap_object_rects);

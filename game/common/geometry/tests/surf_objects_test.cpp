@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -145,6 +146,49 @@ TYPED_TEST(SurfObjects, TheSwapTheMarksAndTheEndChargeEachPass) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE((c.id == Rid::surf_init_objects ? m.call(c.id, {0}) : m.call(c.id)).returned);
         EXPECT_EQ(cpu_cycles - start, c.cycles);
+    }
+}
+
+// Each pass loop over the objects is entered by a JMP to its count test at
+// the foot: each JL taken into a pass is its poll, the first pass's
+// included, and the last test, not taken, polls no more. Two objects, the
+// first static, no flag set; the callees faked.
+TYPED_TEST(SurfObjects, ThePassLoopsPollWhereTheirTestJumpsBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* loop;
+        Rid id;
+        std::vector<uint64_t> polls;
+    };
+    const Case cases[] = {
+        // the set-up 18, the test 2; the static pass 9, the test 2
+        {"swap", Rid::surf_swap_object_rects, {18 + 2, 18 + 2 + 9 + 2}},
+        // the set-up 9, the test 2; a pass with its flag clear 6, the test 2
+        {"collect", Rid::surf_collect_dirty_rects, {9 + 2, 9 + 2 + 6 + 2}},
+        // the set-up 15, the test 2; the five clears 10, the test 2
+        {"init", Rid::surf_init_objects, {15 + 2, 15 + 2 + 10 + 2}},
+        // the set-up 10, the test 2; the static pass 6, the test 2
+        {"marks", Rid::surf_mark_objects_for_redraw, {10 + 2, 10 + 2 + 6 + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loop);
+        GameMachine<P> m;
+        track(m, 2);
+        m.set_ds_word(P::ds::object_static, 1);
+        m.set_ds_word(uint16_t(P::ds::object_static + 2), 0);
+        for (uint16_t i = 0; i < 2; i++) m.set_ds_word(uint16_t(LIST + 2 * i), 0);
+        m.fake(Rid::surf_set_redraw_flags);
+        if (c.id == Rid::surf_init_objects) m.fake(Rid::surf_swap_object_rects);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE((c.id == Rid::surf_init_objects         ? m.call(c.id, {2})
+                     : c.id == Rid::surf_collect_dirty_rects ? m.call(c.id, {POINTS, LIST})
+                                                             : m.call(c.id))
+                        .returned);
+        std::vector<uint64_t> polls;
+        for (const auto& p : trail.polls) polls.push_back(p.cycles - start);
+        EXPECT_EQ(polls, c.polls);
     }
 }
 

@@ -168,6 +168,82 @@ TYPED_TEST(SurfRedrawCharges, TheRedrawChargesEachWay) {
     }
 }
 
+// The restore's and the redraw's loops are each entered by a JMP to their
+// count test at the foot: each JL taken into a pass is its poll, before
+// that pass's call, the first pass's included; the last test polls no more.
+TYPED_TEST(SurfRedrawCharges, TheLoopsPollWhereTheirTestsJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    std::vector<uint64_t> calls;
+    auto at = [&](uint64_t start) {
+        std::vector<uint64_t> v;
+        for (uint64_t c : calls) v.push_back(c - start);
+        calls.clear();
+        return v;
+    };
+    auto offsets = [](const PollTrail& t, uint64_t start) {
+        std::vector<uint64_t> v;
+        for (const auto& p : t.polls) v.push_back(p.cycles - start);
+        return v;
+    };
+    {
+        SCOPED_TRACE("the restore's entries");
+        GameMachine<P> m;
+        for (auto id : {Rid::surf_select_back_buffer, Rid::surf_clip_to_rect, Rid::surf_reset_update_list,
+                        Rid::surf_collect_dirty_rects, Rid::gfx_clear_clip_window})
+            m.fake(id);
+        m.fake(Rid::surf_restore_rect).action = [&] { calls.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::object_count, 2);
+        m.set_ds_word(P::ds::update_count, 2);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_restore_object_backgrounds, {uint16_t(3)}).returned);
+        const std::vector<uint64_t> polls = offsets(trail, start), restores = at(start);
+        ASSERT_EQ(polls.size(), 2u);
+        // The test 2; the pushes and call 5; ADD SP and the steps 3, the test 2.
+        EXPECT_EQ(restores, (std::vector<uint64_t>{polls[0] + 5, polls[0] + 5 + 3 + 2 + 5}));
+        EXPECT_EQ(polls[1], polls[0] + 5 + 3 + 2);
+    }
+    {
+        SCOPED_TRACE("the redraw's keys, copies and outlines");
+        GameMachine<P> m;
+        for (auto id : {Rid::surf_select_screen, Rid::surf_align_rect_list, Rid::surf_collect_dirty_rects,
+                        Rid::surf_rect_union, Rid::surf_align_rect, Rid::surf_clamp_rect_to_view,
+                        Rid::surf_swap_object_rects})
+            m.fake(id);
+        std::vector<uint64_t> sorts, copies;
+        m.fake(Rid::mod_shell_sort).action = [&] { sorts.push_back(cpu_cycles); };
+        m.fake(Rid::surf_copy_back_buffer_rect).action = [&] { copies.push_back(cpu_cycles); };
+        m.fake(Rid::surf_draw_object_box).action = [&] { calls.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::object_count, 2);
+        m.set_ds_word(P::ds::update_count, 2);
+        m.set_ds_word(P::ds::cur_object_rects, RECTS);
+        m.set_ds_word(P::ds::cur_object_flags, FLAGS);
+        m.set_ds_word(FLAGS, 0), m.set_ds_word(FLAGS + 2, 1);
+        constexpr bool outlines = outline_tests<P>() != 0;
+        if constexpr (outlines) m.set_ds_word(P::ds::outline_objects, 1);
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+        const std::vector<uint64_t> polls = offsets(trail, start), boxes = at(start);
+        ASSERT_EQ(polls.size(), outlines ? 6u : 4u);
+        // The keys: the test 3, a key's 10, the test 3; the sort's pushes 6.
+        EXPECT_EQ(polls[1], polls[0] + 10 + 3);
+        ASSERT_EQ(sorts.size(), 1u);
+        EXPECT_EQ(sorts[0] - start, polls[1] + 10 + 3 + 6);
+        // The copies: each pass's call 9 past its poll.
+        ASSERT_EQ(copies.size(), 2u);
+        EXPECT_EQ(copies[0] - start, polls[2] + 9);
+        EXPECT_EQ(copies[1] - start, polls[3] + 9);
+        if constexpr (outlines) {
+            // The objects: an unflagged pass 4 and its step 1, the test 2;
+            // the flagged one's box 4 and 8 past its poll.
+            EXPECT_EQ(polls[5], polls[4] + 4 + 1 + 2);
+            EXPECT_EQ(boxes, (std::vector<uint64_t>{polls[5] + 4 + 8}));
+        }
+    }
+}
+
 // The outlines the two words ask for: each box's pushes and call, ADD SP
 // after it; the objects' loop its set-up, each pass's test, step and last test.
 TYPED_TEST(SurfRedrawCharges, TheOutlinesChargeTheirCalls) {
@@ -212,10 +288,11 @@ TYPED_TEST(SurfRedrawCharges, TheCollectionChargesEachObjectsTests) {
     m.set_ds_word(uint16_t(P::ds::object_static + 4), 1);
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::surf_collect_dirty_rects, {RECTS, FLAGS}).returned);
-    // The entry (9); each pass's count and flag tests (7), the static mark's
-    // test (3), the kept word's (2), the Rect pushed and the call (7), ADD SP
-    // (1), the step (1); the last test (2) and POP DI, POP SI, POP BP, RETF.
-    EXPECT_EQ(charge.charges(), (Charges{9, 7, 1, 7, 3, 7, 1, 1, 7, 3, 2, 1, 2, 4}));
+    // The entry (9); each pass's count test (2), its poll between it and
+    // the flag's test (5), the static mark's test (3), the kept word's (2),
+    // the Rect pushed and the call (7), ADD SP (1), the step (1); the last
+    // test (2) and POP DI, POP SI, POP BP, RETF.
+    EXPECT_EQ(charge.charges(), (Charges{9, 2, 5, 1, 2, 5, 3, 7, 1, 1, 2, 5, 3, 2, 1, 2, 4}));
 }
 
 }  // namespace
