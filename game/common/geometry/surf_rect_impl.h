@@ -188,8 +188,11 @@ void surf_update_list_remove() {
     uint16_t e = R.arg(0);
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; e into BX; the JMP to the test
     // at the loop's foot: MOV AX with the end, SUB AX,8, CMP, the jump.
+    // Each jump the test takes back into a pass is a poll, the first pass's
+    // included; the test that fails polls no more.
     R.block(6 + 4);
     while (e < uint16_t(R.ds_word(P::ds::update_list_end) - RECT)) {
+        R.poll();
         // LEA SI,[BX+8], MOV DI,BX, PUSH DS, POP ES, MOV CX,4, CLD, REP
         // MOVSW; ADD BX,8; the test again.
         R.block(8 + 4);
@@ -200,7 +203,6 @@ void surf_update_list_remove() {
         cpu_regs.DF = 0;
         R.rep_movsw();
         e = uint16_t(e + RECT);
-        R.poll();
     }
     R.block(6);  // the end and the count taken down; POP DI; POP SI; POP BP; RETF
     R.set_ds_word(P::ds::update_list_end, uint16_t(R.ds_word(P::ds::update_list_end) - RECT));
@@ -240,16 +242,18 @@ void surf_update_list_add() {
     // Each walk over the list: DI := its start, the JMP to the test at the
     // loop's foot (CMP DI with the end, the jump back); a pass pushes r and
     // DI and makes the call (PUSH CS, CALL), takes the words off, tests AX
-    // for 1 and steps DI by 8.
+    // for 1 and steps DI by 8. Each jump the test takes back into a pass
+    // is a poll, the first pass's included; the test that fails polls no
+    // more.
     auto walk = [&](typename P::Rid test, auto&& found) {
         R.block(4);
         for (uint16_t e = P::ds::update_list; e < R.ds_word(P::ds::update_list_end); e = uint16_t(e + RECT)) {
+            R.poll();
             R.block(4);
             R.call_far(test, e, r);
             R.block(3);
             if (cpu_regs.AX == 1) return found(e), true;
             R.block(3);
-            R.poll();
         }
         return false;
     };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
@@ -351,6 +352,50 @@ TYPED_TEST(SurfRect, EachWayThroughChargesItsSteps) {
             m.fake(id).action = [&] { last = cpu_cycles, cpu_regs.AX = ++calls == 1 ? 1 : 0; };
         ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
         EXPECT_EQ(cpu_cycles - last, 3u + 3 + 2 + 4 * 4 + 1 + 5);
+    }
+}
+
+// The removal's move and the add's three walks are each entered by a JMP
+// to their test at the foot: each jump that test takes back into a pass is
+// a poll, the first pass's included, and the test that fails polls no more.
+TYPED_TEST(SurfRect, TheListsLoopsPollWhereTheirTestsJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    auto offsets = [](const PollTrail& t, uint64_t start) {
+        std::vector<uint64_t> v;
+        for (const auto& p : t.polls) v.push_back(p.cycles - start);
+        return v;
+    };
+    {  // the first of three removed: two passes, 12 and the REP's 4 each
+        GameMachine<P> m;
+        set_list(m, {{1, 1, 2, 2}, {3, 3, 4, 4}, {5, 5, 6, 6}});
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {P::ds::update_list}).returned);
+        EXPECT_EQ(offsets(trail, start), (std::vector<uint64_t>{10, 10 + 16}));
+    }
+    {  // appended after two entries: each walk's call 4 past its pass's poll
+        GameMachine<P> m;
+        set_view(m);
+        set_list(m, std::vector<Rect>(2, Rect{100, 50, 110, 60}));
+        put(m, A, {10, 10, 20, 20});
+        std::vector<uint64_t> walked;
+        int overlaps = 0;
+        m.fake(Rid::surf_clamp_rect_to_view);
+        m.fake(Rid::surf_rects_overlap).action = [&] {
+            // The view's test (the first call) lets the Rect in.
+            if (++overlaps > 1) walked.push_back(cpu_cycles);
+            cpu_regs.AX = overlaps == 1 ? 1 : 0;
+        };
+        for (Rid id : {Rid::surf_rect_contains, Rid::surf_rect_try_merge})
+            m.fake(id).action = [&] { walked.push_back(cpu_cycles), cpu_regs.AX = 0; };
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
+        std::vector<uint64_t> want;
+        for (uint64_t c : walked) want.push_back(c - start - 4);
+        ASSERT_EQ(want.size(), 6u);
+        EXPECT_EQ(offsets(trail, start), want);
     }
 }
 
