@@ -69,9 +69,10 @@ void seq_timer_tick() {
 }
 
 // As many music steps as the tempo accumulator gives in this pass. The
-// channel counter is a byte local of the frame. Both loops test before the
-// first pass and again after each one, the count and the step read anew
-// each time, and jump back (a poll point) only while another pass follows.
+// channel counter is a byte local of the frame. Both loops are entered by
+// a JMP to their test at the foot, the count and the step read anew at each
+// test: each jump the test takes back into a pass is a poll point, the
+// first pass's included, and the test that fails polls no more.
 template <class P>
 void seq_music_tick() {
     using namespace seq_events_detail;
@@ -90,6 +91,7 @@ void seq_music_tick() {
     };
     if (step_due())
         for (;;) {
+            R.poll();
             R.block(2);  // PUSH CS and the call
             R.call_far(P::Rid::seq_update_music_voices);
             R.block(4);  // the step read and subtracted, the counter cleared, the jump to its test
@@ -99,15 +101,14 @@ void seq_music_tick() {
             uint8_t c = 0;
             if (channel_due(c))
                 for (;;) {
+                    R.poll();
                     R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
                     R.call_far(P::Rid::seq_run_channel, uint16_t(c));
                     R.block(2);  // the argument removed, the counter's INC
                     R.set_local_byte(TICK_COUNTER, ++c);
                     if (!channel_due(c)) break;
-                    R.poll();
                 }
             if (!step_due()) break;
-            R.poll();
         }
     R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);

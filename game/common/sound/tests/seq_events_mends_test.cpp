@@ -50,41 +50,41 @@ TYPED_TEST(SeqEventsMends, TheEffectPassPollsOnlyOnItsJumpsBack) {
     EXPECT_EQ(counters, (std::vector<long>{17, 18, 19, 20, 21, 22, 23}));
 }
 
-// The music steps' two loops test before their first pass and after each
-// one: the channel loop jumps back, and polls, only while another channel
-// follows (the counter seen at the poll 1, 2, ...), the step loop only while
-// another step is due. Two steps of three channels poll five times; one
-// step of one channel not at all.
+// The music steps' two loops are each entered by a JMP to their test at
+// the foot: each jump that test takes back into a pass polls, the first
+// pass's included, and the test that fails polls no more. Each poll is seen
+// as the steps and channels run before it (100 a step, 1 a channel): a
+// step's poll stands before its voices' update, a channel's before its run.
 TYPED_TEST(SeqEventsMends, TheMusicStepsPollOnlyOnTheirJumpsBack) {
     using P = TypeParam;
     struct Case {
         uint16_t accum, step;
         uint8_t channels;
-        std::vector<long> counters;
+        std::vector<long> seen;
     };
     const Case cases[] = {
-        {0, 128, 1, {}},
-        {0, 128, 3, {1, 2}},
-        {200, 125, 3, {1, 2, 3, 1, 2}},  // 328: two steps of 125
-        {0, 128, 0, {}},
-        {200, 125, 0, {0}},
+        {0, 128, 1, {0, 100}},
+        {0, 128, 3, {0, 100, 101, 102}},
+        {200, 125, 3, {0, 100, 101, 102, 103, 203, 204, 205}},  // 328: two steps of 125
+        {0, 128, 0, {0}},
+        {200, 125, 0, {0, 100}},
         {0, 200, 3, {}},  // no step due
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.accum << "/" << c.step << ", " << int(c.channels) << " channels");
         GameMachine<P> m;
-        m.fake(P::Rid::seq_run_channel);
-        m.fake(P::Rid::seq_update_music_voices);
+        Fake& run = m.fake(P::Rid::seq_run_channel);
+        Fake& voices = m.fake(P::Rid::seq_update_music_voices);
         m.set_ds_word(P::ds::seq_tempo_accum, c.accum);
         m.set_ds_word(P::ds::seq_tempo_step, c.step);
         m.poke(P::dgroup, P::ds::snd_music_channel_count, {c.channels});
-        std::vector<long> counters;
+        std::vector<long> seen;
         {
-            PollTrail trail(m.traces, [] { return long(cpu_read_byte(cpu_regs.SS, uint16_t(cpu_regs.BP - 4))); });
+            PollTrail trail(m.traces, [&] { return long(100 * voices.count() + run.count()); });
             ASSERT_TRUE(m.call(P::Rid::seq_music_tick).returned);
-            for (const PollTrail::Poll& q : trail.polls) counters.push_back(q.seen);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
         }
-        EXPECT_EQ(counters, c.counters);
+        EXPECT_EQ(seen, c.seen);
     }
 }
 
