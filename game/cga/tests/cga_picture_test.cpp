@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/call_times.h"
 #include "game/cga/program.h"
 #include "game/common/pack_room.h"
 #include "game/common/tests/call_stretches.h"
@@ -511,7 +512,7 @@ TEST(CgaPicturePack, EachStretchChargesItsSteps) {
         m.budget = 200'000'000;
         write_archive(c.entries);
         Tables t(m);
-        std::vector<std::pair<std::string, uint64_t>> at;
+        CallTimes at;
         auto timed = [&at](Fake& f, const char* name) {
             auto then = f.action;
             f.action = [&at, name, then] {
@@ -532,13 +533,7 @@ TEST(CgaPicturePack, EachStretchChargesItsSteps) {
         timed(t.to_linear, "linear");
         timed(run, "run");
         ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
-        auto nth = [&at](const char* name, size_t n) {
-            for (const auto& [what, when] : at)
-                if (what == name && n-- == 0) return when;
-            ADD_FAILURE() << name << " not called so often";
-            return uint64_t(0);
-        };
-        EXPECT_EQ(nth(c.to, c.to_n) - nth(c.from, c.from_n), c.charge) << c.what;
+        EXPECT_EQ(nth_call_at(at, c.to, c.to_n) - nth_call_at(at, c.from, c.from_n), c.charge) << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_times.h"
 #include "game/common/pack_room.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
@@ -224,7 +225,7 @@ TEST(TandyRlePack, EachStretchChargesItsSteps) {
         M m;
         const Bytes source = archive({c.e}, {6, 0x5A});
         for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
-        std::vector<std::pair<std::string, uint64_t>> at;
+        CallTimes at;
         auto timed = [&m, &at](Rid id, const char* name, std::function<void(const Fake&)> then) {
             Fake& f = m.fake(id);
             f.action = [&at, &f, name, then] {
@@ -260,13 +261,7 @@ TEST(TandyRlePack, EachStretchChargesItsSteps) {
         });
         m.fake(Rid::mem_shrink);
         ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
-        auto nth = [&at](const char* name, size_t n) {
-            for (const auto& [what, when] : at)
-                if (what == name && n-- == 0) return when;
-            ADD_FAILURE() << name << " not called so often";
-            return uint64_t(0);
-        };
-        EXPECT_EQ(nth(c.to, c.to_n) - nth(c.from, c.from_n), c.charge) << c.what;
+        EXPECT_EQ(nth_call_at(at, c.to, c.to_n) - nth_call_at(at, c.from, c.from_n), c.charge) << c.what;
     }
 }
 

@@ -672,6 +672,19 @@ void log_every_callee(Ui<P>& ui) {
         });
 }
 
+// Every callee logged, and the hit test, the focus mover and the
+// activation watched: the hit finds the button where the mouse's x is
+// below 8000h, nothing (-1) else.
+template <class P>
+void log_the_pass_with_a_hit_left_of_8000h(Ui<P>& ui) {
+    using R = typename P::Rid;
+    log_every_callee(ui);
+    watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "",
+             [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
+    watch_as(ui.m, ui.log, R::ui_update_focus, "ui_update_focus", "");
+    watch_as(ui.m, ui.log, R::ui_activate_focus, "ui_activate_focus", "n");
+}
+
 // Each stretch between two calls charges its pushes, the CALL and the ADD SP
 // after a call with arguments, and the way out its RETF: the pass on each of
 // its ways (text entry, the pause, the pointer's hand-overs, the blink, a
@@ -766,11 +779,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
     for (const auto& set : passes) {
         const auto before = call_clock::CallClock<P>::table();
         Ui<P> ui;
-        log_every_callee(ui);
-        watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "",
-                 [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
-        watch_as(ui.m, ui.log, R::ui_update_focus, "ui_update_focus", "");
-        watch_as(ui.m, ui.log, R::ui_activate_focus, "ui_activate_focus", "n");
+        log_the_pass_with_a_hit_left_of_8000h(ui);
         set(ui);
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
@@ -921,11 +930,7 @@ TYPED_TEST(UiEvents, EachWayThroughThePassChargesItsTests) {
         SCOPED_TRACE(c.why);
         const auto before = call_clock::CallClock<P>::table();
         Ui<P> ui;
-        log_every_callee(ui);
-        watch_as(ui.m, ui.log, R::ui_hit_test, "ui_hit_test", "",
-                 [&ui] { cpu_regs.AX = ui.m.ds_word(P::ds::mouse_x) < 0x8000 ? BUTTON_N : 0xFFFF; });
-        watch_as(ui.m, ui.log, R::ui_update_focus, "ui_update_focus", "");
-        watch_as(ui.m, ui.log, R::ui_activate_focus, "ui_activate_focus", "n");
+        log_the_pass_with_a_hit_left_of_8000h(ui);
         c.set(ui);
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
