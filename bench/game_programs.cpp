@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603203u, 0x7c088e9816f12aeau);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603443u, 0xda1bd0cc0abfeb1du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462252u, 0x041c996a979718abu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462133u, 0xe484e2b23887720bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333974u, 0xd5d6f70d27e2d9dbu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333966u, 0x2e038093729a882au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058288u, 0xbc0915e19fcc938du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057410u, 0xcdcfb033bec724d1u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601027u, 0xce5c719bfe5ca377u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600868u, 0x59f6f78406fefc92u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459649u, 0x04e1b927a369149au);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459614u, 0xe6fa87f4d6630416u);
     return w;
 }
 

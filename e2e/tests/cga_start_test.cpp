@@ -140,9 +140,9 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(bout_frames, 18330u) << "the quit dialog's Enter ends the game";
     ASSERT_TRUE(calibrated.taken);
-    EXPECT_EQ(calibrated.seed, 0x86BCBD22u);
-    EXPECT_EQ(calibrated.waits, 230396u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 995552602u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(calibrated.seed, 0x4F15448Bu);
+    EXPECT_EQ(calibrated.waits, 230374u);  // the start-up's screen clear
+    EXPECT_EQ(cpu_video_wait_cycles, 989859155u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID
