@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
