@@ -418,17 +418,18 @@ uint32_t linear(Here<P>& R, Far f) {
 // first test; then each byte: the source pointer loaded (LES) and the byte
 // read, the destination pointer loaded and the byte stored, the two
 // offsets' and the counter's INCs, the counter's compare with n and the
-// jump back, a poll where it is taken: 9 a byte. A byte put: LES, the
+// jump back, a poll where it is taken: 9 a byte. The first test's jump
+// into the first byte is taken too, and polls. A byte put: LES, the
 // store, the offset's INC: 3.
 template <class P>
 void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
     R.block(4);
     for (uint16_t k = 0; k < n; k++) {
+        R.poll();
         R.block(9);
         R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
         from.off = uint16_t(from.off + 1);
         to.off = uint16_t(to.off + 1);
-        if (k + 1 < n) R.poll();
     }
 }
 

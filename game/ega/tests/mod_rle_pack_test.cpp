@@ -410,11 +410,14 @@ TEST(EgaRlePack, ThePackersPassesChargeTheirSteps) {
             for (const PollTrail::Poll& p : trail.polls)
                 if (p.target == entry) at.push_back(p.cycles);
         }
-        ASSERT_EQ(at.size(), 9u + 15u + 1u + 4u + 1u) << "head, header, the plane's pass, four plane passes, the entry";
+        // The header's copy polls into each of its 16 bytes, the first
+        // included (its first test's jump into the loop).
+        ASSERT_EQ(at.size(), 9u + 16u + 1u + 4u + 1u) << "head, header, the plane's pass, four plane passes, the entry";
         std::vector<uint64_t> gaps;
         for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(std::vector<uint64_t>(gaps.begin(), gaps.begin() + 8), std::vector<uint64_t>(8, 7)) << "the head copy";
-        EXPECT_EQ(gaps[8], uint64_t(7 + 16 + 6 + 9 + 4 + 4 + 6 + 6 + 9 + 4 + 9)) << "the entry's set-up";
+        EXPECT_EQ(gaps[8], uint64_t(7 + 16 + 6 + 9 + 4 + 4 + 6 + 6 + 9 + 4)) << "the entry's set-up";
+        EXPECT_EQ(gaps[9], 9u) << "the header's first byte";
         const std::vector<uint64_t> tail(gaps.end() - 6, gaps.end());
         EXPECT_EQ(tail, (std::vector<uint64_t>{c.plane, 2 + 3 + 2, 9, 9, 9, 4}));
     }

@@ -238,8 +238,15 @@ TYPED_TEST(PackerByteSteps, PutsAndCopiesChargeTheirInstructions) {
     EXPECT_EQ(cpu_cycles - before, 3u) << "a put";
     for (uint16_t n : {0, 1, 5}) {
         before = cpu_cycles;
+        // The copy's test at its foot, entered by a JMP: a poll into each
+        // byte's pass, the first included, none after the last.
+        PollTrail trail(m.traces);
         pack_room::copy(R, from, to, n);
         EXPECT_EQ(cpu_cycles - before, 9u * n + 4) << "a copy of " << n;
+        EXPECT_EQ(trail.polls.size(), size_t(n)) << "a copy of " << n;
+        if (n > 0) {
+            EXPECT_EQ(trail.polls[0].cycles - before, 4u) << "the first poll before the first byte";
+        }
     }
     EXPECT_EQ(m.byte(DST, 0), 0x81);
     for (uint16_t i = 0; i < 6; i++) EXPECT_EQ(m.byte(DST, uint16_t(1 + i)), 0x30 + i) << i;
