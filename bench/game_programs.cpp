@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603443u, 0xda1bd0cc0abfeb1du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603445u, 0xda1bd0cc0abfeb1du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462133u, 0xe484e2b23887720bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462136u, 0x3a8a8efb4ec8aa0eu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333966u, 0x2e038093729a882au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333518u, 0xbaff0ef073356197u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730057410u, 0xcdcfb033bec724d1u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058280u, 0x0e1b3d6605c904b9u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600868u, 0x59f6f78406fefc92u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600906u, 0x59f6f78406fefc92u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459614u, 0xe6fa87f4d6630416u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460020u, 0xfb585e044e4a9c39u);
     return w;
 }
 
