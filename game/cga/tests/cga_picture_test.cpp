@@ -480,15 +480,7 @@ TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
 // to the size's address (remaining 0 tested, the end byte, INC and JMP, the
 // entry loop's last test).
 TEST(CgaPicturePack, EachStretchChargesItsSteps) {
-    struct Case {
-        const char* what;
-        std::vector<Entry> entries;
-        const char* from;
-        size_t from_n;
-        const char* to;
-        size_t to_n;
-        uint64_t charge;
-    };
+    using Case = StretchCase<std::vector<Entry>>;
     const Case cases[] = {
         // 7 + ten head bytes of 6, the directory's 10, the entry's test, pushes and CALL 6.
         {"head copy", {{"PICT", 2, 1, {1, 2, 0x55}}}, "count", 0, "entry", 0, 7 + 10 * 6 + 10 + 6},

@@ -197,15 +197,7 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
 // pending; an entry's last run that remaining cuts short, up to the size's
 // address.
 TEST(TandyRlePack, EachStretchChargesItsSteps) {
-    struct Case {
-        const char* what;
-        Entry e;
-        const char* from;
-        size_t from_n;
-        const char* to;
-        size_t to_n;
-        uint64_t charge;
-    };
+    using Case = StretchCase<Entry>;
     const Case cases[] = {
         {"head copy", {"PICT", 2, 1, {1, 2}}, "count", 0, "entry", 0, 10 + 10 + 10 * 9 + 11 + 7},
         {"the header", {"PICT", 2, 1, {1, 2}}, "linear", 2, "run", 0, 8 + 4 + 16 * 9 + 10 + 6},
@@ -223,7 +215,7 @@ TEST(TandyRlePack, EachStretchChargesItsSteps) {
     };
     for (const Case& c : cases) {
         M m;
-        const Bytes source = archive({c.e}, {6, 0x5A});
+        const Bytes source = archive({c.entries}, {6, 0x5A});
         for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
         CallTimes at;
         auto timed = [&m, &at](Rid id, const char* name, std::function<void(const Fake&)> then) {
