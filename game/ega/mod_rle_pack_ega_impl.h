@@ -204,13 +204,14 @@ void gfx_rle_pack_archive_ega() {
     // ADD); the index's XOR; the JMP to the foot test, and that test (CMP,
     // JL). A byte: the source pointer's LES and the read, the destination's
     // LES and the store, INC SI, CMP SI,CX and the JL back, a poll where it
-    // is taken.
+    // is taken. The foot test's first JL, into the first byte, is taken
+    // too; none is after the last.
     R.block(10);
     const int16_t head_bytes = int16_t(4 * n + HEAD);
     for (int16_t i = 0; i < head_bytes; i++) {
+        R.poll();
         R.block(7);
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
-        if (i + 1 < head_bytes) R.poll();
     }
     // 4N (MOV, two SHLs, kept in CX); the slot's offset (ADD 6, ADD the
     // destination's, store); the data area's and out's (ADD, two stores);

@@ -357,7 +357,8 @@ namespace JABWELL_TEST_ID {
 // between them are its passes. One entry of one present plane (8 bytes of
 // 11h; r = 8, or 20 clamped to the plane's 8) and three absent ones:
 // - the head copy (10 bytes): 7 a byte (LES and read, LES and store, INC,
-//   CMP, JL), a poll on each jump back, none after the last byte;
+//   CMP, JL), a poll into each byte where the foot test's JL is taken, the
+//   first included, none after the last byte;
 // - from the header copy's last poll: its last byte 9, the literal's and
 //   p's set-up 6, the plane pass's head and plane byte 7, a present plane's
 //   size and name test 6, then the plane's one pass: the head and the CALL
@@ -410,14 +411,15 @@ TEST(EgaRlePack, ThePackersPassesChargeTheirSteps) {
             for (const PollTrail::Poll& p : trail.polls)
                 if (p.target == entry) at.push_back(p.cycles);
         }
-        // The header's copy polls into each of its 16 bytes, the first
-        // included (its first test's jump into the loop).
-        ASSERT_EQ(at.size(), 9u + 16u + 1u + 4u + 1u) << "head, header, the plane's pass, four plane passes, the entry";
+        // The head's copy (4N + 6 = 10 bytes) and the header's (16) poll
+        // into each byte, the first included (their first tests' jumps into
+        // the loops), none after the last.
+        ASSERT_EQ(at.size(), 10u + 16u + 1u + 4u + 1u) << "head, header, the plane's pass, four plane passes, the entry";
         std::vector<uint64_t> gaps;
         for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(std::vector<uint64_t>(gaps.begin(), gaps.begin() + 8), std::vector<uint64_t>(8, 7)) << "the head copy";
-        EXPECT_EQ(gaps[8], uint64_t(7 + 16 + 6 + 9 + 4 + 4 + 6 + 6 + 9 + 4)) << "the entry's set-up";
-        EXPECT_EQ(gaps[9], 9u) << "the header's first byte";
+        EXPECT_EQ(std::vector<uint64_t>(gaps.begin(), gaps.begin() + 9), std::vector<uint64_t>(9, 7)) << "the head copy";
+        EXPECT_EQ(gaps[9], uint64_t(7 + 16 + 6 + 9 + 4 + 4 + 6 + 6 + 9 + 4)) << "the entry's set-up";
+        EXPECT_EQ(gaps[10], 9u) << "the header's first byte";
         const std::vector<uint64_t> tail(gaps.end() - 6, gaps.end());
         EXPECT_EQ(tail, (std::vector<uint64_t>{c.plane, 2 + 3 + 2, 9, 9, 9, 4}));
     }
