@@ -57,14 +57,16 @@ void surf_swap_object_rects() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the parity's CMP and jump, the
-    // four words of its pair of sets loaded; the toggle's CMP and jump (and
-    // the two exchanges where it is set); the four stores; the index's
+    // four words of its pair of sets loaded (the odd buffer's arm, laid out
+    // first, ends in the JMP past the even one's); the toggle's CMP and jump
+    // (and the two exchanges where it is set); the four stores; the index's
     // clear and the jump to the count's test.
     const bool toggled = R.ds_word(P::ds::rect_set_toggle) != 0;
-    R.block(4 + 2 + 4 + 2 + (toggled ? 2 : 0) + 4 + 2);
+    const bool odd = R.ds_word(P::ds::buffer_parity) != 0;
+    R.block(4 + 2 + 4 + (odd ? 1 : 0) + 2 + (toggled ? 2 : 0) + 4 + 2);
     uint16_t ra = P::ds::object_rects_0a, fa = P::ds::object_flags_0a;
     uint16_t rb = P::ds::object_rects_0b, fb = P::ds::object_flags_0b;
-    if (R.ds_word(P::ds::buffer_parity) != 0) {
+    if (odd) {
         ra = P::ds::object_rects_1a, fa = P::ds::object_flags_1a;
         rb = P::ds::object_rects_1b, fb = P::ds::object_flags_1b;
     }

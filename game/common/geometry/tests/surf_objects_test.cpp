@@ -128,10 +128,14 @@ TYPED_TEST(SurfObjects, TheSwapTheMarksAndTheEndChargeEachPass) {
         Rid id;
         uint16_t count, toggle;
         uint64_t cycles;
+        uint16_t parity = 0;
     };
     const Case cases[] = {
         {"swap, no objects", Rid::surf_swap_object_rects, 0, 0, 18 + 2 + 4},
         {"swap, toggled", Rid::surf_swap_object_rects, 0, 1, 20 + 2 + 4},
+        // The odd buffer's arm, laid out first, ends in the JMP past the other.
+        {"swap, the odd buffer", Rid::surf_swap_object_rects, 0, 0, 19 + 2 + 4, 1},
+        {"swap, the odd buffer, toggled", Rid::surf_swap_object_rects, 0, 1, 21 + 2 + 4, 1},
         {"swap, a static and a moving object", Rid::surf_swap_object_rects, 2, 0, 18 + 11 + 10 + 2 + 4},
         {"marks, a static and a moving object", Rid::surf_mark_objects_for_redraw, 2, 0, 10 + 8 + 7 + 2 + 4},
         {"tracking's end", Rid::surf_init_objects, 0, 0, 6 + 1 + 4},
@@ -141,6 +145,7 @@ TYPED_TEST(SurfObjects, TheSwapTheMarksAndTheEndChargeEachPass) {
         GameMachine<P> m;
         track(m, c.count);
         m.set_ds_word(P::ds::rect_set_toggle, c.toggle);
+        m.set_ds_word(P::ds::buffer_parity, c.parity);
         m.set_ds_word(P::ds::object_static, 1);  // object 0 static, object 1 not
         m.set_ds_word(uint16_t(P::ds::object_static + 2), 0);
         const uint64_t start = cpu_cycles;
