@@ -154,31 +154,36 @@ void bout_statistics_panel() {
     print(R, uint16_t(P::ds::side_profile + PROFILE_SIZE), RIGHT_X, uint16_t(inset_y(R) + 20));
 
     // The headings and the labels: two loops over the frame's counter,
-    // each set to 0 with a JMP to its test, each pass ending with its INC.
+    // each set to 0 with a JMP to its test at the foot (CMP / JL), each pass
+    // ending with its INC. The JL taken is the poll into a pass, the first
+    // included; the last test falls through.
     set_glyph_colour(R, P::ds::bout_colour_heading);
     R.block(2);
-    for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < 2; R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
-        R.block(7);  // CMP / JGE, the row through the scaled counter stored, the text's index
+    for (R.set_local(COUNT, 0);; R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
+        R.block(2);
+        if (!(int16_t(R.local(COUNT)) < 2)) break;
+        R.poll();
+        R.block(5);  // the row through the scaled counter stored, the text's index
         const uint16_t h = R.local(COUNT);
         R.set_local(LINE_Y, HEADING_Y[h]);
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h));
         print(R, text, LEFT_X, R.local(LINE_Y));
         print(R, text, RIGHT_X, R.local(LINE_Y));
         R.block(1);
-        R.poll();
     }
     set_glyph_colour(R, P::ds::ui_text_colour);
     R.block(2);
-    for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < int16_t(ROWS);
-         R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
-        R.block(10);  // CMP / JGE, the row's y (IMUL, the inset, the gap's test) stored, the text's index
+    for (R.set_local(COUNT, 0);; R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
+        R.block(2);
+        if (!(int16_t(R.local(COUNT)) < int16_t(ROWS))) break;
+        R.poll();
+        R.block(8);  // the row's y (IMUL, the inset, the gap's test) stored, the text's index
         const uint16_t i = R.local(COUNT);
         R.set_local(LINE_Y, uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0)));
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i));
         print(R, text, LEFT_X, R.local(LINE_Y));
         print(R, text, RIGHT_X, R.local(LINE_Y));
         R.block(1);
-        R.poll();
     }
 
     // The numbers, row after row, the player's column first.

@@ -41,6 +41,7 @@ struct Panel {
     SharedCallLog log;
     Lines printed;
     std::vector<uint16_t> texts;  // the text address of each print, in order
+    std::vector<uint64_t> when;   // the cycle count at each print's call
     Fake& fire;
     // `print_real`: the real printing, text and blitting routines draw.
     explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
@@ -75,6 +76,7 @@ struct Panel {
             printed.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "," + std::to_string(a[2]) + "/" +
                               std::to_string(m.word(FONT, 0)));
             texts.push_back(a[0]);
+            when.push_back(cpu_cycles);
         };
         Fake& centred = m.fake(Rid::game_print_centered);
         centred.action = [this, &centred] {
@@ -82,6 +84,7 @@ struct Panel {
             printed.push_back("centred " + ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "/" +
                               std::to_string(a[2]));
             texts.push_back(a[0]);
+            when.push_back(cpu_cycles);
         };
         Fake& colours = m.fake(Rid::gfx_set_text_colors);
         colours.action = [this, &colours] { m.poke_word(FONT, 0, colours.calls.back().args[0]); };
@@ -163,6 +166,36 @@ TYPED_TEST(BoutStats, FrameOfFiftyFourBytesAndPollsOnlyInTheTwoLoops) {
     ASSERT_EQ(sp.size(), 1u);
     EXPECT_EQ(sp[0], uint16_t(bp - 54 - 4));
     EXPECT_EQ(polls, 2u + 7u);
+}
+
+// The headings' and the labels' loops are entered by a jump to their test
+// at the foot: each pass is polled into where that test jumps back, the
+// first included, and the test that ends a loop falls through without a
+// poll. So the panel's polls come before each heading (after the caption
+// and the names, 3 prints, then 2 a pass) and before each label (7 prints
+// on, 2 a pass), and none after the last label.
+TYPED_TEST(BoutStats, LoopsArePolledIntoEachPassAtTheirFootTest) {
+    using P = TypeParam;
+    Panel<P> w;
+    std::vector<long> prints_at_poll;  // the prints made when each of the panel's polls came
+    std::vector<uint64_t> poll_cycles;
+    {
+        PollTrail trail(w.m.traces, [&w] { return long(w.printed.size()); });
+        w.run(0);
+        for (const auto& poll : trail.polls)
+            if (poll.target == P::addr[size_t(P::Rid::bout_statistics_panel)].off)
+                prints_at_poll.push_back(poll.seen), poll_cycles.push_back(poll.cycles);
+    }
+    EXPECT_EQ(prints_at_poll, (std::vector<long>{3, 5, 7, 9, 11, 13, 15, 17, 19}));
+    ASSERT_EQ(prints_at_poll.size(), 9u);
+    ASSERT_EQ(w.when.size(), 35u);
+    // Between the loops: the headings' last pass ends as every pass does
+    // (ADD SP, INC and the test, as from the first pass's last print to
+    // the second pass's poll), then the colour store through the text
+    // state's far pointer (3), the labels' counter set and the JMP (2) and
+    // their test (2) before their first poll.
+    const uint64_t pass_end = poll_cycles[1] - w.when[4];
+    EXPECT_GE(poll_cycles[2] - w.when[6], pass_end + 3 + 2 + 2);
 }
 
 TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
