@@ -69,18 +69,22 @@ constexpr ProbeLine PROBE[4] = {{2, 0x0B78, 0x11C0, 0x0B12, 0x0B57},
 // Each run after a call starts at that call's return point. The dsp_write
 // call's return point, the wait for the line and the run after it are at
 // places not known: they stand at the routine's start, from every entry.
+// A port access ends no run: the start's run (the four pushes, IN AL,21h,
+// PUSH AX) goes on through line 2's install and its CALL, and the run at
+// the wait's end (POP AX, OUT 21h,AL) through line 2's put-back and its
+// CALL, each charged once before its first instruction.
 template <class D>
 void probe_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     const Ip start{DrvHere<D>::at(Rid::sb_irq_probe).off};
     if (from == 0) {
-        R.block(6);
+        R.block(6 + 4);
         R.push_regs(Reg::CX, Reg::DX, Reg::SI, Reg::DI);
         set_lo(cpu_regs.AX, R.in8(PIC_MASK));
         R.push(cpu_regs.AX);
     }
     for (int k = from; k < 4; k++) {
-        R.block(4, k == 0 ? start : Ip{PROBE[k - 1].installed});
+        if (k > 0) R.block(4, Ip{PROBE[k - 1].installed});
         set_lo(cpu_regs.AX, PROBE[k].line);
         cpu_regs.DX = PROBE[k].handler;
         cpu_regs.DI = PROBE[k].slot;
@@ -102,12 +106,12 @@ void probe_from(const DrvHere<D>& R, int from) {
             if (cpu_regs.CX == 0) break;
             R.poll(start);
         }
-        R.block(2, start);
+        R.block(2 + 3, start);
         cpu_regs.AX = R.pop();
         R.out8(PIC_MASK, uint8_t(cpu_regs.AX));
     }
     for (int k = from <= 4 ? 0 : from - 4; k < 4; k++) {
-        R.block(3, k == 0 ? start : Ip{PROBE[k - 1].restored});
+        if (k > 0) R.block(3, Ip{PROBE[k - 1].restored});
         set_lo(cpu_regs.AX, PROBE[k].line);
         cpu_regs.SI = PROBE[k].slot;
         R.call_near(Ip{PROBE[k].restored}, Rid::irq_restore);

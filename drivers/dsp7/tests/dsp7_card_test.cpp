@@ -254,6 +254,68 @@ TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
     }
 }
 
+// The probe's runs and what each charges, its callees standing in and the
+// ports' waits left out, the line stored by the time its DSP write returns
+// (the wait's first look sees it). A port access ends no run: the start's
+// run holds the four pushes, IN AL,21h and PUSH AX with line 2's install
+// (MOV AL, MOV DX, MOV DI, CALL), the wait's end POP AX and OUT 21h,AL with
+// line 2's put-back (MOV AL, MOV SI, CALL); the rest is a run for each
+// install (4) and put-back (3) from the return before it, MOV CX,FFFFh
+// after the write, the look (CMP, JNZ) and the exit (6).
+// Entered inside, the probe finds what its start pushed: CX, DX, SI and DI,
+// and the mask until the wait's end has popped it.
+uint16_t probe_at;
+void enter_probe_with_saved_words() {
+    std::vector<uint16_t> saved;
+    if (probe_at != 0x0B00) saved = {0, 0, 0, 0};
+    if (probe_at != 0x0B00 && probe_at < 0x0B57) saved.push_back(START_MASK);
+    for (uint16_t w : saved) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    EXPECT_TRUE(drv_dsp7_entry(probe_at));
+}
+void line_5_answers() {
+    cpu_write_word(DRV_SEG, Dsp7::cs::sb_irq_line, 5);
+    Routine::ret_near();
+}
+TEST(Dsp7Card, TheProbesPortAccessesEndNoRun) {
+    using driver_test::joined;
+    using driver_test::Run;
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> install(Rid::irq_install), restore(Rid::irq_restore), write(Rid::dsp_write, line_5_answers);
+    const std::vector<Run> wait = {{0x0B00, 1}, {0x0B00, 2}, {0x0B00, 5}};
+    const std::vector<Run> puts_back = {{0x0B57, 3}, {0x0B5F, 3}, {0x0B67, 3}, {0x0B6F, 6}};
+    const struct {
+        uint16_t at;
+        std::vector<Run> runs;
+    } cases[] = {
+        {0x0B00, joined(joined({{0x0B00, 10}, {0x0B12, 4}, {0x0B1D, 4}, {0x0B28, 4}, {0x0B33, 4}}, wait), puts_back)},
+        {0x0B28, joined(joined({{0x0B28, 4}, {0x0B33, 4}}, wait), puts_back)},
+        {0x0B33, joined(joined({{0x0B33, 4}}, wait), puts_back)},
+        {0x0B57, puts_back},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.at);
+        Dsp7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_irq_line, 5);  // entered after the wait, as it left it
+        probe_at = c.at;
+        BlockStamps blocks;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(enter_probe_with_saved_words, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 5);
+        EXPECT_EQ(cpu_irq_mask, START_MASK);
+        std::vector<Run> runs;
+        uint64_t last = before;
+        for (const BlockStamp& s : blocks.stamps)
+            if (s.ip >= 0x0B00 && s.ip < 0x0B78) runs.push_back({s.ip, s.cycles - std::exchange(last, s.cycles)});
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST(Dsp7Card, LinearAddressOfAFarPointer) {
     const struct {
         uint16_t es, di, dx, ax;
