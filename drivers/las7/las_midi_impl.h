@@ -155,9 +155,10 @@ constexpr uint16_t UPDATE_START = 0x05FD;
 // 0648h, whose five bytes up to 064Dh hold only MOV AL and the CALL, nor
 // at 06D5h. The eleven bytes from 06D5h to the next slot's stub hold the
 // pitch bend's 00h (MOV AL and the CALL), then the value's load and a jump
-// into the controller message's last send, whose CALL the exit follows:
-// the second value's last byte, either message, is followed by POP BP and
-// RETF alone.
+// back into the controller message's last send, whose CALL the exit
+// follows: the second value's last byte, either message, is followed by
+// POP BP and RETF alone, and that jump back is a poll point (its target,
+// a place not known, at the start).
 template <class D>
 struct UpdateRuns {
     const DrvHere<D>& R;
@@ -193,15 +194,16 @@ void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field,
     const uint8_t v = uint8_t(R.arg(0));
     // The message's two first bytes from `from` on, then the value's low
     // byte, read as it is sent.
-    // The second value's pitch bend ends in the value's load and a JMP to
-    // the controller message's last CALL: two runs, the JMP's and the
-    // CALL's at its target.
+    // The second value's pitch bend ends in the value's load and a JMP back
+    // to the controller message's last CALL: two runs, the JMP's and the
+    // CALL's at its target, and the jump back polls there.
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
         const Send head[2] = {{status, ret[0]}, {second, ret[1]}};
         run.sends(head, size_t(from));
         const Send value{R.ds_byte(uint16_t(rec + value_field)), ret[2]};
         if (exit_follows && ret == rets + 3) {
             R.block(run.n + 1, Ip{run.at});
+            R.poll(Ip{UPDATE_START});
             R.block(1, Ip{UPDATE_START});
             las_send_detail::call_send(R, value.byte, value.ret);
             run.at = value.ret;

@@ -566,6 +566,56 @@ TEST(Las7Midi, TheVoiceUpdatesChoicesChargeEachComparison) {
     }
 }
 
+// The second value's pitch bend ends in a jump back to the controller
+// message's last CALL, a poll point (its target, a place not known, at
+// the start, 05FDh): after the value's load and the JMP, before the CALL's
+// run and the exit's, from every entry that reaches that pitch bend. A
+// controller message there, no message at all, or an entry inside the
+// controller message polls nowhere. mpu_send stands in as a bare RET, so
+// the jump is the update's only poll.
+TEST(Las7Midi, TheSecondPitchBendsJumpBackPolls) {
+    constexpr uint16_t S = 0x05FD;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
+    const struct {
+        uint16_t at;
+        uint8_t second_to;  // the instrument's byte at +25
+        bool polls;
+    } cases[] = {
+        {S, 2, true},       {0x0628, 2, true},  {0x0632, 2, true},  {0x0648, 2, true},
+        {0x064D, 2, true},  {0x066F, 2, true},  {0x0678, 2, true},  {0x0691, 2, true},
+        {0x06D5, 2, true},  {S, 4, false},      {S, 3, false},      {0x06B3, 2, false},
+        {0x06BC, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.at << " with the choice " << int(c.second_to));
+        Las7Machine m;
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 53, {1});
+        m.poke(DATA_SEG, INST + 40, {4});
+        m.poke(DATA_SEG, INST + 25, {c.second_to});
+        BlockStamps blocks;
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces, [&] { return long(blocks.stamps.size()); });
+        inner_at = c.at;
+        CallResult r = c.at == S ? m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}})
+                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        if (!c.polls) {
+            EXPECT_TRUE(trail.polls.empty());
+            continue;
+        }
+        EXPECT_EQ(trail.polls.size(), 1u);
+        if (trail.polls.size() != 1) continue;
+        EXPECT_EQ(trail.polls[0].target, S);
+        // Two runs after it: the CALL at the jump's target and the exit.
+        EXPECT_EQ(blocks.stamps.size() - size_t(trail.polls[0].seen), 2u);
+        EXPECT_EQ(blocks.charge(blocks.stamps.size() - 2), 1u);
+        // The run before it: the value's load and the JMP.
+        EXPECT_EQ(blocks.charge(size_t(trail.polls[0].seen) - 1), 2u);
+    }
+}
+
 // The voice update's modulation value: its low byte, read as it is sent,
 // after the message's first two bytes (whose sends can let the game's timer
 // in and change it); nothing where the instrument's byte chooses no
