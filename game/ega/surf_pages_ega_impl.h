@@ -282,9 +282,12 @@ void mod_show_backbuffer_ega() {
 template <class P>
 void surf_get_page_index_ega() {
     Here<P> R{P::Rid::surf_get_page_index_ega};
-    R.block(2);
+    // PUSH BP; MOV BP,SP; MOV AX,[8564h]; POP BP; RETF: the nine bytes up
+    // to the next entry hold no shorter form.
+    R.block(5);
+    R.enter(0);
     cpu_regs.AX = R.ds_word(P::ds::surf_shown_page);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

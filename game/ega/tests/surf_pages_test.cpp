@@ -1018,3 +1018,28 @@ TEST(EgaPages, ThePageSetUpChargesEveryStretchOfItsSteps) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The shown page's number comes back in AX from inside a BP frame: the nine
+// bytes before the next entry hold PUSH BP; MOV BP,SP; MOV AX,[8564h];
+// POP BP; RETF and no two-instruction form. The caller's BP is saved below
+// the return address and comes back, and nothing else is charged.
+TEST(EgaPages, TheShownPageIsReadInsideAFrame) {
+    const uint16_t saved_bp = uint16_t(M::STACK_TOP - 4 - 2);
+    for (uint16_t shown : {uint16_t(0), uint16_t(1)}) {
+        M m;
+        m.set_ds_word(Ega::ds::surf_shown_page, shown);
+        m.poke_word(Ega::dgroup, saved_bp, 0xEEEE);
+        cpu_regs.BP = 0x5A5A;
+        EntryCharge charge;
+        const CallResult r = m.call(Rid::surf_get_page_index_ega);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, shown);
+        EXPECT_EQ(r.regs.BP, 0x5A5A);
+        EXPECT_EQ(m.word(Ega::dgroup, saved_bp), 0x5A5A) << "the caller's BP, pushed";
+        EXPECT_EQ(charge.charges(), std::vector<uint64_t>{5});
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

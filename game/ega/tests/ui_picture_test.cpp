@@ -77,12 +77,12 @@ TEST(EgaPicture, ThePictureIsCopiedToThePageNotCurrent) {
         ASSERT_TRUE(m.call(Rid::ui_draw_picture_ega, {Far{OFF, SEG}}).returned);
         expect_charged(at, cpu_cycles, 5);
         // From the screen's selection to the copy: ADD SP, the header read
-        // and the page's CALL (4), the page routine (2), then the page
-        // worked out (3), the 0 (MOV, PUSH), the bottom (LES, MOV, ADD,
-        // PUSH), the right edge (MOV, IMUL, ADD, PUSH), y, x, the page and
-        // the CALL.
+        // and the page's CALL (4), the page routine in its frame (5), then
+        // the page worked out (3), the 0 (MOV, PUSH), the bottom (LES, MOV,
+        // ADD, PUSH), the right edge (MOV, IMUL, ADD, PUSH), y, x, the page
+        // and the CALL.
         ASSERT_EQ(at.size(), 4u);
-        EXPECT_EQ(at[3] - at[2], 4u + 2u + 17u);
+        EXPECT_EQ(at[3] - at[2], 4u + 5u + 17u);
         EXPECT_EQ(steps, (std::vector<std::string>{"back", "draw", "screen", "copy"}));
         EXPECT_EQ((Far{draw.arg(0, 0), draw.arg(0, 1)}), (Far{OFF, SEG}));
         ASSERT_EQ(copy.count(), 1u);
