@@ -50,16 +50,39 @@ void open(Here<P>& R, uint16_t locals, bool place) {
 
 // Enable Set/Reset off, bit mask FFh; the frame's end: MOV DX,3CEh;
 // MOV AX,0001h; OUT DX,AX; MOV AX,0FF08h; OUT DX,AX; POP DI, SI, DS;
-// MOV SP,BP; POP BP; RETF.
+// MOV SP,BP; POP BP; RETF. A run ends at each OUT.
 template <class P>
 void close(Here<P>& R) {
-    R.block(11);
+    R.block(3);
     reg(R, GC, GC_ENABLE_SET_RESET, 0);
+    R.block(2);
     cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;
     R.out16(GC, cpu_regs.AX);
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
+}
+
+// The body's start, once a call: the target's test (CMP CS:[BF8Ch],0A000h;
+// JNE); on the screen `first` instructions up to Enable Set/Reset's OUT
+// (its value also kept in the frame's [BP-0Ch] byte) and `second` up to
+// Set/Reset's; then on either target MOV ES,CS:[BF8Ch] and CLD.
+template <class P>
+void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t second, uint8_t enable,
+                uint8_t set) {
+    if (screen) {
+        R.block(2 + first, Ip{body});
+        R.set_local_byte(-0x0C, enable);
+        reg(R, GC, GC_ENABLE_SET_RESET, enable);
+        R.block(second);
+        reg(R, GC, GC_SET_RESET, set);
+        R.block(2);
+    } else {
+        R.block(2 + 2, Ip{body});
+    }
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
 }
 
 // A glyph to draw: its first data byte, its top-left byte, its shape.
@@ -238,27 +261,20 @@ template <class P>
 void plain_body(Here<P>& R) {
     const uint8_t fg = R.byte_at(cpu_regs.DS, FG);
     const bool screen = on_screen(R);
-    if (screen) {
-        R.block(4, Ip{PLAIN_BODY});
-        R.set_local_byte(-0x0C, uint8_t(~fg));
-        reg(R, GC, GC_ENABLE_SET_RESET, uint8_t(~fg));
-        reg(R, GC, GC_SET_RESET, 0);
-        R.block(2);
-    } else {
-        R.block(2, Ip{PLAIN_BODY});
-    }
-    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
-    cpu_regs.DF = 0;
+    // NOT fg: MOV AH,[0]; NOT AH; its store; MOV AL,1; MOV DX,3CEh; OUT.
+    // Then XOR AX,AX; OUT.
+    body_start(R, PLAIN_BODY, screen, 6, 2, uint8_t(~fg), 0);
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
         if (screen) {
-            // The Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX); s from
-            // the cursor (MOV, AND) and its jump; the bit mask's port and
-            // index (MOV DX,3CEh; MOV AL,8). A shifted glyph first keeps s
-            // in CL and the frame and makes both masks from 00FFh (MOV,
+            // The Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX); then s
+            // from the cursor (MOV, AND) and its jump; the bit mask's port
+            // and index (MOV DX,3CEh; MOV AL,8). A shifted glyph first keeps
+            // s in CL and the frame and makes both masks from 00FFh (MOV,
             // ROR, two stores).
-            R.block(8);
+            R.block(3);
             reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | ~fg));
+            R.block(5);
             const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
             if (s != 0) {
                 R.block(6);
@@ -269,27 +285,30 @@ void plain_body(Here<P>& R) {
             // The unaligned path counts the row's bytes in a byte register
             // (the low byte of n, 0 counting 256); the aligned one in a word.
             const uint16_t count = s == 0 ? g.n : lo(g.n) == 0 ? 256 : lo(g.n);
-            // A byte, aligned: MOV AH,[SI]; INC SI; OUT DX,AX (AL = 8, the
-            // bit mask); the latches (CMP ES:[DI],AL); MOV ES:[DI],AH;
-            // INC DI; LOOP. Shifted: the byte into BX (MOV BL,[SI]; INC SI;
-            // XOR BH,BH; ROR BX,CL); each half: MOV AH,BL (BH); AND AH with
-            // its mask; OUT DX,AX; the latches; its store, INC DI between
-            // them; DEC CH; JNZ.
-            const uint32_t per_byte = s == 0 ? 7 : 17;
+            // A byte, aligned: MOV AH,[SI]; INC SI; the latches
+            // (CMP ES:[DI],AL); OUT DX,AX (AL = 8, the bit mask);
+            // MOV ES:[DI],AH; INC DI; LOOP. Shifted: the byte into BX
+            // (MOV BL,[SI]; INC SI; XOR BH,BH; ROR BX,CL); each half:
+            // MOV AH,BL (BH); AND AH with its mask; OUT DX,AX; the latches;
+            // its store, INC DI between them; DEC CH; JNZ. A run ends at
+            // each OUT.
             rows(R, g, true, 1, [&] {
-                row_bytes(R, count, false, per_byte, [&](uint8_t b) {
+                row_bytes(R, count, false, s == 0 ? 4 : 7, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);
+                        R.block(3);
                         cpu_write_byte(SCREEN, cpu_regs.DI, b);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         return;
                     }
                     const uint16_t r = rotr16(b, s);
                     reg(R, GC, GC_BIT_MASK, uint8_t(m1 & lo(r)));
+                    R.block(6);
                     latch_write(cpu_regs.DI, lo(r));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     reg(R, GC, GC_BIT_MASK, uint8_t(m2 & hi(r)));
+                    R.block(4);
                     latch_write(cpu_regs.DI, hi(r));
                 });
             });
@@ -330,17 +349,9 @@ void opaque_body(Here<P>& R) {
     const uint8_t fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
     const uint8_t v = uint8_t(~(fg ^ bg));
     const bool screen = on_screen(R);
-    if (screen) {
-        R.block(5, Ip{OPAQUE_BODY});
-        R.set_local_byte(-0x0C, v);
-        reg(R, GC, GC_ENABLE_SET_RESET, v);
-        reg(R, GC, GC_SET_RESET, uint8_t(fg & bg));
-        R.block(2);
-    } else {
-        R.block(2, Ip{OPAQUE_BODY});
-    }
-    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
-    cpu_regs.DF = 0;
+    // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1; MOV DX,3CEh;
+    // OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2]; MOV AL,0; OUT.
+    body_start(R, OPAQUE_BODY, screen, 7, 4, v, uint8_t(fg & bg));
     const bool second = (bg & ~fg) != 0;
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
@@ -376,10 +387,11 @@ void opaque_body(Here<P>& R) {
             return;
         }
         // The Map Mask (MOV DX,3C4h; the foreground ORed with [BP-0Ch];
-        // MOV AL,2; OUT DX,AX); s from the cursor (MOV, AND) and its jump,
-        // then at s = 0 the width's TEST and jump.
-        R.block(5 + (s == 0 ? 5 : 3));
+        // MOV AL,2; OUT DX,AX); then s from the cursor (MOV, AND) and its
+        // jump, and at s = 0 the width's TEST and jump.
+        R.block(5);
         reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | v));
+        R.block(s == 0 ? 5 : 3);
         if (s == 0 && (g.w & 7) == 0) {
             // Whole bytes under a full bit mask (MOV DX,3CEh; MOV AX,0FF08h;
             // OUT DX,AX).
@@ -387,8 +399,10 @@ void opaque_body(Here<P>& R) {
             reg(R, GC, GC_BIT_MASK, 0xFF);
             for (bool invert : {false, true}) {
                 if (invert) {
+                    // The second pass's Map Mask: MOV DX,3C4h; MOV AH,[2];
+                    // OR AH,[BP-0Ch]; MOV AL,2; OUT DX,AX.
                     if (!second) break;
-                    R.block(2);
+                    R.block(5);
                     reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
                 }
                 // LODSB; NOT AL in the second pass; the latches
@@ -435,9 +449,12 @@ void opaque_body(Here<P>& R) {
         const Glyph shaped{g.data, g.dest, g.n, g.h, g.w, step, s};
         for (bool invert : {false, true}) {
             if (invert) {
+                // The second pass's Map Mask as on the whole bytes' path;
+                // then the bit mask's port back in DX (MOV DX,3CEh).
                 if (!second) break;
-                R.block(2);
+                R.block(5);
                 reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
+                R.block(1);
             }
             rows(R, shaped, true, 0, [&] {
                 auto next = [&] {
@@ -447,12 +464,14 @@ void opaque_body(Here<P>& R) {
                 };
                 // The first byte: LODSB; NOT AL in the second pass;
                 // XOR AH,AH; ROR AX,CL; MOV BX,AX; MOV AL,8; MOV AH,[BP-14h];
-                // OUT DX,AX; the latches (CMP ES:[DI],AL); MOV ES:[DI],BL;
-                // INC DI; the carry (MOV BL,BH); the bytes left (MOV CH,
-                // the low byte of n; DEC CH) and the jump past the middle.
-                R.block(invert ? 15 : 14);
+                // OUT DX,AX; then the latches (CMP ES:[DI],AL);
+                // MOV ES:[DI],BL; INC DI; the carry (MOV BL,BH); the bytes
+                // left (MOV CH, the low byte of n; DEC CH) and the jump past
+                // the middle.
+                R.block(invert ? 8 : 7);
                 uint16_t r = next();
                 reg(R, GC, GC_BIT_MASK, m1);
+                R.block(7);
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 uint8_t carry = hi(r);
@@ -494,10 +513,11 @@ void opaque_body(Here<P>& R) {
                         R.poll();
                     }
                 }
-                // MOV AL,8; MOV AH,[BP-16h]; OUT DX,AX; the latches;
+                // MOV AL,8; MOV AH,[BP-16h]; OUT DX,AX; then the latches;
                 // MOV ES:[DI],BL.
-                R.block(5);
+                R.block(3);
                 reg(R, GC, GC_BIT_MASK, m2);
+                R.block(2);
                 latch_write(cpu_regs.DI, carry);
             });
         }

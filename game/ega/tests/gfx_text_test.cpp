@@ -364,9 +364,10 @@ void draw_on(Bench& b, bool screen) {
     }
 }
 
-// Every entry of both drawers ends through the same eleven instructions:
-// the two word outputs to 3CEh (DX loaded, then AX for each) and POP DI, SI,
-// DS; MOV SP,BP; POP BP; RETF, on the screen and off it.
+// Every entry of both drawers ends through the same eleven instructions,
+// in three runs split at their OUTs: the two word outputs to 3CEh (DX
+// loaded, then AX for each) and POP DI, SI, DS; MOV SP,BP; POP BP; RETF, on
+// the screen and off it.
 TEST(EgaText, TheEndChargesItsElevenInstructions) {
     const Font f = fixed_font();
     for (bool screen : {true, false})
@@ -381,8 +382,9 @@ TEST(EgaText, TheEndChargesItsElevenInstructions) {
             const CallResult r = id == Rid::gfx_draw_char_alt_ega ? b.m.call(id, {uint16_t('A'), 3, 2})
                                                                    : b.m.call(id, {TEXT, int16_t(3), int16_t(2)});
             ASSERT_TRUE(r.returned);
-            ASSERT_FALSE(charge.charges().empty());
-            EXPECT_EQ(charge.charges().back(), 11u);
+            const std::vector<uint64_t> got = charge.charges();
+            ASSERT_GE(got.size(), 3u);
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - 3, got.end()), (std::vector<uint64_t>{3, 2, 6}));
             EXPECT_EQ(r.regs.AX, 0xFF08);
             EXPECT_EQ(r.regs.DX, 0x3CE);
         }
@@ -597,7 +599,8 @@ TEST(EgaText, CharactersThatDrawNothingAreCharged) {
 namespace JABWELL_TEST_ID {
 
 // One glyph (8 pixels, one row, at x = 0 and shifted at x = 3) off the
-// screen, every stretch after the entry's: the body's start; the
+// screen, every stretch after the entry's: the body's start (the target's
+// test, MOV ES and CLD); the
 // character's read and test, its look-up and its placement; the row step
 // and the target's test; the plane loop's set-up (s and its test, and when
 // shifted s kept, CL and the keep mask; the two frame words and the colour
@@ -607,7 +610,7 @@ namespace JABWELL_TEST_ID {
 // the height through AX into the frame), the row (its byte count afresh,
 // through AX into [BP-10h] when shifted, the row step, DEC, JG), its byte,
 // and the plane's end (SHR, ADD, DEC, the jump); the advance; the string's
-// end and the exit.
+// end and the exit's three runs.
 TEST(EgaText, AGlyphOffTheScreenChargesEachStretch) {
     Font f{false, 8, 1, 10, 4, {}};
     f.glyphs['A'] = Glyph{8, {0xA5}};
@@ -633,10 +636,10 @@ TEST(EgaText, AGlyphOffTheScreenChargesEachStretch) {
         b.m.poke_text(Ega::dgroup, TEXT, "A");
         EntryCharge charge;
         ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(2)}).returned);
-        std::vector<uint64_t> want = {2, 4, 7, 12, 5, c.set_up};
+        std::vector<uint64_t> want = {4, 4, 7, 12, 5, c.set_up};
         for (size_t p = 0; p < 4; p++)
             for (uint64_t k : {uint64_t(4), c.plane[p], uint64_t(4), c.row, c.byte[p], uint64_t(4)}) want.push_back(k);
-        for (uint64_t k : {3, 4, 11}) want.push_back(k);
+        for (uint64_t k : {3, 4, 3, 2, 6}) want.push_back(k);
         const std::vector<uint64_t> got = charge.charges();
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.end()), want);
@@ -689,8 +692,9 @@ TEST(EgaText, EachGlyphRowIsChargedItsCountAndStep) {
 namespace JABWELL_TEST_ID {
 
 // A glyph's set-up on the screen, after the walk's stretches: the
-// transparent drawer's Map Mask, s and the bit mask's port (and, shifted,
-// s kept and both masks made); the opaque drawer's Map Mask and its tests
+// transparent drawer's Map Mask up to its OUT, then s and the bit mask's
+// port (and, shifted, s kept and both masks made); the opaque drawer's Map
+// Mask up to its OUT, then its tests
 // of s and the width, then the whole bytes' bit mask, or the masks of a
 // narrow glyph, a wide one that spills into a further byte, or one that
 // does not (the flag cleared after it was set, the row step's INC).
@@ -702,9 +706,9 @@ TEST(EgaText, AGlyphOnTheScreenChargesItsSetUp) {
         std::vector<uint64_t> set_up;
     };
     const Case cases[] = {
-        {Rid::gfx_draw_text_ega, 0, 8, {8}},        {Rid::gfx_draw_text_ega, 3, 8, {8, 6}},
-        {Rid::gfx_draw_text_alt_ega, 0, 8, {10, 3}}, {Rid::gfx_draw_text_alt_ega, 3, 8, {8, 12}},
-        {Rid::gfx_draw_text_alt_ega, 3, 16, {8, 23}}, {Rid::gfx_draw_text_alt_ega, 2, 12, {8, 25}},
+        {Rid::gfx_draw_text_ega, 0, 8, {3, 5}},        {Rid::gfx_draw_text_ega, 3, 8, {3, 5, 6}},
+        {Rid::gfx_draw_text_alt_ega, 0, 8, {5, 5, 3}}, {Rid::gfx_draw_text_alt_ega, 3, 8, {5, 3, 12}},
+        {Rid::gfx_draw_text_alt_ega, 3, 16, {5, 3, 23}}, {Rid::gfx_draw_text_alt_ega, 2, 12, {5, 3, 25}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " at x " + std::to_string(c.x) + ", " +
@@ -720,10 +724,219 @@ TEST(EgaText, AGlyphOnTheScreenChargesItsSetUp) {
         EntryCharge charge;
         ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(2)}).returned);
         const std::vector<uint64_t> got = charge.charges();
-        ASSERT_GT(got.size(), 7 + c.set_up.size());
-        // The entry, the body's two screen blocks, the character's three, the row step's.
-        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 3, got.begin() + 7), (std::vector<uint64_t>{4, 7, 12, 5}));
-        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 7, got.begin() + 7 + long(c.set_up.size())), c.set_up);
+        ASSERT_GT(got.size(), 8 + c.set_up.size());
+        // The entry, the body's three screen runs, the character's three, the row step's.
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 4, got.begin() + 8), (std::vector<uint64_t>{4, 7, 12, 5}));
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + 8, got.begin() + 8 + long(c.set_up.size())), c.set_up);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The cycles at each register write the drawers make (the word output's
+// index byte to 3C4h or 3CEh), and the cycles from the last one to the
+// return.
+std::vector<std::pair<uint16_t, uint64_t>> register_times;
+bool (*fixture_register_out)(uint16_t, uint8_t) = nullptr;
+bool timed_register_out(uint16_t port, uint8_t v) {
+    if (port == 0x3C4 || port == 0x3CE) register_times.push_back({uint16_t(port << 8 | v), cpu_cycles});
+    return fixture_register_out ? fixture_register_out(port, v) : false;
+}
+
+struct Timeline {
+    std::vector<uint16_t> writes;  // port << 8 | index
+    std::vector<uint64_t> gaps;    // to each write from the one before (the first from the call), then to the return
+};
+
+Timeline timed_call(Bench& b, Rid id, const char* text, int16_t x = 8) {
+    b.m.poke_text(Ega::dgroup, TEXT, text);
+    register_times.clear();
+    fixture_register_out = cpu_port_out_hook;
+    cpu_port_out_hook = timed_register_out;
+    const uint64_t start = cpu_cycles;
+    const bool at_cursor = id == Rid::gfx_draw_text_at_cursor_ega || id == Rid::gfx_draw_text_alt_at_cursor_ega;
+    const CallResult r = at_cursor                         ? b.m.call(id, {TEXT})
+                         : id == Rid::gfx_draw_char_alt_ega ? b.m.call(id, {uint16_t(uint8_t(text[0])), x, 6})
+                                                            : b.m.call(id, {TEXT, x, 6});
+    const uint64_t end = cpu_cycles;
+    cpu_port_out_hook = fixture_register_out;
+    EXPECT_TRUE(r.returned);
+    Timeline t;
+    uint64_t at = start;
+    for (const auto& [w, c] : register_times) t.writes.push_back(w), t.gaps.push_back(c - at), at = c;
+    t.gaps.push_back(end - at);
+    return t;
+}
+
+// Each entry's own code: the frame and the font segment (7), and the cursor's
+// stores (13), or the one character's (16).
+uint64_t entry_steps(Rid id) {
+    switch (id) {
+        case Rid::gfx_draw_text_at_cursor_ega:
+        case Rid::gfx_draw_text_alt_at_cursor_ega: return 7;
+        case Rid::gfx_draw_char_alt_ega: return 16;
+        default: return 13;
+    }
+}
+
+// An empty string, timed at the drawers' register writes. The body's start:
+// the target's test (CMP CS:[BF8Ch],0A000h; JNE); on the screen Enable
+// Set/Reset from NOT fg (MOV AH,[0]; NOT AH; MOV [BP-0Ch],AH; MOV AL,1;
+// MOV DX,3CEh; OUT), Set/Reset 0 (XOR AX,AX; OUT); the opaque drawer's v
+// (MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1; MOV DX; OUT) and
+// fg AND bg (MOV AH,[0]; AND AH,[2]; MOV AL,0; OUT); then on either target
+// MOV ES,CS:[BF8Ch] and CLD. The string's end (4), and the close: MOV DX,3CEh;
+// MOV AX,0001h; OUT; MOV AX,0FF08h; OUT; POP DI, SI, DS; MOV SP,BP; POP BP;
+// RETF.
+TEST(EgaText, TheBodysStartAndTheEndAreTimedAtTheirRegisterWrites) {
+    const uint64_t wait = cpu_io_wait_out_word;
+    const Font f = fixed_font();
+    for (bool screen : {true, false})
+        for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_at_cursor_ega, Rid::gfx_draw_text_alt_ega,
+                       Rid::gfx_draw_text_alt_at_cursor_ega, Rid::gfx_draw_char_alt_ega}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (screen ? " on the screen" : " off the screen"));
+            const bool opaque = id != Rid::gfx_draw_text_ega && id != Rid::gfx_draw_text_at_cursor_ega;
+            Bench b;
+            draw_on(b, screen);
+            install(b.m, f, 0x05, 0x02);
+            const Timeline t = timed_call(b, id, "");
+            const uint64_t e = entry_steps(id), close = 3 + wait;
+            std::vector<uint16_t> writes;
+            std::vector<uint64_t> gaps;
+            if (screen) {
+                writes = {0xCE01, 0xCE00, 0xCE01, 0xCE08};
+                gaps = {e + (opaque ? 9 : 8) + wait, (opaque ? 4 : 2) + wait, 2 + 4 + close, 2 + wait, 6};
+            } else {
+                writes = {0xCE01, 0xCE08};
+                gaps = {e + 4 + 4 + close, 2 + wait, 6};
+            }
+            EXPECT_EQ(t.writes, writes);
+            EXPECT_EQ(t.gaps, gaps);
+        }
+}
+
+// One glyph at x = 8 on the screen: the Map Mask's write ends its run (the
+// transparent drawer's MOV DX,3C4h; MOV AX,0FF02h; OUT; the opaque one's
+// MOV DX,3C4h; the foreground ORed with [BP-0Ch]; MOV AL,2; OUT), and what
+// follows it is charged before the next write: s (MOV, AND, its jump), then
+// the transparent drawer's bit mask port and index (MOV DX,3CEh; MOV AL,8),
+// the rows' set-up (4), the row's count (4) and its first byte up to its
+// OUT (4), or the opaque drawer's width test (TEST, jump) and its whole
+// bytes' bit mask (MOV DX,3CEh; MOV AX,0FF08h; OUT).
+TEST(EgaText, AGlyphsMapMaskEndsItsRun) {
+    const uint64_t wait = cpu_io_wait_out_word;
+    const Font f = fixed_font();
+    struct Case {
+        Rid id;
+        uint64_t map_mask, to_next;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, 3, 5 + 4 + 4 + 4}, Case{Rid::gfx_draw_text_alt_ega, 5, 5 + 3}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Bench b;
+        draw_on(b, true);
+        install(b.m, f, 0x0D, 0x00);
+        const Timeline t = timed_call(b, c.id, "A");
+        ASSERT_GE(t.writes.size(), 4u);
+        EXPECT_EQ(t.writes[2], 0xC402) << "the Map Mask after the body's two writes";
+        // The body's MOV ES and CLD, the character's read, look-up, placement,
+        // and the row step with the target's test, before the glyph's own.
+        EXPECT_EQ(t.gaps[2], 2u + 4 + 7 + 12 + 5 + c.map_mask + wait);
+        EXPECT_EQ(t.writes[3], 0xCE08);
+        EXPECT_EQ(t.gaps[3], c.to_next + wait);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A glyph row of two bytes on the screen, timed at each bit mask write from
+// the glyph's Map Mask on, and to the close's first write. Transparent,
+// aligned: after the Map Mask s and the bit mask's port (5), the rows' set-up
+// (4), the row (4), then each byte MOV AH,[SI]; INC SI; the latches; OUT, and
+// after it MOV ES:[DI],AH; INC DI; LOOP. Shifted by 3: s kept and the masks
+// (6), then each byte's load and rotation with its first half's mask and
+// OUT (7), the latches, the store, INC DI and the second half's mask and OUT
+// (6), the latches, the store, DEC CH and JNZ (4). Opaque, 16 wide at x = 11
+// (a spill): after the masks (3 + 23) and the row (4 + 3), the first byte up
+// to its OUT (7) and after it (7), the middle's bit mask (2), the last byte
+// with its spill (13), the last mask's MOV AL, MOV AH and OUT (3) and then
+// the latches and the store (2). After the row: the advance (3), the
+// string's end (4) and the close's run to its first OUT (3).
+TEST(EgaText, EachBitMaskWriteEndsItsRun) {
+    const uint64_t wait = cpu_io_wait_out_word;
+    struct Case {
+        Rid id;
+        int16_t x;
+        std::vector<uint16_t> writes;  // from the Map Mask on
+        std::vector<uint64_t> gaps;    // to each write after the Map Mask, the port waits left out
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, 8, {0xC402, 0xCE08, 0xCE08, 0xCE01}, {5 + 4 + 4 + 4, 3 + 4, 3 + 3 + 4 + 3}},
+        {Rid::gfx_draw_text_ega,
+         11,
+         {0xC402, 0xCE08, 0xCE08, 0xCE08, 0xCE08, 0xCE01},
+         {5 + 6 + 4 + 4 + 7, 6, 4 + 7, 6, 4 + 3 + 4 + 3}},
+        {Rid::gfx_draw_text_alt_ega,
+         11,
+         {0xC402, 0xCE08, 0xCE08, 0xCE08, 0xCE01},
+         {3 + 23 + 4 + 3 + 7, 7 + 2, 13 + 3, 2 + 3 + 4 + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " at x " + std::to_string(c.x));
+        Font f{false, 16, 1, 10, 4, {}};
+        f.glyphs['A'] = Glyph{16, {0xB6, 0x5D}};
+        Bench b;
+        draw_on(b, true);
+        install(b.m, f, 0x0F, 0x00);  // one pass for the opaque drawer
+        b.m.poke_word(FONT_SEG, 12, 2);
+        const Timeline t = timed_call(b, c.id, "A", c.x);
+        ASSERT_GE(t.writes.size(), 2 + c.writes.size());
+        EXPECT_EQ(std::vector<uint16_t>(t.writes.begin() + 2, t.writes.begin() + 2 + long(c.writes.size())), c.writes);
+        std::vector<uint64_t> got;
+        for (size_t k = 0; k < c.gaps.size(); k++) got.push_back(t.gaps[3 + k] - wait);
+        EXPECT_EQ(got, c.gaps);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The opaque drawer's second pass on the screen (colour 0 on 15), one row
+// of a glyph: its Map Mask (MOV DX,3C4h; MOV AH,[2]; OR AH,[BP-0Ch];
+// MOV AL,2; OUT) after the first pass's rows, and what runs after it up to
+// the next write. Whole bytes (8 wide at x = 8): from the bit mask's write
+// the rows' set-up (3), the row (4) and its byte (4), then the Map Mask
+// (5); after it the rows again, the complemented byte (5), the advance, the
+// string's end and the close's first run. Masked (16 wide at x = 11, a
+// spill): from the last mask's write its latches and store (2), then the
+// Map Mask (5); after it the bit mask's port back in DX (1), the rows'
+// set-up (4), the row (3) and the complemented first byte up to its OUT
+// (8).
+TEST(EgaText, TheSecondPassChargesItsMapMask) {
+    struct Case {
+        int16_t x;
+        int w;
+        size_t pass_end;  // the write before the second Map Mask
+        uint64_t before, after;
+    };
+    for (const Case& c : {Case{8, 8, 3, 3 + 4 + 4 + 5, 3 + 4 + 5 + 3 + 4 + 3}, Case{11, 16, 5, 2 + 5, 1 + 4 + 3 + 8}}) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + ", " + std::to_string(c.w) + " wide");
+        const int n = (c.w + 7) >> 3;
+        Font f{false, c.w, 1, 10, 4, {}};
+        f.glyphs['A'] = Glyph{c.w, pattern(n, 1, 'A')};
+        Bench b;
+        draw_on(b, true);
+        install(b.m, f, 0x00, 0x0F);
+        b.m.poke_word(FONT_SEG, 12, uint16_t(n));
+        const Timeline t = timed_call(b, Rid::gfx_draw_text_alt_ega, "A", c.x);
+        ASSERT_GT(t.writes.size(), c.pass_end + 2);
+        EXPECT_EQ(t.writes[c.pass_end + 1], 0xC402) << "the second pass's Map Mask";
+        EXPECT_EQ(t.gaps[c.pass_end + 1] - cpu_io_wait_out_word, c.before);
+        EXPECT_EQ(t.gaps[c.pass_end + 2] - cpu_io_wait_out_word, c.after);
     }
 }
 
