@@ -118,7 +118,7 @@ void head_angles(Here<P>& R, const Side& s) {
         R.block(2);  // ADD SP; SUB
         heading = uint16_t(cpu_regs.AX - R.ds_word(P::ds::head_rest_heading));
     } else {
-        R.block(1);  // XOR AX,AX
+        R.block(2);  // XOR AX,AX and the JMP past the turns to the store
     }
     R.block(6);  // the store; POP SI, POP DI, MOV SP,BP, POP BP, RETF
     R.set_ds_word(s.heading, heading);

@@ -695,6 +695,30 @@ TYPED_TEST(M3dFigures, FramesSaveDiThenSi) {
     }
 }
 
+// After the pitch's store an eye view's heading of 0 is XOR AX,AX and the
+// JMP past the two turns and the heading's call to the heading's store; the
+// other way runs on into the store.
+TYPED_TEST(M3dFigures, AnEyeViewsHeadingJumpsPastTheTurns) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    for (bool opponent : {false, true})
+        for (bool eye : {false, true}) {
+            SCOPED_TRACE(std::string(opponent ? "opponent" : "player") + (eye ? ", eye view" : ""));
+            GameMachine<P> m;
+            m.set_ds_word(opponent ? d::view_from_opponent : d::view_from_player, eye ? 1 : 0);
+            const std::vector<uint64_t> got =
+                stretches_of(m, opponent ? Rid::m3d_view_angle_b : Rid::m3d_view_angle_a,
+                             {Rid::m3d_angle_yz, Rid::m3d_rotate_x_neg, Rid::m3d_heading_xz}, {100, 0, 0, 50}, {});
+            // The frame and ES, two three-word copies, the pushes and CALL.
+            const uint64_t head = 7 + 2 * 6 + 6;
+            if (eye)
+                EXPECT_EQ(got, (std::vector<uint64_t>{head, 5 + 2 + 6}));
+            else
+                EXPECT_EQ(got, (std::vector<uint64_t>{head, 5 + 7, 1 + 7, 1 + 6, 2 + 6}));
+        }
+}
+
 // The head's base matrix is one of two by its mirror word, an if and an
 // else: the mirrored one jumps past the other's load.
 TYPED_TEST(M3dFigures, HeadBaseChoiceChargesTheJumpPastTheElse) {
