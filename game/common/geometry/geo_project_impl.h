@@ -200,7 +200,7 @@ void geo_project_point() {
     // CX = z throughout; AX = the last word stored.
     const uint16_t z = cpu_regs.CX = R.ds_word(uint16_t(src + 4));
     if (int16_t(z) <= 0) {
-        R.block(3);
+        R.block(4);  // the marker into AX, its two stores, the JMP past the projection
         cpu_regs.AX = BEHIND;
         R.set_ds_word(dst, cpu_regs.AX);
         R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);

@@ -287,7 +287,7 @@ TYPED_TEST(GeoProjectPoint, EveryWayOutChargesTheFrameAndItsExit) {
         EXPECT_EQ(got.front(), 9u) << c.what;
         EXPECT_EQ(got.back(), 4u) << c.what;
         if (c.z <= 0) {
-            EXPECT_EQ(got, (std::vector<uint64_t>{9, 3, 4})) << "the marker and its two stores";
+            EXPECT_EQ(got, (std::vector<uint64_t>{9, 4, 4})) << "the marker, its two stores and the JMP past the projection";
         } else {
             EXPECT_EQ(got[got.size() - 2], 1u) << c.what << ": the store of out y";
             EXPECT_EQ(std::count(got.begin() + 1, got.end() - 2, uint64_t(1)), 1) << c.what << ": the store of out x";
