@@ -109,7 +109,8 @@ void surf_rect_try_merge() {
     };
     const int16_t dst_y1 = field(R, dst, Y1);
     if (dst_y1 == field(R, src, Y0)) {
-        if (same_columns()) R.block(2), set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
+        // The store, then the JMP past the other edge's test to the answer.
+        if (same_columns()) R.block(2 + 1), set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
     } else {
         R.block(3);
         if (const int16_t dst_y0 = field(R, dst, Y0); dst_y0 == field(R, src, Y1))

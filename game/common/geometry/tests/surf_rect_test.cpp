@@ -272,7 +272,8 @@ TYPED_TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
 // calls runs beneath them.
 // Each way through the Rect tests and the list's routines charges its
 // steps: the frame and the pointers, each comparison's MOV AX, CMP and
-// jump, a merge's or a union's store (b's word loaded where it is taken),
+// jump, a merge's or a union's store (b's word loaded where it is taken;
+// a merge below then jumps past the test of the edge above),
 // a removal's string move and step a pass (the REP a word on top), an add's calls with their
 // pushes, PUSH CS and ADD SP, each walk's start, its passes' tests and
 // steps, the append and the widening of the 48th entry.
@@ -286,7 +287,7 @@ TYPED_TEST(SurfRect, EachWayThroughChargesItsSteps) {
         uint64_t want;
     };
     const Whole wholes[] = {
-        {"merged below", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 10, 10, 20}, 9 + 6 + 2 + 5},
+        {"merged below", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 10, 10, 20}, 9 + 6 + 2 + 1 + 5},
         {"below, x0 differs", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {1, 10, 10, 20}, 9 + 3 + 5},
         {"below, x1 differs", Rid::surf_rect_try_merge, {0, 0, 10, 10}, {0, 10, 11, 20}, 9 + 6 + 5},
         {"merged above", Rid::surf_rect_try_merge, {0, 10, 10, 20}, {0, 0, 10, 10}, 9 + 3 + 6 + 2 + 5},
