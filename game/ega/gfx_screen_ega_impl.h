@@ -108,10 +108,12 @@ void gfx_clear_clip_window_ega() {
     // One plane (or all four at once on the screen) with the fill in AX:
     // DI = the start, the whole-rows test and its jump; whole rows as one
     // run of words and an odd byte (the product, CX from it, SHR CX,1, REP
-    // STOSW, JNC, STOSB); a narrower window row by row (off the screen the
+    // STOSW, JNC past the rows, STOSB and the JMP past them); a narrower
+    // window row by row (off the screen the
     // rows reloaded first), in words and an odd byte on the screen (MOV CX,
     // SHR, REP STOSW, JNC, STOSB), in bytes in a plane (MOV CX, REP STOSB),
-    // then the skip added, DEC and the jump back.
+    // then the skip added, DEC and the jump back. True for whole rows, whose
+    // jumps go past the rows to the join itself.
     auto clear = [&](bool screen) {
         cpu_regs.DI = start;
         if (columns == stride) {
@@ -120,10 +122,10 @@ void gfx_clear_clip_window_ega() {
             cpu_regs.CX = uint16_t(total >> 1);
             R.rep_stosw();
             if (total & 1) {
-                R.block(1);
+                R.block(1 + 1);
                 R.stosb();
             }
-            return;
+            return true;
         }
         R.block(screen ? 3 : 4);
         uint16_t left = rows;
@@ -147,6 +149,7 @@ void gfx_clear_clip_window_ega() {
             if (left == 0) break;
             R.poll();
         }
+        return false;
     };
     const uint8_t colour = lo(R.arg(0));
     R.block(2);  // the screen test and its jump
@@ -173,7 +176,8 @@ void gfx_clear_clip_window_ega() {
                 R.block(3);  // MOV ES; the colour's bit shifted out into the fill (SHR, SBB)
                 cpu_regs.ES = seg;
                 cpu_regs.AX = (bits & 1) ? 0xFFFF : 0x0000;
-                clear(false);
+                // Past the rows, the JMP over the absent plane's shift.
+                if (!clear(false)) R.block(1);
             } else {
                 R.block(1);  // the colour shifted
             }

@@ -85,8 +85,9 @@ TEST(EgaScreenClears, TheWholeMemoryClearChargesEachStretchBetweenItsPortWrites)
 // the columns' test, the screen test; on the screen a stretch per register
 // write, ES and the fill, then the whole rows (DI, the test, the product
 // and the store) or each row (words, an odd byte, the skip and the jump
-// back); off the screen each plane's test, its ES and fill, its rows and
-// the step to the next plane; every way out POP DI, POP SI, POP BP, RETF.
+// back); off the screen each plane's test, its ES and fill, its rows (row
+// by row, then the JMP past the absent plane's shift) and the step to the
+// next plane; every way out POP DI, POP SI, POP BP, RETF.
 TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
     const Surface holed{64, 24, {0x5000, 0, 0x5200, 0x5300}};
     constexpr int64_t ENTRY = 4 + 2 + 2 + 5 + 2 + 2, OUT = 4;
@@ -98,6 +99,7 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
     auto plane_rows = [](int rows) {
         std::vector<int64_t> v{3, 3, 4};
         for (int r = 0; r < rows; r++) v.push_back(2), v.push_back(-3);
+        v.push_back(1);  // the JMP past the absent plane's shift
         v.push_back(3);
         return v;
     };
@@ -107,7 +109,13 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
         bool screen;
         int16_t x0, x1, y0, y1;
         std::vector<int64_t> want;
+        uint16_t width = 64;  // of the planes' surface, the holed one's by default
     };
+    // Whole rows of an odd count of bytes: REP STOSW, then the odd byte's
+    // STOSB and the JMP past the row by row way, past a present plane's
+    // JMP over the absent plane's shift too (an even count's JNC takes it
+    // there itself).
+    const std::vector<int64_t> odd_rows{3, 3, 9, 13 + 1 + 1, 3};
     const Case cases[] = {
         {"no rows", true, 0, 320, 9, 9, {ENTRY, OUT}},
         {"no columns", true, 8, 8, 0, 10, {ENTRY, 2, OUT}},
@@ -115,11 +123,13 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
         {"three columns, two rows", true, 8, 32, 2, 4, cat(screen_head, {3, 4, -1, 3, 4, -1, 3, 3, OUT})},
         {"a plane's three columns", false, 8, 32, 2, 4,
          cat(cat(cat(cat(cat({ENTRY, 2, 2, 2}, plane_rows(2)), absent), plane_rows(2)), plane_rows(2)), {OUT})},
+        {"a plane's whole rows of nine columns", false, 0, 72, 0, 3,
+         cat(cat(cat(cat(cat({ENTRY, 2, 2, 2}, odd_rows), absent), odd_rows), odd_rows), {OUT}), 72},
     };
     for (const Case& c : cases) {
         NoOutWait quiet;
         Bench b;
-        if (!c.screen) select_surface(b, holed);
+        if (!c.screen) select_surface(b, Surface{c.width, holed.height, holed.planes});
         ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {c.x0, c.x1, c.y0, c.y1}).returned);
         BlockStamps s;
         const uint64_t start = cpu_cycles;
