@@ -320,7 +320,7 @@ void snd_load_driver() {
     R.set_ds_byte(P::ds::snd_music_volume, FULL_VOLUME);
     R.set_ds_byte(P::ds::snd_effects_volume, FULL_VOLUME);
     if (name == 0) {
-        R.block(4);
+        R.block(4 + 1);  // the four stores and the JMP past the driver file's load
         // No driver file: the letters of the speaker driver's file (SPK7).
         R.set_ds_byte(P::ds::snd_driver_letters, 's');
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), 'p');
@@ -347,9 +347,10 @@ void snd_load_driver() {
             if (i > 1) R.poll();
         }
         const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
-        // The base's index kept (past the separator LEA and MOV, else the 0's
-        // MOV); its address, the two letters' loads and stores and the zero.
-        R.block((found ? 2 : 1) + 7);
+        // The base's index kept (past the separator LEA, MOV and the JMP over
+        // the other way's MOV of 0); its address, the two letters' loads and
+        // stores and the zero.
+        R.block((found ? 3 : 1) + 7);
         R.set_local(BASE, base_index);
         uint16_t base = uint16_t(name + base_index);
         R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));

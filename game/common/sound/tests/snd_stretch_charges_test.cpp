@@ -147,7 +147,8 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
         const std::vector<uint64_t> e = stretches(again);
         ASSERT_EQ(e.size(), 5u) << c.name;
         const uint64_t length = 2 * (std::string(c.name).size() + 1);
-        EXPECT_EQ(e[1], 2u + 6 + length + 2 + c.search + 2 + 7 + 6) << c.name;
+        // The base's index past the separator: LEA, MOV and the JMP over the 0's MOV.
+        EXPECT_EQ(e[1], 2u + 6 + length + 2 + c.search + 3 + 7 + 6) << c.name;
         EXPECT_EQ(m.ds_text(P::ds::snd_driver_letters), std::string(c.letters)) << c.name;
     }
     EXPECT_EQ(d[2], 4u) << "the name kept and pushed for the load";
@@ -169,6 +170,10 @@ TYPED_TEST(SndStretchCharges, TheDriverLoadChargesItsCallsPushesAndTheStop) {
     // The null driver's offset compared (its segment too where the offset is it).
     const uint64_t null_test = P::cs::null_driver.off == 0 ? 4 : 2;
     EXPECT_EQ(e[0], 8u + 3 + null_test + 2) << "the frame, the pointer's test, the null driver's, PUSH CS and the call";
+    // The four stores and the name's test; the speaker's letters and the
+    // count (four stores) and the JMP past the driver file's load; the count's
+    // two tests, the CMP with 7Fh and its jump, PUSH CS and the call.
+    EXPECT_EQ(e[1], 4u + 2 + 4 + 1 + 4 + 2 + 2) << "no driver file's way to the voices' reset";
     EXPECT_EQ(e[2], 5u) << "the callback's address pushed";
 }
 
