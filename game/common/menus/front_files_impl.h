@@ -118,6 +118,7 @@ void front_load_picture() {
                 R.block(3);
                 R.set_ds_far(at, dx_ax_far());
                 fill_table(R, R.ds_far(at), P::ds::slot13_picture_list);
+                R.block(1);  // the JMP past the raw file's load
             }
         } else {
             R.block(2);

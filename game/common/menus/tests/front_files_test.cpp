@@ -277,6 +277,30 @@ TYPED_TEST(FrontFiles, SlotThirteenDependsOnFreeMemory) {
     }
 }
 
+// Picture 13 loaded, the stretches up to each table's call: the picture
+// module's way (laid first) ends in the JMP past the raw file's load, so its
+// first table is followed by ADD SP and that JMP before the slot's test and
+// the next table's pushes; the raw file's way runs on into the test.
+TYPED_TEST(FrontFiles, PictureThirteensModuleWayJumpsPastTheRawLoad) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    for (uint16_t source : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(source);
+        const auto before = call_clock::CallClock<P>::table();
+        Slots<P> s;
+        s.m.set_ds_word(P::ds::sprite_remap_flag, source);
+        s.log.answers["mem_free_paragraphs"] = {uint16_t(source ? 3688 : 421)};
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(R::front_load_picture, {uint16_t(13)}).returned);
+        // ADD SP and the slot's two stores, the table's pushes and CALL (10);
+        // then ADD SP, (the JMP,) the slot's load and test, the next table's (7).
+        const std::vector<uint64_t> want =
+            source ? std::vector<uint64_t>{3 + 4 + 7, 1 + 7} : std::vector<uint64_t>{3 + 7, 1 + 1 + 4 + 7, 1 + 7};
+        EXPECT_EQ(stretches_before<P>(start, {R::mod_load_resource_table}), want);
+    }
+}
+
 TYPED_TEST(FrontFiles, ReleaseAndFreeEmptyTheSlot) {
     using P = TypeParam;
     for (typename P::Rid id : {P::Rid::front_release_picture_slot, P::Rid::front_free_picture_slot}) {
