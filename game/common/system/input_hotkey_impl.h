@@ -13,8 +13,8 @@ constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 // Stores handler number n for the key word at [BP+6]: a character word
 // 0001h-007Fh (a character code alone) or an extended code up to 84h; any
 // other word binds nothing. MOV BX,[BP+6]; OR BL,BL; JZ; a character's CMP
-// BX,7Fh, JG and the store through BX; an extended code's CMP BH,84h, JA
-// and MOV BL,BH, XOR BH,BH and the store.
+// BX,7Fh, JG, the store through BX and the JMP past the other way; an
+// extended code's CMP BH,84h, JA and MOV BL,BH, XOR BH,BH and the store.
 template <class P>
 void bind_key(const auto& R, uint8_t n) {
     uint16_t key = R.arg(0);
@@ -22,7 +22,7 @@ void bind_key(const auto& R, uint8_t n) {
     if (lo(key) != 0) {
         R.block(2);
         if (key <= 0x7F) {
-            R.block(1);
+            R.block(1 + 1);
             R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
         }
     } else {

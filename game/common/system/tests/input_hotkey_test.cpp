@@ -132,7 +132,8 @@ TYPED_TEST(InputHotkey, RemovalClearsOnlyACharacterOrExtendedKeysEntry) {
 // after the map's test and store, whichever map the key word names and
 // whether or not it stores: the key's load and the low byte's test (3),
 // the map's compare and jump (2), the store where it stores (1 through
-// BX for a character, 3 with MOV BL,BH and XOR BH,BH for a scan code).
+// BX for a character, then the JMP past the scan code's way; 3 with MOV
+// BL,BH and XOR BH,BH for a scan code).
 TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
     using P = TypeParam;
     using Charges = std::vector<uint64_t>;
@@ -140,7 +141,7 @@ TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
         uint16_t key;
         Charges tail;
     };
-    for (const Case& c : {Case{0x0010, {3, 2, 1, 2}}, Case{0x0090, {3, 2, 2}}, Case{0x3200, {3, 2, 3, 2}},
+    for (const Case& c : {Case{0x0010, {3, 2, 1 + 1, 2}}, Case{0x0090, {3, 2, 2}}, Case{0x3200, {3, 2, 3, 2}},
                           Case{0x9000, {3, 2, 2}}}) {
         for (bool add : {true, false}) {
             GameMachine<P> m;
@@ -212,7 +213,8 @@ TYPED_TEST(InputHotkey, A65thRoutineBindsNothing) {
 // The binding's search charges its frame and loads (6) and each slot's six,
 // polling where its LOOP goes back, not past the 64th; a free slot's two
 // stores and JMP (3); the removal's entry sets the number 0 (3) before the
-// shared binding code.
+// shared binding code, where a character's store is followed by the JMP
+// past the extended code's way and an extended code's runs on to the end.
 TYPED_TEST(InputHotkey, TheSearchChargesItsSlotsAndPollsOnlyGoingBack) {
     using P = TypeParam;
     struct Case {
@@ -220,11 +222,13 @@ TYPED_TEST(InputHotkey, TheSearchChargesItsSlotsAndPollsOnlyGoingBack) {
         uint64_t cycles;
         size_t polls;
         const char* why;
+        uint16_t key = 0x0010;
     };
     const Case cases[] = {
         {true, true, 6 + 64 * 6 + 2, 63, "every slot another's: nothing bound"},
-        {false, true, 6 + 6 + 3 + 3 + 2 + 1 + 2, 0, "the first slot free"},
-        {false, false, 3 + 3 + 2 + 1 + 2, 0, "the removal"},
+        {false, true, 6 + 6 + 3 + 3 + 2 + 1 + 1 + 2, 0, "the first slot free"},
+        {false, false, 3 + 3 + 2 + 1 + 1 + 2, 0, "the removal"},
+        {false, false, 3 + 3 + 2 + 3 + 2, 0, "an extended code's removal", 0x3200},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -234,8 +238,8 @@ TYPED_TEST(InputHotkey, TheSearchChargesItsSlotsAndPollsOnlyGoingBack) {
         }
         PollTrail trail(m.traces);
         const uint64_t before = cpu_cycles;
-        const CallResult r = c.add ? m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)})
-                                   : m.call(P::Rid::input_remove_hotkey, {0x0010});
+        const CallResult r = c.add ? m.call(P::Rid::input_add_hotkey, {c.key, m.far_to(P::Rid::front_pause_box)})
+                                   : m.call(P::Rid::input_remove_hotkey, {c.key});
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
