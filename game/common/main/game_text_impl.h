@@ -18,10 +18,14 @@ constexpr int8_t OUTLINE[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}
 
 // The x that centres the text on the line: (320 - width) / 2, signed,
 // rounded toward zero; a text wider than the line gets a negative x.
+// After the width's call, the seven instructions the bytes up to each
+// routine's next entry hold: ADD SP,2; 320 less the width (NEG AX, ADD
+// AX,320); the halving toward zero (CWD, SUB AX,DX, SAR AX,1); x moved into
+// the register it is pushed from, whose save and restore are not built.
 template <class P>
 int16_t centred_x(Here<P>& R, uint16_t text) {
     R.call_far(P::Rid::surf_text_width, text);
-    R.block(5);
+    R.block(7);
     return int16_t(int16_t(LINE_WIDTH - int16_t(cpu_regs.AX)) / 2);
 }
 

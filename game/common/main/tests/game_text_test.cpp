@@ -231,7 +231,36 @@ TYPED_TEST(GameText, TheCentredPrintCallsTheOutlinedOneWithPushCs) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(R::game_print_centered, {TEXT, 20, 7}).returned);
-    EXPECT_EQ(stretches_before<P>(start, {R::game_print_outlined}), (std::vector<uint64_t>{10}));
+    EXPECT_EQ(stretches_before<P>(start, {R::game_print_outlined}), (std::vector<uint64_t>{12}));
+}
+
+// From the width's call to the next one: ADD SP,2, 320 less the width and
+// its halving toward zero, x moved into the register it is pushed from (the
+// seven instructions the bytes before each routine's next entry hold), then
+// y, x and the text pushed and the call: PUSH CS and the near CALL into the
+// outline, one CALL FAR into the renderer. The same on either sign of x.
+TYPED_TEST(GameText, TheCentringChargesTheInstructionsItsBytesHold) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        R id, next;
+        std::initializer_list<FixtureArg> args;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{R::game_print_centered, R::game_print_outlined, {TEXT, 20, 7}, 7 + 5},
+                          Case{R::game_print_measured, R::gfx_draw_text, {TEXT, 20}, 7 + 4}})
+        for (uint16_t width : {100, 323}) {
+            GameMachine<P> m;
+            Renderer<P> gfx(m, width);
+            uint64_t measured = 0, next = 0;
+            gfx.width.action = [&measured, width] { measured = cpu_cycles, cpu_regs.AX = width; };
+            Fake& after = c.next == R::gfx_draw_text ? gfx.draw : m.fake(c.next);
+            after.action = [&next] { next = next ? next : cpu_cycles; };
+            ASSERT_TRUE(m.call(c.id, c.args).returned);
+            ASSERT_NE(measured, 0u);
+            ASSERT_NE(next, 0u);
+            EXPECT_EQ(next - measured, c.cycles) << routine_name<P>(c.id) << ", width " << width;
+        }
 }
 
 // Each stretch between two calls charges its pushes (a constant moved and
