@@ -15,12 +15,16 @@ constexpr uint16_t SCREEN_END = 0x0FA0;  // 4000 bytes
 constexpr uint16_t CELLS = 2000;
 constexpr uint8_t LAST_ROW_INDEX = 24;
 
-// The output loop: the text buffer written from the working
-// cursor, control codes obeyed, the mark following when asked.
+// The output part of sys_mono_printf: the text buffer written from the
+// working cursor, control codes obeyed, the mark following when asked. It
+// is no entry of its own: the buffer's print jumps to its start and the
+// formatting prologue runs on into it, and neither reports an identity
+// there; its first block stands at that start (the place of the table's
+// row for it), the blocks after it at the entry used.
 template <class P>
 void output(Here<P>& R) {
     // PUSH SI; ES = B000h through AX; MOV SI; DH from the attribute byte.
-    R.block(5);
+    R.block(5, Ip{Here<P>::at(P::Rid::sys_mono_output).off});
     R.push(cpu_regs.SI);
     cpu_regs.ES = SCREEN;
     cpu_regs.SI = P::ds::mono_buffer;
@@ -243,10 +247,9 @@ void sys_mono_scroll() {
 }
 
 template <class P>
-void sys_mono_putc() {  // a jump to the output loop at 2AFC:3280
+void sys_mono_putc() {  // a jump to the output part of sys_mono_printf
     Here<P> R{P::Rid::sys_mono_putc};
     R.block(1);
-    R.pass(P::Rid::sys_mono_output);
     sys_mono_detail::output(R);
     R.ret_far();
 }
@@ -269,13 +272,12 @@ void sys_mono_printf() {
     R.set_ds_word(P::ds::mono_cursor, R.ds_word(P::ds::mono_mark));
     R.push(R.ds_word(uint16_t(P::ds::mono_return + 2)));
     R.push(R.ds_word(P::ds::mono_return));
-    R.pass(P::Rid::sys_mono_output);
     sys_mono_detail::output(R);
     R.ret_far();
 }
 
 template <class P>
-void sys_mono_output() {  // the output loop of sys_mono_printf
+void sys_mono_output() {  // a far call straight to the output part's start (the game makes none)
     Here<P> R{P::Rid::sys_mono_output};
     sys_mono_detail::output(R);
     R.ret_far();

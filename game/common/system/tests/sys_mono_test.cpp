@@ -10,6 +10,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
@@ -103,6 +104,67 @@ TYPED_TEST(MonoPrintf, ThePrologueChargesItsElevenInstructions) {
     EXPECT_EQ(before, 5u);
     ASSERT_GE(charge.charges().size(), 3u);
     EXPECT_EQ(charge.charges()[2], 6u) << "after the formatter";
+}
+
+// The start of the output part inside sys_mono_printf, where the
+// character print's jump lands and the formatting prologue runs on: each
+// program's own offset.
+template <class P>
+struct OutputStart;
+template <>
+struct OutputStart<Vga> {
+    static constexpr uint16_t off = 0x3280;
+};
+template <>
+struct OutputStart<Ega> {
+    static constexpr uint16_t off = 0x32EA;
+};
+template <>
+struct OutputStart<Cga> {
+    static constexpr uint16_t off = 0x32AA;
+};
+template <>
+struct OutputStart<Tandy> {
+    static constexpr uint16_t off = 0x32EE;
+};
+
+// The output part is a part of one routine, not an entry: whether the jump
+// of the buffer's print brings the flow there or the formatting prologue
+// runs on into it, only the entry used reports an identity. The part's
+// first block (PUSH SI and the set-up) stands at its start; the blocks no
+// text places stand at the entry used.
+TYPED_TEST(Mono, TheOutputPartReportsItsStartAndNoIdentity) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        size_t first;  // the output part's first block among the blocks
+    };
+    for (const Case& c : {Case{P::Rid::sys_mono_putc, 1}, Case{P::Rid::sys_mono_printf, 3}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::rtl_sprintf).action = [] {
+            const uint16_t buffer = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            cpu_write_byte(cpu_regs.DS, buffer, 'A');
+            cpu_write_byte(cpu_regs.DS, uint16_t(buffer + 1), 0);
+        };
+        m.poke(P::dgroup, P::ds::mono_attribute, {0x07});
+        m.set_ds_word(P::ds::mono_cursor, 0);
+        m.set_ds_word(P::ds::mono_mark, 0);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, "A");
+        m.poke_text(P::dgroup, FORMAT, "A");
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            CallResult r = c.id == P::Rid::sys_mono_printf ? m.call(c.id, {FORMAT}) : m.call(c.id);
+            ASSERT_TRUE(r.returned) << routine_name<P>(c.id);
+            at = charge.offsets();
+        }
+        EXPECT_EQ(m.traces, std::vector<uint32_t>{Here<P>::id_of(c.id)}) << routine_name<P>(c.id);
+        EXPECT_EQ(m.word(MONO, 0), 0x0741) << routine_name<P>(c.id);
+        const uint16_t entry = P::addr[size_t(c.id)].off;
+        ASSERT_GT(at.size(), c.first + 1) << routine_name<P>(c.id);
+        for (size_t i = 0; i < at.size(); i++)
+            EXPECT_EQ(at[i], i == c.first ? OutputStart<P>::off : entry) << routine_name<P>(c.id) << " block " << i;
+    }
 }
 
 TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
@@ -320,7 +382,7 @@ TYPED_TEST(Mono, FormFeedClearsAndHomesAndScrollKeepsTheRowsAboveTheRegion) {
     ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
     ASSERT_GE(m.traces.size(), 2u);
     EXPECT_EQ(m.traces[0], Here<P>::id_of(P::Rid::sys_mono_putc));
-    EXPECT_EQ(m.traces[1], Here<P>::id_of(P::Rid::sys_mono_output)) << "the jump into the output loop";
+    EXPECT_EQ(m.traces[1], Here<P>::id_of(P::Rid::sys_mono_clear)) << "the jump into the output part reports nothing";
     EXPECT_EQ(m.ds_word(P::ds::mono_cursor), 0);
     EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0333) << "the follow flag is clear";
     for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
