@@ -194,12 +194,14 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
 }
 
 // The left bound; returns the reject bits, 0 when something is left. The
-// direction's jump through the table is 4 (load, clear, double, jump); each
-// case then charges its own steps with its jump on (a rejection's code
-// loaded and its jump to the rejection included).
+// direction's jump through the table is 3 (load, double, jump: the pass is
+// reached only from the union's jump, whose doubled union leaves the high
+// byte 0, and its five bytes before the jump hold no clear); each case then
+// charges its own steps with its jump on (a rejection's code loaded and its
+// jump to the rejection included).
 inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_first) {
     const int16_t xmin = w.xmin;
-    R.block(4);
+    R.block(3);
     switch (r.direction) {
     case 2: R.block(2); return LEFT;
     case 3: {
@@ -595,8 +597,14 @@ struct Clipper {
             return Ip{R.entry};
     }
 
-    void finish(uint16_t result) {
-        if (result == 0) pass(Point::exit);
+    // `back`: the accepting exit is reached by a jump back to it, from the
+    // code laid out after it (the passes, the re-check, the horizontal
+    // path), a poll point at the exit.
+    void finish(uint16_t result, bool back = false) {
+        if (result == 0) {
+            if (back) R.poll(place(Point::exit));
+            pass(Point::exit);
+        }
         finish(result, result == 0 ? place(Point::exit) : Ip{R.entry});
     }
 
@@ -616,8 +624,11 @@ struct Clipper {
         R.leave_ret_far();
     }
 
-    void rejected(uint16_t bits) {
+    // `back`: reached by a jump back to the rejection, from the right pass
+    // and the re-check laid out after it, a poll point there.
+    void rejected(uint16_t bits, bool back = false) {
         if constexpr (has_points<P>) cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | bits);
+        if (back) R.poll(place(Point::reject));
         pass(Point::reject);
         finish(reject(R, r, w, bits, place(Point::reject)));
     }
@@ -643,7 +654,7 @@ struct Clipper {
         if (mode == 1) {
             R.block(5);
             r.count = s16(hi - lo + 1);
-            return finish(0);
+            return finish(0, true);
         }
         auto early = [&](uint32_t steps, uint16_t bits) {
             R.block(steps + 2);
@@ -672,7 +683,7 @@ struct Clipper {
         if (lo < w.xmin) n += 3, r.start_x = w.xmin, r.count = s16(r.count - (w.xmin - lo));
         if (hi > w.xmax - 1) n += 3, r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
         R.block(n);
-        finish(0);
+        finish(0, true);
     }
 
     // The bottom pass from the cut rows on: `n` rows below the window, the
@@ -703,15 +714,19 @@ struct Clipper {
         case 7:
         case 8: {
             // The 32-bit difference and its sign test; the divide, its
-            // rounding and the jump on, or the zero steps; then end x (load,
-            // add or subtract, store), the +1, the count's store and the jump.
+            // rounding and (7) the jump over the zero steps, or the zero
+            // steps; then end x (load, add or subtract, store), the +1, the
+            // count's store and the jump. Direction 8's case holds no zero
+            // steps of its own: its sign test jumps back into direction 7's
+            // (with no steps, start x less 0 is start x plus 0), a poll point.
             // The case's place is its start; the rest, past the sign test's
             // jump, stands at the entry.
             R.block(4, bottom_case(dir));
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
             if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
-            R.block(d >= 0 ? 13 : 7);
+            if (d < 0 && dir == 8) R.poll();
+            R.block(d >= 0 ? (dir == 7 ? 13 : 12) : 7);
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;
@@ -727,30 +742,35 @@ struct Clipper {
     // two (load, two compares and jumps); each bit set one more. Then the
     // shared bits' test and jump (their AND and the jump to the rejection),
     // the union and its jump to the exit, or its high byte cleared, its
-    // store and the jump back to the dispatch, whose four follow.
+    // store and the jump back to the dispatch, whose four follow. The
+    // re-check lies after the passes, past the rejection and the exit, so
+    // each of its three ways out is a jump back, a poll point.
     void after_rows() {
         uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
         uint16_t e = x_bits(r.end_x, r.end_x, w);
         const uint32_t tests = 14 + uint32_t(std::popcount(s) + std::popcount(e)) + 2;
-        if (s & e) return R.block(tests + 2), rejected(uint16_t(s & e));
+        if (s & e) return R.block(tests + 2), rejected(uint16_t(s & e), true);
         uint16_t pending = uint16_t(s | e);
-        if (pending == 0) return R.block(tests + 2), finish(0);
+        if (pending == 0) return R.block(tests + 2), finish(0, true);
         R.block(tests + 5);
         R.set_local(PENDING, pending);
+        R.poll();
         R.block(4);
         columns(pending);
     }
 
     // The left pass, and the right one where its bit is set (the test of the
-    // bit and its jump, or the jump to the exit after the left pass).
+    // bit and its jump, or the jump to the exit after the left pass). Both
+    // passes lie after the exit, and the right one after the rejection: their
+    // jumps there go back, each a poll point.
     void columns(uint16_t pending) {
         if (pending & LEFT) {
             if (uint16_t bits = clip_left(R, r, w, count_first)) return rejected(bits);
             R.block(pending & RIGHT ? 2 : 3);
-            if (!(pending & RIGHT)) return finish(0);
+            if (!(pending & RIGHT)) return finish(0, true);
         }
-        if (uint16_t bits = clip_right(R, r, w, count_first)) return rejected(bits);
-        finish(0);
+        if (uint16_t bits = clip_right(R, r, w, count_first)) return rejected(bits, true);
+        finish(0, true);
     }
 
     // From the region test on, through the far-coordinate reduction and back.

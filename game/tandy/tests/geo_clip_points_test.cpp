@@ -286,7 +286,8 @@ TEST(TandyClipPoints, TheBottomPassStopsOnADirectionItHasNoCaseFor) {
 
 // The jump back to the region test after a reduction polls at 2AEC:01D1,
 // where the restart goes, whether the clip was entered at its front or at
-// the reduction.
+// the reduction; the line then leaves by the re-check's jump back to the
+// exit at 2AEC:02FD.
 std::vector<uint16_t>* poll_ips = nullptr;
 bool note_poll(uint64_t) {
     poll_ips->push_back(cpu_ip);
@@ -306,9 +307,10 @@ TEST(TandyClipPoints, TheRestartAfterAReductionPollsAtTheRegionTest) {
     cpu_links.sb_irq_due = nullptr;
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
-    // A move of each end inside the reduction, then the restart.
-    ASSERT_FALSE(ips.empty());
-    EXPECT_EQ(ips.back(), 0x01D1);
+    // A move of each end inside the reduction, the restart, the exit.
+    ASSERT_GE(ips.size(), 2u);
+    EXPECT_EQ(ips.back(), 0x02FD);
+    EXPECT_EQ(ips[ips.size() - 2], 0x01D1);
     EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x01D1)), 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -380,8 +381,9 @@ TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
 // x re-check: the rows below and the direction loaded, the index doubled
 // with the jump through the table (7 and 2), then the direction's case (for 7 and 8
 // the difference and its test before the divide, its rounding and the
-// stores after), each direction by a line that ends below the window and
-// nowhere else outside it; the re-check with nothing left to clip is 18.
+// stores after, 7's with its jump over its zero steps, which 8 has not),
+// each direction by a line that ends below the window and nowhere else
+// outside it; the re-check with nothing left to clip is 18.
 TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
     using P = TypeParam;
     struct Case {
@@ -392,7 +394,7 @@ TYPED_TEST(GeoClip, TheBottomPassChargesItsJumpAndEachCase) {
     const Case cases[] = {
         {100, 10, 100, 250, 2, {2}},     {200, 150, 100, 250, 3, {3}}, {100, 150, 200, 250, 4, {3}},
         {150, 100, 100, 300, 5, {12}},   {100, 100, 150, 300, 6, {12}},
-        {300, 150, 100, 250, 7, {4, 13}}, {20, 150, 220, 250, 8, {4, 13}},
+        {300, 150, 100, 250, 7, {4, 13}}, {20, 150, 220, 250, 8, {4, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.direction));
@@ -533,7 +535,7 @@ TYPED_TEST(GeoClip, EachRoadChargesItsSteps) {
         {"horizontal, inside", P::Rid::geo_clip_line, 10, 30, 90, 30, {6, 21, 5, 20, 6}},
         {"an edge, shallow", P::Rid::geo_clip_edge, -40, 20, 400, 60, {7, 20, 6, 28, 3, 6}},
         {"vertical, from above", P::Rid::geo_clip_line, 100, -10, 100, 50, {6, 20, 29, 11, 4, 8, 2, 2, 18, 6}},
-        {"diagonal, from the left", P::Rid::geo_clip_line, -10, 10, 10, 30, {6, 20, 29, 15, 4, 4, 8, 3, 6}},
+        {"diagonal, from the left", P::Rid::geo_clip_line, -10, 10, 10, 30, {6, 20, 29, 15, 4, 3, 8, 3, 6}},
         {"shallow, to the right", P::Rid::geo_clip_line, 300, 10, 400, 50, {6, 20, 29, 28, 4, 4, 17, 6}},
         {"above", P::Rid::geo_clip_line, 10, -50, 30, -10, {6, 20, 14, 4, 6, 6}},
         {"far rows",
@@ -555,6 +557,74 @@ TYPED_TEST(GeoClip, EachRoadChargesItsSteps) {
         EntryCharge charge;
         ASSERT_TRUE(clip(m, c.id, c.x1, c.y1, c.x2, c.y2).returned);
         EXPECT_EQ(charge.charges(), c.want);
+    }
+}
+
+// The body lays out the dispatch, the accepting exit, the passes (top,
+// bottom, left, the rejection, right) and then the re-check and the
+// horizontal path: each jump to a place laid out before it is a poll point
+// there. The passes', the re-check's and the horizontal path's ways to the
+// exit; the right pass's and the re-check's to the rejection; the
+// re-check's back to the dispatch (at the entry: no text names it); the
+// bottom pass's direction 8 with no steps, back into direction 7's zero
+// steps (at the entry). The region test's and the horizontal path's own
+// rejections, the dispatch's jump on an empty union and a pass's way into
+// the next run forward, with no poll.
+TYPED_TEST(GeoClip, EachJumpBackPollsWhereItLands) {
+    using P = TypeParam;
+    enum Where { ENTRY, EXIT, REJECT };
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        Window w;
+        int16_t x1, y1, x2, y2;
+        uint16_t ax;
+        std::vector<Where> polls;
+    };
+    const Window full{0, 320, 0, 200}, row{0, 320, 0, 1};
+    const Case cases[] = {
+        {"inside", P::Rid::geo_clip_line, full, 10, 20, 30, 60, 0, {}},
+        {"an edge", P::Rid::geo_clip_edge, full, -40, 20, 400, 60, 0, {}},
+        {"rejected by the region test", P::Rid::geo_clip_line, full, -40, 20, -10, 60, 2, {}},
+        {"the right pass's way out", P::Rid::geo_clip_line, full, 300, 10, 400, 50, 0, {EXIT}},
+        {"the left pass's way out", P::Rid::geo_clip_line, full, -10, 10, 10, 30, 0, {EXIT}},
+        {"the left pass, then the right", P::Rid::geo_clip_line, full, -40, 20, 400, 60, 0, {EXIT}},
+        {"the re-check's way out", P::Rid::geo_clip_line, full, 100, -10, 100, 50, 0, {EXIT}},
+        {"the re-check's rejection", P::Rid::geo_clip_line, full, 5, -30, -30, 20, 2, {REJECT}},
+        {"the re-check back to the dispatch, the left pass", P::Rid::geo_clip_line, full, -30, -10, 10, 90, 0,
+         {ENTRY, EXIT}},
+        // Its top cut leaves start x 319 and 4/65536: inside by the rounded
+        // test, past the last column by the right pass's difference.
+        {"the re-check back to the dispatch, the right pass's rejection", P::Rid::geo_clip_line, full, 318, -10,
+         329, 100, 1, {ENTRY, REJECT}},
+        {"a horizontal line's way out", P::Rid::geo_clip_line, full, 10, 30, 90, 30, 0, {EXIT}},
+        {"a horizontal edge's way out", P::Rid::geo_clip_edge, full, 10, -5, 100, -5, 0, {EXIT}},
+        {"a horizontal line beside the window", P::Rid::geo_clip_line, full, -30, 50, -10, 50, 2, {}},
+        // The top cut leaves start y 0 and 14/65536, below the last row 0.
+        {"direction 8 with no steps below", P::Rid::geo_clip_line, row, 0, -1, 300, 1, 0, {ENTRY, EXIT}},
+        {"direction 7 with no steps below", P::Rid::geo_clip_line, row, 300, -1, 0, 1, 0, {EXIT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        uint16_t exit = entry, reject = entry;
+        if constexpr (std::is_same_v<P, Tandy>) {
+            exit = GameMachine<P>::far_to(P::Rid::geo_clip_return_zero_tandy).off;
+            reject = GameMachine<P>::far_to(P::Rid::geo_clip_reject_tandy).off;
+        }
+        std::vector<uint16_t> want;
+        for (Where p : c.polls) want.push_back(p == ENTRY ? entry : p == EXIT ? exit : reject);
+        GameMachine<P> m;
+        window(m, c.w);
+        std::vector<uint16_t> seen;
+        {
+            PollTrail trail(m.traces);
+            const CallResult r = clip(m, c.id, c.x1, c.y1, c.x2, c.y2);
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, c.ax);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.target);
+        }
+        EXPECT_EQ(seen, want);
     }
 }
 
