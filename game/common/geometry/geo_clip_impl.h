@@ -175,11 +175,14 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
         // The old row back, the dividend, the divide and its rounding, the
         // steps into start x and the count with its test; then the one
         // point's four stores and jump, or the product added to start y.
+        // Direction 8's case has no room for those two arms: it jumps back
+        // into direction 7's for either, a poll point.
         r.start_y = old_y;
         R.block(12);
         uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? TOP_7 : TOP_8));
         r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
         r.count = s16(r.count - s);
+        if (r.direction == 8) R.poll();
         if (r.count <= 0) {
             R.block(6);
             r.count = 1, r.start_y = w.ymin, r.start_x = r.end_x;

@@ -569,7 +569,9 @@ TYPED_TEST(GeoClip, EachRoadChargesItsSteps) {
 // bottom pass's direction 8 with no steps, back into direction 7's zero
 // steps (at the entry). The region test's and the horizontal path's own
 // rejections, the dispatch's jump on an empty union and a pass's way into
-// the next run forward, with no poll.
+// the next run forward, with no poll. The top pass's direction 8 jumps back
+// into direction 7's ways on (at the entry) whether the count is left above
+// 0 or not.
 TYPED_TEST(GeoClip, EachJumpBackPollsWhereItLands) {
     using P = TypeParam;
     enum Where { ENTRY, EXIT, REJECT };
@@ -600,9 +602,17 @@ TYPED_TEST(GeoClip, EachJumpBackPollsWhereItLands) {
         {"a horizontal line's way out", P::Rid::geo_clip_line, full, 10, 30, 90, 30, 0, {EXIT}},
         {"a horizontal edge's way out", P::Rid::geo_clip_edge, full, 10, -5, 100, -5, 0, {EXIT}},
         {"a horizontal line beside the window", P::Rid::geo_clip_line, full, -30, 50, -10, 50, 2, {}},
-        // The top cut leaves start y 0 and 14/65536, below the last row 0.
-        {"direction 8 with no steps below", P::Rid::geo_clip_line, row, 0, -1, 300, 1, 0, {ENTRY, EXIT}},
+        // The top cut (its own jump back) leaves start y 0 and 14/65536,
+        // below the last row 0.
+        {"direction 8 with no steps below", P::Rid::geo_clip_line, row, 0, -1, 300, 1, 0, {ENTRY, ENTRY, EXIT}},
         {"direction 7 with no steps below", P::Rid::geo_clip_line, row, 300, -1, 0, 1, 0, {EXIT}},
+        {"direction 8 from above", P::Rid::geo_clip_line, full, 0, -10, 300, 100, 0, {ENTRY, EXIT}},
+        {"direction 7 from above", P::Rid::geo_clip_line, full, 300, -10, 0, 100, 0, {EXIT}},
+        // The top cut's steps take the whole count: one point at the end.
+        {"direction 8 from above, cut to a point", P::Rid::geo_clip_line, {-1000, 1000, 0, 200}, 100, -1, 376, 0, 0,
+         {ENTRY, EXIT}},
+        {"direction 8 from above, cut to a point past the window", P::Rid::geo_clip_line, full, 100, -1, 376, 0, 1,
+         {ENTRY, REJECT}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
