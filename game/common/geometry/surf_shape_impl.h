@@ -246,8 +246,9 @@ void surf_shape_table_name() {
 // Every pixel of every entry through the 256-byte colour table at DS:map.
 // Frame: the count at BP-2, the entry index at BP-4, then DI and SI; AX is
 // left at the final index, ES at the last entry's segment (the table's
-// for an empty table) and BX at its last byte. The byte loop counts the
-// pixels down and goes back only while some are left.
+// for an empty table) and BX at its last byte. SI holds the colour table's
+// offset throughout, DI the table's and then each entry's pixel. The byte
+// loop counts the pixels down and goes back only while some are left.
 template <class P>
 void surf_shape_table_walk() {
     using namespace surf_shape_detail;
@@ -261,7 +262,8 @@ void surf_shape_table_walk() {
     R.block(10);
     Far t = R.arg_far(0);
     uint16_t map = R.arg(2);
-    cpu_regs.ES = t.seg;
+    cpu_regs.ES = t.seg, cpu_regs.DI = t.off;
+    cpu_regs.SI = map;  // held through every look-up
     const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     R.set_local(N_AT, n);
     R.set_local(I_AT, 0);
@@ -275,13 +277,15 @@ void surf_shape_table_walk() {
         // the pixels' start and BX cleared.
         R.block(9);
         cpu_regs.ES = e.seg;
+        cpu_regs.DI = uint16_t(e.off + HEADER);
         cpu_regs.BX = 0;
         uint16_t p = pixel_count(R.word_at(e.seg, e.off), R.word_at(e.seg, uint16_t(e.off + 2)));
         for (uint16_t k = 0; k < p; k++) {
             R.block(4);
-            uint16_t at = uint16_t(e.off + HEADER + k);
+            uint16_t at = cpu_regs.DI;
             set_lo(cpu_regs.BX, R.byte_at(e.seg, at));
             R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + cpu_regs.BX)));
+            cpu_regs.DI = uint16_t(at + 1);
             if (uint32_t(k) + 1 < p) R.poll();
         }
         R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
@@ -459,7 +463,8 @@ Ip convert_next(const Here<P>& R) {
 // table's block, or fill more scratch than the scratch block holds (as a
 // damaged file's entries may, or ones the conversion of an earlier entry
 // has changed), is the stop for a damaged file, naming the table's block.
-// Each entry is looked up with DS on DGROUP, then held in DS:SI.
+// The table is taken into DS:SI first; each entry is looked up with DS on
+// DGROUP, then held in DS:SI.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
@@ -472,6 +477,7 @@ void surf_shape_table_convert() {
     // loaded, its count read and stored at BP-2, BP-4 cleared.
     R.block(10);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
+    cpu_regs.DS = t.seg, cpu_regs.SI = t.off;  // SI is the table's offset at the first look-up
     R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
     R.set_local(I_AT, 0);
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));

@@ -230,7 +230,9 @@ TYPED_TEST(SurfShapeReadings, TheCopyLooksUpTheSourceEntryFromDgroup) {
 
 // The transposition loads DS with DGROUP for each look-up, whatever DS its
 // caller had, and holds the entry in DS:SI after it (SI at the second
-// look-up is entry 0's normalised offset); DS and SI are given back.
+// look-up is entry 0's normalised offset). SI at the first look-up is the
+// table's offset, taken with the table at the start, not the caller's: the
+// look-up saves it on the stack. DS and SI are given back.
 TYPED_TEST(SurfShapeReadings, TheConversionLooksUpEachEntryFromDgroup) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -242,10 +244,38 @@ TYPED_TEST(SurfShapeReadings, TheConversionLooksUpEachEntryFromDgroup) {
     ASSERT_TRUE(r.returned);
     ASSERT_EQ(entry_calls.size(), 2u);
     EXPECT_EQ(entry_calls[0].regs.DS, P::dgroup);
+    EXPECT_EQ(entry_calls[0].regs.SI, 0x0000) << "the table's offset";
     EXPECT_EQ(entry_calls[1].regs.DS, P::dgroup);
     EXPECT_EQ(entry_calls[1].regs.SI, 0x0006);
     EXPECT_EQ(r.regs.DS, 0x1234);
     EXPECT_EQ(r.regs.SI, 0x5678);
+}
+
+// The remap holds the colour table's offset in SI and walks each entry's
+// pixels with DI: at every look-up SI is the colour table (the look-up
+// saves it on the stack) and DI the table's offset at the first, the end of
+// entry 0's two pixels (its normalised offset 6, + 16 + 2) at the second;
+// DS stays DGROUP, and SI and DI are given back.
+TYPED_TEST(SurfShapeReadings, TheWalkLooksUpEachEntryWithSiOnTheColourTable) {
+    using P = TypeParam;
+    constexpr uint16_t MAP = 0x3000;
+    GameMachine<P> m;
+    two_entry_table(m);
+    entry_calls.clear();
+    m.install(P::Rid::surf_shape_table_entry, recording_entry<P>);
+    mark_si_di();
+    const CallResult r = m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x5000}, MAP});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(entry_calls.size(), 2u);
+    const uint16_t di[] = {0x0000, uint16_t(6 + 16 + 2)};
+    for (size_t k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(entry_calls[k].regs.SI, MAP);
+        EXPECT_EQ(entry_calls[k].regs.DI, di[k]);
+        EXPECT_EQ(entry_calls[k].regs.DS, P::dgroup);
+    }
+    EXPECT_EQ(r.regs.SI, SI_MARK);
+    EXPECT_EQ(r.regs.DI, DI_MARK);
 }
 
 // The copy reads the source entry's background byte (+13) after its header
