@@ -266,6 +266,11 @@ void restart_from(const DrvHere<D>& R, int from) {
 template <class D>
 void dsp_block_count() {
     DrvHere<D> R{D::Rid::dsp_block_count};
+    // One run: the smaller of the two needs no jump. The saves; bytes_left
+    // less the room (dma_offset added, then -1 with the carry to the high
+    // word), its borrow as a mask (SBB DX,DX); the count's low word kept
+    // behind the mask's inverse and bytes_left cleared behind the mask (MOV,
+    // NOT, three ANDs); CX less dma_offset and 1; the restores and RET.
     R.block(16);
     R.push_regs(Reg::AX, Reg::DX);
     uint32_t room = 0x10000u - R.cs_word(D::cs::dma_offset);
