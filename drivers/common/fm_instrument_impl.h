@@ -124,9 +124,11 @@ uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, u
     cpu_regs.AX = uint16_t(product);
     cpu_regs.DX = uint16_t(product >> 16);
     shift_product(R, at);
-    // Bits 8-23 of the product into AX (two) and added to p; downwards the
-    // word taken from p and the difference moved back into AX.
-    R.block(up ? 3 : 4, up ? up_end : at);
+    // Bits 8-23 of the product into AX (two) and added to p, then the JMP
+    // past the downward way (the upward way lies first, at the sign jump's
+    // fall-through); downwards the word taken from p and the difference
+    // moved back into AX.
+    R.block(4, up ? up_end : at);
     return bend_finish(up);
 }
 
@@ -429,7 +431,7 @@ void drv_slot_bend_pitch_at_3c7() {
 template <class D>
 void drv_slot_bend_pitch_at_3e8() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
-    R.block(3);
+    R.block(4);  // the two moves, the ADD and the JMP past the downward way
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
     R.block(2, Ip{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off});  // the exit's place is not known
     R.leave();

@@ -55,9 +55,9 @@ void expect_bend_pitch_runs() {
     // jump on b's sign, CALL), 3 downwards (with the range's NEG). The shift
     // loop's five turns, at the entry; before them the product's run, three
     // upwards (SUB; IMUL; the count), six downwards. The end of the shifts:
-    // bits 8-23 of the product into AX and added to p upwards (three);
-    // downwards taken from p and moved back into AX, the slot's result
-    // (four). Every way out ends in the exit's run, POP BP; RETF, at the
+    // bits 8-23 of the product into AX and added to p upwards, and the JMP
+    // past the downward way, which lies after it (four); downwards taken
+    // from p and moved back into AX, the slot's result (four). Every way out ends in the exit's run, POP BP; RETF, at the
     // entry.
     auto shifts = [](uint16_t at) { return std::vector<Run>(5, Run{at, 3}); };
     using driver_test::joined;
@@ -70,12 +70,12 @@ void expect_bend_pitch_runs() {
     const Case cases[] = {
         {"no bend", start, 0, {{start, 5}, {after_call, 6}, {start, 2}}},
         {"up", start, 0x2000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 3}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
         {"down", start, 0xE000,
          joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
         {"no bend, after the call", after_call, 0, {{after_call, 6}, {start, 2}}},
         {"up, after the call", after_call, 0x2000,
-         joined(joined({{after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 3}, {start, 2}})},
+         joined(joined({{after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
         {"down, after the call", after_call, 0xE000,
          joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
     };
@@ -116,7 +116,7 @@ void expect_voice_update_runs() {
     const std::vector<Run> end = {{start, 5}, {start, 3}, {start, 7}, {start, 7}, {start, 3}, {start, 3}, {start, 3}};
     using driver_test::joined;
     const std::vector<Run> shifts(5, Run{start, 3});
-    const std::vector<Run> up = joined(joined({{start, 2}, {start, 3}}, shifts), {{start, 3}});
+    const std::vector<Run> up = joined(joined({{start, 2}, {start, 3}}, shifts), {{start, 4}});  // with the JMP past the way down
     const std::vector<Run> down = joined(joined({{start, 3}, {start, 6}}, shifts), {{start, 4}});
     const struct {
         const char* what;

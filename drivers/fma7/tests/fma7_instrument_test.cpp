@@ -175,8 +175,8 @@ TEST(Fma7Pitch, VoiceUpdateChargesEachWaysRuns) {
 }
 
 // FMA7 is also entered at the upward bend's loop end, 03E8h, with the frame
-// built, DX:AX the shifted product and CX = p: one run of three there, as
-// on the way through, then the exit's run (POP BP; RETF), whose place is not
+// built, DX:AX the shifted product and CX = p: one run of four there (the
+// sum and the JMP past the downward way), as on the way through, then the exit's run (POP BP; RETF), whose place is not
 // known and stands at the routine's start, 03BCh, and the far return with
 // AX = p + bits 8-23.
 void enter_up_end() {
@@ -191,7 +191,7 @@ TEST(Fma7Pitch, BendPitchsLoopEndEntryRunsToTheExit) {
     BlockStamps blocks;
     CallResult r = m.run(enter_up_end, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x03E8, 3}, {0x03BC, 2}}));
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x03E8, 4}, {0x03BC, 2}}));
     EXPECT_EQ(r.regs.AX, 0x1123);
 }
 
