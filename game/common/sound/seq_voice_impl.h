@@ -681,6 +681,10 @@ void seq_channel_notes_off() {
             if (c < int16_t(l)) R.poll();  // tested after the channel
         }
     } else {
+        // The voice path lies first: a count of 0 jumps from the entry test
+        // straight to the held counts' loop, a pass that ran ends in the JMP
+        // past the MIDI path.
+        const bool voices = R.ds_byte(P::ds::snd_voice_count) != 0;
         voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
@@ -697,6 +701,7 @@ void seq_channel_notes_off() {
             R.block(4);  // the index's INC, the count read, the compare and jump
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
+        if (voices) R.block(1);  // the JMP past the MIDI path
     }
     channels_entry();
     for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {

@@ -1000,6 +1000,7 @@ struct SlotStretchCase {
     std::vector<uint64_t> steps;
     std::vector<std::pair<uint16_t, uint8_t>> voice_bytes = {};  // the first record's bytes set
     std::vector<std::pair<uint16_t, uint8_t>> channel_bytes = {};  // channel 2's record bytes set
+    int voice_count = -1;  // the voices in use; -1: none with the MIDI driver, else one
 };
 
 TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
@@ -1046,10 +1047,14 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // it the index set, each record's address, owner test and foot 8,
         // the record freed 6, the channel's foot 3, the counts' loop entry
         // 4 and its pass 5, the exit 5 + 1. Otherwise the pass's entry 3,
-        // the voice's address and range tests 7, the index pushed
+        // the voice's address and range tests 7, the index pushed; after
+        // the pass its foot 4 and the JMP past the MIDI path; with no voice
+        // the entry test's jump goes straight to the counts' loop
         {"notes off, MIDI (the sixteen records freed after)", 5, 1, {2, 2},
          {3 + 7 + 4 + 5 + 3 + 4, 2 + 1 + 16 * 8 + 6 + 3 + 4 + 5 + 6}},
-        {"notes off, a voice of the channel", 5, 0, {2, 2}, {3 + 7 + 3 + 7 + 1 + 4, 2 + 6 + 4 + 4 + 5 + 6}},
+        {"notes off, a voice of the channel", 5, 0, {2, 2}, {3 + 7 + 3 + 7 + 1 + 4, 2 + 6 + 4 + 1 + 4 + 5 + 6}},
+        {"notes off, no voice of the channels", 5, 0, {3, 4}, {3 + 7 + 3 + 7 + 4 + 1 + 4 + 2 * 5 + 6}},
+        {"notes off, no voice in use", 5, 0, {2, 2}, {3 + 7 + 2 + 4 + 5 + 6}, {}, {}, 0},
         // the frame, the two stores, the kind's test; the master byte, the
         // block pushed, the slot's address; then its second store, the
         // call, ADD SP, the kind read again, the exit
@@ -1084,7 +1089,7 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         drv.install_for<P>(m);
         cpu_outside_call_hook = SlotClock::on_call;
         m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
-        m.poke(P::dgroup, P::ds::snd_voice_count, {uint8_t(c.midi ? 0 : 1)});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {uint8_t(c.voice_count >= 0 ? c.voice_count : c.midi ? 0 : 1)});
         const uint16_t K = uint16_t(P::ds::snd_channels + 76 * 2), V = P::ds::snd_voices;
         m.poke(P::dgroup, uint16_t(K + CH_OUTPUT), {5});
         m.poke(P::dgroup, uint16_t(K + CH_NUMBER), {2});
