@@ -182,7 +182,8 @@ void mod_rle_pack_archive() {
                 copy(R, l, LITERAL_START, d, uint16_t(MAX_PACKET));
                 R.poll();
             }
-            R.block(3);
+            // The loop's last test (CMP, JLE); the count tested (CMP, JE).
+            R.block(2 + 2);
             if (pending != 0) {
                 R.block(6);
                 put(R, d, uint8_t(0u - pending));
@@ -239,6 +240,7 @@ void mod_rle_pack_archive() {
             R.poll();
         }
         put(R, d, END);
+        R.block(2);  // the index's INC in the frame and the JMP back to its test
         R.poll();
     }
     // The size in paragraphs, a remainder counting as one more.

@@ -519,3 +519,84 @@ TYPED_TEST(ModRlePack, TheRoomAskedIsTheBytesWritten) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A pass that ends a literal group tests the 127-packet loop (CMP, JLE)
+// and then the count left (CMP, JE), each with its jump, with none or
+// fewer than 127 pixels pending. Timed from one run measure to the next
+// (the measure a stand-in that counts the equal bytes and charges
+// nothing): ADD SP,4 and the run's store, r's test (4); the flush's two
+// tests (4); with pending pixels their byte's negation and the count's
+// step (6), the byte put (3) and the copy (4 + 9 a byte); the pixels left
+// tested (2); the long run's last test and the run's test (4); the run's
+// 6 and its two bytes (3 each); the next pass head (6).
+TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Entry e;
+        size_t from;  // the run measure the stretch starts at
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"a run after a run: nothing pending", {"PICT", 16, 1, cat(repeat(7, 8), cat(repeat(9, 8), {0x42}))}, 0,
+         4 + 4 + 2 + 4 + 6 + 3 + 3 + 6},
+        {"two literals, then a run", {"PICT", 7, 1, {1, 2, 5, 5, 5, 5, 8, 0x42}}, 2,
+         4 + 4 + 6 + 3 + 4 + 2 * 9 + 2 + 4 + 6 + 3 + 3 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        write_archive(m, {c.e});
+        std::vector<uint64_t> at;
+        Fake& run = m.fake(P::Rid::mod_run_length);
+        run.action = [&m, &run, &at] {
+            at.push_back(cpu_cycles);
+            const uint16_t off = run.calls.back().args[0], seg = run.calls.back().args[1];
+            uint16_t n = 0;
+            while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
+            cpu_regs.AX = n;
+        };
+        m.fake(P::Rid::mem_shrink);
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_GT(at.size(), c.from + 1);
+        EXPECT_EQ(at[c.from + 1] - at[c.from], c.charge);
+    }
+}
+
+// Before the second entry's look-up (the index's test against the count,
+// MOV, CMP and the jump, its pushes and CALL: 7): a packed entry's last
+// flush, the pixels left tested (2), the end byte (3: LES, the store, the
+// INC), then the index's INC in the frame and the JMP back to its test
+// (2); a raw entry's last byte copied (9) and the same step (2).
+TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
+    using P = TypeParam;
+    for (const char* name : {"PICT", "!RAW"}) {
+        SCOPED_TRACE(name);
+        GameMachine<P> m;
+        write_archive(m, {Entry{name, 2, 1, {4, 9}}, Entry{name, 2, 1, {4, 9, 0x42}}});
+        m.fake(P::Rid::mem_shrink);
+        EntryCharge charge;
+        std::vector<std::vector<uint64_t>> at_entry;
+        m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
+            at_entry.push_back(charge.charges());
+            const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            const uint16_t seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+            const uint16_t n = m.word(seg, uint16_t(off + 4));
+            const uint32_t e = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+            cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
+        };
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_EQ(at_entry.size(), 2u);
+        const std::vector<uint64_t>& c = at_entry[1];
+        ASSERT_GE(c.size(), 4u);
+        if (name[0] == '!')
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 3, c.end()), (std::vector<uint64_t>{9, 2, 7}));
+        else
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
