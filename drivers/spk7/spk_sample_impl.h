@@ -31,9 +31,11 @@ void send_level(const DrvHere<D>& R, uint8_t level) {
 }
 
 // PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL; MOV AL,B6h; OUT 43h,AL.
+// Its OUTs end no run: the handler's first run goes on past them with the
+// `rest` instructions up to its first jump, all charged here.
 template <class D>
-void isr_start(const DrvHere<D>& R) {
-    R.block(7);
+void isr_start(const DrvHere<D>& R, uint32_t rest) {
+    R.block(7 + rest);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
     R.out8(0x43, PIT_CH2_LOHI_MODE3);
@@ -80,9 +82,11 @@ void play_tail(const DrvHere<D>& R) {
         return R.ret_far();
     }
     timer_sample_hook(R, s, D::addr[size_t(s.delta ? Rid::speaker_delta_isr : Rid::speaker_isr)].off);
-    // The vector's segment word; MOV DX,12h; MOV AX,34DCh; DIV; MOV BX,AX;
-    // MOV AX,game count; XOR DX,DX; DIV BX; the three stores.
-    R.block(11);
+    // One run from here to the RETF, nothing in it a jump or a target: the
+    // vector's segment word; MOV DX,12h; MOV AX,34DCh; DIV; MOV BX,AX;
+    // MOV AX,game count; XOR DX,DX; DIV BX; the three stores (11), the
+    // ports below (16), STI, POP DS, POP BP, RETF (4).
+    R.block(11 + 16 + 4);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
     R.div16(R.arg(3));
@@ -95,7 +99,6 @@ void play_tail(const DrvHere<D>& R) {
     R.set_cs_word(D::cs::voice_divisor, d);
     // Channel 0: MOV AL,36h; OUT; MOV AL,BL; OUT; MOV AL,BH; OUT. Channel 2:
     // three MOV AL and OUT pairs. The mask: IN; its store; MOV AL,FCh; OUT.
-    R.block(16);
     R.out8(0x43, PIT_CH0_LOHI_MODE3);
     R.out8(0x40, uint8_t(d));
     R.out8(0x40, uint8_t(d >> 8));
@@ -104,7 +107,6 @@ void play_tail(const DrvHere<D>& R) {
     R.out8(0x42, 0x00);
     R.set_cs_byte(D::cs::saved_pic_mask, R.in8(0x21));
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
-    R.block(4);
     R.sti(Ip{R.entry});
     cpu_regs.DS = R.pop();
     R.leave();
@@ -118,8 +120,7 @@ template <class D>
 void spk_isr() {
     namespace s = spk_sample_detail;
     DrvHere<D> R{D::Rid::speaker_isr};
-    s::isr_start(R);
-    R.block(6);
+    s::isr_start(R, 6);  // LES BX,position; its byte; DS = CS; CMP; the jump
     Far pos = R.far_at(R.cs, D::cs::sample_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     cpu_regs.DS = R.cs;
@@ -140,8 +141,7 @@ template <class D>
 void spk_delta_isr() {
     namespace s = spk_sample_detail;
     DrvHere<D> R{D::Rid::speaker_delta_isr};
-    s::isr_start(R);
-    R.block(4);
+    s::isr_start(R, 4);
     cpu_regs.DS = R.cs;
     uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
     R.set_cs_byte(D::cs::nibble_phase, phase);

@@ -9,10 +9,12 @@ namespace tns_sample_detail {
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
 
-// PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL.
+// PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL. The OUT ends no run:
+// the handler's first run goes on past it with the `rest` instructions up
+// to its first jump, all charged here.
 template <class D>
-void isr_start(const DrvHere<D>& R) {
-    R.block(5);
+void isr_start(const DrvHere<D>& R, uint32_t rest) {
+    R.block(5 + rest);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
     set_lo(cpu_regs.AX, ONLY_TIMER_AND_KEYBOARD);
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
@@ -78,9 +80,10 @@ void play_tail(const DrvHere<D>& R) {
             rate = 20000;
         }
     }
-    // MOV DX,12h; MOV AX,34DCh; DIV; MOV CX,AX; MOV AX,game count;
-    // XOR DX,DX; DIV CX; the two stores.
-    R.block(9);
+    // One run from the clamp's join to the end's run (a target): MOV DX,12h;
+    // MOV AX,34DCh; DIV; MOV CX,AX; MOV AX,game count; XOR DX,DX; DIV CX;
+    // the two stores (9), then the ports below (12).
+    R.block(9 + 12);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
     R.div16(rate);
@@ -92,7 +95,6 @@ void play_tail(const DrvHere<D>& R) {
     R.set_cs_word(D::cs::chain_countdown, cpu_regs.AX);
     // MOV AL,36h; OUT; MOV AX,CX; OUT; MOV AL,AH; OUT; MOV AL,3; OUT C4h;
     // IN; its store; MOV AL,FCh; OUT.
-    R.block(12);
     R.out8(0x43, PIT_CH0_LOHI_MODE3);
     R.out8(0x40, uint8_t(p));
     R.out8(0x40, uint8_t(p >> 8));
@@ -109,9 +111,8 @@ template <class D>
 void tns_isr() {
     namespace s = tns_sample_detail;
     DrvHere<D> R{D::Rid::tandy_isr};
-    s::isr_start(R);
     // LES BX,position; MOV AL,ES:[BX]; PUSH CS; POP DS; CMP BX,end; the jump.
-    R.block(6);
+    s::isr_start(R, 6);
     Far pos = R.far_at(R.cs, D::cs::sample_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
@@ -136,8 +137,7 @@ template <class D>
 void tns_delta_isr() {
     namespace s = tns_sample_detail;
     DrvHere<D> R{D::Rid::tandy_delta_isr};
-    s::isr_start(R);
-    R.block(3);
+    s::isr_start(R, 3);
     uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
     R.set_cs_byte(D::cs::nibble_phase, phase);
     uint8_t code;

@@ -250,14 +250,15 @@ void tns_voice_stop() {
         // The bytes past the entry are not known: both calls return to 0793h.
         tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x0793);
         tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x0793);
+        R.block(2);  // POP BP; RETF
     } else {
-        // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
-        // AND leaves them up to the far return.
-        R.block(3);
+        // IN AL,61h; AND AL,FCh; OUT 61h,AL; POP BP; RETF, one run (the
+        // OUT ends none): AL and the flags stay as the AND leaves them up
+        // to the far return.
+        R.block(5);
         set_lo(cpu_regs.AX, uint8_t(kit_and8(R.in8(0x61), 0xFC)));
         R.out8(0x61, uint8_t(cpu_regs.AX));
     }
-    R.block(2);
     cpu_regs.BP = R.pop();
     R.ret_far();
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "devices/pit.h"
@@ -74,6 +76,67 @@ inline std::vector<Run> runs_of(const BlockStamps& blocks, size_t first, size_t 
     for (size_t i = first; i <= last && i < blocks.stamps.size(); i++)
         runs.push_back({blocks.stamps[i].ip, blocks.charge(i)});
     return runs;
+}
+
+// Every port write with the cycle count it finds and the number of runs the
+// per-block hook had been told by then, while an OutStamps lives (made after
+// the machine and a BlockStamps); each write is handed on to the hook it found.
+class OutStamps {
+public:
+    struct Stamp {
+        uint16_t port;
+        uint64_t cycles;
+        size_t runs;
+    };
+    explicit OutStamps(const BlockStamps& blocks) : blocks_(blocks), before_(cpu_port_out_hook) {
+        live_ = this;
+        cpu_port_out_hook = note;
+    }
+    ~OutStamps() {
+        cpu_port_out_hook = before_;
+        live_ = nullptr;
+    }
+    OutStamps(const OutStamps&) = delete;
+    OutStamps& operator=(const OutStamps&) = delete;
+    std::vector<Stamp> stamps;
+
+private:
+    static bool note(uint16_t port, uint8_t value) {
+        live_->stamps.push_back({port, cpu_cycles, live_->blocks_.stamps.size()});
+        return live_->before_ && live_->before_(port, value);
+    }
+    const BlockStamps& blocks_;
+    bool (*before_)(uint16_t, uint8_t);
+    static inline OutStamps* live_ = nullptr;
+};
+
+// A port write as its run holds it: the port, the run it lies in (the last
+// one the hook was told: its offset and its charge) and the cycles charged
+// between that run's start and the write (0 where the run is charged whole
+// at its start and the ports wait 0).
+struct OutInRun {
+    uint16_t port;
+    Run run;
+    uint64_t past;
+    bool operator==(const OutInRun&) const = default;
+};
+inline void PrintTo(const OutInRun& o, std::ostream* os) {
+    *os << "OUT " << std::hex << o.port << " in ";
+    PrintTo(o.run, os);
+    *os << " +" << std::dec << o.past;
+}
+// The writes to `ports` among those stamped, each with its run; `start` is
+// the cycle count before the first run.
+inline std::vector<OutInRun> outs_in_runs(const BlockStamps& blocks, const OutStamps& outs, uint64_t start,
+                                          std::initializer_list<uint16_t> ports) {
+    std::vector<OutInRun> in_runs;
+    for (const OutStamps::Stamp& o : outs.stamps) {
+        if (std::find(ports.begin(), ports.end(), o.port) == ports.end() || o.runs == 0) continue;
+        const size_t i = o.runs - 1;
+        const uint64_t charge = blocks.stamps[i].cycles - (i ? blocks.stamps[i - 1].cycles : start);
+        in_runs.push_back({o.port, {blocks.stamps[i].ip, charge}, o.cycles - blocks.stamps[i].cycles});
+    }
+    return in_runs;
 }
 
 template <class D>

@@ -141,4 +141,52 @@ void expect_play_rest_charges(uint16_t from, std::initializer_list<PlayCase> cas
     }
 }
 
+// The port writes the play routine makes once the sound is hooked, each in
+// the one run that goes from the handler choice's join to the return (no
+// jump or target between them, the OUTs ending none): every write finds
+// that run charged whole (`run` instructions); `runs_after` runs follow
+// the last write (a target's).
+template <class M>
+void expect_play_ports_in_one_run(uint16_t at, uint64_t run, std::initializer_list<uint16_t> ports, size_t runs_after) {
+    M m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.set_sample(0, {0x80, 0x80, 0x80});
+    BlockStamps blocks;
+    OutStamps outs(blocks);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.play(8000, 1).returned);
+    std::vector<OutInRun> want;
+    for (uint16_t port : ports) want.push_back({port, {at, run}, 0});
+    EXPECT_EQ(outs_in_runs(blocks, outs, start, ports), want);
+    ASSERT_FALSE(blocks.stamps.empty());
+    EXPECT_EQ(blocks.stamps.size() - outs.stamps.back().runs, runs_after);
+}
+
+// A handler's port writes at its start (the mask, and what else it sends
+// before its first jump) lie in its first run, charged whole before them:
+// `first` instructions, the rest of the run after the OUTs with them.
+template <class D, class M>
+void expect_handler_start_in_one_run(uint16_t rec, uint16_t at, void (*enter)(), uint16_t& isr_at, uint64_t first,
+                                     std::initializer_list<uint16_t> ports) {
+    M m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.set_sample(0, {0x30, 0x00});
+    m.poke_word(DRV_SEG, D::cs::sample_pos, uint16_t(rec + 0x32));
+    m.poke_word(DRV_SEG, uint16_t(D::cs::sample_pos + 2), DATA_SEG);
+    m.poke_word(DRV_SEG, D::cs::sample_end, uint16_t(rec + 0x33));
+    m.poke(DRV_SEG, D::cs::sample_playing, {0xFF});
+    m.poke_word(DRV_SEG, D::cs::chain_countdown, 5);
+    isr_at = at;
+    BlockStamps blocks;
+    OutStamps outs(blocks);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.run(enter, RoutineKind::ISR, {}).returned);
+    ASSERT_GE(outs.stamps.size(), ports.size());
+    std::vector<OutInRun> want;
+    for (uint16_t port : ports) want.push_back({port, {at, first}, 0});
+    std::vector<OutInRun> got = outs_in_runs(blocks, outs, start, ports);
+    got.resize(std::min(got.size(), want.size()));
+    EXPECT_EQ(got, want);
+}
+
 }  // namespace driver_test

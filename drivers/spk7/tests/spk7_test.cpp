@@ -480,6 +480,23 @@ TEST(Spk7Sample, ThePlaysRestChargesEachWay) {
     });
 }
 
+// From the handler choice's join to the RETF the play routine is one run of
+// 31 (the vector's segment, the counts, the ports, STI, POP DS, POP BP,
+// RETF): its PIT writes and the mask see the whole of it charged.
+TEST(Spk7Sample, ThePlaysPortsLieInItsLastRunChargedWhole) {
+    driver_test::expect_play_ports_in_one_run<SampleMachine>(0x089B, 11 + 16 + 4, {0x43, 0x40, 0x40, 0x43, 0x42, 0x42, 0x21}, 0);
+}
+
+// Each handler's first run goes on past its OUT 21h and OUT 43h to its first
+// jump: 7 and the 8-bit handler's read and test (6), or the delta handler's
+// phase (4).
+TEST(Spk7Sample, EachHandlersFirstRunHoldsItsStartsPorts) {
+    for (auto [at, first] : {std::pair<uint16_t, uint64_t>{0x070C, 7 + 6}, {0x07B2, 7 + 4}}) {
+        SCOPED_TRACE(at);
+        driver_test::expect_handler_start_in_one_run<Spk7, SampleMachine>(REC, at, enter_spk_isr, g_isr_at, first, {0x21, 0x43});
+    }
+}
+
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     Spk7Machine m;
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
@@ -561,6 +578,9 @@ TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
     EXPECT_EQ(m.ds_word(VOICE + 4), 0);
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
     m.poke(DATA_SEG, INST + 10, {1});
+    // The ports' waits left out: the play routine's last run holds its port
+    // writes, so their waits would fall after its record.
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
     EntryCharge charge;
     CallResult r = m.slot(3, {0, VOICE, DATA_SEG, 5, 0, Far{INST, DATA_SEG}});
     ASSERT_TRUE(r.returned);

@@ -268,6 +268,21 @@ TEST(Tns7Voices, TheStopChargesItsFiveInstructionsUpToTheVoicesTest) {
     }
 }
 
+// The speaker's stop is one run from the voice test's jump target to its
+// RETF: IN, AND, OUT 61h, POP BP, RETF, the OUT ending none, so the write
+// finds the five charged and no run follows it.
+TEST(Tns7Voices, TheSpeakersStopIsOneRunPastItsOut) {
+    Tns7Machine m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    BlockStamps blocks;
+    driver_test::OutStamps outs(blocks);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.slot(5, {uint16_t(5), uint16_t(0), uint16_t(0)}).returned);
+    EXPECT_EQ(blocks.charges_at(0x0793), (std::vector<uint64_t>{5, 5}));
+    EXPECT_EQ(driver_test::outs_in_runs(blocks, outs, start, {0x61}),
+              (std::vector<driver_test::OutInRun>{{0x61, {0x0793, 5}, 0}}));
+}
+
 // The channel volume tests the voice only for a volume of 0: that way
 // charges the compare with 5 and its jump, the speaker's switch-off after.
 TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
@@ -668,6 +683,13 @@ TEST(Tns7Sample, ThePlaysRestChargesEachWay) {
     });
 }
 
+// From the clamp's join the play routine is one run of 21 (the counts and
+// the ports) up to the end's run, a target: its PIT, sound and mask writes
+// see the whole of it charged, and only the end's run follows them.
+TEST(Tns7Sample, ThePlaysPortsLieInOneRunChargedWhole) {
+    driver_test::expect_play_ports_in_one_run<SampleMachine>(0x0BA5, 9 + 12, {0x43, 0x40, 0x40, 0xC4, 0x21}, 1);
+}
+
 TEST(Tns7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     Tns7Machine m;
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
@@ -709,6 +731,15 @@ TEST(Tns7Sample, EightBitPassesAndTheStop) {
 // stop runs.
 uint16_t isr_at = 0;
 void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
+
+// Each handler's first run goes on past its OUT 21h to its first jump: 5 and
+// the 8-bit handler's read and test (6), or the delta handler's phase (3).
+TEST(Tns7Sample, EachHandlersFirstRunHoldsItsMaskWrite) {
+    for (auto [at, first] : {std::pair<uint16_t, uint64_t>{0x0A66, 5 + 6}, {0x0AE4, 5 + 3}}) {
+        SCOPED_TRACE(at);
+        driver_test::expect_handler_start_in_one_run<Tns7, SampleMachine>(REC, at, enter_isr, isr_at, first, {0x21});
+    }
+}
 
 // With passes left to play, a pass's end costs the count's decrement and the
 // jump on it more than an endless sound's, which tests the count only.
@@ -770,10 +801,12 @@ TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
         }
 }
 
-// Each handler's first run: PUSH AX, BX and DS, then MOV AL,FCh and OUT
-// 21h,AL (no OUT takes an immediate byte), five instructions.
+// Each handler opens with PUSH AX, BX and DS, then MOV AL,FCh and OUT
+// 21h,AL (no OUT takes an immediate byte), five instructions; the OUT ends
+// no run, so the first run goes on to the first jump: the 8-bit handler's
+// read and test (6), the delta handler's phase (3).
 TEST(Tns7Sample, EachHandlerOpensWithFiveInstructions) {
-    for (uint16_t at : {uint16_t(0x0A66), uint16_t(0x0AE4)}) {
+    for (auto [at, opening] : {std::pair<uint16_t, uint64_t>{0x0A66, 5 + 6}, {0x0AE4, 5 + 3}}) {
         SCOPED_TRACE(at);
         SampleMachine m;
         m.set_sample(0, {0x11, 0x22, 0x33});
@@ -787,7 +820,7 @@ TEST(Tns7Sample, EachHandlerOpensWithFiveInstructions) {
         ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
         const size_t first = blocks.find(at);
         ASSERT_LT(first, blocks.stamps.size());
-        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), opening);
         ASSERT_FALSE(m.outs.empty());
         EXPECT_EQ(m.outs.front(), (std::pair<uint16_t, uint8_t>{0x21, 0xFC}));
     }
