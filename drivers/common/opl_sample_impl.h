@@ -281,10 +281,11 @@ bool pass_over(const DrvHere<D>& R) {
 constexpr uint16_t ISR_ENDS[3] = {0x0A59, 0x0A5F, 0x0A64};
 constexpr uint16_t DELTA_ENDS[3] = {0x0B3E, 0x0B44, 0x0B49};
 
-// PUSH AX; PUSH BX; PUSH DS; PUSH CS; POP DS.
+// PUSH AX; PUSH BX; PUSH DS; PUSH CS; POP DS, and the `rest` instructions
+// after them up to the handler's first jump: one run.
 template <class D>
-void enter_isr(const DrvHere<D>& R) {
-    R.block(5);
+void enter_isr(const DrvHere<D>& R, uint32_t rest) {
+    R.block(5 + rest);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
     cpu_regs.DS = R.cs;
 }
@@ -325,8 +326,7 @@ template <class D>
 void opl_sample_isr() {
     using namespace opl_sample_detail;
     DrvHere<D> R{D::Rid::opl_sample_isr};
-    enter_isr(R);
-    R.block(5);
+    enter_isr(R, 5);
     Far pos = R.far_at(R.cs, D::cs::play_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     if (pos.off < R.cs_word(D::cs::data_end)) {
@@ -345,8 +345,7 @@ template <class D>
 void opl_sample_delta_isr() {
     using namespace opl_sample_detail;
     DrvHere<D> R{D::Rid::opl_sample_delta_isr};
-    enter_isr(R);
-    R.block(3);
+    enter_isr(R, 3);
     uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
     R.set_cs_byte(D::cs::nibble_phase, phase);
     uint8_t code;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
@@ -251,11 +252,13 @@ void expect_pass_decrement_charged() {
 
 // Each handler's first run opens with PUSH AX, PUSH BX, PUSH DS and DS =
 // CS (PUSH CS; POP DS: no MOV copies a segment register into another),
-// five instructions, charged before anything else of the tick.
+// five instructions, and goes on to its first jump, charged before anything
+// else of the tick: the 8-bit handler's byte read and test (5 more), the
+// delta handler's phase (3 more).
 template <class D, class M>
 void expect_handlers_open_with_their_pushes() {
     using Rid = typename D::Rid;
-    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+    for (auto [isr, opening] : {std::pair<Rid, uint64_t>{Rid::opl_sample_isr, 5 + 5}, {Rid::opl_sample_delta_isr, 5 + 3}}) {
         const uint16_t at = D::addr[size_t(isr)].off;
         SCOPED_TRACE(testing::Message() << std::hex << at);
         M m;
@@ -266,7 +269,7 @@ void expect_handlers_open_with_their_pushes() {
         ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
         const size_t first = blocks.find(at);
         ASSERT_LT(first, blocks.stamps.size());
-        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), opening);
     }
 }
 
@@ -498,7 +501,7 @@ void expect_start_runs_on_at_the_stops_return(uint16_t voice) {
 }
 
 // The delta handler's tick by the phase it finds, the level unchanged: the
-// pushes (five), the phase's XOR and jump (three), then for a new byte the
+// pushes (five) and the phase's XOR and jump (three), one run, then for a new byte the
 // read and the end's test (five) and INC play_pos, the byte's store and
 // four SHR AL,1 for its high half (six); for the held byte's low half
 // its load, AND and jump (three); then the step's sum and the level's
@@ -509,7 +512,7 @@ void expect_delta_tick_runs_by_phase() {
     const struct {
         uint8_t phase;
         std::vector<uint64_t> runs;
-    } cases[] = {{0x00, {5, 3, 5, 6, 5, 4, 4, 6}}, {0xFF, {5, 3, 3, 5, 4, 4, 6}}};
+    } cases[] = {{0x00, {5 + 3, 5, 6, 5, 4, 4, 6}}, {0xFF, {5 + 3, 3, 5, 4, 4, 6}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.phase));
         M m;
