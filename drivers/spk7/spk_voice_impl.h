@@ -252,11 +252,11 @@ void spk_voice_update() {
     }
     // The key stored; the detune's MOV AL, CBW, SUB. DX is left as it was
     // on every way without a bend, so no register keeps the key: a bend
-    // takes it back from effective_key.
-    R.block(4);
+    // takes it back from effective_key. The same run (no jump or target
+    // between) goes on with the bend's load, its test and jump (6).
+    R.block(4 + 6);
     R.set_cs_byte(D::cs::effective_key, key);
     count = uint16_t(count - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
-    R.block(6);
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + spk_voice_detail::channel_bend)));
     // The key loaded again (MOV DL,CS:[effective_key]), the other key's
     // index formed from it (ADD or SUB DL,range; XOR DH,DH; MOV BX,DX;

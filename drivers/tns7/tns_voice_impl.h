@@ -385,11 +385,12 @@ void tns_voice_update() {
         R.block(1);  // MOV CX,[BX+4]
         d = R.ds_word(uint16_t(rec + v::base));
     }
-    // The key stored and kept in DL; MOV AL,detune; CBW; SUB CX,AX.
-    R.block(5);
+    // The key stored and kept in DL; MOV AL,detune; CBW; SUB CX,AX (5), and
+    // on in the same run (no jump or target between) the bend's load, its
+    // test and jump (6).
+    R.block(5 + 6);
     R.set_cs_byte(D::cs::effective_key, key);
     d = uint16_t(d - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
-    R.block(6);
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + tns_voice_detail::channel::bend)));
     uint8_t range = ins_byte(ins::bend_range);
     // A bend: the other key's index from DL (ADD or SUB DL,range; XOR DH,DH;

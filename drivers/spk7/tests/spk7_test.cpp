@@ -394,14 +394,15 @@ TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
 
 // The update leaves DX alone unless it bends (it changes DX only then), so
 // the key is not kept in DL past the detune: a bend's run loads it again
-// from effective_key. The update's runs, all at its entry, on each way.
+// from effective_key. The update's runs, all at its entry, on each way: the
+// key's store and the detune run on into the bend's load and test.
 TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
     const struct {
         int16_t bend;
         std::vector<uint64_t> runs;
-    } cases[] = {{0, {6, 3, 4, 1, 4, 6, 6, 5, 3}},
-                 {2048, {6, 3, 4, 1, 4, 6, 19, 6, 5, 3}},
-                 {-4096, {6, 3, 4, 1, 4, 6, 17, 6, 5, 3}}};
+    } cases[] = {{0, {6, 3, 4, 1, 4 + 6, 6, 5, 3}},
+                 {2048, {6, 3, 4, 1, 4 + 6, 19, 6, 5, 3}},
+                 {-4096, {6, 3, 4, 1, 4 + 6, 17, 6, 5, 3}}};
     for (const auto& c : cases) {
         Spk7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});

@@ -438,16 +438,17 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
 // The update charges the tests that choose its ways: the second
 // modulation's target compared with 3 on every way, and the source chosen
 // by the voice (voice 0 one compare, the chip's voices two, the speaker two
-// and its volume's test). Its blocks up to the first port, in order.
+// and its volume's test). Its blocks up to the first port, in order: the
+// key kept and the detune run on into the bend's read and tests.
 TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
     struct Case {
         uint16_t voice;
         uint8_t volume;
         std::vector<uint64_t> blocks;
-    } cases[] = {{0, 15, {5, 7, 3, 1, 5, 6, 8, 10, 2, 2, 12}},
-                 {2, 15, {5, 7, 3, 1, 5, 6, 8, 10, 2, 4, 1, 2}},
-                 {5, 15, {5, 8, 3, 1, 5, 6, 8, 10, 2, 6, 8}},
-                 {5, 0, {5, 8, 3, 1, 5, 6, 8, 10, 2, 6, 4}}};
+    } cases[] = {{0, 15, {5, 7, 3, 1, 5 + 6, 8, 10, 2, 2, 12}},
+                 {2, 15, {5, 7, 3, 1, 5 + 6, 8, 10, 2, 4, 1, 2}},
+                 {5, 15, {5, 8, 3, 1, 5 + 6, 8, 10, 2, 6, 8}},
+                 {5, 0, {5, 8, 3, 1, 5 + 6, 8, 10, 2, 6, 4}}};
     for (const Case& c : cases) {
         Tns7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});
