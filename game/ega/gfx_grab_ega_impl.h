@@ -79,10 +79,14 @@ void body(Here<P>& R) {
             uint16_t from = SCREEN;
             if (screen) {
                 // MOV BX,AX; MOV AH,CS:[BX+8078h]; MOV DX,3CEh; MOV AL,4;
-                // OUT; INC DX; MOV AL,AH; OUT; then SI and the row count.
-                R.block(10);
+                // OUT; INC DX; MOV AL,AH; OUT; then SI and the row count:
+                // the run ends at each write, 5 up to the first, 3 up to
+                // the second, then the last two.
+                R.block(5);
                 R.out8(GC, GC_READ_MAP);
+                R.block(3);
                 R.out8(GC + 1, p);
+                R.block(2);
             } else {
                 // MOV BX,AX; MOV BL,CS:[BX+8078h]; SHL BX,1; the segment word
                 // at CS:[BX+BF8Ch], OR AX,AX and the JZ to the pass's end.

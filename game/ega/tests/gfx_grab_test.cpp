@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -109,7 +111,8 @@ TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
 // The body's set-up by its way (y's sign, the screen test) and each pass by
 // its own: the head's read of the pass byte, AND and JZ (4) alone where the
 // pass's bits are 0; on the screen the plane's table byte and the two OUTs
-// with their loads, SI and the row count (10); off it the plane's segment
+// with their loads, a run ending at each OUT (5, 3), then SI and the row
+// count (2); off it the plane's segment
 // word and its test (6), then DS, SI and the row count (3) where the plane
 // is there. The row blocks and the pass ends, which take the copies' and
 // the OUTs' cycles after them, are not looked at here (0).
@@ -121,8 +124,8 @@ TEST(EgaGrab, TheSetUpAndEachPassChargeByTheirWay) {
         std::vector<uint64_t> want;  // from 80EE to the exit
     };
     const Case cases[] = {
-        {"page", true, 4, {35, 4, 10, 0, 0, 0, 0, 4, 5, 4, 10, 0, 0, 0, 0, 4, 5, 6}},
-        {"page, y < 0", true, -1, {33, 4, 10, 0, 0, 0, 0, 4, 5, 4, 10, 0, 0, 0, 0, 4, 5, 6}},
+        {"page", true, 4, {35, 4, 5, 3, 2, 0, 0, 0, 0, 4, 5, 4, 5, 3, 2, 0, 0, 0, 0, 4, 5, 6}},
+        {"page, y < 0", true, -1, {33, 4, 5, 3, 2, 0, 0, 0, 0, 4, 5, 4, 5, 3, 2, 0, 0, 0, 0, 4, 5, 6}},
         {"buffer", false, 4, {33, 4, 6, 3, 0, 0, 0, 0, 4, 5, 4, 6, 5, 4, 6, 3, 0, 0, 0, 0, 6}},
         {"buffer, y < 0", false, -1, {31, 4, 6, 3, 0, 0, 0, 0, 4, 5, 4, 6, 5, 4, 6, 3, 0, 0, 0, 0, 6}},
     };
@@ -153,6 +156,49 @@ TEST(EgaGrab, TheSetUpAndEachPassChargeByTheirWay) {
             if (c.want[i] == 0) got[i] = 0;
         EXPECT_EQ(got, c.want);
     }
+}
+
+// On the screen a pass's plane select ends a run at each of its writes:
+// MOV BX,AX; MOV AH,CS:[BX+8078h]; MOV DX,3CEh; MOV AL,4; OUT (5), then
+// INC DX; MOV AL,AH; OUT (3), and SI and the row count after the second
+// (2). Each write finds its own run charged whole and nothing past it.
+struct OutAt {
+    uint16_t port;
+    uint64_t run, past;
+    bool operator==(const OutAt&) const = default;
+};
+void PrintTo(const OutAt& o, std::ostream* os) { *os << std::hex << o.port << std::dec << " in " << o.run << " +" << o.past; }
+const BlockStamps* grab_blocks = nullptr;
+std::vector<std::pair<uint16_t, size_t>> grab_outs;  // port, runs told by then
+std::vector<uint64_t> grab_out_cycles;
+bool (*fixture_out)(uint16_t, uint8_t) = nullptr;
+bool note_out(uint16_t port, uint8_t v) {
+    grab_outs.push_back({port, grab_blocks->stamps.size()});
+    grab_out_cycles.push_back(cpu_cycles);
+    return fixture_out ? fixture_out(port, v) : false;
+}
+TEST(EgaGrab, OnTheScreenThePlaneSelectEndsARunAtEachWrite) {
+    Bench b;
+    put_plane_table(b);
+    b.paint_ground(0);
+    put_header(b.m, 2, 1, {0x04, 0x00, 0x00, 0x00}, 0);
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    grab_outs.clear(), grab_out_cycles.clear();
+    BlockStamps blocks;
+    grab_blocks = &blocks;
+    fixture_out = cpu_port_out_hook;
+    cpu_port_out_hook = note_out;
+    const bool returned = b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 16, 4}).returned;
+    cpu_port_out_hook = fixture_out;
+    ASSERT_TRUE(returned);
+    std::vector<OutAt> got;
+    for (size_t k = 0; k < grab_outs.size(); k++) {
+        const size_t i = grab_outs[k].second - 1;
+        got.push_back({grab_outs[k].first, blocks.charge(i), grab_out_cycles[k] - blocks.stamps[i].cycles});
+    }
+    EXPECT_EQ(got, (std::vector<OutAt>{{0x3CE, 5, 0}, {0x3CF, 3, 0}}));
+    ASSERT_LT(grab_outs.back().second, blocks.stamps.size());
+    EXPECT_EQ(blocks.charge(grab_outs.back().second), 2u) << "SI and the row count";
 }
 
 // A negative y reaches back from row 0 by the stride: from page 1, rows
