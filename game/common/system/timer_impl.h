@@ -44,8 +44,9 @@ void install(Here<P>& R, uint16_t divisor) {
     R.block(2);
     set_lo(cpu_regs.AX, 0xB6);
     R.out8(PIT_CONTROL, 0xB6);
-    R.block(4);
+    R.block(3);  // IN, OR, OUT: the run ends at the mask's write, the CLI after it
     set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
+    R.block(1);
     R.cli();
 
     // The BIOS vector saved the first time stays saved. The table is read
@@ -68,13 +69,16 @@ void install(Here<P>& R, uint16_t divisor) {
         R.set_word_at(0, VECTOR8_OFF, isr.off);
         R.set_word_at(0, VECTOR8_SEG, isr_cs);
     }
-    R.block(4);
+    R.block(3);  // IN, AND, OUT: the run ends at the mask's write, the STI after it
     R.unmask_irqs(Routine::IRQ0_IRQ1);
+    R.block(1);
     R.sti();
 
-    R.block(4);
+    // MOV AL and OUT for each byte of the divisor: the run ends at each.
+    R.block(2);
     set_lo(cpu_regs.AX, lo(divisor));
     R.out8(PIT_CHANNEL0, lo(divisor));
+    R.block(2);
     set_lo(cpu_regs.AX, hi(divisor));
     R.out8(PIT_CHANNEL0, hi(divisor));
     // PUSH CS; MOV AX and PUSH AX, the restore's offset; CALL; then ADD
@@ -232,8 +236,9 @@ void timer_restore() {
         R.ret_far();
         return;
     }
-    R.block(4);
+    R.block(3);  // IN, OR, OUT: the run ends at the mask's write, the CLI after it
     set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
+    R.block(1);
     R.cli();
     R.block(4);
     Far saved = R.ds_far(P::ds::timer_saved_vector);
@@ -241,8 +246,9 @@ void timer_restore() {
     R.set_word_at(0, VECTOR8_OFF, saved.off);
     cpu_regs.AX = saved.seg;
     R.set_word_at(0, VECTOR8_SEG, saved.seg);
-    R.block(4);
+    R.block(3);  // IN, AND, OUT: the run ends at the mask's write, the STI after it
     R.unmask_irqs(Routine::IRQ0_IRQ1);
+    R.block(1);
     R.sti();
     R.block(3);
     set_lo(cpu_regs.AX, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/pit_model.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -197,6 +199,58 @@ TYPED_TEST(Timer, TheRestoreChargesItsPaths) {
         EXPECT_EQ(r.regs.ES, 0) << c.why;
         EXPECT_EQ(r.regs.BX, isr.seg) << c.why << ": BX = CS";
     }
+}
+
+// Each port write of the installer and the restore ends its run: the write
+// finds its own run charged whole (the ports waiting 0) and what the steps
+// put after it (the CLI or STI after a mask's write, the divisor's high
+// byte's MOV) in the next run. Each write with its run's charge: the
+// speaker (IN, AND, OUT), channel 2's mode (MOV, OUT), the mask (IN, OR,
+// OUT), the unmask (IN, AND, OUT), the divisor's bytes (MOV, OUT each); the
+// restore's MOV AL,0 with its two OUTs, no work between them.
+struct OutAt {
+    uint16_t port;
+    uint64_t run, past;
+    bool operator==(const OutAt&) const = default;
+};
+void PrintTo(const OutAt& o, std::ostream* os) { *os << std::hex << o.port << std::dec << " in " << o.run << " +" << o.past; }
+struct OutRuns {
+    const BlockStamps* blocks = nullptr;
+    std::vector<std::pair<uint16_t, size_t>> outs;  // port, runs told by then
+    std::vector<uint64_t> cycles;
+    bool (*fixture_out)(uint16_t, uint8_t) = nullptr;
+};
+OutRuns out_runs;
+bool note_out_run(uint16_t port, uint8_t v) {
+    out_runs.outs.push_back({port, out_runs.blocks->stamps.size()});
+    out_runs.cycles.push_back(cpu_cycles);
+    return out_runs.fixture_out ? out_runs.fixture_out(port, v) : false;
+}
+template <class P>
+std::vector<OutAt> outs_in_runs(GameMachine<P>& m, typename P::Rid id) {
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    BlockStamps blocks;
+    out_runs = OutRuns{&blocks, {}, {}, cpu_port_out_hook};
+    cpu_port_out_hook = note_out_run;
+    const bool returned = m.call(id).returned;
+    cpu_port_out_hook = out_runs.fixture_out;
+    EXPECT_TRUE(returned);
+    std::vector<OutAt> got;
+    for (size_t k = 0; k < out_runs.outs.size(); k++) {
+        const size_t i = out_runs.outs[k].second - 1;
+        got.push_back({out_runs.outs[k].first, blocks.charge(i), out_runs.cycles[k] - blocks.stamps[i].cycles});
+    }
+    return got;
+}
+TYPED_TEST(Timer, EachPortWriteOfTheInstallerAndTheRestoreEndsItsRun) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+    EXPECT_EQ(outs_in_runs(m, P::Rid::timer_install_100hz),
+              (std::vector<OutAt>{{0x61, 3, 0}, {0x43, 2, 0}, {0x21, 3, 0}, {0x21, 3, 0}, {0x40, 2, 0}, {0x40, 2, 0}}));
+    EXPECT_EQ(outs_in_runs(m, P::Rid::timer_restore),
+              (std::vector<OutAt>{{0x21, 3, 0}, {0x21, 3, 0}, {0x40, 3, 0}, {0x40, 3, 0}, {0x61, 3, 0}}));
 }
 
 // ------------------------------------------------------------ installers
@@ -525,9 +579,10 @@ TYPED_TEST(Timer, EachInstallerChargesItsOwnPartAndHandsTheTailItsDivisorInDx) {
 
 // The shared tail's 107 bytes, block by block after the installer's own
 // part: CLI, three clears, STI (5); the speaker (3); channel 2's mode (2);
-// the mask and CLI (4); ES = 0 and the offset's test (5) with its store
-// (1); the segment's test (4) with its three stores (3); the unmask and STI
-// (4); channel 0's two bytes (4); the registration's pushes and call (4);
+// the mask (3), a run ending at its write, and CLI (1); ES = 0 and the
+// offset's test (5) with its store (1); the segment's test (4) with its
+// three stores (3); the unmask (3) and STI (1); channel 0's two bytes, a run
+// ending at each write (2, 2); the registration's pushes and call (4);
 // ADD SP,4, POP BP, RETF (3). A second installation stores nothing.
 TYPED_TEST(Timer, TheInstallersTailChargesItsBytes) {
     using P = TypeParam;
@@ -541,8 +596,8 @@ TYPED_TEST(Timer, TheInstallersTailChargesItsBytes) {
         std::vector<uint64_t> tail = charge.charges();
         ASSERT_GE(tail.size(), 1u);
         tail.erase(tail.begin());  // the installer's own part
-        const std::vector<uint64_t> want = first ? std::vector<uint64_t>{5, 3, 2, 4, 5, 1, 4, 3, 4, 4, 4, 3}
-                                                 : std::vector<uint64_t>{5, 3, 2, 4, 5, 4, 4, 4, 4, 3};
+        const std::vector<uint64_t> want = first ? std::vector<uint64_t>{5, 3, 2, 3, 1, 5, 1, 4, 3, 3, 1, 2, 2, 4, 3}
+                                                 : std::vector<uint64_t>{5, 3, 2, 3, 1, 5, 4, 3, 1, 2, 2, 4, 3};
         EXPECT_EQ(tail, want) << first;
     }
 }
