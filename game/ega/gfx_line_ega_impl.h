@@ -189,20 +189,23 @@ inline void screen_right() {
     if (b == 0) b = 0x80, cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     set_hi(cpu_regs.AX, b);
 }
-// Bit mask AH, the latches loaded, the colour BL written.
+// Bit mask AH, then (`after` instructions charged once the write is made,
+// the run ending at it) the latches loaded and the colour BL written.
 template <class P>
-void screen_plot(Here<P>& R) {
+void screen_plot(Here<P>& R, uint32_t after) {
     R.out16(cpu_regs.DX, cpu_regs.AX);
+    R.block(after);
     set_hi(cpu_regs.BX, cpu_read_byte(SCREEN, cpu_regs.DI));
     cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
 }
 
 // Code 8's pixel on the screen (4D08): OUT, the latch read, the write,
 // SHR AH,1 and its JNZ; MOV AH,80h and INC DI where the bit leaves the byte.
+// The run ends at the OUT: the four after it are the next run's.
 template <class P>
 void screen_right_pixel(Here<P>& R) {
-    R.block(5, Ip{CODE8_SCREEN_PIXELS});
-    screen_plot(R);
+    R.block(1, Ip{CODE8_SCREEN_PIXELS});
+    screen_plot(R, 4);
     if (hi(cpu_regs.AX) == 0x01) R.block(2);
     screen_right();
     R.pass_other(P::Rid::gfx_draw_line_screen_step_ega);
@@ -368,15 +371,17 @@ void gfx_draw_line_ega() {
     // the fraction's SUB or ADD and its jump, the shift and its jump on a
     // borrow or carry, two more where the bit leaves the byte; code 7 the
     // shift and its jump (two more where the bit leaves), the fraction's ADD
-    // and its jump, the stride's ADD on a carry.
+    // and its jump, the stride's ADD on a carry. A run ends at the OUT, the
+    // pass's first instruction: the rest is the next run's.
     auto wraps = [](bool left) { return hi(cpu_regs.AX) == (left ? 0x80 : 0x01); };
     for (;;) {
-        R.block(code == 2 ? 6 : code <= 6 ? 7 : 8);
         if (code == 2) {
+            R.block(6);
             set_hi(cpu_regs.BX, cpu_read_byte(SCREEN, cpu_regs.DI));
             cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
         } else {
-            screen_plot(R);
+            R.block(1);
+            screen_plot(R, code <= 6 ? 6 : 7);
         }
         switch (code) {
         case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride); break;

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
@@ -477,7 +479,7 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
     // A loop's head reports its place, the blocks past it in the loop the
     // entry's (48A0, or 4AB0 for that entry): a plane's write after its
     // segment test, the plane loop's step, the pixel's step 3, code 8's
-    // carry, LOOP and JMP.
+    // run after its pixel's OUT, its carry, LOOP and JMP.
     const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4)});
     const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4)});
     const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x48A0}});
@@ -493,7 +495,7 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
          join({{0x4AB0}, left_pixel, left_pixel, {0x4B0B}})},
         {"code 7", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x07, 7}, false, false,
          join({{0x48A0, 0x4B7B}, code7_pixel, code7_pixel, {0x4BD8}})},
-        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x4D16, 0x48A0, 0x4D08, 0x4D16, 0x48A0, 0x4C54}},
+        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4C54}},
         {"code 3", {0x0000, 40, 0x0000, 2, 0, 2, 0x0C, 3}, true, false, {0x48A0, 0x4C54}},
         {"code 6", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x05, 6}, false, false, {0x48A0}},
     };
@@ -628,6 +630,63 @@ TEST(EgaLine, OffScreenPixelStepsStandEachSideOfThePlaneLoop) {
     }
 }
 
+// On the screen each pixel's bit mask OUT is the first instruction of its
+// pass, and a run ends at it: the write finds a run of one charged whole
+// (its wait left out) and the latch read, the write and the step are the
+// next run's. Code 8 from its own pixel place, the others from the loop;
+// the close's bit mask write last, after its MOV AX.
+struct MaskOut {
+    uint64_t run, past;
+    bool operator==(const MaskOut&) const = default;
+};
+void PrintTo(const MaskOut& o, std::ostream* os) { *os << o.run << " +" << o.past; }
+const BlockStamps* line_blocks = nullptr;
+std::vector<std::pair<size_t, uint64_t>> mask_outs;  // runs told by then, cycles
+bool (*line_fixture_out)(uint16_t, uint8_t) = nullptr;
+bool note_mask_out(uint16_t port, uint8_t v) {
+    if (port == 0x3CE && v == 0x08) mask_outs.push_back({line_blocks->stamps.size(), cpu_cycles});
+    return line_fixture_out ? line_fixture_out(port, v) : false;
+}
+TEST(EgaLine, OnTheScreenEachPixelsMaskWriteEndsItsRun) {
+    const struct {
+        const char* what;
+        Line l;
+    } cases[] = {
+        {"code 3", {0, 41, 0, 10, 0, 3, 0x03, 3}},
+        {"code 5", {0, 41, 0, 10, 0x9000, 3, 0x03, 5}},
+        {"code 7", {0, 41, 0, 10, 0x9000, 3, 0x03, 7}},
+        {"code 8", {0, 41, 0, 10, 0x9000, 3, 0x03, 8}},
+    };
+    struct NoOutWait {
+        uint32_t kept = cpu_io_wait_out_word;
+        NoOutWait() { cpu_io_wait_out_word = 0; }
+        ~NoOutWait() { cpu_io_wait_out_word = kept; }
+    } quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.select_page(0);
+        put_record(b.m, c.l);
+        BlockStamps blocks;
+        line_blocks = &blocks;
+        mask_outs.clear();
+        line_fixture_out = cpu_port_out_hook;
+        cpu_port_out_hook = note_mask_out;
+        const bool returned = b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned;
+        cpu_port_out_hook = line_fixture_out;
+        ASSERT_TRUE(returned);
+        std::vector<MaskOut> got, want(c.l.count, MaskOut{1, 0});
+        want.push_back({2, 0});
+        for (auto [runs, cycles] : mask_outs) {
+            const size_t i = runs - 1;
+            got.push_back({blocks.charge(i), cycles - blocks.stamps[i].cycles});
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A screen pixel other than code 2's is its bit mask's OUT (a run of one,
+// ending at the write), then the latch read, the write and the code's step.
 TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
     struct Case {
         const char* what;
@@ -645,15 +704,15 @@ TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
         {"code 2 off the screen", false, {0, 20, 0, 10, 0, 1, 0x03, 2}, {20, 3, 18}},
         {"code 5 off the screen", false, {0, 20, 0, 10, 0x1000, 1, 0x03, 5}, {20, 3, 6}},
         {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 2, 2, 5})},
-        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 2, 5})},
-        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 7, 2, 2, 2, 5})},
-        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 7, 2, 2, 2, 5})},
-        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 7, 2, 2, 5})},
-        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 2, 2, 2, 5})},
-        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 7, 4, 2, 2, 5})},
-        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 7, 4, 2, 2, 5})},
-        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 8, 2, 2, 5})},
-        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 8, 2, 1, 2, 2, 5})},
+        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 2, 5})},
+        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 2, 2, 5})},
+        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 1, 6, 2, 2, 2, 5})},
+        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 2, 5})},
+        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 2, 2, 5})},
+        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 4, 2, 2, 5})},
+        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 1, 6, 4, 2, 2, 5})},
+        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 2, 5})},
+        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 1, 2, 2, 5})},
     };
     struct NoOutWait {
         uint32_t kept = cpu_io_wait_out_word;
