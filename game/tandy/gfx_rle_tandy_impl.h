@@ -817,7 +817,7 @@ void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x200 + cpu_regs.BX), uint8_t((m & 0x0F) << 4));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x300 + cpu_regs.BX), uint8_t(m >> 4));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-        R.poll();
+        if (cpu_regs.CX != 1) R.poll();  // the LOOP taken back, not after the last pass
     }
     R.block(3);  // POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();

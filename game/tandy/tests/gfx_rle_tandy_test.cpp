@@ -808,4 +808,24 @@ TEST(TandyRle, TheNibbleMapsBuildChargesWhatItsBytesHold) {
     EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x200 + 0x41)), uint8_t(((0x41 * 7 + 3) & 0x0F) << 4));
 }
 
+// Its LOOP falls into the first pass from the set-up and jumps back, a
+// poll, after every pass but the last: 255 polls, the first after the
+// set-up and one pass, 20 apart, the last pass and the return after them.
+TEST(TandyRle, TheNibbleMapsBuildPollsWhereItsLoopJumpsBack) {
+    constexpr uint16_t MAP_SEG = 0x6000, MAP = 0x0120;
+    M m;
+    std::vector<uint64_t> at;
+    const uint64_t start = cpu_cycles;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::surf_build_nibble_maps_tandy, {Far{MAP, MAP_SEG}}).returned);
+        for (const PollTrail::Poll& p : trail.polls) at.push_back(p.cycles);
+    }
+    const uint64_t end = cpu_cycles;
+    ASSERT_EQ(at.size(), 255u);
+    EXPECT_EQ(at.front() - start, 8u + 20u);
+    for (size_t i = 1; i < at.size(); i++) ASSERT_EQ(at[i] - at[i - 1], 20u) << i;
+    EXPECT_EQ(end - at.back(), 20u + 3u);
+}
+
 }  // namespace JABWELL_TEST_ID
