@@ -59,7 +59,8 @@ void close(Here<P>& R) {
 // it: the far edges compare the sums x + width and y + height with the
 // window's, and a cut leaves nothing when the size is not above what it
 // cuts. So a rectangle of negative size is never cut into a positive one.
-// False: nothing is left.
+// A near edge's cut stores the size first, then the edge, and the size's
+// test comes after both. False: nothing is left.
 template <class P>
 bool clip(Here<P>& R) {
     auto cut = [&](Arg size, uint16_t by) {
@@ -71,9 +72,9 @@ bool clip(Here<P>& R) {
     const int16_t left = int16_t(ctx(R, draw_ctx::clip_x_min) << 3);
     if (left > s16(R.arg(X))) {
         R.block(5);
-        const uint16_t by = uint16_t(left - R.arg(X));
+        const bool kept = cut(WIDTH, uint16_t(left - R.arg(X)));
         R.set_arg(X, uint16_t(left));
-        if (!cut(WIDTH, by)) return false;
+        if (!kept) return false;
     }
     R.block(6);
     const int16_t right = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
@@ -86,9 +87,9 @@ bool clip(Here<P>& R) {
     const int16_t top = s16(ctx(R, draw_ctx::clip_y_min));
     if (top > s16(R.arg(Y))) {
         R.block(5);
-        const uint16_t by = uint16_t(top - R.arg(Y));
+        const bool kept = cut(HEIGHT, uint16_t(top - R.arg(Y)));
         R.set_arg(Y, uint16_t(top));
-        if (!cut(HEIGHT, by)) return false;
+        if (!kept) return false;
     }
     R.block(6);
     const int16_t bottom = s16(ctx(R, draw_ctx::clip_y_max));

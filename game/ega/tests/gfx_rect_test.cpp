@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -395,6 +396,45 @@ TEST(EgaCombineRect, ClippedEntriesDrawNothingForSizesFarBelowZero) {
         for (Rect r : {Rect{0, 0, -32705, 1}, Rect{0, 0, 8, -32745}, Rect{8, 3, -32760, -32760}, Rect{-100, 0, -32700, 1}}) {
             ASSERT_TRUE(o.m.call(e.id, {r.x, r.y, r.w, r.h, 9}).returned);
             EXPECT_TRUE(o.m.writes().empty()) << e.name << " off the screen " << r.w << "x" << r.h;
+        }
+    }
+}
+
+// A cut at a near edge stores the trimmed size into its argument word
+// before the edge: width before x, height before y. A rectangle from
+// (10, 5), 100 x 20, in the window of columns 2-12 and rows 10-150: when x's
+// word is written the width's already holds 94, and when y's is written the
+// height's holds 15. A cut that leaves nothing stores the edge all the same.
+// The first word seen is the call's own push of the edge, the size pushed
+// before it.
+TEST(EgaCombineRect, ClippedEntriesStoreTheSizeBeforeTheNearEdge) {
+    struct Entry {
+        const char* name;
+        Rid id;
+    };
+    struct Case {
+        Rect r;
+        std::vector<uint16_t> width_at_x, height_at_y;
+    };
+    const Case cases[] = {
+        {{10, 5, 100, 20}, {100, 94}, {20, 15}},
+        {{10, 12, 6, 20}, {6, 0}, {20}},  // the width cut to 0: x stored, y left
+        {{30, 2, 8, 8}, {8}, {8, 0}},     // the height cut to 0: y stored
+    };
+    for (const Entry& e : {Entry{"fill", Rid::gfx_fill_rect_clipped_ega}, Entry{"and", Rid::gfx_and_rect_clipped_ega},
+                           Entry{"or", Rid::gfx_or_rect_clipped_ega}, Entry{"xor", Rid::gfx_xor_rect_clipped_ega}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(e.name) + " at " + std::to_string(c.r.x) + "," + std::to_string(c.r.y));
+            Bench b;
+            b.paint_ground(0);
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {20, 100, 10, 150}).returned);
+            // The five argument words from SS:SP at the call: x, y, width, height, colour.
+            const uint32_t x = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
+            const uint32_t y = x + 2, width = x + 4, height = x + 6;
+            EXPECT_EQ(words_seen_at_writes(x, width, [&] { b.m.call(e.id, {c.r.x, c.r.y, c.r.w, c.r.h, 9}); }),
+                      c.width_at_x);
+            EXPECT_EQ(words_seen_at_writes(y, height, [&] { b.m.call(e.id, {c.r.x, c.r.y, c.r.w, c.r.h, 9}); }),
+                      c.height_at_y);
         }
     }
 }
