@@ -147,6 +147,10 @@ void mod_rle_pack_archive() {
             R.poll();
             continue;
         }
+        // The pixel loop tests the pixels left at its head (CMP, JE out) and
+        // each pass ends in a jump back to that test; a flush that leaves no
+        // pixels jumps out of the loop on its own test.
+        bool flushed_out = false;
         while (left != 0) {
             // The pixels left tested and the jump; P's two words pushed; PUSH
             // CS and the CALL into this segment.
@@ -191,9 +195,14 @@ void mod_rle_pack_archive() {
                 R.set_local(REMAINING, left);
                 copy(R, l, LITERAL_START, d, pending);
             }
-            R.block(2);
-            if (left == 0) break;
+            R.block(2);  // the pixels left tested (CMP, JE out)
+            if (left == 0) {
+                flushed_out = true;
+                break;
+            }
+            R.block(3);  // the pixels left against the run (MOV, CMP, JAE)
             if (left < uint16_t(r)) {
+                R.block(1);  // the run cut to them
                 r = int16_t(left);
                 R.set_local(RUN, uint16_t(r));
             }
@@ -209,8 +218,12 @@ void mod_rle_pack_archive() {
                 R.set_local_far(SCAN, p);
                 R.poll();
             }
+            // The loop's last test (CMP, JLE); the run's compare with 3 and
+            // the jump to the run's write when it is longer. A shorter one
+            // tests the byte at P against FFh (LES, CMP, JNE over the write).
             R.block(4);
             const uint8_t v = R.byte_at(p.seg, p.off);
+            if (r <= SHORT_RUN) R.block(3);
             if (r > SHORT_RUN || v == SKIP) {
                 R.block(6);
                 put(R, d, uint8_t(r));
@@ -220,6 +233,8 @@ void mod_rle_pack_archive() {
                 p.off = uint16_t(p.off + uint16_t(r));
                 R.set_local_far(SCAN, p);
             }
+            // L from P (LES, two MOVs); n cleared.
+            R.block(4);
             l = p;
             R.set_local_far(LITERAL_START, l);
             pending = 0;
@@ -237,8 +252,10 @@ void mod_rle_pack_archive() {
                 p.off = uint16_t(p.off + uint16_t(r));
                 R.set_local_far(SCAN, p);
             }
+            R.block(1);  // the JMP back to the loop's test
             R.poll();
         }
+        if (!flushed_out) R.block(2);  // the loop's test finding no pixels left (CMP, JE)
         put(R, d, END);
         R.block(2);  // the index's INC in the frame and the JMP back to its test
         R.poll();

@@ -3,6 +3,7 @@
 // paragraphs handed to the block shrink, and the run measure.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -529,8 +530,9 @@ namespace JABWELL_TEST_ID {
 // nothing): ADD SP,4 and the run's store, r's test (4); the flush's two
 // tests (4); with pending pixels their byte's negation and the count's
 // step (6), the byte put (3) and the copy (4 + 9 a byte); the pixels left
-// tested (2); the long run's last test and the run's test (4); the run's
-// 6 and its two bytes (3 each); the next pass head (6).
+// tested (2) and against the run (3); the long run's last test and the
+// run's test (4); the run's 6 and its two bytes (3 each); L from P and n
+// cleared (4), the JMP back (1); the next pass head (6).
 TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
     using P = TypeParam;
     struct Case {
@@ -541,9 +543,9 @@ TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
     };
     const Case cases[] = {
         {"a run after a run: nothing pending", {"PICT", 16, 1, cat(repeat(7, 8), cat(repeat(9, 8), {0x42}))}, 0,
-         4 + 4 + 2 + 4 + 6 + 3 + 3 + 6},
+         4 + 4 + 2 + 3 + 4 + 6 + 3 + 3 + 4 + 1 + 6},
         {"two literals, then a run", {"PICT", 7, 1, {1, 2, 5, 5, 5, 5, 8, 0x42}}, 2,
-         4 + 4 + 6 + 3 + 4 + 2 * 9 + 2 + 4 + 6 + 3 + 3 + 6},
+         4 + 4 + 6 + 3 + 4 + 2 * 9 + 2 + 3 + 4 + 6 + 3 + 3 + 4 + 1 + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -596,6 +598,106 @@ TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 3, c.end()), (std::vector<uint64_t>{9, 2, 7}));
         else
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The cycles from one run measure to the next, the measure a stand-in that
+// counts the equal bytes (up to 200) and charges nothing.
+template <class P>
+std::vector<uint64_t> measure_times(const Entry& e) {
+    GameMachine<P> m;
+    write_archive(m, {e});
+    std::vector<uint64_t> at;
+    Fake& run = m.fake(P::Rid::mod_run_length);
+    run.action = [&m, &run, &at] {
+        at.push_back(cpu_cycles);
+        const uint16_t off = run.calls.back().args[0], seg = run.calls.back().args[1];
+        uint16_t n = 0;
+        while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
+        cpu_regs.AX = n;
+    };
+    m.fake(P::Rid::mem_shrink);
+    EXPECT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    return at;
+}
+
+// A pass past the flush, by path: ADD SP,4 and the run's store, r's test
+// (4), and for a short run n against the pixels left (3) and the byte
+// against FFh (3); the flush's two tests (4); the pixels left tested (2)
+// and against the run (3), the run cut to them (1); a packet of 127 (8 and
+// its two bytes); the long run's last test and the run's test (4); a run
+// of 3 or less tests its byte against FFh (3); a run written (6 and its
+// two bytes); L from P and n cleared (4); three pixels left of a longer
+// run taken as literals (3); the JMP back (1); the next pass head (6).
+TYPED_TEST(ModRlePack, APassAfterTheFlushChargesTheCutTheFFhTestAndTheReset) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Entry e;
+        uint64_t charge;  // from the first measure to the second
+    };
+    const Case cases[] = {
+        {"an FFh pixel, then a run", {"PICT", 5, 1, {0xFF, 7, 7, 7, 7, 0x42}},
+         4 + 3 + 3 + 4 + 2 + 3 + 4 + 3 + 6 + 3 + 3 + 4 + 1 + 6},
+        {"three pixels of a longer run, cut and taken as literals", {"PICT", 3, 1, {5, 5, 5, 5, 0}},
+         4 + 4 + 2 + 3 + 1 + 4 + 3 + 4 + 3 + 1 + 6},
+        {"a run of 129 cut to 128: a packet of 127, one left", {"PICT", 128, 1, cat(repeat(6, 129), {0x42})},
+         4 + 4 + 2 + 3 + 1 + 8 + 3 + 3 + 4 + 3 + 4 + 1 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint64_t> at = measure_times<P>(c.e);
+        ASSERT_GE(at.size(), 2u);
+        EXPECT_EQ(at[1] - at[0], c.charge);
+    }
+}
+
+// The blocks that end a packed entry, up to the next entry's look-up (the
+// index's test against the count, its pushes and CALL: 7). An entry whose
+// last pass writes a run ends that pass in L from P and n cleared (4) and
+// the JMP back (1), and the loop's test then finds no pixels left (2); so
+// does an entry with no pixels, at once after its size and name test (6).
+// Then the end byte (3) and the index's step (2).
+TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Entry e;
+        std::vector<uint64_t> tail;
+    };
+    const Case cases[] = {
+        // The flush's tests (4)... the pixels left (2) and against the run
+        // (3) and the cut (1); the long run's last test and the run's (4);
+        // the run written (6, 3, 3).
+        {"a run cut at the last pixel", {"PICT", 4, 1, {9, 9, 9, 9, 9}}, {2, 3, 1, 4, 6, 3, 3, 4, 1, 2, 3, 2, 7}},
+        {"a run of two FFh", {"PICT", 2, 1, {0xFF, 0xFF, 0x42}}, {4, 2, 3, 4, 3, 6, 3, 3, 4, 1, 2, 3, 2, 7}},
+        {"no pixels", {"PICT", 0, 1, {}}, {6, 2, 3, 2, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        write_archive(m, {c.e, Entry{"NEXT", 2, 1, {4, 9, 0x42}}});
+        m.fake(P::Rid::mem_shrink);
+        EntryCharge charge;
+        std::vector<std::vector<uint64_t>> at_entry;
+        m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
+            at_entry.push_back(charge.charges());
+            const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            const uint16_t seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+            const uint16_t n = m.word(seg, uint16_t(off + 4));
+            const uint32_t e = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+            cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
+        };
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_EQ(at_entry.size(), 2u);
+        const std::vector<uint64_t>& b = at_entry[1];
+        ASSERT_GE(b.size(), c.tail.size());
+        EXPECT_EQ(std::vector<uint64_t>(b.end() - std::ptrdiff_t(c.tail.size()), b.end()), c.tail);
     }
 }
 
