@@ -140,7 +140,10 @@ void mod_rle_pack_archive() {
         const int16_t w = int16_t(R.word_at(e.seg, e.off));
         uint16_t left = uint16_t(int32_t(h) * int32_t(w));
         R.set_local(REMAINING, left);
-        R.block(6);
+        // The literal start from the scan pointer (LES, two MOVs), the
+        // pending count cleared, the pixels left from the header (LES, MOV,
+        // IMUL, MOV), the name's first byte compared and the jump.
+        R.block(10);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, LITERAL_START, d, left);
             R.block(2);  // the copy's end test; the jump to the next entry's step

@@ -660,7 +660,8 @@ TYPED_TEST(ModRlePack, APassAfterTheFlushChargesTheCutTheFFhTestAndTheReset) {
 // index's test against the count, its pushes and CALL: 7). An entry whose
 // last pass writes a run ends that pass in L from P and n cleared (4) and
 // the JMP back (1), and the loop's test then finds no pixels left (2); so
-// does an entry with no pixels, at once after its size and name test (6).
+// does an entry with no pixels, at once after L from the scan pointer, n
+// cleared, the pixels left from the header and the name's test (10).
 // Then the end byte (3) and the index's step (2).
 TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
     using P = TypeParam;
@@ -675,7 +676,7 @@ TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
         // the run written (6, 3, 3).
         {"a run cut at the last pixel", {"PICT", 4, 1, {9, 9, 9, 9, 9}}, {2, 3, 1, 4, 6, 3, 3, 4, 1, 2, 3, 2, 7}},
         {"a run of two FFh", {"PICT", 2, 1, {0xFF, 0xFF, 0x42}}, {4, 2, 3, 4, 3, 6, 3, 3, 4, 1, 2, 3, 2, 7}},
-        {"no pixels", {"PICT", 0, 1, {}}, {6, 2, 3, 2, 7}},
+        {"no pixels", {"PICT", 0, 1, {}}, {10, 2, 3, 2, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
