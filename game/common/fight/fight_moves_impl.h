@@ -113,9 +113,11 @@ void fight_boxer_stance_step() {
         R.block(15);
         R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
                    uint16_t(get(rec::step)), ONE, uint16_t(0));
-        R.block(2);
+        // ADD SP,0Ch, OR AX,AX and JZ; a slot's mark through the record
+        // loaded again (MOV BX, MOV [BX+20h],1).
+        R.block(3);
         if (cpu_regs.AX != 0) {
-            R.block(1);
+            R.block(2);
             put(rec::contact_word, 1);
         }
     }

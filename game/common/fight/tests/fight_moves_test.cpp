@@ -271,16 +271,19 @@ TYPED_TEST(FightMoves, EachPathOfTheStanceStepChargesItsSteps) {
         const char* name;
         uint16_t state, command, side, depth, armed, moving;
         std::vector<uint64_t> want;
+        uint16_t slot = 0x1234;
     } cases[] = {
-        {"held: the side relaxes, the follow-up again", 2, 2, 0x1000, 0, 0, 0, {5, 7, 12, 4, 4, 2, 8, 2, 15, 2, 1, 3}},
+        {"held: the side relaxes, the follow-up again", 2, 2, 0x1000, 0, 0, 0, {5, 7, 12, 4, 4, 2, 8, 2, 15, 3, 2, 3}},
         {"held in a move", 2, 2, 0xF000, 0x1000, 0, 1, {5, 7, 4 + 8 + 4 + 1, 2, 4}},
         {"request 4: the side moves", 0, 4, 0, 0, 0, 0, {5, 7, 14, 9, 4, 4, 2, 4}},
-        {"request 1 reached far off", 0, 1, 0, 0x600, 0, 0, {5, 7, 8, 6, 4, 4, 2, 9, 2, 15, 2, 1, 3}},
-        {"request 2 at the armed limit", 0, 2, 0x3A00, 0, 1, 0, {5, 7, 11, 6, 4, 4, 2, 8, 2, 15, 2, 1, 3}},
+        {"request 1 reached far off", 0, 1, 0, 0x600, 0, 0, {5, 7, 8, 6, 4, 4, 2, 9, 2, 15, 3, 2, 3}},
+        {"request 2 at the armed limit", 0, 2, 0x3A00, 0, 1, 0, {5, 7, 11, 6, 4, 4, 2, 8, 2, 15, 3, 2, 3}},
         {"no request", 1, 0, 0, 0, 0, 0, {5, 7, 15, 1, 4, 4, 2, 4}},
+        {"request 1 reached far off, no slot", 0, 1, 0, 0x600, 0, 0, {5, 7, 8, 6, 4, 4, 2, 9, 2, 15, 3, 3}, 0},
     };
     for (const Case& c : cases) {
         Stance<P> s;
+        s.slot = c.slot;
         set(s.m, B::player, 0x22, c.state), set(s.m, B::player, 0x24, c.command);
         set(s.m, B::player, 0x84, c.side), set(s.m, B::player, 0x86, c.depth);
         set(s.m, B::player, 0x5C, c.moving);
