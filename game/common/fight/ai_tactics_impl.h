@@ -30,8 +30,9 @@ void fight_update_tactics() {
     // PUSH BP, MOV BP,SP, SUB SP,28, the record into BX, the counter's 0,
     // the replay flag's CMP and JNZ; then the side (CMP with the player's
     // record, JNZ, its index's MOV and a JMP past the other's), its word's
-    // index into BX, CMP and JZ. A way out is MOV SP,BP, POP BP, RETF.
-    R.block(6 + (replay ? 0 : side == 0 ? 7 : 6));
+    // index (0 or 2) into BX, CMP and JZ. A way out is MOV SP,BP, POP BP,
+    // RETF.
+    R.block(7 + (replay ? 0 : side == 0 ? 6 : 5));
     R.set_ds_word(uint16_t(record + rec::hit_word), 0);
     if (replay || R.ds_word(uint16_t(P::ds::computer_flags + 2 * side)) == 0) {
         R.block(3);
@@ -51,8 +52,9 @@ void fight_update_tactics() {
     if (its(rec::status) != 0) {
         // The other boxer is down: close in and hold back. The 900's store,
         // the distance's CMP with 500 and JLE; above it the button's load,
-        // SHL and store, the 500h's and a JMP, else the two stores; the 0.
-        R.block(3 + (dist > 500 ? 5 : 2) + 1);
+        // SHL and store, the 500h's and a JMP, else the two stores; the 0
+        // and the JMP on to the two words' copies.
+        R.block(3 + (dist > 500 ? 5 : 2) + 2);
         put(profile::distance, 900);
         if (dist > 500) put(profile::first_button, uint16_t(b(profile::first_button) << 1)), put(profile::word_1e, 0x500);
         else put(profile::first_button, 0), put(profile::word_1e, ONE);

@@ -231,8 +231,8 @@ TYPED_TEST(AiTactics, EachProductChargesItsPushesAndStores) {
 
 // The replan's ways in and out: the counter's 0 and the replay's test,
 // the side's choice and its computer word, the other record's choice and
-// status, the down boxer's branch by distance, and the distance's floor
-// with MOV SP,BP, POP BP, RETF.
+// status, the down boxer's branch by distance with its jump on to the
+// words' copies, and the distance's floor with MOV SP,BP, POP BP, RETF.
 TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -242,10 +242,10 @@ TYPED_TEST(AiTactics, EachWayInAndOutChargesItsSteps) {
         std::vector<uint64_t> first;
         uint64_t last;
     } cases[] = {
-        {"a replay", 1, 1, 0, 800, {6, 3}, 3},
+        {"a replay", 1, 1, 0, 800, {7, 3}, 3},
         {"the player's own boxer", 0, 0, 0, 800, {12, 3}, 3},
-        {"the other down, near", 0, 1, 1, 400, {12, 9, 6}, 5},
-        {"the other down, far", 0, 1, 1, 501, {12, 9, 9}, 5},
+        {"the other down, near", 0, 1, 1, 400, {12, 9, 7}, 5},
+        {"the other down, far", 0, 1, 1, 501, {12, 9, 10}, 5},
         {"level: the word's copy, the lead's test, its 0, the clock's difference and pushes", 0, 1, 0, 800,
          {12, 9, 11, 3, 13}, 5},
     };
