@@ -41,12 +41,15 @@ void fight_choose_command() {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, PUSH DI; PUSH [BP+6], CALL FAR.
+    R.block(7);
     const uint16_t i = R.arg(0);
     const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
     const uint16_t stats = uint16_t(P::ds::player_stats + fight::STATS * i);
     R.call_far(P::Rid::ctl_next_command, i);
-    R.block(3);
+    // ADD SP,2, the byte's store at [BP-2]; the record (MOV AX,244, MUL
+    // [BP+6], ADD, MOV SI,AX); the status word's CMP and JZ.
+    R.block(8);
     const uint8_t cmd = lo(cpu_regs.AX);
     R.set_local(-2, cmd);
     // Each word read where its test stands: the status first, the running
@@ -63,11 +66,19 @@ void fight_choose_command() {
     };
 
     if (R.ds_word(uint16_t(rec + r::status)) != 0) {
-        R.block(4);
+        R.block(2);  // the running sequence's CMP and JNZ
         if (running()) return done();
-        if (R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0 && live()) return done();
+        // The boxer's statistics (MOV AX,116, MUL [BP+6], MOV DI,AX), the
+        // count-out word's CMP and JZ; when set, the replay flag's.
+        R.block(5);
+        if (R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0) {
+            R.block(2);
+            if (live()) return done();
+        }
+        // The buttons' TEST and JZ, the posture's CMP with 7 and JNZ.
+        R.block(2);
         if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
-        R.block(3);
+        R.block(2);
         const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
         // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
         // PUSH CS, CALL; the ropes' after one more CMP and jump.
@@ -82,7 +93,9 @@ void fight_choose_command() {
         R.call_far(P::Rid::draw3d_select_palette_set);
         R.block(2);
         R.call_far(P::Rid::fight_stop_countdown);
-        R.block(3);
+        // The replay flag's CMP and JNZ and, in live play, the knockdowns'
+        // CMP with 3 and JNZ.
+        R.block(live() ? 4 : 3);
         if (live() && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
             R.block(3);  // the result's store, PUSH CS, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);

@@ -223,7 +223,7 @@ TYPED_TEST(FightChooseCommand, ButtonAStartsTheUnmirroredAction) {
     EXPECT_EQ(r.m.ds_word(PLAYER<P> + 0x24), 7);
 }
 
-// A downed boxer's rising: the posture's compares, the sequence's pushes,
+// A downed boxer's rising: the buttons' test, the posture's compares, the sequence's pushes,
 // PUSH CS and CALL, the ADD SP with the status store and the next CALL (PUSH
 // CS and CALL to stop the count), and a third knockdown's result store, PUSH
 // CS and CALL before the halt.
@@ -235,9 +235,9 @@ TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
         std::vector<uint64_t> last;  // from the posture's test on
     };
     const Case cases[] = {
-        {"posture 7", 7, 1, {3, 7, 3, 2, 3, 6}},
-        {"posture 8", 8, 1, {3, 2, 7, 3, 2, 3, 6}},
-        {"a third knockdown", 7, 3, {3, 7, 3, 2, 3, 3, 6}},
+        {"posture 7", 7, 1, {2, 2, 7, 3, 2, 4, 6}},
+        {"posture 8", 8, 1, {2, 2, 2, 7, 3, 2, 4, 6}},
+        {"a third knockdown", 7, 3, {2, 2, 7, 3, 2, 4, 3, 6}},
     };
     for (const Case& k : cases) {
         Command<P> c;
@@ -249,6 +249,43 @@ TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), k.last.size()) << k.name;
         EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
+            << k.name;
+    }
+}
+
+// The command's fetch and the first tests: the frame with its local and the
+// two saved registers, the index's PUSH and CALL FAR; ADD SP, the byte's
+// store, the record from the index and the status test; on the canvas the
+// running sequence's test, the statistics from the index with the count-out
+// word's test (and then the replay flag's), the buttons' test.
+TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t down, running, counted_out, replay;
+        uint8_t cmd;
+        std::vector<uint64_t> first;
+    };
+    const Case cases[] = {
+        {"standing", 0, 0, 0, 0, 0x02, {7, 8, 2}},
+        {"down, still falling", 1, 1, 0, 0, 0x10, {7, 8, 2, 6}},
+        {"down, counted out", 1, 0, 1, 0, 0x10, {7, 8, 2, 5, 2, 6}},
+        {"down, counted out, replayed", 1, 0, 1, 1, 0x10, {7, 8, 2, 5, 2, 2, 2}},
+        {"down, no button", 1, 0, 0, 0, 0x03, {7, 8, 2, 5, 2, 6}},
+        {"down, a button", 1, 0, 0, 0, 0x10, {7, 8, 2, 5, 2, 2}},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, k.down);
+        c.m.set_ds_word(PLAYER<P> + 0x16, 7);
+        c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::sequence_running), k.running);
+        c.m.set_ds_word(uint16_t(P::ds::player_stats + fight::stats::result_c), k.counted_out);
+        c.m.set_ds_word(P::ds::replay_flag, k.replay);
+        EntryCharge charge;
+        c.run(k.cmd);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), k.first.size()) << k.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(k.first.size())), k.first)
             << k.name;
     }
 }
