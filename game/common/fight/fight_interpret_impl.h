@@ -108,11 +108,15 @@ void fight_choose_command() {
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
         return done(7);
     }
-    R.block(2);
+    // The index's word offset (MOV BX,[BP+6], SHL BX,1), the pose word's
+    // CMP and JZ.
+    R.block(4);
     if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
-        R.block(3);
-        if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0 || R.ds_word(uint16_t(rec + r::hold)) != 0) return done();
-        R.block(2);  // the hold's CMP and JNZ, CALL
+        R.block(2);  // the punch flag's CMP and JNZ
+        if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
+        R.block(2);  // the hold's CMP and JNZ
+        if (R.ds_word(uint16_t(rec + r::hold)) != 0) return done();
+        R.block(1);  // CALL
         R.call_far(P::Rid::ai_random);
         R.block(2);
         if (cpu_regs.AX >= IDLE_CHANCE) {  // otherwise a held punch, 0 to 8
@@ -134,18 +138,22 @@ void fight_choose_command() {
         R.call_far(P::Rid::fight_start_action, rec, IDLE_ACTIONS[cpu_regs.DX]);
         return done(7);
     }
-    R.block(3);
+    // The two words' 0s, the byte's TEST with 20h and JZ.
+    R.block(4);
     R.set_ds_word(uint16_t(rec + r::step_command), 0);
     R.set_ds_word(uint16_t(rec + r::motion_dir), 0);
     if (cmd & BUTTON_B) {
-        R.block(3);
+        R.block(3);  // MOV AL,[BP-2], CMP with the byte +19, JZ
         if (cmd == R.ds_byte(uint16_t(rec + r::last_command))) return done();
+        R.block(2);  // the punch flag's CMP and JNZ
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
+        R.block(1);  // the byte's store
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
         uint16_t v = direction();
-        // POP CX, the mirror's CMP and JZ (a mirrored direction's SHL, MOV
-        // BX and MOV AX), SHL, PUSH the punch, PUSH SI, PUSH CS, CALL.
-        R.block(8);
+        // POP CX, the profile into BX, the mirror's CMP and JZ (a mirrored
+        // direction's MOV BX,AX, SHL and MOV AX), MOV BX,AX, SHL, PUSH the
+        // punch, PUSH SI, PUSH CS, CALL.
+        R.block(11);
         if (mirrored()) {
             R.block(3);
             v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
@@ -167,6 +175,7 @@ void fight_choose_command() {
     }
     R.block(2);
     if (cmd & BUTTON_A) {
+        R.block(2);  // the running sequence's CMP and JNZ
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
         const uint16_t v = direction();
         R.block(5);  // POP CX, PUSH AX, PUSH SI, PUSH CS, CALL

@@ -140,8 +140,8 @@ TYPED_TEST(FightChooseCommand, EachStretchAfterADirectionOrADrawIsCharged) {
     };
     const Case cases[] = {
         {"A starts an action", 0x12, 2, 0, 0, 0, {5, 7}},
-        {"B arms a punch", 0x22, 2, 0, 0, 0, {8, 7}},
-        {"B mirrored", 0x22, 2, 1, 0, 0, {11, 7}},
+        {"B arms a punch", 0x22, 2, 0, 0, 0, {11, 7}},
+        {"B mirrored", 0x22, 2, 1, 0, 0, {14, 7}},
         {"no direction", 0x00, 0, 0, 0, 0, {3 + 6}},
         {"a step", 0x02, 2, 0, 0, 0, {3 + 2 + 4 + 6}},
         {"past the directions", 0x09, 9, 0, 0, 0, {3 + 2 + 6}},
@@ -257,7 +257,10 @@ TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
 // two saved registers, the index's PUSH and CALL FAR; ADD SP, the byte's
 // store, the record from the index and the status test; on the canvas the
 // running sequence's test, the statistics from the index with the count-out
-// word's test (and then the replay flag's), the buttons' test.
+// word's test (and then the replay flag's), the buttons' test; standing, the
+// pose word through the index's word offset, the punch and hold flags' tests
+// each, the two words' 0s with button B's test, B's byte and punch tests, the
+// byte's store; A's running sequence test.
 TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
     using P = TypeParam;
     struct Case {
@@ -265,6 +268,8 @@ TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
         uint16_t down, running, counted_out, replay;
         uint8_t cmd;
         std::vector<uint64_t> first;
+        uint16_t pose = 0, armed = 0, hold = 0;
+        uint8_t last = 0;
     };
     const Case cases[] = {
         {"standing", 0, 0, 0, 0, 0x02, {7, 8, 2}},
@@ -273,6 +278,12 @@ TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
         {"down, counted out, replayed", 1, 0, 1, 1, 0x10, {7, 8, 2, 5, 2, 2, 2}},
         {"down, no button", 1, 0, 0, 0, 0x03, {7, 8, 2, 5, 2, 6}},
         {"down, a button", 1, 0, 0, 0, 0x10, {7, 8, 2, 5, 2, 2}},
+        {"in the pose, a punch armed", 0, 0, 0, 0, 0x00, {7, 8, 2, 4, 2, 6}, 1, 1, 0},
+        {"in the pose, a punch held", 0, 0, 0, 0, 0x00, {7, 8, 2, 4, 2, 2, 6}, 1, 0, 1},
+        {"B, the same byte", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 6}, 0, 0, 0, 0x22},
+        {"B, a punch armed", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 2, 6}, 0, 1},
+        {"B arms", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 2, 1, 2}},
+        {"A", 0, 0, 0, 0, 0x12, {7, 8, 2, 4, 4, 2, 2, 2, 2}},
     };
     for (const Case& k : cases) {
         Command<P> c;
@@ -281,6 +292,10 @@ TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
         c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::sequence_running), k.running);
         c.m.set_ds_word(uint16_t(P::ds::player_stats + fight::stats::result_c), k.counted_out);
         c.m.set_ds_word(P::ds::replay_flag, k.replay);
+        c.m.set_ds_word(P::ds::presentation_flags, k.pose);
+        c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::punch_armed), k.armed);
+        c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::hold), k.hold);
+        c.m.poke(P::dgroup, uint16_t(PLAYER<P> + fight::rec::last_command), {k.last});
         EntryCharge charge;
         c.run(k.cmd);
         const std::vector<uint64_t> charges = charge.charges();
