@@ -190,8 +190,12 @@ void fight_choose_command() {
     if (v == 0) return done();
     R.block(2);  // CMP, JA
     if (v > 8) return done();
-    R.block(4);
+    // The case by the direction (MOV BX,AX, SHL BX,1, JMP through the
+    // table); a diagonal's two motion stores; where the wish depends on the
+    // mirror, the profile into BX, its word's CMP and jump, the wish's store
+    // (and a JMP past the other's); 1 and 5 store theirs alone.
     const Step& st = STEPS[v];
+    R.block(3 + (st.on ? 2 : 0) + (st.plain != st.mirrored ? 4 : 1));
     const bool mirror = mirrored();
     R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);
     R.set_ds_word(uint16_t(rec + r::motion_on), st.on);
