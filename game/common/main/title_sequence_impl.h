@@ -345,11 +345,14 @@ void game_print_title_page() {  // (page)
         const uint16_t* lines = ds::title_page_lines[page];
         for (int k = 0; k < 5 && lines[k] != 0; k++) {
             // Pages 1 to 8 jump back to page 0's code for their last line:
-            // the last call's ADD SP and the JMP come before it.
+            // its text and row differ by page, so the page's own code runs
+            // the last call's ADD SP, loads the text into AX and the row's
+            // word offset into BX and jumps; the shared code pushes the
+            // colour, [BX] and AX, then PUSH CS and CALL.
             if (page != 0 && (k == 4 || lines[k + 1] == 0)) {
-                R.block(2);
+                R.block(4);
                 R.poll();
-                R.block(6);  // the colour, the row and the text pushed; PUSH CS, CALL
+                R.block(5);
             } else if (k == 0) {
                 R.block(6);  // the colour, the row and the text pushed; PUSH CS, CALL
             } else {

@@ -373,7 +373,7 @@ TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
     }
     // The first line's stretch: the frame, the page's test and the table's jump (7), then its
     // pushes and call (6).
-    EXPECT_EQ(lines, (std::vector<uint64_t>{13, 7, 7, 13, 7, 8, 13, 8}));
+    EXPECT_EQ(lines, (std::vector<uint64_t>{13, 7, 7, 13, 7, 9, 13, 9}));
     // A page past 8 runs the frame, the load, CMP, JA and the way out: POP BP and RETF.
     for (uint16_t n : {uint16_t(9), uint16_t(0xFFFF)}) {
         GameMachine<P> m;
@@ -381,6 +381,27 @@ TYPED_TEST(TitleSequence, ItsCallsIntoItsOwnSegmentChargePushCs) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
         EXPECT_EQ(cpu_cycles - start, 7u) << "page " << n;
+    }
+}
+
+// A page's last line jumps back to the shared code with its text and row
+// in registers: the previous call's ADD SP, the two loads and the JMP before
+// the poll, the three pushes, PUSH CS and the CALL after it; page 0 runs
+// into it with its own pushes.
+TYPED_TEST(TitleSequence, APagesLastLineLoadsItsTextAndRowBeforeTheJumpBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, std::vector<uint64_t>> cases[] = {
+        {0, {5, 2, 6, 7, 7, 1, 2}},
+        {1, {5, 2, 6, 7, 4, 5, 1, 2}},
+        {7, {5, 2, 6, 4, 5, 1, 2}},
+    };
+    for (const auto& [n, want] : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::game_print_centered);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::game_print_title_page, {n}).returned);
+        EXPECT_EQ(charge.charges(), want) << "page " << n;
     }
 }
 
