@@ -435,8 +435,11 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             const uint16_t step = R.word_at(R.cs, bx);
             const uint16_t w = R.local(DRAWN);
             if (s == 0) {
-                R.block(6);
+                // The Map Mask's port, index and value, its OUT; then the
+                // row's count and its start.
+                R.block(4);
                 reg(R, SEQ, SEQ_MAP_MASK, lo(step));
+                R.block(2);
                 const uint16_t n = words ? uint16_t(2 * w) : w;
                 if (function == 0) {
                     cpu_cycles += w;
@@ -454,9 +457,14 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 }
                 cpu_regs.DI = uint16_t(cpu_regs.DI - n);
             } else {
-                R.block(14);
+                // Each register its port, index and value and its OUT; then
+                // the count, the edge flags into DL (DX is free again), the
+                // destination byte's read and the edge test.
+                R.block(4);
                 reg(R, SEQ, SEQ_MAP_MASK, lo(step));
+                R.block(4);
                 reg(R, GC, GC_READ_MAP, hi(step));
+                R.block(6);
                 const uint8_t dl = R.local_byte(EDGES);
                 uint8_t carry = cpu_read_byte(SCREEN, cpu_regs.DI);
                 bool middle = true, trailing = true;
@@ -560,8 +568,12 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         uint8_t carry = 0;
         bool middle = true, trailing = true, tested = true;
         if (!clipped || (bl & LEFT_IN)) {
-            R.block(FIRST_BYTE[s - 1]);
+            // The Bit Mask's word and its OUT (DX stands at 3CEh); then
+            // the byte, its shift, the latch read and write, the carry and
+            // the count's test.
+            R.block(2);
             reg(R, GC, GC_BIT_MASK, L);
+            R.block(FIRST_BYTE[s - 1] - 2);
             const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             latch_write(cpu_regs.DI, shifted(b, s));
@@ -592,8 +604,11 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             if (clipped && !(bl & RIGHT_IN)) trailing = false;
         }
         if (trailing) {
-            R.block(4);
+            // The Bit Mask's word and its OUT, then the latch read and the
+            // carry's write.
+            R.block(2);
             reg(R, GC, GC_BIT_MASK, Rm);
+            R.block(2);
             latch_write(cpu_regs.DI, carry);
         }
         // DI stands on the trailing byte: the row advance counts from the row's end.
@@ -724,9 +739,13 @@ void pre_passes(const Here<P>& R, bool screen) {
             R.block(5);
             if (planes & R.local_byte(WALKER)) {
                 if (screen) {
-                    R.block(8);
+                    // Read Map and Map Mask, each its port, value and OUT,
+                    // then ES = A000h.
+                    R.block(3);
                     reg(R, GC, GC_READ_MAP, uint8_t(p));
+                    R.block(3);
                     reg(R, SEQ, SEQ_MAP_MASK, R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_mask_table_ega + p)));
+                    R.block(2);
                     cpu_regs.ES = SCREEN;
                 } else {
                     const uint16_t seg = ctx(R, plane_segment(p));

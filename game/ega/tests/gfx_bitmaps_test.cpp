@@ -17,6 +17,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/planar_reads.h"
 #include "testing/clip_edges.h"
 
@@ -1663,6 +1664,79 @@ TEST(EgaBitmaps, PlainBufferMembersReportTheirBlocksWhereTheirBytesPutThem) {
         const auto first = std::find(blocks.begin(), blocks.end(), c.blocks.front());
         ASSERT_NE(first, blocks.end()) << what;
         EXPECT_EQ(std::vector<uint16_t>(first, blocks.end()), c.blocks) << what;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each register write of the screen loops and of the screen's pre-passes
+// as the runs around it show it: the run its OUT ends and the run after,
+// with the port waits at 0 (the exits, one run each, left out).
+struct WriteRuns {
+    uint16_t port;
+    uint8_t index;
+    uint64_t run, after;
+    bool operator==(const WriteRuns&) const = default;
+};
+void PrintTo(const WriteRuns& w, std::ostream* os) {
+    *os << std::hex << w.port << "/" << int(w.index) << std::dec << " ends " << w.run << ", then " << w.after;
+}
+struct OutSeen {
+    uint16_t port;
+    uint8_t value;
+    size_t runs;
+};
+std::vector<OutSeen> g_outs;
+const BlockStamps* g_out_blocks = nullptr;
+bool (*g_out_before)(uint16_t, uint8_t) = nullptr;
+bool note_port(uint16_t port, uint8_t v) {
+    g_outs.push_back({port, v, g_out_blocks->stamps.size()});
+    return g_out_before ? g_out_before(port, v) : false;
+}
+
+TEST(EgaBitmaps, TheScreenLoopsEndARunAtEachRegisterWrite) {
+    constexpr uint64_t PER_BYTE_3 = 10;
+    struct Case {
+        const char* name;
+        Path path;
+        int entry, x;
+        Bmp bm;
+        std::vector<uint8_t> indexes;
+        std::vector<WriteRuns> want;
+    };
+    const Case cases[] = {
+        {"shown, shift 0", Path::SHOWN, 8, 16, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2}, {{0x3C4, 2, 4, 2}}},
+        {"shown, shift 3", Path::SHOWN, 13, 19, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2, 4},
+         {{0x3C4, 2, 4, 4}, {0x3CE, 4, 4, 6}}},
+        {"hidden, shift 3", Path::HIDDEN, 13, 19, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {8},
+         {{0x3CE, 8, 2, 12 - 2}, {0x3CE, 8, 2, PER_BYTE_3}, {0x3CE, 8, 2, 2}}},
+        {"shown, clearing pass", Path::SHOWN, 8, 16, {2, 1, 0, 0, {0x11, 0, 0, 0}, 5}, {2, 4},
+         {{0x3CE, 4, 3, 3}, {0x3C4, 2, 3, 2}, {0x3C4, 2, 4, 2}}},
+    };
+    const uint32_t wait = cpu_io_wait_out_word;
+    for (const Case& c : cases) {
+        Bench b;
+        prepare(b, c.path);
+        cpu_io_wait_out_word = 0;
+        g_outs.clear();
+        BlockStamps blocks;
+        g_out_blocks = &blocks;
+        g_out_before = cpu_port_out_hook, cpu_port_out_hook = note_port;
+        const bool returned = draw(b, ENTRIES[c.entry], c.bm, c.x, 10).returned;
+        cpu_port_out_hook = g_out_before;
+        cpu_io_wait_out_word = wait;
+        ASSERT_TRUE(returned) << c.name;
+        std::vector<WriteRuns> got;
+        for (size_t k = 0; k < g_outs.size(); k++) {
+            const OutSeen& o = g_outs[k];
+            if (o.port != 0x3C4 && o.port != 0x3CE) continue;
+            if (std::find(c.indexes.begin(), c.indexes.end(), o.value) == c.indexes.end()) continue;
+            if (o.runs == blocks.stamps.size()) continue;  // the exit's
+            got.push_back({o.port, o.value, blocks.charge(o.runs - 1), blocks.charge(o.runs)});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
     }
 }
 
