@@ -853,8 +853,11 @@ void body(const Here<P>& R) {
     const bool hidden = R.word_at(P::dgroup, P::ds::surf_draw_page) != R.word_at(P::dgroup, P::ds::surf_shown_page);
     uint16_t i = 0;
     if (!hidden) {
-        R.block(12, Ip{SHOWN_PATH});
+        // The function select's port, index and value and its OUT; then
+        // ES, the plane size less a row, the rewind's 0 and the list's start.
+        R.block(4, Ip{SHOWN_PATH});
         reg(R, GC, GC_ROTATE, R.local_byte(FUNCTION));
+        R.block(8);
         cpu_regs.ES = ctx(R, draw_ctx::target_segment);
         R.set_local(PLANE_LESS, uint16_t(size - R.local(DRAWN)));
         R.set_local(REWIND, 0);
@@ -893,8 +896,10 @@ void body(const Here<P>& R) {
     }
 
     // The hidden-page path.
-    R.block(8, Ip{HIDDEN_PATH});
+    // The function select and its OUT; then ES, the source and the list's start.
+    R.block(4, Ip{HIDDEN_PATH});
     reg(R, GC, GC_ROTATE, R.local_byte(FUNCTION));
+    R.block(4);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     uint16_t source = R.local(SOURCE);
     for (int k = 0; k < 4; k++) {
@@ -917,9 +922,12 @@ void body(const Here<P>& R) {
                                        (R.local_byte(EDGES) != BOTH_IN ? 16 : 0) + 32));
     uint16_t member = 0;
     for (;;) {
-        R.block(12, Ip{HIDDEN_STEP});
+        // The step index, the Map Mask's byte, index and port and its OUT;
+        // then DI, the row counter, SI, DX = 3CEh and the jump through the slot.
+        R.block(5, Ip{HIDDEN_STEP});
         const uint16_t k = R.local(STEP);
         reg(R, SEQ, SEQ_MAP_MASK, R.byte_at(R.cs, uint16_t(steps + k)));
+        R.block(7);
         cpu_regs.DI = R.local(DEST);
         R.set_local(ROW_COUNT, R.local(ROWS));
         cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + k));

@@ -1707,11 +1707,12 @@ TEST(EgaBitmaps, TheScreenLoopsEndARunAtEachRegisterWrite) {
         std::vector<WriteRuns> want;
     };
     const Case cases[] = {
-        {"shown, shift 0", Path::SHOWN, 8, 16, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2}, {{0x3C4, 2, 4, 2}}},
+        {"shown, shift 0", Path::SHOWN, 8, 16, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2, 3},
+         {{0x3CE, 3, 4, 8}, {0x3C4, 2, 4, 2}}},
         {"shown, shift 3", Path::SHOWN, 13, 19, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2, 4},
          {{0x3C4, 2, 4, 4}, {0x3CE, 4, 4, 6}}},
-        {"hidden, shift 3", Path::HIDDEN, 13, 19, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {8},
-         {{0x3CE, 8, 2, 12 - 2}, {0x3CE, 8, 2, PER_BYTE_3}, {0x3CE, 8, 2, 2}}},
+        {"hidden, shift 3", Path::HIDDEN, 13, 19, {2, 1, 0, 0, {0x01, 0, 0, 0}, 5}, {2, 3, 8},
+         {{0x3CE, 3, 4, 4}, {0x3C4, 2, 5, 7}, {0x3CE, 8, 2, 12 - 2}, {0x3CE, 8, 2, PER_BYTE_3}, {0x3CE, 8, 2, 2}}},
         {"shown, clearing pass", Path::SHOWN, 8, 16, {2, 1, 0, 0, {0x11, 0, 0, 0}, 5}, {2, 4},
          {{0x3CE, 4, 3, 3}, {0x3C4, 2, 3, 2}, {0x3C4, 2, 4, 2}}},
     };
