@@ -311,6 +311,7 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
     uint16_t s = R.ds_word(P::ds::mem_table_last);  // the descriptor looked at
     uint16_t t = s;                                 // the slot the next kept entry belongs in
     uint16_t gap = 0;
+    cpu_regs.SI = s, cpu_regs.DI = t;  // S in SI and T in DI through the walk
     // A free descriptor costs 7, a kept one 8; a moved one its state's and
     // gap's tests, its descriptor's words and the name loop's set-up, 4 a
     // name byte it copies, the call's pushes and CALL, and its ADD SP with
@@ -347,10 +348,12 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             R.block(8);
             t = uint16_t(t - DESC_SIZE);
         }
+        cpu_regs.DI = t;
         // The step down, its compare with the lowest kept pointer and the
         // JAE back close each descriptor's count: the walk jumps back, and
         // polls, only while a descriptor is left.
         s = uint16_t(s - DESC_SIZE);
+        cpu_regs.SI = s;
         if (s >= R.ds_word(P::ds::mem_cache_first)) R.poll();
     }
     R.block(6);  // T + 18 into the lowest kept pointer (two), POP DX, POP DI, POP SI, RETF

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -641,6 +642,31 @@ TYPED_TEST(MemArena, CompactSavesThreeRegistersWithoutAFrame) {
     EXPECT_EQ(r.regs.BP, 0xB0B0);
     // The top sentinel and A, both kept in place: 8 each.
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 8, 8, 6}));
+}
+
+// The walk holds the descriptor it looks at in SI and the slot the next kept
+// one belongs in in DI: a move is called with SI on the moved descriptor and
+// DI on its new slot, the words the copy saves on the stack. Here the top
+// sentinel stays, the free slot 4 opens a gap and B (slot 3) moves up into
+// slot 4, C (slot 2) after it into slot 3.
+TYPED_TEST(MemArena, CompactCallsEachMoveWithTheWalkInSiAndDi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_table(m, 6);
+    write_desc(m, slot(5), {"", 0, 0xA000, 1});
+    write_desc(m, slot(4), {"A", 0x10, 0x9FF0, 0});
+    write_desc(m, slot(3), {"B", 0x10, 0x9FE0, 1});
+    write_desc(m, slot(2), {"C", 0x10, 0x9FD0, 1});
+    m.set_ds_word(P::ds::mem_cache_first, slot(2));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    std::vector<std::pair<uint16_t, uint16_t>> at_move;
+    m.fake(P::Rid::mem_move_paragraphs).action = [&at_move] { at_move.emplace_back(cpu_regs.SI, cpu_regs.DI); };
+    mark_si_di();
+    CallResult r = m.call(P::Rid::mem_compact);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(at_move, (std::vector<std::pair<uint16_t, uint16_t>>{{slot(3), slot(4)}, {slot(2), slot(3)}}));
+    EXPECT_EQ(r.regs.SI, SI_MARK);
+    EXPECT_EQ(r.regs.DI, DI_MARK);
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
