@@ -99,7 +99,7 @@ void game_main() {  // far, never returns
     R.call_far(Rid::input_set_poll_hook, R.far_to(Rid::input_poll_default));
     R.block(4);  // ADD SP; 5 moved and pushed; CALL
     R.call_far(Rid::input_set_key_queue_size, uint16_t(5));
-    R.block(4);  // ADD SP; the offset moved and pushed; CALL
+    R.block(6);  // ADD SP; the far address's segment and offset each moved and pushed; CALL
     R.call_far(Rid::mod_copy_block16, P::cs::copy_block16_source);
     R.block(2);  // ADD SP, CALL
     R.call_far(Rid::calibrate_timing);
@@ -272,25 +272,29 @@ void game_main() {  // far, never returns
     if (short_of_memory) {
         R.block(6);
         R.set_local_dword(NEED_BYTES, times_16(R, uint32_t(int32_t(table_need()))));
-        R.block(2);
+        R.block(4);  // the need's two words stored; the paged mode's CMP / JZ
         if (R.ds_word(ds::alt_buffer_mode) != 0) {
             R.block(2);
             R.set_local_dword(NEED_BYTES, P::low_memory_need);  // the program's own constant
         }
         R.block(4);
         R.set_local_dword(HAVE_BYTES, times_16(R, uint32_t(int32_t(int16_t(R.local(LETTER_OR_FREE))))));
-        R.block(10);
+        // The have's two words stored; 10 moved and pushed, the number's LEA
+        // and PUSH, the need's two words loaded, SUB / SBB, both pushed; CALL.
+        R.block(13);
         R.call_far(Rid::rtl_ltoa, uint32_t(R.local_dword(NEED_BYTES) - R.local_dword(HAVE_BYTES)),
                    R.local_addr(NUMBER_TEXT), uint16_t(10));
-        R.block(4);
+        // Each copy: ADD SP; the second text's offset moved (or LEA'd) and
+        // pushed, the message's LEA and PUSH; CALL.
+        R.block(6);
         R.call_far(Rid::rtl_strcpy, R.local_addr(MESSAGE), ds::memory_message_head);
-        R.block(4);
+        R.block(6);
         R.call_far(Rid::rtl_strcat, R.local_addr(MESSAGE), R.local_addr(NUMBER_TEXT));
-        R.block(4);
+        R.block(6);
         R.call_far(Rid::rtl_strcat, R.local_addr(MESSAGE), ds::memory_message_tail);
-        R.block(3);
+        R.block(4);  // ADD SP; the message's LEA and PUSH; CALL
         R.call_far(Rid::career_question_dialog, R.local_addr(MESSAGE));
-        R.block(2);
+        R.block(3);  // ADD SP, the answer's test and jump
         if (cpu_regs.AX == 0) {
             R.block(1);
             R.call_far(Rid::sys_exit);

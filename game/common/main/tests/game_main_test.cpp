@@ -535,6 +535,73 @@ TYPED_TEST(GameMainStretches, TheMemoryTestsAreChargedByTheWayTheyGo) {
     }
 }
 
+// The cycle count at each stamped callee's entry, by name.
+std::vector<std::pair<std::string, uint64_t>> entries;
+
+// Watches a callee again, stamping its entry, then doing `then`.
+template <class P>
+void stamp(GameMachine<P>& m, CallLog& log, typename P::Rid id, std::function<void()> then = {}) {
+    const char* name = P::addr[size_t(id)].name;
+    watch(m, log, id, "", [name, then] {
+        entries.push_back({name, cpu_cycles});
+        if (then) then();
+    });
+}
+
+// The memory question's stretches, answered no, by the test that found the
+// shortage: from the need's last pass to the free count's first jump back
+// (the need's two stores, the paged mode's CMP / JZ, its constant's two
+// stores when set, MOV / CWD / MOV CX), from the free count's last pass to
+// rtl_ltoa (the free count's two stores, MOV / PUSH 10, LEA / PUSH, the
+// need's two loads, SUB / SBB, two PUSHes, CALL), each text's copy (ADD
+// SP, two pushed offsets, CALL), the question (ADD SP, LEA / PUSH, CALL)
+// and its answer (ADD SP, OR / JNZ, CALL). Before them, the far address of
+// the block copy at start-up: ADD SP, its two words moved and pushed, CALL.
+TYPED_TEST(GameMainStretches, TheMemoryQuestionChargesItsStoresPushesAndAddSp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        uint16_t paged, remap;
+        uint64_t between_shifts;
+    };
+    for (const Case& c : {Case{"the table's need", 0, 1, 3 + 4 + 4 + 3}, Case{"the paged mode's constant", 1, 0, 3 + 4 + 2 + 4 + 3}}) {
+        GameMachine<P> m;
+        write_data(m);
+        m.set_ds_word(P::ds::alt_buffer_mode, c.paged);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        m.set_ds_word(uint16_t(P::ds::memory_table + 4), 0x3000);
+        MainRun<P> run(m, Options{.free_paragraphs = 0x2000, .answer = 0});
+        entries.clear();
+        for (Rid id : {Rid::input_set_key_queue_size, Rid::mod_copy_block16, Rid::rtl_ltoa, Rid::rtl_strcat,
+                       Rid::career_question_dialog})
+            stamp(m, run.log, id);
+        stamp(m, run.log, Rid::rtl_strcpy, [&m] {  // the driver's name still copied for the letter's loop
+            m.poke_text(cpu_regs.DS, stack_arg(0), m.text(cpu_regs.DS, stack_arg(1)).c_str());
+        });
+        stamp(m, run.log, Rid::sys_exit, [] { cpu_exit_program(0); });
+        std::vector<uint64_t> polls;
+        {
+            PollTrail trail(m.traces);
+            EXPECT_TRUE(run.run({"n", "dsp7.drv", "d"}).exited) << c.why;
+            for (const auto& p : trail.polls) polls.push_back(p.cycles);
+        }
+        ASSERT_EQ(polls.size(), 2u + 3u + 3u) << c.why << ": the driver loop's two, each shift's three";
+        EXPECT_EQ(polls[5] - polls[4], c.between_shifts) << c.why;
+        std::vector<std::string> names;
+        for (const auto& e : entries) names.push_back(e.first);
+        ASSERT_EQ(names.size(), 9u) << c.why;  // the key queue's, the block copy's, argv[2]'s copy, then these:
+        EXPECT_EQ(Lines(names.begin() + 3, names.end()),
+                  (Lines{"rtl_ltoa", "rtl_strcpy", "rtl_strcat", "rtl_strcat", "career_question_dialog", "sys_exit"}))
+            << c.why;
+        EXPECT_EQ(entries[1].second - entries[0].second, 6u) << "the block copy's far address";
+        EXPECT_EQ(entries[3].second - polls[7], 3u + 13u) << c.why << ": the free count's last pass to rtl_ltoa";
+        const uint64_t after[] = {6, 6, 6, 4, 4};  // to strcpy, strcat, strcat, the question, sys_exit
+        for (size_t i = 0; i < 5; i++)
+            EXPECT_EQ(entries[4 + i].second - entries[3 + i].second, after[i]) << c.why << ": to " << names[4 + i];
+    }
+}
+
 TYPED_TEST(GameMain, AnsweringNoEndsTheProgramThroughSysExit) {
     using P = TypeParam;
     GameMachine<P> m;
