@@ -97,6 +97,9 @@ void mod_picture_pack() {
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     // ADD SP,4; n kept; the counter cleared; 6 + 4n (MOV, SHL, SHL, ADD).
+    // The copy falls into its test of the counter at the loop's head; each
+    // byte ends in the JMP back to it, a poll, and the test that ends the
+    // loop is charged with the pointers' set-up after it.
     R.block(7);
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
         R.block(6);
@@ -149,6 +152,7 @@ void mod_picture_pack() {
         };
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, d, left);
+            R.block(1);  // the JMP past the packing to the entry loop's INC
             next_entry();
             continue;
         }
@@ -180,7 +184,7 @@ void mod_picture_pack() {
                 copy(R, l, d, uint16_t(MAX_GROUP));
                 R.poll();
             }
-            R.block(3 + 2);  // the loop's last test (MOV, CMP, JG); the count tested (OR, JZ)
+            R.block(3 + 2);  // the loop's last test (MOV, CMP, JLE); the count tested (OR, JZ)
             if (pending != 0) {
                 R.block(4);  // NEG AL for the byte; the count reloaded and taken from remaining
                 put(R, d, uint8_t(0u - pending));

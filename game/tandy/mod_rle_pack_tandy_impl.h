@@ -22,7 +22,10 @@ using pack_room::linear;
 // One entry's pixels as runs of 4 to 127 and literal groups. Every pass
 // ends by taking the byte under the scan pointer as a pending literal: a
 // short run's byte joins the pending ones, and the byte after a flush or a
-// run starts the next group without a run count of its own.
+// run starts the next group without a run count of its own. The loop tests
+// the pixels left at its head (CMP, JE out); each pass ends in the JMP back
+// to that test, a poll, and the test that finds none left is charged by
+// the caller.
 template <class P>
 void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
     Far lit_start = scan;
@@ -38,6 +41,9 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
         // pending count against the pixels left (MOV, CMP, jump).
         R.block(7);
         if (!(int16_t(run) <= SHORT_RUN && pending < remaining)) {
+            // The 127-pixel groups: a pass holds the head's test (MOV, CMP,
+            // JLE out), pending and remaining less 127 (two SUBs) and the
+            // JMP back to the test; the 81h and the copy charge their own.
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
@@ -48,7 +54,7 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 copy(R, lit_start, LITERAL_START, out, uint16_t(MAX_PACKET));
                 R.poll();
             }
-            R.block(3 + 2);  // the loop's last test (MOV, CMP, JG); the count tested (OR, JZ)
+            R.block(3 + 2);  // the loop's last test (MOV, CMP, JLE); the count tested (OR, JZ)
             if (pending != 0) {
                 R.block(4);
                 put(R, out, uint8_t(0u - pending));
@@ -62,6 +68,10 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 run = remaining;
                 R.set_local(RUN, run);
             }
+            // A pass: the head's test (CMP, JLE out), run and remaining less
+            // 127 (two SUBs), the scan byte read (LES, MOV), the pointer's
+            // ADD and the JMP back to the test; the two bytes put charge
+            // their own.
             while (int16_t(run) > MAX_PACKET) {
                 R.block(8);
                 run = uint16_t(run - MAX_PACKET);
@@ -97,7 +107,7 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
             pending = 0;
             R.set_local(PENDING, pending);
         }
-        R.block(3);
+        R.block(3);  // the scan offset's INC, pending's INC and the JMP back
         scan.off = uint16_t(scan.off + 1);
         R.set_local_far(SCAN, scan);
         pending = uint16_t(pending + 1);
@@ -198,10 +208,11 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.block(10);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, scan, SCAN, out, remaining);
+            R.block(1);  // the JMP past the packing to the index's step
         } else {
             encode(R, scan, out, remaining);
-            // The pixel loop's last test of the count left (CMP, JNE); the
-            // end byte's write charges its own.
+            // The pixel loop's last test of the count left (CMP, JE out);
+            // the end byte's write charges its own.
             R.block(2);
             put(R, out, END);
         }

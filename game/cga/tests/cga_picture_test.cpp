@@ -473,21 +473,22 @@ TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
 // The packer's own stretches, timed at the calls it makes (the run count
 // answered by a fake that charges nothing): the head copy's set-up and its
 // passes up to the first entry; the raw entry's header and bytes up to the
-// next entry (the header's stores and the name test, the entry loop's INC
-// and JMP); a literal byte's pass (ADD SP, the run kept and tested, the
-// pending count against remaining, INC, INC, JMP, then the head's test and
-// the near call); a run's pass with nothing pending; an entry's last run up
-// to the size's address (remaining 0 tested, the end byte, INC and JMP, the
-// entry loop's last test).
+// next entry (the header's stores and the name test, the JMP past the
+// packing, the entry loop's INC and JMP); a literal byte's pass (ADD SP,
+// the run kept and tested, the pending count against remaining, INC, INC,
+// JMP, then the head's test and the near call); a run's pass with nothing
+// pending; an entry's last run up to the size's address (remaining 0
+// tested, the end byte, INC and JMP, the entry loop's last test).
 TEST(CgaPicturePack, EachStretchChargesItsSteps) {
     using Case = StretchCase<std::vector<Entry>>;
     const Case cases[] = {
         // 7 + ten head bytes of 6, the directory's 10, the entry's test, pushes and CALL 6.
         {"head copy", {{"PICT", 2, 1, {1, 2, 0x55}}}, "count", 0, "entry", 0, 7 + 10 * 6 + 10 + 6},
         // 8 for the offset's store, the header's copy (4 + 16 of 9), the 10
-        // after it, the pixels' copy (4 + 4 of 9), INC, JMP; the next entry's 6.
+        // after it, the pixels' copy (4 + 4 of 9), the JMP past the packing,
+        // INC, JMP; the next entry's 6.
         {"raw entry", {{"!RAW", 4, 1, {1, 2, 3, 4}}, {"NEXT", 1, 1, {7}}}, "linear", 2, "entry", 1,
-         8 + 4 + 16 * 9 + 10 + 4 + 4 * 9 + 2 + 6},
+         8 + 4 + 16 * 9 + 10 + 4 + 4 * 9 + 1 + 2 + 6},
         {"a literal byte", {{"PICT", 2, 1, {1, 2, 0x55}}}, "run", 0, "run", 1, 4 + 3 + 3 + 2 + 4},
         // 4; the flush's last test and the count's test 5; remaining against
         // the run 3; the long run's last test and the run's test 4; the run's

@@ -146,7 +146,9 @@ void mod_rle_pack_archive() {
         R.block(10);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, LITERAL_START, d, left);
-            R.block(2);  // the copy's end test; the jump to the next entry's step
+            // The JMP past the packing to the index's step; its INC in the
+            // frame and the JMP back to its test.
+            R.block(1 + 2);
             R.poll();
             continue;
         }
@@ -179,6 +181,10 @@ void mod_rle_pack_archive() {
                 continue;
             }
             const uint16_t left_at_pass = left;
+            // The 127-pixel packets: a pass holds the head's test and its
+            // jump out, n and the pixels left less 127 (two SUBs) and the
+            // JMP back to the test, within its 6; the 81h and the copy
+            // charge their own.
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
@@ -209,6 +215,10 @@ void mod_rle_pack_archive() {
                 r = int16_t(left);
                 R.set_local(RUN, uint16_t(r));
             }
+            // A pass: the head's test (CMP, JLE out), r and the pixels left
+            // less 127 (two SUBs), the byte at P read (LES, MOV), P's ADD
+            // and the JMP back to the test; the two bytes put charge their
+            // own.
             while (r > MAX_PACKET) {
                 R.block(8);
                 r = int16_t(r - MAX_PACKET);

@@ -159,7 +159,8 @@ TEST(TandyRlePack, TheCountsCallAndTheExactSizesShiftChargeTheirSteps) {
 // MOV, CMP and the jump, then its pushes and CALL: 7): the pixel
 // loop's last test and its jump (2), the end byte's write (3: LES, the
 // store, the INC), then the index's INC and the JMP back (2); a raw
-// entry's copy is followed by the INC and JMP alone.
+// entry's last byte copied (9) is followed by the JMP past the packing (1)
+// and the same INC and JMP.
 TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
     for (const char* name : {"PICT", "!RAW"}) {
         M m;
@@ -181,7 +182,7 @@ TEST(TandyRlePack, EachEntryChargesItsEndByteAndTheJumpBack) {
         const std::vector<uint64_t>& c = at_entry[1];
         ASSERT_GE(c.size(), 4u);
         if (name[0] == '!')
-            EXPECT_EQ(std::vector<uint64_t>(c.end() - 2, c.end()), (std::vector<uint64_t>{2, 7})) << name;
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{9, 1, 2, 7})) << name;
         else
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7})) << name;
     }

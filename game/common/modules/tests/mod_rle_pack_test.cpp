@@ -571,7 +571,8 @@ TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
 // MOV, CMP and the jump, its pushes and CALL: 7): a packed entry's last
 // flush, the pixels left tested (2), the end byte (3: LES, the store, the
 // INC), then the index's INC in the frame and the JMP back to its test
-// (2); a raw entry's last byte copied (9) and the same step (2).
+// (2); a raw entry's last byte copied (9), the JMP past the packing to
+// that step, and the step (1 + 2).
 TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
     using P = TypeParam;
     for (const char* name : {"PICT", "!RAW"}) {
@@ -595,7 +596,7 @@ TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
         const std::vector<uint64_t>& c = at_entry[1];
         ASSERT_GE(c.size(), 4u);
         if (name[0] == '!')
-            EXPECT_EQ(std::vector<uint64_t>(c.end() - 3, c.end()), (std::vector<uint64_t>{9, 2, 7}));
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - 3, c.end()), (std::vector<uint64_t>{9, 3, 7}));
         else
             EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{2, 3, 2, 7}));
     }
