@@ -16,9 +16,12 @@ constexpr uint8_t SECOND_STICK = 0x02;
 template <class P>
 void sys_return_8_tandy() {
     Here<P> R{P::Rid::sys_return_8_tandy};
-    R.block(2);
+    // PUSH BP; MOV BP,SP; MOV AX,8; POP BP; RETF: the eight bytes up to the
+    // next entry hold no shorter form.
+    R.block(5);
+    R.enter(0);
     cpu_regs.AX = 8;
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Continuation of the line clipper: AX = 0, DI, SI and the frame given back.

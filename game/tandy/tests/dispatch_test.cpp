@@ -232,11 +232,12 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
 
 // The held routines whose every instruction is known, one cycle each: the
 // clipper's zero exit (XOR AX,AX; POP DI; POP SI; MOV SP,BP; POP BP;
-// RETF), the 8 return (MOV AX,8; RETF) and the stick select (AND; RETF).
+// RETF), the 8 return (PUSH BP; MOV BP,SP; MOV AX,8; POP BP; RETF) and
+// the stick select (AND; RETF).
 TEST(TandyDispatch, HeldRoutinesChargeTheirInstructions) {
     const std::tuple<Rid, bool, uint64_t> cases[] = {
         {Rid::geo_clip_return_zero_tandy, true, 6},
-        {Rid::sys_return_8_tandy, false, 2},
+        {Rid::sys_return_8_tandy, false, 5},
         {Rid::mod_joy_select_second, false, 2},
     };
     for (const auto& [id, frame, cycles] : cases) {
@@ -438,6 +439,27 @@ TEST(TandyDispatch, ContinuationsLeaveTheirFrames) {
         EXPECT_EQ(fatal.arg(0, 0), 0x7009);
         EXPECT_EQ(fatal.arg(0, 1), 0x2222);
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The 8 return's eight bytes before the next entry hold a BP frame round
+// MOV AX,8 and no two-instruction form: the caller's BP is pushed below the
+// return address and comes back, and AX is 8.
+TEST(TandyDispatch, TheEightReturnKeepsABpFrame) {
+    const uint16_t saved_bp = uint16_t(M::STACK_TOP - 4 - 2);
+    M m;
+    m.poke_word(Tandy::dgroup, saved_bp, 0xEEEE);
+    cpu_regs.BP = 0x5A5A;
+    EntryCharge charge;
+    const CallResult r = m.call(Rid::sys_return_8_tandy);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 8);
+    EXPECT_EQ(r.regs.BP, 0x5A5A);
+    EXPECT_EQ(m.word(Tandy::dgroup, saved_bp), 0x5A5A) << "the caller's BP, pushed";
+    EXPECT_EQ(charge.charges(), std::vector<uint64_t>{5});
 }
 
 }  // namespace JABWELL_TEST_ID
