@@ -92,7 +92,11 @@ void mod_rle_pack_archive() {
     // jump to its test at the loop's foot and that first test (CMP, JL).
     R.block(5 + 10);
     copy_head(R, src, dst, n);
-    R.block(10);
+    // The slot's offset from the head's bound (ADD, MOV) and its segment
+    // (MOV, MOV); the data start, dst + 6 + 8n (MOV, MOV CL, SHL, ADD,
+    // ADD), stored with the write pointer (two MOVs, the segment's MOV and
+    // two stores); the index cleared.
+    R.block(4 + 11);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
     R.set_local_far(SLOT, slot);
     Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};

@@ -697,6 +697,12 @@ TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
         };
         ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
         ASSERT_EQ(at_entry.size(), 2u);
+        // Before the first look-up: the head copy's last byte (9); the slot,
+        // the data start and the write pointer from the head's bound, the
+        // index cleared (15); the index's test, pushes and CALL (7).
+        const std::vector<uint64_t>& a = at_entry[0];
+        ASSERT_GE(a.size(), 3u);
+        EXPECT_EQ(std::vector<uint64_t>(a.end() - 3, a.end()), (std::vector<uint64_t>{9, 15, 7}));
         const std::vector<uint64_t>& b = at_entry[1];
         ASSERT_GE(b.size(), c.tail.size());
         EXPECT_EQ(std::vector<uint64_t>(b.end() - std::ptrdiff_t(c.tail.size()), b.end()), c.tail);
