@@ -965,8 +965,9 @@ void prologue(const Here<P>& R, const Group& g) {
     R.set_local_byte(PASSES, g.passes);
 }
 
-// The position code's instructions (LDS counting two): the header's and
-// the given place's, the hot spot's; the last two end in a jump.
+// The position code's instructions (the pointer loaded by two MOVs, into
+// SI and DS): the header's and the given place's, the hot spot's; the last
+// two end in a jump.
 constexpr uint32_t position_cycles(Position pos) {
     return pos == Position::HEADER ? 6 : pos == Position::AT ? 7 : 9;
 }
