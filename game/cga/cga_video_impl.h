@@ -79,8 +79,9 @@ void gfx_select_palette_colour_cga() {  // 2AC6:008E (flag, index): colour 2, wh
     using namespace cga_video_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_cga};
     R.enter(0);
-    // PUSH BP; MOV BP,SP; MOV AX,0AAAAh; the flag's CMP and JZ; the store;
-    // the set flag's JMP past the other store; POP BP; RETF.
+    // PUSH BP; MOV BP,SP; the flag's CMP and JZ; MOV AX,0AAAAh and the
+    // store on each side, the set flag's JMP past the other; POP BP; RETF:
+    // 25 bytes and a pad in the 26 up to the next entry.
     R.block(R.arg(0) != 0 ? 9 : 8);
     cpu_regs.AX = COLOUR_2;
     R.set_ds_word(R.arg(0) != 0 ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
@@ -149,10 +150,11 @@ void ui_show_picture_with_palette_cga() {  // 2AA4:0004: no palette; the display
     Here<P> R{P::Rid::ui_show_picture_with_palette_cga};
     // Its 18 bytes up to the next entry: PUSH BP; MOV BP,SP; MOV AX,1;
     // PUSH AX; the far CALL; then ADD SP,2; POP BP; RETF.
+    R.enter(0);
     R.block(5);
     R.call_far(P::Rid::gfx_set_mode_control_cga, uint16_t(1));
     R.block(3);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -158,6 +158,21 @@ TEST(CgaPicture, TheDisplaySwitchChargesItsEighteenBytes) {
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 3}));
 }
 
+// Those bytes hold a BP frame: the caller's BP is pushed below the return
+// address, the 1 below it, and BP comes back.
+TEST(CgaPicture, TheDisplaySwitchPushesTheCallersBpBelowItsReturn) {
+    const uint16_t saved_bp = uint16_t(M::STACK_TOP - 4 - 2);
+    M m;
+    m.poke_word(Cga::dgroup, saved_bp, 0xEEEE);
+    m.poke_word(Cga::dgroup, uint16_t(saved_bp - 2), 0xEEEE);
+    cpu_regs.BP = 0x5A5A;
+    const CallResult r = m.call(Rid::ui_show_picture_with_palette_cga);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BP, 0x5A5A);
+    EXPECT_EQ(m.word(Cga::dgroup, saved_bp), 0x5A5A) << "the caller's BP, pushed";
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(saved_bp - 2)), 0x0001) << "the argument, pushed after it";
+}
+
 TEST(CgaPicture, TheBandLines) {
     for (uint16_t phase : {9, 3}) {
         M m;
