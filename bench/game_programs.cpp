@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603445u, 0xda1bd0cc0abfeb1du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603422u, 0xda1bd0cc0abfeb1du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462136u, 0x3a8a8efb4ec8aa0eu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462240u, 0xd2c9cd240576b072u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333518u, 0xbaff0ef073356197u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333274u, 0xbaff0ef073356197u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058280u, 0x0e1b3d6605c904b9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058284u, 0xe9b06491a1b261d5u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600906u, 0x59f6f78406fefc92u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600926u, 0x59f6f78406fefc92u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460020u, 0xfb585e044e4a9c39u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459596u, 0xf4a28ff79324aa70u);
     return w;
 }
 
