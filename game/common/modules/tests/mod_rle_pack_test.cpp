@@ -567,6 +567,30 @@ TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
     }
 }
 
+// Packs a two-entry archive, the entry look-up answering as the real one
+// would: the blocks the packer has charged when it asks for each entry.
+template <class P>
+std::vector<std::vector<uint64_t>> charges_at_each_look_up(const std::vector<Entry>& entries) {
+    GameMachine<P> m;
+    write_archive(m, entries);
+    m.fake(P::Rid::mem_shrink);
+    EntryCharge charge;
+    std::vector<std::vector<uint64_t>> at_entry;
+    m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
+        at_entry.push_back(charge.charges());
+        const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        const uint16_t seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        const uint16_t n = m.word(seg, uint16_t(off + 4));
+        const uint32_t e = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
+        cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
+    };
+    EXPECT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(at_entry.size(), 2u);
+    at_entry.resize(2);
+    return at_entry;
+}
+
 // Before the second entry's look-up (the index's test against the count,
 // MOV, CMP and the jump, its pushes and CALL: 7): a packed entry's last
 // flush, the pixels left tested (2), the end byte (3: LES, the store, the
@@ -577,22 +601,9 @@ TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
     using P = TypeParam;
     for (const char* name : {"PICT", "!RAW"}) {
         SCOPED_TRACE(name);
-        GameMachine<P> m;
-        write_archive(m, {Entry{name, 2, 1, {4, 9}}, Entry{name, 2, 1, {4, 9, 0x42}}});
-        m.fake(P::Rid::mem_shrink);
-        EntryCharge charge;
         std::vector<std::vector<uint64_t>> at_entry;
-        m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
-            at_entry.push_back(charge.charges());
-            const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-            const uint16_t seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-            const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-            const uint16_t n = m.word(seg, uint16_t(off + 4));
-            const uint32_t e = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
-            cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
-        };
-        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
-        ASSERT_EQ(at_entry.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(
+            at_entry = charges_at_each_look_up<P>({Entry{name, 2, 1, {4, 9}}, Entry{name, 2, 1, {4, 9, 0x42}}}));
         const std::vector<uint64_t>& c = at_entry[1];
         ASSERT_GE(c.size(), 4u);
         if (name[0] == '!')
@@ -681,22 +692,8 @@ TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameMachine<P> m;
-        write_archive(m, {c.e, Entry{"NEXT", 2, 1, {4, 9, 0x42}}});
-        m.fake(P::Rid::mem_shrink);
-        EntryCharge charge;
         std::vector<std::vector<uint64_t>> at_entry;
-        m.fake(P::Rid::surf_shape_table_entry).action = [&m, &charge, &at_entry] {
-            at_entry.push_back(charge.charges());
-            const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-            const uint16_t seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-            const uint16_t i = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-            const uint16_t n = m.word(seg, uint16_t(off + 4));
-            const uint32_t e = uint32_t(seg) * 16 + off + 6 + 8u * n + m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * i));
-            cpu_regs.AX = uint16_t(e & 15), cpu_regs.DX = uint16_t(e >> 4);
-        };
-        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
-        ASSERT_EQ(at_entry.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(at_entry = charges_at_each_look_up<P>({c.e, Entry{"NEXT", 2, 1, {4, 9, 0x42}}}));
         // Before the first look-up: the head copy's last byte (9); the slot,
         // the data start and the write pointer from the head's bound, the
         // index cleared (15); the index's test, pushes and CALL (7).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
@@ -110,23 +111,12 @@ TYPED_TEST(MonoPrintf, ThePrologueChargesItsElevenInstructions) {
 // character print's jump lands and the formatting prologue runs on: each
 // program's own offset.
 template <class P>
-struct OutputStart;
-template <>
-struct OutputStart<Vga> {
-    static constexpr uint16_t off = 0x3280;
-};
-template <>
-struct OutputStart<Ega> {
-    static constexpr uint16_t off = 0x32EA;
-};
-template <>
-struct OutputStart<Cga> {
-    static constexpr uint16_t off = 0x32AA;
-};
-template <>
-struct OutputStart<Tandy> {
-    static constexpr uint16_t off = 0x32EE;
-};
+constexpr uint16_t output_start() {
+    if constexpr (std::is_same_v<P, Vga>) return 0x3280;
+    else if constexpr (std::is_same_v<P, Ega>) return 0x32EA;
+    else if constexpr (std::is_same_v<P, Cga>) return 0x32AA;
+    else return 0x32EE;  // Tandy
+}
 
 // The output part is a part of one routine, not an entry: whether the jump
 // of the buffer's print brings the flow there or the formatting prologue
@@ -163,7 +153,7 @@ TYPED_TEST(Mono, TheOutputPartReportsItsStartAndNoIdentity) {
         const uint16_t entry = P::addr[size_t(c.id)].off;
         ASSERT_GT(at.size(), c.first + 1) << routine_name<P>(c.id);
         for (size_t i = 0; i < at.size(); i++)
-            EXPECT_EQ(at[i], i == c.first ? OutputStart<P>::off : entry) << routine_name<P>(c.id) << " block " << i;
+            EXPECT_EQ(at[i], i == c.first ? output_start<P>() : entry) << routine_name<P>(c.id) << " block " << i;
     }
 }
 
