@@ -170,9 +170,15 @@ void play_start_from(const DrvHere<D>& R, int from) {
 }
 
 // The handler's way out, a run from the return point `at` of the call
-// before it. Whether a jump on to the exit lies between is not known.
+// before it. The exit is POP DX; POP AX; IRET at 0D4Bh, the return point of
+// the CALL dsp_play_finish at 0D48h; the calls that return to 0D46h reach it
+// over that CALL by a short JMP, the only thing the two bytes between hold.
 template <class D>
 void block_isr_end(const DrvHere<D>& R, Ip at) {
+    if (at.value == 0x0D46) {
+        R.block(1, at);
+        at = Ip{0x0D4B};
+    }
     R.block(3, at);
     R.pop_regs(Reg::DX, Reg::AX);
     R.iret();

@@ -197,9 +197,9 @@ TEST(Dsp7Blocks, PlaysCountDownThenTheCardIsPutBack) {
 // request dropped, the end of interrupt, STI and the bytes-left test are one
 // run up to the test's jump; the plays' test and the count's step end at
 // their jumps; each CALL is a run of its own; the last run, POP DX, POP AX
-// and IRET, is reported at the return point of the call before it: 0D46h
-// after the next block and after the sample again, 0D4Bh after the end of
-// playback. The three routines stand in.
+// and IRET, stands at 0D4Bh, the return point of the end of playback's call;
+// after the next block and after the sample again the call returns to 0D46h,
+// whose short JMP over that call is a run of one. The three routines stand in.
 void enter_block_isr() { EXPECT_TRUE(drv_dsp7_entry(0x0D19)); }
 std::vector<Dsp7::Rid> g_isr_called;
 template <Dsp7::Rid id>
@@ -219,9 +219,9 @@ TEST(Dsp7Blocks, TheHandlersExitRunsFromItsCallsReturnPoint) {
         uint16_t at;
         std::vector<Run> runs;
     } cases[] = {
-        {0x100, 1, Rid::dsp_next_block, 0x0D46, {{isr, 12}, {isr, 1}, {0x0D46, 3}}},
-        {0, 0, Rid::dsp_play_restart, 0x0D46, {{isr, 12}, {isr, 2}, {isr, 1}, {0x0D46, 3}}},
-        {0, 2, Rid::dsp_play_restart, 0x0D46, {{isr, 12}, {isr, 2}, {isr, 3}, {isr, 1}, {0x0D46, 3}}},
+        {0x100, 1, Rid::dsp_next_block, 0x0D4B, {{isr, 12}, {isr, 1}, {0x0D46, 1}, {0x0D4B, 3}}},
+        {0, 0, Rid::dsp_play_restart, 0x0D4B, {{isr, 12}, {isr, 2}, {isr, 1}, {0x0D46, 1}, {0x0D4B, 3}}},
+        {0, 2, Rid::dsp_play_restart, 0x0D4B, {{isr, 12}, {isr, 2}, {isr, 3}, {isr, 1}, {0x0D46, 1}, {0x0D4B, 3}}},
         {0, 1, Rid::dsp_play_finish, 0x0D4B, {{isr, 12}, {isr, 2}, {isr, 3}, {isr, 1}, {0x0D4B, 3}}},
     };
     for (const auto& c : cases) {
@@ -244,6 +244,26 @@ TEST(Dsp7Blocks, TheHandlersExitRunsFromItsCallsReturnPoint) {
         EXPECT_EQ(charge.charges().back(), 3u);
         EXPECT_EQ(driver_test::runs_of(stamps, 0, stamps.stamps.size() - 1), c.runs);
     }
+}
+
+// Entered at the next block's return point with the handler's saves on the
+// stack, the handler takes the short JMP over the end of playback's call,
+// then restores DX and AX on its way out.
+void enter_block_isr_at_d46() {
+    Routine::push(0x1234);  // AX
+    Routine::push(0x5678);  // DX
+    cpu_regs.AX = cpu_regs.DX = 0;
+    EXPECT_TRUE(drv_dsp7_entry(0x0D46));
+}
+TEST(Dsp7Blocks, TheNextBlocksReturnPointJumpsToTheExit) {
+    PlayMachine m;
+    BlockStamps stamps;
+    const CallResult r = m.run(enter_block_isr_at_d46, RoutineKind::ISR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_regs.AX, 0x1234);
+    EXPECT_EQ(cpu_regs.DX, 0x5678);
+    EXPECT_EQ(driver_test::runs_of(stamps, 0, stamps.stamps.size()),
+              (std::vector<driver_test::Run>{{0x0D46, 1}, {0x0D4B, 3}}));
 }
 
 // Renders the card from the time the test started it until now.
