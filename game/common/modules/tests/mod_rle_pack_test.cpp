@@ -523,6 +523,26 @@ TYPED_TEST(ModRlePack, TheRoomAskedIsTheBytesWritten) {
 
 namespace JABWELL_TEST_ID {
 
+// The cycles from one run measure to the next, the measure a stand-in that
+// counts the equal bytes (up to 200) and charges nothing.
+template <class P>
+std::vector<uint64_t> measure_times(const Entry& e) {
+    GameMachine<P> m;
+    write_archive(m, {e});
+    std::vector<uint64_t> at;
+    Fake& run = m.fake(P::Rid::mod_run_length);
+    run.action = [&m, &run, &at] {
+        at.push_back(cpu_cycles);
+        const uint16_t off = run.calls.back().args[0], seg = run.calls.back().args[1];
+        uint16_t n = 0;
+        while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
+        cpu_regs.AX = n;
+    };
+    m.fake(P::Rid::mem_shrink);
+    EXPECT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    return at;
+}
+
 // A pass that ends a literal group tests the 127-packet loop (CMP, JLE)
 // and then the count left (CMP, JE), each with its jump, with none or
 // fewer than 127 pixels pending. Timed from one run measure to the next
@@ -549,19 +569,8 @@ TYPED_TEST(ModRlePack, TheLiteralFlushTestsItsLoopAndItsCountEachWithAJump) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameMachine<P> m;
-        write_archive(m, {c.e});
         std::vector<uint64_t> at;
-        Fake& run = m.fake(P::Rid::mod_run_length);
-        run.action = [&m, &run, &at] {
-            at.push_back(cpu_cycles);
-            const uint16_t off = run.calls.back().args[0], seg = run.calls.back().args[1];
-            uint16_t n = 0;
-            while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
-            cpu_regs.AX = n;
-        };
-        m.fake(P::Rid::mem_shrink);
-        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_NO_FATAL_FAILURE(at = measure_times<P>(c.e));
         ASSERT_GT(at.size(), c.from + 1);
         EXPECT_EQ(at[c.from + 1] - at[c.from], c.charge);
     }
@@ -616,26 +625,6 @@ TYPED_TEST(ModRlePack, EachEntryStepsItsIndexAndJumpsBack) {
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
-
-// The cycles from one run measure to the next, the measure a stand-in that
-// counts the equal bytes (up to 200) and charges nothing.
-template <class P>
-std::vector<uint64_t> measure_times(const Entry& e) {
-    GameMachine<P> m;
-    write_archive(m, {e});
-    std::vector<uint64_t> at;
-    Fake& run = m.fake(P::Rid::mod_run_length);
-    run.action = [&m, &run, &at] {
-        at.push_back(cpu_cycles);
-        const uint16_t off = run.calls.back().args[0], seg = run.calls.back().args[1];
-        uint16_t n = 0;
-        while (n < 200 && m.byte(seg, uint16_t(off + n)) == m.byte(seg, off)) n++;
-        cpu_regs.AX = n;
-    };
-    m.fake(P::Rid::mem_shrink);
-    EXPECT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
-    return at;
-}
 
 // A pass past the flush, by path: ADD SP,4 and the run's store, r's test
 // (4), and for a short run n against the pixels left (3) and the byte
