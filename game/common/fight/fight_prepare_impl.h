@@ -40,7 +40,9 @@ void fight_prepare_model() {
 }
 
 // The inverse: the pointer's offset less the block's, sign-extended. SI is
-// kept as the binding keeps it.
+// kept as the binding keeps it. Nothing is set for a result: the 36 bytes
+// to the next routine leave no room for an XOR AX,AX at the exit, and AX
+// keeps the count's last load, the 0 that ended the loop.
 template <class P>
 void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
@@ -53,7 +55,10 @@ void fight_release_block() {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
-        if (n == 0) break;
+        if (n == 0) {
+            cpu_regs.AX = n;  // the count's load
+            break;
+        }
         R.poll();  // the JNZ back to the body
         R.block(6);
         const uint16_t at = R.arg(0);
@@ -61,8 +66,7 @@ void fight_release_block() {
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
         R.set_arg(0, uint16_t(at + 8));
     }
-    R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
-    cpu_regs.AX = 0;
+    R.block(3);  // POP SI, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -39,7 +39,7 @@ TYPED_TEST(FightExitCharges, CountedLoopsChargeEachTestAndTheExit) {
         const char* what;
     } cases[] = {
         {P::Rid::fight_prepare_model, 4 + 4 + 4, 6 + 4, "XOR AX,AX, POP SI, POP BP, RETF after the test"},
-        {P::Rid::fight_release_block, 4 + 4 + 4, 6 + 4, "XOR AX,AX, POP SI, POP BP, RETF after the test"},
+        {P::Rid::fight_release_block, 4 + 4 + 3, 6 + 4, "POP SI, POP BP, RETF after the test: no room for an XOR AX,AX"},
         {P::Rid::ctl_far_copy, 3 + 4 + 2, 6 + 4, "POP BP, RETF after the test"},
     };
     for (const Case& c : cases) {

@@ -105,10 +105,13 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
 // PUSH SI, JMP) reaches the count's test at the loop's foot (MOV, DEC, OR,
 // JNZ); each JNZ taken back into the body (6) polls, the first one into
 // pass 0 too, and the last test falls through: no poll after the last pass.
+// The binding leaves by XOR AX,AX, POP SI, POP BP, RETF; the inverse's 36
+// bytes hold its exit without the XOR.
 TYPED_TEST(FightPrepare, TheBindingLoopsPollWhereTheirTestJumpsBack) {
     using P = TypeParam;
     for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
         for (uint16_t n : {0, 1, 3}) {
+            const uint64_t exit = id == P::Rid::fight_prepare_model ? 4 : 3;
             GameMachine<P> m;
             PollTrail trail(m.traces);
             const uint64_t before = cpu_cycles;
@@ -117,7 +120,7 @@ TYPED_TEST(FightPrepare, TheBindingLoopsPollWhereTheirTestJumpsBack) {
             for (const auto& p : trail.polls) at.push_back(p.cycles - before);
             for (uint16_t k = 0; k < n; k++) want.push_back(4 + 4 + 10 * k);
             EXPECT_EQ(at, want) << routine_name<P>(id) << " " << n;
-            EXPECT_EQ(cpu_cycles - before, 4 + 10u * n + 4 + 4) << routine_name<P>(id) << " " << n;
+            EXPECT_EQ(cpu_cycles - before, 4 + 10u * n + 4 + exit) << routine_name<P>(id) << " " << n;
         }
 }
 
