@@ -124,14 +124,9 @@ void career_select_boxers_screen() {
         }
         R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
-        R.block(3);  // the roster's two words tested, the jump
-        // The roster is freed only when it loaded.
-        Far roster = R.ds_far(P::ds::roster_buffer);
-        if (!is_null(roster)) {
-            R.block(4);
-            R.call_far(P::Rid::mem_free, roster);
-            R.block(1);  // ADD SP
-        }
+        R.block(4);  // the roster's two words pushed, PUSH CS, CALL
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+        R.block(1);  // ADD SP
         R.block(1);
         R.call_far(P::Rid::fight_pause_off);
         R.block(1);

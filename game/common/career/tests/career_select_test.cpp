@@ -1,8 +1,10 @@
 // The boxer selection screen: the whole call sequence of each mode, the
 // notice when there are too few career boxers, backing out of side 0, the
-// picture boxes' positions, and a roster that gave no block.
+// picture boxes' positions, and the roster freed with no test of its own,
+// one that gave no block as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -163,8 +165,9 @@ TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
 }
 
 // A roster that gave no block does not end the screen: the boxers are still
-// chosen (a computer side shows none), and only the roster is not freed.
-TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
+// chosen (a computer side shows none), and its null pointer goes to mem_free
+// as any roster does (the manager's own stop on a block it does not hold).
+TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndHandsItsNullToMemFree) {
     using P = TypeParam;
     struct Case {
         uint16_t mode;
@@ -172,7 +175,7 @@ TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
     };
     const Lines MID = {"ui_mouse_show()", "fight_release_clock()", "career_load_file_checked()",
                        "career_print_control_name(0)"};
-    const Lines END = {"surf_free_back_buffer()", "fight_hold_clock()", "ui_end_screen()",
+    const Lines END = {"surf_free_back_buffer()", "mem_free(0000:0000)", "fight_hold_clock()", "ui_end_screen()",
                        "surf_release_buffer(4800:0000)", "surf_release_buffer(4700:0000)",
                        "career_save_data_file(0,1)"};
     const Case cases[] = {
@@ -188,6 +191,33 @@ TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
         ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned) << "mode " << c.mode;
         EXPECT_EQ(cpu_regs.AX, 1) << "mode " << c.mode;
         EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, END})) << "mode " << c.mode;
+    }
+}
+
+// The take-down frees the roster without testing it: from the back
+// buffer's call to mem_free's, CALL's return then the roster's two words
+// pushed, PUSH CS and the CALL (4); then ADD SP and the pause's CALL (2);
+// loaded or not.
+TYPED_TEST(CareerSelect, TheRosterIsFreedWithNoTestOfItsOwn) {
+    using P = TypeParam;
+    for (bool roster : {true, false}) {
+        SCOPED_TRACE(roster ? "a roster" : "no roster");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Select<P> s(m, 3, true, {1, 0}, roster);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {uint16_t(7)}).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const std::vector<std::string>& calls = call_clock::state().lines;
+        const auto name = [](typename P::Rid id) { return std::string(P::addr[size_t(id)].name); };
+        const auto at = std::find(calls.begin(), calls.end(), name(P::Rid::surf_free_back_buffer));
+        ASSERT_NE(at, calls.end());
+        const size_t i = size_t(at - calls.begin());  // runs[i + 1] starts at its call
+        ASSERT_LT(i + 2, calls.size());
+        EXPECT_EQ(calls[i + 1], name(P::Rid::mem_free));
+        EXPECT_EQ(runs[i + 1], 4u) << "to mem_free";
+        EXPECT_EQ(runs[i + 2], 2u) << "on to the pause's call";
     }
 }
 
