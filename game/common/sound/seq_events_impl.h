@@ -2,18 +2,13 @@
 // program that instantiates them.
 #pragma once
 
-#include <algorithm>
-
 #include "game/common/sound/seq_events.h"
 #include "game/common/sound/snd_core.h"
+#include "game/common/sound/snd_names_impl.h"
 
 namespace seq_events_detail {
 
 constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
-// Entries of a channel's position stack (the first the stream's start) and
-// loop stack.
-constexpr uint8_t CALL_SLOTS = (snd::CH_HELD - snd::CH_CALL_STACK) / 4;
-constexpr uint8_t LOOP_SLOTS = (snd::CH_LOOP_COUNTS - snd::CH_LOOP_STARTS) / 4;
 constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
 // The clock's channel counter and the interpreter's operand byte, under
 // the saved DS; the decoder's copy of the event address, under SI, DI and DS.
@@ -172,15 +167,18 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     R.block(1);  // the word removed
 }
 
-// The payload length of the data event (E8h) of `len` bytes that ends at
-// `end`: the byte after its code, past the delta time, read back from the
-// stream (the decode keeps it nowhere). 0 when no code lies inside the
-// event. A guard of the host's, not a step of the game's: it adds no time.
-inline uint8_t data_payload_length(const auto& R, Far end, uint8_t len) {
-    const uint16_t from = uint16_t(end.off - len);
-    for (uint16_t k = 0; k + 2 < len; k++)
-        if ((R.byte_at(end.seg, uint16_t(from + k)) & 0x80) == 0) return R.byte_at(end.seg, uint16_t(from + k + 2));
-    return 0;
+// The call and loop stacks are not bounded: deeper than the stacks the
+// slots run on over the record's later fields, as the interpreter writes
+// them, and deeper still they would run into the next record. A store
+// whose `n` bytes from the record's offset `at` would leave the record is
+// the damaged-file stop over the song's bytes (the event just run, which
+// ends at `end`), naming the block the song lies in; false after it.
+template <class P>
+bool store_inside_record(const Here<P>& R, uint16_t at, uint16_t n, Far end, uint8_t len) {
+    if (at + n <= snd::CHANNEL_SIZE) return true;
+    const Far event{uint16_t(end.off - len), end.seg};
+    snd_names_detail::noted_damaged_stop(R, event, pack_room::block_of<P>(event));
+    return false;
 }
 
 // One command D9h to EAh of channel c, with the decoded event in seq_event.
@@ -270,13 +268,15 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.block(3);
         R.set_ds_byte(uint16_t(K + CH_PRIORITY), op);
         return;
-    case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
+    case 0xE2: {  // loop start
         // The depth widened into SI (MOV AL, MOV AH,0, MOV SI,AX) and times
         // four into DI (MOV, two SHL); the position's two words loaded and
         // stored in the start slot; the operand's MOV, DEC and store in the
-        // count slot; the depth's INC; the jump out.
+        // count slot; the depth's INC; the jump out. No depth is refused:
+        // past the fourth loop the slots run on over the counts and the
+        // fields after them.
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
-        if (k >= LOOP_SLOTS) return;
+        if (!store_inside_record(R, uint16_t(CH_LOOP_STARTS + 4 * k), 4, pos, R.ds_byte(uint16_t(ev + E_LEN)))) return;
         R.block(3 + 3 + 4 + 3 + 1 + 1);
         R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
@@ -312,13 +312,15 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         R.call_far(P::Rid::seq_pitch_bend, c, op_word);
         R.block(2);
         return;
-    case 0xE6: {  // call; at full depth ignored, nothing written past the stack
+    case 0xE6: {  // call
         // The depth's MOV, INC and store; the slot's index (MOV AH,0, two
         // SHL, MOV SI,AX); the position's two words loaded and stored in the
         // slot; the operand's two words loaded, 4 added, stored as the
-        // position; the jump out.
+        // position; the jump out. No depth is refused: past the third call
+        // the slots run on over the fields after the stack.
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
-        if (depth >= CALL_SLOTS) return;
+        if (!store_inside_record(R, uint16_t(CH_CALL_STACK + 4 * depth), 4, pos, R.ds_byte(uint16_t(ev + E_LEN))))
+            return;
         R.block(3 + 4 + 4 + 5 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
         R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
@@ -327,18 +329,14 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         return;
     }
     case 0xE7: return;
-    case 0xE8: {  // data for the driver: never more than the payload, no call for none
-        const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
-        const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
-        if (count > 0) {
-            // The buffer's address (MOV, PUSH); the length's byte widened,
-            // less 4, pushed.
-            R.block(2 + 4);
-            call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
-            R.block(2 + 1);  // the call, ADD SP, the jump out
-        }
+    case 0xE8:  // data for the driver
+        // The buffer's address (MOV, PUSH); the length's byte widened, less
+        // 4, pushed: the event's length less 4 in 16 bits, whatever the
+        // payload's own count, a short event's 0 or FFFFh included.
+        R.block(2 + 4);
+        call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
+        R.block(2 + 1);  // the call, ADD SP, the jump out
         return;
-    }
     case 0xE9:
         R.block(3);
         R.set_ds_byte(uint16_t(K + CH_OUTPUT), op);

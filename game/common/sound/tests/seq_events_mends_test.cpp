@@ -1,16 +1,21 @@
 // The effect pass steps all eight effect channels, 16 to 23. A data event
-// (E8h) hands the driver no more than its payload and nothing at all for an
-// empty one, and its decode leaves the record's operand byte alone; a call (E6h) or loop start (E2h) at full depth is passed over
-// and writes nothing past its stack.
+// (E8h) hands the driver its length less 4 in 16 bits, whatever its payload
+// says, and its decode leaves the record's operand byte alone; a call (E6h)
+// or loop start (E2h) deeper than its stack stores its slot, count and depth
+// all the same while they land inside the channel's record, and a store
+// that would pass the record is the damaged song file's stop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "game/common/pack_room.h"
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -212,12 +217,21 @@ struct Channel {
         m.fake(P::Rid::seq_channel_notes_off);
         m.fake(P::Rid::snd_set_channel_stream);
         m.fake(P::Rid::seq_note_on);
-        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {events[i]});
+        load(DATA, events);
+    }
+    // The stream at seg:0100 instead.
+    void load(uint16_t seg, const Bytes& events) {
+        for (size_t i = 0; i < events.size(); i++) m.poke(seg, uint16_t(0x0100 + i), {events[i]});
         m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
-        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), seg);
         m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
     }
-    void step() { ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {uint16_t(2)}).returned); }
+    void put_depths(uint8_t call, uint8_t loop) {
+        m.poke(P::dgroup, uint16_t(K + snd::CH_CALL_DEPTH), {call});
+        m.poke(P::dgroup, uint16_t(K + snd::CH_LOOP_DEPTH), {loop});
+    }
+    CallResult run() { return m.call(P::Rid::seq_run_channel, {uint16_t(2)}); }
+    void step() { ASSERT_TRUE(run().returned); }
     Bytes bytes(uint16_t from, uint16_t n) const {
         Bytes b;
         for (uint16_t i = 0; i < n; i++) b.push_back(m.byte(P::dgroup, uint16_t(K + from + i)));
@@ -225,82 +239,151 @@ struct Channel {
     }
 };
 
-TYPED_TEST(SeqEventsMends, ADataEventSendsAtMostItsPayload) {
+TYPED_TEST(SeqEventsMends, ADataEventSendsItsLengthLessFour) {
     using P = TypeParam;
     struct Case {
         Bytes event;
-        const char* sent;  // the driver's line, or null for no call
+        uint16_t count;
     };
-    char three[16];
-    std::snprintf(three, sizeof three, "19(3,%X)", P::ds::seq_data_buffer);
     const Case cases[] = {
-        {{0x00, 0xE8, 0x00}, nullptr},                                // length 3: nothing
-        {{0x00, 0xE8, 0x01, 'a'}, nullptr},                          // length 4: length - 4 is 0
-        {{0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c'}, three},            // length - 4 is the payload
-        {{0x81, 0x80, 0x00, 0xE8, 0x03, 'a', 'b', 'c'}, three},      // length - 4 is one more
+        {{0x00, 0xE8, 0x00}, 0xFFFF},                       // length 3
+        {{0x00, 0xE8, 0x01, 'a'}, 0},                       // length 4
+        {{0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c'}, 3},       // a two-byte delta: the payload's count
+        {{0x81, 0x80, 0x00, 0xE8, 0x03, 'a', 'b', 'c'}, 4}, // a three-byte delta: one more
     };
     for (const Case& c : cases) {
         Bytes events = c.event;
         events.insert(events.end(), {0x10, 0x3C, 0x01});  // a note that waits
         Channel<P> ch(events);
         // The event record's operand byte as an earlier event left it: the
-        // decode of a data event does not write it, and the bound does not read it.
+        // decode of a data event does not write it.
         const uint16_t operand = uint16_t(P::ds::seq_event + snd::E_BYTE);
         ch.m.poke(P::dgroup, operand, {0x77});
         ch.step();
         std::vector<std::string> sends;
         for (const std::string& l : ch.drv.lines)
             if (l.rfind("19(", 0) == 0) sends.push_back(l);
-        EXPECT_EQ(sends, c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{}) << c.event.size();
+        char want[24];
+        std::snprintf(want, sizeof want, "19(%X,%X)", unsigned(c.count), unsigned(P::ds::seq_data_buffer));
+        EXPECT_EQ(sends, std::vector<std::string>{want}) << c.event.size();
         EXPECT_EQ(ch.m.byte(P::dgroup, operand), 0x77) << c.event.size();
     }
 }
 
-TYPED_TEST(SeqEventsMends, ACallOrLoopAtFullDepthWritesNothingPastItsStack) {
+// Past the stacks the game's own stores run on over the record's fields: a
+// fifth loop's start over the counts (+67) and its count over the MIDI
+// channel (+71); a fourth call's slot over the held count, the voice limit
+// and the wait (+21), and the stream goes into the called one. The stream:
+// the command at DATA:0100, a note that waits after it and at the call's
+// target (DATA:0200, entered 4 bytes on).
+TYPED_TEST(SeqEventsMends, ACallOrLoopStartPastItsStackStoresInsideTheRecord) {
     using P = TypeParam;
+    using namespace snd;
     const Bytes wait = {0x10, 0x3C, 0x01};
-    {  // a call at depth 3: the stack's four entries are in use
-        Bytes events = {0x00, 0xE6, 0x00, 0x00, 0x02, 0x00, 0x50};
+    const Bytes call = {0x00, 0xE6, 0x00, 0x00, 0x02, 0x00, 0x50}, loop = {0x00, 0xE2, 0x05};
+    struct Case {
+        const char* why;
+        const Bytes& event;
+        uint8_t call_depth, loop_depth;
+        uint16_t slot;      // the record's bytes the slot takes
+        Bytes stored;       // there, after the step
+        uint16_t count_at;  // a loop's count, the operand less 1 (4)
+        uint8_t depth;      // the call's or the loop's, after it
+        uint16_t pos;       // the position after the step
+    };
+    const Case cases[] = {
+        {"a fourth call", call, 3, 0, CH_CALL_STACK + 16, {0x07, 0x01, 0x00}, 0, 4, 0x0204},
+        {"a third call", call, 2, 0, CH_CALL_STACK + 12, {0x07, 0x01, 0x00, 0x50}, 0, 3, 0x0204},
+        {"a fifth loop", loop, 0, 4, CH_LOOP_STARTS + 16, {0x03, 0x01, 0x00, 0x50}, CH_LOOP_COUNTS + 4, 5, 0x0103},
+        {"a fourth loop", loop, 0, 3, CH_LOOP_STARTS + 12, {0x03, 0x01, 0x00, 0x50}, CH_LOOP_COUNTS + 3, 4, 0x0103},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Bytes events = c.event;
         events.insert(events.end(), wait.begin(), wait.end());
-        Channel<P> ch(events);
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_CALL_DEPTH), {3});
-        const Bytes after = ch.bytes(snd::CH_HELD, 8);
-        ch.step();
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_CALL_DEPTH)), 3);
-        EXPECT_EQ(ch.bytes(snd::CH_HELD, 3), Bytes(after.begin(), after.begin() + 3));
-        EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + snd::CH_POS)), (Far{uint16_t(0x0100 + 7), DATA}))
-            << "the stream goes on past the call";
-    }
-    {  // one level less: the call is made
-        Bytes events = {0x00, 0xE6, 0x00, 0x00, 0x02, 0x00, 0x50};
         Channel<P> ch(events);
         for (size_t i = 0; i < wait.size(); i++) ch.m.poke(DATA, uint16_t(0x0204 + i), {wait[i]});
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_CALL_DEPTH), {2});
+        ch.put_depths(c.call_depth, c.loop_depth);
+        ch.m.poke(P::dgroup, uint16_t(ch.K + CH_OUTPUT), {9});
         ch.step();
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_CALL_DEPTH)), 3);
-        EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + snd::CH_CALL_STACK + 12)), (Far{0x0107, DATA}));
+        const bool is_call = c.event[1] == 0xE6;
+        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + (is_call ? CH_CALL_DEPTH : CH_LOOP_DEPTH))), c.depth);
+        // A call's slot ends in the wait's low byte, which the look ahead rewrites.
+        EXPECT_EQ(ch.bytes(c.slot, uint16_t(c.stored.size())), c.stored);
+        if (c.count_at) {
+            EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + c.count_at)), 4);
+        }
+        EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + CH_POS)), (Far{c.pos, DATA}));
+        EXPECT_EQ(ch.m.ds_dword(uint16_t(ch.K + CH_WAIT)), 0x0Fu);
     }
-    {  // a loop start at depth 4
-        Bytes events = {0x00, 0xE2, 0x05};
-        events.insert(events.end(), wait.begin(), wait.end());
-        Channel<P> ch(events);
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_LOOP_DEPTH), {4});
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_OUTPUT), {9});
-        const Bytes counts = ch.bytes(snd::CH_LOOP_COUNTS, 5);
-        ch.step();
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_LOOP_DEPTH)), 4);
-        EXPECT_EQ(ch.bytes(snd::CH_LOOP_COUNTS, 5), counts);
-    }
-    {  // at depth 3 the fourth loop starts
-        Bytes events = {0x00, 0xE2, 0x05};
-        events.insert(events.end(), wait.begin(), wait.end());
-        Channel<P> ch(events);
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_LOOP_DEPTH), {3});
-        ch.m.poke(P::dgroup, uint16_t(ch.K + snd::CH_OUTPUT), {9});
-        ch.step();
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_LOOP_DEPTH)), 4);
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_LOOP_COUNTS + 3)), 4);
-        EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + snd::CH_OUTPUT)), 9);
+}
+
+// The deepest call and loop start whose slot still ends inside the 76-byte
+// record store as any other; one level deeper the slot would pass it: the
+// damaged-file stop naming the song's block (its bytes noted at the event),
+// nothing stored, the next channel's record untouched.
+TYPED_TEST(SeqEventsMends, ACallOrLoopStartWhoseSlotWouldPassTheRecordStopsTheGame) {
+    using P = TypeParam;
+    using namespace snd;
+    static uint32_t noted;
+    struct Case {
+        const char* why;
+        uint8_t code, depth;  // the depth before the event
+        bool stops;
+        uint16_t slot;
+    };
+    const Case cases[] = {
+        {"a call to depth 16", 0xE6, 15, false, CH_CALL_STACK + 4 * 16},
+        {"a call to depth 17", 0xE6, 16, true, 0},
+        {"a loop start at depth 5", 0xE2, 5, false, CH_LOOP_STARTS + 4 * 5},
+        {"a loop start at depth 6", 0xE2, 6, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Channel<P> ch(Bytes{});
+        pack_arena::Arena<P> a{ch.m};
+        const uint16_t song = a.alloc("TUNE.SND", 0x40);
+        // The event at song:0100, a note that waits after it and at the call's target.
+        const Bytes event = c.code == 0xE6 ? Bytes{0x00, 0xE6, 0x00, 0x00, 0x02, uint8_t(song), uint8_t(song >> 8)}
+                                           : Bytes{0x00, 0xE2, 0x05};
+        Bytes events = event;
+        events.insert(events.end(), {0x10, 0x3C, 0x01});
+        ch.load(song, events);
+        ch.m.poke(song, 0x0204, {0x10, 0x3C, 0x01});
+        ch.put_depths(c.code == 0xE6 ? c.depth : 0, c.code == 0xE2 ? c.depth : 0);
+        const uint16_t next = channel<P>(3);
+        const Bytes mark = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8};
+        for (uint16_t i = 0; i < mark.size(); i++) ch.m.poke(P::dgroup, uint16_t(next + i), {mark[i]});
+        const Bytes record = ch.bytes(CH_CALL_DEPTH, CHANNEL_SIZE - CH_CALL_DEPTH);
+        noted = 0xFFFFFFFF;
+        cpu_damaged_hook = [](uint32_t at) { noted = at; };
+        const CallResult r = ch.run();
+        cpu_damaged_hook = nullptr;
+        Bytes now;
+        for (uint16_t i = 0; i < 8; i++) now.push_back(ch.m.byte(P::dgroup, uint16_t(next + i)));
+        EXPECT_EQ(now, mark) << "the next channel's record";
+        const uint16_t depth_at = c.code == 0xE6 ? CH_CALL_DEPTH : CH_LOOP_DEPTH;
+        const Far past{uint16_t(0x0100 + event.size()), song};
+        if (c.stops) {
+            EXPECT_FALSE(r.returned);
+            EXPECT_TRUE(a.stop.hit);
+            EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(a.stop.arg, pack_room::block_holding<P>(uint32_t(song) << 4).descriptor);
+            EXPECT_EQ(noted, RoutineMachine::lin(song, 0x0100)) << "the event's bytes";
+            EXPECT_EQ(ch.bytes(CH_CALL_DEPTH, CHANNEL_SIZE - CH_CALL_DEPTH), record) << "nothing stored";
+            EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + CH_POS)), past) << "the position past the event";
+        } else {
+            ASSERT_TRUE(r.returned);
+            EXPECT_FALSE(a.stop.hit);
+            EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + depth_at)), c.depth + 1);
+            if (c.code == 0xE6) {
+                EXPECT_EQ(ch.m.far_at(P::dgroup, uint16_t(ch.K + c.slot)), past);
+                EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + CH_POS)), (Far{0x0204, song})) << "into the called stream";
+            } else {
+                // The count (+72) over the start's offset's high byte.
+                EXPECT_EQ(ch.bytes(c.slot, 4), (Bytes{uint8_t(past.off), 0x04, uint8_t(song), uint8_t(song >> 8)}));
+            }
+        }
     }
 }
 
