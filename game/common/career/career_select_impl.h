@@ -125,7 +125,11 @@ void career_select_boxers_screen() {
         R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(4);  // the roster's two words pushed, PUSH CS, CALL
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+        // A roster that gave no block is not handed to the memory manager,
+        // whose stop on a block it does not hold would end the run: the
+        // screen goes on as after the free, charged the same.
+        const Far roster = R.ds_far(P::ds::roster_buffer);
+        if (!is_null(roster)) R.call_far(P::Rid::mem_free, roster);
         R.block(1);  // ADD SP
         R.block(1);
         R.call_far(P::Rid::fight_pause_off);
