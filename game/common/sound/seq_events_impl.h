@@ -292,8 +292,12 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
         R.block(2);
         if (k == 0) return;
-        R.block(4 + 3 + 4 + 2 + 2);
         uint16_t slot = uint16_t(k - 1);
+        // A depth no loop start makes (its byte written over by a call's
+        // slot) takes the count from past the record: its DEC would write
+        // outside it.
+        if (!store_inside_record(R, uint16_t(CH_LOOP_COUNTS + slot), 1, pos, R.ds_byte(uint16_t(ev + E_LEN)))) return;
+        R.block(4 + 3 + 4 + 2 + 2);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
         uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(count - 1));

@@ -387,4 +387,40 @@ TYPED_TEST(SeqEventsMends, ACallOrLoopStartWhoseSlotWouldPassTheRecordStopsTheGa
     }
 }
 
+// A loop end whose depth byte no loop start wrote (a deep call's slot over
+// it) reads its start slot past the record and decrements its count in
+// place: the deepest count still inside the record (depth 9, +75) is
+// decremented and the stream jumps to the slot's pointer; one deeper the
+// DEC would write into the next record: the damaged-file stop, the next
+// record untouched.
+TYPED_TEST(SeqEventsMends, ALoopEndWhoseCountWouldPassTheRecordStopsTheGame) {
+    using P = TypeParam;
+    using namespace snd;
+    for (uint8_t depth : {uint8_t(9), uint8_t(10)}) {
+        SCOPED_TRACE(depth);
+        Channel<P> ch(Bytes{});
+        pack_arena::Arena<P> a{ch.m};
+        const uint16_t song = a.alloc("TUNE.SND", 0x40);
+        ch.load(song, {0x00, 0xE3, 0x10, 0x3C, 0x01});
+        ch.m.poke(song, 0x0204, {0x10, 0x3C, 0x01});
+        ch.put_depths(0, depth);
+        ch.m.poke(P::dgroup, uint16_t(ch.K + CH_LOOP_COUNTS + 8), {3});
+        // The start slot of the loop at depth 9 lies at +83, in the next record.
+        const uint16_t next = channel<P>(3);
+        ch.m.poke(P::dgroup, next, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0x04, 0x02, uint8_t(song), uint8_t(song >> 8)});
+        const CallResult r = ch.run();
+        EXPECT_EQ(ch.m.byte(P::dgroup, next), 0xA1) << "the next record's first byte";
+        if (depth == 9) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_FALSE(a.stop.hit);
+            EXPECT_EQ(ch.m.byte(P::dgroup, uint16_t(ch.K + CH_LOOP_COUNTS + 8)), 2);
+            EXPECT_EQ(ch.m.ds_far(uint16_t(ch.K + CH_POS)), (Far{0x0204, song})) << "at the wait the slot points to";
+        } else {
+            EXPECT_FALSE(r.returned);
+            EXPECT_TRUE(a.stop.hit);
+            EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
