@@ -61,10 +61,12 @@ int16_t add_offset(Here<P>& R, uint16_t dst) {
     return int16_t(R.ds_word(uint16_t(dst + 4)));
 }
 
-// The count word read, then lowered in its slot: true while it was not 0.
+// The count word read into AX, then lowered in its slot: true while it was
+// not 0. The last read leaves AX = 0 for the way out.
 template <class P>
 bool count_down(Here<P>& R) {
     const uint16_t n = R.arg(N);
+    cpu_regs.AX = n;
     R.set_arg(N, uint16_t(n - 1));
     return n != 0;
 }
@@ -209,7 +211,8 @@ void m3d_view_reset() {
 }
 
 // Every point of the list: dst = src x M + offset, projected from the near
-// depth on; the screen slot advances either way. dst is kept in SI; AX = 0.
+// depth on; the screen slot advances either way. dst is kept in SI; AX = 0
+// from the count's last read.
 template <class P>
 void m3d_build_view_matrix() {
     using namespace m3d_view_detail;
@@ -236,14 +239,15 @@ void m3d_build_view_matrix() {
         step_arg(R, SCR, SCREEN);
         R.poll();
     }
-    R.block(5);  // XOR AX,AX; POP SI; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = 0;
+    // The steps in their shortest forms fill the 110 bytes up to the next
+    // routine at 08AA: no room for an XOR AX,AX at the way out.
+    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
 // The flagged points of the list, each kept at depth 2 or more and projected;
-// AX = 0.
+// AX = 0 from the count's last read.
 template <class P>
 void m3d_path_step() {
     using namespace m3d_view_detail;
@@ -276,7 +280,9 @@ void m3d_path_step() {
         step_arg(R, SCR, SCREEN);
         R.poll();
     }
-    R.block(4);  // XOR AX,AX; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = 0;
+    // The steps in their shortest forms take 125 of the 126 bytes up to the
+    // next routine at 0928 (a pad byte before the even entry): no room for
+    // an XOR AX,AX at the way out.
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -368,8 +368,10 @@ TYPED_TEST(M3dView, SetUpStretchesFollowTheFlagsTested) {
         GameMachine<P> m;
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(id, {uint16_t(0), MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
-        // The frame, the copy, the count's test and the way out.
-        EXPECT_EQ(cpu_cycles - start, uint64_t(frame + 7 + 4 + (id == Rid::m3d_path_step ? 4 : 5)));
+        // The frame, the copy, the count's test and the way out: the plain
+        // one POP SI, MOV SP,BP, POP BP and RETF, the flagged one the last
+        // three (their bytes hold no XOR AX,AX; the count's read left AX 0).
+        EXPECT_EQ(cpu_cycles - start, uint64_t(frame + 7 + 4 + (id == Rid::m3d_path_step ? 3 : 4)));
     }
 }
 
