@@ -12,10 +12,11 @@ constexpr uint16_t VIDEO_BITS = 0xFFCF, COLOUR_40 = 0x0010;
 constexpr uint16_t MODE_13H = 0x0013, SET_BORDER = 0x0B00, SET_DAC_BLOCK = 0x1012;
 constexpr uint16_t REMAP_ENTRIES = 256;
 
-// From 2AFC:5250 on: ES from AX, the block loaded through the BIOS.
+// From 2AFC:5250 on: ES from AX, the block loaded through the BIOS. Its
+// nine instructions are charged by the entry that runs them: the far one's
+// jump lands there, the near one's run goes on into them.
 template <class P>
 void dac_block_body(Here<P>& R) {
-    R.block(9, Ip{0x5250});
     cpu_regs.ES = cpu_regs.AX;
     cpu_regs.BX = R.arg(0);
     cpu_regs.DX = R.arg(2);
@@ -64,7 +65,7 @@ template <class P>
 void gfx_set_dac_block() {  // 2AFC:524B
     Here<P> R{P::Rid::gfx_set_dac_block};
     R.enter(0);
-    R.block(3);
+    R.block(3 + 9);  // PUSH BP; MOV BP,SP; MOV AX,DS; on through 5250
     cpu_regs.AX = cpu_regs.DS;
     gfx_video_detail::dac_block_body(R);
 }
@@ -75,6 +76,7 @@ void gfx_set_dac_block_far() {  // 2AFC:5242
     R.enter(0);
     R.block(4, Ip{0x5242});
     cpu_regs.AX = R.arg(3);
+    R.block(9, Ip{0x5250});
     gfx_video_detail::dac_block_body(R);
 }
 

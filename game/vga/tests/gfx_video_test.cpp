@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/bios_video.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -65,6 +66,28 @@ TEST(VgaVideo, DacBlockGoesToTheBiosAndWrapsPastRegister255) {
                 EXPECT_EQ(cpu_dac_palette[((250 + n) % 256) * 3 + k], (3 * n + k + 1) & 0x3F) << n;
         EXPECT_EQ(cpu_dac_palette[4 * 3], 0x2A) << "register 4 untouched";
         EXPECT_EQ(cpu_dac_palette[249 * 3], 0x2A) << "register 249 untouched";
+    }
+}
+
+// The near entry's run goes on into the shared steps at 5250 and is one
+// block; the far entry's jump ends its own block there.
+TEST(VgaVideo, DacBlockChargesItsBlocksByEntry) {
+    struct Case {
+        Rid id;
+        std::vector<std::pair<uint16_t, uint64_t>> blocks;  // place, charge
+    };
+    for (const Case& c : {Case{Rid::gfx_set_dac_block, {{0x524B, 12}}},
+                          Case{Rid::gfx_set_dac_block_far, {{0x5242, 4}, {0x5250, 9}}}}) {
+        SCOPED_TRACE(c.id == Rid::gfx_set_dac_block ? "near" : "far");
+        M m;
+        m.on_int(0x10, [] {});
+        BlockStamps stamps;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, {0, 1, 0x4000, DS}).returned);
+        std::vector<std::pair<uint16_t, uint64_t>> seen;
+        for (size_t i = 0; i < stamps.stamps.size(); i++)
+            seen.emplace_back(stamps.stamps[i].ip, stamps.stamps[i].cycles - (i ? stamps.stamps[i - 1].cycles : start));
+        EXPECT_EQ(seen, c.blocks);
     }
 }
 
