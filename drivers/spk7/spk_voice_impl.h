@@ -23,20 +23,25 @@ uint16_t key_count(const DrvHere<D>& R, uint8_t key) {
 // The count moved towards the count `range` keys away by bend / 8192: up the
 // keys for a positive bend (enlarged by 80h from 1000h on), down for a
 // negative one; the product taken unsigned in 32 bits, bits 13 to 28 kept.
-// Each way charges what its caller's code needs for it: `up` for a positive
-// bend below 1000h (the other key's index formed, its word and the
-// difference, the compare with 1000h and its jump, MUL, the shift, the
-// subtraction), one more for the ADD of 80h, `down` for a negative one.
+// Each way charges the runs its caller's code makes of it, a run ending at
+// every jump and jump target: `sign` the run of the jump on the bend's sign
+// (none where the caller's run before holds it); up, `up_compare` from
+// there to the compare with 1000h and its jump, the ADD of 80h a run of one
+// from 1000h on, `up_join` from the join (MUL, the shift, the subtraction)
+// to the jump past the down way; `down` the down way from the sign jump's
+// target to the join after it.
 struct BendCost {
-    uint32_t up, down;
+    uint32_t sign, up_compare, up_join, down;
 };
 
 template <class D>
 uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t bend, uint8_t range, BendCost cost) {
     if (bend == 0) return count;
+    if (cost.sign) R.block(cost.sign);
     if (bend > 0) {
-        R.block(cost.up);
+        R.block(cost.up_compare);
         if (bend >= 0x1000) R.block(1);
+        R.block(cost.up_join);
         uint16_t d = uint16_t(count - key_count(R, uint8_t(key + range)));
         uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
         return uint16_t(count - uint16_t((uint32_t(d) * m) >> 13));
@@ -260,11 +265,12 @@ void spk_voice_update() {
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + spk_voice_detail::channel_bend)));
     // The key loaded again (MOV DL,CS:[effective_key]), the other key's
     // index formed from it (ADD or SUB DL,range; XOR DH,DH; MOV BX,DX;
-    // SHL BX,1), its word and the difference (2), the compare and its jump
-    // (up) or NEG (down), MUL, the shift (three SHL AX,1; RCL DX,1: CX
-    // holds the count), the count's change, LES BX to take the instrument
-    // back, and the up way's jump past the down way's code: 19 up, 17 down.
-    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {19, 17});
+    // SHL BX,1), its word and the difference (2), then up the compare and
+    // its jump (9 to there), or down NEG; MUL, the shift (three SHL AX,1;
+    // RCL DX,1: CX holds the count), the count's change, LES BX to take the
+    // instrument back, and up the jump past the down way's code (10 from the
+    // join): 19 up, 17 down.
+    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {0, 9, 10, 17});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));
@@ -296,13 +302,15 @@ void spk_key_divisor() {
     R.enter(0);
     uint8_t key = uint8_t(R.arg(1));
     uint16_t count = spk_voice_detail::key_count(R, key);
-    // The sign's jump; the count moved from AX to CX; the other key's index
-    // (MOV BL,[BP+8]; ADD or SUB BL,[BP+12]; XOR BH,BH; SHL BX,1), its word
-    // and the difference (2); the bend loaded; the compare with 1000h and its
-    // jump (up) or NEG (down); MUL; the shift (three SHL AX,1; RCL DX,1: SI
-    // is kept, CX holds the count); the count's change and MOV AX,CX; the up
-    // way's jump past the down way's code: 21 up, 19 down.
-    cpu_regs.AX = spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {21, 19});
+    // The sign's jump, a run of its own; then the count moved from AX to CX;
+    // the other key's index (MOV BL,[BP+8]; ADD or SUB BL,[BP+12]; XOR BH,BH;
+    // SHL BX,1), its word and the difference (2); the bend loaded; up the
+    // compare with 1000h and its jump (10 to there), or down NEG; MUL; the
+    // shift (three SHL AX,1; RCL DX,1: SI is kept, CX holds the count); the
+    // count's change and MOV AX,CX; up the jump past the down way's code (10
+    // from the join): 21 up, 19 down.
+    cpu_regs.AX =
+        spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {1, 10, 10, 18});
     R.block(2);
     R.leave();
     R.ret_far();

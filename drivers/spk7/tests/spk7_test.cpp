@@ -395,13 +395,17 @@ TEST(Spk7Voices, TheVoiceUpdateAndTheKeyDivisorChargeEachWay) {
 // The update leaves DX alone unless it bends (it changes DX only then), so
 // the key is not kept in DL past the detune: a bend's run loads it again
 // from effective_key. The update's runs, all at its entry, on each way: the
-// key's store and the detune run on into the bend's load and test.
+// key's store and the detune run on into the bend's load and test; a bend up
+// ends a run at the compare with 1000h's jump, the ADD of 80h is one of its
+// own (before the MUL's), and the join's run goes to the jump past the down
+// way.
 TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
     const struct {
         int16_t bend;
         std::vector<uint64_t> runs;
     } cases[] = {{0, {6, 3, 4, 1, 4 + 6, 6, 5, 3}},
-                 {2048, {6, 3, 4, 1, 4 + 6, 19, 6, 5, 3}},
+                 {2048, {6, 3, 4, 1, 4 + 6, 9, 10, 6, 5, 3}},
+                 {4096, {6, 3, 4, 1, 4 + 6, 9, 1, 10, 6, 5, 3}},
                  {-4096, {6, 3, 4, 1, 4 + 6, 17, 6, 5, 3}}};
     for (const auto& c : cases) {
         Spk7Machine m;
@@ -417,6 +421,26 @@ TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
         if (c.bend == 0) {
             EXPECT_EQ(r.regs.DX, 0x5A5A);
         }
+    }
+}
+
+// The key divisor's runs, all at its entry: the entry to the zero bend's
+// jump (8), the sign's jump alone, then up to the compare with 1000h's jump,
+// the ADD of 80h from 1000h on, and the join's run to the jump past the down
+// way, or down the sign jump's target to the exit; the exit (2), a target.
+TEST(Spk7Voices, TheKeyDivisorEndsARunAtEachJumpAndTarget) {
+    const struct {
+        int16_t bend;
+        std::vector<uint64_t> runs;
+    } cases[] = {{0, {8, 2}},
+                 {2048, {8, 1, 10, 10, 2}},
+                 {4096, {8, 1, 10, 1, 10, 2}},
+                 {-4096, {8, 1, 18, 2}}};
+    for (const auto& c : cases) {
+        Spk7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(15, {0, 60, uint16_t(c.bend), 2}).returned) << c.bend;
+        EXPECT_EQ(blocks.charges_at(0x058E), c.runs) << c.bend;
     }
 }
 
