@@ -19,8 +19,11 @@ constexpr uint16_t BOOK_LANDED = 1, BOOK_EXPIRED = 2, BOOK_MISSED = 3;
 constexpr uint16_t BODY_POINT = 22, HEAD_SIDE_POINT = 11;
 
 // Locals of the punch resolution: the aimed point T, the fist F, the damage
-// word (read unwritten on the clean-miss path) and the threshold word.
-constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_LOCAL = -0x14;
+// word (read unwritten on the clean-miss path; the excess and its doubling
+// take its place once the punch gets through), the block threshold's word
+// (1800h, then each product, halved in place for a target caught punching)
+// and the target's motion speed (halved and made positive in place).
+constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_LOCAL = -0x14, LEAN_LOCAL = -0x16;
 constexpr uint16_t RESOLVE_LOCALS = 0x26;
 constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 
@@ -400,10 +403,11 @@ void fight_resolve_punch() {
         return answer(2, 8);
     }
 
-    // The punch connects: h kept (MOV, MOV), the armed flag cleared, and
-    // each product of the damage stored into its word as it is formed.
+    // The punch connects: h kept in its word (MOV, MOV), the armed flag
+    // cleared, and each product of the damage stored into its word as it is
+    // formed.
     R.block(3);
-    uint16_t h = R.ds_word(uint16_t(target + r::motion_amount));
+    R.set_local(LEAN_LOCAL, R.ds_word(uint16_t(target + r::motion_amount)));
     R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
     uint16_t d = product(R, 5, 0x2200, R.ds_word(uint16_t(entry + pe::power)));  // MOV BX, PUSH, MOV AX, PUSH, CALL
     R.set_local(DAMAGE_LOCAL, d);
@@ -424,7 +428,9 @@ void fight_resolve_punch() {
     } else if (t == 0) {
         R.block(4);  // CMP, JLE, CMP, JZ
     } else if (t < -42) {
-        R.block(6);  // the compares, MOV [BP-12h],0, JMP
+        // The compares (CMP, JLE, CMP, JZ, CMP, JGE as the product's arm
+        // below takes them), MOV [BP-12h],0, JMP over that arm.
+        R.block(8);
         d = 0;
     } else {
         // the compares; MOV AX,180h, IMUL, ADD AX,4000h, PUSH, PUSH, CALL
@@ -438,21 +444,27 @@ void fight_resolve_punch() {
     d = product(R, off_full < 0 ? 11 : 10, d, f);
     R.set_local(DAMAGE_LOCAL, d);
 
-    // The target's block threshold grows with its motion.
-    R.block(3);  // MOV [B0],1800h, CMP, JZ
-    uint16_t b0 = 0x1800;
-    if (R.ds_word(uint16_t(target + r::motion_on)) != 0) b0 = product(R, 5, 0x1800, 0x5000);
+    // The target's block threshold grows with its motion: its word starts
+    // at 1800h and takes each product as it is formed.
+    R.block(3);  // MOV [BP-14h],1800h, CMP, JZ
+    R.set_local(THRESHOLD_LOCAL, 0x1800);
+    if (R.ds_word(uint16_t(target + r::motion_on)) != 0)
+        R.set_local(THRESHOLD_LOCAL, product(R, 5, 0x1800, 0x5000));
     // h's sign against the aim (re-read from the entry): the two compares
-    // with their flags' moves and their compare; the halving CWD, SUB, SAR, MOV.
+    // with their flags' moves and their compare; the halving CWD, SUB, SAR,
+    // MOV back into h's word.
     R.block(10);
-    if ((int16_t(h) < 0) != (R.ds_word(uint16_t(entry + pe::aim)) == HEAD_SIDE_POINT)) {
+    if ((int16_t(R.local(LEAN_LOCAL)) < 0) != (R.ds_word(uint16_t(entry + pe::aim)) == HEAD_SIDE_POINT)) {
         R.block(4);
-        h = uint16_t(int16_t(h) / 2);
+        R.set_local(LEAN_LOCAL, uint16_t(int16_t(R.local(LEAN_LOCAL)) / 2));
     }
-    // |h| (MOV, OR, JGE, NEG), ADD 2000h, PUSH, PUSH B0, CALL.
-    const uint16_t mag = uint16_t(int16_t(h) < 0 ? -h : h);
-    const uint16_t b = product(R, int16_t(h) < 0 ? 8 : 7, b0, uint16_t(mag + 0x2000));
-    R.block(3);  // MOV AX,[BP-12h], CMP, JG
+    // |h| in place (CMP, JGE, NEG [BP-16h]), MOV AX,[BP-16h], ADD 2000h,
+    // PUSH, PUSH [BP-14h], CALL.
+    const bool negative = int16_t(R.local(LEAN_LOCAL)) < 0;
+    if (negative) R.set_local(LEAN_LOCAL, uint16_t(-R.local(LEAN_LOCAL)));
+    const uint16_t b = product(R, negative ? 8 : 7, R.local(THRESHOLD_LOCAL), uint16_t(R.local(LEAN_LOCAL) + 0x2000));
+    R.set_local(THRESHOLD_LOCAL, b);
+    R.block(3);  // MOV AX,[BP-12h], CMP AX,[BP-14h], JG
     if (int16_t(d) <= int16_t(b)) {
         R.block(4);  // MOV AX,1, PUSH AX, PUSH AX, CALL
         R.call_far(P::Rid::game_play_sound, uint16_t(1), uint16_t(1));
@@ -460,11 +472,14 @@ void fight_resolve_punch() {
         book(R, rec, entry, BOOK_MISSED);
         return answer(1, 8);
     }
-    R.block(5);  // the excess (MOV, SUB, MOV) and the target's armed test
+    // The excess into the damage word (MOV, SUB, MOV) and the target's
+    // armed test.
+    R.block(5);
     const uint16_t x = uint16_t(d - b);
+    R.set_local(DAMAGE_LOCAL, x);
     if (R.ds_word(uint16_t(target + r::punch_armed)) != 0) {
-        R.block(6);  // MOV, CWD, SUB, SAR, MOV, MOV [DI+2Ch],1
-        R.set_local(THRESHOLD_LOCAL, uint16_t(int16_t(b) / 2));
+        R.block(6);  // the threshold's word halved: MOV, CWD, SUB, SAR, MOV; MOV [DI+2Ch],1
+        R.set_local(THRESHOLD_LOCAL, uint16_t(int16_t(R.local(THRESHOLD_LOCAL)) / 2));
         R.set_ds_word(uint16_t(target + r::punch_spoiled), 1);
     }
     R.block(4);  // MOV AX,2200h, PUSH AX, PUSH the excess, CALL
@@ -498,18 +513,22 @@ void fight_resolve_punch() {
         return answer(1, 8);
     }
 
-    // A hit reaction on the target, heavy above 4000h: q (MOV, SHL, MOV,
-    // CMP, JG, then OR, JGE) and its cap.
+    // A hit reaction on the target, heavy above 4000h: the damage word
+    // doubled (MOV, SHL, MOV, CMP, JG, then OR, JGE) and its cap stored
+    // over it.
     R.block(5);
     uint16_t q = uint16_t(x << 1);
+    R.set_local(DAMAGE_LOCAL, q);
     if (int16_t(q) > 0x4500) {
         R.block(1);
         q = 0x4500;
+        R.set_local(DAMAGE_LOCAL, q);
     } else {
         R.block(2);
         if (int16_t(q) < 0) {
             R.block(1);
             q = 0x4500;
+            R.set_local(DAMAGE_LOCAL, q);
         }
     }
     const bool heavy = int16_t(q) > 0x4000;

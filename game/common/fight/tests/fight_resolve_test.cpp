@@ -23,8 +23,9 @@
 
 namespace JABWELL_TEST_ID {
 
-// [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry).
-constexpr uint16_t BP_LESS_12H = 0xFEE4;
+// [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry),
+// and the two words below it: the block threshold's and the target's speed's.
+constexpr uint16_t BP_LESS_12H = 0xFEE4, BP_LESS_14H = 0xFEE2, BP_LESS_16H = 0xFEE0;
 
 JABWELL_PROGRAMS(FightResolvePunch, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightPunchPhase, Vga, Cga, Ega, Tandy);
@@ -394,6 +395,7 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
         uint16_t health, motion_on;
         int16_t motion;
         std::vector<uint64_t> gaps;
+        int frame = 7;
     };
     // The damage's products: 2200h x power, stamina, style (gaps 5, 6), the
     // timing's (t > 0: 18 then 13; t < 0: 20 then 12; t = 0 none, 22 to the
@@ -416,9 +418,15 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
         // fall (3+2), the hit (3), the sound (6), the booking (1+5), the answer
         // (8); each call into this segment one more, its PUSH CS
         {"knockdown at exactly 0", 7, 2992, 0, 0, {5, 6, 22, 22, 14, 5, 15, 6, 4, 6, 7, 8}},
+        // More than 42 frames late (the timing's difference wraps on a
+        // negative frame index): the three compares, the zero store and the
+        // JMP over the late arm's product (8) before the strength's (10);
+        // the damage 0 is then blocked: the sound (3+4), the booking (1+5,
+        // and PUSH CS), the answer (8).
+        {"over 42 frames late", 0x7FF9, 0x4000, 0, 0, {5, 6, 26, 22, 9, 7, 8}, -128},
     };
     for (const Case& c : cases) {
-        Punch<P> p(20, 7, c.contact);  // gap 20, miss distance 60 after an approach of 50
+        Punch<P> p(20, c.frame, c.contact);  // gap 20, miss distance 60 after an approach of 50
         p.m.set_ds_word(PLAYER + 0x2E, 50);
         p.m.set_ds_word(OPPONENT + 0x10, c.health);
         p.m.set_ds_word(OPPONENT + 0x40, c.motion_on);
@@ -442,6 +450,59 @@ TYPED_TEST(FightResolvePunch, EveryStretchOfAConnectingPunchIsCharged) {
         std::vector<uint64_t> gaps;
         for (size_t i = 1; i < points.size(); i++) gaps.push_back(points[i] - points[i - 1]);
         EXPECT_EQ(gaps, c.gaps) << c.name;
+    }
+}
+
+// A connecting punch keeps its block threshold and the target's speed in
+// frame words, each written as it is formed: the threshold 1800h, its
+// product for a target in motion, its product with the speed, halved in
+// place when the target was punching; the speed as read, halved, then made
+// positive in place. The excess over the threshold and its doubling (capped
+// at 4500h) go into the damage word. The fixture's damage is 2200h.
+TYPED_TEST(FightResolvePunch, TheThresholdTheSpeedAndTheExcessAreStoredInTheirFrameWords) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    constexpr uint16_t STYLE = P::ds::boxer_styles;
+    struct Case {
+        const char* name;
+        uint16_t aim, motion_on, motion, armed, power, style;
+        std::vector<uint16_t> threshold, speed, damage_tail;
+    } cases[] = {
+        {"still target", 5, 0, 0, 0, 0x4000, 0x4000, {0x1800, 0x0C00}, {0x0000}, {0x1600, 0x2C00}},
+        {"moving back, punching", 5, 1, 0xF800, 1, 0x4000, 0x4000, {0x1800, 0x1E00, 0x10E0, 0x0870},
+         {0xF800, 0xFC00, 0x0400}, {0x1120, 0x2240}},
+        {"moving back, aim 11", 11, 0, 0xF800, 0, 0x4000, 0x4000, {0x1800, 0x0F00}, {0xF800, 0x0800}, {0x1300, 0x2600}},
+        {"moving on, aim 11", 11, 0, 0x0800, 0, 0x4000, 0x4000, {0x1800, 0x0D80}, {0x0800, 0x0400}, {0x1480, 0x2900}},
+        {"doubling wraps, capped", 5, 0, 0, 0, 0x7FFF, 0x4800, {0x1800, 0x0C00}, {0x0000}, {0x407F, 0x80FE, 0x4500}},
+    };
+    static std::vector<uint16_t> seen;
+    for (const Case& c : cases) {
+        auto written = [&](uint16_t word) {
+            Punch<P> p(20, 7);  // gap 20, miss distance 60 after an approach of 50
+            p.pose[{OPPONENT, 11}] = {0, 0, 0};
+            p.m.set_ds_word(ENTRY + 0x02, c.aim);
+            p.m.set_ds_word(PLAYER + 0x2E, 50);
+            p.m.set_ds_word(ENTRY + 0x06, c.power);
+            p.m.set_ds_word(STYLE + 0x10, c.style);
+            p.m.set_ds_word(OPPONENT + 0x40, c.motion_on);
+            p.m.set_ds_word(OPPONENT + 0x48, c.motion);
+            p.m.set_ds_word(OPPONENT + 0x28, c.armed);
+            seen.clear();
+            {
+                WriteWatch w(cpu_linear(P::dgroup, word), [](uint32_t, uint16_t v) { seen.push_back(v); });
+                EXPECT_EQ(p.run(), 1) << c.name;
+            }
+            EXPECT_EQ(p.m.ds_word(word), seen.empty() ? 0 : seen.back()) << c.name;
+            return seen;
+        };
+        EXPECT_EQ(written(BP_LESS_14H), c.threshold) << c.name;
+        EXPECT_EQ(written(BP_LESS_16H), c.speed) << c.name;
+        const std::vector<uint16_t> damage = written(BP_LESS_12H);
+        ASSERT_GE(damage.size(), c.damage_tail.size()) << c.name;
+        EXPECT_EQ(std::vector<uint16_t>(damage.end() - std::ptrdiff_t(c.damage_tail.size()), damage.end()), c.damage_tail)
+            << c.name;
     }
 }
 
