@@ -238,7 +238,10 @@ void career_draw_opponent_row() {
         R.call_far_callee_pops(P::Rid::rtl_uldiv, dx_ax(), uint32_t(2500));
         quotient = dx_ax();
     } else {
-        R.block(6);
+        // In line: MOV BX,2500; MOV CX,AX; MOV AX,DX; XOR DX,DX; DIV BX
+        // (the high word's quotient); XCHG AX,CX; DIV BX (the low word's
+        // with the remainder), the quotient left in CX:AX.
+        R.block(7);
         quotient = dx_ax() / 2500u;
     }
     R.block(6);  // 1000 added with its carry and the purse kept (4), the flag's test and jump

@@ -100,4 +100,30 @@ TYPED_TEST(CareerRecordsMends, AnOpponentRowsFrameIsCharged) {
     EXPECT_EQ(call_clock::stretches(start).front(), 3 + 5 + 3 + 5 + 1u);
 }
 
+// The purse's runs after the first product: the second product's pushes
+// and CALL (7); then, where the program has the unsigned long divide, its
+// pushes and CALL (7), else the divide in line: the divisor's MOV, the low
+// word kept, the high word divided first (MOV, XOR DX, DIV), then the low
+// with the remainder (XCHG, DIV): 7. Then 1000 added with its carry, the
+// purse kept and the flag's test (6), and a plain row's colours (5).
+TYPED_TEST(CareerRecordsMends, AnOpponentRowsPurseIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(Rid::rtl_lmul).pops = 8;
+    if constexpr (requires { Rid::rtl_uldiv; }) m.fake(Rid::rtl_uldiv).pops = 8;
+    for (Rid id : {Rid::gfx_set_text_colors, Rid::gfx_fill_rect, Rid::rtl_itoa, Rid::rtl_ltoa, Rid::rtl_strcat,
+                   Rid::gfx_draw_text, Rid::ui_draw_text_right_aligned})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::career_draw_opponent_row, {3, 0, 7, 0}).returned);
+    const std::vector<uint64_t> runs = call_clock::stretches(start);
+    std::vector<uint64_t> want = {7, 7 + 6 + 5};
+    if constexpr (requires { Rid::rtl_uldiv; }) want = {7, 7, 6 + 5};
+    ASSERT_GT(runs.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(runs.begin() + 1, runs.begin() + 1 + long(want.size())), want);
+}
+
 }  // namespace JABWELL_TEST_ID
