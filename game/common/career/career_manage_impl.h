@@ -314,7 +314,9 @@ void career_manage_screen() {
             }
             break;
         case LOAD: {
-            if (is_null(file(R)) || stored(R) >= int8_t(FULL)) {
+            // The count alone is tested: the screen holds its file from
+            // the set-up on (loaded with create).
+            if (stored(R) >= int8_t(FULL)) {
                 full_notice(R);
                 break;
             }

@@ -206,6 +206,35 @@ TYPED_TEST(CareerManage, ACountOf10OrMoreRefusesNewAndLoadedBoxers) {
     }
 }
 
+// A full file's refusal, from the choice to the notice's first call: the
+// choice kept and tested (3), the dispatch (6), the arm's tests and the
+// CALL. A new boxer tests that a buffer is held before its count (the
+// buffer's two words, then the count through them: 2 + 4); a loaded boxer
+// tests the count alone (4).
+TYPED_TEST(CareerManage, TheLoadsRefusalTestsTheCountAlone) {
+    using P = TypeParam;
+    std::vector<Bytes> ten;
+    for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
+    for (const auto& [action, tests] : {std::pair{uint16_t(3), 2u + 4u}, std::pair{uint16_t(8), 4u}}) {
+        SCOPED_TRACE(action);
+        const auto before = call_clock::CallClock<P>::table();
+        Manage<P> s({action});
+        s.f.put("CAREER.DAT", data_file(ten));
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        const auto& lines = call_clock::state().lines;
+        size_t i = 0;
+        while (i < lines.size() && lines[i] != P::addr[size_t(P::Rid::career_notice_dialog)].name) i++;
+        ASSERT_LT(i, lines.size());
+        ASSERT_GE(i, 2u);
+        EXPECT_EQ(lines[i - 1], P::addr[size_t(P::Rid::ui_end_screen)].name);
+        EXPECT_EQ(lines[i - 2], P::addr[size_t(P::Rid::ui_take_choice)].name);
+        EXPECT_EQ(runs[i - 1], 3u + 6u + tests + 1u);
+    }
+}
+
 TYPED_TEST(CareerManage, DeletingMovesTheLaterBoxersDown) {
     using P = TypeParam;
     Manage<P> s({4});
