@@ -98,10 +98,12 @@ void raw_entry(Here<P>& R, int flag) {
 // The flag's compare and jump; the stop then sets DS from SS and pushes the
 // name and the message (MOV AX,SS; MOV DS,AX; PUSH [BP+6]; MOV AX,imm; PUSH
 // AX; CALL), the 0:0 way sets DS, clears DX:AX and jumps to the way out.
+// A damaged file (one the game would write past its block) takes the stop
+// whatever the flag: answering 0:0 would pass it off as a missing file.
 template <class P>
-void packed_failed(Here<P>& R) {
+void packed_failed(Here<P>& R, bool damaged = false) {
     R.block(2);
-    if (R.local(P_FLAG) != 0) {
+    if (damaged || R.local(P_FLAG) != 0) {
         R.block(6);
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(back(R, &ResLoadReturns::packed_stop), P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(NAME));
@@ -166,7 +168,7 @@ void packed_body(Here<P>& R) {
     if (cpu_regs.AX == 0) return to_failure(R);
     // A file longer than its block would land below it: a damaged file,
     // not read.
-    if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
+    if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R, true);
     R.block(8);
     uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
     R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
@@ -214,18 +216,18 @@ void packed_body(Here<P>& R) {
             cpu_program_pointer_stop(decoder.seg, decoder.off);
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
-        res_room::rle_written = res_room::NONE;
         R.call_ptr(back(R, &ResLoadReturns::packed_decoder), decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
         // A stream that would leave its block: a damaged file.
-        if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R);
+        if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R, true);
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (int16_t(R.local(PASSES)) <= 0) break;
         // The pass's output moves up to the block's top for the next pass,
-        // as many bytes as the decoder answers: more than the block holds,
-        // or than a run-length pass wrote, is a damaged file.
-        const uint32_t claimed = dx_ax();
-        if (claimed > uint32_t(R.local(BLOCK_PARAS)) * 16 || claimed > res_room::rle_written) return packed_failed(R);
+        // as many bytes as the decoder answers: more than the block holds
+        // would move it below the block, a damaged file. More than the pass
+        // wrote moves the block's bytes after its output along with it, as
+        // the game moves them.
+        if (dx_ax() > uint32_t(R.local(BLOCK_PARAS)) * 16) return packed_failed(R, true);
         // The result's paragraphs (the shift by 4 with DX and the rounding),
         // the destination kept at [BP-0Ah], the three pushes and the CALL:
         // 46 bytes.

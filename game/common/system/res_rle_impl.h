@@ -170,7 +170,6 @@ void res_unpack_rle() {
     }
     R.call_near(P::Rid::res_unpack_runs);
     if (cpu_regs.DX == res_room::STOPPED) return stop();
-    res_room::rle_written = dx_ax();
     R.block(8);
     cpu_regs.AX = fw(UNPACKED_LO);
     cpu_regs.DX = fw(UNPACKED_HI);

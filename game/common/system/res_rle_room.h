@@ -41,12 +41,4 @@ inline uint32_t room_from(const Block& b, uint32_t at) { return at >= b.start &&
 
 inline void set_stopped() { cpu_regs.AX = cpu_regs.DX = STOPPED; }
 
-// The bytes the last finished method-1 decode wrote, noted on the host
-// without cycles: the decoder answers its stream header's size whatever it
-// wrote, and the packed loader, which moves that many bytes up for the next
-// pass, takes a pass claiming more than it made as a damaged file. NONE
-// until a run stage finishes after the loader clears it.
-constexpr uint32_t NONE = 0xFFFFFFFF;
-inline uint32_t rle_written = NONE;
-
 }  // namespace res_room

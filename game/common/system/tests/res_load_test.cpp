@@ -405,7 +405,8 @@ TYPED_TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
     using P = TypeParam;
     using M = GameMachine<P>;
     {   // Longer than its block: a damaged file, not read (the DOS code
-        // read it in below the block and decoded it from there).
+        // read it in below the block and decoded it from there): the stop
+        // naming the file, under the entry that answers 0:0 for a missing one.
         M m;
         DosFolder f;
         f.serve(m);
@@ -417,8 +418,9 @@ TYPED_TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
         f.put("LONG.PAK", file);
         m.poke_text(P::dgroup, NAME, "LONG.PAK");
         CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
-        ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(stop.arg, NAME);
         for (const auto& [at, n] : m.writes())
             EXPECT_FALSE(at < uint32_t(START) * 16 && at + n > uint32_t(START - 0x80) * 16) << "a write below the block at " << at;
     }
@@ -1149,10 +1151,7 @@ TYPED_TEST(ResLoadCalls, ReturnWhereTheProgramPlacesThem) {
         watch(Rid::res_packed_paragraphs, [] { set_dx_ax(4); });
         watch(Rid::mem_alloc, [] { set_dx_ax(uint32_t(BLOCK) << 16); });
         watch(Rid::sys_load_file_at, [] { set_dx_ax(uint32_t(FILE) << 16); });
-        watch(Rid::res_unpack_rle, [] {
-            res_room::rle_written = 16;
-            set_dx_ax(16);
-        });
+        watch(Rid::res_unpack_rle, [] { set_dx_ax(16); });
         watch(Rid::mem_move_paragraphs, [] {});
         watch(Rid::mem_shrink, [] {});
         if (c.entry != Rid::res_load_packed) watch(Rid::res_load_packed, [] {});

@@ -132,8 +132,8 @@ TYPED_TEST(ResUnpackRoom, ADecoderStopsBeforeItLeavesItsBlocks) {
 
 // Through the packed loader, whose block is the unpacked size and 16
 // paragraphs: a stream that would leave it is a damaged file, the stop
-// naming the file, or 0:0 where the loader answers one; the neighbour that
-// reaches the block's end loads.
+// naming the file, under the entry that answers 0:0 for a missing one too;
+// the neighbour that reaches the block's end loads.
 TYPED_TEST(ResUnpackRoom, TheLoaderTakesAStreamThatLeavesItsBlockAsADamagedFile) {
     using P = TypeParam;
     struct Case {
@@ -171,16 +171,12 @@ TYPED_TEST(ResUnpackRoom, TheLoaderTakesAStreamThatLeavesItsBlockAsADamagedFile)
                 EXPECT_EQ(m.byte(r.regs.DX, 0), c.file[0] == 1 ? 0x41 : 'A') << what;
                 continue;
             }
-            if (stops) {
-                EXPECT_TRUE(r.exited) << what;
-                EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << what;
-                EXPECT_EQ(a.stop.arg, NAME) << what << ": the file named";
-            } else {
-                ASSERT_TRUE(r.returned) << what;
-                EXPECT_FALSE(a.stop.hit) << what;
-                EXPECT_EQ(r.regs.DX, 0) << what;
-                EXPECT_EQ(r.regs.AX, 0) << what;
-            }
+            // The stop whichever entry loads it: the game itself would
+            // write past the block, where the loader answering 0:0 would
+            // let a damaged file pass for a missing one.
+            EXPECT_TRUE(r.exited) << what;
+            EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << what;
+            EXPECT_EQ(a.stop.arg, NAME) << what << ": the file named";
         }
 }
 

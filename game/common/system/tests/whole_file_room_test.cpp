@@ -2,10 +2,11 @@
 // manager and the real DOS file layer: a file longer than the room from
 // its buffer to the block's end (or to the top of memory) is not read (the
 // load fails as an unreadable file does), a packed file longer than its
-// block, or a pass between two claiming more than it could have made, is a
-// damaged file, and sizes that wrap the 16-bit paragraph counts or a
-// block's end past FFFFh end in the allocation's out-of-memory stop;
-// nothing outside the blocks handed out changes.
+// block, or a pass between two claiming more than its block holds, is a
+// damaged file under either entry (the one answering 0:0 too), and sizes
+// that wrap the 16-bit paragraph counts or a block's end past FFFFh end in
+// the allocation's out-of-memory stop; nothing outside the blocks handed
+// out changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -109,7 +110,10 @@ TYPED_TEST(WholeFileRoom, LoadersStopOnSizesNoBlockHolds) {
         {"a raw file of 1 MB and 32 bytes", raw, P::Rid::res_load_raw3, P::ds::msg_load_failed},
         {"a packed file claiming 1 MB and 16 bytes", huge, P::Rid::res_load_packed, P::ds::msg_no_room},
         {"a packed file a byte longer than its block", long_file, P::Rid::res_load_packed, P::ds::msg_packed_failed},
+        {"the same through the entry that answers 0:0", long_file, P::Rid::res_load_packed_or_null,
+         P::ds::msg_packed_failed},
         {"a packed file as long as its block", fits, P::Rid::res_load_packed, 0},
+        {"the same through the entry that answers 0:0", fits, P::Rid::res_load_packed_or_null, 0},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -159,7 +163,8 @@ Bytes plain(size_t n) {
 
 // Sizes and addresses taken from the file, on an arena reaching FFFFh from
 // 4800h: a pass between two is moved up by the size its decoder answers,
-// which must lie in the block and, for a run-length pass, be what it wrote;
+// which must lie in the block (a size past what the pass wrote moves the
+// block's bytes after its output along, as the game moves them);
 // a block whose end passes FFFFh is the out-of-memory stop (its 16-bit end
 // would lie below the block), the raw file ending one paragraph short of it
 // loading; an unpacked size whose block and 256 bytes pass FFFFh paragraphs
@@ -183,8 +188,10 @@ TYPED_TEST(WholeFileRoom, SizesFromTheFileKeepTheLoadInItsBlock) {
     const Case cases[] = {
         {"two passes that decode", two_passes(data), P::Rid::res_load_packed, 0, data},
         {"the outer pass claiming a byte more than it wrote", two_passes(data, uint32_t(data.size()) + 10 + 1),
-         P::Rid::res_load_packed, P::ds::msg_packed_failed, {}},
+         P::Rid::res_load_packed, 0, data},
         {"24 bytes whose outer pass claims 8000h in a block of 17 paragraphs", issue_24, P::Rid::res_load_packed,
+         P::ds::msg_packed_failed, {}},
+        {"the same through the entry that answers 0:0", issue_24, P::Rid::res_load_packed_or_null,
          P::ds::msg_packed_failed, {}},
         {"a packed block ending at FFFFh", literal_stream(plain(19), to_the_top), P::Rid::res_load_packed, 0, plain(19)},
         {"a packed block ending at 10000h", literal_stream(plain(19), to_the_top + 16), P::Rid::res_load_packed,
