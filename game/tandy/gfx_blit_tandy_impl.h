@@ -177,13 +177,14 @@ void clipped_body(Here<P>& R, Op op) {
     // 539F); the AND's place is not known, its entry stands for it.
     const Ip bottom_test{op == Op::copy ? uint16_t(0x4B97) : op == Op::or_ ? uint16_t(0x539F) : R.entry};
     if (top_cut) {
-        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8062]; JLE; SUB CX,AX; XCHG
-        // AX,CX; MUL BYTE [SI]; ADD DX,AX; MOV BX,CS:[8062]; JMP back to
-        // the bottom's test, a poll point.
-        R.block(10);
+        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8062]; JLE back to the
+        // epilogue; then SUB CX,AX; XCHG AX,CX; MUL BYTE [SI]; ADD DX,AX;
+        // MOV BX,CS:[8062]; JMP back to the bottom's test, a poll point.
+        R.block(4);
         // Each cut's SUB and signed jump take the difference's true sign.
         const int16_t visible = int16_t(y + rows - ymin);
         if (gfx_jle(uint16_t(y + rows), uint16_t(ymin))) return clipped_exit(R, op);
+        R.block(6);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
         y = ymin, rows = visible;

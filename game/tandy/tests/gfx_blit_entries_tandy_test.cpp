@@ -464,6 +464,42 @@ TEST(TandyBlitEntries, TheCutTopPollsAtTheBottomsTest) {
     }
 }
 
+// A cut top leaves at its first jump when no row is visible: MOV, ADD, SUB
+// and the JLE back to the epilogue. Only the way that goes on runs the
+// hidden rows' skip and the JMP to the bottom's test (six more, see
+// TandyBlit's bottom cut), so a bitmap wholly above the window is charged
+// four there before the epilogue.
+TEST(TandyBlitEntries, ACutTopWithNoRowLeftChargesOnlyItsTestBeforeTheEpilogue) {
+    struct Body {
+        Rid rid;
+        uint16_t body, exit;
+    };
+    const uint16_t and_entry = M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off;
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4B87, 0x4BA6},
+                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x538F, 0x53AE},
+                           {Rid::gfx_and_bitmap_clipped_at_tandy, 0x3CDB, and_entry}};
+    for (const Body& b : bodies) {
+        SCOPED_TRACE(Tandy::addr[size_t(b.rid)].name);
+        M m;
+        prepare(m);
+        select(m, SMALL, Clip{4, 20, 3, 7});
+        std::vector<uint64_t> got;
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            // The bitmap's two rows end at the window's first row.
+            ASSERT_TRUE(m.call(b.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(1)}).returned);
+            got = charge.charges();
+            at = charge.offsets();
+        }
+        size_t i = 0;
+        while (i < at.size() && at[i] != b.body) i++;
+        ASSERT_EQ(got.size(), i + 3);
+        EXPECT_EQ(std::vector<uint64_t>(got.begin() + long(i), got.end()), (std::vector<uint64_t>{5, 4, 6}));
+        EXPECT_EQ(at.back(), b.exit);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {

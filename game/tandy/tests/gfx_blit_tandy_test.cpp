@@ -420,7 +420,7 @@ TEST(TandyBlit, TheBottomCutChargesItsSubtractionAndTest) {
     // Three rows; the window's rows from 2.
     const Case cases[] = {{2, 5, {5, 4, 14}, "inside"},
                           {3, 5, {5, 4, 2, 14}, "the bottom"},
-                          {1, 3, {5, 10, 4, 2, 14}, "the top and the bottom"}};
+                          {1, 3, {5, 4, 6, 4, 2, 14}, "the top and the bottom"}};
     for (Rid rid : {Rid::gfx_draw_bitmap_at_tandy, Rid::gfx_and_bitmap_clipped_at_tandy, Rid::gfx_or_bitmap_clipped_at_tandy})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(Tandy::addr[size_t(rid)].name) + ", " + c.what);
