@@ -332,10 +332,15 @@ void clipped(Here<P>& R) {
             if (gfx_jle(height, over)) return leave(R, Ip{SETUP_EXIT});
         }
     } else {
-        R.block(14);
+        // MOV DI,1; MOV BX,CS:[y min]; MOV AX,[BP-4]; ADD AX,CX; SUB AX,BX;
+        // JLE back to the epilogue. Then the rows above the window's bytes
+        // (SUB CX,AX; XCHG AX,CX; MUL; MOV DX,AX) and the bottom's MOV, ADD,
+        // SUB and JLE.
+        R.block(6);
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
         if (gfx_jle(uint16_t(y + height), y_min)) return leave_back(R, SETUP_EXIT);
+        R.block(8);
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
@@ -363,10 +368,15 @@ void clipped(Here<P>& R) {
             cut = true, stride = e;
         }
     } else {
-        R.block(14);
+        // MOV DI,1; MOV BX,CS:[x min]; ADD AX,CX; SUB AX,BX; JLE back to
+        // the epilogue. Then the first row's left part (ADD and SUB into
+        // [BP-0Ah]), the window's width against v (MOV, SUB, CMP, JL) and
+        // the stride and count (MOV DX,CX; SUB DX,AX; MOV CX,AX).
+        R.block(5);
         cut = true;
         uint16_t visible = uint16_t(column + width - x_min);
         if (gfx_jle(uint16_t(column + width), x_min)) return leave_back(R, SETUP_EXIT);
+        R.block(9);
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         // A bitmap wider than the window: v takes the window's width (MOV)
         // and the stride is worked out again from it (MOV DX,CX; SUB DX,AX).

@@ -268,11 +268,15 @@ TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
     EXPECT_EQ(m.byte(SURFACE.seg, uint16_t(SURFACE.row(1) + 1)), 0x22);
 }
 
-// Each cut charges its own steps between the window's tests: at the bottom
-// (after an uncut top: DI set, CX lowered, the test; after a cut top: CX
-// lowered, the test), at the right (CX lowered, the test; DI set, DX = e),
-// at the left (14; a bitmap wider than the window takes the window's width
-// and works out the stride again: MOV AX, MOV DX,CX and SUB, three more).
+// Each cut charges its own steps between the window's tests: at the top
+// (DI set, BX = y min, the rows left and the JLE: 6; past it the skipped
+// rows' product and the bottom's test: 8), at the bottom (after an uncut
+// top: DI set, CX lowered, the test; after a cut top: CX lowered, the
+// test), at the right (CX lowered, the test; DI set, DX = e), at the left
+// (DI set, BX = x min, v and the JLE: 5; past it 9; a bitmap wider than the
+// window takes the window's width and works out the stride again: MOV AX,
+// MOV DX,CX and SUB, three more). A cut that leaves nothing goes back to the
+// epilogue from its JLE, charged only what it ran.
 TEST(CgaRle, EachCutChargesItsSteps) {
     struct Case {
         const char* what;
@@ -285,9 +289,11 @@ TEST(CgaRle, EachCutChargesItsSteps) {
     const Case cases[] = {{"inside", 16, 8, 4, {12, 5, 10, 5, 6, 1}},
                           {"the bottom", 16, 18, 4, {12, 5, 3, 10, 5, 6}},
                           {"the right", 36, 8, 4, {12, 5, 10, 5, 2, 2, 6}},
-                          {"the top and the bottom", 16, 2, 20, {12, 14, 2, 10, 5, 6}},
-                          {"the left", 0, 8, 4, {12, 5, 10, 14, 6}},
-                          {"the left, wider than the window", 4, 8, 2, {12, 5, 10, 14, 3, 6}, 12}};
+                          {"the top and the bottom", 16, 2, 20, {12, 6, 8, 2, 10, 5, 6}},
+                          {"above the window", 16, 0, 4, {12, 6, 6}},
+                          {"the left", 0, 8, 4, {12, 5, 10, 5, 9, 6}},
+                          {"the left, wider than the window", 4, 8, 2, {12, 5, 10, 5, 9, 3, 6}, 12},
+                          {"left of the window", -4, 8, 4, {12, 5, 10, 5, 6}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
