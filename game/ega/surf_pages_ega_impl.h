@@ -209,10 +209,12 @@ void mod_show_backbuffer_ega() {
                 wait_retrace(R, false);
                 for (bool in_retrace : {false, true}) {
                     for (;;) {
-                        // INC CX; JZ; IN AL,DX; TEST AL,8; the jump back.
-                        R.block(5);
+                        // INC CX; JZ out of both loops when the count
+                        // wraps; IN AL,DX; TEST AL,8; the jump back.
+                        R.block(2);
                         cpu_regs.CX = uint16_t(cpu_regs.CX + 1);
                         if (cpu_regs.CX == 0) break;
+                        R.block(3);
                         if (((R.in8(cpu_regs.DX) & RETRACE) != 0) != in_retrace) break;
                         R.poll();
                     }

@@ -720,17 +720,25 @@ TEST(EgaSizes, WhatTheDosLoopsDo) {
 namespace JABWELL_TEST_ID {
 
 // A frame of 65536 status reads or more: the count wraps, 0 is stored and
-// the delay after it makes 65536 reads.
+// the delay after it makes 65536 reads. The pass that wraps leaves at its
+// JZ, after INC CX: two instructions, then the store's two and the wait's
+// first read after its three.
 TEST(EgaPages, MeasurementThatWrapsStoresZero) {
     Bench b;
     int reads = 0;
-    b.m.on_in(0x3DA, [&] { return uint8_t(reads++ == 0 || reads > 70000 ? 0x08 : 0x00); });
+    std::vector<uint64_t> at;  // the last counting read and the one after it
+    b.m.on_in(0x3DA, [&] {
+        if (reads == 65536 || reads == 65537) at.push_back(cpu_cycles);
+        return uint8_t(reads++ == 0 || reads > 70000 ? 0x08 : 0x00);
+    });
     b.m.budget = 200'000'000;
     b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0xFF, 0x00, 0x01, 0x00});
     b.m.set_ds_word(Ega::ds::surf_half_frame_polls, 0);
     ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
     EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 0);
     EXPECT_EQ(reads, 70001 + 65536);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[1] - at[0], 2u + 2u + 3u + cpu_io_wait_in_byte);
 }
 
 }  // namespace JABWELL_TEST_ID
