@@ -273,9 +273,10 @@ void draw_string(Here<P>& R, bool opaque) {
         R.set_arg(TEXT, uint16_t(R.arg(TEXT) + 1));
         const uint16_t glyph = R.word_at(font, uint16_t(GLYPHS + 2 * c));
         if (glyph == 0) {
-            // A character without a glyph: its compares with 0Dh and 0Ah
-            // and their jumps, back to the character step.
-            R.block(4);
+            // A character without a glyph: CMP AL,0Dh; JE; CMP AL,0Ah; JNE
+            // back to the character step. A carriage return leaves after
+            // the first pair, any other code after both.
+            R.block(c == CR ? 2 : 4);
             if (c == CR || c == LF) {
                 R.block(6);
                 R.set_word_at(font, CURSOR_X, R.word_at(font, MARGIN));

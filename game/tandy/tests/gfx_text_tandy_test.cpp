@@ -350,13 +350,14 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
 // Each character's step reads the byte and tests it; one that is not the
 // string's 0 then steps the pointer and looks up its glyph. A character
 // without a glyph runs its compares with 0Dh and 0Ah and the jump back to
-// the character step; a line break its two stores on top.
+// the character step, a carriage return only the first compare and its
+// jump; a line break its two stores on top.
 TEST(TandyText, ACharacterWithoutAGlyphChargesItsTests) {
     struct Case {
         const char* text;
         std::vector<uint64_t> want;  // the blocks from the set-up on
     };
-    const Case cases[] = {{"", {10, 4, 6}}, {"Z", {10, 4, 7, 4, 4, 6}}, {"\r", {10, 4, 7, 4, 6, 4, 6}}};
+    const Case cases[] = {{"", {10, 4, 6}}, {"Z", {10, 4, 7, 4, 4, 6}}, {"\r", {10, 4, 7, 2, 6, 4, 6}}, {"\n", {10, 4, 7, 4, 6, 4, 6}}};
     for (bool opaque : {false, true})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(opaque ? "opaque " : "transparent ") + std::to_string(std::strlen(c.text)));
