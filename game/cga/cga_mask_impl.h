@@ -183,10 +183,11 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 if (cpu_regs.CX != 0) R.poll();
             }
             if (k.is_or) {
-                // TEST DL,1, JZ and OR ES:[DI],DH; a row cut at the left to
-                // no byte jumps past the test to the OR.
-                R.block(spill_untested ? 1 : 3);
-                if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE)) apply(R, k, hi(cpu_regs.DX));
+                // TEST DL,1, JZ past the OR and OR ES:[DI],DH; a row cut at
+                // the left to no byte jumps past the test to the OR.
+                const bool spill = spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE);
+                R.block(spill_untested ? 1 : spill ? 3 : 2);
+                if (spill) apply(R, k, hi(cpu_regs.DX));
             } else {
                 // TEST DL,1 and JZ; then OR DH with the mask and the AND.
                 R.block(2, R.at_or_entry(k.spill_test_at[p]));

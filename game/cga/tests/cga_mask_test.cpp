@@ -333,17 +333,29 @@ TEST(CgaMask, ARowCutAtTheLeftToNoByteGoesToItsSpill) {
     }
 }
 
-// With the spill byte outside (the right edge cut) the AND's spill code is
-// its test and jump alone.
-TEST(CgaMask, TheAndsSpillByteOutsideChargesItsTestAlone) {
-    M m;
-    const Bitmap b{2, 1, 0, 0, 0, 0};
-    ground_with_bitmap(m, SURFACE, b, source_byte);
-    EntryCharge charge;
-    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(4 * 7 + 2), int16_t(4)})
-                    .returned);
-    expect_places(charge, {{0x3E1E, 2}, {0x3E29, 5}});
-    EXPECT_EQ(charge.block_at(0x3E23), 0u);
+// With the spill byte outside (the right edge cut) the spill code is its
+// test and jump alone: the AND's at its places, the OR's JZ past its OR.
+TEST(CgaMask, TheSpillByteOutsideChargesItsTestAlone) {
+    for (bool is_or : {false, true}) {
+        SCOPED_TRACE(is_or ? "or" : "and");
+        M m;
+        const Bitmap b{2, 1, 0, 0, 0, 0};
+        ground_with_bitmap(m, SURFACE, b, source_byte);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(4 * 7 + 2), int16_t(4)})
+                        .returned);
+        if (!is_or) {
+            expect_places(charge, {{0x3E1E, 2}, {0x3E29, 5}});
+            EXPECT_EQ(charge.block_at(0x3E23), 0u);
+            continue;
+        }
+        // The spill's test, the row step, the JMP back and the exit.
+        const std::vector<uint64_t> all = charge.charges(), tail{2, 5, 1, 6};
+        ASSERT_GE(all.size(), tail.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(tail.size()), all.end()), tail)
+            << ::testing::PrintToString(all);
+    }
 }
 
 TEST(CgaMask, TheExitsLeaveTheFlagsOfTheirAddToSp) {
