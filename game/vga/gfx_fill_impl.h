@@ -16,10 +16,10 @@ constexpr int X = 0, Y = 1, COLOUR = 2;
 // x, y, width, height and colour of the rectangle fills.
 constexpr int RX = 0, RY = 1, RW = 2, RH = 3, RC = 4;
 
-// The store of both pixel entries (2AFC:51A6), then the shared epilogue.
+// The store of both pixel entries (2AFC:51A6), then the shared epilogue;
+// each entry charges its own block before it.
 template <class P>
 void put_pixel_body(Here<P>& R) {
-    R.block(12, Ip{0x51A6});
     cpu_regs.DI = R.arg(X);
     cpu_regs.SI = uint16_t(2 * R.arg(Y) + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
@@ -139,7 +139,7 @@ void gfx_put_pixel() {  // 2AFC:51A1
     Here<P> R{P::Rid::gfx_put_pixel};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(16);  // one block: the frame runs on into the store at 51A6
     gfx_fill_detail::put_pixel_body(R);
 }
 
@@ -161,7 +161,10 @@ void gfx_put_pixel_clipped() {  // 2AFC:5176
             }
         }
     }
-    if (inside) return put_pixel_body(R);
+    if (inside) {
+        R.block(12, Ip{0x51A6});
+        return put_pixel_body(R);
+    }
     R.block(4, Ip{0x519D});
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

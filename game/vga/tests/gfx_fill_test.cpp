@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/vga/gfx_fill.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -192,6 +194,32 @@ TEST(VgaFill, UnclippedPixelGoesWhereTheRowTableLeads) {
     ASSERT_TRUE(m.call(Rid::gfx_put_pixel, {20, 2, 0x77}).returned);
     EXPECT_EQ(cpu_cycles - before, 16u);
     EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+}
+
+TEST(VgaFill, PixelBlocksAreTheOnesTheHookSees) {
+    // The unclipped entry is one block that runs on into the shared store;
+    // the clipped one reaches that store by its last test's jump.
+    struct Case {
+        Rid rid;
+        int16_t x, y;
+        std::vector<uint16_t> places;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {Rid::gfx_put_pixel, 20, 2, {0x51A1}, {16}},
+        {Rid::gfx_put_pixel_clipped, 3, 2, {0x5176, 0x5185, 0x518C, 0x5196, 0x51A6}, {7, 2, 3, 2, 12}},
+        {Rid::gfx_put_pixel_clipped, 1, 2, {0x5176, 0x519D}, {7, 4}},
+        {Rid::gfx_put_pixel_clipped, 3, 7, {0x5176, 0x5185, 0x518C, 0x5196, 0x519D}, {7, 2, 3, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, Clip{2, 12, 1, 7});
+        EntryCharge seen;
+        ASSERT_TRUE(m.call(c.rid, {uint16_t(c.x), uint16_t(c.y), 0x77}).returned);
+        EXPECT_EQ(seen.offsets(), c.places) << c.x << "," << c.y;
+        EXPECT_EQ(seen.charges(), c.charges) << c.x << "," << c.y;
+    }
 }
 
 TEST(VgaFill, ScreenClearWritesTheWholeSegmentAndChargesEveryStore) {
