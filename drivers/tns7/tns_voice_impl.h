@@ -42,9 +42,10 @@ void chip_write(const DrvHere<D>& R, uint8_t voice, uint16_t divisor, uint16_t r
     R.call_near(Ip{ret}, D::Rid::tandy_chip_write);
 }
 
+// `before`: the instructions of the caller's run ahead of the MOV AL.
 template <class D>
-void chip_attenuation(const DrvHere<D>& R, uint8_t voice, uint8_t level, uint16_t ret) {
-    R.block(2);
+void chip_attenuation(const DrvHere<D>& R, uint8_t voice, uint8_t level, uint16_t ret, uint32_t before = 0) {
+    R.block(2 + before);
     cpu_regs.AX = uint16_t(level << 8 | voice);
     R.call_near(Ip{ret}, D::Rid::tandy_chip_attenuation);
 }
@@ -91,10 +92,15 @@ void call_slot(const DrvHere<D>& R, std::initializer_list<uint16_t> words_last_f
 template <class D>
 void tns_chip_write() {
     DrvHere<D> R{D::Rid::tandy_chip_write};
-    R.block(cpu_regs.DX >= 0x400 ? 22 : 21);
+    // Runs: to the JB (5), the clamp's MOV (1), from the JB's target on (16).
+    R.block(5);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
-    if (cpu_regs.DX >= 0x400) cpu_regs.DX = 0x3FF;
+    if (cpu_regs.DX >= 0x400) {
+        R.block(1);
+        cpu_regs.DX = 0x3FF;
+    }
+    R.block(16);
     cpu_regs.BX = uint8_t(cpu_regs.AX);
     uint8_t command = R.cs_byte(uint16_t(D::cs::tone_commands + cpu_regs.BX));
     R.out8(0xC0, uint8_t(command | (cpu_regs.DX & 0x0F)));
@@ -363,8 +369,11 @@ void tns_voice_update() {
     // PUSH SI; PUSH DI; LES DI,instrument; the table by the voice:
     // CMP word [BP+6],3; JA; MOV SI,table and the jump past the others (0
     // to 3), or CMP with 4 and its jump and the noise table's MOV and jump
-    // (4) or the speaker's MOV (5).
-    R.block(voice <= 3 ? 7 : voice == 4 ? 9 : 8);
+    // (4) or the speaker's MOV (5), which runs on into the join. A run
+    // ends at each of those jumps.
+    R.block(5);
+    R.block(2);
+    if (voice > 3) R.block(voice == 4 ? 2 : 1);
     R.push_regs(Reg::SI, Reg::DI);
     Far inst = R.arg_far(3);
     cpu_regs.ES = inst.seg;
@@ -398,14 +407,18 @@ void tns_voice_update() {
     // the compare with 1000h and its jump (up; the ADD of 80h one more) or
     // NEG (down); MUL; the shift (three SHL AX,1; RCL DX,1: CX holds the
     // divisor); the divisor's change; the up way's jump past the down way's.
+    // Runs: the sign's jump (1); up, to the compare's jump (11), the ADD
+    // (1) and from its join to the jump (7); down, the jump's target on (16).
+    if (bend != 0) R.block(1);
     if (bend > 0) {
-        R.block(19);
+        R.block(11);
         if (bend >= 0x1000) R.block(1);
+        R.block(7);
         uint16_t diff = uint16_t(d - T(uint8_t(key + range)));
         uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
         d = uint16_t(d - uint16_t((uint32_t(diff) * m) >> 13));
     } else if (bend < 0) {
-        R.block(17);
+        R.block(16);
         uint16_t diff = uint16_t(T(uint8_t(key - range)) - d);
         uint16_t m = uint16_t(-int32_t(bend));
         d = uint16_t(d + uint16_t((uint32_t(diff) * m) >> 13));
@@ -414,13 +427,14 @@ void tns_voice_update() {
     if (ins_byte(ins::mod1_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod2)));
     R.set_ds_word(uint16_t(rec + v::current), d);
-    R.block(10);
+    // The level (10) and, in the same run (its steps hold no jump), the
+    // second modulation's target compared with 3 and the jump (2).
+    R.block(10 + 2);
     auto level_of = [&](uint8_t index) {
         return R.cs_byte(uint16_t(D::cs::level_table + R.cs_byte(uint16_t(D::cs::volume_matrix + index))));
     };
     uint8_t level = level_of(uint8_t(R.cs_byte(uint16_t(D::cs::voice_volume + voice)) << 4 |
                                      R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
-    R.block(2);  // the second modulation's target compared with 3, the jump
     if (ins_byte(ins::mod2_to) == 3) {
         // MOV CL,4; SHL AL,CL; MOV BX,[BP+8]; OR AL,[BX+21]; the two tables'
         // MOV BX and CS: XLAT.
@@ -429,8 +443,10 @@ void tns_voice_update() {
     }
     // The source by the voice: its compare with 0 and the jump, then for
     // the others its compare with 4 and the jump, and for voice 5 the
-    // volume's test.
-    R.block(voice == 0 ? 2 : voice <= 4 ? 4 : 6);
+    // volume's test and its jump: a run each.
+    R.block(2);
+    if (voice != 0) R.block(2);
+    if (voice > 4) R.block(2);
     if (voice == 0) {
         // MOV BL,AL; MOV AL,DL; OUT C6h,AL; MOV AL,BL; MOV CL,4; SHL AL,CL;
         // AND AL,E0h; MOV AH,DH; AND AH,0Fh; OR AL,AH; OUT C7h,AL; the jump
@@ -440,10 +456,9 @@ void tns_voice_update() {
         R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
     } else if (voice <= 4) {
         // Where the two calls lie in the code is not known: they return to
-        // the entry. The level moved to AH before the attenuation's MOV AL
-        // and CALL; the jump to the exit after the divisor's call.
-        R.block(1);
-        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, R.entry);
+        // the entry. The level moved to AH in the run of the attenuation's
+        // MOV AL and CALL; the jump to the exit after the divisor's call.
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, R.entry, 1);
         tns_voice_detail::chip_write(R, uint8_t(voice), d, R.entry);
         R.block(1);
     } else if (R.cs_byte(uint16_t(D::cs::voice_volume + 5)) != 0) {

@@ -210,38 +210,48 @@ TEST(Tns7Frame, TheAttenuationChargesTheElevenInstructionsItsBytesHold) {
 }
 
 // The chip write's 55 bytes, 05BFh up to 05F6h, hold at least 21 of its
-// steps' instructions, 22 when the divisor is clamped to 3FFh.
+// steps' instructions, 22 when the divisor is clamped to 3FFh, in runs that
+// end at the clamp's JB and start again at its target: 5, the MOV DX,3FFh
+// when it clamps, 16.
 TEST(Tns7Voices, TheChipWriteChargesItsStepsByTheClamp) {
     struct Case {
         uint16_t divisor;
-        uint64_t charge;
+        std::vector<uint64_t> runs;
         uint8_t high;
     };
-    for (const Case& c : {Case{0x0123, 21, 0x12}, Case{0x0500, 22, 0x3F}}) {
+    for (const Case& c : {Case{0x0123, {5, 16}, 0x12}, Case{0x0500, {5, 1, 16}, 0x3F}}) {
         Tns7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});
         m.poke_word(DATA_SEG, VOICE + 4, c.divisor);
         EntryCharge charge;
         ASSERT_TRUE(m.update(2).returned) << c.divisor;
-        EXPECT_EQ(charge.block_at(0x05BF), c.charge) << c.divisor;
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x05BF) runs.push_back(charge.charges()[i]);
+        EXPECT_EQ(runs, c.runs) << c.divisor;
         EXPECT_EQ(m.outs_to({0xC1}).back().second, c.high) << c.divisor;
     }
 }
 
 // A chip voice's stop: its two near calls return to the routine's entry,
 // 0793h, their bytes not known, and every run of its own starts there.
+// A callee's return address is read at its first run (the chip write's
+// later runs stand at its entry too, after its PUSH DS).
 std::vector<uint16_t> g_stop_returns;
+uint16_t g_last_run = 0;
 void note_stop(uint16_t ip) {
     if (ip >= 0x0793 && ip < 0x07B3) g_runs.push_back(ip);
-    if (ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_write)].off ||
-        ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_attenuation)].off)
+    if ((ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_write)].off ||
+         ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_attenuation)].off) &&
+        ip != g_last_run)
         g_stop_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    g_last_run = ip;
     if (g_hook_before) g_hook_before(ip);
 }
 TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
     for (uint16_t voice : {0, 4}) {
         Tns7Machine m;
-        g_runs.clear(), g_stop_returns.clear();
+        g_runs.clear(), g_stop_returns.clear(), g_last_run = 0;
         g_hook_before = cpu_insn_hook, cpu_insn_hook = note_stop;
         const bool returned = m.slot(5, {voice, 0, 0}).returned;
         cpu_insn_hook = g_hook_before;
@@ -307,7 +317,7 @@ TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
 TEST(Tns7Voices, TheUpdatesChipCallsReturnToItsEntry) {
     Tns7Machine m;
     m.poke(DATA_SEG, VOICE + 1, {1});
-    g_runs.clear(), g_stop_returns.clear();
+    g_runs.clear(), g_stop_returns.clear(), g_last_run = 0;
     g_hook_before = cpu_insn_hook, cpu_insn_hook = note_stop;
     const bool returned = m.update(2).returned;
     cpu_insn_hook = g_hook_before;
@@ -438,28 +448,41 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
 // The update charges the tests that choose its ways: the second
 // modulation's target compared with 3 on every way, and the source chosen
 // by the voice (voice 0 one compare, the chip's voices two, the speaker two
-// and its volume's test). Its blocks up to the first port, in order: the
-// key kept and the detune run on into the bend's read and tests.
+// and its volume's test). Its runs up to the first port, in order, each
+// ended by a jump or a call or begun at a target: the table's compare with
+// 3 and JA (5), then its MOV SI and JMP (2), or the compare with 4 and its
+// jump and the noise table's MOV and JMP or the speaker's MOV; the key kept
+// and the detune run on into the bend's read and tests; a bend's sign jump,
+// then up to the compare with 1000h and its jump, the ADD of 80h, and from
+// its join to the JMP, or down from the sign jump's target on; the level
+// runs on into the compare with 3; each of the source's compares its own
+// run; a chip voice's MOV AH one run with the attenuation's MOV AL and CALL.
 TEST(Tns7Voices, TheUpdateChargesItsTestsOnEveryWay) {
     struct Case {
         uint16_t voice;
         uint8_t volume;
+        int16_t bend;
         std::vector<uint64_t> blocks;
-    } cases[] = {{0, 15, {5, 7, 3, 1, 5 + 6, 8, 10, 2, 2, 12}},
-                 {2, 15, {5, 7, 3, 1, 5 + 6, 8, 10, 2, 4, 1, 2}},
-                 {5, 15, {5, 8, 3, 1, 5 + 6, 8, 10, 2, 6, 8}},
-                 {5, 0, {5, 8, 3, 1, 5 + 6, 8, 10, 2, 6, 4}}};
+    } cases[] = {{0, 15, 0, {5, 5, 2, 3, 1, 5 + 6, 8, 12, 2, 12}},
+                 {2, 15, 0, {5, 5, 2, 3, 1, 5 + 6, 8, 12, 2, 2, 3}},
+                 {4, 15, 0, {5, 5, 2, 2, 3, 1, 5 + 6, 8, 12, 2, 2, 3}},
+                 {5, 15, 0, {5, 5, 2, 1, 3, 1, 5 + 6, 8, 12, 2, 2, 2, 8}},
+                 {5, 0, 0, {5, 5, 2, 1, 3, 1, 5 + 6, 8, 12, 2, 2, 2, 4}},
+                 {2, 15, 2048, {5, 5, 2, 3, 1, 5 + 6, 1, 11, 7, 8, 12}},
+                 {2, 15, 4096, {5, 5, 2, 3, 1, 5 + 6, 1, 11, 1, 7, 8, 12}},
+                 {2, 15, -4096, {5, 5, 2, 3, 1, 5 + 6, 1, 16, 8, 12}}};
     for (const Case& c : cases) {
         Tns7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});
         m.poke(DRV_SEG, uint16_t(Tns7::cs::voice_volume + c.voice), {c.volume});
         m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
         EntryCharge charge;
         ASSERT_TRUE(m.update(c.voice).returned);
         std::vector<uint64_t> own;
         for (size_t i = 0; i < charge.offsets().size(); i++)
             if (charge.offsets()[i] == 0x0841 && own.size() < c.blocks.size()) own.push_back(charge.charges()[i]);
-        EXPECT_EQ(own, c.blocks) << "voice " << c.voice << ", volume " << int(c.volume);
+        EXPECT_EQ(own, c.blocks) << "voice " << c.voice << ", volume " << int(c.volume) << ", bend " << c.bend;
     }
 }
 
