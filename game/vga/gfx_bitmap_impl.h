@@ -199,14 +199,13 @@ void clipped_body(Here<P>& R, Op op) {
     const int sh = clip_shift(op);
     auto at = [sh](uint16_t off) { return Ip{uint16_t(off + sh)}; };
     const uint16_t exit = uint16_t(0x4830 + sh);
-    // The OR body's exit reports its third instruction's identity on the way:
-    // POP DI and POP SI before it, the four instructions of 4CFA after.
+    // The OR body's exit, one block of six, reports its third instruction's
+    // identity on the way, after POP DI and POP SI.
     auto leave_body = [&R, op, exit] {
         if (op != Op::Or) return pop_and_return(R, exit);
-        R.block(2, Ip{exit});
+        R.block(6, Ip{exit});
         R.pop_regs(Reg::DI, Reg::SI);
         R.pass(P::Rid::gfx_or_bitmap_clipped_exit);
-        R.block(4, Ip{0x4CFA});
         R.pop_regs(Reg::DS);
         R.leave_ret_far();
     };
@@ -501,18 +500,16 @@ void gfx_or_bitmap_clipped_at() {  // 2AFC:4CA0
     using namespace gfx_bitmap_detail;
     clipped_entry<P>(P::Rid::gfx_or_bitmap_clipped_at, Op::Or, At::Explicit);
 }
-// The header entry saves BP, the locals, DS and SI (its first five
-// instructions), and runs on through its inner identity (the push of DI),
-// which charges the seven instructions from there to 4CD9.
+// The header entry saves BP, the locals, DS and SI, and runs on through its
+// inner identity (the push of DI) into 4CD9: one block of twelve from 4CBE.
 template <class P>
 void gfx_or_bitmap_clipped() {  // 2AFC:4CBE
     using namespace gfx_bitmap_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_clipped};
-    R.block(5, Ip{0x4CBE});
+    R.block(12, Ip{0x4CBE});
     R.enter(14);
     R.push_regs(Reg::DS, Reg::SI);
     R.pass(P::Rid::gfx_or_bitmap_clipped_inner);
-    R.block(7, Ip{0x4CC6});
     R.push_regs(Reg::DI);
     place(R, At::Header);
     clipped_body(R, Op::Or);

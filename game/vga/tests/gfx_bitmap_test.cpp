@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/vga/tests/gfx_blit.h"
 #include "game/kit/testing/planar_reads.h"
@@ -192,11 +193,12 @@ TEST(VgaBitmap, OrHeaderEntryPassesItsInnerIdentity) {
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 2);
 }
 
-// The header entry's five instructions before its inner identity are
-// charged before that report and the inner identity's seven after it; the
-// exit's two POPs before the exit identity's report, its four after. Each
-// case: the cycles at the inner report, at the exit report and in all.
-TEST(VgaBitmap, OrClippedChargesEachSideOfItsInnerReports) {
+// The header entry is one block of twelve from 4CBE that runs on through its
+// inner identity into 4CD9, and the exit one block of six at 4CF8 that runs
+// on through the exit identity: both charged at their start, before those
+// reports, and the instruction hook sees neither 4CC6 nor 4CFA. Each case:
+// the cycles at the inner report, at the exit report and in all.
+TEST(VgaBitmap, OrClippedChargesItsBlocksBeforeItsInnerReports) {
     static std::vector<std::pair<uint32_t, uint64_t>> seen;
     struct Case {
         Rid id;
@@ -206,12 +208,12 @@ TEST(VgaBitmap, OrClippedChargesEachSideOfItsInnerReports) {
     };
     // A 5 x 3 bitmap at (10, 5), inside the window: vertical 6 + 3, horizontal
     // 9 + 3, width test 2, set-up 16, word count 4, odd 1 + 1, three odd rows
-    // of 1 + 2 x 5 + 5, jump 1; then the exit 2 + 4.
+    // of 1 + 2 x 5 + 5, jump 1; then the exit 6.
     const uint64_t body = 9 + 12 + 2 + 16 + 4 + 2 + 3 * 16 + 1;
     const Case cases[] = {
-        {Rid::gfx_or_bitmap_clipped, 10, 5, 12 + body + 2, 12 + body + 6, "header entry"},
+        {Rid::gfx_or_bitmap_clipped, 10, 12, 12 + body + 6, 12 + body + 6, "header entry"},
         // At x = clip x max: the right clip leaves nothing.
-        {Rid::gfx_or_bitmap_clipped_at, 18, 0, 13 + 9 + 12 + 2 + 2, 13 + 9 + 12 + 2 + 6, "nothing drawn"},
+        {Rid::gfx_or_bitmap_clipped_at, 18, 0, 13 + 9 + 12 + 2 + 6, 13 + 9 + 12 + 2 + 6, "nothing drawn"},
     };
     for (const Case& k : cases) {
         M m;
@@ -221,9 +223,17 @@ TEST(VgaBitmap, OrClippedChargesEachSideOfItsInnerReports) {
         seen.clear();
         cpu_trace_hook = [](uint32_t id) { seen.push_back({id, cpu_cycles}); };
         const uint64_t before = cpu_cycles;
+        EntryCharge blocks;
         CallResult r = k.id == Rid::gfx_or_bitmap_clipped ? m.call(k.id, {bitmap()}) : m.call(k.id, {bitmap(), k.x, 5});
         ASSERT_TRUE(r.returned) << k.what;
         EXPECT_EQ(cpu_cycles - before, k.total) << k.what;
+        const std::vector<uint16_t> places = blocks.offsets();
+        EXPECT_EQ(std::count(places.begin(), places.end(), 0x4CC6), 0) << k.what;
+        EXPECT_EQ(std::count(places.begin(), places.end(), 0x4CFA), 0) << k.what;
+        if (k.id == Rid::gfx_or_bitmap_clipped) {
+            EXPECT_EQ(blocks.block_at(0x4CBE), 12u) << k.what;
+        }
+        EXPECT_EQ(blocks.block_at(0x4CF8), 6u) << k.what;
         const uint32_t inner = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_inner);
         const uint32_t exit = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_exit);
         bool inner_seen = false, exit_seen = false;
