@@ -140,6 +140,11 @@ void tns_chip_attenuation() {
 // velocity test, the velocity shifted to its level's index and the level
 // stored (twelve); the voice's compare with 0 and the jump (two); the
 // sound's test; the play call's repeat count, rate and sample pushed.
+// Those counts fit only a look-up of its own on each voice's way: the
+// compares with 0, 3 and 4, each with its jump and a run of its own, then
+// MOV BL,key; XOR BH,BH; SHL BX,1 (AND BX,0Fh for the noise codes); MOV
+// AX,CS:[BX+table] and the JMP to the two stores (the speaker's runs on
+// into them), whose join starts a run.
 template <class D>
 void tns_note_on() {
     namespace v = tns_voice_detail::voice;
@@ -153,7 +158,11 @@ void tns_note_on() {
     Far inst = R.arg_far(5);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     if (key != 0xFF) {
-        R.block(voice == 0 ? 9 : voice <= 3 ? 11 : voice == 4 ? 14 : 12);
+        R.block(2);
+        if (voice != 0) R.block(2);
+        if (voice > 3) R.block(2);
+        R.block(voice <= 3 ? 5 : voice == 4 ? 6 : 4);
+        R.block(2);
         uint16_t count = tns_voice_detail::note_count(R, voice, key);
         R.set_ds_word(uint16_t(rec + v::base), count);
         R.set_ds_word(uint16_t(rec + v::current), count);
@@ -172,7 +181,8 @@ void tns_note_on() {
         R.block(2);  // the voice's compare with 0 and the jump
         return done();
     }
-    R.block(2 + 3);
+    R.block(2);  // the voice's compare with 0 and the jump
+    R.block(3);  // the sound's test, at the jump's fall-through
     if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) return done();
     R.block(20);
     uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == tns_voice_detail::FORMAT_ENDLESS ? 0 : 1;

@@ -579,7 +579,7 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
              m.set_sound(REC, 0, {0x11, 0x22});
              return m.slot(3, {0, VOICE, 0, 3, 64, Far{INST, DATA_SEG}});
          },
-         {0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0739}},
+         {0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0739}},
     };
     for (const Case& c : cases) {
         Tns7Machine m;
@@ -590,6 +590,35 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
         cpu_insn_hook = g_hook_before;
         ASSERT_TRUE(returned) << c.name;
         EXPECT_EQ(g_runs, c.runs) << c.name;
+    }
+}
+
+// Note on's runs in order up to the play call: the entry to the key's test
+// (8); the voice's compares with 0, 3 and 4, a run each with its jump; the
+// way's own look-up (voice 0 and 1 to 3: 5; the noise codes with their AND
+// 6; the speaker's 4, run on into the stores); the two stores at their
+// join (2); the velocity's level (12); the voice's compare with 0 and its
+// jump (2); then voice 0's sound test (3) before the exit (3), or the
+// exit alone.
+TEST(Tns7Voices, TheNoteOnsRunsEndAtItsJumps) {
+    struct Case {
+        uint16_t voice;
+        uint8_t key;
+        std::vector<uint64_t> runs;
+    } cases[] = {{0, 3, {8, 2, 5, 2, 12, 2, 3, 3}},
+                 {2, 60, {8, 2, 2, 5, 2, 12, 2, 3}},
+                 {4, 13, {8, 2, 2, 2, 6, 2, 12, 2, 3}},
+                 {5, 10, {8, 2, 2, 2, 4, 2, 12, 2, 3}},
+                 {2, 0xFF, {8, 12, 2, 3}}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, INST + 10, {0});
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(3, {c.voice, VOICE, 0, c.key, 64, Far{INST, DATA_SEG}}).returned);
+        std::vector<uint64_t> runs;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0669) runs.push_back(charge.charges()[i]);
+        EXPECT_EQ(runs, c.runs) << "voice " << c.voice << ", key " << int(c.key);
     }
 }
 
