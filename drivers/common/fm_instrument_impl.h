@@ -55,10 +55,11 @@ void instrument_of(const DrvHere<D>& R, uint16_t v_rec) {
     cpu_regs.BX = i.off;
 }
 
-// fm_set_level for channel c with its last velocity and volume x.
+// fm_set_level for channel c with its last velocity and volume x; `before`:
+// the instructions of the caller's run ahead of the volume's load.
 template <class D>
-void set_level(const DrvHere<D>& R, uint16_t c, uint8_t x) {
-    R.block(4);
+void set_level(const DrvHere<D>& R, uint16_t c, uint8_t x, uint32_t before = 0) {
+    R.block(4 + before);
     cpu_regs.AX = c;
     cpu_regs.CX = uint16_t(x << 8 | R.cs_byte(uint16_t(D::cs::note_velocity + c)));
     R.call_near(Ip{R.entry}, D::Rid::fm_set_level);
@@ -282,28 +283,31 @@ void drv_slot_control_change() {
     using namespace fm_instrument_detail;
     DrvHere<D> R{D::Rid::drv_slot_control_change};
     // PUSH BP; MOV BP,SP; MOV SI,[BP+8]; CMP byte [SI+1],0; JE; CMP
-    // word [BP+6],0; JE.
-    R.block(7);
+    // word [BP+6],0; JE: a run each up to its JE.
+    R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0), vr = R.arg(1);
-    if (R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0 && !drv_sample_voice(R, v)) {
+    const bool in_use = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0;
+    if (in_use) R.block(2);
+    if (in_use && !drv_sample_voice(R, v)) {
         uint16_t c = uint16_t(v - 1);
         instrument_of(R, vr);
         uint8_t n = low(R.arg(2)), x = low(R.arg(3));
         auto code = [&](int k) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + k)); };
         // LES BX,[SI+16], then a CMP and a conditional jump for each
-        // controller tried, 1, 7, 11 and 12 in turn.
+        // controller tried, 1, 7, 11 and 12 in turn, each jump ending a run.
         const int tried = n == 1 ? 1 : n == 7 ? 2 : n == 11 ? 3 : 4;
-        R.block(1 + 2 * tried);
+        R.block(1 + 2);
+        for (int k = 1; k < tried; k++) R.block(2);
         // Before each call: AX = c (MOV AX,[BP+6]; DEC AX) and the upper
         // byte of the code cleared, or for the level the index register of
-        // the velocity; after it the JMP to the exit (the last case's code
-        // runs into it).
+        // the velocity, in one run with the call's loads and CALL; after it
+        // the JMP to the exit (the last case's code runs into it).
         switch (n) {
-        case 1: R.block(3); effect(R, code(0), x, c); R.block(1); break;
-        case 7: R.block(2); set_level(R, c, x); R.block(1); break;
-        case 11: R.block(3); effect(R, code(1), x, c); R.block(1); break;
-        case 12: R.block(3); effect(R, code(2), x, c); break;
+        case 1: effect(R, code(0), x, c, 3 + 3); R.block(1); break;
+        case 7: set_level(R, c, x, 2); R.block(1); break;
+        case 11: effect(R, code(1), x, c, 3 + 3); R.block(1); break;
+        case 12: effect(R, code(2), x, c, 3 + 3); break;
         default: break;
         }
     }
@@ -321,11 +325,10 @@ void drv_slot_channel_volume() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (!drv_sample_voice(R, v)) {
-        // MOV AX,[BP+6]; DEC AX; MOV SI,[BP+8]; LES BX,[SI+16], before the
-        // level's volume, velocity and CALL.
-        R.block(4);
+        // MOV AX,[BP+6]; DEC AX; MOV SI,[BP+8]; LES BX,[SI+16], and on in
+        // the same run the level's volume, velocity and CALL.
         instrument_of(R, R.arg(1));
-        set_level(R, uint16_t(v - 1), low(R.arg(2)));
+        set_level(R, uint16_t(v - 1), low(R.arg(2)), 4);
     }
     R.block(2);
     R.leave();
@@ -347,18 +350,14 @@ void drv_slot_set_frequency() {
         uint8_t n = 0;
         // The 32-bit compare with 0185DCB0h by way: the high words' CMP and
         // JB below it, and JA above it; on equal high words the low words'
-        // CMP and JBE too.
+        // CMP and JBE too. Each jump ends a run: the JA is one of its own.
         auto above = [&] {
             const uint16_t hi = uint16_t(x >> 16);
-            if (hi < 0x0185) {
-                R.block(2);
-                return false;
-            }
-            if (hi > 0x0185) {
-                R.block(3);
-                return true;
-            }
-            R.block(5);
+            R.block(2);
+            if (hi < 0x0185) return false;
+            R.block(1);
+            if (hi > 0x0185) return true;
+            R.block(2);
             return uint16_t(x) > 0xDCB0;
         };
         while (above()) {

@@ -39,7 +39,8 @@ void expect_sample_voice_runs(uint16_t voice_rec, uint16_t channel_rec, Far inst
 // it where the driver has one), then up to the CALL: the channel (MOV
 // AX,[BP+6]; DEC AX), the instrument through the voice record (MOV SI; LES
 // BX), the volume into CH, the channel's last velocity into CL by an index
-// register (two), the CALL: eight, in two runs; the exit, POP BP; RETF.
+// register (two), the CALL: eight, one run (no jump between); the exit,
+// POP BP; RETF.
 template <class D, class M>
 void expect_channel_volume_runs(uint16_t voice_rec, Far instrument) {
     const uint16_t start = D::addr[size_t(D::Rid::drv_slot_channel_volume)].off;
@@ -51,8 +52,7 @@ void expect_channel_volume_runs(uint16_t voice_rec, Far instrument) {
     ASSERT_TRUE(m.slot(6, {uint16_t(3), voice_rec, uint16_t(100)}).returned);
     std::vector<uint64_t> want = {4};
     if constexpr (D::second_sample_voice != 0) want.push_back(2);
-    want.push_back(4);  // the channel and the instrument
-    want.push_back(4);  // the volume, the velocity by its index, the CALL
+    want.push_back(4 + 4);  // the channel and the instrument, the volume, the velocity, the CALL
     want.push_back(2);
     const std::vector<uint64_t> runs = blocks.charges_at(start);
     EXPECT_EQ(runs, want);
@@ -86,6 +86,45 @@ void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
         const std::vector<uint64_t> runs = blocks.charges_at(start);
         const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(sum, c.charge + second);
+    }
+}
+
+// The control-change slot's runs at its own place, in order, its callees
+// standing in: the frame up to the in-use test's JE (five), the voice 0
+// test's CMP and JE (two; the second sample voice's two after them where
+// the driver has one), the LES with the first controller's CMP and jump
+// (three), each further controller's CMP and jump (two), the case's set-up
+// with the effect's loads and CALL (six) and its JMP to the exit (one), the
+// exit (two). A voice not in use leaves at the first JE.
+template <class D, class M>
+void expect_control_change_runs(uint16_t voice_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_control_change)].off;
+    driver_test::StandIn<D> level(Rid::fm_set_level), effect(Rid::fm_effect);
+    const std::vector<uint64_t> second = D::second_sample_voice != 0 ? std::vector<uint64_t>{2} : std::vector<uint64_t>{};
+    const struct {
+        uint8_t in_use;
+        uint16_t controller;
+        std::vector<uint64_t> head, tail;  // the second sample voice's test between
+    } cases[] = {
+        {0, 11, {5}, {2}},
+        {1, 11, {5, 2}, {3, 2, 2, 6, 1, 2}},
+        {1, 7, {5, 2}, {3, 2, 6, 1, 2}},
+        {1, 12, {5, 2}, {3, 2, 2, 2, 6, 2}},
+        {1, 2, {5, 2}, {3, 2, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.in_use) << ", " << c.controller);
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {c.in_use});
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(7, {uint16_t(3), voice_rec, c.controller, uint16_t(64)}).returned);
+        std::vector<uint64_t> want = c.head;
+        if (c.in_use) want.insert(want.end(), second.begin(), second.end());
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(blocks.charges_at(start), want);
     }
 }
 
