@@ -155,11 +155,12 @@ void voice_update_from_p(const DrvHere<D>& R) {
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
     uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
     p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)), Ip{R.entry});
-    R.block(5);
+    // The fine tune added and stored (5), on into the low byte's write (3).
+    R.block(5 + 3);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
     uint8_t st = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state));
-    write_reg(R, uint8_t(0xA0 + c), low(p));
+    write_reg(R, uint8_t(0xA0 + c), low(p), 0);
     // The key-on bit: MOV AL,2; SUB AL,[DI+1]; MOV CL,5; SHL AL,CL; p's high
     // byte ORed in; the register stepped to B0h + c; CALL.
     write_reg(R, uint8_t(0xB0 + c), uint8_t(uint8_t((2 - st) << 5) | (p >> 8)), 7);
@@ -183,21 +184,23 @@ template <class D>
 void fm_load_operator() {
     using fm_instrument_detail::write_reg;
     DrvHere<D> R{D::Rid::fm_load_operator};
-    R.block(2);
+    // Each register's value formed and written in one run: the pushes (2)
+    // run on into the first value (16); after each call's return the next
+    // value (5, the last 2); every write's three with it.
+    R.block(2 + 16 + 3);
     R.push_regs(Reg::AX, Reg::CX);
     uint8_t op = uint8_t(cpu_regs.AX >> 8);
     auto P = [&](int i) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + i)); };
-    R.block(16);
     uint8_t v20 = uint8_t(uint8_t(uint8_t(uint8_t(uint8_t(P(10) << 1 | P(9)) << 1 | P(8)) << 1 | P(7)) << 4) | P(6));
-    write_reg(R, uint8_t(0x20 + op), v20);
-    R.block(5);
-    write_reg(R, uint8_t(0x40 + op), uint8_t(uint8_t(P(5) << 6) | P(4)));
-    R.block(5);
-    write_reg(R, uint8_t(0x60 + op), uint8_t(uint8_t(P(0) << 4) | P(1)));
-    R.block(5);
-    write_reg(R, uint8_t(0x80 + op), uint8_t(uint8_t(P(2) << 4) | P(3)));
-    R.block(2);
-    write_reg(R, uint8_t(0xE0 + op), P(11));
+    write_reg(R, uint8_t(0x20 + op), v20, 0);
+    R.block(5 + 3);
+    write_reg(R, uint8_t(0x40 + op), uint8_t(uint8_t(P(5) << 6) | P(4)), 0);
+    R.block(5 + 3);
+    write_reg(R, uint8_t(0x60 + op), uint8_t(uint8_t(P(0) << 4) | P(1)), 0);
+    R.block(5 + 3);
+    write_reg(R, uint8_t(0x80 + op), uint8_t(uint8_t(P(2) << 4) | P(3)), 0);
+    R.block(2 + 3);
+    write_reg(R, uint8_t(0xE0 + op), P(11), 0);
     R.block(3);
     R.pop_regs(Reg::CX, Reg::AX);
     R.ret_near();
@@ -246,8 +249,8 @@ void drv_slot_set_instrument() {
     cpu_regs.ES = i.seg;
     cpu_regs.BX = i.off;
     auto ib = [&](uint16_t off) { return R.byte_at(i.seg, uint16_t(i.off + off)); };
-    R.block(6);
-    write_reg(R, uint8_t(0xC0 + c), uint8_t(uint8_t(ib(instrument::feedback) << 1) | ib(instrument::connection)));
+    R.block(6 + 3);  // in one run with the feedback register's write
+    write_reg(R, uint8_t(0xC0 + c), uint8_t(uint8_t(ib(instrument::feedback) << 1) | ib(instrument::connection)), 0);
     for (auto [which, params] : {std::pair{0, instrument::modulator}, std::pair{1, instrument::carrier}}) {
         R.block(5);
         cpu_regs.ES = i.seg;

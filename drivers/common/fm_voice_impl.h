@@ -88,10 +88,11 @@ uint8_t car_of(const DrvHere<D>& R, uint16_t c) {
 
 // A register write's run up to its CALL of opl_write: `instructions` of
 // them, the CALL included (three where only the value's load and the
-// register's load or its step come before it).
+// register's load or its step come before it); 0 where the caller's run,
+// which holds them, has charged them already.
 template <class D>
 void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint32_t instructions = 3) {
-    R.block(instructions);
+    if (instructions != 0) R.block(instructions);
     cpu_regs.AX = uint16_t(reg << 8 | value);
     R.call_near(Ip{R.entry}, D::Rid::opl_write);
 }
@@ -243,9 +244,9 @@ void fm_set_level() {
     if (additive) R.block(8);
     write_reg(R, uint8_t(0x40 + mod_of(R, c)), value(instrument::modulator, additive));
     // The carrier's scaled level (nine), K << 6 (load, SHL, OR), the
-    // register (load, ADD 40h).
-    R.block(12);
-    write_reg(R, uint8_t(0x40 + car_of(R, c)), value(instrument::carrier, true));
+    // register (load, ADD 40h), and on in the same run the write's three.
+    R.block(12 + 3);
+    write_reg(R, uint8_t(0x40 + car_of(R, c)), value(instrument::carrier, true), 0);
     R.block(5);
     R.pop_regs(Reg::SI, Reg::DX, Reg::CX, Reg::AX);
     R.ret_near();
@@ -345,10 +346,10 @@ void drv_slot_note_off() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (!drv_sample_voice(R, v)) {
-        // MOV SI,[BP+8]; ADD AL,AFh; MOV AH,AL; MOV AL,[SI+7]; CALL.
-        R.block(2);
+        // MOV SI,[BP+8]; ADD AL,AFh; MOV AH,AL; MOV AL,[SI+7]; CALL: one run.
+        R.block(2 + 3);
         uint8_t high = R.byte_at(cpu_regs.DS, uint16_t(R.arg(1) + voice::tuned_pitch + 1));
-        write_reg(R, uint8_t(0xB0 + v - 1), high);
+        write_reg(R, uint8_t(0xB0 + v - 1), high, 0);
     }
     R.block(2);
     R.leave();
@@ -390,8 +391,10 @@ void drv_slot_voice_stop() {
     fm_voice_detail::voice_slot<D>(Rid::drv_slot_voice_stop, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
         using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
-        R.block(2);  // MOV SI,AX; ADD SI,SI: the operator table's index
-        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
+        // MOV SI,AX; ADD SI,SI: the operator table's index, in one run with
+        // the first write's three.
+        R.block(2 + 3);
+        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F, 0);
         write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
     });
 }

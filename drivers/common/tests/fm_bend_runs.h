@@ -113,7 +113,8 @@ void expect_voice_update_runs() {
     if constexpr (D::second_sample_voice != 0) head.push_back({start, 2});
     head.push_back({start, 2});
     const std::vector<Run> to_bend = {{start, 5}, {after_pitch, 4}, {start, 4}, {start, 6}};
-    const std::vector<Run> end = {{start, 5}, {start, 3}, {start, 7}, {start, 7}, {start, 3}, {start, 3}, {start, 3}};
+    // The fine tune and its store run on into the low byte's write (5 + 3).
+    const std::vector<Run> end = {{start, 5 + 3}, {start, 7}, {start, 7}, {start, 3}, {start, 3}, {start, 3}};
     using driver_test::joined;
     const std::vector<Run> shifts(5, Run{start, 3});
     const std::vector<Run> up = joined(joined({{start, 2}, {start, 3}}, shifts), {{start, 4}});  // with the JMP past the way down

@@ -75,8 +75,9 @@ void expect_key_off_runs() {
 // pushes, the channel's index, L (MOV AL,CL; MUL CH; MOV CL,6; SHR; INC;
 // SHR), the connection's test, the level (the instrument's own, or scaled:
 // MOV AL,3Fh; SUB; MUL; SHR; INC; SHR; AND; MOV; SUB and the JMP on),
-// K << 6 OR'ed in, the register and the CALL: 23 unscaled, 31 scaled; the
-// carrier's, always scaled, 15; POP SI, DX, CX, AX and RET.
+// K << 6 OR'ed in, the register and the CALL: 23 unscaled, 31 scaled, its
+// last run the write's three; the carrier's, always scaled, 15, one run
+// from the modulator's return point to its CALL; POP SI, DX, CX, AX and RET.
 inline uint16_t g_set_level_at;
 inline void enter_set_level() { EXPECT_TRUE(driver_table[g_key_off_row].entry(g_set_level_at)); }
 
@@ -89,8 +90,8 @@ void expect_set_level_runs(uint16_t connection_at) {
     g_key_off_row = D::row;
     const struct {
         uint8_t connection;
-        uint64_t to_first_call;
-    } cases[] = {{0, 23}, {1, 31}};
+        std::vector<uint64_t> to_first_call;
+    } cases[] = {{0, {8, 12, 3}}, {1, {8, 12, 8, 3}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.connection));
         M m;
@@ -101,16 +102,10 @@ void expect_set_level_runs(uint16_t connection_at) {
         cpu_regs.ES = driver_test::DATA_SEG;
         cpu_regs.BX = INSTRUMENT;
         ASSERT_TRUE(m.run(enter_set_level, RoutineKind::NEAR, {}).returned);
-        // The charges between the two CALLs and the return.
-        const std::vector<uint64_t> at_entry = blocks.charges_at(g_set_level_at);
-        std::vector<uint64_t> stretches;
-        uint64_t sum = 0;
-        for (size_t i = 0; i < at_entry.size(); i++) {
-            sum += at_entry[i];
-            // write_reg's run (MOV AX; CALL) ends a stretch.
-            if (at_entry[i] == 3 || i + 1 == at_entry.size()) stretches.push_back(sum), sum = 0;
-        }
-        EXPECT_EQ(stretches, (std::vector<uint64_t>{c.to_first_call, 15, 5}));
+        std::vector<uint64_t> want = c.to_first_call;
+        want.push_back(15);
+        want.push_back(5);
+        EXPECT_EQ(blocks.charges_at(g_set_level_at), want);
     }
 }
 
@@ -130,6 +125,12 @@ void expect_note_off_charge(uint16_t voice_rec) {
     const std::vector<uint64_t> runs = blocks.charges_at(start);
     const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
     EXPECT_EQ(sum, 12u + (D::second_sample_voice != 0 ? 2u : 0u));
+    // The five up to the CALL are one run: no jump lies between them.
+    std::vector<uint64_t> want = {5};
+    if constexpr (D::second_sample_voice != 0) want.push_back(2);
+    want.push_back(5);
+    want.push_back(2);
+    EXPECT_EQ(runs, want);
 }
 
 // The voice-stop slot on an FM voice, the register write standing in: the
@@ -148,6 +149,9 @@ void expect_voice_stop_charge(uint16_t voice_rec) {
     const std::vector<uint64_t> runs = blocks.charges_at(start);
     const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
     EXPECT_EQ(sum, 15u);
+    // The index runs on into the first write's CALL; the second write's run
+    // starts at the first's return point.
+    EXPECT_EQ(runs, (std::vector<uint64_t>{5, 2 + 3, 3, 2}));
 }
 
 }  // namespace fm_notes_off_test

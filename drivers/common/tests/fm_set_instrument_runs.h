@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "drivers/common/fm_instrument.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "game/kit/testing/block_stamps.h"
 
@@ -87,6 +88,24 @@ void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
         const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(sum, c.charge + second);
     }
+}
+
+// fm_load_operator's runs, the register write standing in: the pushes run
+// on into the first value and its write's loads and CALL (2 + 16 + 3);
+// from each call's return point the next value and its write, up to the
+// CALL (5 + 3, three times, then 2 + 3); the pops and RET (3).
+template <class D, class M>
+void expect_load_operator_runs() {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::fm_load_operator)].off;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    M m;
+    BlockStamps blocks;
+    cpu_regs.AX = 0x0300;
+    cpu_regs.ES = driver_test::DATA_SEG;
+    cpu_regs.BX = 0x0900;
+    ASSERT_TRUE(m.run(fm_load_operator<D>, RoutineKind::NEAR, {}).returned);
+    EXPECT_EQ(blocks.charges_at(start), (std::vector<uint64_t>{2 + 16 + 3, 5 + 3, 5 + 3, 5 + 3, 2 + 3, 3}));
 }
 
 // The control-change slot's runs at its own place, in order, its callees
