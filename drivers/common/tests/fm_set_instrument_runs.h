@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -88,6 +89,27 @@ void expect_control_change_charges(uint16_t voice_rec, Far instrument) {
         const uint64_t sum = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(sum, c.charge + second);
     }
+}
+
+// Set instrument on an FM voice, its callees standing in: the frame and the
+// voice's test (four; the second sample voice's two where the driver has
+// one), then from the test's fall-through one run to the feedback
+// register's CALL (the channel, the instrument, the value formed: six, and
+// the write's three), then each operator's table look-up and CALL (five).
+template <class D, class M>
+void expect_set_instrument_head_runs(uint16_t voice_rec, uint16_t channel_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    const uint16_t start = D::addr[size_t(Rid::drv_slot_set_instrument)].off;
+    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect), write(Rid::opl_write);
+    M m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call_at(0x21, {uint16_t(1), voice_rec, channel_rec, instrument}).returned);
+    std::vector<uint64_t> want = {4};
+    if constexpr (D::second_sample_voice != 0) want.push_back(2);
+    for (uint64_t n : {6 + 3, 5, 5}) want.push_back(n);
+    std::vector<uint64_t> runs = blocks.charges_at(start);
+    runs.resize(std::min(runs.size(), want.size()));
+    EXPECT_EQ(runs, want);
 }
 
 // fm_load_operator's runs, the register write standing in: the pushes run

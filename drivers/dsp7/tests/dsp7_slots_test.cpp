@@ -783,6 +783,10 @@ TEST(Dsp7Slots, ControlChangeChargesEachControllersTestsAndCall) {
     fm_set_instrument_test::expect_control_change_charges<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
 
+TEST(Dsp7Slots, SetInstrumentsFeedbackWriteIsOneRunWithItsValue) {
+    fm_set_instrument_test::expect_set_instrument_head_runs<Dsp7, Dsp7Machine>(0x0600, 0x0700, Far{0x0900, driver_test::DATA_SEG});
+}
+
 TEST(Dsp7Slots, LoadOperatorWritesEachRegisterInOneRun) {
     fm_set_instrument_test::expect_load_operator_runs<Dsp7, Dsp7Machine>();
 }

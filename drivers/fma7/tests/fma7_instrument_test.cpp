@@ -226,6 +226,10 @@ TEST(Fma7Instrument, ControlChangeChargesEachControllersTestsAndCall) {
     fm_set_instrument_test::expect_control_change_charges<Fma7, InstrumentMachine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
 
+TEST(Fma7Instrument, SetInstrumentsFeedbackWriteIsOneRunWithItsValue) {
+    fm_set_instrument_test::expect_set_instrument_head_runs<Fma7, InstrumentMachine>(0x0600, 0x0700, Far{0x0900, driver_test::DATA_SEG});
+}
+
 TEST(Fma7Instrument, LoadOperatorWritesEachRegisterInOneRun) {
     fm_set_instrument_test::expect_load_operator_runs<Fma7, InstrumentMachine>();
 }
