@@ -82,8 +82,9 @@ void career_screen_sequence() {
         while (!bout) {
             R.block(2);
             R.call_far(P::Rid::career_ranking_screen);
-            R.block(4);  // the answer's test and jump, PUSH CS, CALL
+            R.block(2);  // the answer's test and jump
             if (cpu_regs.AX == 0) break;
+            R.block(2);  // PUSH CS, CALL
             R.call_far(P::Rid::career_attribute_screen);
             R.block(3);  // the answer's test and jump; the JMP back
             bout = cpu_regs.AX != 0;

@@ -504,6 +504,37 @@ TYPED_TEST(CareerSequence, PollsOnlyOnTheJumpsBack) {
     }
 }
 
+// The ways back from a screen left, from its call to the next screen's: a
+// ranking left runs its answer's test and jump and the JMP back (the
+// attribute screen's PUSH CS and CALL are past the jump), then the boxer
+// choice's 0 pushed (MOV, PUSH), PUSH CS and CALL: 7. An attribute screen
+// left runs its test and jump and the JMP back, then the ranking's PUSH CS
+// and CALL: 5.
+TYPED_TEST(CareerSequence, AScreenLeftChargesOnlyItsWayBack) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> select, ranking, attribute;
+        const char *left, *next;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"ranking left", {1, 0}, {0}, {}, "career_ranking_screen()", "career_select_boxers_screen(0)", 7},
+        {"attribute left", {1, 0}, {1, 0}, {0}, "career_attribute_screen()", "career_ranking_screen()", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Sequence<P> s(c.select, c.ranking, c.attribute);
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        size_t i = 0;
+        while (i < s.log.lines.size() && s.log.lines[i] != c.left) i++;
+        ASSERT_LT(i + 1, s.log.lines.size());
+        ASSERT_EQ(s.log.lines[i + 1], c.next);
+        EXPECT_EQ(s.at[i + 1] - s.at[i], c.charge);
+    }
+}
+
 // Each straight stretch is charged on every way through: the clock moves
 // between entry and the first call, between each call and the next, and
 // between the last and the return, by at least the CALL, its pushes and the
