@@ -77,7 +77,11 @@ bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
     const int16_t xmin = int16_t(R.local(XMIN)), xlast = int16_t(R.local(XLAST));
     const int16_t top = int16_t(R.local(TOP_Y)), bottom = int16_t(R.local(BOTTOM_Y));
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
-    R.block(10);
+    // The tests in this order, each a compare and its jump to the exit: max
+    // x against [BP-2] and min x against [BP-4] from their registers (two
+    // each), the bottom and the top row loaded for their compares with the
+    // window's rows (three each). A box that fails one leaves at its jump.
+    R.block(max_x < xmin ? 2 : min_x >= xlast ? 4 : bottom < ymin ? 7 : 10);
     if (max_x < xmin || min_x >= xlast || bottom < ymin || top >= ymax) return false;
     // The flag's tests in order, each a compare and its jump (the bottom
     // row loaded for its own), the flag's store and, inside, the jump past

@@ -461,6 +461,54 @@ TYPED_TEST(PolyFillHooks, TheTopAndBottomSearchChargesEachWay) {
     }
 }
 
+// A box wholly outside the window leaves at the first of its four tests
+// that fails, in their order: left (max x, two), right (min x at or past
+// the last column, four), above (the bottom row, seven), below (the top
+// row, ten); then the return's five. Both bodies share the tests.
+TYPED_TEST(PolyFillHooks, TheBoxLeavesAtTheFirstTestItFails) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        std::vector<V> vs;
+        uint64_t tests;
+    };
+    const Case cases[] = {
+        {"left", {{-50, 40}, {-10, 60}, {-30, 90}}, 2},
+        {"right, from the last column on", {{319, 40}, {330, 60}, {340, 90}}, 4},
+        {"above", {{10, -50}, {20, -30}, {30, -10}}, 7},
+        {"below", {{10, 200}, {20, 220}, {30, 240}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (bool records : {false, true}) {
+            SCOPED_TRACE(records ? "records" : "vertices");
+            GameMachine<P> m;
+            ready(m);
+            std::vector<SpanCall> calls;
+            record_spans(m, Rid::gfx_fill_spans, calls);
+            Fake& line = m.fake(Rid::poly_draw_line);
+            Fake& record_line = m.fake(Rid::gfx_draw_line);
+            std::vector<uint16_t> list;
+            for (int i = 0; records && i < 3; i++) {
+                const V a = c.vs[size_t(i)], b = c.vs[size_t((i + 1) % 3)];
+                const uint16_t rec = uint16_t(RECORDS + 32 * i);
+                ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+                list.push_back(rec);
+            }
+            put(m, c.vs);
+            EntryCharge charge;
+            const CallResult r = records ? m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]})
+                                         : m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(calls.size() + line.count() + record_line.count(), 0u);
+            const std::vector<uint64_t> all = charge.charges();
+            ASSERT_GE(all.size(), 2u);
+            EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{c.tests, 5}));
+        }
+    }
+}
+
 // Every way out of both bodies returns through POP DI; POP SI; MOV SP,BP;
 // POP BP; RETF; after a hook's call ADD SP,n removes its arguments first
 // (ten bytes, the record line's two), and the return keeps the ADD's flags.
