@@ -37,6 +37,17 @@ void interrupt(Here<P>& R) {
     R.set_ds_word(P::ds::session_state, INTERRUPTED);
 }
 
+// A widget's choice, 0 < choice < 3 signed: CMP with 0 and the JLE past
+// the other compare, then CMP with 3 and its jump. Nothing chosen goes on
+// after the first two.
+template <class P>
+bool widget_chosen(Here<P>& R, uint16_t choice) {
+    R.block(2);
+    if (int16_t(choice) <= 0) return false;
+    R.block(2);
+    return int16_t(choice) < 3;
+}
+
 template <class P>
 void leave_panel(Here<P>& R, uint16_t choice) {
     R.block(1);
@@ -121,8 +132,7 @@ void bout_between_rounds_panel() {
                 break;
             }
         }
-        R.block(4);
-        if (choice == GO_ON || choice == MENU) break;
+        if (widget_chosen(R, choice)) break;
         if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);
@@ -177,8 +187,7 @@ void bout_final_panel() {
             R.set_local(CHOSEN, GO_ON);
             break;
         }
-        R.block(4);
-        if (R.local(CHOSEN) == GO_ON || R.local(CHOSEN) == MENU) break;
+        if (widget_chosen(R, R.local(CHOSEN))) break;
         if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);

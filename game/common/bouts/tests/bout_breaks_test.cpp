@@ -141,6 +141,47 @@ TYPED_TEST(BoutBreaks, TheResultIsChargedByTheWayTaken) {
         }
 }
 
+// A pass with no widget chosen leaves the choice's test, 0 < choice < 3
+// signed, at its first jump: CMP with 0 and JLE (two) where a choice past
+// the widgets runs the second compare and its jump too (four). In live play
+// from the last call before the test to the Esc test's call: between
+// rounds the deadline's OR / JZ, the choice's test, MOV / PUSH / CALL; the
+// final panel the choice's two after its call, the session's test twice
+// (two each), the choice's test, MOV / PUSH / CALL.
+TYPED_TEST(BoutBreaks, NoChoiceLeavesTheChoicesTestAtItsFirstJump) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid panel;
+        Rid before;
+        uint16_t choice;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {Rid::bout_between_rounds_panel, Rid::timer_deadline_passed, 0, 2 + 2 + 3},
+        {Rid::bout_between_rounds_panel, Rid::timer_deadline_passed, 3, 2 + 4 + 3},
+        {Rid::bout_final_panel, Rid::ui_take_choice, 0, 2 + 4 + 2 + 3},
+        {Rid::bout_final_panel, Rid::ui_take_choice, 3, 2 + 4 + 4 + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.panel == Rid::bout_final_panel ? "final" : "between rounds") << ", choice "
+                                        << c.choice);
+        Panel<P> p(0, 0);
+        p.answers("ui_take_choice", {c.choice, 1});
+        p.answers("input_key_down", {0});
+        uint64_t before = 0, esc = 0;
+        watch(p.m, p.log, c.before, "", [&before] {
+            if (before == 0) before = cpu_cycles;
+        });
+        watch(p.m, p.log, Rid::input_key_down, "n", [&esc] {
+            if (esc == 0) esc = cpu_cycles;
+        });
+        p.run(c.panel, {uint16_t(1)});
+        ASSERT_NE(esc, 0u);
+        EXPECT_EQ(esc - before, c.charge);
+    }
+}
+
 // Which way each panel leaves: result, passes and the session state after.
 TYPED_TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
     using P = TypeParam;
