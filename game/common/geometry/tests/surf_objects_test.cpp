@@ -71,8 +71,8 @@ TYPED_TEST(SurfObjects, FirstGrowReplacesLaterGrowsExtend) {
 }
 
 // A whole grow's charge on each way: the frame and the tracking test (the
-// way out when it is off), the number's test (the way out when it is
-// refused), the two addresses, then the point's loads or the flag's test,
+// way out when it is off), the number's two tests (the way out when one
+// refuses it: a negative number at the first), the two addresses, then the point's loads or the flag's test,
 // the first grow's stores or each edge's tests with a store where an edge
 // moves (a point's high edge after its second test), and the four of the
 // way out.
@@ -94,7 +94,8 @@ TYPED_TEST(SurfObjects, EachGrowChargesItsWay) {
         {"point, inside", true, true, Rid::surf_dirty_add_point, {0, POINTS}, 34},
         {"point, high edges", true, true, Rid::surf_dirty_add_point, {1, POINTS}, 36},
         {"rect, tracking off", false, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 10},
-        {"rect, number refused", true, false, Rid::surf_dirty_add_rect, {0xFFFF, 1, 2, 3, 4}, 14},
+        {"rect, negative number refused at its first test", true, false, Rid::surf_dirty_add_rect, {0xFFFF, 1, 2, 3, 4}, 12},
+        {"rect, number past the count refused", true, false, Rid::surf_dirty_add_rect, {2, 1, 2, 3, 4}, 14},
         {"rect, first", true, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 33},
         {"rect, inside", true, true, Rid::surf_dirty_add_rect, {0, 100, 50, 100, 50}, 35},
         {"rect, two edges", true, true, Rid::surf_dirty_add_rect, {0, 10, 50, 100, 90}, 37},
