@@ -379,8 +379,12 @@ void snd_load_driver() {
         R.set_ds_byte(P::ds::snd_voice_count, uint8_t(cpu_regs.AX));
     }
     uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
-    R.block(4);
-    if (voices == 0 || voices == 0xFF) return result(RESULT_FAILED);
+    // The count against 0, then against FFh: a compare and its jump to the
+    // failure each.
+    R.block(2);
+    if (voices == 0) return result(RESULT_FAILED);
+    R.block(2);
+    if (voices == 0xFF) return result(RESULT_FAILED);
     R.block(2);  // the CMP with 7Fh and the jump
     if (voices > 0x7F) {
         R.block(3);  // the three stores

@@ -440,6 +440,43 @@ TYPED_TEST(SndStretchCharges, ADriverSlotsCallIsChargedBeforeIt) {
     }
 }
 
+// A driver that cannot run: after the init slot's return the count's
+// store, its compare with 0 and the jump to the failure (a count of 0
+// leaves there), with FFh the compare and jump after them too; then the
+// result and the way out (six).
+TYPED_TEST(SndStretchCharges, ADriverThatCannotRunLeavesAtTheCountsTestThatFails) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t answer;
+        uint64_t last;
+    };
+    for (const Case& c : {Case{0, 1 + 2 + 6}, Case{0xFF, 1 + 4 + 6}}) {
+        SCOPED_TRACE(int(c.answer));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.init_answer = c.answer;
+        drv.install();
+        cpu_outside_call_hook = slot_stamps::on_call;
+        const auto before = call_clock::CallClock<P>::table();
+        for (auto id : {P::Rid::sys_add_exit_handler, P::Rid::snd_reset_voices, P::Rid::timer_add_callback})
+            m.fake(id);
+        m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = P::ds::snd_name_buffer; };
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = DriverLog::SEGMENT; };
+        call_clock::CallClock<P> clock(before);
+        m.poke_text(P::dgroup, NAME_AT, "AB");
+        const uint64_t start = cpu_cycles;
+        const CallResult r = m.call(P::Rid::snd_load_driver, {NAME_AT, 0, 0});
+        cpu_outside_call_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 2);
+        ASSERT_FALSE(call_clock::state().lines.empty());
+        EXPECT_EQ(call_clock::state().lines.back(), "slot 0");
+        const std::vector<uint64_t> d = stretches(start);
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(d.back(), c.last);
+    }
+}
+
 // The relocation of one header entry. Where the walk's end is not the
 // entry's size (the MCGA/VGA and Tandy programs), the game forms it from
 // what snd_read_far_ptr reads at p's own frame words ([BP-4]): that call

@@ -973,7 +973,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
             const auto& s = SlotClock::stamps();
             if (answer == 0) {
                 ASSERT_EQ(s.size(), 1u);
-                EXPECT_EQ(end - s[0], 11u) << "the count's store, its test, the failure's end";
+                EXPECT_EQ(end - s[0], 9u) << "the count's store, its compare with 0 and jump, the failure's end";
             } else {
                 ASSERT_EQ(s.size(), 3u);
                 EXPECT_EQ(s[2] - s[1], 16u)
