@@ -33,9 +33,12 @@ uint16_t width(Here<P>& R, uint16_t num, uint16_t joints, uint16_t j) {
 // The six depth values of one boxer into depth[base..base+5] (a local array).
 template <class P>
 void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at, uint16_t heading_at) {
-    R.block(5);
+    // The base's load, its test and the JL out; the move's CMP and JNZ.
+    R.block(3);
     const int16_t b = s16(R.ds_word(base_at));
-    if (b < 0 || R.ds_word(turn_at) != 0) return;
+    if (b < 0) return;
+    R.block(2);
+    if (R.ds_word(turn_at) != 0) return;
     R.block(6);  // MOV, NEG, PUSH; the heading's PUSH; PUSH CS; CALL
     R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
     R.block(4);  // ADD SP,4; the sector kept; OR AX,AX; JGE

@@ -323,6 +323,51 @@ TYPED_TEST(DrawList, TheKeysChargeEachPassAndTheSectorsSign) {
                                         4 + 3 + 5}));
 }
 
+// A boxer without items (a negative base) leaves its depths at the base's
+// test (its load, test and JL: three), before the move's CMP and JNZ
+// (two more where a move runs). From the entry to the first sector's call:
+// the frame and the tests before the depths (9 + 12), the player's way
+// out, the opponent's tests (5) and the call's pushes and CALL (6).
+TYPED_TEST(DrawList, ABoxerWithoutItemsLeavesItsDepthsAtTheBasesTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        int16_t base;
+        uint16_t turn;
+        uint64_t first;
+    };
+    const Case cases[] = {
+        {"no items", -1, 0, 9 + 12 + 3 + 5 + 6},
+        {"a move running", 0, 1, 9 + 12 + 5 + 5 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        const uint16_t ITEMS = 0x9900;  // the test's own place
+        m.set_ds_word(ITEMS, 6);
+        m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+        m.set_ds_word(P::ds::draw3d_item_count, 1);
+        m.set_ds_word(P::ds::draw3d_body_detail, 3);
+        m.set_ds_word(P::ds::draw3d_player_item_base, uint16_t(c.base));
+        m.set_ds_word(P::ds::draw3d_opponent_item_base, 6);
+        m.set_ds_word(P::ds::player_turn, c.turn);
+        m.set_ds_word(P::ds::opponent_turn, 0);
+        m.set_ds_word(P::ds::player_figure_off, 1);
+        m.set_ds_word(P::ds::opponent_figure_off, 1);
+        std::vector<uint64_t> at;
+        m.fake(Rid::draw3d_facing_sector).action = [&at] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = 1;
+        };
+        m.fake(Rid::mod_shell_sort);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_EQ(at[0] - start, c.first);
+    }
+}
+
 // The list's pointer is read first, before the two detail words, also when
 // they send the routine back at once; and the loops poll only where they
 // jump back: five times in each boxer's six depths, once between two keys.
