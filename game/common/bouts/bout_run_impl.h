@@ -90,8 +90,13 @@ uint16_t menu_screen(Here<P>& R) {
 // its final panel; otherwise the break panel before the next round.
 template <class P>
 At break_or_resume(Here<P>& R) {
-    R.block(4);
-    if (R.ds_word(P::ds::action_halted) == 0 && R.local(FIRST_PENDING) == 0) return At::fight_screen;
+    // The halt word's CMP and JNZ past the other test; the first-round
+    // flag's CMP and jump.
+    R.block(2);
+    if (R.ds_word(P::ds::action_halted) == 0) {
+        R.block(2);
+        if (R.local(FIRST_PENDING) == 0) return At::fight_screen;
+    }
     R.block(2);
     if (R.ds_word(P::ds::halt_word) != 0) {
         R.block(1);

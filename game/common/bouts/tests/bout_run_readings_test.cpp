@@ -67,6 +67,49 @@ TYPED_TEST(BoutRunReadings, ThePanelsAnswerIsKeptInTheFifthFrameWord) {
     EXPECT_EQ(seen[1], 0x0042);
 }
 
+// The loop head's two tests after the replay's end: a halted round skips
+// the first-round flag's test (its CMP and JNZ, two); then the decided
+// bout's test (two), and its flag's store with PUSH CS and the CALL of the
+// final panel, or the PUSH CS and CALL of the button row.
+TYPED_TEST(BoutRunReadings, AHaltedRoundSkipsTheFirstRoundsTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        uint16_t halted, decided;
+        Rid next;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"halted and decided", 1, 1, Rid::bout_final_panel, 2 + 2 + 1 + 2},
+        {"halted between rounds", 1, 0, Rid::bout_draw_button_row, 2 + 2 + 2},
+        {"before the first round", 0, 0, Rid::bout_draw_button_row, 4 + 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        SharedCallLog log;
+        watch_every_callee(m, log);
+        log.answers["snd_music_finished"] = {1};
+        log.answers["bout_between_rounds_panel"] = {0xFFFF};
+        log.answers["bout_in_fight_menu"] = {1};  // the first menu stops the bout
+        watch(m, log, Rid::bout_in_fight_menu, "", [&m] { m.set_ds_word(P::ds::bout_result, 7); });
+        m.set_ds_word(P::ds::action_halted, c.halted);
+        m.set_ds_word(P::ds::halt_word, c.decided);
+        uint64_t replay = 0, next = 0;
+        watch(m, log, Rid::fight_leave_replay, "", [&replay] {
+            if (replay == 0) replay = cpu_cycles;
+        });
+        watch(m, log, c.next, "n", [&next] {
+            if (next == 0) next = cpu_cycles;
+        });
+        ASSERT_TRUE(m.call(P::Rid::bout_run_fight).returned);
+        ASSERT_NE(replay, 0u);
+        ASSERT_NE(next, 0u);
+        EXPECT_EQ(next - replay, c.charge);
+    }
+}
+
 TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     using P = TypeParam;
     using V = std::vector<std::string>;
