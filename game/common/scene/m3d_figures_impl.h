@@ -187,8 +187,14 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
 template <class P>
 void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t v, uint16_t w, uint16_t d) {
     namespace o = scene_object;
-    R.block(6);
-    if (R.ds_word(s.eye_view) != 0 || R.ds_word(s.figure_off) != 0 || R.ds_word(s.in_view) == 0) return;
+    // The eye view's, the figure's and the in-view word's tests in turn, a
+    // CMP and its jump past the head each: the first that fails leaves.
+    R.block(2);
+    if (R.ds_word(s.eye_view) != 0) return;
+    R.block(2);
+    if (R.ds_word(s.figure_off) != 0) return;
+    R.block(2);
+    if (R.ds_word(s.in_view) == 0) return;
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
     copy_vec(R, list, point(points, 12));
     copy_vec(R, uint16_t(list + VEC), point(points, 13));

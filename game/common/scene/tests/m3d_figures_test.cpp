@@ -580,6 +580,41 @@ TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
     }
 }
 
+// A head that is not built leaves its tests at the first that fails: the
+// eye view's (two), the figure's (four), the in-view word's (six). From
+// the second angle's call to the return: ADD SP and the detail's test (3),
+// the player's tests, the opponent's (its figure off: four), the JMP (1)
+// and the way out (5).
+TYPED_TEST(M3dFigures, AHeadNotBuiltLeavesAtItsFirstFailingTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        uint16_t eye, in_view;
+        uint64_t player;
+    };
+    const Case cases[] = {
+        {"the player's own eye view", 1, 1, 2},
+        {"the player's head out of view", 0, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Build<P> b(m);
+        m.set_ds_word(P::ds::head_detail, 3);
+        m.set_ds_word(P::ds::view_from_player, c.eye), m.set_ds_word(P::ds::view_from_opponent, 0);
+        m.set_ds_word(P::ds::player_figure_off, 0), m.set_ds_word(P::ds::opponent_figure_off, 1);
+        if (!c.in_view) m.set_ds_word(P::ds::projection_scale, uint16_t(-10));
+        uint64_t angle = 0;
+        watch(m, b.log, Rid::m3d_view_angle_b, "", [&angle] { angle = cpu_cycles; });
+        Fake& orient = m.fake(Rid::m3d_orient_to_vector);
+        ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+        EXPECT_EQ(orient.count(), 0u);
+        ASSERT_NE(angle, 0u);
+        EXPECT_EQ(cpu_cycles - angle, 3 + c.player + 4 + 1 + 5);
+    }
+}
+
 // Every stretch of the target step and of the view build is charged: from
 // the entry to the first call, between each two calls (their pushes and
 // CALL) and from the last call to the return, the pops and RETF among
