@@ -411,9 +411,13 @@ void m3d_view_build() {
     }
     figure_points(R, side<P>(false), R.local(-8));
     figure_points(R, side<P>(true), R.local(-8));
-    // The detail word is read only when no figure camera is current.
-    R.block(4);
-    if (R.ds_word(P::ds::head_tracking) == 0 && R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
+    // The detail word is read only when no figure camera is current: the
+    // camera word's CMP and the jump past the detail's CMP and jump.
+    R.block(2);
+    if (R.ds_word(P::ds::head_tracking) == 0) {
+        R.block(2);
+        if (R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
+    }
     R.block(2);  // PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_angle_a);
     R.block(2);  // PUSH CS; CALL

@@ -708,6 +708,33 @@ TYPED_TEST(M3dFigures, CopiesAndTheInViewTestChargeTheirSteps) {
                                      1 + 1 + 6 + 4, 6, 2 + 7 + 2 + depths + 4 + 5}));
 }
 
+// A figure camera goes to the angles past the detail's test: from the
+// opponent's in-view test (as above) to the first angle's call, the camera
+// word's CMP and jump (two), then PUSH CS and the CALL; with no figure
+// camera the detail's CMP and jump come after them, and detail 2 stops
+// there (the way out, five).
+TYPED_TEST(M3dFigures, AFigureCameraSkipsTheDetailsTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t REC = 0x6100;
+    const uint64_t depths = 4 * 6;
+    for (uint16_t tracking : {uint16_t(1), uint16_t(0)}) {
+        SCOPED_TRACE(tracking);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::projection_scale, 100), m.set_ds_word(P::ds::projection_scale_vertical, 80);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 4), m.set_ds_word(P::ds::head_detail, 2);
+        m.set_ds_word(P::ds::head_tracking, tracking);
+        const std::vector<uint16_t> ax{0, REC, 109, uint16_t(-79), 0, REC, 110, 0};
+        const std::vector<uint64_t> d =
+            stretches_of(m, Rid::m3d_view_build,
+                         {Rid::m3d_build_view_matrix, Rid::m3d_vec_midpoint, Rid::geo_atan2, Rid::m3d_view_angle_a,
+                          Rid::m3d_view_angle_b},
+                         ax, {});
+        ASSERT_GE(d.size(), 9u);
+        EXPECT_EQ(d[8], 2 + 7 + 2 + depths + (tracking ? 2 + 2 : 4 + 5));
+    }
+}
+
 // The angles, the target step and the build save DI first, then SI, below
 // their locals (12, 24 and 62 bytes).
 TYPED_TEST(M3dFigures, FramesSaveDiThenSi) {
