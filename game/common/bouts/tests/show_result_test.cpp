@@ -377,6 +377,35 @@ TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFir
     }
 }
 
+// The replay's test of the time left, from the last pause to the run-out's
+// draw: the flags' two stores (two), then MOV / MOV / SUB / SBB and the JL
+// out on a negative high word (five; a high word of 0 runs on through the
+// JNZ and the CMP and JB out: eight), the draw's MOV, PUSH and CALL (three)
+// after the deadline's two.
+TYPED_TEST(ShowResult, ATimePastTheRoundsEndLeavesTheReplayAtItsJl) {
+    using P = TypeParam;
+    const struct {
+        int32_t left;
+        uint64_t charge;
+    } cases[] = {{-1, 2 + 5 + 2 + 3}, {-70000, 2 + 5 + 2 + 3}, {10999, 2 + 8 + 2 + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - c.left));
+        s.passed = {0, 0, 1};
+        ASSERT_TRUE(m.call(P::Rid::show_phrase_text_screen).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        const std::string pause = std::string(P::addr[size_t(P::Rid::fight_pause_on)].name) + "()";
+        const auto draw = std::find(s.log.lines.begin(), s.log.lines.end(), "ui_random_below(50)");
+        ASSERT_NE(draw, s.log.lines.end());
+        const size_t k = size_t(draw - s.log.lines.begin());
+        ASSERT_GE(k, 1u);
+        ASSERT_EQ(s.log.lines[k - 1], pause);
+        EXPECT_EQ(s.at[k] - s.at[k - 1], c.charge);
+    }
+}
+
 // With exactly 11000 units left the MCGA/VGA and EGA replays take one more
 // pass; the CGA and Tandy replays stop there (11000 or less).
 TYPED_TEST(ShowResult, WithExactly11000LeftTheReplayStopsWhereTheProgramSays) {
