@@ -214,7 +214,8 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
 // The count is tested after each pass, so the loop jumps back n - 1 times.
 // The one local word holds the second string's folded character while the
 // first one's is folded. Each pass tests the two bytes for the end (each
-// pointer loaded, the byte compared with 0, the jump) and the mode; the
+// pointer loaded, the byte compared with 0, the jump: an end leaves at its
+// jump) and the mode; the
 // exact compare loads one byte into AL, the other's pointer, compares and
 // jumps; the folding pushes each byte widened (its pointer loaded, the
 // byte read, AH cleared, PUSH, the far call). The match leaves by MOV AX,1,
@@ -230,11 +231,13 @@ void snd_far_strncmp() {
     uint16_t k = R.arg(5);
     uint16_t result = 1;
     while (k != 0) {
-        R.block(8);
+        R.block(3);
         uint8_t c1 = R.byte_at(s1.seg, s1.off);
         if (c1 == 0) break;
+        R.block(3);
         uint8_t c2 = R.byte_at(s2.seg, s2.off);
         if (c2 == 0) break;
+        R.block(2);
         if (mode != 0) {
             R.block(4);
             if (c1 != c2) {

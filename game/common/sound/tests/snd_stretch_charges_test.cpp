@@ -299,6 +299,29 @@ TYPED_TEST(SndStretchCharges, TheNameComparesFoldsChargeTheirPushesAndEachPassIt
     }
 }
 
+// A zero byte ends the pass at its own jump: the first string's after its
+// pointer, compare and jump (three), the second's after both (six); then
+// MOV AX,1 and the epilogue (four). A full exact pass is the two tests, the
+// mode's (two), the compare (four) and the pass's steps (four).
+TYPED_TEST(SndStretchCharges, AStringsEndLeavesTheCompareAtItsJump) {
+    using P = TypeParam;
+    struct Case {
+        const char *a, *b;
+        uint64_t charged;
+    };
+    for (const Case& c : {Case{"a", "ab", 6 + 16 + 3 + 4}, Case{"ab", "a", 6 + 16 + 6 + 4}}) {
+        SCOPED_TRACE(std::string(c.a) + "/" + c.b);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, TEXT_A, c.a);
+        m.poke_text(P::dgroup, TEXT_B, c.b);
+        const uint64_t at = cpu_cycles;
+        const CallResult r = m.call(P::Rid::snd_far_strncmp, {1, Far{TEXT_A, P::dgroup}, Far{TEXT_B, P::dgroup}, 3});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 1);
+        EXPECT_EQ(cpu_cycles - at, c.charged);
+    }
+}
+
 TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
     using P = TypeParam;
     if constexpr (!requires { P::Rid::rtl_strrchr; }) {
