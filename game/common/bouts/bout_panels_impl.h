@@ -534,8 +534,10 @@ bool scene_act(Here<P>& R, uint16_t choice) {
     case SC_SMALLER: {
         // The grid word first; the size step only while the grid is off,
         // and read again for the new step.
-        R.block(4);
+        // Each a CMP and its jump out: the grid on leaves at the first.
+        R.block(2);
         if (R.ds_word(P::ds::bout_grid_mode) != 0) break;
+        R.block(2);
         const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
         if (choice == SC_BIGGER ? s >= int16_t(LAST_SIZE_STEP) : s <= 0) break;
         R.block(5);  // MOV, INC or DEC, PUSH, PUSH CS, CALL

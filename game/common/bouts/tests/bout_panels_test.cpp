@@ -674,6 +674,43 @@ TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
     }
 }
 
+// A size choice with the grid on leaves at the grid's CMP and jump (two),
+// one refused at the size's limit after its CMP and jump as well (four).
+// From the choice's call to the next refresh's first call: the choice taken
+// (three), the jump table (six), the tests, the loop's test (two), the
+// refresh's first pushes and CALL (five).
+TYPED_TEST(ScenePanel, TheGridOnRefusesASizeChoiceAtItsFirstTest) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t step, grid, choice;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"bigger, the grid on", 2, 1, 4, 3 + 6 + 2 + 2 + 5},
+        {"smaller, the grid on", 2, 1, 5, 3 + 6 + 2 + 2 + 5},
+        {"bigger at the last step", 3, 0, 4, 3 + 6 + 4 + 2 + 5},
+        {"smaller at step 0", 0, 0, 5, 3 + 6 + 4 + 2 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Scene<P> w(3, 0, c.step, 3);
+        w.m.set_ds_word(Scene<P>::GRID, c.grid);
+        uint64_t taken = 0, refresh = 0;
+        watch(w.m, w.log, P::Rid::ui_take_choice, "", [&] {
+            if (taken == 0) taken = cpu_cycles;
+        });
+        watch(w.m, w.log, P::Rid::ui_press_widget, "nn", [&] {
+            if (taken != 0 && refresh == 0) refresh = cpu_cycles;
+        });
+        w.log.answers["ui_take_choice"] = {c.choice, 6};
+        w.log.answers["input_key_down"] = {0, 0};
+        ASSERT_TRUE(w.m.call(P::Rid::bout_panel_scene).returned);
+        ASSERT_NE(refresh, 0u);
+        EXPECT_EQ(refresh - taken, c.charge);
+    }
+}
+
 // The size step, the camera and the grid word are read in the order of the
 // tests, each test's second word only when its first does not settle it:
 // the refresh's widget 4 reads the step then the camera, widget 5 the
