@@ -562,8 +562,10 @@ void surf_shape_table_to_rows() {
         R.block(6);
         // The kept nibble first; the layout code is read only behind a 0.
         if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
-        R.block(6);  // +14 read and shifted by CL = 4; tested for 0 and against 4
+        // +14 read and shifted by CL = 4 and the JZ on the shift's flags
+        // (a code of 0 leaves there); CMP with 4 and its jump.
         const uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        R.block(layout == 0 ? 4 : 6);
         if (layout == 0) return true;
         if (layout >= UNSUPPORTED_LAYOUT) return false;
         // W and H taken; the layout's case chosen on the code already

@@ -719,7 +719,8 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
 // The reordering's stretches in order for one entry of one byte in each
 // layout: its entry (4) and the count's read (3), the look-up's pushes,
 // PUSH CS and CALL (5) and its own 35, ADD SP, the stores and the +15 test
-// (6), the code's read and tests (6), the sizes and the layout's case (4 for
+// (6), the code's read and tests (6; a code of 0 leaves after the JZ on
+// its shift, 4), the sizes and the layout's case (4 for
 // layout 1 at its first jump, 5 for 2 and 3), each row's set-up and step (3
 // in order, 4 where the scratch or the source skips to the other pass or
 // block) and 5 a byte, layout 2's odd pass's start (7), layout 3's second
@@ -733,6 +734,7 @@ TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
         std::vector<uint64_t> want;
     };
     const Case cases[] = {
+        {0x00, {4, 3, 5, 35, 6, 4, 3, 5}},
         {0x10, {4, 3, 5, 35, 6, 6, 4, 3, 5, 8, 2, 3, 3, 5}},
         {0x20, {4, 3, 5, 35, 6, 6, 5, 4, 5, 7, 4, 5, 8, 2, 3, 3, 5}},
         {0x30, {4, 3, 5, 35, 6, 6, 5, 5, 4, 5, 8, 2, 3, 3, 5}},
