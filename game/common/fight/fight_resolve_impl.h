@@ -314,10 +314,12 @@ void fight_resolve_punch() {
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
-    // PUSH BP, MOV BP,SP, SUB SP, PUSH DI, PUSH SI, and the two flags'
-    // compares with their jumps.
-    R.block(9);
-    if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::countdown_active) != 0) return answer(0);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH DI, PUSH SI, and the still flag's
+    // compare with its jump; the countdown's compare and jump after it.
+    R.block(7);
+    if (R.ds_word(P::ds::phase_still) != 0) return answer(0);
+    R.block(2);
+    if (R.ds_word(P::ds::countdown_active) != 0) return answer(0);
     // The target's choice (MOV SI, CMP, JNZ, MOV DI, JMP), P and s into
     // their locals (MOV BX, MOV, MOV BX, MOV AL, CBW, MOV) and the spoiled
     // test; the contact frame is read only when the punch is not spoiled.
@@ -394,11 +396,15 @@ void fight_resolve_punch() {
         // stack holds there: the JMP to its code, PUSH, MOV AX, PUSH, CALL.
         R.block(5);
         const uint16_t loss = fixmul(R, 0x700, R.local(DAMAGE_LOCAL), MISS_PRODUCT);
-        R.block(4);  // ADD SP, SUB, JNS, MOV 0
+        R.block(3);  // ADD SP, SUB, JNS
         const uint16_t stamina = uint16_t(R.ds_word(uint16_t(target + r::stamina)) - loss);
-        // Taken off in place, then 0 stored over a negative result.
+        // Taken off in place, then 0 stored over a negative result (the
+        // MOV the JNS jumps over).
         R.set_ds_word(uint16_t(target + r::stamina), stamina);
-        if (stamina & 0x8000) R.set_ds_word(uint16_t(target + r::stamina), 0);
+        if (stamina & 0x8000) {
+            R.block(1);
+            R.set_ds_word(uint16_t(target + r::stamina), 0);
+        }
         book(R, rec, entry, BOOK_MISSED);
         return answer(2, 8);
     }

@@ -378,8 +378,11 @@ void seq_run_channel() {
             return;
         }
         for (;;) {
-            R.block(6);
-            if (R.ds_dword(uint16_t(K + CH_WAIT)) != 0 || is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
+            // The wait's MOV, OR and JNZ; the position's MOV, OR and JZ.
+            R.block(3);
+            if (R.ds_dword(uint16_t(K + CH_WAIT)) != 0) break;
+            R.block(3);
+            if (is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
             R.block(6);  // the position's two words and the record's offset pushed, PUSH CS and the call
             R.call_far(P::Rid::seq_decode_event, ev, R.ds_far(uint16_t(K + CH_POS)));
             Far pos = R.ds_far(uint16_t(K + CH_POS));

@@ -221,7 +221,8 @@ TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
 }
 
 // The clean miss's loss is taken off the target's stamina in place, and 0
-// is stored over a negative result: past 0 the word is written twice.
+// is stored over a negative result: past 0 the word is written twice, and
+// only there is the MOV the JNS jumps over charged.
 TYPED_TEST(FightResolvePunch, ACleanMissStepsTheStaminaInPlaceThenFloorsIt) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
@@ -230,6 +231,7 @@ TYPED_TEST(FightResolvePunch, ACleanMissStepsTheStaminaInPlaceThenFloorsIt) {
         uint16_t stamina;
         std::vector<uint16_t> written;  // the loss is 380h
     } cases[] = {{0x1000, {0x0C80}}, {0x0380, {0x0000}}, {0x0300, {0xFF80, 0x0000}}};
+    std::vector<uint64_t> cycles;
     for (const Case& c : cases) {
         Punch<P> p(0, 7);
         p.m.set_ds_word(OPPONENT + 0x0E, c.stamina);
@@ -240,13 +242,18 @@ TYPED_TEST(FightResolvePunch, ACleanMissStepsTheStaminaInPlaceThenFloorsIt) {
         {
             WriteWatch w(cpu_linear(P::dgroup, uint16_t(OPPONENT + 0x0E)),
                          [](uint32_t, uint16_t v) { seen.push_back(v); });
+            const uint64_t before = cpu_cycles;
             ASSERT_EQ(p.run(), 2);
+            cycles.push_back(cpu_cycles - before);
         }
         EXPECT_EQ(seen, c.written) << std::hex << c.stamina;
     }
+    EXPECT_EQ(cycles[1], cycles[0]) << "0 left is not negative";
+    EXPECT_EQ(cycles[2], cycles[0] + 1) << "the MOV of 0";
 }
 
-// Every answer: the entry's frame and its two flag tests charged first, the
+// Every answer: the entry's frame and the still flag's test charged first,
+// the countdown's test after it unless the still flag answered, the
 // booking's constant loaded and pushed with the entry and the record before
 // its CALL, and the answer's MOV (or the ADD SP after the booking) with the
 // jump to the shared exit and its five instructions last.
@@ -275,7 +282,12 @@ TYPED_TEST(FightResolvePunch, EveryAnswerChargesTheEntryTheBookingAndTheExit) {
         p.run();
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), 2u) << c.name;
-        EXPECT_EQ(charges.front(), 9u) << c.name;
+        EXPECT_EQ(charges.front(), 7u) << c.name;
+        if (c.still == 0) {
+            EXPECT_EQ(charges[1], 2u) << c.name << ": the countdown's test";
+        } else {
+            EXPECT_EQ(charges.size(), 2u) << c.name << ": the answer after the still flag's test";
+        }
         EXPECT_EQ(charges.back(), c.last) << c.name;
         EXPECT_EQ(p.log.lines.size(), c.booked ? 1u : 0u) << c.name;
         if (c.booked) {

@@ -14,6 +14,7 @@
 
 #include "game/common/pack_room.h"
 #include "game/common/sound/snd_core.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
@@ -421,6 +422,21 @@ TYPED_TEST(SeqEventsMends, ALoopEndWhoseCountWouldPassTheRecordStopsTheGame) {
             EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
         }
     }
+}
+
+// The run's loop tests the wait before the position at its head: a channel
+// the look ahead left waiting leaves after the wait's three (MOV, OR, JNZ)
+// for the tail's five and the RETF, the position's test not run.
+TYPED_TEST(SeqEventsMends, AWaitingChannelLeavesItsLoopAtTheWaitsTest) {
+    using P = TypeParam;
+    Channel<P> ch(Bytes{0x00, 0xE4, 0x40, 0x10, 0x3C, 0x01});
+    EntryCharge charge;
+    ch.step();
+    const std::vector<uint64_t> charges = charge.charges();
+    ASSERT_GE(charges.size(), 3u);
+    EXPECT_EQ((std::vector<uint64_t>(charges.end() - 3, charges.end())), (std::vector<uint64_t>{3, 5, 1}))
+        << "the wait's test, the tail, the RETF";
+    EXPECT_EQ(ch.m.ds_dword(uint16_t(ch.K + snd::CH_WAIT)), 0x0Fu);
 }
 
 }  // namespace JABWELL_TEST_ID
