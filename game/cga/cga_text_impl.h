@@ -50,8 +50,9 @@ struct Glyph {
 // block stands. Each path charges its steps: the
 // character's load through SS and its test with 0 (the head, 6); INC of the
 // pointer word, the code made a word index, the glyph offset's load and its
-// test (7); without a glyph the CMP and conditional jump for 0Dh and 0Ah
-// back to the head, with a line break its margin and line-step words and
+// test (7); without a glyph CMP AL,0Dh; JE; CMP AL,0Ah; JNE back to the
+// head, a carriage return leaving after the first pair and any other code
+// after both (2 or 4), with a line break its margin and line-step words and
 // the JMP; with a glyph x's column (two SHR and the store) and shift (a MOV
 // and an AND) and the proportional flag's CMP and JZ (6 and 2); the width
 // byte read and widened, both words stored and (w + 7) >> 3 by ADD and
@@ -66,7 +67,7 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
         R.set_arg(STRING, uint16_t(at + 1));
         const uint16_t glyph = R.ds_word(uint16_t(GLYPHS + 2 * c));
         if (glyph == 0) {
-            R.block(9);
+            R.block(c == CR ? 9 : 11);
             if (c == CR || c == LF) {
                 R.block(6);
                 R.set_ds_word(CURSOR_X, R.ds_word(MARGIN));

@@ -241,8 +241,9 @@ TEST(CgaText, TheEntriesChargeTheirOwnInstructions) {
 
 // The string loop's paths, the same in both bodies: the head's load and
 // test (6); without a glyph the pointer's INC, the index, the glyph word's
-// load and test, and the tests for 0Dh and 0Ah back to the head (9), a line
-// break's cursor words after them (6); with a glyph the same lookup, x's
+// load and test, and CMP AL,0Dh; JE; CMP AL,0Ah; JNE back to the head (11,
+// a carriage return 9 as it leaves after the first pair), a line break's
+// cursor words after them (6); with a glyph the same lookup, x's
 // column and shift and the proportional flag's test (13), a width byte's
 // read, widening, two stores and (w + 7) >> 3 (7), the rows and the row
 // entry (6). Each case's blocks from the first head on, drawn at the cursor
@@ -259,10 +260,12 @@ TEST(CgaText, TheStringLoopChargesEachPathsSteps) {
     // A fixed glyph 8 wide (one byte a row) and one row high; the
     // proportional one 8 wide too.
     const Case cases[] = {
-        {"no glyph", false, false, 0, {'B'}, {6, 9, 6, 6}},
-        {"a line break", false, false, 0, {0x0D}, {6, 9, 6, 6, 6}},
-        {"no glyph", true, false, 0, {'B'}, {6, 9, 6, 6}},
-        {"a line feed", true, true, 0, {0x0A}, {6, 9, 6, 6, 6}},
+        {"no glyph", false, false, 0, {'B'}, {6, 11, 6, 6}},
+        {"a carriage return", false, false, 0, {0x0D}, {6, 9, 6, 6, 6}},
+        {"a line feed", false, false, 0, {0x0A}, {6, 11, 6, 6, 6}},
+        {"no glyph", true, false, 0, {'B'}, {6, 11, 6, 6}},
+        {"a carriage return", true, false, 0, {0x0D}, {6, 9, 6, 6, 6}},
+        {"a line feed", true, true, 0, {0x0A}, {6, 11, 6, 6, 6}},
         // transparent: the row's start, the byte at its shift, the row's end
         // and the cursor's advance
         {"fixed, shift 0", false, false, 0, {'A'}, {6, 13, 6, 6, 16, 5, 4, 6, 6}},
