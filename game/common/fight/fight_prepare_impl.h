@@ -40,16 +40,22 @@ void fight_prepare_model() {
 }
 
 // The inverse: the pointer's offset less the block's, sign-extended. SI is
-// kept as the binding keeps it. Nothing is set for a result: the 36 bytes
-// to the next routine leave no room for an XOR AX,AX at the exit, and AX
-// keeps the count's last load, the 0 that ended the loop.
+// kept as the binding keeps it, and holds the table from the entry on: a
+// pass that loaded it from its argument word and stepped that word would
+// not fit the 36 bytes to the next routine, which PUSH BP, MOV BP,SP, PUSH
+// SI, MOV SI,[BP+6] and the JMP to the test, a pass of MOV AX,[SI], SUB
+// AX,[BP+8], MOV [SI],AX, CWD, MOV [SI+2],DX and ADD SI,8, the count's test
+// and the exit fill. The table's argument word is left as it came. Nothing
+// is set for a result: there is no room for an XOR AX,AX at the exit
+// either, and AX keeps the count's last load, the 0 that ended the loop.
 template <class P>
 void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
     R.enter(0);
     R.push_regs(Reg::SI);
-    R.block(4);
+    R.block(5);
     const uint16_t off = R.arg(1);
+    uint16_t at = R.arg(0);
     // The loop's shape is the binding's.
     for (;;) {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
@@ -61,10 +67,9 @@ void fight_release_block() {
         }
         R.poll();  // the JNZ back to the body
         R.block(6);
-        const uint16_t at = R.arg(0);
         const uint16_t d = uint16_t(R.ds_word(at) - off);
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
-        R.set_arg(0, uint16_t(at + 8));
+        at = uint16_t(at + 8);
     }
     R.block(3);  // POP SI, POP BP, RETF
     R.pop_regs(Reg::SI);

@@ -29,8 +29,8 @@ uint64_t cost(GameMachine<P>& m, typename P::Rid id, std::initializer_list<Fixtu
 // The table binders and the far copy take the count from its argument word
 // and decrement it at every test, the one that ends the loop too: from the
 // entry to the next routine's there is room for the frame and the jump to
-// the test (the binders 4 with PUSH SI, the far copy 3), the test (4), each
-// pass's steps and the exit.
+// the test (the binders 4 with PUSH SI, the inverse 5 with its table into
+// SI, the far copy 3), the test (4), each pass's steps and the exit.
 TYPED_TEST(FightExitCharges, CountedLoopsChargeEachTestAndTheExit) {
     using P = TypeParam;
     struct Case {
@@ -39,7 +39,8 @@ TYPED_TEST(FightExitCharges, CountedLoopsChargeEachTestAndTheExit) {
         const char* what;
     } cases[] = {
         {P::Rid::fight_prepare_model, 4 + 4 + 4, 6 + 4, "XOR AX,AX, POP SI, POP BP, RETF after the test"},
-        {P::Rid::fight_release_block, 4 + 4 + 3, 6 + 4, "POP SI, POP BP, RETF after the test: no room for an XOR AX,AX"},
+        {P::Rid::fight_release_block, 5 + 4 + 3, 6 + 4,
+         "MOV SI,[BP+6] before the JMP; POP SI, POP BP, RETF after the test: no room for an XOR AX,AX"},
         {P::Rid::ctl_far_copy, 3 + 4 + 2, 6 + 4, "POP BP, RETF after the test"},
     };
     for (const Case& c : cases) {

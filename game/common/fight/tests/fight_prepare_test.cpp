@@ -84,12 +84,14 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
     EXPECT_EQ(m.ds_dword(TABLE + 24), 0xFFFF9000u);
     m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, 0});
     EXPECT_EQ(m.writes(), ByteRanges{});
-    // Both step the table and the count in their argument words: the table
-    // past the last entry, the count below 0.
+    // Both step the count in its argument word, below 0; the binding steps
+    // the table's word past the last entry, the inverse walks the table in
+    // SI and leaves its word as it came.
     constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
     for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block}) {
         ASSERT_TRUE(m.call(id, {TABLE, 0x0020, 0x4321, 3}).returned);
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), TABLE + 24) << routine_name<P>(id);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), id == P::Rid::fight_prepare_model ? TABLE + 24 : TABLE)
+            << routine_name<P>(id);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 2)), 0xFFFF) << routine_name<P>(id);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), 0x4321) << routine_name<P>(id);
     }
@@ -102,25 +104,27 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
 }
 
 // The binding's loop and its inverse's: the entry (PUSH BP, MOV BP,SP,
-// PUSH SI, JMP) reaches the count's test at the loop's foot (MOV, DEC, OR,
-// JNZ); each JNZ taken back into the body (6) polls, the first one into
-// pass 0 too, and the last test falls through: no poll after the last pass.
-// The binding leaves by XOR AX,AX, POP SI, POP BP, RETF; the inverse's 36
-// bytes hold its exit without the XOR.
+// PUSH SI, JMP; the inverse's MOV SI,[BP+6] before the JMP) reaches the
+// count's test at the loop's foot (MOV, DEC, OR, JNZ); each JNZ taken back
+// into the body (6) polls, the first one into pass 0 too, and the last test
+// falls through: no poll after the last pass. The binding leaves by XOR
+// AX,AX, POP SI, POP BP, RETF; the inverse's 36 bytes hold its exit without
+// the XOR.
 TYPED_TEST(FightPrepare, TheBindingLoopsPollWhereTheirTestJumpsBack) {
     using P = TypeParam;
     for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
         for (uint16_t n : {0, 1, 3}) {
-            const uint64_t exit = id == P::Rid::fight_prepare_model ? 4 : 3;
+            const bool binds = id == P::Rid::fight_prepare_model;
+            const uint64_t entry = binds ? 4 : 5, exit = binds ? 4 : 3;
             GameMachine<P> m;
             PollTrail trail(m.traces);
             const uint64_t before = cpu_cycles;
             ASSERT_TRUE(m.call(id, {P::ds::fight_anims, 0x0020, 0x4321, n}).returned);
             std::vector<uint64_t> at, want;
             for (const auto& p : trail.polls) at.push_back(p.cycles - before);
-            for (uint16_t k = 0; k < n; k++) want.push_back(4 + 4 + 10 * k);
+            for (uint16_t k = 0; k < n; k++) want.push_back(entry + 4 + 10 * k);
             EXPECT_EQ(at, want) << routine_name<P>(id) << " " << n;
-            EXPECT_EQ(cpu_cycles - before, 4 + 10u * n + 4 + exit) << routine_name<P>(id) << " " << n;
+            EXPECT_EQ(cpu_cycles - before, entry + 10u * n + 4 + exit) << routine_name<P>(id) << " " << n;
         }
 }
 
