@@ -221,13 +221,10 @@ void career_rewrite_file() {
     R.enter(ENTRY + 2 * NAME_BUFFER);
     const int L = -int(ENTRY), NAME_A = L - NAME_BUFFER, NAME_B = NAME_A - NAME_BUFFER;
     int16_t result = -1;
-    R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the held file's two words tested, the jump
-    // Without a career file held there is nothing to enter.
-    if (is_null(R.ds_far(P::ds::career_buffer))) {
-        R.block(4);  // MOV AX,-1; MOV SP,BP; POP BP; RETF
-        cpu_regs.AX = uint16_t(result);
-        return R.leave_ret_far();
-    }
+    // PUSH BP, MOV BP,SP, SUB SP. The caller holds the career file: its
+    // pointer is not tested, and one left at 0:0 reads the entry from low
+    // memory, as the game reads it.
+    R.block(3);
     Far t = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
     // A new table: each position's bouts and earnings cleared, the earnings'
     // high word before the low; the rest holds what the block held.

@@ -30,21 +30,46 @@ TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
 
 namespace JABWELL_TEST_ID {
 
-// Without a career file held, entering the selection into the records
-// table stores nothing and loads no table: AX -1.
-TYPED_TEST(CareerFilesMends, NothingIsEnteredWithoutACareerFile) {
+// The caller holds the career file: its pointer is not tested. Left at 0:0,
+// the selection's entry is read from 0000:0002 + 208 x selection, as the
+// game reads it, and entered by its earnings. The stretch up to the
+// prompt's call is the frame, the disk's number and the name's push and
+// CALL, the same with a file held or none.
+TYPED_TEST(CareerFilesMends, TheCareerFilesPointerIsNotTested) {
     using P = TypeParam;
-    GameMachine<P> m;
-    m.set_ds_word(P::ds::career_buffer, 0);
-    m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
-    Fake& prompt = m.fake(P::Rid::front_load_file_or_prompt);
-    Fake& load = m.fake(P::Rid::res_load_raw2);
-    Fake& alloc = m.fake(P::Rid::mem_alloc);
-    m.on_int(0x21, [] { ADD_FAILURE() << "no file is written"; });
-    CallResult r = m.call(P::Rid::career_rewrite_file);
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0xFFFFu);
-    EXPECT_EQ(prompt.count() + load.count() + alloc.count(), 0u);
+    constexpr uint16_t HELD = 0x4800, TABLE = 0x6000, SELECTION = 1;
+    std::vector<uint64_t> first;
+    for (const uint16_t held : {HELD, uint16_t(0)}) {
+        SCOPED_TRACE(held ? "a file held" : "0:0");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        std::vector<uint8_t> entry(208, 0x11);
+        entry[0] = 'Z', entry[1] = 0;
+        for (int b = 0; b < 4; b++) entry[size_t(144 + b)] = uint8_t(0x50000 >> (8 * b));
+        for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
+        const uint16_t at = uint16_t(2 + 208 * SELECTION);
+        for (uint16_t i = 0; i < 208; i++) m.poke(held, uint16_t(at + i), {entry[i]});
+        m.poke(P::dgroup, P::ds::career_table_name, {0});
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), held);
+        m.set_ds_word(P::ds::career_selection, SELECTION);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::sys_save_file2);
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::career_rewrite_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0u);
+        std::vector<uint8_t> entered;
+        for (uint16_t i = 0; i < 208; i++) entered.push_back(m.byte(TABLE, i));
+        EXPECT_EQ(entered, entry);
+        first.push_back(call_clock::stretches(start).at(0));
+    }
+    EXPECT_EQ(first[0], first[1]);
+    EXPECT_EQ(first[0], 3u + 3u + 3u);  // PUSH BP, MOV BP,SP, SUB SP; the disk (3); MOV, PUSH, CALL
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1026,9 +1026,9 @@ TYPED_TEST(CareerFiles, EveryStretchChargesItsPushesCallAndCleanUp) {
     }
 }
 
-// The way from a file routine's entry to the disk prompt runs its frame (and
-// the records table's held-file test), the disk set's word (the index
-// doubled, the word pushed), the name (MOV, PUSH) and the CALL.
+// The way from a file routine's entry to the disk prompt runs its frame,
+// the disk set's word (the index doubled, the word pushed), the name (MOV,
+// PUSH) and the CALL.
 TYPED_TEST(CareerFiles, TheWayToTheDiskPromptChargesTheFrameTheDiskWordTheNameAndTheCall) {
     using P = TypeParam;
     enum Run { LOAD, POSE, REWRITE, ROSTER };
@@ -1039,7 +1039,7 @@ TYPED_TEST(CareerFiles, TheWayToTheDiskPromptChargesTheFrameTheDiskWordTheNameAn
     };
     const Case cases[] = {{"the data file's load", LOAD, 8},
                           {"the menu pose", POSE, 8},
-                          {"the records table", REWRITE, 12},
+                          {"the records table", REWRITE, 9},
                           {"the roster", ROSTER, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
