@@ -483,8 +483,8 @@ void stop_serving() {
 // between passes, cutting the block back), the raw loader (a block of the
 // file's size, the whole-file read into it), or the whole-file read into a
 // block of the input's size (two more bytes, at least a paragraph) at an
-// offset inside it (one more), each with a failure answering 0:0 (a packed
-// file the game would unpack past its block stops, naming it). No byte
+// offset inside it (one more), each with a failure answering 0:0 (a file
+// the game would read or unpack past its block stops, naming it). No byte
 // outside the blocks handed out, the manager's table and words, the PSP's job file table, the
 // decoders' tables and the stack may change, and a load that came back
 // leaves the manager's table sound.

@@ -45,8 +45,10 @@ void load_frame(Here<P>& R) {
 // A buffer inside a block of the memory manager holds what lies from it to
 // the block's end, and never past the top of memory (where the chunks'
 // segment steps would wrap to 0): a file the host finds longer (asked of
-// the open handle, without cycles) is not read, and the load fails as an
-// unreadable one does; the host is told of it.
+// the open handle, without cycles) is not read, and the load takes the stop
+// naming the file whatever the flag (the game would read it on past the
+// block; answering 0:0 would pass it off as a missing file); the host is
+// told of it.
 template <class P>
 bool passes_its_block(Here<P>& R, uint16_t handle) {
     if (!cpu_links.dos_handle_size) return false;
@@ -73,11 +75,11 @@ void load_body(Here<P>& R) {
     cpu_regs.DX = R.arg(NAME);
     R.intr(0x21);
     const bool opened = !cpu_regs.CF;
-    bool failed = !opened;
+    bool failed = !opened, damaged = false;
     if (opened) {
         R.block(2);  // JC; MOV [BP-2],AX
         R.set_local(L_HANDLE, cpu_regs.AX);
-        failed = passes_its_block(R, cpu_regs.AX);
+        failed = damaged = passes_its_block(R, cpu_regs.AX);
     } else {
         R.block(1);  // the JC taken
     }
@@ -110,7 +112,7 @@ void load_body(Here<P>& R) {
     } else {
         if (opened) sys_dos::close_handle(R, R.local(L_HANDLE));
         R.block(2);
-        if (R.local(L_FLAG) != 0) {
+        if (damaged || R.local(L_FLAG) != 0) {
             // MOV AX,SS; MOV DS,AX; the name pushed; the message (MOV,
             // PUSH); PUSH CS and the near CALL (the stop lies in this segment).
             R.block(7);

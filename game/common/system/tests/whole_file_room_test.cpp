@@ -1,9 +1,9 @@
 // Whole files into blocks of the memory manager, on the program's own
 // manager and the real DOS file layer: a file longer than the room from
-// its buffer to the block's end (or to the top of memory) is not read (the
-// load fails as an unreadable file does), a packed file longer than its
-// block, or a pass between two claiming more than its block holds, is a
-// damaged file under either entry (the one answering 0:0 too), and sizes
+// its buffer to the block's end (or to the top of memory) is not read, and
+// it, a packed file longer than its block, or a pass between two claiming
+// more than its block holds, is a damaged file under either entry (the one
+// answering 0:0 too), and sizes
 // that wrap the 16-bit paragraph counts or a block's end past FFFFh end in
 // the allocation's out-of-memory stop; nothing outside the blocks handed
 // out changes.
@@ -35,8 +35,9 @@ void note_refused(uint16_t, uint32_t at) {
 
 // A whole-file load into a block of 4 paragraphs, at its start or 16 bytes
 // in: a file up to the block's end loads, one byte more fails before it is
-// read (the host told of it, with the room's place), through the loader
-// that answers 0:0 and the one that stops.
+// read (the host told of it, with the room's place) and stops naming the
+// file, through the loader that answers 0:0 for a missing file and the one
+// that stops.
 TYPED_TEST(WholeFileRoom, AWholeFileStaysInItsBlock) {
     using P = TypeParam;
     struct Case {
@@ -76,13 +77,10 @@ TYPED_TEST(WholeFileRoom, AWholeFileStaysInItsBlock) {
                 ASSERT_TRUE(r.returned) << what;
                 EXPECT_EQ(r.regs.DX, block) << what;
                 EXPECT_EQ(m.byte(block, uint16_t(c.into + c.size - 1)), pack_arena::literals(c.size).back()) << what;
-            } else if (stops) {
+            } else {
                 EXPECT_TRUE(r.exited) << what;
                 EXPECT_EQ(a.stop.msg, P::ds::msg_load_failed) << what;
                 EXPECT_EQ(a.stop.arg, NAME) << what << ": the file named";
-            } else {
-                ASSERT_TRUE(r.returned) << what;
-                EXPECT_EQ(r.regs.DX | r.regs.AX, 0) << what;
             }
         }
 }
@@ -239,7 +237,7 @@ TYPED_TEST(WholeFileRoom, SizesFromTheFileKeepTheLoadInItsBlock) {
 
 // A buffer whose descriptor claims a block past the top of memory (as a
 // manager that let the end wrap handed out): its room ends at 1 MB, so a
-// file longer than that from the buffer is not read.
+// file longer than that from the buffer is not read: the stop naming it.
 TYPED_TEST(WholeFileRoom, ABlockPastTheTopOfMemoryHoldsOnlyUpTo1MB) {
     using P = TypeParam;
     struct Case {
@@ -263,8 +261,13 @@ TYPED_TEST(WholeFileRoom, ABlockPastTheTopOfMemoryHoldsOnlyUpTo1MB) {
         m.poke_text(P::dgroup, NAME, "SONG.DAT");
         const CallResult r = m.call(P::Rid::sys_load_file_at2, {NAME, Far{0, 0xF000}});
         EXPECT_EQ(a.strays(), "") << c.what;
-        ASSERT_TRUE(r.returned) << c.what;
-        EXPECT_EQ(r.regs.DX, c.loads ? 0xF000 : 0) << c.what;
+        if (c.loads) {
+            ASSERT_TRUE(r.returned) << c.what;
+            EXPECT_EQ(r.regs.DX, 0xF000) << c.what;
+        } else {
+            EXPECT_TRUE(r.exited) << c.what;
+            EXPECT_EQ(a.stop.arg, NAME) << c.what << ": the file named";
+        }
     }
 }
 
