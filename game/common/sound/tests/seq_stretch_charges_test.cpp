@@ -91,9 +91,9 @@ TYPED_TEST(SeqStretchCharges, TheInterpreterChargesItsDecodesPushesAndTheWaitsCo
     // record, the length's add and the code's test (9), the command's
     // dispatch (7 + 3) and the arm's pushes (6); after the command's call
     // its end (3), the record again and the position's test (6) and the
-    // look ahead's pushes (6); then the wait's copy, the loop's tests and
-    // the end.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 6, 3 + 6 + 6, 17}));
+    // look ahead's pushes (6); then the wait's copy (5), the loop's wait
+    // test, which leaves (3), and the end (5 and the RETF).
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 6, 3 + 6 + 6, 5 + 3 + 5 + 1}));
     EXPECT_EQ(m.ds_dword(uint16_t(K + snd::CH_WAIT)), 4u);
 }
 
@@ -114,7 +114,7 @@ TYPED_TEST(SeqStretchCharges, ABendChargesItsPushesAndTheCallIntoTheSegment) {
     // After the decode ADD SP, the record again, the length's add and the
     // code's test, the command's dispatch, the bend's four; after the bend
     // its two and the command's end before the look ahead.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 4, 2 + 6 + 6, 17}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{24, 9 + 7 + 3 + 4, 2 + 6 + 6, 5 + 3 + 5 + 1}));
 }
 
 // A note event by its path: the code's test against 80h, the velocity's
@@ -131,11 +131,11 @@ TYPED_TEST(SeqStretchCharges, TheInterpretersNotesAndIdleCodesChargeTheirPaths) 
         int channel;
         std::vector<uint64_t> charged;
     };
-    for (const Case& c : {Case{"a note played", 0x3C, 1, 2, {24, 9 + 2 + 2 + 3 + 5, 1 + 6 + 6, 17}},
-                          Case{"a note with its velocity, played", 0xBC, 1, 2, {24, 9 + 2 + 3 + 5, 1 + 6 + 6, 17}},
-                          Case{"an effect's note with the music off", 0x3C, 0, 17, {24, 9 + 2 + 2 + 3 + 2 + 5, 1 + 6 + 6, 17}},
-                          Case{"a music note dropped", 0x3C, 0, 2, {24, 9 + 2 + 2 + 3 + 2 + 6 + 6, 17}},
-                          Case{"an idle code", 0xEB, 1, 2, {24, 9 + 7 + 6 + 6, 17}}}) {
+    for (const Case& c : {Case{"a note played", 0x3C, 1, 2, {24, 9 + 2 + 2 + 3 + 5, 1 + 6 + 6, 5 + 3 + 5 + 1}},
+                          Case{"a note with its velocity, played", 0xBC, 1, 2, {24, 9 + 2 + 3 + 5, 1 + 6 + 6, 5 + 3 + 5 + 1}},
+                          Case{"an effect's note with the music off", 0x3C, 0, 17, {24, 9 + 2 + 2 + 3 + 2 + 5, 1 + 6 + 6, 5 + 3 + 5 + 1}},
+                          Case{"a music note dropped", 0x3C, 0, 2, {24, 9 + 2 + 2 + 3 + 2 + 6 + 6, 5 + 3 + 5 + 1}},
+                          Case{"an idle code", 0xEB, 1, 2, {24, 9 + 7 + 6 + 6, 5 + 3 + 5 + 1}}}) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
         const auto before = call_clock::CallClock<P>::table();

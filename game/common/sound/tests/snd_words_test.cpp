@@ -1287,7 +1287,7 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
-         2, {139, 14, 124}},
+         2, {139, 14, 121}},
         {"an instrument without a MIDI channel of its own on a MIDI driver",
          [&](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -1295,10 +1295,10 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              return channel_step(m, {0x00, 0xDC, 0x05, 0x10, 0x3C, 0x01});
          },
          // the channel's MOV AL, AND and INC for its own
-         2, {139 + 3, 14, 124}},
+         2, {139 + 3, 14, 121}},
         {"a data event",
          [&](GameMachine<P>& m) { return channel_step(m, {0x81, 0x00, 0xE8, 0x03, 'a', 'b', 'c', 0x10, 0x3C, 0x01}); },
-         1, {164, 125}},
+         1, {164, 122}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1335,16 +1335,17 @@ TYPED_TEST(SndWords, TheChannelsControlEventsChargeTheirArms) {
         std::vector<uint8_t> event;
         int callee;  // 0 none, 1 volume, 2 controller, 3 bend
         uint16_t field;  // the channel's byte a store arm writes, or 0
-        uint64_t steps;  // the channel step (the command's dispatch, the look ahead's record, test and pushes among it)
+        uint64_t steps;  // the channel step (the command's dispatch, the look ahead's record, test and pushes among it;
+                         // the loop left at the wait's test)
     } cases[] = {
-        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 242},
-        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 247},
-        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 236},
-        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 236},
-        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 236},
-        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 251},
-        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 236},
-        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 237},
+        {"volume", {0x00, 0xDE, 0x40}, 1, 0, 239},
+        {"controller", {0x00, 0xDF, 0x07, 0x40}, 2, 0, 244},
+        {"voice limit", {0x00, 0xE0, 0x03}, 0, CH_LIMIT, 233},
+        {"priority", {0x00, 0xE1, 0x03}, 0, CH_PRIORITY, 233},
+        {"velocity", {0x00, 0xE4, 0x03}, 0, CH_VELOCITY, 233},
+        {"bend", {0x00, 0xE5, 0x00, 0x40}, 3, 0, 248},
+        {"output channel", {0x00, 0xE9, 0x03}, 0, CH_OUTPUT, 233},
+        {"mark", {0x00, 0xEA, 0x03}, 0, 0, 234},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
