@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603422u, 0xda1bd0cc0abfeb1du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603427u, 0xda1bd0cc0abfeb1du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462240u, 0xd2c9cd240576b072u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462155u, 0xfce2cce272fb54a8u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333274u, 0xbaff0ef073356197u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332908u, 0x3b541bcdc7e33283u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058284u, 0xe9b06491a1b261d5u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058270u, 0xd2a9501e99596a9eu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600926u, 0x59f6f78406fefc92u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600741u, 0x67e9dd6c67fdff62u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459596u, 0xf4a28ff79324aa70u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459990u, 0x4e45d1e43d7484d5u);
     return w;
 }
 
