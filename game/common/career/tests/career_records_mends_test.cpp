@@ -82,10 +82,9 @@ TYPED_TEST(CareerRecordsMends, ARowsFieldsAreReadThroughTheRowsAddress) {
     EXPECT_EQ(std::vector<uint64_t>(runs.begin() + long(i) + 1, runs.begin() + long(i) + 12), want);
 }
 
-// An opponent row's first run: its frame (PUSH BP, MOV BP,SP, SUB SP), y
-// and r kept, 51 - r widened and pushed twice, the CALL.
-TYPED_TEST(CareerRecordsMends, AnOpponentRowsFrameIsCharged) {
-    using P = TypeParam;
+// The runs of an opponent row (r = 3 of 7), its callees stood in for.
+template <class P>
+void opponent_row_runs(std::vector<uint64_t>& runs) {
     using Rid = typename P::Rid;
     const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
@@ -97,7 +96,16 @@ TYPED_TEST(CareerRecordsMends, AnOpponentRowsFrameIsCharged) {
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::career_draw_opponent_row, {3, 0, 7, 0}).returned);
-    EXPECT_EQ(call_clock::stretches(start).front(), 3 + 5 + 3 + 5 + 1u);
+    runs = call_clock::stretches(start);
+}
+
+// An opponent row's first run: its frame (PUSH BP, MOV BP,SP, SUB SP), y
+// and r kept, 51 - r widened and pushed twice, the CALL.
+TYPED_TEST(CareerRecordsMends, AnOpponentRowsFrameIsCharged) {
+    std::vector<uint64_t> runs;
+    ASSERT_NO_FATAL_FAILURE(opponent_row_runs<TypeParam>(runs));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front(), 3 + 5 + 3 + 5 + 1u);
 }
 
 // The purse's runs after the first product: the second product's pushes
@@ -109,17 +117,8 @@ TYPED_TEST(CareerRecordsMends, AnOpponentRowsFrameIsCharged) {
 TYPED_TEST(CareerRecordsMends, AnOpponentRowsPurseIsCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const auto before = call_clock::CallClock<P>::table();
-    GameMachine<P> m;
-    m.fake(Rid::rtl_lmul).pops = 8;
-    if constexpr (requires { Rid::rtl_uldiv; }) m.fake(Rid::rtl_uldiv).pops = 8;
-    for (Rid id : {Rid::gfx_set_text_colors, Rid::gfx_fill_rect, Rid::rtl_itoa, Rid::rtl_ltoa, Rid::rtl_strcat,
-                   Rid::gfx_draw_text, Rid::ui_draw_text_right_aligned})
-        m.fake(id);
-    call_clock::CallClock<P> clock(before);
-    const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(Rid::career_draw_opponent_row, {3, 0, 7, 0}).returned);
-    const std::vector<uint64_t> runs = call_clock::stretches(start);
+    std::vector<uint64_t> runs;
+    ASSERT_NO_FATAL_FAILURE(opponent_row_runs<P>(runs));
     std::vector<uint64_t> want = {7, 7 + 6 + 5};
     if constexpr (requires { Rid::rtl_uldiv; }) want = {7, 7, 6 + 5};
     ASSERT_GT(runs.size(), want.size());

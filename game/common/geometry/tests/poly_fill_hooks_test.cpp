@@ -57,6 +57,24 @@ Fake& record_spans(GameMachine<P>& m, typename P::Rid id, std::vector<SpanCall>&
     return f;
 }
 
+// A machine ready for the fill with its three hooks stood in for: the
+// span hook recorded, the two line hooks counted.
+template <class P>
+struct Hooked {
+    GameMachine<P> m;
+    std::vector<SpanCall> calls;
+    Fake* line;
+    Fake* record_line;
+    Hooked() {
+        ready(m);
+        record_spans(m, P::Rid::gfx_fill_spans, calls);
+        line = &m.fake(P::Rid::poly_draw_line);
+        record_line = &m.fake(P::Rid::gfx_draw_line);
+    }
+    // The three hooks' calls together.
+    size_t hooked() const { return calls.size() + line->count() + record_line->count(); }
+};
+
 template <class P>
 void put(GameMachine<P>& m, const std::vector<V>& vs) {
     for (size_t i = 0; i < vs.size(); i++) {
@@ -483,12 +501,8 @@ TYPED_TEST(PolyFillHooks, TheBoxLeavesAtTheFirstTestItFails) {
         SCOPED_TRACE(c.why);
         for (bool records : {false, true}) {
             SCOPED_TRACE(records ? "records" : "vertices");
-            GameMachine<P> m;
-            ready(m);
-            std::vector<SpanCall> calls;
-            record_spans(m, Rid::gfx_fill_spans, calls);
-            Fake& line = m.fake(Rid::poly_draw_line);
-            Fake& record_line = m.fake(Rid::gfx_draw_line);
+            Hooked<P> h;
+            GameMachine<P>& m = h.m;
             std::vector<uint16_t> list;
             for (int i = 0; records && i < 3; i++) {
                 const V a = c.vs[size_t(i)], b = c.vs[size_t((i + 1) % 3)];
@@ -501,7 +515,7 @@ TYPED_TEST(PolyFillHooks, TheBoxLeavesAtTheFirstTestItFails) {
             const CallResult r = records ? m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]})
                                          : m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES});
             ASSERT_TRUE(r.returned);
-            EXPECT_EQ(calls.size() + line.count() + record_line.count(), 0u);
+            EXPECT_EQ(h.hooked(), 0u);
             const std::vector<uint64_t> all = charge.charges();
             ASSERT_GE(all.size(), 2u);
             EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{c.tests, 5}));
@@ -533,12 +547,8 @@ TYPED_TEST(PolyFillHooks, EachWayOutChargesTheReturnAndKeepsTheRemovalsFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        GameMachine<P> m;
-        ready(m);
-        std::vector<SpanCall> calls;
-        record_spans(m, Rid::gfx_fill_spans, calls);
-        Fake& line = m.fake(Rid::poly_draw_line);
-        Fake& record_line = m.fake(Rid::gfx_draw_line);
+        Hooked<P> h;
+        GameMachine<P>& m = h.m;
         const int16_t n = int16_t(c.vs.size());
         CallResult r;
         if (c.records) {
@@ -563,7 +573,7 @@ TYPED_TEST(PolyFillHooks, EachWayOutChargesTheReturnAndKeepsTheRemovalsFlags) {
             EXPECT_EQ(charge.charges().back(), c.removed ? 6u : 5u);
         }
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(calls.size() + line.count() + record_line.count(), c.removed ? 1u : 0u);
+        EXPECT_EQ(h.hooked(), c.removed ? 1u : 0u);
         // SP after the RETF, the saved BP, the frame's 2000 bytes and SI, DI.
         if (c.removed) add_flags::expect_flags_of_add16(r.regs, uint16_t(r.regs.SP - 6 - 2004 - c.removed), c.removed);
     }
