@@ -156,7 +156,7 @@ void mod_text_prompt_screen() {
     R.call_far(P::Rid::input_flush_bios_keys);
     R.block(3);  // XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.block(3);  // POP CX; LEA, PUSH; CALL
+    R.block(4);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     R.block(4);  // the word removed, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();

@@ -108,6 +108,27 @@ TYPED_TEST(ModBlockPage, EveryStretchBetweenTwoCallsIsCharged) {
         EXPECT_GT(entered[i], entered[i - 1]) << entered_names[i - 1] << " to " << entered_names[i];
 }
 
+// The way out, from the key flush's entry on: XOR AX,AX, PUSH AX and the
+// CALL of the clip window's clear; its word popped (POP CX), the save
+// block's LEA and PUSH and the CALL of the contexts' restore; the word
+// removed, MOV SP,BP, POP BP and RETF.
+TYPED_TEST(ModBlockPage, TheWayOutChargesEachStretchsInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Page<P> page(m, {27});
+    std::vector<uint64_t> at;
+    page.flush->action = [&at] { at.push_back(cpu_cycles); };
+    m.fake(Rid::gfx_clear_clip_window).action = [&at] { at.push_back(cpu_cycles); };
+    m.fake(Rid::surf_restore_contexts).action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[1] - at[0], 3u) << "to the clip window's clear";
+    EXPECT_EQ(at[2] - at[1], 4u) << "to the contexts' restore";
+    EXPECT_EQ(at[3] - at[2], 4u) << "to the return";
+}
+
 // The key's stretch, from mod_toupper's return to the next call, by path:
 // ADD SP,2 and the key's store (2); the keys compared in their order, CMP
 // and a jump each (Page Down 2, Page Up 4, Esc 6, the others 8); Page
