@@ -495,13 +495,13 @@ void surf_clip_to_view() {
 template <class P>
 void surf_create_view_buffer() {
     Here<P> R{P::Rid::surf_create_view_buffer};
-    R.block(3);
+    R.block(2);  // CMP word [present],0; JNE to the MOV AX,1 at the foot
     if (R.ds_word(P::ds::view_surface_present) != 0) {
-        R.block(1);  // MOV AX,1; RETF
+        R.block(2);  // MOV AX,1; RETF
         cpu_regs.AX = 1;  // 1 on both ways
         return R.ret_far();
     }
-    R.block(4);
+    R.block(5);  // MOV AX,15; PUSH AX; the height and the width pushed; CALL FAR
     surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     // ADD SP,6; the pointer's two stores; x and y each through LES BX with
     // the pointer, LES BX with the header's pointer through it, a MOV AX
