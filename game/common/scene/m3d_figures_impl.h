@@ -139,7 +139,7 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
         R.call_far(P::Rid::m3d_build_view_matrix, n, s.matrix, s.origin, points, s.view_points, s.screen_points);
         R.block(2);  // ADD SP, JMP
     } else {
-        R.block(15);  // the count's MOV, SUB and PUSH; PUSH CS
+        R.block(15);  // the count's MOV, SUB and PUSH, five addresses as MOV and PUSH, PUSH CS; CALL
         R.call_far(P::Rid::m3d_build_view_matrix, uint16_t(n - EYE_FIRST), s.matrix, s.origin,
                    point(points, EYE_FIRST), point(s.view_points, EYE_FIRST),
                    uint16_t(s.screen_points + SCREEN * EYE_FIRST));
