@@ -28,11 +28,13 @@ bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; CMP objects_active,0 and JE.
     R.block(6);
     if (R.ds_word(P::ds::objects_active) == 0) return false;
-    // The number's two signed tests, a compare and its jump out each: a
-    // negative number leaves at the first.
+    // The number's two signed tests: its word compared with 0 in place and
+    // the jump out (a negative number leaves there); then the number loaded
+    // into AX, which the address below shifts, compared with the count and
+    // the jump out.
     R.block(2);
     if (int16_t(n) < 0) return false;
-    R.block(2);
+    R.block(3);
     if (int16_t(n) >= int16_t(R.ds_word(P::ds::object_count))) return false;
     // SHL AX,1, the flag's base added into DI (two), two more SHL and the
     // Rects' base added into SI (two).

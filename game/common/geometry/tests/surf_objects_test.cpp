@@ -72,7 +72,8 @@ TYPED_TEST(SurfObjects, FirstGrowReplacesLaterGrowsExtend) {
 
 // A whole grow's charge on each way: the frame and the tracking test (the
 // way out when it is off), the number's two tests (the way out when one
-// refuses it: a negative number at the first), the two addresses, then the point's loads or the flag's test,
+// refuses it: a negative number at the first; the second loads the number
+// into AX for the addresses), the two addresses, then the point's loads or the flag's test,
 // the first grow's stores or each edge's tests with a store where an edge
 // moves (a point's high edge after its second test), and the four of the
 // way out.
@@ -89,16 +90,16 @@ TYPED_TEST(SurfObjects, EachGrowChargesItsWay) {
     };
     const Case cases[] = {
         {"point, tracking off", false, false, Rid::surf_dirty_add_point, {0, POINTS}, 10},
-        {"point, number refused", true, false, Rid::surf_dirty_add_point, {5, POINTS}, 14},
-        {"point, first", true, false, Rid::surf_dirty_add_point, {0, POINTS}, 32},
-        {"point, inside", true, true, Rid::surf_dirty_add_point, {0, POINTS}, 34},
-        {"point, high edges", true, true, Rid::surf_dirty_add_point, {1, POINTS}, 36},
+        {"point, number refused", true, false, Rid::surf_dirty_add_point, {5, POINTS}, 15},
+        {"point, first", true, false, Rid::surf_dirty_add_point, {0, POINTS}, 33},
+        {"point, inside", true, true, Rid::surf_dirty_add_point, {0, POINTS}, 35},
+        {"point, high edges", true, true, Rid::surf_dirty_add_point, {1, POINTS}, 37},
         {"rect, tracking off", false, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 10},
         {"rect, negative number refused at its first test", true, false, Rid::surf_dirty_add_rect, {0xFFFF, 1, 2, 3, 4}, 12},
-        {"rect, number past the count refused", true, false, Rid::surf_dirty_add_rect, {2, 1, 2, 3, 4}, 14},
-        {"rect, first", true, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 33},
-        {"rect, inside", true, true, Rid::surf_dirty_add_rect, {0, 100, 50, 100, 50}, 35},
-        {"rect, two edges", true, true, Rid::surf_dirty_add_rect, {0, 10, 50, 100, 90}, 37},
+        {"rect, number past the count refused", true, false, Rid::surf_dirty_add_rect, {2, 1, 2, 3, 4}, 15},
+        {"rect, first", true, false, Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, 34},
+        {"rect, inside", true, true, Rid::surf_dirty_add_rect, {0, 100, 50, 100, 50}, 36},
+        {"rect, two edges", true, true, Rid::surf_dirty_add_rect, {0, 10, 50, 100, 90}, 38},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -199,7 +200,7 @@ TYPED_TEST(SurfObjects, ThePassLoopsPollWhereTheirTestJumpsBack) {
 }
 
 // The box's whole charge on both ways, with its callee's own (a first
-// point 32, a first Rect 33): its frame and the size's test, the point's
+// point 33, a first Rect 34): its frame and the size's test, the point's
 // words put in the frame with their address and n pushed, or the quarter
 // and the four corners formed and pushed with n; the call; ADD SP, the
 // jump and MOV SP,BP, or ADD SP and MOV SP,BP; the four of the way out.
@@ -209,7 +210,7 @@ TYPED_TEST(SurfObjects, TheBoxChargesBothWays) {
         uint16_t size;
         uint64_t cycles;
     };
-    for (const Case& c : {Case{0, 7 + 9 + 32 + 3 + 4}, Case{4, 7 + 22 + 33 + 2 + 4}}) {
+    for (const Case& c : {Case{0, 7 + 9 + 33 + 3 + 4}, Case{4, 7 + 22 + 34 + 2 + 4}}) {
         GameMachine<P> m;
         track(m, 1);
         const uint64_t start = cpu_cycles;
@@ -218,8 +219,8 @@ TYPED_TEST(SurfObjects, TheBoxChargesBothWays) {
     }
 }
 
-// The point list's whole charge with its callee's first Rect (33): the
-// acceptance test and the pointers (17), the first point (8); each further
+// The point list's whole charge with its callee's first Rect (34): the
+// acceptance test and the pointers (18), the first point (8); each further
 // point its count step, pointer step and JMP back (4) and four a
 // coordinate, five where it raises the high edge; the last count step with
 // the five words, PUSH CS and the call (9); ADD SP,10 and the way out (5).
@@ -245,7 +246,7 @@ TYPED_TEST(SurfObjects, ThePointListChargesEachPointByItsWay) {
         for (size_t i = 0; i < c.pts.size(); i++) m.set_ds_word(uint16_t(POINTS + 2 * i), uint16_t(c.pts[i]));
         const uint64_t start = cpu_cycles;
         grow(m, P::Rid::surf_dirty_add_points, {0, uint16_t(c.pts.size() / 2), POINTS});
-        EXPECT_EQ(cpu_cycles - start, 17 + 8 + c.passes + 9 + 33 + 5);
+        EXPECT_EQ(cpu_cycles - start, 18 + 8 + c.passes + 9 + 34 + 5);
     }
 }
 
