@@ -1517,6 +1517,9 @@ struct Cga {
     // The hotkey run pushes DI before SI around the handler's call and pops
     // them the other way (game/common/system/input_hotkey_impl.h).
     static constexpr bool hotkey_saves_di_first = true;
+    // The records screen's erase tests the table's pointer after its load
+    // (game/common/career/career_records_impl.h).
+    static constexpr bool records_erase_tests_table = true;
 
     // The replay panel stores the speed widget's value, then limits the
     // stored word (game/common/bouts/bout_panels_impl.h).

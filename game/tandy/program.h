@@ -1474,6 +1474,9 @@ struct Tandy {
     static constexpr bool ui_focus_first_repeat_while_set = true;
     // The records screen's frame: a row's text of 40 bytes, no row pointer.
     static constexpr bool records_frame_of_its_own = true;
+    // The records screen's erase tests the table's pointer after its load
+    // (game/common/career/career_records_impl.h).
+    static constexpr bool records_erase_tests_table = true;
     // The hotkey run pushes DI before SI around the handler's call and pops
     // them the other way (game/common/system/input_hotkey_impl.h).
     static constexpr bool hotkey_saves_di_first = true;

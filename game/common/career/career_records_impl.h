@@ -3,8 +3,10 @@
 #pragma once
 
 #include "game/common/career/career_records.h"
+#include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
+#include "machine/links.h"
 
 namespace career_records_detail {
 
@@ -101,11 +103,25 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
 }
 
 // The table erased after the question: bout counts and earnings 0, all else
-// kept; a table that did not load is neither erased nor saved.
+// kept. The CGA and Tandy programs test the table's pointer after the load
+// and neither erase nor save a table that did not load. The others erase it
+// without looking: through 0:0 they would write low memory and save it as
+// the table, so a table that did not load from a file that is there (an
+// empty one) is the damaged-file stop naming it; a missing file (or one the
+// host cannot look up) erases and saves nothing, and the screen goes on.
+// False after the stop.
 template <class P>
-void erase(Here<P>& R) {
+bool erase(Here<P>& R) {
+    constexpr bool tests = requires { P::records_erase_tests_table; };
     Far t = load_table(R);
-    R.block(3);  // the table's two words tested (MOV, OR), the jump
+    if constexpr (tests) R.block(3);  // the table's two words tested (MOV, OR), the jump
+    if (!tests && is_null(t)) {
+        const uint16_t name = P::ds::career_table_name;
+        if (cpu_links.dos_file_size && cpu_links.dos_file_size(P::dgroup, name) >= 0) {
+            pack_room::damaged_stop(R, name);
+            return false;
+        }
+    }
     if (!is_null(t)) {
         R.block(2);  // LES BX of the table; i := 0
         for (uint16_t i = 0; i < ENTRIES; i++) {
@@ -134,6 +150,7 @@ void erase(Here<P>& R) {
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    return true;
 }
 
 }  // namespace career_records_detail
@@ -193,7 +210,7 @@ void career_records_screen() {
             R.block(5);
             R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
             R.block(3);  // POP CX; the answer's test and jump
-            if (cpu_regs.AX != 0) erase(R);
+            if (cpu_regs.AX != 0 && !erase(R)) return R.leave_ret_far();
             R.block(5);  // the focus and the screen pushed (MOV, PUSH each), CALL
             R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
             R.block(1);  // ADD SP

@@ -446,8 +446,8 @@ TYPED_TEST(CareerRecords, TheFrameTheTableTestAndTheLoopsPollsAreCharged) {
         return n;
     };
     EXPECT_EQ(polls_between(decode, 0, P::addr[size_t(P::Rid::mem_free)].name), 9u) << "the rows";
-    // The erase's loop: after its load, the table's test, LES and i := 0
-    // (3 + 3 + 2), ten passes of 7 (its three stores, BX and i stepped, the
+    // The erase's loop: after its load, the table's test where the program
+    // has it, LES and i := 0 (3 + 3 + 2), ten passes of 7 (its three stores, BX and i stepped, the
     // compare and the jump back); the screen's polls inside those cycles.
     size_t second = i + 1;
     while (second < st.lines.size() && st.lines[second] != load) second++;
@@ -455,7 +455,7 @@ TYPED_TEST(CareerRecords, TheFrameTheTableTestAndTheLoopsPollsAreCharged) {
     const uint16_t own = GameMachine<P>::far_to(P::Rid::career_records_screen).off;
     size_t erase_polls = 0;
     for (const auto& p : trail.polls)
-        erase_polls += p.target == own && p.cycles > st.at[second] && p.cycles <= st.at[second] + 3 + 3 + 2 + 10 * 7;
+        erase_polls += p.target == own && p.cycles > st.at[second] && p.cycles <= st.at[second] + 3 + (requires { P::records_erase_tests_table; } ? 3 : 0) + 2 + 10 * 7;
     EXPECT_EQ(erase_polls, 9u) << "the erase";
 }
 
@@ -536,6 +536,68 @@ TYPED_TEST(CareerRecords, OpponentRowStretchesChargeTheirPushesCallAndCleanUp) {
             ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {3, highlighted, 7, mark}).returned);
             EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
             EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
+    }
+}
+
+// The erase's table test is its program's own: the CGA and Tandy programs
+// test the pointer after the load (MOV, OR and the jump), the others go
+// straight to LES and i := 0. The run from the load's return to the save's
+// call: the load's clean-up 3, that test, 2, ten passes of 7 and the
+// temporary name's seven letters and the dot (3 each) and the save's 10.
+TYPED_TEST(CareerRecords, TheErasesTableTestIsItsProgramsOwn) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x6000;
+    constexpr uint64_t TEST = requires { P::records_erase_tests_table; } ? 3 : 0;
+    const auto before = call_clock::CallClock<P>::table();
+    Records<P> s({1, 2});
+    s.m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+    s.m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 5; };
+    s.m.fake(P::Rid::mem_free);
+    s.log.answers["career_question_dialog"] = {1};
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    const std::vector<uint64_t> runs = call_clock::stretches(start);
+    const auto& lines = call_clock::state().lines;
+    const std::string save = P::addr[size_t(P::Rid::sys_save_file2)].name;
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != save) i++;
+    ASSERT_LT(i, runs.size());
+    EXPECT_EQ(lines[i - 1], P::addr[size_t(P::Rid::res_load_raw2)].name);
+    EXPECT_EQ(runs[i], 3 + TEST + 2 + 10 * 7 + 8 * 3 + 10u);
+}
+
+// A table that does not load for the erase. Where the program tests the
+// pointer, nothing is erased or saved and the screen goes on. Where it does
+// not, the game would write its zeros into low memory and save that as the
+// table: a file that is there (an empty one) is the damaged-file stop naming
+// it, before anything is written; a missing one is left as it is and the
+// screen goes on.
+TYPED_TEST(CareerRecords, AnEraseThroughATableThatDidNotLoad) {
+    using P = TypeParam;
+    constexpr bool tests = requires { P::records_erase_tests_table; };
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "an empty file" : "no file");
+        Records<P> s({1, 2});
+        s.log.answers["career_question_dialog"] = {1};
+        Fake& stop = s.m.fake(P::Rid::sys_fatal_error);
+        stop.action = [] { cpu_exit_program(3); };
+        if (present) s.f.put("RECORDS.DAT", {});
+        for (uint32_t a = 0x80; a < 0x1000; a++) cpu_memory[a] = uint8_t(a * 7);
+        const Bytes low(cpu_memory, cpu_memory + 0x1000);
+        const CallResult r = s.m.call(P::Rid::career_records_screen, {0xFFFF});
+        EXPECT_EQ(Bytes(cpu_memory, cpu_memory + 0x1000), low);
+        EXPECT_EQ(s.f.get("RECORDS.DAT"), Bytes{});
+        if (present && !tests) {
+            EXPECT_TRUE(r.exited);
+            ASSERT_EQ(stop.count(), 1u);
+            EXPECT_EQ(stop.arg(0, 0), P::ds::msg_packed_failed);
+            EXPECT_EQ(s.m.text(P::dgroup, stop.arg(0, 1)), "RECORDS.DAT");
+        } else {
+            EXPECT_TRUE(r.returned);
+            EXPECT_EQ(stop.count(), 0u);
+            EXPECT_EQ(s.log.count("show_reveal_screen()"), 2u) << "the screen redrawn after the erase";
         }
     }
 }
