@@ -154,13 +154,16 @@ void copy_page_rect(Here<P>& R, int a) {
 template <class P>
 void surf_select_screen_ega() {
     Here<P> R{P::Rid::surf_select_screen};
-    // The shown page's word read and stored as the drawn one, times four
-    // (two SHLs) into BX, the context's two words pushed from the code
-    // segment; PUSH CS and the near CALL.
-    R.block(9);
+    // Inside a BP frame (the 34 bytes to the next entry hold the steps
+    // below with PUSH BP; MOV BP,SP and POP BP, 30 without): the shown
+    // page's word read and stored as the drawn one, times four (two SHLs)
+    // into BX, the context's two words pushed from the code segment; PUSH CS
+    // and the near CALL.
+    R.enter(0);
+    R.block(2 + 9);
     surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page));
-    R.block(2);  // ADD SP,4; RETF
-    R.ret_far();
+    R.block(3);  // ADD SP,4; POP BP; RETF
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -52,7 +52,7 @@ TEST(EgaStartUp, ThePageSelectsChargeTheirStepsAndTheirCallIntoTheSegment) {
         Rid id;
         uint64_t charged;
     };
-    for (const Case& c : {Case{Rid::surf_select_screen, 9 + 2}, Case{Rid::mod_select_backbuffer, 11 + 2}}) {
+    for (const Case& c : {Case{Rid::surf_select_screen, 2 + 9 + 3}, Case{Rid::mod_select_backbuffer, 11 + 2}}) {
         M m;
         CallLog log;
         watch(m, log, Rid::surf_select_context, "f");
@@ -1048,6 +1048,26 @@ TEST(EgaPages, TheShownPageIsReadInsideAFrame) {
         EXPECT_EQ(m.word(Ega::dgroup, saved_bp), 0x5A5A) << "the caller's BP, pushed";
         EXPECT_EQ(charge.charges(), std::vector<uint64_t>{5});
     }
+}
+
+// The screen select builds the same frame around its call: the caller's BP
+// lies below the return address while the context is selected, BP points at
+// it, and it comes back.
+TEST(EgaPages, TheScreenSelectCallsFromInsideAFrame) {
+    const uint16_t saved_bp = uint16_t(M::STACK_TOP - 4 - 2);
+    M m;
+    m.poke_word(Ega::dgroup, saved_bp, 0xEEEE);
+    uint16_t bp_in_call = 0, word_in_call = 0;
+    m.fake(Rid::surf_select_context).action = [&] {
+        bp_in_call = cpu_regs.BP;
+        word_in_call = m.word(Ega::dgroup, saved_bp);
+    };
+    cpu_regs.BP = 0x5A5A;
+    const CallResult r = m.call(Rid::surf_select_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(word_in_call, 0x5A5A) << "the caller's BP, pushed";
+    EXPECT_EQ(bp_in_call, saved_bp);
+    EXPECT_EQ(r.regs.BP, 0x5A5A);
 }
 
 }  // namespace JABWELL_TEST_ID
