@@ -203,13 +203,22 @@ void tns_note_on_at_739() {
 template <class D>
 void tns_channel_volume() {
     DrvHere<D> R{D::Rid::drv_slot_channel_volume};
-    R.block(9);
+    // PUSH BP; MOV BP,SP; PUSH SI; MOV SI,[BP+6]; MOV AL,[BP+10]; SHR AL,1
+    // three times; the store through CS:; OR AL,AL and its jump: with the
+    // compare, the switch-off and the exit, the 39 bytes to 076Bh. CX is
+    // not touched; AL keeps the shifted volume.
+    R.block(11);
     R.enter(0);
     R.push_regs(Reg::SI);
     uint16_t voice = R.arg(0);
     uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
+    set_lo(cpu_regs.AX, volume);
     R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
-    if (volume == 0) R.block(2);  // the voice's compare with 5 and its jump
+    kit_or8(volume, volume);
+    if (volume == 0) {
+        R.block(2);  // the voice's compare with 5 and its jump
+        kit_sub16(voice, 5);
+    }
     if (volume == 0 && voice == 5) {
         // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
         // AND leaves them through POP SI, POP BP and RETF.

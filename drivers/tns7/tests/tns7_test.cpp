@@ -299,7 +299,7 @@ TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
     const struct {
         uint16_t voice, volume;
         uint64_t own;
-    } cases[] = {{3, 90, 12}, {3, 7, 14}, {5, 7, 17}};
+    } cases[] = {{3, 90, 14}, {3, 7, 16}, {5, 7, 19}};
     for (const auto& c : cases) {
         Tns7Machine m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
@@ -309,6 +309,30 @@ TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
         for (size_t i = 0; i < charge.offsets().size(); i++)
             if (charge.offsets()[i] == 0x0744) sum += charge.charges()[i];
         EXPECT_EQ(sum, c.own) << c.voice << ' ' << c.volume;
+    }
+}
+
+// The volume is shifted into AL by three SHR AL,1 and tested by OR AL,AL:
+// AL comes back as the voice's new volume byte (AH and CX as they came), the
+// flags those of the OR or, on a volume of 0 for another voice, of CMP SI,5.
+TEST(Tns7Voices, TheChannelVolumeLeavesItsShiftedVolumeInAl) {
+    const struct {
+        uint16_t voice, volume;
+        uint8_t al, zf, cf, sf;
+    } cases[] = {{3, 90, 0x0B, 0, 0, 0}, {2, 0x7F, 0x0F, 0, 0, 0}, {3, 7, 0x00, 0, 1, 1}, {4, 0, 0x00, 0, 1, 1}};
+    for (const auto& c : cases) {
+        Tns7Machine m;
+        cpu_regs.AX = 0x12FF;
+        cpu_regs.CX = 0xBEEF;
+        cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.CF = uint8_t(!c.cf), cpu_regs.SF = uint8_t(!c.sf);
+        const CallResult r = m.slot(6, {c.voice, 0, c.volume});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.drv(uint16_t(Tns7::cs::voice_volume + c.voice)), c.al) << c.voice << ' ' << c.volume;
+        EXPECT_EQ(r.regs.AX, 0x1200 | c.al) << c.voice << ' ' << c.volume;
+        EXPECT_EQ(r.regs.CX, 0xBEEF) << c.voice << ' ' << c.volume;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.voice << ' ' << c.volume;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.voice << ' ' << c.volume;
+        EXPECT_EQ(r.regs.SF, c.sf) << c.voice << ' ' << c.volume;
     }
 }
 
@@ -671,7 +695,8 @@ TEST(Tns7Voices, TheFrequencyChargesEachWaysInstructions) {
 // value; two PUSHes; PUSH CS; CALL: 24 bytes from 076Bh to 0783h), 5 when
 // the controller is another; the set-instrument 12 (the channel's byte
 // through BX, MOV AH,0, PUSH AX; MOV AX,7; PUSH AX; two PUSHes; PUSH CS;
-// CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call.
+// CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call, which
+// the channel volume shifts right by 3.
 TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
     auto own = [](const EntryCharge& c, uint16_t at) {
         uint64_t n = 0;
@@ -686,7 +711,7 @@ TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
         CallResult r = m.slot(7, {2, 0, 7, 0x1234});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(own(charge, 0x076B), 11u);
-        EXPECT_EQ(uint8_t(r.regs.AX), 0x34) << "AL = the value";
+        EXPECT_EQ(uint8_t(r.regs.AX), 0x34 >> 3) << "AL = the value, shifted by the channel volume";
     }
     {
         Tns7Machine m;
