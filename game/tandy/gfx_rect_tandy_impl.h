@@ -578,7 +578,9 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     // The four of the prologue; x's load, SAR, compare and jump; then each
-    // compare and its jump, y loaded before its first.
+    // compare and its jump, y loaded before its first. The last is a JL into
+    // the plotter's body at 69DA, the exit after it: the 45 bytes to 69D5
+    // hold no JMP.
     R.block(8);
     const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
     auto out = [&] {
@@ -593,7 +595,6 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     if (y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return out();
     R.block(2);
     if (y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return out();
-    R.block(1);  // the jump to 69DA
     pixel_body(R);  // behind the plotter's saves, past its entry: no identity of its own
 }
 

@@ -186,7 +186,7 @@ TEST(TandyRectCharges, AnEmptyRectangleJumpsBackToTheClipsJmpToTheExit) {
 
 // The plotters: the prologue (PUSH BP, MOV BP,SP, PUSH SI, PUSH DI); the
 // clipped one's x loaded and shifted before its first compare, y loaded
-// before its third, each compare with its jump, the JMP into 69DA; the
+// before its third, each compare with its jump, the last a JL into 69DA; the
 // body's sixteen (column and parity, the row's offset, ES, the shift and
 // keep mask through the parity, the value shifted, the byte's read, AND,
 // OR and store); the exit's three POPs and RETF.
@@ -200,7 +200,7 @@ TEST(TandyRectCharges, ThePlottersChargeEachWay) {
     constexpr uint64_t BODY = 16, EXIT = 4;
     const Case cases[] = {
         {Rid::gfx_put_pixel_tandy, 7, 2, 4 + BODY + EXIT, "unclipped"},
-        {Rid::gfx_put_pixel_clipped_tandy, 7, 2, 4 + 11 + 1 + BODY + EXIT, "inside"},
+        {Rid::gfx_put_pixel_clipped_tandy, 7, 2, 4 + 11 + BODY + EXIT, "inside"},
         {Rid::gfx_put_pixel_clipped_tandy, -8, 2, 4 + 4 + EXIT, "left of the window"},
         {Rid::gfx_put_pixel_clipped_tandy, 7, 200, 4 + 11 + EXIT, "below the window"},
     };
@@ -212,6 +212,18 @@ TEST(TandyRectCharges, ThePlottersChargeEachWay) {
         ASSERT_EQ(s.size(), 1u);
         EXPECT_GE(s[0], c.least);
     }
+    // The same pixel plotted both ways: the clip's eleven are all the
+    // difference, the body and its waits being the same.
+    auto charged = [](Rid id) {
+        M m;
+        prepare_screen(m);
+        return stretches(m, id, {7, 2, 9});
+    };
+    const std::vector<uint64_t> plain = charged(Rid::gfx_put_pixel_tandy);
+    const std::vector<uint64_t> clipped = charged(Rid::gfx_put_pixel_clipped_tandy);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(clipped[0] - plain[0], 11u);
 }
 
 // The window clear: the prologue (five, DS, SI and DI pushed), the set-up
