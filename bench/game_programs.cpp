@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603427u, 0xda1bd0cc0abfeb1du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603424u, 0x0e702fc239e331b6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462155u, 0xfce2cce272fb54a8u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462363u, 0xb8629da2635a337bu);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058270u, 0xd2a9501e99596a9eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056978u, 0x854ece3754912f8fu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459990u, 0x4e45d1e43d7484d5u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459633u, 0x838844d46f32cf1bu);
     return w;
 }
 
