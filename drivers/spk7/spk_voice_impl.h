@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/common/key_bend.h"
 #include "drivers/kit/driver.h"
 #include "drivers/spk7/spk_voice.h"
 
@@ -18,38 +19,6 @@ constexpr uint8_t FORMAT_ENDLESS = 6;
 template <class D>
 uint16_t key_count(const DrvHere<D>& R, uint8_t key) {
     return R.cs_word(uint16_t(D::cs::key_divisors + 2 * key));
-}
-
-// The count moved towards the count `range` keys away by bend / 8192: up the
-// keys for a positive bend (enlarged by 80h from 1000h on), down for a
-// negative one; the product taken unsigned in 32 bits, bits 13 to 28 kept.
-// Each way charges the runs its caller's code makes of it, a run ending at
-// every jump and jump target: `sign` the run of the jump on the bend's sign
-// (none where the caller's run before holds it); up, `up_compare` from
-// there to the compare with 1000h and its jump, the ADD of 80h a run of one
-// from 1000h on, `up_join` from the join (MUL, the shift, the subtraction)
-// to the jump past the down way; `down` the down way from the sign jump's
-// target to the join after it.
-struct BendCost {
-    uint32_t sign, up_compare, up_join, down;
-};
-
-template <class D>
-uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t bend, uint8_t range, BendCost cost) {
-    if (bend == 0) return count;
-    if (cost.sign) R.block(cost.sign);
-    if (bend > 0) {
-        R.block(cost.up_compare);
-        if (bend >= 0x1000) R.block(1);
-        R.block(cost.up_join);
-        uint16_t d = uint16_t(count - key_count(R, uint8_t(key + range)));
-        uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
-        return uint16_t(count - uint16_t((uint32_t(d) * m) >> 13));
-    }
-    R.block(cost.down);
-    uint16_t d = uint16_t(key_count(R, uint8_t(key - range)) - count);
-    uint16_t m = uint16_t(-int32_t(bend));
-    return uint16_t(count + uint16_t((uint32_t(d) * m) >> 13));
 }
 
 // 03E9h ADD SP,0Ah (the play routine's five argument words); POP BP; RETF
@@ -270,7 +239,7 @@ void spk_voice_update() {
     // RCL DX,1: CX holds the count), the count's change, LES BX to take the
     // instrument back, and up the jump past the down way's code (10 from the
     // join): 19 up, 17 down.
-    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range), {0, 9, 10, 17});
+    count = key_bend::bent(R, D::cs::key_divisors, count, key, bend, ins_byte(ins::bend_range), {0, 9, 10, 17});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));
@@ -310,7 +279,7 @@ void spk_key_divisor() {
     // count's change and MOV AX,CX; up the jump past the down way's code (10
     // from the join): 21 up, 19 down.
     cpu_regs.AX =
-        spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {1, 10, 10, 18});
+        key_bend::bent(R, D::cs::key_divisors, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {1, 10, 10, 18});
     R.block(2);
     R.leave();
     R.ret_far();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/common/key_bend.h"
 #include "drivers/kit/driver.h"
 #include "drivers/tns7/tns_voice.h"
 
@@ -428,20 +429,7 @@ void tns_voice_update() {
     // divisor); the divisor's change; the up way's jump past the down way's.
     // Runs: the sign's jump (1); up, to the compare's jump (11), the ADD
     // (1) and from its join to the jump (7); down, the jump's target on (16).
-    if (bend != 0) R.block(1);
-    if (bend > 0) {
-        R.block(11);
-        if (bend >= 0x1000) R.block(1);
-        R.block(7);
-        uint16_t diff = uint16_t(d - T(uint8_t(key + range)));
-        uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
-        d = uint16_t(d - uint16_t((uint32_t(diff) * m) >> 13));
-    } else if (bend < 0) {
-        R.block(16);
-        uint16_t diff = uint16_t(T(uint8_t(key - range)) - d);
-        uint16_t m = uint16_t(-int32_t(bend));
-        d = uint16_t(d + uint16_t((uint32_t(diff) * m) >> 13));
-    }
+    d = key_bend::bent(R, table, d, key, bend, range, {1, 11, 7, 16});
     R.block(8);
     if (ins_byte(ins::mod1_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod2)));
