@@ -172,11 +172,12 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
 // them, and deeper still they would run into the next record. A store
 // whose `n` bytes from the record's offset `at` would leave the record is
 // the damaged-file stop over the song's bytes (the event just run, which
-// ends at `end`), naming the block the song lies in; false after it.
+// ends at `end`, its length in the decoded event), naming the block the
+// song lies in; false after it.
 template <class P>
-bool store_inside_record(const Here<P>& R, uint16_t at, uint16_t n, Far end, uint8_t len) {
+bool store_inside_record(const Here<P>& R, uint16_t at, uint16_t n, Far end) {
     if (at + n <= snd::CHANNEL_SIZE) return true;
-    const Far event{uint16_t(end.off - len), end.seg};
+    const Far event{uint16_t(end.off - R.ds_byte(uint16_t(P::ds::seq_event + snd::E_LEN))), end.seg};
     snd_names_detail::noted_damaged_stop(R, event, pack_room::block_of<P>(event));
     return false;
 }
@@ -276,7 +277,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // past the fourth loop the slots run on over the counts and the
         // fields after them.
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
-        if (!store_inside_record(R, uint16_t(CH_LOOP_STARTS + 4 * k), 4, pos, R.ds_byte(uint16_t(ev + E_LEN)))) return;
+        if (!store_inside_record(R, uint16_t(CH_LOOP_STARTS + 4 * k), 4, pos)) return;
         R.block(3 + 3 + 4 + 3 + 1 + 1);
         R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
@@ -296,7 +297,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // A depth no loop start makes (its byte written over by a call's
         // slot) takes the count from past the record: its DEC would write
         // outside it.
-        if (!store_inside_record(R, uint16_t(CH_LOOP_COUNTS + slot), 1, pos, R.ds_byte(uint16_t(ev + E_LEN)))) return;
+        if (!store_inside_record(R, uint16_t(CH_LOOP_COUNTS + slot), 1, pos)) return;
         R.block(4 + 3 + 4 + 2 + 2);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
         uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
@@ -323,8 +324,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // position; the jump out. No depth is refused: past the third call
         // the slots run on over the fields after the stack.
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
-        if (!store_inside_record(R, uint16_t(CH_CALL_STACK + 4 * depth), 4, pos, R.ds_byte(uint16_t(ev + E_LEN))))
-            return;
+        if (!store_inside_record(R, uint16_t(CH_CALL_STACK + 4 * depth), 4, pos)) return;
         R.block(3 + 4 + 4 + 5 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
         R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
