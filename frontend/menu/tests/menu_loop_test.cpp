@@ -795,11 +795,15 @@ TEST_F(MenuLoop, ASaveWritesOnlyAJabwellCfgOfItsOwn) {
                        fs::perms::owner_read | fs::perms::owner_write);
          }},
 #endif
-        // (Last: read whole, it ends the process.)
+        // (Last: read whole, it ends the process.) Made by writing its last
+        // byte, not by resizing: the Windows C runtime's resize asks the disk
+        // for the whole size free first, and a test machine may not have 6 GB.
         {"a sparse file of 6 GB",
          [](const fs::path& d, const fs::path&) {
-             std::ofstream(d / "Jabwell.cfg").close();
-             fs::resize_file(d / "Jabwell.cfg", 6ull << 30);
+             std::ofstream out(d / "Jabwell.cfg", std::ios::binary);
+             out.seekp(std::streamoff((6ull << 30) - 1));
+             out.put(';');
+             ASSERT_TRUE(out.flush()) << "the sparse file is not made";
          },
          "jabwell: CFG is larger than 1 MB, not read: the menu's settings are not saved\n",
          [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "Jabwell.cfg"), 6ull << 30); }},
