@@ -100,16 +100,17 @@ void shift_product(const DrvHere<D>& R, Ip at) {
 // The bend from its test of b on, that test's run charged already: p bent
 // by b towards the key moved by r semitones, the product and p kept in DX:AX
 // and CX; the upward bend's run after its shifts starts at `up_end`. The
-// run that picks the direction ends in the CALL of fm_pitch_word: the jump
-// on b's sign and the CALL upwards, with the range's NEG downwards. The
-// places the texts do not give (those runs, the call's return point, the
-// shifts, the downward end) stand at `at`, the start of the routine the
-// bend lies in, from every entry of it alike.
+// jump on b's sign is a run of its own; the CALL of fm_pitch_word is one
+// upwards, where the jump falls through, and downwards, at its target, the
+// range's NEG comes first. The places the texts do not give (those runs,
+// the call's return point, the shifts, the downward end) stand at `at`,
+// the start of the routine the bend lies in, from every entry of it alike.
 template <class D>
 uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at, Ip up_end) {
     if (b == 0) return p;
     bool up = int16_t(b) > 0;
-    R.block(up ? 2 : 3, at);
+    R.block(1, at);
+    R.block(up ? 1 : 2, at);
     cpu_regs.CX = p;
     cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
     R.call_near(at, D::Rid::fm_pitch_word);

@@ -51,8 +51,9 @@ void expect_bend_pitch_runs() {
     driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
     // The first run is the 11 bytes up to the call's return point: PUSH BP;
     // MOV BP,SP; the key's byte into AL; AH cleared; CALL fm_pitch_word.
-    // The run that picks the direction, up to the second CALL: 2 upwards (the
-    // jump on b's sign, CALL), 3 downwards (with the range's NEG). The shift
+    // The jump on b's sign, a run of its own; then the second CALL, alone
+    // upwards where the jump falls through, after the range's NEG downwards
+    // at the jump's target (1 + 1 up, 1 + 2 down: a jump ends a run). The shift
     // loop's five turns, at the entry; before them the product's run, three
     // upwards (SUB; IMUL; the count), six downwards. The end of the shifts:
     // bits 8-23 of the product into AX and added to p upwards, and the JMP
@@ -70,14 +71,14 @@ void expect_bend_pitch_runs() {
     const Case cases[] = {
         {"no bend", start, 0, {{start, 5}, {after_call, 6}, {start, 2}}},
         {"up", start, 0x2000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 1}, {start, 1}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
         {"down", start, 0xE000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 1}, {start, 2}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
         {"no bend, after the call", after_call, 0, {{after_call, 6}, {start, 2}}},
         {"up, after the call", after_call, 0x2000,
-         joined(joined({{after_call, 6}, {start, 2}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
+         joined(joined({{after_call, 6}, {start, 1}, {start, 1}, {start, 3}}, shifts(start)), {{up_end, 4}, {start, 2}})},
         {"down, after the call", after_call, 0xE000,
-         joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
+         joined(joined({{after_call, 6}, {start, 1}, {start, 2}, {start, 6}}, shifts(start)), {{start, 4}, {start, 2}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,8 +118,9 @@ void expect_voice_update_runs() {
     const std::vector<Run> end = {{start, 5 + 3}, {start, 7}, {start, 7}, {start, 3}, {start, 3}, {start, 3}};
     using driver_test::joined;
     const std::vector<Run> shifts(5, Run{start, 3});
-    const std::vector<Run> up = joined(joined({{start, 2}, {start, 3}}, shifts), {{start, 4}});  // with the JMP past the way down
-    const std::vector<Run> down = joined(joined({{start, 3}, {start, 6}}, shifts), {{start, 4}});
+    // The sign's jump alone, then the CALL (with the range's NEG downwards).
+    const std::vector<Run> up = joined(joined({{start, 1}, {start, 1}, {start, 3}}, shifts), {{start, 4}});  // with the JMP past the way down
+    const std::vector<Run> down = joined(joined({{start, 1}, {start, 2}, {start, 6}}, shifts), {{start, 4}});
     const struct {
         const char* what;
         uint8_t state;
