@@ -19,25 +19,31 @@ inline uint8_t part_of(uint16_t c) {
 
 enum class From { start, at_5d5, at_5e4, at_5ec };
 
-// Of the routine's return points only 5D5h, 5E4h and 5ECh are known: the
-// program change's two sends, the DT1 call, the volume's controller byte
-// and the pan's data return to its own start, 0580h, and the runs after
-// them start there, as does the volume's status byte's after the test.
+// Of the routine's return points 5D5h, 5E4h and 5ECh are named, and the
+// bytes from 5D5h to 5E4h and from 5ECh to the routine's end at 5FDh fix
+// three more: 5DAh after the volume's controller byte, 5F1h after the
+// pan's, 5FBh after the pan's data. The program change's two sends and the
+// DT1 call return to places nothing fixes: those stand at the routine's
+// own start, 0580h, and the runs after them start there, as does the
+// volume's status byte's after the test.
 constexpr uint16_t INSTRUMENT_START = 0x0580;
+constexpr uint16_t AFTER_VOLUME_CONTROLLER = 0x05DA, AFTER_PAN_CONTROLLER = 0x05F1, AFTER_PAN = 0x05FB;
 
 // 0580h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,C0h; CALL
 // then the program loaded from the record; CALL mpu_send
 // then the part's value and number into the DT1 body (below); CALL sysex_dt1_send
 // then the test of the volume, to 05E4h when it is 0
 // then MOV AL,[BP+6]; OR AL,B0h; CALL
-// 05D5h MOV AL,07h; CALL; then the volume loaded from the record; CALL
+// 05D5h MOV AL,07h; CALL
+// 05DAh the volume loaded from the record; CALL
 // 05E4h MOV AL,[BP+6]; OR AL,B0h; CALL
-// 05ECh MOV AL,0Ah; CALL; then the pan loaded from the record; CALL
-// then POP BP; RETF, which end at 05FDh.
+// 05ECh MOV AL,0Ah; CALL
+// 05F1h the pan loaded from the record; CALL
+// 05FBh POP BP; RETF, which end at 05FDh.
 // A status byte's run is three instructions, a constant's two (its MOV and
 // CALL: 05D5h-05E4h holds the 07h's five bytes and the volume's run, the
 // three instructions of the pan's from 05E4h fill its 8 bytes), a record
-// byte's three (the record's pointer, the byte, CALL).
+// byte's three (LES BX,[BP+0Ch]; MOV AL,ES:[BX+n]; CALL: ten bytes).
 template <class D>
 void set_instrument_from(const DrvHere<D>& R, From from) {
     using las_send_detail::call_send;
@@ -77,15 +83,13 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         if (field(ins::volume) != 0) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | c), 0x05D5);
     }
     if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
-        run_send(R, Ip{0x05D5}, CONSTANT_RUN, 0x07, INSTRUMENT_START);
-        run_send(R, start, FIELD_RUN, field(ins::volume), 0x05E4);
+        run_send(R, Ip{0x05D5}, CONSTANT_RUN, 0x07, AFTER_VOLUME_CONTROLLER);
+        run_send(R, Ip{AFTER_VOLUME_CONTROLLER}, FIELD_RUN, field(ins::volume), 0x05E4);
     }
     if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | c), 0x05EC);
-    run_send(R, Ip{0x05EC}, CONSTANT_RUN, 0x0A, INSTRUMENT_START);
-    run_send(R, start, FIELD_RUN, field(ins::pan), INSTRUMENT_START);
-    R.block(2, start);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
+    run_send(R, Ip{0x05EC}, CONSTANT_RUN, 0x0A, AFTER_PAN_CONTROLLER);
+    run_send(R, Ip{AFTER_PAN_CONTROLLER}, FIELD_RUN, field(ins::pan), AFTER_PAN);
+    las_send_detail::frame_return(R, AFTER_PAN);
 }
 
 }  // namespace las_instrument_detail

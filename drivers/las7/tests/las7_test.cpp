@@ -945,10 +945,11 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
 // The sends whose bytes are not known return to their routine's own start,
 // from the start and from an inner entry alike: the note on's key and
 // velocity; the voice update's last byte of each message and its pitch
-// bends' data bytes; the instrument's program change, its DT1 call, the
-// volume's controller byte and the pan's data. Every run the routine
-// reports inside itself starts at its start or at an offset the entry
-// takes.
+// bends' data bytes; the instrument's program change and its DT1 call.
+// The instrument's later sends return where its bytes put them: 5DAh after
+// the volume's controller byte, 5F1h and 5FBh after the pan's controller
+// byte and data. Every run the routine reports inside itself starts at its
+// start, at an offset the entry takes or at one of those.
 TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the values at +28 and +20
     const Bytes retrigger = {0x82, 0x00, 0x00, 0x92, 0x3E, 0x28};  // the sounding key 0, the moved one 3Ch + 2
@@ -972,9 +973,9 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         {"voice update at 6B3h", -1, 0x06B3, 0x05FD, 0x06E0, 0, 0, {0x01, SECOND}, {0x06BC, 0x05FD}},
         {"voice update at 6D5h", -1, 0x06D5, 0x05FD, 0x06E0, 0, 2, {0x00, SECOND}, {0x05FD, 0x05FD}},
         {"set instrument", 11, 0, 0x0580, 0x05FD, 0, 2, cat(cat({0xC2, 0x00}, dt1({0x03, 0x00, 0x15, 0x00})), {0xB2, 0x07, 0x50, 0xB2, 0x0A, 0x40}),
-         {0x0580, 0x0580, 0x0580, 0x05D5, 0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
-        {"set instrument at 5D5h", -1, 0x05D5, 0x0580, 0x05FD, 0, 2, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
-        {"set instrument at 5ECh", -1, 0x05EC, 0x0580, 0x05FD, 0, 2, {0x0A, 0x40}, {0x0580, 0x0580}},
+         {0x0580, 0x0580, 0x0580, 0x05D5, 0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
+        {"set instrument at 5D5h", -1, 0x05D5, 0x0580, 0x05FD, 0, 2, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
+        {"set instrument at 5ECh", -1, 0x05EC, 0x0580, 0x05FD, 0, 2, {0x0A, 0x40}, {0x05F1, 0x05FB}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,7 +1004,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(returns, c.returns);
         for (uint16_t at : trail.runs) {
-            bool known = at == c.lo;
+            bool known = at == c.lo || at == 0x05DA || at == 0x05F1 || at == 0x05FB;
             for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
             EXPECT_TRUE(known) << std::hex << "a run at " << at;
         }
@@ -1331,15 +1332,17 @@ TEST(Las7Instrument, ThePartsAddressByteIsWrittenTwiceInPlace) {
 // there and charged once, entered or passed alike; the runs whose places
 // are not known stand at the routine's start. A status byte's run is three
 // instructions (the frame's two before the first), a constant's two: the
-// 15 bytes from 05D5h hold MOV AL,07h; CALL and the volume's three, the 17
-// from 05ECh MOV AL,0Ah; CALL, the pan's three and POP BP; RETF. mpu_send
+// 15 bytes from 05D5h hold MOV AL,07h; CALL and the volume's three, so the
+// volume's run starts at 05DAh; the 17 from 05ECh MOV AL,0Ah; CALL, the
+// pan's three and POP BP; RETF, so the pan's starts at 05F1h and the way
+// out at 05FBh. mpu_send
 // and the DT1 send stand in as bare RETs, so that each stamp's charge is
 // the routine's own.
 TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     using driver_test::Run;
     constexpr uint16_t S = 0x0580;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
-    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 2}, {S, 3}, {S, 2}};
+    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 2}, {0x05F1, 3}, {0x05FB, 2}};
     using driver_test::joined;
     // After the program's send: the record's byte 12h copied, the channel
     // masked and compared with 10 (MOV AL; MOV; MOV AX; AND; CMP; JE: 6),
@@ -1354,10 +1357,10 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
         std::vector<Run> runs;
         uint16_t c = 3;
     } cases[] = {
-        {"start", S, 0x50, joined(joined(head, {{S, 3}, {0x05D5, 2}, {S, 3}}), pan)},
+        {"start", S, 0x50, joined(joined(head, {{S, 3}, {0x05D5, 2}, {0x05DA, 3}}), pan)},
         {"start, channel 10", S, 0, joined(head10, pan), 10},
         {"start, volume 0", S, 0, joined(head, pan)},
-        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 2}, {S, 3}}, pan)},
+        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 2}, {0x05DA, 3}}, pan)},
         {"at 5E4h", 0x05E4, 0x50, pan},
         {"at 5ECh", 0x05EC, 0x50, std::vector<Run>(pan.begin() + 1, pan.end())},
     };
