@@ -84,7 +84,9 @@ uint8_t output_command_of(uint16_t format) {
 // dsp_play_start from stage `from`: 0 the start, then after each of its
 // calls that has a point of entry (C75h, C8Ah, CB3h, CC0h, CC3h, D02h, D0Ch).
 // The run that starts at one of those points reports it, whether the
-// routine was entered there or came to it from its start; the runs after
+// routine was entered there or came to it from its start, and so does the
+// way out at D11h, where the 13 bytes from D0Ch to the handler at D19h put
+// the high byte's return (MOV AH,CH; CALL; seven POPs; RET); the runs after
 // the other calls and after jumps stand at the routine's start.
 template <class D>
 void play_start_from(const DrvHere<D>& R, int from) {
@@ -161,10 +163,10 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D02}, Rid::dsp_write);
         [[fallthrough]];
     }
-    case 6: write_count(R, false, 0x0D02, 0x0D0C, R.entry); break;
-    case 7: write_count(R, true, 0x0D02, 0x0D0C, R.entry); break;
+    case 6: write_count(R, false, 0x0D02, 0x0D0C, 0x0D11); break;
+    case 7: write_count(R, true, 0x0D02, 0x0D0C, 0x0D11); break;
     }
-    R.block(8);
+    R.block(8, Ip{0x0D11});
     R.pop_regs(Reg::ES, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.ret_near();
 }
@@ -184,7 +186,9 @@ void block_isr_end(const DrvHere<D>& R, Ip at) {
     R.iret();
 }
 
-// dsp_next_block from stage `from`: 0 the start, then after its calls.
+// dsp_next_block from stage `from`: 0 the start, then after its calls. The
+// way out is at D8Ah: the 8 bytes from D85h to dsp_play_restart hold MOV
+// AH,CH; CALL; POP CX; POP AX; RET.
 template <class D>
 void next_block_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
@@ -218,10 +222,10 @@ void next_block_from(const DrvHere<D>& R, int from) {
         write_ah(R, command, 0x0D7B);
         [[fallthrough]];
     }
-    case 3: write_count(R, false, 0x0D7B, 0x0D85, R.entry); break;
-    case 4: write_count(R, true, 0x0D7B, 0x0D85, R.entry); break;
+    case 3: write_count(R, false, 0x0D7B, 0x0D85, 0x0D8A); break;
+    case 4: write_count(R, true, 0x0D7B, 0x0D85, 0x0D8A); break;
     }
-    R.block(3);
+    R.block(3, Ip{0x0D8A});
     R.pop_regs(Reg::CX, Reg::AX);
     R.ret_near();
 }
@@ -256,11 +260,12 @@ void restart_from(const DrvHere<D>& R, int from) {
         R.block(2, Ip{0x0DB9});
         write_ah(R, R.cs_byte(D::cs::output_command), 0x0DC1);
         [[fallthrough]];
-    case 3: write_count(R, false, 0x0DC1, 0x0DCB, R.entry); break;
-    case 4: write_count(R, true, 0x0DC1, 0x0DCB, R.entry); break;
+    case 3: write_count(R, false, 0x0DC1, 0x0DCB, 0x0DD0); break;
+    case 4: write_count(R, true, 0x0DC1, 0x0DCB, 0x0DD0); break;
     }
-    // POP ES; POP CX; POP AX; RET: the last of the bytes before 0DD4h.
-    R.block(4);
+    // POP ES; POP CX; POP AX; RET: the last of the bytes before 0DD4h, from
+    // the high byte's return point (MOV AH,CH; CALL from 0DCBh).
+    R.block(4, Ip{0x0DD0});
     R.pop_regs(Reg::ES, Reg::CX, Reg::AX);
     R.ret_near();
 }
@@ -486,6 +491,10 @@ void dsp_halt() {
 // Where the voice's test jumps for the FM chip's sample player: its saves,
 // then the player's stop.
 constexpr uint16_t OPL_SAMPLE_BRANCH_AT = 0x1064;
+// The 56 bytes from the entry to that branch hold the voice's tests (13 and
+// 4), the stop's CALL, the DSP start's 32 and the exit's 4: the stop's call
+// returns to 1040h, the start's to the exit at 1060h.
+constexpr uint16_t AFTER_STOP = 0x1040, SAMPLE_START_EXIT = 0x1060;
 
 // Far, five words: voice, far sample record, rate in Hz, plays (0: until
 // stopped). Voice 0 plays through the DSP (ending what played there),
@@ -509,12 +518,12 @@ void dsp7_sample_start() {
     kit_or16(cpu_regs.AX, cpu_regs.AX);
     if (cpu_regs.AX == 0) {
         R.block(1);  // CALL dsp_play_stop, after the voice's test
-        R.call_near(Ip{R.entry}, Rid::dsp_play_stop);
+        R.call_near(Ip{AFTER_STOP}, Rid::dsp_play_stop);
         // The 32 bytes from the stop's return to the exit before 1064h hold
         // LES DI,[BP+8]; MOV AL,ES:[DI+4]; AND AX,0Fh (AH is the voice's 0);
         // MOV SI,AX; the length's two loads; ADD DI,32h; the rate's and the
         // plays' loads; CALL dsp_play_start.
-        R.block(10);
+        R.block(10, Ip{AFTER_STOP});
         Far rec = R.arg_far(1);
         cpu_regs.ES = rec.seg;
         cpu_regs.DI = rec.off;
@@ -526,9 +535,10 @@ void dsp7_sample_start() {
         cpu_regs.BX = R.arg(4);
         // A sample of length 0 plays nothing: its one block would be
         // counted FFFFh, 64 KB of whatever lies behind the record.
-        if (cpu_regs.AX != 0 || cpu_regs.DX != 0) R.call_near(Ip{R.entry}, Rid::dsp_play_start);
+        if (cpu_regs.AX != 0 || cpu_regs.DX != 0) R.call_near(Ip{SAMPLE_START_EXIT}, Rid::dsp_play_start);
     }
-    R.block(4);
+    // The exit, where the start's call returns and the voice's test jumps.
+    R.block(4, Ip{SAMPLE_START_EXIT});
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave();
     R.ret_far();

@@ -447,15 +447,37 @@ TEST(Dsp7Sound, EmptySamplePlaysNothing) {
     }
 }
 
-// Voice 0's start, its runs at 102Ch with an empty sample: the frame, the
-// voice's load and the test for 10 with its jump (7), the test for 0 (2), the CALL of dsp_play_stop, the record's
-// reading after its return (10), the exit POP DI; POP SI; POP BP; RETF.
+// The sample start's own runs, from 102Ch to the FM branch at 1064h: the
+// frame, the voice's load and the test for 10 with its jump (7), the test
+// for 0 (2), the CALL of dsp_play_stop, the record's reading after its
+// return (10), the exit POP DI; POP SI; POP BP; RETF. The 56 bytes put the
+// stop's return at 1040h and the exit, where the DSP start returns and the
+// other voices' test jumps, at 1060h: those runs report there, an empty
+// sample's (no DSP start) too.
 TEST(Dsp7Sound, VoiceZerosStartChargesItsStopsCall) {
-    PlayMachine m;
-    BlockStamps stamps;
-    ASSERT_TRUE(m.play(m.record_at(0x50000, 1, 0), 8000, 1).returned);
-    const std::vector<uint64_t> runs = stamps.charges_at(0x102C);
-    EXPECT_EQ(runs, (std::vector<uint64_t>{7, 2, 1, 10, 4}));
+    using driver_test::Run;
+    const struct {
+        const char* what;
+        uint16_t voice;
+        uint32_t length;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"voice 0, empty", 0, 0, {{0x102C, 7}, {0x102C, 2}, {0x102C, 1}, {0x1040, 10}, {0x1060, 4}}},
+        {"voice 0, a sample", 0, 16, {{0x102C, 7}, {0x102C, 2}, {0x102C, 1}, {0x1040, 10}, {0x1060, 4}}},
+        {"voice 3", 3, 16, {{0x102C, 7}, {0x102C, 2}, {0x1060, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMachine m;
+        Far rec = m.record_at(0x50000, 1, c.length);
+        BlockStamps stamps;
+        ASSERT_TRUE(m.call_at(0x33, {c.voice, rec, uint16_t(8000), uint16_t(1)}).returned);
+        std::vector<Run> runs;
+        for (size_t i = 0; i < stamps.stamps.size(); i++)
+            if (stamps.stamps[i].ip >= 0x102C && stamps.stamps[i].ip < 0x1064)
+                runs.push_back({stamps.stamps[i].ip, stamps.charge(i)});
+        EXPECT_EQ(runs, c.runs);
+    }
 }
 
 // A new sample on voice 0 while one plays: the old one halted and undone,
@@ -486,12 +508,19 @@ TEST(Dsp7Sound, NewSampleEndsTheOneThatPlays) {
 // points, with the words their starts pushed on the stack and every callee
 // a bare RET: a run that starts at a point the routine's calls return to
 // reports that point, whether the routine was entered there or ran into it
-// from its start; the runs after the calls whose return points are not
-// known, and after jumps, stand at the routine's start. Entered at a point,
-// the routine runs the runs from that point on. The end of playback saves
-// its registers and puts the card back in one run up to the vector's call.
+// from its start, and so does the way out after the high count byte's
+// call, whose return the bytes up to the next routine fix (0D11h, 0D8Ah,
+// 0DD0h); the runs after the calls whose return points are not known, and
+// after jumps, stand at the routine's start. Entered at a point, the
+// routine runs the runs from that point on. The end of playback saves its
+// registers and puts the card back in one run up to the vector's call.
 std::vector<uint16_t> g_pushed;
 uint16_t g_point;
+bool is_entry(uint16_t off) {
+    for (const Dsp7::Accepted& a : Dsp7::accepted)
+        if (a.off == off) return true;
+    return false;
+}
 void enter_at_point() {
     for (uint16_t w : g_pushed) {
         cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
@@ -511,11 +540,11 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
     } cases[] = {
         {"start", Rid::dsp_play_start, Rid::dsp_block_isr, {0, 0, 8000, 0, 1, 0, 0},
          {{0x0C4C, 14}, {0x0C75, 5}, {0x0C8A, 5}, {0x0C4C, 4}, {0x0C4C, 6}, {0x0CB3, 4}, {0x0CC0, 1},
-          {0x0CC3, 8}, {0x0C4C, 2}, {0x0C4C, 1}, {0x0D02, 3}, {0x0D0C, 2}, {0x0C4C, 8}}},
+          {0x0CC3, 8}, {0x0C4C, 2}, {0x0C4C, 1}, {0x0D02, 3}, {0x0D0C, 2}, {0x0D11, 8}}},
         {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0, 0},
-         {{0x0D53, 5}, {0x0D64, 2}, {0x0D6C, 3}, {0x0D53, 1}, {0x0D7B, 3}, {0x0D85, 2}, {0x0D53, 3}}},
+         {{0x0D53, 5}, {0x0D64, 2}, {0x0D6C, 3}, {0x0D53, 1}, {0x0D7B, 3}, {0x0D85, 2}, {0x0D8A, 3}}},
         {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0, 0, 0},
-         {{0x0D8D, 11}, {0x0DB1, 2}, {0x0DB9, 2}, {0x0DC1, 3}, {0x0DCB, 2}, {0x0D8D, 4}}},
+         {{0x0D8D, 11}, {0x0DB1, 2}, {0x0DB9, 2}, {0x0DC1, 3}, {0x0DCB, 2}, {0x0DD0, 4}}},
         {"finish", Rid::dsp_play_finish, Rid::dsp_play_stop, {0, 0, 0}, {{0x0DD4, 10}, {0x0DEB, 9}}},
         {"stop", Rid::dsp_play_stop, Rid::dsp_halt, {0, 0, 0}, {{0x0DFF, 2}, {0x0DFF, 4}, {0x0E0D, 7}, {0x0E21, 9}}},
     };
@@ -527,7 +556,7 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
         ASSERT_EQ(c.runs.front().at, start) << c.what;
         for (size_t from = 0; from < c.runs.size(); from++) {
             const uint16_t point = c.runs[from].at;
-            if (from > 0 && point == start) continue;
+            if (from > 0 && (point == start || !is_entry(point))) continue;
             SCOPED_TRACE(testing::Message() << c.what << " at " << std::hex << point);
             PlayMachine m;
             cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
@@ -563,7 +592,7 @@ TEST(Dsp7Blocks, TheNextBlocksCommandStretchChargesItsInstructions) {
     using Rid = Dsp7::Rid;
     using driver_test::Run;
     const uint16_t start = Dsp7::addr[size_t(Rid::dsp_next_block)].off;
-    const std::vector<Run> after_dma = {{0x0D7B, 3}, {0x0D85, 2}, {start, 3}};
+    const std::vector<Run> after_dma = {{0x0D7B, 3}, {0x0D85, 2}, {0x0D8A, 3}};
     const struct {
         uint16_t point;
         uint8_t first, sent;
