@@ -44,22 +44,24 @@ void init_fail(const DrvHere<D>& R, uint16_t at = 0) {
 }
 
 enum class InitFrom { start, at_9bf, at_9e2, at_9e9, at_9f0, at_a01 };
+constexpr uint16_t AFTER_OPL_DETECT = 0x09D5;
 
 template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
     // Each write's run from the return point of the call before it; the
-    // first's, after the JC, where it is not known. The places not known
-    // stand at init's start 0970h from whichever point it is entered at.
+    // first's, after the detection's jump, where it is not known. The places
+    // not known stand at init's start 0970h from whichever point it is
+    // entered at.
     auto write = [&](uint16_t at, uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, Ip{at}, reg, value, ret); };
     switch (from) {
     case F::start: {
         // The DSP at the first base that resets.
         // Six tries of 12 bytes from 0970h (MOV of the base, CALL, JNC),
         // then AX = 0 and RETF at 09B8h, and the calibration's CALL at 09BCh.
-        // Each JNC is a run of its own after the reset's return, whose place
-        // is not known: it stands at init's start.
+        // Each JNC is a run of its own at the reset's return, ten bytes into
+        // its try.
         static constexpr uint16_t bases[6] = {0x240, 0x220, 0x210, 0x230, 0x250, 0x260};
         bool found = false;
         for (uint16_t k = 0; k < 6; k++) {
@@ -67,7 +69,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
             R.block(2, Ip{at});
             R.set_cs_word(D::cs::sb_base_port, bases[k]);
             R.call_near(Ip{uint16_t(at + 10)}, Rid::dsp_reset);
-            R.block(1);
+            R.block(1, Ip{uint16_t(at + 10)});
             if (!cpu_regs.CF) {
                 found = true;
                 break;
@@ -84,10 +86,13 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         R.block(2, Ip{0x09C2});
         kit_sub16(cpu_regs.AX, NO_LINE);
         if (cpu_regs.AX == NO_LINE) return init_fail(R);
+        // The 32 bytes from 09C2h to 09E2h hold CMP AX,0FFFFh; JNZ; MOV
+        // AX,0; RETF; the FM port's MOV; CALL; JNC; MOV AX,0; RETF and the
+        // first write's three: the detection returns to its JNC at 09D5h.
         R.block(2);
         R.set_cs_word(D::cs::opl_base_port, OPL_PORT);
-        R.call_near(Ip{R.entry}, Rid::opl_detect);
-        R.block(1);
+        R.call_near(Ip{AFTER_OPL_DETECT}, Rid::opl_detect);
+        R.block(1, Ip{AFTER_OPL_DETECT});
         if (cpu_regs.CF) return init_fail(R);
         write(R.entry, 0x01, 0x20, 0x09E2);  // waveform select on
         [[fallthrough]];

@@ -134,6 +134,42 @@ TEST(Dsp7Init, TheBaseSearchChargesEachStretchBetweenItsCalls) {
     }
 }
 
+// The base search's runs by place: each try's MOV and CALL at its start,
+// 12 bytes apart from 0970h, and its JNC alone at the reset's return point
+// ten bytes in; then the calibration's CALL at 09BCh, or AX = 0 and RETF at
+// 09B8h when no base resets.
+TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
+    using driver_test::Run;
+    const struct {
+        const char* what;
+        std::vector<bool> resets;
+    } cases[] = {
+        {"240h resets", {true}},
+        {"230h resets", {false, false, false, true}},
+        {"none resets", {false, false, false, false, false, false}},
+    };
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> reset(Rid::dsp_reset, reset_stand_in), calibrate(Rid::pit2_calibrate, calibrate_stand_in),
+        probe(Rid::sb_irq_probe, probe_stand_in);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        g_stamps.clear();
+        g_resets = c.resets;
+        std::vector<Run> want;
+        for (size_t k = 0; k < c.resets.size(); k++) {
+            const uint16_t at = uint16_t(0x0970 + 12 * k);
+            want.insert(want.end(), {{at, 2}, {uint16_t(at + 10), 1}});
+        }
+        const bool found = c.resets.back();
+        want.push_back(found ? Run{0x09BC, 1} : Run{0x09B8, 2});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x00).returned);
+        const size_t first = blocks.find(0x0970);
+        EXPECT_EQ(driver_test::runs_of(blocks, first, first + want.size() - 1), want);
+    }
+}
+
 // The card's waits poll at their routine's start, where the places their
 // loops jump back to are not known: the write and read handshakes' waits,
 // the reset's delay and read loops and the line probe's wait (0A1Dh,

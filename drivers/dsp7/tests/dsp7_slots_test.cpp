@@ -78,10 +78,10 @@ TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
 }
 
 // Init entered at 09BFh, after the calibration: its own run there and the
-// probe's return point 09C2h report once each; the MOV to the FM port, the
-// JC after the detection, the first write and either failure's AX = 0 stand
-// at init's start 0970h, and so does the return offset of the detection's
-// CALL, as on the way through.
+// probe's return point 09C2h report once each; the detection returns to
+// its JNC at 09D5h, where the 32 bytes from 09C2h to 09E2h put it, and that
+// run reports there; the MOV to the FM port, the first write and either
+// failure's AX = 0 stand at init's start 0970h, as on the way through.
 bool g_chip_absent;
 uint16_t g_detect_ret;
 void detect_stand_in() {
@@ -98,8 +98,8 @@ TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
         uint16_t ax;
         std::vector<uint16_t> runs;
     } cases[] = {
-        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
-        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
+        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x0970, 0x09D5, 0x0970}},
+        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x0970, 0x09D5, 0x0970}},
         {"no line", {.card_irq = false}, false, 0, {0x09BF, 0x09C2, 0x0970}},
     };
     for (const auto& c : cases) {
@@ -114,20 +114,20 @@ TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
         EXPECT_EQ(r.regs.AX, c.ax);
         EXPECT_EQ(runs.ips_in(0x0970, 0x09E2), c.runs);
         if (c.runs.size() > 3) {
-            EXPECT_EQ(g_detect_ret, 0x0970);
+            EXPECT_EQ(g_detect_ret, 0x09D5);
         }
     }
 }
 
 // Init's FM writes of 01h, 08h and BDh are MOV AH; MOV AL; CALL opl_write:
 // 7 bytes each between the return points 09E2h, 09E9h and 09F0h. The first
-// one's run, after the detection's JC, stands at init's start.
+// one's run, after the detection's JNC, stands at init's start.
 TEST(Dsp7Slots, InitsFmWritesChargeTheirThreeInstructions) {
     const struct {
         uint16_t entry, from;  // the runs from the first at `from`
         std::vector<driver_test::Run> runs;
     } cases[] = {
-        {0x09BF, 0x09C2, {{0x09C2, 2}, {0x0970, 2}, {0x0970, 1}, {0x0970, 3}, {0x09E2, 3}, {0x09E9, 3}}},
+        {0x09BF, 0x09C2, {{0x09C2, 2}, {0x0970, 2}, {0x09D5, 1}, {0x0970, 3}, {0x09E2, 3}, {0x09E9, 3}}},
         {0x09E2, 0x09E2, {{0x09E2, 3}, {0x09E9, 3}}},
     };
     driver_test::StandIn<Dsp7> write(Dsp7::Rid::opl_write), detect(Dsp7::Rid::opl_detect, detect_stand_in);
