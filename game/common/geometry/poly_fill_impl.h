@@ -117,7 +117,9 @@ void span_call_and_leave(const auto& R) {
 }
 
 // One edge from the vertex at `from` to the vertex at DI, when it goes down:
-// the clipper's five words stay on the stack while the walker runs. `shift`
+// the clipper's five words stay on the stack while the walker runs. SI holds
+// the record from the forward chain's start on: the clipper and the walkers
+// keep it. `shift`
 // is how far the running code's offsets lie above the renderer's own (0 but
 // for an entry that runs these bytes under a lower code segment).
 template <class P>
@@ -134,7 +136,6 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     // DI kept, the CALL (after the line entry the mode's test and jump
     // choose the forward walker).
     R.block(forward ? 4 : 3);
-    cpu_regs.SI = rec;
     R.set_local(SAVED_DI, cpu_regs.DI);
     const typename P::Rid writer = !forward ? P::Rid::poly_span_edge_backward
                                    : inside ? P::Rid::poly_span_edge_forward_mode1
@@ -223,6 +224,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     // record before it); each pass ends with DI's compare with the bottom
     // vertex and the jump back.
     const ChainEnds<P> end(R);
+    cpu_regs.SI = R.local_addr(RECORD);
     cpu_regs.DI = R.local(TOP_AT);
     R.block(2);
     for (;;) {

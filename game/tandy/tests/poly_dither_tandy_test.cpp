@@ -83,6 +83,35 @@ TEST(TandyTwoColourFill, EachEntryFillsTheOutlineAndLeavesItsHooks) {
     }
 }
 
+// The body points SI at the frame's record (BP-2000) before its forward
+// chain, and the clippers and walkers keep it: each edge's clipper, the
+// first too, and each walker is entered with SI there, through every entry.
+TEST(TandyTwoColourFill, EveryEdgeIsClippedAndWalkedWithSIAtTheRecord) {
+    const uint16_t n = uint16_t(poly_reference::GENERAL.size());
+    for (Rid id : {Rid::poly_fill_dither_tandy, Rid::poly_fill_dither_mode1_tandy, Rid::poly_fill_dither_args_tandy,
+                   Rid::poly_fill_dither_args_mode1_tandy}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        Machine t;
+        std::vector<Fake*> fakes;
+        for (Rid f : {Rid::geo_clip_edge, Rid::geo_clip_line, Rid::poly_span_edge_forward,
+                      Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward})
+            fakes.push_back(&t.m.fake(f));
+        t.m.fake(Rid::gfx_fill_spans_dither_tandy);
+        const bool on_stack = id == Rid::poly_fill_dither_args_tandy || id == Rid::poly_fill_dither_args_mode1_tandy;
+        const CallResult r =
+            on_stack ? t.m.call(id, {PATTERN, COLOUR, SECOND * 0x0101, n, 101, 20, 230, 47, 262, 120, 181, 171, 64, 142, 40, 65})
+                     : t.m.call(id, {PATTERN, COLOUR, SECOND * 0x0101, n, VERTICES});
+        ASSERT_TRUE(r.returned);
+        size_t entered = 0;
+        for (const Fake* f : fakes)
+            for (const Fake::Call& c : f->calls) {
+                EXPECT_EQ(c.regs.SI, uint16_t(c.regs.BP - 2000)) << "call " << entered;
+                entered++;
+            }
+        EXPECT_EQ(entered, 12u) << "the outline's six edges, each clipped and walked";
+    }
+}
+
 // The triangle with its flag set goes through the two-colour fill: a
 // checkerboard of its colour and colour 8; the plain fill after it installs
 // its own span routine and leaves the pattern and the second colour.

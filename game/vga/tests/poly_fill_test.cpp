@@ -78,9 +78,10 @@ TEST(VgaPolyFillAlias, PointsAndFlatOutlinesEndThroughTheLineHook) {
     }
 }
 
-// The first edge going down reaches the line clipper (with 2717's CS pushed)
-// and then stops at the writer's address under 2717; which writer depends on
-// whether the outline lies inside the alias segment's window.
+// The first edge going down reaches the line clipper (with 2717's CS pushed,
+// SI at the frame's record) and then stops at the writer's address under
+// 2717; which writer depends on whether the outline lies inside the alias
+// segment's window.
 TEST(VgaPolyFillAlias, AnEdgeGoingDownStopsAtTheWritersAddress) {
     struct Case {
         Clip cells;
@@ -108,6 +109,7 @@ TEST(VgaPolyFillAlias, AnEdgeGoingDownStopsAtTheWritersAddress) {
         EXPECT_EQ(clipper.arg(0, 0), 10);  // the edge (10, 10)-(20, 30)
         EXPECT_EQ(clipper.arg(0, 3), 30);
         EXPECT_EQ(pushed_cs, ALIAS_CS);
+        EXPECT_EQ(clipper.calls[0].regs.SI, uint16_t(clipper.calls[0].regs.BP - 2000));
         EXPECT_EQ(line.count(), 0u);
         EXPECT_EQ(spans.count(), 0u);
     }

@@ -175,6 +175,59 @@ TYPED_TEST(PolyFillHooks, TheChainsReadTheirEndsFromTheFrameAtEveryPass) {
         }
 }
 
+// The vertex body points SI at the frame's record (BP-2000) before the
+// forward chain, and the clipper and the walkers keep it: every edge's
+// clipper, the first one too, is entered with SI at the record it is handed,
+// and every walker with SI there. A triangle inside the window (the edge
+// clipper) and one across its left and bottom sides (the line clipper),
+// through each entry that runs the body.
+TYPED_TEST(PolyFillHooks, EveryClipperAndWalkerIsEnteredWithSIAtTheRecord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> INSIDE = {{10, 10}, {20, 12}, {16, 30}}, ACROSS = {{-20, 10}, {40, 12}, {16, 230}};
+    for (Rid id : {Rid::poly_fill, Rid::poly_fill_mode1, Rid::poly_fill_args, Rid::poly_fill_args_mode1,
+                   Rid::poly_fill_pattern, Rid::poly_fill_pattern_args})
+        for (const auto* vs : {&INSIDE, &ACROSS}) {
+            SCOPED_TRACE(testing::Message() << "entry " << int(id) << (vs == &INSIDE ? " inside" : " across"));
+            GameMachine<P> m;
+            ready(m);
+            Fake& edge = m.fake(Rid::geo_clip_edge);
+            Fake& line = m.fake(Rid::geo_clip_line);
+            std::vector<Fake*> walkers;
+            for (Rid w : {Rid::poly_span_edge_forward, Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward})
+                walkers.push_back(&m.fake(w));
+            m.fake(Rid::gfx_fill_spans);
+            m.fake(Rid::gfx_fill_spans_pattern);
+            put(m, *vs);
+            const V a = (*vs)[0], b = (*vs)[1], c = (*vs)[2];
+            CallResult r;
+            if (id == Rid::poly_fill_args || id == Rid::poly_fill_args_mode1)
+                r = m.call(id, {0x0107, int16_t(3), a.x, a.y, b.x, b.y, c.x, c.y});
+            else if (id == Rid::poly_fill_pattern_args)
+                r = m.call(id, {0x5AA5, 0x0107, int16_t(3), a.x, a.y, b.x, b.y, c.x, c.y});
+            else if (id == Rid::poly_fill_pattern)
+                r = m.call(id, {0x5AA5, 0x0107, int16_t(3), VERTICES});
+            else
+                r = m.call(id, {0x0107, int16_t(3), VERTICES});
+            ASSERT_TRUE(r.returned);
+            const Fake& clipper = vs == &INSIDE ? edge : line;
+            EXPECT_EQ((vs == &INSIDE ? line : edge).count(), 0u);
+            ASSERT_EQ(clipper.count(), 3u);
+            for (size_t k = 0; k < clipper.count(); k++) {
+                const RegisterBlock& at = clipper.calls[k].regs;
+                EXPECT_EQ(clipper.arg(k, 4), uint16_t(at.BP - 2000)) << "edge " << k;
+                EXPECT_EQ(at.SI, uint16_t(at.BP - 2000)) << "edge " << k;
+            }
+            size_t walked = 0;
+            for (const Fake* w : walkers)
+                for (const Fake::Call& call : w->calls) {
+                    EXPECT_EQ(call.regs.SI, uint16_t(call.regs.BP - 2000));
+                    walked++;
+                }
+            EXPECT_EQ(walked, 3u);
+        }
+}
+
 TYPED_TEST(PolyFillHooks, OneVertexAndOneRowGoToTheLineRoutineNothingOutsideCalls) {
     using P = TypeParam;
     using Rid = typename P::Rid;
