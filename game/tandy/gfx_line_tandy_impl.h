@@ -185,7 +185,12 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
     Here<P> R{P::Rid::gfx_draw_line_tandy};
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(30);
+    // The 69 bytes from the entry to the case jump at 42E9 (its table of ten
+    // words then runs to the first case at 4302): the frame's five, SI from
+    // the argument, x and y each two loads, the ADD of 8000h, the ADC and
+    // two stores, the slope's and the colour's load and store, ES through
+    // AX, the direction word's load and SHL; then the JMP.
+    R.block(27);
     cpu_regs.SI = R.arg(0);
     const uint16_t rec = cpu_regs.SI;
     const uint32_t x = R.ds_dword(uint16_t(rec + line_rec::frac_x)) + ROUND;

@@ -159,7 +159,9 @@ TEST(TandyLine, ARunsWholeBytesChargeTheirStringStore) {
 // The cases whose places are known charge their own instructions there,
 // as many as their bytes hold up to the next known place: 4302 to the ADD
 // at 4307 two, 4466 to the steep loop at 4473 four, 44A6 and 44E9 to the
-// column loops at 44A9 and 44EC one (the load of the count).
+// column loops at 44A9 and 44EC one (the load of the count). Before them
+// the entry's 27, all the 69 bytes up to the case jump at 42E9 hold with
+// the jump itself.
 TEST(TandyLine, EachKnownCaseChargesAtItsPlace) {
     struct Case {
         uint8_t direction;
@@ -183,6 +185,7 @@ TEST(TandyLine, EachKnownCaseChargesAtItsPlace) {
         }
         ASSERT_GE(at.size(), 3u);
         EXPECT_EQ(at[0], 0x42A4);
+        EXPECT_EQ(charges[0], 27u);
         EXPECT_EQ(at[1], c.at);
         EXPECT_EQ(charges[1], c.charge);
     }
