@@ -119,9 +119,9 @@ void span_call_and_leave(const auto& R) {
 // One edge from the vertex at `from` to the vertex at DI, when it goes down:
 // the clipper's five words stay on the stack while the walker runs. SI holds
 // the record from the forward chain's start on: the clipper and the walkers
-// keep it. `shift`
-// is how far the running code's offsets lie above the renderer's own (0 but
-// for an entry that runs these bytes under a lower code segment).
+// keep it. `shift` is how far the running code's offsets lie above the
+// renderer's own (0 but for an entry that runs these bytes under a lower code
+// segment).
 template <class P>
 void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     const int16_t x0 = sword(R, from), y0 = sword(R, uint16_t(from + 2));
