@@ -156,42 +156,51 @@ void m3d_vec_length() {
     R.leave_ret_far();
 }
 
+// The differences are kept in the frame, dx at BP-2, dy at BP-4 and dz at
+// BP-6, each stored as it is formed; dz, still in AX, is pushed from there.
+// The outer call's two words go with MOV SP,BP. These stretches fill the 74
+// bytes to the next routine exactly.
 template <class P>
 void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
-    R.enter(6);  // dx, dy and dz
+    R.enter(6);
     uint16_t p = R.arg(0), q = R.arg(1);
-    // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads,
-    // its load, SUB and store.
+    // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads, its
+    // load, SUB and store.
     R.block(18);
-    uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
-    uint16_t dy = uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2)));
-    uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    R.set_local(-2, uint16_t(R.ds_word(q) - R.ds_word(p)));
+    R.set_local(-4, uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2))));
+    const uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    R.set_local(-6, dz);
     // The differences are formed x, y, z: AX holds dz at the inner length's
     // call and the inner length at the outer's, so a point's distance to
     // itself takes the angle 0 in both.
     cpu_regs.AX = dz;
-    R.block(3);  // PUSH AX; PUSH dy; CALL
-    uint16_t inner = m3d_vector_detail::length2(R, dy, dz);
-    R.block(4);  // ADD SP,4; PUSH AX; PUSH dx; CALL
-    m3d_vector_detail::length2(R, dx, inner);
-    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
+    R.block(3);  // PUSH AX; PUSH [BP-4]; CALL
+    uint16_t inner = m3d_vector_detail::length2(R, R.local(-4), dz);
+    R.block(4);  // ADD SP,4; PUSH AX; PUSH [BP-2]; CALL
+    m3d_vector_detail::length2(R, R.local(-2), inner);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
+// As the distance, in two differences: dx at BP-2, dz at BP-4, dz pushed
+// from AX and dx from the frame; the call's two words go with MOV SP,BP.
+// 47 bytes and a pad to the next routine.
 template <class P>
 void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
-    R.enter(0);
+    R.enter(4);
     uint16_t p = R.arg(0), q = R.arg(1);
-    // PUSH BP; MOV BP,SP; each difference's two pointer loads, its load and
-    // SUB; the two pushes and the CALL.
-    R.block(13);
-    uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
-    uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    // PUSH BP; MOV BP,SP; SUB SP,4; each difference's two pointer loads, its
+    // load, SUB and store; PUSH AX; PUSH [BP-2]; CALL.
+    R.block(16);
+    R.set_local(-2, uint16_t(R.ds_word(q) - R.ds_word(p)));
+    const uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    R.set_local(-4, dz);
     cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
-    m3d_vector_detail::length2(R, dx, dz);
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    m3d_vector_detail::length2(R, R.local(-2), dz);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

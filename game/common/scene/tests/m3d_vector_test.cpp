@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -97,34 +98,40 @@ TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
     EXPECT_EQ(cpu_cycles - before, 2u + 3u * 5u + 3u) << "the far difference";
 }
 
-// The lengths and the lerp run their frames, the differences, each
-// call's pushes, CALL and ADD SP and the way out; the callees stand in and
-// charge nothing.
+// The lengths and the lerp charge each stretch between their calls: the
+// frame, the differences (each distance stores every one in its frame),
+// the pushes and the CALL; ADD SP and the next call's pushes; the way out,
+// where the distances' last call leaves its words to MOV SP,BP. The
+// callees stand in and charge nothing.
 TYPED_TEST(M3dVector, TheLengthsAndTheLerpChargeTheirStepsAroundTheirCalls) {
     using P = TypeParam;
     struct Case {
         typename P::Rid id;
         std::vector<uint16_t> args;
-        uint64_t instructions;
+        std::vector<uint64_t> stretches;
     };
     const Case cases[] = {
-        {P::Rid::m3d_vec_length, {A}, 14},
-        {P::Rid::m3d_distance, {A, B}, 29},
-        {P::Rid::m3d_distance_xz, {A, B}, 16},
-        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, 12},
+        {P::Rid::m3d_vec_length, {A}, {6, 5, 3}},
+        {P::Rid::m3d_distance, {A, B}, {21, 4, 3}},
+        {P::Rid::m3d_distance_xz, {A, B}, {16, 3}},
+        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, {8, 4}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.fake(P::Rid::geo_vector_length);
-        m.fake(P::Rid::geo_fixmul);
+        std::vector<uint64_t> at;
+        m.fake(P::Rid::geo_vector_length).action = [&at] { at.push_back(cpu_cycles); };
+        m.fake(P::Rid::geo_fixmul).action = [&at] { at.push_back(cpu_cycles); };
         put(m, A, 1, 2, 3);
         put(m, B, 4, 6, 8);
-        const uint64_t before = cpu_cycles;
+        const uint64_t start = cpu_cycles;
         CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]})
                        : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
                                             : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(cpu_cycles - before, c.instructions) << int(c.id);
+        at.push_back(cpu_cycles);
+        std::vector<uint64_t> stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.stretches) << routine_name<P>(c.id);
     }
 }
 
@@ -620,18 +627,39 @@ TYPED_TEST(M3dVector, RandomScaleChargesEachStretchAroundItsCalls) {
     EXPECT_EQ(stretches, (std::vector<uint64_t>{3, 5, 5, 4}));
 }
 
-// The distance keeps dx, dy and dz in three local words: the lengths are
-// asked from beneath them.
-TYPED_TEST(M3dVector, TheDistanceKeepsThreeLocalWords) {
+// The distances keep their differences in their frames, dx at BP-2, then
+// dy or dz: each length is asked from beneath them, the words already
+// stored.
+TYPED_TEST(M3dVector, TheDistancesKeepTheirDifferencesInTheirFrames) {
     using P = TypeParam;
     constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
-    GameMachine<P> m;
-    Fake& len = m.fake(P::Rid::geo_vector_length);
-    put(m, A, 1, 2, 3);
-    put(m, B, 11, 0, 7);
-    ASSERT_TRUE(m.call(P::Rid::m3d_distance, {A, B}).returned);
-    ASSERT_EQ(len.count(), 2u);
-    EXPECT_EQ(len.calls[0].regs.SP, uint16_t(BP_AT - 6 - 4 - 4));
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> frame;  // from BP-2 down
+        size_t lengths;
+    };
+    const Case cases[] = {
+        {P::Rid::m3d_distance, {10, uint16_t(-2), 4}, 2},
+        {P::Rid::m3d_distance_xz, {10, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<uint16_t> sp;
+        std::vector<std::vector<uint16_t>> seen;
+        const size_t words = c.frame.size();
+        m.fake(P::Rid::geo_vector_length).action = [&sp, &seen, words] {
+            sp.push_back(cpu_regs.SP);
+            std::vector<uint16_t> f;
+            for (size_t i = 1; i <= words; i++) f.push_back(cpu_read_word(cpu_regs.SS, uint16_t(BP_AT - 2 * i)));
+            seen.push_back(f);
+        };
+        put(m, A, 1, 2, 3);
+        put(m, B, 11, 0, 7);
+        ASSERT_TRUE(m.call(c.id, {A, B}).returned);
+        const uint16_t at_call = uint16_t(BP_AT - 2 * words - 4 - 4);  // the two words and the return
+        EXPECT_EQ(sp, std::vector<uint16_t>(c.lengths, at_call)) << routine_name<P>(c.id);
+        EXPECT_EQ(seen, std::vector<std::vector<uint16_t>>(sp.size(), c.frame)) << routine_name<P>(c.id);
+    }
 }
 
 }  // namespace
