@@ -17,21 +17,26 @@ namespace m3d_rotate_detail {
 constexpr uint16_t VEC = 6, MATRIX = 18;
 constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is projected
 
-// geo_atan2(y, x) of two differences taken from the points p and q, x
-// pushed first; y is still in AX at the call, so that points coinciding in
-// the plane (which the arctangent answers with AX as it came) give 0.
+// geo_atan2(y, x) of two differences taken from the points p and q. x is
+// formed first, stored in the frame's word at BP-2 and pushed from AX; y is
+// formed last and is still in AX at the call, so that points coinciding in
+// the plane (which the arctangent answers with AX as it came) give 0. The
+// call's two words go with MOV SP,BP. The heading's y starts from p, the
+// pointer that x's SUB left in BX, and loads only q: its 14 instructions
+// before the call take 39 bytes and a pad of its 40, the others' 15 the 44
+// and 42 bytes of theirs.
 template <class P>
-void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t)) {
-    R.enter(0);
-    // PUSH BP; MOV BP,SP; each difference the two pointers loaded, the word
-    // read and the other subtracted (x pushed), PUSH AX and the far call:
-    // what the 40 to 44 bytes of each angle routine hold.
-    R.block(13);
+void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t),
+           bool y_from_p_in_bx = false) {
+    R.enter(2);
+    // PUSH BP; MOV BP,SP; SUB SP,2; x's two pointer loads, its load, SUB and
+    // store, PUSH AX; y's pointer loads, load and SUB, PUSH AX; CALL.
+    R.block(y_from_p_in_bx ? 14 : 15);
     const uint16_t p = R.arg(0), q = R.arg(1);
-    const uint16_t dx = x(R, p, q);
+    R.set_local(-2, x(R, p, q));
     cpu_regs.AX = y(R, p, q);
-    arctangent(R, cpu_regs.AX, dx);
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    arctangent(R, cpu_regs.AX, R.local(-2));
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -151,7 +156,7 @@ void m3d_heading_xz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_heading_xz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); });
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); }, true);
 }
 
 // geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.

@@ -286,20 +286,36 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
     }
 }
 
-// Each angle routine charges its frame, both differences, the pushes and
-// the CALL before the arctangent, and ADD SP, POP BP and RETF after it.
-TYPED_TEST(M3dRotate, AnglesChargeTheirDifferencesAndWayOut) {
+// Each angle routine charges its frame, both differences with the first's
+// store and push, the second's push and the CALL before the arctangent
+// (the heading's second difference starts from the pointer already in BX:
+// one load fewer), and MOV SP,BP, POP BP and RETF after it. Its first
+// difference waits in the frame's word at BP-2 while the arctangent runs,
+// below it the two words and the return.
+TYPED_TEST(M3dRotate, AnglesChargeTheirStepsAndKeepTheFirstDifferenceInTheFrame) {
     using P = TypeParam;
-    for (auto id : {P::Rid::m3d_angle_yz, P::Rid::m3d_angle_xy, P::Rid::m3d_heading_xz}) {
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
+    const struct {
+        typename P::Rid id;
+        uint64_t to_call;
+        int16_t first;  // the arctangent's x
+    } cases[] = {{P::Rid::m3d_angle_yz, 15, 5}, {P::Rid::m3d_angle_xy, 15, 3}, {P::Rid::m3d_heading_xz, 14, 7}};
+    for (auto c : cases) {
         GameMachine<P> m;
         uint64_t at = 0;
-        m.fake(P::Rid::geo_atan2).action = [&at] { at = cpu_cycles; };
+        uint16_t sp = 0, frame = 0;
+        m.fake(P::Rid::geo_atan2).action = [&] {
+            at = cpu_cycles, sp = cpu_regs.SP;
+            frame = cpu_read_word(cpu_regs.SS, uint16_t(BP_AT - 2));
+        };
         put(m, PTS, {10, 20, 30});
         put(m, PTS + 6, {13, 25, 37});
         const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(id, {PTS, PTS + 6}).returned);
-        EXPECT_EQ(at - start, 13u) << P::addr[size_t(id)].name;
-        EXPECT_EQ(cpu_cycles - at, 3u) << P::addr[size_t(id)].name;
+        ASSERT_TRUE(m.call(c.id, {PTS, PTS + 6}).returned);
+        EXPECT_EQ(at - start, c.to_call) << routine_name<P>(c.id);
+        EXPECT_EQ(cpu_cycles - at, 3u) << routine_name<P>(c.id);
+        EXPECT_EQ(int16_t(frame), c.first) << routine_name<P>(c.id);
+        EXPECT_EQ(sp, uint16_t(BP_AT - 2 - 4 - 4)) << routine_name<P>(c.id);
     }
 }
 
