@@ -530,33 +530,36 @@ void ui_activate_focus() {
     R.ret_far();
 }
 
-// The return of 0 follows the first test; the second test, finding no
-// choice ready, jumps back to it, a poll point.
+// The 42 bytes to the next routine: the state's compare and a JNE over the
+// return of 0 (XOR AX,AX; RETF), which the state 2 runs into; the screen to
+// BX, its ready word's compare and a JE back to that return, a poll point;
+// the state's compare with 1 and a JNE over its store of 2; the taken word
+// stored through the same BX, the choice loaded, RETF.
 template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_take_choice};
-    R.block(3);  // 0 in AX, the state's compare and jump
-    cpu_regs.AX = 0;
-    if (R.ds_word(P::ds::ui_choice_state) == 2) {
-        R.block(1);  // RETF
-        return R.ret_far();
+    const Ip zero_return = ui_point<P>(R, &UiPoints::take_zero_return);
+    auto return_zero = [&] {
+        R.block(2, zero_return);  // XOR AX,AX, RETF
+        R.zero_ax();
+        R.ret_far();
+    };
+    R.block(2);  // the state's compare and jump
+    if (R.ds_word(P::ds::ui_choice_state) == 2) return return_zero();
+    R.block(3);  // the screen to BX, its ready word's compare and jump
+    const uint16_t scr = screen<P>(R);
+    if (R.ds_word(uint16_t(scr + SCR_CHOICE_READY)) == 0) {
+        R.poll(zero_return);
+        return return_zero();
     }
-    R.block(3);  // the screen, its ready word's compare and jump
-    if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
-        // The JE of the compare above is the jump back to the shared RETF.
-        R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
-        R.block(1);  // RETF
-        return R.ret_far();
-    }
-    // The state's compare and jump, the screen's taken word set, the choice
-    // read, RETF.
-    R.block(6);
+    R.block(2);  // the state's compare with 1 and jump
     if (R.ds_word(P::ds::ui_choice_state) == 1) {
         R.block(1);
         R.set_ds_word(P::ds::ui_choice_state, 2);
     }
-    R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 1);
+    R.block(3);  // the taken word stored, the choice loaded, RETF
+    R.set_ds_word(uint16_t(scr + SCR_CHOICE_TAKEN), 1);
     cpu_regs.AX = R.ds_word(P::ds::ui_choice);
     R.ret_far();
 }

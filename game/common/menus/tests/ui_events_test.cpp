@@ -622,18 +622,18 @@ TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
 }
 
 // Taking the choice charges each way out, as its 42 bytes hold them: a
-// choice already taken (0 in AX,
-// the state's compare and jump, RETF: 4), none ready (the screen read, its
-// ready word's compare whose JE jumps back to the shared RETF: 7),
-// one ready (the state's compare and jump, its store when it was 1, the
-// screen read and its taken word set, the choice read, RETF: 12 or 13).
+// choice already taken (the state's compare and jump, then XOR AX,AX and
+// RETF: 4), none ready (the screen read, its ready word's compare whose JE
+// jumps back to that XOR and RETF: 7), one ready (the state's compare with
+// 1 and jump, its store when it was 1, the taken word set through the
+// screen already in BX, the choice read, RETF: 10 or 11).
 TYPED_TEST(UiEvents, TakingTheChoiceChargesEachWayOut) {
     using P = TypeParam;
     struct Case {
         uint16_t state, ready;
         uint64_t least;
     };
-    for (const Case c : {Case{2, 1, 4}, Case{0, 0, 7}, Case{0, 1, 12}, Case{1, 1, 13}}) {
+    for (const Case c : {Case{2, 1, 4}, Case{0, 0, 7}, Case{0, 1, 10}, Case{1, 1, 11}}) {
         Ui<P> ui;
         ui.m.set_ds_word(P::ds::ui_choice_state, c.state);
         ui.m.set_ds_word(uint16_t(SCREEN + 6), c.ready);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -168,6 +170,66 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         if (c.target && tick.taken()) {
             EXPECT_EQ(tick.back, *c.target) << c.what;
         }
+    }
+}
+
+// The take's runs by path, each block's charge at its place and each poll
+// at its target: the state's test (2); the return of 0 (XOR AX,AX and
+// RETF, 2) at its own place, run into when the state is 2 and jumped back
+// to, a poll, after the ready test (3) of a screen with nothing ready; a
+// choice's state test (2), the store of 2 when the state is 1, and the
+// taken store with the choice's load and RETF (3).
+TYPED_TEST(UiPolls, TheTakeChargesEachPathAndReturnsZeroAtItsPlace) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Runs = std::vector<std::string>;
+    const uint16_t entry = P::addr[size_t(P::Rid::ui_take_choice)].off;
+    const uint16_t zero = point_at<P>(&UiPoints::take_zero_return, P::Rid::ui_take_choice);
+    auto at = [](const char* what, uint16_t ip) {
+        char s[24];
+        std::snprintf(s, sizeof s, "%s@%04X", what, ip);
+        return std::string(s);
+    };
+    const std::string e2 = at("2", entry), e3 = at("3", entry);
+    constexpr uint16_t CHOICE = 3;
+    struct Case {
+        uint16_t state, ready;
+        Runs runs;
+        uint16_t ax, state_after, taken;
+    };
+    const Case cases[] = {
+        {2, 1, {e2, at("2", zero)}, 0, 2, 0},
+        {0, 0, {e2, e3, at("poll", zero), at("2", zero)}, 0, 0, 0},
+        {1, 1, {e2, e3, e2, at("1", entry), e3}, CHOICE, 2, 1},
+        {0, 1, {e2, e3, e2, e3}, CHOICE, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << ", ready " << c.ready);
+        M m;
+        put_screen(m);
+        m.set_ds_word(P::ds::ui_choice_state, c.state);
+        m.set_ds_word(SCREEN + SCR_CHOICE_READY, c.ready);
+        m.set_ds_word(P::ds::ui_choice, CHOICE);
+        cpu_regs.AX = 0x5555;
+        BlockStamps blocks;
+        PollTrail trail(m.traces);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = m.call(P::Rid::ui_take_choice);
+        ASSERT_TRUE(r.returned);
+        Runs got;
+        uint64_t last = start;
+        size_t p = 0;
+        for (const BlockStamp& b : blocks.stamps) {
+            for (; p < trail.polls.size() && trail.polls[p].cycles < b.cycles; p++)
+                got.push_back(at("poll", trail.polls[p].target));
+            got.push_back(at(std::to_string(b.cycles - last).c_str(), b.ip));
+            last = b.cycles;
+        }
+        for (; p < trail.polls.size(); p++) got.push_back(at("poll", trail.polls[p].target));
+        EXPECT_EQ(got, c.runs);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(m.ds_word(P::ds::ui_choice_state), c.state_after);
+        EXPECT_EQ(m.ds_word(SCREEN + SCR_CHOICE_TAKEN), c.taken);
     }
 }
 
