@@ -22,8 +22,12 @@ void bind_pictures(Here<P>& R, int n) {
     R.enter(0);
     uint16_t data = R.arg(0);
     // Each reference: its address pushed (the first straight from [BP+6],
-    // after the frame; the others worked out in AX), PUSH CS and the near
-    // CALL; then ADD SP, the data's address to BX and both words stored.
+    // after the frame; each later one made in AX from the data's address
+    // the last stores left in BX: MOV AX,BX, ADD AX, PUSH AX), PUSH CS and
+    // the near CALL; then ADD SP, the data's address to BX again and both
+    // words stored. The frame and exit (5 bytes), 19 for the first
+    // reference and 22 for each later one fill the binders' 24, 46, 68 and
+    // 90 bytes to the next entry exactly.
     for (int i = 0; i < n; i++) {
         R.block(5);
         uint16_t ref = uint16_t(data + PIC_SIZE * i);
