@@ -29,6 +29,14 @@ template <class P>
 void reg(const Here<P>& R, uint16_t port, uint8_t index, uint8_t value) {
     R.out16(port, uint16_t(value << 8 | index));
 }
+// The same write as OUT DX,AX after the port's MOV into DX and the word's
+// into AX: both are left there.
+template <class P>
+void reg_dx_ax(const Here<P>& R, uint16_t port, uint8_t index, uint8_t value) {
+    cpu_regs.DX = port;
+    cpu_regs.AX = uint16_t(value << 8 | index);
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+}
 
 // The planar close at 4C54 (write mode 0, bit mask FFh, then the way out):
 // each word's MOV AX and OUT up to its write, then POP DI; POP SI;

@@ -82,9 +82,9 @@ void copy_page_rect(Here<P>& R, int a) {
         // MOV DX,3C4h; MOV AX,0F02h; OUT, then MOV DL,0CEh; MOV AX,0105h;
         // OUT; the step from the stride and the bytes, and the row count.
         R.block(3);
-        reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+        reg_dx_ax(R, SEQ, SEQ_MAP_MASK, 0x0F);
         R.block(3);
-        reg(R, GC, GC_MODE, WRITE_MODE_1);
+        reg_dx_ax(R, GC, GC_MODE, WRITE_MODE_1);
         R.block(3);
         const uint16_t step = uint16_t(stride - R.local(BYTES));
         uint16_t rows = R.arg(a + 3);
@@ -97,8 +97,9 @@ void copy_page_rect(Here<P>& R, int a) {
             if (!dec_jg(rows)) break;
             R.poll();
         }
+        // MOV AX,0005h; OUT DX,AX: DX 3CEh and AX 0005h at the return.
         R.block(2);
-        reg(R, GC, GC_MODE, 0);
+        reg_dx_ax(R, GC, GC_MODE, 0);
         return;
     }
     // Plane by plane, each destination byte from two source bytes: the
@@ -109,13 +110,16 @@ void copy_page_rect(Here<P>& R, int a) {
     R.set_local(BYTES, uint16_t(R.local(DEST_BYTES) + 1));
     const uint16_t d = R.local(DEST_BYTES);
     for (;;) {
+        // Each row's planes from BX = 0803h: BH the map mask, BL the read
+        // map, stepped after each plane until BL passes 0 (00FFh at the end).
+        cpu_regs.BX = 0x0803;
         for (int p = PLANES - 1; p >= 0; p--) {
             // MOV DX,3C4h; MOV AL,2; MOV AH,BH; OUT, then MOV DL,0CEh;
             // MOV AL,4; MOV AH,BL; OUT; CX = d, LODSB and the shift.
             R.block(4);
-            reg(R, SEQ, SEQ_MAP_MASK, uint8_t(1 << p));
+            reg_dx_ax(R, SEQ, SEQ_MAP_MASK, hi(cpu_regs.BX));
             R.block(4);
-            reg(R, GC, GC_READ_MAP, uint8_t(p));
+            reg_dx_ax(R, GC, GC_READ_MAP, lo(cpu_regs.BX));
             R.block(3);
             cpu_regs.CX = d;
             uint8_t carry = uint8_t(cpu_read_byte(SCREEN, cpu_regs.SI) << f);
@@ -136,6 +140,7 @@ void copy_page_rect(Here<P>& R, int a) {
             R.block(5);
             cpu_regs.DI = uint16_t(cpu_regs.DI - d);
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(BYTES));
+            cpu_regs.BX = uint16_t((hi(cpu_regs.BX) >> 1) << 8 | uint8_t(lo(cpu_regs.BX) - 1));
             if (p > 0) R.poll();
         }
         R.block(5);
@@ -576,9 +581,13 @@ void gfx_copy_screen_rect_ega() {
     // compare and its jump back.
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(3);
-        R.out8(GC, GC_READ_MAP);
+        cpu_regs.DX = GC;
+        set_lo(cpu_regs.AX, GC_READ_MAP);
+        R.out8(cpu_regs.DX, lo(cpu_regs.AX));
         R.block(3);
-        R.out8(GC + 1, uint8_t(p));
+        cpu_regs.DX = uint16_t(GC + 1);
+        set_lo(cpu_regs.AX, uint8_t(p));
+        R.out8(cpu_regs.DX, lo(cpu_regs.AX));
         R.block(2);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) {

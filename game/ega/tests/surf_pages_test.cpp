@@ -9,6 +9,7 @@
 
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -1068,6 +1069,110 @@ TEST(EgaPages, TheScreenSelectCallsFromInsideAFrame) {
     EXPECT_EQ(word_in_call, 0x5A5A) << "the caller's BP, pushed";
     EXPECT_EQ(bp_in_call, saved_bp);
     EXPECT_EQ(r.regs.BP, 0x5A5A);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The page copies write the EGA's registers from DX and AX (MOV DX, MOV AX
+// and OUT DX,AX) and count the planes in BH and BL: what the last writes
+// leave there is what the caller gets back. The aligned path ends with
+// write mode 0 put back (DX 3CEh, AX 0005h). The shifted path ends with
+// plane 0's read map select (DX 3CEh) and the plane loop's last step (SHR
+// BH,1 from 01h, DEC BL from 0: BX 00FFh); at every poll inside it DX is
+// 3CEh and BX the plane in hand, 0803h for plane 3 down to 0100h for plane
+// 0, then 00FFh at the row's jump back (BX is set again at the row's head).
+TEST(EgaPageCopy, TheCopiesLeaveThePortAndPlaneRegistersTheirWritesSet) {
+    struct Case {
+        const char* name;
+        Rid id;
+        int16_t shift;
+    };
+    const Case cases[] = {
+        {"page, aligned", Rid::gfx_copy_page_rect_ega, 8},
+        {"shown page, aligned", Rid::gfx_copy_shown_page_rect_ega, 0},
+        {"page, shifted", Rid::gfx_copy_page_rect_ega, 3},
+        {"shown page, shifted", Rid::gfx_copy_shown_page_rect_ega, -1},
+    };
+    constexpr int16_t BYTES = 2, ROWS = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.paint_ground(0);
+        b.paint(PAGE_1, picture_of(other_ground));
+        b.select_page(0);
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.DX = 0x5A5A;
+        CallResult r;
+        std::vector<uint16_t> bx, dx;
+        {
+            PollTrail trail(b.m.traces);
+            r = c.id == Rid::gfx_copy_page_rect_ega ? b.m.call(c.id, {1, 48, 10, 8 * BYTES, ROWS, c.shift})
+                                                     : b.m.call(c.id, {48, 10, 8 * BYTES, ROWS, c.shift});
+            bx = trail.reg(&RegisterBlock::BX);
+            dx = trail.reg(&RegisterBlock::DX);
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, 0x03CE);
+        if ((c.shift & 7) == 0) {
+            EXPECT_EQ(r.regs.AX, 0x0005);
+            EXPECT_EQ(dx, std::vector<uint16_t>(size_t(ROWS - 1), 0x03CE)) << "the row loop's polls";
+            continue;
+        }
+        EXPECT_EQ(r.regs.BX, 0x00FF);
+        // Each plane: its byte loop's jumps back (BYTES - 1), then the
+        // plane loop's (planes 3 to 1); each row but the last its jump back.
+        std::vector<uint16_t> want;
+        for (int row = 0; row < ROWS; row++) {
+            for (int p = 3; p >= 0; p--) {
+                const uint16_t plane = uint16_t((1 << p) << 8 | p);
+                for (int k = 1; k < BYTES; k++) want.push_back(plane);
+                if (p > 0) want.push_back(uint16_t((1 << (p - 1)) << 8 | (p - 1)));
+            }
+            if (row + 1 < ROWS) want.push_back(0x00FF);
+        }
+        EXPECT_EQ(bx, want);
+        EXPECT_EQ(dx, std::vector<uint16_t>(want.size(), 0x03CE));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The screen copy selects each plane's read map by two byte OUTs through
+// DX and AL (MOV DX,3CEh; MOV AL,4; OUT, then INC DX; MOV AL,p; OUT): from
+// the first plane on DX is 3CFh and AL the plane, at every poll (each
+// present plane's rows, each plane's jump back) and at the return, AL 3.
+TEST(EgaPageCopy, TheScreenCopyLeavesTheReadMapsPortAndPlane) {
+    const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};  // no plane 2
+    constexpr int16_t ROWS = 3;
+    Bench b;
+    b.paint_ground(0);
+    b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+    paint_surface(b, s192);
+    select_surface(b, s192);
+    cpu_regs.AX = cpu_regs.DX = 0x5A5A;
+    CallResult r;
+    std::vector<uint16_t> al, dx;
+    {
+        PollTrail trail(b.m.traces);
+        r = b.m.call(Rid::gfx_copy_screen_rect_ega, {64, 85, 0, 0, 16, ROWS});
+        for (uint16_t ax : trail.reg(&RegisterBlock::AX)) al.push_back(uint8_t(ax));
+        dx = trail.reg(&RegisterBlock::DX);
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DX, 0x03CF);
+    EXPECT_EQ(uint8_t(r.regs.AX), 3);
+    std::vector<uint16_t> want;
+    for (uint16_t p = 0; p < 4; p++) {
+        if (s192.planes[p] != 0)
+            for (int k = 1; k < ROWS; k++) want.push_back(p);
+        if (p < 3) want.push_back(p);
+    }
+    EXPECT_EQ(al, want);
+    EXPECT_EQ(dx, std::vector<uint16_t>(want.size(), 0x03CF));
 }
 
 }  // namespace JABWELL_TEST_ID
