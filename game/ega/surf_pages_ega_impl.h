@@ -174,13 +174,16 @@ void surf_select_screen_ega() {
 template <class P>
 void mod_select_backbuffer_ega() {
     Here<P> R{P::Rid::mod_select_backbuffer};
-    // The shown page's word read, INC and AND 1, stored as the drawn one,
-    // times four into BX, the context's two words pushed; PUSH CS and the
-    // near CALL.
-    R.block(11);
+    // Inside a BP frame: the shown page's word read, INC and AND 1, stored
+    // as the drawn one, times four (two SHLs) into BX, the context's two
+    // words pushed from the code segment, and CALL FAR: the 39 bytes up to
+    // the next entry (an odd one, no pad before it) hold these steps with
+    // the frame and a CALL FAR, and no other form of them.
+    R.enter(0);
+    R.block(2 + 10);
     surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1));
-    R.block(2);  // ADD SP,4; RETF
-    R.ret_far();
+    R.block(3);  // ADD SP,4; POP BP; RETF
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -46,23 +46,35 @@ TEST(EgaStartUp, EveryStretchChargesItsCallsAndPushes) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
-// The page selects: the page word's steps, the context's two words pushed
-// from the code segment, PUSH CS and the near call, then ADD SP and RETF.
-TEST(EgaStartUp, ThePageSelectsChargeTheirStepsAndTheirCallIntoTheSegment) {
+// The page selects, each in a BP frame (PUSH BP; MOV BP,SP): the page
+// word's steps, the context's two words pushed from the code segment and
+// the call, then ADD SP,4; POP BP; RETF. The screen's select calls by PUSH
+// CS and a near CALL; the back buffer's (INC and AND 1 the two steps more)
+// by CALL FAR, the one form of its frame and steps that fills the 39 bytes
+// up to the next entry. The callee finds BP at the saved word, just below
+// the far return, and the caller gets its own BP back.
+TEST(EgaStartUp, ThePageSelectsChargeTheirStepsAndTheirCallInsideAFrame) {
     struct Case {
         Rid id;
-        uint64_t charged;
+        std::vector<uint64_t> charges;  // up to the call, after it
     };
-    for (const Case& c : {Case{Rid::surf_select_screen, 2 + 9 + 3}, Case{Rid::mod_select_backbuffer, 11 + 2}}) {
+    for (const Case& c : {Case{Rid::surf_select_screen, {2 + 9, 3}}, Case{Rid::mod_select_backbuffer, {2 + 10, 3}}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
         M m;
         CallLog log;
-        watch(m, log, Rid::surf_select_context, "f");
+        Fake& select = watch(m, log, Rid::surf_select_context, "f");
         CallStretches stretches(log);
-        const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(c.id).returned);
-        EXPECT_EQ(log.lines.size(), 1u);
+        cpu_regs.BP = 0x1234;
+        EntryCharge charge;
+        const CallResult r = m.call(c.id);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), c.charges);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
-        EXPECT_EQ(cpu_cycles - start, c.charged) << Ega::addr[size_t(c.id)].name;
+        ASSERT_EQ(select.count(), 1u);
+        const uint16_t frame = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(select.calls[0].regs.BP, frame);
+        EXPECT_EQ(m.word(Ega::dgroup, frame), 0x1234) << "the caller's BP saved at the frame";
+        EXPECT_EQ(r.regs.BP, 0x1234);
     }
 }
 
