@@ -319,9 +319,20 @@ void empty_to_exit_jump(Here<P>& R, typename P::Rid unclipped) {
     R.block(1, jump);
 }
 
+// A clip that leaves nothing: its JLE goes forward to that same JMP (or the
+// clip's last test falls into it), no poll point; the JMP is one
+// instruction more.
+template <class P>
+void clipped_to_exit_jump(Here<P>& R, typename P::Rid unclipped) {
+    R.block(1, Ip{uint16_t(P::addr[size_t(unclipped)].off - 3)});
+}
+
 // The body of the AND, OR and XOR rectangles from the common checks on.
 // The AND and OR bodies leave an empty rectangle through the JMP before
-// their unclipped entry; the XOR body returns.
+// their unclipped entry; the XOR body returns. The AND's and OR's screen
+// path lies before their plane loops and ends in the JMP past them to the
+// one exit, which the plane loop's last pass runs on into; the XOR's two
+// paths return each.
 template <class P>
 void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function,
              typename P::Rid unclipped) {
@@ -340,6 +351,7 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
         screen_passes(R, op != Op::XOR);
         screen_close(R, true);
+        if (op != Op::XOR) R.block(1);  // the JMP forward to the exit
     } else {
         planes(R, op);
     }
@@ -660,7 +672,10 @@ void gfx_fill_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_ega};
     open(R);
-    if (!clip(R)) return close(R, FILL_EXIT);
+    if (!clip(R)) {
+        clipped_to_exit_jump(R, P::Rid::gfx_fill_rect_ega);  // 2AF7:4D8D
+        return close(R, FILL_EXIT);
+    }
     fill_body(R);
 }
 
@@ -705,7 +720,10 @@ void gfx_and_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_and_rect_clipped_ega};
     open(R);
-    if (!clip(R)) return close(R);
+    if (!clip(R)) {
+        clipped_to_exit_jump(R, P::Rid::gfx_and_colour_rect_ega);
+        return close(R);
+    }
     combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND, P::Rid::gfx_and_colour_rect_ega);
 }
 
@@ -722,7 +740,10 @@ void gfx_or_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_or_rect_clipped_ega};
     open(R);
-    if (!clip(R)) return close(R);
+    if (!clip(R)) {
+        clipped_to_exit_jump(R, P::Rid::gfx_or_colour_rect_ega);
+        return close(R);
+    }
     combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR, P::Rid::gfx_or_colour_rect_ega);
 }
 

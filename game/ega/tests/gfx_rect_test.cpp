@@ -711,7 +711,8 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
 // The jumps back to the exits are poll points. On the screen the fill's and
 // the AND and OR rectangles' two-column and wider paths jump back to the
 // common exit (the one-column path and the XOR rectangle's run on into it,
-// no tick inside the routine): with one row, where the
+// and the AND's and OR's jump from there past their plane loops to the
+// routine's exit goes forward: no tick inside the routine): with one row, where the
 // passes' loops turn back nowhere, a timer interrupt waiting for a poll is
 // taken there, after the last pixel and before the exit's bit mask FFh. Off
 // the screen the fill's exit (2AF7:4E39) lies below its two-column and wider
@@ -727,7 +728,8 @@ TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
         {Rid::gfx_fill_rect_ega, {1, 2, 2, 1}, false},         {Rid::gfx_and_colour_rect_ega, {6, 2, 4, 1}, true},
         {Rid::gfx_and_colour_rect_ega, {6, 2, 12, 1}, true},   {Rid::gfx_or_colour_rect_ega, {6, 2, 4, 1}, true},
         {Rid::gfx_or_colour_rect_ega, {6, 2, 12, 1}, true},     {Rid::gfx_xor_rect_ega, {6, 2, 4, 1}, false},
-        {Rid::gfx_xor_rect_ega, {6, 2, 12, 1}, false},
+        {Rid::gfx_xor_rect_ega, {6, 2, 12, 1}, false},        {Rid::gfx_and_colour_rect_ega, {1, 2, 2, 1}, false},
+        {Rid::gfx_or_colour_rect_ega, {1, 2, 2, 1}, false},
     };
     for (const Case& c : screen) {
         SCOPED_TRACE(testing::Message() << "entry " << int(c.id) << " width " << c.r.w);
@@ -838,7 +840,9 @@ TEST(EgaFillRect, BlocksAtThePlacesInsideTheBodyReportThemFromEitherEntry) {
 // column's with AND AH,BL), its DI, the height and the colour, then its
 // rows, four each; the middle pass's Bit Mask, colour, DI, rows and step
 // (8), each row's count, three a byte and its step; the JMP back; the
-// close's Bit Mask, function and mode writes, two each; the exit.
+// close's Bit Mask, function and mode writes, two each; the exit. The
+// fill's stage ends in its own exit; the AND's and OR's screen path lies
+// before their off-screen planes and jumps past them to the one exit.
 TEST(EgaFillRect, TheScreenStageChargesEachStepsInstructions) {
     struct Case {
         const char* name;
@@ -853,9 +857,11 @@ TEST(EgaFillRect, TheScreenStageChargesEachStepsInstructions) {
     struct Entry {
         Rid id;
         uint64_t writes, close;
+        bool jump;  // the JMP to the exit
     };
-    for (Entry e : {Entry{Rid::gfx_fill_rect_ega, 7, 4}, Entry{Rid::gfx_and_colour_rect_ega, 9, 6},
-                    Entry{Rid::gfx_or_colour_rect_ega, 9, 6}})
+    for (Entry e : {Entry{Rid::gfx_fill_rect_ega, 7, 4, false}, Entry{Rid::gfx_and_colour_rect_ega, 9, 6, true},
+                    Entry{Rid::gfx_or_colour_rect_ega, 9, 6, true}, Entry{Rid::gfx_and_rect_clipped_ega, 9, 6, true},
+                    Entry{Rid::gfx_or_rect_clipped_ega, 9, 6, true}})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "entry " << int(e.id) << " " << c.name);
             Bench b;
@@ -866,6 +872,7 @@ TEST(EgaFillRect, TheScreenStageChargesEachStepsInstructions) {
             std::vector<uint64_t> want{e.writes};
             want.insert(want.end(), c.passes.begin(), c.passes.end());
             want.push_back(e.close);
+            if (e.jump) want.push_back(1);
             want.push_back(5);
             const std::vector<uint64_t> got = charge.charges();
             ASSERT_GE(got.size(), want.size());
@@ -920,6 +927,71 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
                 EXPECT_EQ(charge.block_at(c.back), 1u) << ::testing::PrintToString(charge.offsets());
             }
             EXPECT_EQ(cycles(b, c.id, r), cycles(b, c.xor_twin, r) + (c.back ? 1 : 0));
+        }
+}
+
+// A rectangle the clip leaves with no width or no height, at any of its
+// four edges: the fill's, AND's and OR's clips jump forward to the JMP to
+// the exit in the three bytes before the unclipped entry (the exit lies out
+// of a short jump's reach), so no poll point on the way, and that JMP is
+// one instruction more than the XOR clip's own return. Window: columns 2
+// to 12 (pixels 16 to 96), rows 10 to 150.
+TEST(EgaCombineRect, ARectangleTheClipEmptiesRunsOnToTheJmpToTheExit) {
+    struct Case {
+        Rid id;
+        uint16_t jump;
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_rect_clipped_ega, 0x4D8D},
+        {Rid::gfx_and_rect_clipped_ega, 0xAF0B},
+        {Rid::gfx_or_rect_clipped_ega, 0xB873},
+    };
+    auto cycles = [](Bench& b, Rid id, Rect r) {
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+        return cpu_cycles - before;
+    };
+    for (const Case& c : cases)
+        for (Rect r : {Rect{0, 30, 16, 5}, Rect{96, 30, 10, 5}, Rect{30, 0, 5, 10}, Rect{30, 150, 5, 5}}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(c.id)].name << " at " << r.x << "," << r.y);
+            Bench b;
+            b.paint_ground(0);
+            b.select_page(0);
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {20, 100, 10, 150}).returned);
+            b.m.outs.clear();
+            {
+                FirstTick<M> tick(b.m, Rid::timer_isr);
+                ASSERT_TRUE(b.m.call(c.id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+                EXPECT_FALSE(tick.taken());
+            }
+            EXPECT_TRUE(b.m.outs.empty());
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(c.id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+                EXPECT_EQ(charge.block_at(c.jump), 1u) << ::testing::PrintToString(charge.offsets());
+                EXPECT_EQ(charge.charges().back(), 5u) << "the exit";
+            }
+            EXPECT_EQ(cycles(b, c.id, r), cycles(b, Rid::gfx_xor_rect_clipped_ega, r) + 1);
+        }
+}
+
+// The AND's and OR's one exit has two ways in: the screen path jumps past
+// the off-screen planes to it (see the screen stage's charges), and the
+// plane loop's last pass runs on into it: the fourth plane's step (4),
+// then the exit's five, from either entry and for every shape.
+TEST(EgaCombineRect, OffTheScreenThePlaneLoopRunsOnIntoTheExit) {
+    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_and_rect_clipped_ega, Rid::gfx_or_colour_rect_ega,
+                   Rid::gfx_or_rect_clipped_ega})
+        for (Rect r : {Rect{9, 2, 3, 3}, Rect{6, 2, 4, 3}, Rect{6, 2, 20, 3}}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(id)].name << " width " << r.w);
+            Bench b;
+            paint_surface(b, FOUR);
+            select_surface(b, FOUR);
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, 0x06}).returned);
+            const std::vector<uint64_t> got = charge.charges();
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - 2, got.end()), (std::vector<uint64_t>{4, 5}));
         }
 }
 
