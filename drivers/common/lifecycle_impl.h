@@ -49,8 +49,8 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     case F::start: {
         // Four tries of 12 bytes from 0930h (MOV of the port, CALL, JNC),
         // then AX = 0 and RETF at 0960h, and the calibration's CALL at 0964h.
-        // Each JNC is a run of its own after the detection's return, whose
-        // place is not known: it stands at init's start.
+        // Each JNC is a run of its own at the detection's return point, ten
+        // bytes into its try.
         static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};
         bool found = false;
         for (uint16_t k = 0; k < 4; k++) {
@@ -58,7 +58,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
             R.block(2, Ip{at});
             R.set_cs_word(D::cs::opl_base_port, ports[k]);
             R.call_near(Ip{uint16_t(at + 10)}, Rid::opl_detect);
-            R.block(1);
+            R.block(1, Ip{uint16_t(at + 10)});
             if (!cpu_regs.CF) {
                 found = true;
                 break;
