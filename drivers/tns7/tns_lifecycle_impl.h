@@ -6,20 +6,22 @@
 
 namespace tns_lifecycle_detail {
 
-// Init from the return point of its call of the silence routine. Where
-// the INT returns to is not known: its return offset and the run after it
-// stand at init's start, from either entry. Its 40 bytes up to the
-// shutdown slot at 0642h hold, with MOV AH,85h; INT 1Ah; MOV AX,6; RETF,
-// 32 bytes of volume stores through CS (DS is kept): MOV AL,0Fh, three
-// stores from AL and three of the immediate byte fill them (the six
-// immediate stores alone take 36).
+// Init from the return point of its call of the silence routine. Its 40
+// bytes up to the shutdown slot at 0642h hold, with MOV AH,85h; INT 1Ah;
+// MOV AX,6; RETF, 32 bytes of volume stores through CS (DS is kept): MOV
+// AL,0Fh, three stores from AL and three of the immediate byte fill them
+// (the six immediate stores alone take 36). The INT returns to 063Eh, the
+// four bytes of MOV AX,6 and RETF before the shutdown slot, and the run
+// after it starts there, from either entry.
+constexpr uint16_t AFTER_BIOS_WAIT = 0x063E;
+
 template <class D>
 void init_tail(const DrvHere<D>& R) {
     R.block(9, Ip{D::timer_driver::init_return});
     for (uint16_t v = 0; v < 6; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x0F);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
-    R.intr(0x1A);
-    R.block(2);
+    R.intr(0x1A, Ip{AFTER_BIOS_WAIT});
+    R.block(2, Ip{AFTER_BIOS_WAIT});
     cpu_regs.AX = 0x0006;
     R.ret_far();
 }

@@ -99,27 +99,29 @@ TEST(Tns7Frame, OffsetsInitAndSilence) {
     EXPECT_EQ(m.drv(Tns7::cs::voice_volume), 0x0F);
 }
 
-// Init's runs: its start and the silence's return point 061Ah. Where its
-// INT 1Ah returns to is not known, so that return offset and the run
-// after it stand at init's start.
+// Init's runs: its start, the silence's return point 061Ah and the INT
+// 1Ah's return point 063Eh: the 40 bytes from 061Ah to the shutdown slot
+// end in MOV AX,6 and RETF, four bytes after the INT.
 TEST(Tns7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     Tns7Machine m;
     uint16_t int_ip = 0;
     m.on_int(0x1A, [&] { int_ip = cpu_ip; });
-    expect_init_runs<Tns7>(m, {0x0612, 0x061A, 0x0612});
+    expect_init_runs<Tns7>(m, {0x0612, 0x061A, 0x063E});
+    EXPECT_EQ(int_ip, 0x063E);
     // From 061Ah: the volumes' stores, MOV AH,85h and INT 1Ah, nine in the
     // 40 bytes up to the shutdown slot beside MOV AX,6 and RETF, which run
-    // after the int (at init's start).
+    // after the int.
     EntryCharge charge;
+    int_ip = 0;
     ASSERT_TRUE(m.call_at(0x061A).returned);
-    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x061A, 0x0612}));
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x061A, 0x063E}));
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9, 2}));
-    EXPECT_EQ(int_ip, 0x0612);
+    EXPECT_EQ(int_ip, 0x063E);
 }
 
-// Entered at the silence's return point, init's unknown places stand at its
-// start as they do from there: the INT's return offset and the run after it.
-TEST(Tns7Frame, InitFromItsInnerEntryKeepsItsUnknownPlacesAtItsStart) {
+// Entered at the silence's return point, init's INT returns to 063Eh and
+// the run after it reports there, as on the way from its start.
+TEST(Tns7Frame, InitFromItsInnerEntryReportsTheIntsReturnPoint) {
     Tns7Machine m;
     uint16_t int_ip = 0;
     m.on_int(0x1A, [&] { int_ip = cpu_ip; });
@@ -128,8 +130,8 @@ TEST(Tns7Frame, InitFromItsInnerEntryKeepsItsUnknownPlacesAtItsStart) {
     std::vector<uint16_t> ips;
     for (const auto& s : runs.stamps)
         if (s.ip >= 0x0612 && s.ip < 0x0647) ips.push_back(s.ip);
-    EXPECT_EQ(ips, (std::vector<uint16_t>{0x061A, 0x0612}));
-    EXPECT_EQ(int_ip, 0x0612);
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x061A, 0x063E}));
+    EXPECT_EQ(int_ip, 0x063E);
 }
 
 // The play routine's run after its playback_reset call starts at 0BB6h.
