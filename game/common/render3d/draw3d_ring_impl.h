@@ -4,6 +4,10 @@
 // The ring is drawn with the near depth 100 and leaves it at 2. The flag of
 // side s for the camera's zones is the word at [zone x][zone z][s]: zero
 // when the side faces the camera.
+//
+// The loops over sides, ropes and edges keep their counter in SI across
+// their calls; every routine here keeps SI for its caller, so those that
+// loop save it after the frame and restore it on each way out.
 #pragma once
 
 #include "game/common/render3d/draw3d_ring.h"
@@ -75,7 +79,9 @@ template <class P>
 void draw3d_ring_ropes() {
     Here<P> R{P::Rid::draw3d_ring_ropes};
     R.enter(0);
+    R.push_regs(Reg::SI);
     const uint16_t pairs = R.arg(0);
+    R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; XOR SI,SI
     for (uint16_t m = 0; m < 3; m++) {
         R.block(6);
         draw3d_ring_detail::part(R, R.ds_word(uint16_t(pairs + 4 * m + 2)), R.ds_word(uint16_t(pairs + 4 * m)),
@@ -83,7 +89,8 @@ void draw3d_ring_ropes() {
         R.block(3);  // INC, CMP, JL
         if (m + 1 < 3) R.poll();
     }
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // POP SI; POP BP; RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -101,11 +108,12 @@ void draw3d_ring_platform() {
         R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, f,
                    uint16_t(4), fill, outline);
     };
-    R.block(4);
+    R.push_regs(Reg::SI);
+    R.block(5);  // PUSH BP; MOV BP,SP; PUSH SI; CMP; JZ
     if (R.arg(0) != 0) {
         R.block(12);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
         face(P::ds::draw3d_ring_top_face, P::ds::draw3d_ring_top_colour, P::ds::draw3d_ring_side_colour);
-        R.block(1);  // ADD SP,12
+        R.block(2);  // ADD SP,12; XOR SI,SI
         for (uint16_t s = 0; s < 4; s++) {
             if (far_side(R, s) == 0) {
                 R.block(12);  // the face's address made and pushed, the other words as above; PUSH CS; CALL
@@ -117,6 +125,7 @@ void draw3d_ring_platform() {
             if (s + 1 < 4) R.poll();
         }
     } else {
+        R.block(1);  // XOR SI,SI
         for (uint16_t e = 0; e < 4; e++) {
             R.block(4);
             R.set_ds_word(P::ds::draw3d_dirty_object, 0);
@@ -127,7 +136,8 @@ void draw3d_ring_platform() {
             if (e + 1 < 4) R.poll();
         }
     }
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // POP SI; POP BP; RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -152,9 +162,11 @@ void draw3d_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_objects};
     R.enter(0);
-    R.block(4);  // PUSH BP; MOV BP,SP; CMP; JZ
+    R.push_regs(Reg::SI);
+    R.block(5);  // PUSH BP; MOV BP,SP; PUSH SI; CMP; JZ
     if (R.ds_word(P::ds::object_detail) == 0) {
-        R.block(2);  // POP BP; RETF
+        R.block(3);  // POP SI; POP BP; RETF
+        R.pop_regs(Reg::SI);
         return R.leave_ret_far();
     }
     R.block(1);  // CALL
@@ -175,7 +187,8 @@ void draw3d_objects() {
     near_depth(R, OTHER_NEAR);
     R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view);
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // POP SI; POP BP; RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -186,18 +199,21 @@ void draw3d_overlay_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_overlay_objects};
     R.enter(0);
-    R.block(3);  // PUSH BP; MOV BP,SP; CALL
+    R.push_regs(Reg::SI);
+    R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; CALL
     R.call_far(P::Rid::surf_clip_to_view_inner);
     R.block(3);
     if (R.ds_word(P::ds::draw3d_overlay_picture) != 0) {
         R.block(1);  // CALL
         R.call_far(P::Rid::ui_draw_band_lines);
-        R.block(3);  // JMP; POP BP; RETF
+        R.block(4);  // JMP; POP SI; POP BP; RETF
+        R.pop_regs(Reg::SI);
         return R.leave_ret_far();
     }
     R.block(3);
     if (R.ds_word(P::ds::object_detail) == 0) {
-        R.block(2);  // POP BP; RETF
+        R.block(3);  // POP SI; POP BP; RETF
+        R.pop_regs(Reg::SI);
         return R.leave_ret_far();
     }
     near_depth(R, RING_NEAR);
@@ -214,6 +230,7 @@ void draw3d_overlay_objects() {
     near_depth(R, OTHER_NEAR);
     R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view);
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // POP SI; POP BP; RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

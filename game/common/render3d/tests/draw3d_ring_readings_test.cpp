@@ -199,39 +199,58 @@ TYPED_TEST(Draw3dRingReadings, TheLoopsPollOnlyWhereTheyJumpBack) {
 // The ring passes' stretches between their calls: each side's flag found
 // by its zone products, the side's offset, the two ADDs and its test; each
 // side's call; the counter's INC, CMP and JL; the near depth's stores and
-// the clip calls around them. Every side behind (the far pass) or every
-// side in front (the near pass); the callees stand in.
+// the clip calls around them. The counter lives in SI across the calls, so
+// each routine that loops saves SI after its frame and restores it before
+// POP BP on every way out. Every side behind (the far pass) or every side
+// in front (the near pass); the callees stand in.
 TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     struct Case {
         Rid routine;
-        uint16_t behind;
+        uint16_t behind, arg, detail, picture;
         std::vector<uint64_t> stretches;
         const char* way;
     };
     const Case cases[] = {
-        // The far pass's frame and its detail test before its first call;
-        // each side's POP CX after its call, in the stretch that follows.
-        {Rid::draw3d_objects, 1, {5, 4, 17, 19, 19, 19, 6, 2}, "the far pass"},
-        {Rid::draw3d_overlay_objects, 0, {3, 23, 19, 19, 19, 6, 2}, "the near pass"},
+        // The far pass's frame, SI's save and its detail test before its
+        // first call; each side's POP CX after its call, in the stretch that
+        // follows; POP SI, POP BP, RETF.
+        {Rid::draw3d_objects, 1, 0, 1, 0, {6, 4, 17, 19, 19, 19, 6, 3}, "the far pass"},
+        {Rid::draw3d_objects, 1, 0, 0, 0, {5 + 3}, "the far pass without the ring's detail"},
+        {Rid::draw3d_overlay_objects, 0, 0, 1, 0, {4, 23, 19, 19, 19, 6, 3}, "the near pass"},
+        {Rid::draw3d_overlay_objects, 0, 0, 0, 0, {4, 3 + 3 + 3}, "the near pass without the ring's detail"},
+        // The band lines' CALL; the JMP to the way out.
+        {Rid::draw3d_overlay_objects, 0, 0, 1, 1, {4, 3 + 1, 4}, "the near pass over a picture"},
         // The side's rigging: the frame, the object's store, the side's word
         // offset (MOV BX, SHL) and the post's pushes, PUSH CS and CALL; ADD
         // SP, the offset again and the ropes' push, PUSH CS and CALL; POP CX,
-        // POP BP, RETF.
-        {Rid::draw3d_side_rigging, 0, {9, 6, 3}, "one side"},
+        // POP BP, RETF. It keeps no counter.
+        {Rid::draw3d_side_rigging, 0, 0, 1, 0, {9, 6, 3}, "one side"},
+        // The ropes: the frame, SI's save and clear; each rope's addresses
+        // (6) and its part's pushes and call (9); ADD SP and the step.
+        {Rid::draw3d_ring_ropes, 0, 0x9900, 1, 0, {4 + 6 + 9, 19, 19, 1 + 3 + 3}, "three ropes"},
+        // The solid platform: the frame, SI's save, the test; the top face's
+        // pushes and call (12); ADD SP and SI's clear; each side's look-up
+        // (12) and face (12); ADD SP and the step.
+        {Rid::draw3d_ring_platform, 0, 1, 1, 0, {5 + 12, 2 + 12 + 12, 28, 28, 28, 1 + 3 + 3}, "the solid platform"},
+        // The outline: SI's clear; each edge's store and address (4) and its
+        // part's pushes and call (9).
+        {Rid::draw3d_ring_platform, 0, 0, 1, 0, {5 + 1 + 4 + 9, 17, 17, 17, 1 + 3 + 3}, "the outline"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         GameMachine<P> m;
-        m.set_ds_word(P::ds::object_detail, 1);
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_overlay_picture, c.picture);
         for (uint16_t w = 0; w < 36; w++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * w), c.behind);
         std::vector<uint64_t> at;
         for (Rid r : {Rid::draw3d_side_rigging, Rid::draw3d_ring_platform, Rid::surf_clip_to_view_inner,
-                      Rid::surf_clip_to_view, Rid::draw3d_ring_post, Rid::draw3d_ring_ropes})
+                      Rid::surf_clip_to_view, Rid::draw3d_ring_post, Rid::draw3d_ring_ropes, Rid::ui_draw_band_lines,
+                      Rid::draw3d_face, Rid::draw3d_model_part})
             if (r != c.routine) m.fake(r).action = [&at] { at.push_back(cpu_cycles); };
         at.push_back(cpu_cycles);
-        ASSERT_TRUE(m.call(c.routine, {uint16_t(0)}).returned);
+        ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
         at.push_back(cpu_cycles);
         std::vector<uint64_t> got;
         for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
