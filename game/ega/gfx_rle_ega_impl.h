@@ -193,9 +193,14 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
             after_first = false;
             step(R, kind, wrap);  // the advance, with the row end's charge
         } else {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            if (dest == Dest::SCREEN && kind.op != Op::STORE) {
+                // The destination's read (the latches), then the MOVSB's
+                // read of its source and its write.
+                latch_move(cpu_regs.DI, cpu_regs.DS, cpu_regs.SI);
+            } else {
+                store_byte(R.byte_at(cpu_regs.DS, cpu_regs.SI), dest, kind);
+            }
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            store_byte(v, dest, kind);
             if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass_other(P::Rid::gfx_and_rle_literal_run_ega);
             step(R, kind, wrap);
         }

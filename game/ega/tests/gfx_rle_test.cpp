@@ -2335,3 +2335,72 @@ TEST(EgaRleCombine, ScreenWalkWithoutTheRowWrapTestsTheSignFirst) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+struct ScreenTouch {
+    bool write;
+    uint16_t off;
+};
+std::vector<ScreenTouch>*& screen_touches() {
+    static std::vector<ScreenTouch>* log = nullptr;
+    return log;
+}
+
+// On the screen each byte of a literal string is a string move onto a
+// destination byte read first: the read of the destination (the latches),
+// then the move's read of its source, then its write; a run's byte is read
+// once before its bytes. In both combining bodies, with and without the row
+// wrap. With the bitmap itself in video memory (plane 0, which the reads
+// select) its reads show among the screen's accesses.
+TEST(EgaRleCombine, ScreenStringsReadTheDestinationBeforeTheSource) {
+    constexpr uint16_t SCREEN = 0xA000, IN_VIDEO = 0x6000;  // past both pages
+    const uint16_t data = uint16_t(IN_VIDEO + 16);
+    for (Rid id : {Rid::gfx_and_rle_bitmap_at_ega, Rid::gfx_or_rle_bitmap_at_ega})
+        for (uint16_t w : {3, 40}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (w == 3 ? ", rows wrap" : ", no wrap"));
+            Bench b;
+            put_combine_pick_tables(b);
+            // Five string bytes and three run bytes over two passes.
+            const Bitmap bm{w, 3, 0, 0, 0, 0, {0x03, 0x0C, 0x00, 0x00},
+                            {{0x02, 0xAA, 0xFD, 1, 2, 3, 0x00}, {0xFE, 7, 8, 0x01, 0x55, 0x00}}};
+            put_bitmap(b.m, bm);
+            b.reg(0x3CE, 5, 0), b.reg(0x3CE, 8, 0xFF), b.reg(0x3CE, 3, 0), b.reg(0x3C4, 2, 0x01);
+            for (uint16_t i = 0; i < 16 + 13; i++)
+                cpu_write_byte(SCREEN, uint16_t(IN_VIDEO + i), b.m.byte(BITMAP_SEG, uint16_t(BITMAP + i)));
+            b.reg(0x3C4, 2, 0x0F);
+
+            std::vector<ScreenTouch> log;
+            screen_touches() = &log;
+            auto* const read = cpu_planar_read_hook;
+            auto* const write = cpu_planar_write_hook;
+            cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+                screen_touches()->push_back({false, off});
+                return Bench::read_through(seg, off);
+            };
+            cpu_planar_write_hook = [](uint16_t seg, uint16_t off, uint8_t v) {
+                screen_touches()->push_back({true, off});
+                Bench::write_through(seg, off, v);
+            };
+            const CallResult r = b.m.call(id, {Far{IN_VIDEO, SCREEN}, 8, 2});
+            cpu_planar_read_hook = read, cpu_planar_write_hook = write;
+            screen_touches() = nullptr;
+            ASSERT_TRUE(r.returned);
+
+            int writes = 0, moves = 0, runs = 0;
+            for (size_t i = 2; i < log.size(); i++) {
+                const ScreenTouch& t = log[i];
+                if (!t.write || t.off >= IN_VIDEO) continue;
+                writes++;
+                const bool destination_read = !log[i - 1].write && log[i - 1].off == t.off;
+                const bool source_read = !log[i - 1].write && log[i - 1].off >= data;
+                if (source_read && !log[i - 2].write && log[i - 2].off == t.off) moves++;
+                if (destination_read) runs++;
+            }
+            EXPECT_EQ(writes, 5 + 3);
+            EXPECT_EQ(moves, 5) << "destination read, source read, write";
+            EXPECT_EQ(runs, 3) << "destination read, write";
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
