@@ -2,11 +2,23 @@
 // file of each program that instantiates it.
 #pragma once
 
+#include <string_view>
+
 #include "game/common/fight/fight_interpret.h"
 #include "game/common/fight/fight_record.h"
 #include "game/kit/routine.h"
 
 namespace fight_interpret_detail {
+
+// Two steps of this routine are one program's own. The CGA program's pose
+// branch tests the running sequence once more before the punch and hold
+// words (it cannot be set there: the standing path has left already). The
+// Tandy program takes the direction less one and tests it once, above 7
+// unsigned, for its eight-way table; the others test 0 and above 8 apart.
+template <class P>
+constexpr bool pose_tests_running = std::string_view(P::name) == "Cga";
+template <class P>
+constexpr bool direction_range_less_one = std::string_view(P::name) == "Tandy";
 
 constexpr uint8_t BUTTON_A = 0x10, BUTTON_B = 0x20;
 constexpr uint16_t DOWN_GET_UP = 7, DOWN_ROPES = 8;
@@ -17,7 +29,9 @@ constexpr uint16_t IDLE_CHANCE = 0x2000;
 constexpr uint16_t IDLE_PUNCHES = 9;
 constexpr int16_t IDLE_ACTIONS[6] = {0, -1, -3, 4, 5, 3};
 
-// Per direction number 1..8: motion_dir, motion_on, step_command unmirrored and mirrored.
+// Per direction number 1..8: motion_dir, motion_on, step_command unmirrored
+// and mirrored. Only the directions with motion_on 1 store the two motion
+// words; the others leave them at the 0s stored before the case.
 struct Step {
     uint16_t dir, on, plain, mirrored;
 };
@@ -112,6 +126,10 @@ void fight_choose_command() {
     // CMP and JZ.
     R.block(4);
     if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
+        if constexpr (pose_tests_running<P>) {
+            R.block(2);  // the running sequence's CMP and JNZ
+            if (running()) return done();
+        }
         R.block(2);  // the punch flag's CMP and JNZ
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
         R.block(2);  // the hold's CMP and JNZ
@@ -186,19 +204,29 @@ void fight_choose_command() {
     R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
     R.set_ds_word(uint16_t(rec + r::motion_on), 0);
     const uint16_t v = direction();
-    R.block(3);  // POP CX, OR, JZ
-    if (v == 0) return done();
-    R.block(2);  // CMP, JA
-    if (v > 8) return done();
+    if constexpr (direction_range_less_one<P>) {
+        R.block(4);  // POP CX, DEC AX, CMP AX,7, JA
+        cpu_regs.AX = uint16_t(v - 1);
+        if (cpu_regs.AX > 7) return done();
+    } else {
+        R.block(3);  // POP CX, OR, JZ
+        if (v == 0) return done();
+        R.block(2);  // CMP, JA
+        if (v > 8) return done();
+    }
     // The case by the direction (MOV BX,AX, SHL BX,1, JMP through the
-    // table); a diagonal's two motion stores; where the wish depends on the
-    // mirror, the profile into BX, its word's CMP and jump, the wish's store
-    // (and a JMP past the other's); 1 and 5 store theirs alone.
+    // table); a moving direction's two motion stores; where the wish
+    // depends on the mirror, the profile into BX, its word's CMP and jump,
+    // the wish's store (and a JMP past the other's); 1 and 5 store theirs
+    // alone and read no mirror.
     const Step& st = STEPS[v];
-    R.block(3 + (st.on ? 2 : 0) + (st.plain != st.mirrored ? 4 : 1));
-    const bool mirror = mirrored();
-    R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);
-    R.set_ds_word(uint16_t(rec + r::motion_on), st.on);
+    const bool depends = st.plain != st.mirrored;
+    R.block(3 + (st.on ? 2 : 0) + (depends ? 4 : 1));
+    const bool mirror = depends && mirrored();
+    if (st.on) {
+        R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);
+        R.set_ds_word(uint16_t(rec + r::motion_on), st.on);
+    }
     R.set_ds_word(uint16_t(rec + r::step_command), mirror ? st.mirrored : st.plain);
     done();
 }

@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
@@ -97,6 +98,28 @@ TYPED_TEST(FightChooseCommand, DirectionsSetTheSteppingWishAndMotion) {
     }
 }
 
+// Only the directions that move (2, 4, 6, 8) store the motion words: the
+// others leave them at the 0s the command stored first (+46h before the
+// buttons' test, +40h before the direction's call), as do a missing
+// direction and one past 8.
+TYPED_TEST(FightChooseCommand, OnlyMovingDirectionsStoreTheMotionWords) {
+    using P = TypeParam;
+    for (uint16_t field : {fight::rec::motion_dir, fight::rec::motion_on}) {
+        for (uint16_t mirror : {0, 1}) {
+            for (uint8_t v = 0; v < 11; v++) {
+                Command<P> c;
+                c.m.set_ds_word(STYLE<P> + 0x2A, mirror);
+                const uint32_t at = RoutineMachine::lin(P::dgroup, uint16_t(PLAYER<P> + field));
+                const std::vector<uint16_t> replaced = words_seen_at_writes(at, at, [&c, v] { c.run(v); });
+                const bool moves = v >= 2 && v <= 8 && v % 2 == 0;
+                const std::vector<uint16_t> want = moves ? std::vector<uint16_t>{7, 0} : std::vector<uint16_t>{7};
+                EXPECT_EQ(replaced, want)
+                    << "+" << hex4(field) << " direction " << int(v) << " mirror " << mirror;
+            }
+        }
+    }
+}
+
 // Every way out ends in the jump to the shared exit and its five
 // instructions (POP DI, POP SI, MOV SP,BP, POP BP, RETF), after a call's
 // ADD SP or the command byte's store where one comes last.
@@ -138,15 +161,21 @@ TYPED_TEST(FightChooseCommand, EachStretchAfterADirectionOrADrawIsCharged) {
         uint16_t direction, mirror, presentation, first_draw;
         std::vector<uint64_t> gaps;  // from the first call after the command's on
     };
+    // The direction's range after its POP CX: OR and JZ, then CMP and JA;
+    // the Tandy program's one test of the direction less one (DEC, CMP with
+    // 7, JA) for 0, past 8 and in range alike.
+    constexpr bool less_one = std::is_same_v<P, Tandy>;
+    const uint64_t zero = less_one ? 4 : 3, range = less_one ? 4 : 3 + 2;
     const Case cases[] = {
         {"A starts an action", 0x12, 2, 0, 0, 0, {5, 7}},
         {"B arms a punch", 0x22, 2, 0, 0, 0, {11, 7}},
         {"B mirrored", 0x22, 2, 1, 0, 0, {14, 7}},
-        {"no direction", 0x00, 0, 0, 0, 0, {3 + 6}},
-        {"a step", 0x02, 2, 0, 0, 0, {3 + 2 + 9 + 6}},
-        {"a mirrored wish alone", 0x03, 3, 0, 0, 0, {3 + 2 + 7 + 6}},
-        {"a wish alone", 0x01, 1, 0, 0, 0, {3 + 2 + 4 + 6}},
-        {"past the directions", 0x09, 9, 0, 0, 0, {3 + 2 + 6}},
+        {"no direction", 0x00, 0, 0, 0, 0, {zero + 6}},
+        {"a step", 0x02, 2, 0, 0, 0, {range + 9 + 6}},
+        {"a mirrored wish alone", 0x03, 3, 0, 0, 0, {range + 7 + 6}},
+        {"a wish alone", 0x01, 1, 0, 0, 0, {range + 4 + 6}},
+        {"past the directions", 0x09, 9, 0, 0, 0, {range + 6}},
+        {"far past the directions", 0x0F, 0xFFFF, 0, 0, 0, {range + 6}},
         {"the pose holds a punch", 0x00, 0, 0, 1, 0x2000, {3, 7, 7}},
         {"the pose takes an action", 0x00, 0, 0, 1, 0, {3, 9, 7}},
     };
@@ -261,10 +290,17 @@ TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
 // running sequence's test, the statistics from the index with the count-out
 // word's test (and then the replay flag's), the buttons' test; standing, the
 // pose word through the index's word offset, the punch and hold flags' tests
-// each, the two words' 0s with button B's test, B's byte and punch tests, the
-// byte's store; A's running sequence test.
+// each (in the CGA program after one more of the running sequence), the two
+// words' 0s with button B's test, B's byte and punch tests, the byte's
+// store; A's running sequence test.
 TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
     using P = TypeParam;
+    std::vector<uint64_t> pose{7, 8, 2, 4};
+    if (std::is_same_v<P, Cga>) pose.push_back(2);
+    auto in_pose = [&pose](std::vector<uint64_t> rest) {
+        rest.insert(rest.begin(), pose.begin(), pose.end());
+        return rest;
+    };
     struct Case {
         const char* name;
         uint16_t down, running, counted_out, replay;
@@ -280,8 +316,9 @@ TYPED_TEST(FightChooseCommand, TheFetchAndTheFirstTestsChargeTheirSteps) {
         {"down, counted out, replayed", 1, 0, 1, 1, 0x10, {7, 8, 2, 5, 2, 2, 2}},
         {"down, no button", 1, 0, 0, 0, 0x03, {7, 8, 2, 5, 2, 6}},
         {"down, a button", 1, 0, 0, 0, 0x10, {7, 8, 2, 5, 2, 2}},
-        {"in the pose, a punch armed", 0, 0, 0, 0, 0x00, {7, 8, 2, 4, 2, 6}, 1, 1, 0},
-        {"in the pose, a punch held", 0, 0, 0, 0, 0x00, {7, 8, 2, 4, 2, 2, 6}, 1, 0, 1},
+        {"in the pose, a punch armed", 0, 0, 0, 0, 0x00, in_pose({2, 6}), 1, 1, 0},
+        {"in the pose, a punch held", 0, 0, 0, 0, 0x00, in_pose({2, 2, 6}), 1, 0, 1},
+        {"in the pose, a draw", 0, 0, 0, 0, 0x00, in_pose({2, 2, 1}), 1},
         {"B, the same byte", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 6}, 0, 0, 0, 0x22},
         {"B, a punch armed", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 2, 6}, 0, 1},
         {"B arms", 0, 0, 0, 0, 0x22, {7, 8, 2, 4, 4, 3, 2, 1, 2}},
