@@ -324,6 +324,8 @@ void ctl_reset_streams() {
     R.enter(0);
     R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
     R.call_far(P::Rid::ctl_request_resync);
+    // Boxer 0's stores, then boxer 1's: one straight run each at their
+    // direct addresses, no loop, so nothing polls between them.
     for (uint16_t i = 0; i < 2; i++) {
         R.block(10);
         uint16_t cur = cursor<P>(i);
@@ -333,7 +335,6 @@ void ctl_reset_streams() {
         R.set_ds_word(uint16_t(cur + CUR_BUDGET), 100);
         R.set_ds_far(uint16_t(P::ds::stream_ends + 4 * i), base);
         R.set_ds_word(uint16_t(P::ds::stream_counts + 2 * i), 0);
-        R.poll();
     }
     // The countdown's two stores of FFFFh, the slot's, the pending time's
     // and the clock's two stores of 0, the span's two words through AX and

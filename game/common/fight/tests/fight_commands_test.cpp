@@ -10,6 +10,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "machine/cpu.h"
@@ -582,12 +583,15 @@ TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
 
 // The reset charges the stretch up to its call of the hold (PUSH BP, MOV
 // BP,SP, then the module's own far call: PUSH CS and a near CALL), each
-// boxer's stores and the clocks' stores, all at its entry.
+// boxer's stores and the clocks' stores, all at its entry. The two boxers'
+// stores are straight runs, not a loop: nothing polls.
 TYPED_TEST(FightCommands, TheResetChargesEachStretchAroundItsCall) {
     using P = TypeParam;
     GameMachine<P> m;
+    PollTrail trail(m.traces);
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::ctl_reset_streams).returned);
+    EXPECT_EQ(trail.polls.size(), 0u);
     const std::vector<uint16_t> at = charge.offsets();
     const std::vector<uint64_t> cost = charge.charges();
     std::vector<uint64_t> own;
