@@ -71,25 +71,31 @@ void career_draw_stat_bar() {
 }
 
 // (weight byte): the class 0 to 4, the first whose limit reaches the weight.
+// i lives in the frame at [BP-2]; the loop is entered by a jump to its test
+// at the foot, which loads i and builds the weight plus 60 afresh each time
+// and jumps back to the INC while the limit is below it.
 template <class P>
 void career_scan_table() {
     Here<P> R{P::Rid::career_scan_table};
-    R.enter(0);
-    // PUSH BP, MOV BP,SP; the byte loaded, widened and 60 added; i cleared.
-    R.block(6);
-    uint16_t pounds = uint16_t(uint8_t(R.arg(0)) + 60);
-    uint16_t i = 0;
+    R.enter(2);
+    // PUSH BP, MOV BP,SP, SUB SP,2; i := 0 in the frame; the JMP to the test.
+    R.block(5);
+    R.set_local(-2, 0);
     for (;;) {
-        R.block(2);  // i against 3, the jump out
-        if (i > 3) break;
-        R.block(4);  // the limit byte loaded and widened, its compare with the pounds, the jump out
+        const uint16_t i = R.local(-2);
+        R.block(2);  // i's CMP with 3, the JG out
+        if (int16_t(i) > 3) break;
+        // i into BX, the limit byte loaded and widened (MOV AL, MOV AH,0),
+        // the weight byte likewise (MOV DL, MOV DH,0), ADD DX,60, CMP, JB.
+        R.block(8);
+        const uint16_t pounds = uint16_t(uint8_t(R.arg(0)) + 60);
         if (R.ds_byte(uint16_t(P::ds::weight_limits + i)) >= pounds) break;
-        R.block(2);  // INC, JMP back to the test
-        i++;
         R.poll();
+        R.block(1);  // INC in the frame
+        R.set_local(-2, uint16_t(i + 1));
     }
-    R.block(3);  // the result into AX, POP BP, RETF
-    cpu_regs.AX = i;
+    R.block(4);  // i from the frame into AX, MOV SP,BP, POP BP, RETF
+    cpu_regs.AX = R.local(-2);
     R.leave_ret_far();
 }
 

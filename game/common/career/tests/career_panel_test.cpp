@@ -332,22 +332,30 @@ TYPED_TEST(CareerPanel, ThePanelsSetUpAndTheInchesChargeTheirSteps) {
     }
 }
 
-// The weight class's scan: the frame, the pounds and i cleared (6); each
-// pass the limit byte loaded, widened, compared and the jump out (4); a
-// pass that goes on: INC, the compare with 3 and the jump back (3); the
-// result, POP BP and RETF (3). A class k costs at least 13 + 7k, a weight
-// above all four limits 37.
+// The weight class's scan keeps i in the frame at [BP-2] and tests at the
+// loop's foot: the frame, i's 0 and the JMP to the test (5); a test that
+// goes on (i's CMP with 3 and JG, i into BX, both bytes loaded and widened,
+// 60 added, CMP, JB) is 10 and polls at its jump back, the INC 1; the way
+// out after i's test (2) or after a limit that reaches the weight (10); i
+// into AX, MOV SP,BP, POP BP, RETF (4). A class k below 4 costs 19 + 11k,
+// a weight above all four limits 55; each poll finds the i of its pass in
+// the frame.
 TYPED_TEST(CareerPanel, TheWeightClassScanChargesEachPass) {
     using P = TypeParam;
-    const std::pair<uint8_t, uint16_t> cases[] = {{0, 0}, {81, 1}, {101, 2}, {160, 3}, {161, 4}};
+    const std::pair<uint8_t, uint16_t> cases[] = {{0, 0}, {81, 1}, {101, 2}, {160, 3}, {161, 4}, {255, 4}};
     for (auto [w, k] : cases) {
         GameMachine<P> m;
         m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        PollTrail trail(m.traces, [] { return long(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2))); });
         const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::career_scan_table, {w});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, k);
-        EXPECT_GE(cpu_cycles - start, k < 4 ? 13u + 7u * k : 37u) << int(w);
+        EXPECT_EQ(cpu_cycles - start, k < 4 ? 19u + 11u * k : 55u) << int(w);
+        std::vector<long> seen, want;
+        for (const PollTrail::Poll& p : trail.polls) seen.push_back(p.seen);
+        for (long i = 0; i < long(k); i++) want.push_back(i);
+        EXPECT_EQ(seen, want) << int(w);
     }
 }
 
