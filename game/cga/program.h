@@ -1520,6 +1520,9 @@ struct Cga {
     // The records screen's erase tests the table's pointer after its load
     // (game/common/career/career_records_impl.h).
     static constexpr bool records_erase_tests_table = true;
+    // The command choice's pose branch tests the running sequence before the
+    // punch and hold words (game/common/fight/fight_interpret_impl.h).
+    static constexpr bool choose_command_pose_tests_running = true;
 
     // The replay panel stores the speed widget's value, then limits the
     // stored word (game/common/bouts/bout_panels_impl.h).

@@ -1477,6 +1477,9 @@ struct Tandy {
     // The records screen's erase tests the table's pointer after its load
     // (game/common/career/career_records_impl.h).
     static constexpr bool records_erase_tests_table = true;
+    // The command choice tests the direction less one, above 7 unsigned, once
+    // (game/common/fight/fight_interpret_impl.h).
+    static constexpr bool choose_command_direction_less_one = true;
     // The hotkey run pushes DI before SI around the handler's call and pops
     // them the other way (game/common/system/input_hotkey_impl.h).
     static constexpr bool hotkey_saves_di_first = true;

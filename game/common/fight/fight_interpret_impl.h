@@ -2,7 +2,6 @@
 // file of each program that instantiates it.
 #pragma once
 
-#include <string_view>
 
 #include "game/common/fight/fight_interpret.h"
 #include "game/common/fight/fight_record.h"
@@ -10,15 +9,16 @@
 
 namespace fight_interpret_detail {
 
-// Two steps of this routine are one program's own. The CGA program's pose
-// branch tests the running sequence once more before the punch and hold
-// words (it cannot be set there: the standing path has left already). The
-// Tandy program takes the direction less one and tests it once, above 7
-// unsigned, for its eight-way table; the others test 0 and above 8 apart.
+// Two steps of this routine are one program's own, flags of its program
+// type. The CGA program's pose branch tests the running sequence once more
+// before the punch and hold words (it cannot be set there: the standing path
+// has left already). The Tandy program takes the direction less one and
+// tests it once, above 7 unsigned, for its eight-way table; the others test
+// 0 and above 8 apart.
 template <class P>
-constexpr bool pose_tests_running = std::string_view(P::name) == "Cga";
+constexpr bool pose_tests_running = requires { P::choose_command_pose_tests_running; };
 template <class P>
-constexpr bool direction_range_less_one = std::string_view(P::name) == "Tandy";
+constexpr bool direction_range_less_one = requires { P::choose_command_direction_less_one; };
 
 constexpr uint8_t BUTTON_A = 0x10, BUTTON_B = 0x20;
 constexpr uint16_t DOWN_GET_UP = 7, DOWN_ROPES = 8;
