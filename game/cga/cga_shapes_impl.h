@@ -372,25 +372,32 @@ namespace cga_shapes_detail {
 
 // The paragraphs of an archive's CGA copy: 8n + 16 in 32 bits, each entry's
 // pixel bytes and header, 16 more, over 16 by the run-time library's division.
+// The sum lies at [BP-4], the count n at [BP-6]; the index lives in SI, saved
+// under the locals, as the look-ups may change every other register.
+constexpr int SIZE_SUM = -4, SIZE_COUNT = -6;
+constexpr uint16_t SIZE_LOCALS = 6;
+
 template <class P>
 void copy_paragraphs(Here<P>& R, bool sixteen) {
-    R.enter(4);
-    // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the
-    // CALL of the count.
-    R.block(6);
+    R.enter(SIZE_LOCALS);
+    R.push_regs(Reg::SI);
+    // PUSH BP; MOV BP,SP; SUB SP,6; PUSH SI; the archive's two words pushed;
+    // the CALL of the count.
+    R.block(7);
     const Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
-    const uint16_t n = cpu_regs.AX;
-    // ADD SP,4; 8n in 32 bits (MOV DX,AX; MOV CL,3; SHL AX,CL; MOV CL,13;
-    // SHR DX,CL); ADD AX,16; ADC DX,0; the sum's two stores; the index set
-    // to 0.
-    R.block(11);
-    R.set_local_dword(-4, uint32_t(n) * 8 + 16);
-    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
-        // The index's compare with the count and its jump; the index and
-        // the archive's two words pushed; the CALL.
+    // ADD SP,4; n stored; 8n in 32 bits (MOV DX,AX; MOV CL,3; SHL AX,CL;
+    // MOV CL,13; SHR DX,CL); ADD AX,16; ADC DX,0; the sum's two stores; XOR
+    // SI,SI.
+    R.block(12);
+    R.set_local(SIZE_COUNT, cpu_regs.AX);
+    R.set_local_dword(SIZE_SUM, uint32_t(cpu_regs.AX) * 8 + 16);
+    cpu_regs.SI = 0;
+    while (int16_t(cpu_regs.SI) < int16_t(R.local(SIZE_COUNT))) {
+        // CMP SI,[BP-6] and its jump; SI and the archive's two words
+        // pushed; the CALL.
         R.block(6);
-        R.call_far(P::Rid::surf_shape_table_entry, a, i);
+        R.call_far(P::Rid::surf_shape_table_entry, a, cpu_regs.SI);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         uint32_t bytes;
@@ -398,7 +405,7 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
             // ADD SP,6; the pointer into ES:BX; the width loaded and
             // multiplied by the height; CWD; doubled (SHL, RCL); the
             // header's 16 added (ADD, ADC) and the whole to the sum (ADD,
-            // ADC); the index's INC and the JMP back.
+            // ADC); INC SI and the JMP back.
             R.block(14);
             bytes = uint32_t(int32_t(int16_t(uint16_t(w * h))) * 2);
         } else {
@@ -407,20 +414,23 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
             R.block(12);
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(w), int32_t(h));
             // Two steps of SAR DX,1; RCR AX,1; the header's 16 added and
-            // the whole to the sum (ADD, ADC each); the index's INC and the
-            // JMP back.
+            // the whole to the sum (ADD, ADC each); INC SI and the JMP
+            // back.
             R.block(10);
             bytes = uint32_t(int32_t(dx_ax()) >> 2);
         }
-        R.set_local_dword(-4, R.local_dword(-4) + bytes + HEADER);
+        R.set_local_dword(SIZE_SUM, R.local_dword(SIZE_SUM) + bytes + HEADER);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         R.poll();
     }
     // The last compare and its jump; 16 added to the sum in place (ADD,
     // ADC); the divisor 16 pushed as two words (XOR AX,AX; PUSH AX; MOV
     // AX,16; PUSH AX) and the sum's two words; the CALL.
     R.block(11);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(R.local_dword(-4) + HEADER), uint32_t(HEADER));
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    R.set_local_dword(SIZE_SUM, R.local_dword(SIZE_SUM) + HEADER);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(SIZE_SUM), uint32_t(HEADER));
+    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -492,7 +493,7 @@ TEST(CgaShapes, TheParagraphsChargeTheStretchesAroundTheirCalls) {
                         .returned);
         ASSERT_NE(at_ldiv, 0u);
         ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u) << "MOV SP,BP; POP BP; RETF after the division";
+        EXPECT_EQ(charge.charges().back(), 4u) << "POP SI; MOV SP,BP; POP BP; RETF after the division";
         if (!sixteen) {
             ASSERT_NE(at_lmul, 0u);
             EXPECT_GE(at_lmul - at_entry, 10u) << "the pushes and CALL of the multiply";
@@ -500,33 +501,48 @@ TEST(CgaShapes, TheParagraphsChargeTheStretchesAroundTheirCalls) {
     }
 }
 
-// Every stretch of the size routines for an archive of one entry: the
-// frame with the count's pushes and CALL; the 32-bit 8n + 16 and the index
-// set; the index's test with the look-up's pushes and CALL; the entry's sum
-// (16 colours: the product doubled; 256: the multiply's pushes and CALL,
-// then the product's shift); the last test with the division's pushes and
-// CALL; the frame's end.
+// Every stretch of the size routines, for archives of no, one and two
+// entries: the frame with SI saved, the count's pushes and CALL; ADD SP,
+// the count kept at [BP-6], the 32-bit 8n + 16 and SI cleared; each pass's
+// test against the kept count with the look-up's pushes and CALL; the
+// entry's sum (16 colours: the product doubled; 256: the multiply's pushes
+// and CALL, then the product's shift), INC SI and the JMP back; the last
+// test with the division's pushes and CALL; POP SI and the frame's end. SI
+// comes back as the caller had it.
 TEST(CgaShapes, TheParagraphsChargeEachStretch) {
-    for (bool sixteen : {true, false}) {
-        SCOPED_TRACE(sixteen ? "16 colours" : "256 colours");
-        M m;
-        write_table(m, {Shape{8, 2, 0, 0, 0, {}}});
-        install_entry(m);
-        m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
-        Fake& lmul = m.fake(Rid::rtl_lmul);
-        lmul.pops = 8;
-        lmul.action = [] { cpu_regs.AX = 16, cpu_regs.DX = 0; };
-        Fake& ldiv = m.fake(Rid::rtl_ldiv);
-        ldiv.pops = 8;
-        ldiv.action = [] { cpu_regs.AX = 4, cpu_regs.DX = 0; };
-        EntryCharge charge;
-        ASSERT_TRUE(m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
-                           {Far{0, SRC}})
-                        .returned);
-        const std::vector<uint64_t> want =
-            sixteen ? std::vector<uint64_t>{6, 11, 6, 14, 11, 3} : std::vector<uint64_t>{6, 11, 6, 12, 10, 11, 3};
-        EXPECT_EQ(charge.charges(), want);
-    }
+    struct Case {
+        std::vector<Shape> shapes;
+        std::vector<uint64_t> sixteen, two_fifty_six;
+    };
+    const Case cases[] = {
+        {{}, {7, 12, 11, 4}, {7, 12, 11, 4}},
+        {{Shape{8, 2, 0, 0, 0, {}}}, {7, 12, 6, 14, 11, 4}, {7, 12, 6, 12, 10, 11, 4}},
+        {{Shape{8, 2, 0, 0, 0, {}}, Shape{4, 3, 0, 0, 0, {}}},
+         {7, 12, 6, 14, 6, 14, 11, 4},
+         {7, 12, 6, 12, 10, 6, 12, 10, 11, 4}},
+    };
+    for (const Case& c : cases)
+        for (bool sixteen : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.shapes.size()) + (sixteen ? " entries, 16 colours" : " entries, 256 colours"));
+            M m;
+            write_table(m, c.shapes);
+            install_entry(m);
+            const uint16_t n = uint16_t(c.shapes.size());
+            m.fake(Rid::surf_shape_table_count).action = [n] { cpu_regs.AX = n; };
+            Fake& lmul = m.fake(Rid::rtl_lmul);
+            lmul.pops = 8;
+            lmul.action = [] { cpu_regs.AX = 16, cpu_regs.DX = 0; };
+            Fake& ldiv = m.fake(Rid::rtl_ldiv);
+            ldiv.pops = 8;
+            ldiv.action = [] { cpu_regs.AX = 4, cpu_regs.DX = 0; };
+            cpu_regs.SI = 0x5A5A;
+            EntryCharge charge;
+            const CallResult r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                                        {Far{0, SRC}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(charge.charges(), sixteen ? c.sixteen : c.two_fifty_six);
+            EXPECT_EQ(r.regs.SI, 0x5A5A);
+        }
 }
 
 // Counts whose 8n + 16 passes 7FFFh: the sum is 32 bits from its start, up
