@@ -34,40 +34,45 @@ void mod_picture_load() {
 // (path, must_exist): a kept block of the path's base name, else the
 // archive loaded, packed into a new block of the path's name and moved down
 // where the plain copy was; 0:0 for a missing file when must_exist is 0.
+// The loaded archive and the new block are kept in the frame across the
+// calls that use them.
 template <class P>
 void mod_picture_load_flag_cga() {
+    constexpr int SOURCE = -4, DEST = -8;
     Here<P> R{P::Rid::mod_picture_load_flag_cga};
-    R.enter(0);
-    R.block(4);  // PUSH BP; MOV BP,SP; the path pushed; the CALL
+    R.enter(8);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,8; the path pushed; the CALL
     const uint16_t path = R.arg(0);
     R.call_far(P::Rid::mem_find_block, path);
     R.block(3);  // ADD SP; AX pushed; the CALL
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(4);  // ADD SP; DX:AX tested; the jump
-    // Every way out ends in POP BP; RETF.
+    // Every way out ends in MOV SP,BP; POP BP; RETF.
     auto leave = [&] {
-        R.block(2);
+        R.block(3);
         R.leave_ret_far();
     };
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) return leave();
     R.block(3);  // the flag and the path pushed; the CALL
     R.call_far(P::Rid::gfx_shape_module_load_cga, path, R.arg(1));
-    R.block(4);  // ADD SP; DX:AX kept and tested; the jump
-    const Far source{cpu_regs.AX, cpu_regs.DX};
-    if (source.off == 0 && source.seg == 0) return leave();
+    R.block(5);  // ADD SP; DX:AX stored at [BP-4] and tested; the jump
+    R.set_local_far(SOURCE, Far{cpu_regs.AX, cpu_regs.DX});
+    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) return leave();
     R.block(3);  // the source pushed; the CALL
-    R.call_far(P::Rid::mem_block_size, source);
+    R.call_far(P::Rid::mem_block_size, R.local_far(SOURCE));
     R.block(4);  // ADD SP; AX and the path pushed; the CALL
     // A block of the source's size: the packer asks for more when its
     // packed form needs it.
     R.call_far(P::Rid::mem_alloc, path, cpu_regs.AX);
-    R.block(7);  // ADD SP; the new block and the source pushed; PUSH CS and the CALL (the module's own)
-    const Far dest{cpu_regs.AX, cpu_regs.DX};
-    R.call_far(P::Rid::mod_picture_pack, source, dest);
+    // ADD SP; DX:AX stored at [BP-8]; the new block and the source pushed;
+    // PUSH CS and the CALL (the module's own).
+    R.block(9);
+    R.set_local_far(DEST, Far{cpu_regs.AX, cpu_regs.DX});
+    R.call_far(P::Rid::mod_picture_pack, R.local_far(SOURCE), R.local_far(DEST));
     R.block(4);  // ADD SP; the source pushed; the CALL
-    R.call_far(P::Rid::mem_free, source);
+    R.call_far(P::Rid::mem_free, R.local_far(SOURCE));
     R.block(4);  // ADD SP; the new block pushed; the CALL
-    R.call_far(P::Rid::mem_free_from, dest);
+    R.call_far(P::Rid::mem_free_from, R.local_far(DEST));
     R.block(1);  // ADD SP,4
     leave();
 }

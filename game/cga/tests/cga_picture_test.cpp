@@ -342,17 +342,17 @@ TEST(CgaPictureLoad, PacksIntoABlockOfTheSourcesSizeThenMovesItDown) {
 }
 
 // Each way out charges what follows its last call: a kept block's and a
-// load's test of DX:AX, the last call's argument words removed, POP BP and
-// RETF.
+// load's test of DX:AX, the last call's argument words removed, MOV SP,BP,
+// POP BP and RETF.
 TEST(CgaPictureLoad, EveryWayOutChargesItsTail) {
     struct Case {
         bool kept, missing;
         uint64_t least;
         const char* what;
     };
-    const Case cases[] = {{true, false, 3 + 2, "a kept block"},
-                          {false, true, 3 + 2, "a missing file"},
-                          {false, false, 1 + 2, "the packed copy moved down"}};
+    const Case cases[] = {{true, false, 3 + 3, "a kept block"},
+                          {false, true, 3 + 3, "a missing file"},
+                          {false, false, 1 + 3, "the packed copy moved down"}};
     for (const Case& c : cases) {
         M m;
         m.budget = 200'000'000;
@@ -467,6 +467,41 @@ TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
         EXPECT_EQ(log.lines.size(), way == kept ? 2u : way == missing ? 3u : 8u) << way;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << way;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << way;
+    }
+}
+
+// The loader's stretches on each way. The loaded archive and the new block
+// are kept in the frame: the load's result stored with its test (5), the
+// new block's stored before the packer's pushes, PUSH CS and CALL (9); the
+// frame's SUB SP at the entry and its MOV SP,BP on every way out.
+TEST(CgaPictureLoad, EachWayChargesTheFrameThatKeepsItsPointers) {
+    enum Way { kept, missing, packed };
+    struct Case {
+        Way way;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {kept, {5, 3, 4, 3}},
+        {missing, {5, 3, 4, 3, 5, 3}},
+        {packed, {5, 3, 4, 3, 5, 3, 4, 9, 4, 4, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallLog log;
+        const Way way = c.way;
+        watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x0504; });
+        watch(m, log, Rid::mem_prepare_load, "w", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == kept ? 0x6800 : 0; });
+        watch(m, log, Rid::gfx_shape_module_load_cga, "ww", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == missing ? 0 : 0x6000; });
+        watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 4; });
+        watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+        watch(m, log, Rid::mod_picture_pack, "ff");
+        watch(m, log, Rid::mem_free, "f");
+        watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+        EntryCharge charge;
+        const CallResult r = m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)});
+        ASSERT_TRUE(r.returned) << way;
+        EXPECT_EQ(charge.charges(), c.charges) << way;
+        EXPECT_EQ(r.regs.DX, way == kept ? 0x6800 : way == missing ? 0 : 0x6100) << way;
     }
 }
 
