@@ -2,7 +2,6 @@
 // file of each program that instantiates it.
 #pragma once
 
-
 #include "game/common/fight/fight_interpret.h"
 #include "game/common/fight/fight_record.h"
 #include "game/kit/routine.h"
