@@ -24,10 +24,13 @@ constexpr uint16_t connection = 68, feedback = 69, modulator = 70, carrier = 82;
 constexpr uint8_t EFFECT_PITCH_WORD = 0x90, EFFECT_KEY = 0x91;
 
 // The controller pairs of set-instrument from pair `first` on (AX = c,
-// ES:BX = instrument, CX and DX as the previous pair left them).
+// ES:BX = instrument, CX and DX as the previous pair left them). The third
+// pair has the second's 15 bytes (the same instructions, their
+// displacements a byte each), so its call returns 15 bytes past 00C6h, at
+// 00D5h, where its jump past the pair lands too: the exit stands there.
 template <class D>
 void effect_pairs(const DrvHere<D>& R, int first) {
-    static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), 0x0000};
+    static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), uint16_t(D::code(0x00C6) + 15)};
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
         // A pair's run starts where the pair before it ends, past its call:
@@ -40,9 +43,11 @@ void effect_pairs(const DrvHere<D>& R, int first) {
         R.block(2);
         cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00u) |
                                R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + i)));
-        R.call_near(Ip{i < 2 ? rets[i] : R.entry}, D::Rid::fm_effect);
+        R.call_near(Ip{rets[i]}, D::Rid::fm_effect);
     }
-    R.block(2);
+    // POP BP; RETF (the four bytes to the next routine at 00D9h hold two
+    // more, which this code does not know).
+    R.block(2, Ip{rets[2]});
     R.leave();
     R.ret_far();
 }

@@ -169,34 +169,52 @@ void expect_control_change_runs(uint16_t voice_rec, Far instrument) {
     }
 }
 
+// The return offsets fm_effect finds on the stack, while it stands in.
+inline std::vector<uint16_t> effect_returns;
+inline void note_effect_return() {
+    effect_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    Routine::ret_near();
+}
+
 // Set instrument on voice 1 with the channel's values for the pairs given,
 // fm_load_operator and fm_effect standing in: the runs from the first
-// pair's return point on. A pair's test (MOV DL; the test of DX; the jump
-// past it) is three, at the pair's place, its code's load and CALL two, at
-// the routine's start: the 15 bytes from 00B7h to 00C6h hold no more. The
-// exit, POP BP; RETF.
+// pair's return point on, and the return offset each effect call pushes. A
+// pair's test (MOV DL; the test of DX; the jump past it) is three, at the
+// pair's place, its code's load and CALL two, at the routine's start: the
+// 15 bytes from 00B7h to 00C6h hold no more. The third pair is as long, so
+// its call returns, and its jump past it lands, 15 bytes past 00C6h, where
+// the exit, POP BP; RETF, stands.
 template <class D, class M>
 void expect_effect_pair_runs(uint16_t voice_rec, uint16_t channel_rec, Far instrument) {
     using Rid = typename D::Rid;
     const uint16_t start = D::addr[size_t(Rid::drv_slot_set_instrument)].off;
     const uint16_t second = D::addr[size_t(Rid::drv_slot_set_instrument_at_b7)].off;
     const uint16_t third = D::addr[size_t(Rid::drv_slot_set_instrument_at_c6)].off;
-    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect), write(Rid::opl_write);
+    const uint16_t exit = uint16_t(third + 15);
+    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect, note_effect_return),
+        write(Rid::opl_write);
     const struct {
         const char* what;
         uint8_t values[4];  // channel record +41 to +44
         std::vector<Run> runs;
+        std::vector<uint16_t> returns;
     } cases[] = {
-        {"all three", {1, 0, 1, 1}, {{second, 3}, {start, 2}, {third, 3}, {start, 2}, {start, 2}}},
-        {"the second skipped", {1, 0, 0, 1}, {{second, 3}, {third, 3}, {start, 2}, {start, 2}}},
+        {"all three",
+         {1, 0, 1, 1},
+         {{second, 3}, {start, 2}, {third, 3}, {start, 2}, {exit, 2}},
+         {second, third, exit}},
+        {"the second skipped", {1, 0, 0, 1}, {{second, 3}, {third, 3}, {start, 2}, {exit, 2}}, {second, exit}},
+        {"the third skipped", {1, 0, 1, 0}, {{second, 3}, {start, 2}, {third, 3}, {exit, 2}}, {second, third}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
         m.poke(driver_test::DATA_SEG, uint16_t(channel_rec + 41), {c.values[0], c.values[1], c.values[2], c.values[3]});
+        effect_returns.clear();
         BlockStamps blocks;
         ASSERT_TRUE(m.call_at(0x21, {uint16_t(1), voice_rec, channel_rec, instrument}).returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(second), blocks.stamps.size() - 1), c.runs);
+        EXPECT_EQ(effect_returns, c.returns);
     }
 }
 
