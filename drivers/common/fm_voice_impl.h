@@ -260,8 +260,10 @@ void drv_slot_note_on() {
     using namespace fm_voice_detail;
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::drv_slot_note_on};
-    // The 17 bytes to the sample path: PUSH BP; MOV BP,SP; PUSH DI; LES BX;
-    // MOV DI; MOV AX,[BP+6]; OR AX,AX; JNZ to the FM path.
+    // PUSH BP; MOV BP,SP; PUSH DI; LES BX; MOV DI; MOV AX,[BP+6]; OR AX,AX;
+    // JNZ to the FM path. The sample path after it is DSP7's, whose bytes lie
+    // 1Eh higher, but for the pushed voice word (three bytes in either), so
+    // it starts at 0101h: the eight fill 17 of the 18 bytes before it.
     R.block(8);
     R.enter(0);
     R.push(cpu_regs.DI);
@@ -301,14 +303,17 @@ void drv_slot_note_on() {
         flag = 1;
     }
     cpu_regs.DX = flag;
-    // The key's byte into AL and into the record; CALL fm_sample_rate.
+    // The key's byte into AL and into the record; CALL fm_sample_rate: from
+    // the +10 test at 0101h (five bytes), its JE, the flag cleared, the +5
+    // test (five), its JE and the INC, these end at 011Bh.
     R.block(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
-    R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
+    constexpr uint16_t after_rate = 0x011B;
+    R.call_near(Ip{after_rate}, Rid::fm_sample_rate);
     // r0 stored, the fine tune's load, CBW, ADD, r stored (five); the five
     // words pushed, the constant 0 by a register (six), PUSH CS; CALL.
-    R.block(13);
+    R.block(13, Ip{after_rate});
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
     int8_t tune = int8_t(R.byte_at(inst.seg, uint16_t(inst.off + instrument::fine_tune)));
     uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));

@@ -145,16 +145,23 @@ TEST(Fma7Voice, NoteOnsFmTailChargesItsWritesAndLevelsSetUp) {
     fm_note_on_test::expect_note_on_fm_tail_runs<Fma7, Fma7Machine>();
 }
 
-// The slot's runs before its calls' return points: the 17 bytes to the
-// sample path (eight, to the JNZ on the voice); the FM path's key store and
-// 255 test (four), AH and the CALL (two). The sample path: the +10 test
-// (two) and the shared exit (three); the flag cleared, the +5 test and its
-// jump (three), the INC for a format other than 6 (one); the key's store and
-// the CALL of the rate (three); the stores and the five pushed words, PUSH
-// CS and the CALL (thirteen).
+// The return offset fm_sample_rate finds on the stack, while it stands in.
+uint16_t g_rate_return;
+void note_rate_return() {
+    g_rate_return = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+    Routine::ret_near();
+}
+
+// The slot's runs before its calls' return points: the head (eight, to the
+// JNZ on the voice); the FM path's key store and 255 test (four), AH and the
+// CALL (two). The sample path, from 0101h: the +10 test (two) and the
+// shared exit (three); the flag cleared, the +5 test and its jump (three),
+// the INC for a format other than 6 (one); the key's store and the CALL of
+// the rate (three), which returns at 011Bh; from there the stores and the
+// five pushed words, PUSH CS and the CALL (thirteen).
 TEST(Fma7Voice, NoteOnsRunsByPath) {
     using fm_note_on_test::INST;
-    driver_test::StandIn<Fma7> pitch(Fma7::Rid::fm_pitch_word), rate(Fma7::Rid::fm_sample_rate),
+    driver_test::StandIn<Fma7> pitch(Fma7::Rid::fm_pitch_word), rate(Fma7::Rid::fm_sample_rate, note_rate_return),
         level(Fma7::Rid::fm_set_level), write(Fma7::Rid::opl_write);
     driver_test::StandIn<Fma7> start(Fma7::Rid::opl_sample_start, fm_note_on_test::far_ret);
     const uint16_t entry = 0x00EF;
@@ -168,14 +175,15 @@ TEST(Fma7Voice, NoteOnsRunsByPath) {
         {"FM", 1, 0, 0, {{entry, 8}, {entry, 4}, {entry, 2}, {0x014E, 5}}},
         {"no sample", 0, 0, 0, {{entry, 8}, {entry, 2}, {entry, 3}}},
         {"8-bit sample", 0, 1, 0,
-         {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {entry, 13}, {0x0138, 4}}},
-        {"delta sample", 0, 1, 6, {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 3}, {entry, 13}, {0x0138, 4}}},
+         {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {0x011B, 13}, {0x0138, 4}}},
+        {"delta sample", 0, 1, 6, {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 3}, {0x011B, 13}, {0x0138, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fma7Machine m;
         m.poke(DATA_SEG, INST + 10, {c.sample_on});
         m.poke(DATA_SEG, INST + 5, {c.format});
+        g_rate_return = 0;
         BlockStamps blocks;
         ASSERT_TRUE(m.call_at(0x09, {c.voice, fm_note_on_test::VOICE, fm_note_on_test::CHANNEL, uint16_t(60),
                                      uint16_t(100), Far{INST, DATA_SEG}})
@@ -184,6 +192,7 @@ TEST(Fma7Voice, NoteOnsRunsByPath) {
         ASSERT_GE(runs.size(), c.head.size());
         runs.resize(c.head.size());
         EXPECT_EQ(runs, c.head);
+        EXPECT_EQ(g_rate_return, c.voice == 0 && c.sample_on ? 0x011B : 0);
     }
 }
 
