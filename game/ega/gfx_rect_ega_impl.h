@@ -344,6 +344,7 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
     if (on_screen(R)) {
         // MOV BX,DX (the masks into BH and BL), then three word OUTs: the
         // mode and the function through 3CEh, the Map Mask through 3C4h.
+        // The target's test jumps here over the JMP to the plane loops.
         R.block(9);
         cpu_regs.BX = cpu_regs.DX;
         reg(R, GC, GC_MODE, WRITE_MODE_2);
@@ -353,6 +354,10 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
         screen_close(R, true);
         if (op != Op::XOR) R.block(1);  // the JMP forward to the exit
     } else {
+        // The screen path's code runs well past a short jump's reach, so the
+        // plane loops behind it are reached by the near JMP the target's
+        // test falls through to: one instruction more, forward, no poll.
+        R.block(1);
         planes(R, op);
     }
     close(R);
@@ -555,6 +560,10 @@ void fill_body(Here<P>& R) {
         return close(R, FILL_EXIT);
     }
     if (on_screen(R)) {
+        // The screen stage lies past the off-screen paths and the exit, out
+        // of the target test's short reach: the test falls through to a
+        // near JMP to 2AF7:4EE3, one instruction more, forward, no poll.
+        R.block(1);
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);
     }

@@ -1255,8 +1255,9 @@ TEST(EgaCombineRect, TheSetUpChargesEachStepAndTheTargetsTest) {
         }
 }
 
-// Off the screen the AND, OR and XOR rectangles choose the shape (DEC CX,
-// MOV [BP-10],CX, JL; the JZ past it), then take each plane: its tests
+// Off the screen the AND, OR and XOR rectangles take the JMP to their plane
+// loops past the screen path (1), choose the shape (DEC CX, MOV
+// [BP-10],CX, JL; the JZ past it), then take each plane: its tests
 // (4); where present ES, DI and the rows (3) and each row (one or two
 // columns 5; wider 7 and 3 a middle byte); after it the colour shifted,
 // SI + 2, the count and the jump back (4); then the exit (5). Plane 0 of
@@ -1274,7 +1275,7 @@ TEST(EgaCombineRect, OffTheScreenEachPlaneAndShapeChargesItsSteps) {
             const std::vector<uint64_t> tail = rect_tail(id, &one, sh.x, sh.w, id == Rid::gfx_and_colour_rect_ega ? 0 : 1);
             uint64_t sum = 0;
             for (size_t i = 1; i < tail.size(); i++) sum += tail[i];
-            EXPECT_EQ(sum, sh.choice + (4 + 3 + sh.row + 4) + 3 * (4 + 4) + 5);
+            EXPECT_EQ(sum, 1 + sh.choice + (4 + 3 + sh.row + 4) + 3 * (4 + 4) + 5);
         }
 }
 
