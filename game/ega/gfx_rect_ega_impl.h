@@ -456,8 +456,11 @@ void narrow_planes(Here<P>& R) {
         cpu_regs.DI = R.local(START);
         cpu_regs.CX = R.arg(HEIGHT);
         const bool set = (cpu_regs.AX & 1) != 0;
-        // The AND arm's NOT DX before its loop and after it; the OR arm's
-        // JMP past the AND arm after its loop.
+        // The OR arm lies in line and runs on into the plane's step; the
+        // AND arm (NOT DX, its loop, NOT DX, the JMP back to the step) lies
+        // behind the JMP to the exit at 4E7E: the 45 bytes from 4E4F to
+        // 4E7C hold the set-up, the tests, the OR loop and the step alone,
+        // and the 17 from 4E80 to 4E91 the AND arm.
         if (!set) {
             R.block(1);
             cpu_regs.DX = uint16_t(~cpu_regs.DX);
@@ -474,8 +477,11 @@ void narrow_planes(Here<P>& R) {
             if (cpu_regs.CX == 0) break;
             R.poll();
         }
-        R.block(1);
-        if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+        if (!set) {
+            R.block(2);  // NOT DX; the JMP back to the step, a poll point
+            cpu_regs.DX = uint16_t(~cpu_regs.DX);
+            R.poll();
+        }
     }
     R.block(3);
     set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) >> 1));

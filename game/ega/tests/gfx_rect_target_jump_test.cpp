@@ -4,7 +4,8 @@
 // one instruction of its own. The fill's screen stage at 2AF7:4EE3 lies
 // past its off-screen paths and exit: its screen way runs the JMP. The
 // AND's, OR's and XOR's screen path lies right behind the test and spans
-// far more than 127 bytes: their off-screen way runs it.
+// far more than 127 bytes: their off-screen way runs it. Then the fill's
+// two-column plane loop, whose AND arm lies out of line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -89,6 +91,40 @@ TEST(EgaRectTarget, TheWayOutOfTheJumpsReachRunsTheNearJmp) {
             for (size_t j = 0; j < c.at.size(); j++)
                 EXPECT_EQ(places[k + 1 + j], c.at[j] ? c.at[j] : entry) << "block " << j;
         }
+}
+
+// The fill's two-column plane loop: its OR arm runs on into the plane's
+// step, and its AND arm lies behind the JMP to the exit and jumps back to
+// the step, a poll point. Colour 5 on four planes, one row (no row back
+// edge): planes 0 and 2 take the OR arm (the set-up 3, then the test 3, the
+// loads 5, the row 5, the step 3 and the JG 1), planes 1 and 3 the AND arm
+// (NOT DX before the row, NOT DX and the JMP after it: 3 more), and each
+// AND plane polls before its step (SI still at its segment word) as well
+// as at the JG's back edge and the exit's JMP (SI past it).
+TEST(EgaFillRect, TheTwoColumnAndArmJumpsBackToThePlanesStep) {
+    const Surface s{64, 24, {0x5000, 0x5400, 0x5800, 0x5C00}};
+    Bench b;
+    paint_surface(b, s);
+    select_surface(b, s);
+    const std::vector<uint64_t> planes = [&] {
+        EntryCharge charge;
+        EXPECT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(20), int16_t(4), int16_t(8), int16_t(1), int16_t(5)}).returned);
+        const std::vector<uint64_t> got = charge.charges();
+        const std::vector<uint16_t> at = charge.offsets();
+        size_t k = 0;
+        while (k < at.size() && at[k] != 0x4E4F) k++;
+        uint64_t plane = 0;
+        std::vector<uint64_t> v;
+        for (size_t i = k + 1; i < got.size(); i++) {
+            plane += got[i];
+            if (at[i] == 0x4E7C) v.push_back(plane), plane = 0;
+        }
+        return v;
+    }();
+    EXPECT_EQ(planes, (std::vector<uint64_t>{17, 20, 17, 20}));
+    PollTrail trail(b.m.traces);
+    ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(20), int16_t(4), int16_t(8), int16_t(1), int16_t(5)}).returned);
+    EXPECT_EQ(trail.reg(&RegisterBlock::SI), (std::vector<uint16_t>{0xBF8E, 0xBF8E, 0xBF90, 0xBF92, 0xBF92, 0xBF94}));
 }
 
 }  // namespace JABWELL_TEST_ID

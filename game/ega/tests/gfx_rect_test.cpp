@@ -1285,14 +1285,15 @@ TEST(EgaCombineRect, OffTheScreenEachPlaneAndShapeChargesItsSteps) {
 // arm's NOT before and after its rows or the OR arm's JMP (1 or 2), each
 // row 4; after each plane the colour shifted, SI + 2, the count and the
 // jump back (4); the exit (5). Two columns: the set-up at 4E4F (3), each
-// plane's test (3), where present its loads and test (5) and arms, each
-// row 5, the plane's step (3) and its JG at 4E7C (1), the JMP back to the
-// exit (1) and the exit. Plane 0 of four present, one row, colour bit 0
-// set and clear.
+// plane's test (3), where present its loads and test (5), each row 5, the
+// AND arm's NOT DX before its rows and NOT DX and the JMP back after them
+// (3; the OR arm none), the plane's step (3) and its JG at 4E7C (1), the
+// JMP back to the exit (1) and the exit. Plane 0 of four present, one row,
+// colour bit 0 set and clear.
 TEST(EgaFillRect, OffTheScreenTheNarrowShapesChargeEachStep) {
     const Surface one{64, 24, {0x5000, 0, 0, 0}};
     for (int16_t colour : {0, 1}) {
-        const uint64_t arm = colour ? 1 : 2;
+        const uint64_t arm = colour ? 1 : 2, narrow_arm = colour ? 0 : 3;
         SCOPED_TRACE(testing::Message() << "colour " << colour);
         auto sum = [&](int16_t x, int16_t w) {
             const std::vector<uint64_t> tail = rect_tail(Rid::gfx_fill_rect_ega, &one, x, w, colour);
@@ -1301,7 +1302,7 @@ TEST(EgaFillRect, OffTheScreenTheNarrowShapesChargeEachStep) {
             return n;
         };
         EXPECT_EQ(sum(17, 3), 4 + 4 + (3 + 5 + arm + 4 + 4) + 3 * (3 + 4) + 5) << "one column";
-        EXPECT_EQ(sum(20, 8), 4 + 1 + 3 + (3 + 5 + arm + 5 + 3 + 1) + 3 * (3 + 3 + 1) + 1 + 5) << "two columns";
+        EXPECT_EQ(sum(20, 8), 4 + 1 + 3 + (3 + 5 + narrow_arm + 5 + 3 + 1) + 3 * (3 + 3 + 1) + 1 + 5) << "two columns";
     }
 }
 
