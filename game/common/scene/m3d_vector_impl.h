@@ -318,25 +318,28 @@ void m3d_div_q14_sat() {
     R.leave_ret_far();
 }
 
-// v x (1 + t), t drawn evenly from -s..s: one draw on every call. Each
-// stretch around the three calls: PUSH BP, MOV BP,SP and the CALL; r
-// pushed, s loaded and doubled, pushed, the CALL; ADD SP,4, SUB AX,s, t
-// pushed, v pushed, the CALL; ADD SP,4, ADD AX,v, POP BP, RETF. DX is left
-// the second product, as the product leaves it.
+// v x (1 + t), t drawn evenly from -s..s: one draw on every call. r and t
+// are kept in the frame, r at BP-2 and t at BP-4, each stored as it comes
+// and pushed from AX. Each stretch around the three calls: PUSH BP,
+// MOV BP,SP, SUB SP,4 and the CALL; r stored and pushed, s loaded and
+// doubled, pushed, the CALL; ADD SP,4, SUB AX,s, t stored and pushed, v
+// pushed, the CALL; ADD SP,4, ADD AX,v, MOV SP,BP, POP BP, RETF. These fill
+// the 54 bytes to the next routine exactly. DX is left the second product,
+// as the product leaves it.
 template <class P>
 void m3d_random_offset() {
     Here<P> R{P::Rid::m3d_random_offset};
-    R.enter(0);
-    R.block(3);
-    R.call_far(P::Rid::ai_random);
-    uint16_t r = cpu_regs.AX;
-    R.block(5);
-    uint16_t s = R.arg(1);
-    uint16_t t = uint16_t(fixmul(R, uint16_t(s + s), r) - s);
-    R.block(5);
-    uint16_t v = R.arg(0);
-    uint16_t p = fixmul(R, v, t);
+    R.enter(4);
     R.block(4);
+    R.call_far(P::Rid::ai_random);
+    R.set_local(-2, cpu_regs.AX);
+    R.block(6);
+    uint16_t s = R.arg(1);
+    R.set_local(-4, uint16_t(fixmul(R, uint16_t(s + s), R.local(-2)) - s));
+    R.block(6);
+    uint16_t v = R.arg(0);
+    uint16_t p = fixmul(R, v, R.local(-4));
+    R.block(5);
     cpu_regs.AX = uint16_t(v + p);
     R.leave_ret_far();
 }

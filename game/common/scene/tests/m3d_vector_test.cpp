@@ -609,22 +609,47 @@ TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
     EXPECT_EQ(m.call(P::Rid::m3d_random_offset, {1000, 0}).regs.AX, 1000);
 }
 
-// The random scale's stretches between the draw and the two products, the
-// callees standing in and charging nothing: PUSH BP, MOV BP,SP and the
-// CALL; r pushed, s loaded, doubled and pushed, the CALL; ADD SP, the
-// SUB, t and v pushed, the CALL; ADD SP, the ADD, POP BP and RETF.
-TYPED_TEST(M3dVector, RandomScaleChargesEachStretchAroundItsCalls) {
+// The random scale keeps r at BP-2 and t at BP-4, each stored as it comes;
+// its stretches between the draw and the two products, the callees standing
+// in and charging nothing: the frame (SUB SP,4 with it) and the CALL; r
+// stored and pushed, s loaded, doubled and pushed, the CALL; ADD SP, the
+// SUB, t stored and pushed, v pushed, the CALL; ADD SP, the ADD, MOV SP,BP,
+// POP BP and RETF.
+TYPED_TEST(M3dVector, RandomScaleKeepsItsDrawAndSpreadInTheFrame) {
     using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
     GameMachine<P> m;
     std::vector<uint64_t> at;
-    m.fake(P::Rid::ai_random).action = [&at] { at.push_back(cpu_cycles); };
-    m.fake(P::Rid::geo_fixmul).action = [&at] { at.push_back(cpu_cycles); };
+    std::vector<uint16_t> sp;
+    std::vector<std::vector<uint16_t>> frame;
+    auto seen = [&] {
+        at.push_back(cpu_cycles);
+        sp.push_back(cpu_regs.SP);
+        frame.push_back({cpu_read_word(cpu_regs.SS, uint16_t(BP_AT - 2)), cpu_read_word(cpu_regs.SS, uint16_t(BP_AT - 4))});
+    };
+    m.fake(P::Rid::ai_random).action = [&] {
+        seen();
+        cpu_regs.AX = 0x3000;
+    };
+    m.fake(P::Rid::geo_fixmul).action = [&] {
+        seen();
+        cpu_regs.AX = 0x0C00;
+    };
     const uint64_t start = cpu_cycles;
-    ASSERT_TRUE(m.call(P::Rid::m3d_random_offset, {1000, 0x1000}).returned);
+    CallResult r = m.call(P::Rid::m3d_random_offset, {1000, 0x1000});
+    ASSERT_TRUE(r.returned);
     at.push_back(cpu_cycles);
     std::vector<uint64_t> stretches;
     for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
-    EXPECT_EQ(stretches, (std::vector<uint64_t>{3, 5, 5, 4}));
+    EXPECT_EQ(stretches, (std::vector<uint64_t>{4, 6, 6, 5}));
+    // Beneath the two words: each product is asked with its pair pushed
+    // below the frame's.
+    EXPECT_EQ(sp, (std::vector<uint16_t>{uint16_t(BP_AT - 4 - 4), uint16_t(BP_AT - 4 - 4 - 4),
+                                         uint16_t(BP_AT - 4 - 4 - 4)}));
+    ASSERT_EQ(frame.size(), 3u);
+    EXPECT_EQ(frame[1][0], 0x3000) << "r stored before the first product";
+    EXPECT_EQ(frame[2], (std::vector<uint16_t>{0x3000, uint16_t(0x0C00 - 0x1000)})) << "t stored before the second";
+    EXPECT_EQ(r.regs.AX, uint16_t(1000 + 0x0C00));
 }
 
 // The distances keep their differences in their frames, dx at BP-2, then
