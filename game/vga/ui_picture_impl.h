@@ -47,6 +47,10 @@ pack_room::Laying laying(Far e) {
 
 }  // namespace ui_picture_detail
 
+// The steps fill the 100 bytes up to the band lines exactly: DX:AX, stored
+// in the frame, pushed again from the registers for the entry's look-up; 0
+// pushed as XOR AX,AX and PUSH AX; and the last call's words left to
+// MOV SP,BP.
 template <class P>
 void ui_show_picture_with_palette() {  // 2AA4:0004
     using namespace ui_picture_detail;
@@ -65,13 +69,13 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
     R.block(6);
     R.call_far(P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
     Far e = dx_ax_far();
-    // ADD SP; ADD AX,16; DX:AX pushed; 256 and 0 pushed (MOV, PUSH each);
-    // the CALL.
+    // ADD SP; ADD AX,16; DX:AX pushed; 256 (MOV, PUSH) and 0 (XOR, PUSH)
+    // pushed; the CALL.
     R.block(9);
     R.call_far(P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
     R.block(4);  // ADD SP; the archive pushed; the CALL
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
+    R.block(3);  // MOV SP,BP; POP BP; RETF: it drops the free's two words too
     R.leave_ret_far();
 }
 

@@ -38,12 +38,35 @@ TEST(UiPicture, PaletteComesFromTheEntryAfterItsHeader) {
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {3}).returned);
         EXPECT_EQ(stretches.short_of_calls(), V{});
-        expect_charged(at, cpu_cycles, 4);
+        expect_charged(at, cpu_cycles, 3);
         EXPECT_EQ(log.lines,
                   (V{"front_load_file_or_prompt(67C6," + std::to_string(layout + 2) + ")",
                      "gfx_enter_shape_module(67C6)", "res_find_entry(5000:0000,690C)",
                      "gfx_set_dac_block_far(0,256,5000:0130)", "mem_free(5000:0000)"}));
     }
+}
+
+// Each stretch between the palette's calls, the callees standing in: the
+// frame and the two loader arguments; the name again; the file kept and the
+// entry's look-up; the DAC block's arguments; the file pushed for the free;
+// and the way out, where MOV SP,BP drops the free's two words.
+TEST(UiPicture, PaletteChargesEachStretchAndLeavesTheLastWordsToTheFrame) {
+    M m;
+    Fake& ask = m.fake(Vga::Rid::front_load_file_or_prompt);
+    Fake& load = m.fake(Vga::Rid::gfx_enter_shape_module);
+    load.action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+    Fake& find = m.fake(Vga::Rid::res_find_entry);
+    find.action = [] { cpu_regs.AX = 0x0120, cpu_regs.DX = 0x5000; };
+    Fake& dac = m.fake(Vga::Rid::gfx_set_dac_block_far);
+    Fake& free = m.fake(Vga::Rid::mem_free);
+    std::vector<uint64_t> at;
+    stamp(at, {&ask, &load, &find, &dac, &free});
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {0}).returned);
+    at.push_back(cpu_cycles);
+    std::vector<uint64_t> stretches;
+    for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+    EXPECT_EQ(stretches, (std::vector<uint64_t>{9, 4, 9, 9, 4, 3}));
 }
 
 TEST(UiPicture, BandLinesByFightPhase) {
