@@ -448,20 +448,24 @@ void ui_clamp_value() {
     R.enter(0);
     uint16_t data = R.arg(0);
     auto field = [&](uint16_t f) { return int16_t(R.ds_word(uint16_t(data + f))); };
-    auto v = int16_t(R.arg(1));
-    // The frame, the block to BX and v to AX; each bound a compare and a
-    // jump, and a MOV where it takes v's place; POP BP and RETF. The four
-    // bounds' runs are charged 16, which holds up to two moves; each move
-    // past two is charged on its own.
-    int moves = 0;
+    // v stays in its argument word [BP+8]. The frame and the block to BX;
+    // each bound v to AX, the compare and the jump, and where the bound
+    // takes v's place the bound to AX and AX stored into [BP+8] (14 bytes a
+    // bound); then v to AX, POP BP and RETF: 67 bytes, and the pad before
+    // the next entry's even address fills the room.
+    R.block(3);
     auto bound = [&](bool past, uint16_t f) {
-        if (past) v = field(f), moves++;
+        R.block(3);
+        if (!past) return;
+        R.block(2);
+        R.set_arg(1, uint16_t(field(f)));
     };
-    bound(v > field(SL_HIGH), SL_HIGH);
-    bound(v < field(SL_LOW), SL_LOW);
-    bound(v > field(SL_MAX), SL_MAX);
-    bound(v < field(SL_MIN), SL_MIN);
-    R.block(std::max(16, 14 + moves));
-    cpu_regs.AX = uint16_t(v);
+    auto v = [&] { return int16_t(R.arg(1)); };
+    bound(v() > field(SL_HIGH), SL_HIGH);
+    bound(v() < field(SL_LOW), SL_LOW);
+    bound(v() > field(SL_MAX), SL_MAX);
+    bound(v() < field(SL_MIN), SL_MIN);
+    R.block(3);
+    cpu_regs.AX = uint16_t(v());
     R.leave_ret_far();
 }

@@ -198,8 +198,11 @@ TYPED_TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
     EXPECT_EQ(s.at(60, 15), 4);  // the spacer is hit through the rectangle left from before
 }
 
+// The clamped value in AX, and in the caller's second pushed word: v is
+// kept in its argument word, each bound that takes its place stored there.
 TYPED_TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
     using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         int16_t min, max, low, high, v, want;
     };
@@ -209,19 +212,22 @@ TYPED_TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
         {0, 10, 8, 2, 5, 8},     {0, 100, 0, 100, -32768, 0},
     };
     for (const Case& c : cases) {
-        GameMachine<P> m;
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " limits " << c.low << ".." << c.high
+                                        << " v " << c.v);
+        M m;
         m.set_ds_word(DATA + 2, uint16_t(c.min)), m.set_ds_word(DATA + 4, uint16_t(c.max));
         m.set_ds_word(DATA + 6, uint16_t(c.low)), m.set_ds_word(DATA + 8, uint16_t(c.high));
         CallResult r = m.call(P::Rid::ui_clamp_value, {DATA, c.v});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(int16_t(r.regs.AX), c.want) << c.min << ".." << c.max << " limits " << c.low << ".." << c.high
-                                              << " v " << c.v;
+        EXPECT_EQ(int16_t(r.regs.AX), c.want);
+        EXPECT_EQ(int16_t(m.word(r.regs.SS, uint16_t(M::STACK_TOP - 2))), c.want);
     }
 }
 
-// The clamp's charge by the moves it makes: the frame, the loads of the
-// block and v, four compares and jumps, POP BP and RETF take 14; each bound
-// that takes v's place adds its MOV (16 holds the first two).
+// The clamp's charge by the moves it makes: the frame and the block's load,
+// v's load, the compare and the jump for each of the four bounds, v to AX,
+// POP BP and RETF take 18; each bound that takes v's place adds its load
+// and its store into the argument word.
 TYPED_TEST(UiScreen, ClampChargesEachMoveItMakes) {
     using P = TypeParam;
     struct Case {
@@ -229,9 +235,9 @@ TYPED_TEST(UiScreen, ClampChargesEachMoveItMakes) {
         uint64_t charged;
     };
     const Case cases[] = {
-        {0, 90, 0, 50, 10, 16},    // inside everything
-        {0, 55, 60, 50, 100, 17},  // high, low, max
-        {58, 55, 60, 50, 100, 18}, // all four
+        {0, 90, 0, 50, 10, 18},    // inside everything
+        {0, 55, 60, 50, 100, 24},  // high, low, max
+        {58, 55, 60, 50, 100, 26}, // all four
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charged);
