@@ -132,7 +132,8 @@ void speaker_off(const DrvHere<D>& R) {
 // DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the JE at 012Dh
 // follows the flags as found, the flag's register DX as found too. Either
 // point's own run reports there; the runs after it stand at note on's
-// start, as on the way through.
+// start, as on the way through, but for the one from the rate's return
+// point at 0139h.
 enum class SampleFrom { start, at_120, at_12c };
 
 template <class D>
@@ -169,16 +170,20 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
         cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
     }
     uint16_t plays = cpu_regs.DX;
-    // The key's byte into AL and into the record; CALL fm_sample_rate.
+    // The key's byte into AL and into the record; CALL fm_sample_rate. The
+    // JE at 012Dh (two) and the INC (one) put the key's load at 0130h; it
+    // (MOV AL,[BP+0Ch]), the store (MOV [DI+3],AL) and the CALL take three
+    // bytes each, so the call returns at 0139h.
     R.block(3);
     uint8_t key = low(R.arg(3));
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
-    R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
+    constexpr uint16_t after_rate = 0x0139;
+    R.call_near(Ip{after_rate}, Rid::fm_sample_rate);
     // r0 stored, the fine tune's load, CBW, ADD, r stored (five); PUSH DX,
     // PUSH AX, the sample's segment and offset pushed, PUSH [BP+6], PUSH CS
     // and CALL (seven).
-    R.block(12);
+    R.block(12, Ip{after_rate});
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
     int8_t tune = int8_t(R.byte_at(es, uint16_t(bx + instrument::fine_tune)));

@@ -392,11 +392,19 @@ void capture_sample_start() {
     Routine::ret_far();
 }
 
+// The return offset fm_sample_rate finds on the stack, while it stands in.
+uint16_t g_rate_return;
+void note_rate_return() {
+    g_rate_return = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+    Routine::ret_near();
+}
+
 // Note on's two points inside the instructions of its sample path, 0120h
 // and 012Ch, entered from outside with note on's frame (BP, DI, SI) and
 // ES:BX the instrument, DI the voice record: the run at the point reports
-// there once, and the later runs no text places stand at note on's start.
-// From 012Ch the JE at 012Dh and the INC work on the flags and DX as found.
+// there once, the run after the rate's call at its return point 0139h, and
+// the other later runs, which no text places, at note on's start. From 012Ch
+// the JE at 012Dh and the INC work on the flags and DX as found.
 int g_inner_row;
 uint16_t g_inner_at;
 void enter_note_on_inside() {
@@ -411,13 +419,15 @@ void enter_note_on_inside() {
 }
 TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
     using Rid = Dsp7::Rid;
-    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate), start(Rid::dsp7_sample_start, capture_sample_start);
+    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate, note_rate_return),
+        start(Rid::dsp7_sample_start, capture_sample_start);
     const uint16_t entry = Dsp7::addr[size_t(Rid::drv_slot_note_on)].off;
     for (uint16_t at : {uint16_t(0x0120), uint16_t(0x012C)}) {
         SCOPED_TRACE(at);
         Dsp7Machine m;
         m.poke(DATA_SEG, INST + 10, {1});
         g_inner_row = Dsp7::row, g_inner_at = at;
+        g_rate_return = 0;
         BlockStamps blocks;
         ASSERT_TRUE(m.run(enter_note_on_inside, RoutineKind::FAR, {uint16_t(0), VOICE, CHANNEL, uint16_t(60),
                                                                    uint16_t(100), Far{INST, DATA_SEG}})
@@ -428,9 +438,11 @@ TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
         ASSERT_FALSE(ips.empty());
         EXPECT_EQ(ips.front(), at);
         EXPECT_EQ(std::count(ips.begin(), ips.end(), at), 1);
-        // 0120h: the +5 test; then the INC, the runs before and after the
-        // rate's call.
-        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 4 : 3);
+        // 0120h: the +5 test; then the INC and the run before the rate's
+        // call; the one after it at the call's return point.
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 3 : 2);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), 0x0139), 1);
+        EXPECT_EQ(g_rate_return, 0x0139);
         EXPECT_EQ(g_started[4], at == 0x0120 ? 1 : 6) << "the plays word";
         EXPECT_EQ(ips.back(), 0x0156);                            // after the sample start's far call
     }
@@ -584,12 +596,13 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
 // The sample path, FMA7's voice-0 path: the +10 test at 011Fh and its JE
 // (two), the shared exit with POP SI (four); the flag cleared, the +5 test at
 // 0128h and its JE (three), the INC for a format other than 6 (one); the
-// key's store and the rate's CALL (three); the stores, the five pushed words
-// with the voice by PUSH [BP+6], PUSH CS and the CALL (twelve).
+// key's store and the rate's CALL (three), which returns at 0139h; from
+// there the stores, the five pushed words with the voice by PUSH [BP+6], PUSH
+// CS and the CALL (twelve).
 TEST(Dsp7Slots, NoteOnsRunsByPath) {
     using Rid = Dsp7::Rid;
-    driver_test::StandIn<Dsp7> pitch(Rid::fm_pitch_word), rate(Rid::fm_sample_rate), level(Rid::fm_set_level),
-        write(Rid::opl_write), start(Rid::dsp7_sample_start, capture_sample_start);
+    driver_test::StandIn<Dsp7> pitch(Rid::fm_pitch_word), rate(Rid::fm_sample_rate, note_rate_return),
+        level(Rid::fm_set_level), write(Rid::opl_write), start(Rid::dsp7_sample_start, capture_sample_start);
     const uint16_t entry = Dsp7::addr[size_t(Rid::drv_slot_note_on)].off;
     struct Case {
         const char* what;
@@ -603,9 +616,9 @@ TEST(Dsp7Slots, NoteOnsRunsByPath) {
         {"DSP, no sample", 0, 0, 0, {{entry, 9}, {entry, 2}, {entry, 4}}, 0},
         {"FM chip, no sample", 10, 0, 0, {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 4}}, 0},
         {"DSP, 8-bit", 0, 1, 0,
-         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {entry, 12}, {0x0156, 5}}, 1},
+         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {0x0139, 12}, {0x0156, 5}}, 1},
         {"FM chip, repeat", 10, 1, 6,
-         {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 3}, {entry, 3}, {entry, 12}, {0x0156, 5}}, 0},
+         {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 3}, {entry, 3}, {0x0139, 12}, {0x0156, 5}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -615,9 +628,11 @@ TEST(Dsp7Slots, NoteOnsRunsByPath) {
         m.poke_word(DATA_SEG, INST + 6, REC);
         m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
         std::fill(std::begin(g_started), std::end(g_started), uint16_t(0xAAAA));
+        g_rate_return = 0;
         BlockStamps blocks;
         ASSERT_TRUE(m.call_at(0x09, {c.voice, VOICE, CHANNEL, uint16_t(60), uint16_t(100), Far{INST, DATA_SEG}})
                         .returned);
+        EXPECT_EQ(g_rate_return, c.sample_on ? 0x0139 : 0);
         std::vector<driver_test::Run> runs = driver_test::runs_of(blocks, blocks.find(entry), blocks.stamps.size() - 1);
         ASSERT_GE(runs.size(), c.head.size());
         runs.resize(c.head.size());
