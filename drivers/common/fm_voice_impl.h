@@ -260,13 +260,16 @@ void drv_slot_note_on() {
     using namespace fm_voice_detail;
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::drv_slot_note_on};
-    // PUSH BP; MOV BP,SP; PUSH DI; LES BX; MOV DI; MOV AX,[BP+6]; OR AX,AX;
-    // JNZ to the FM path. The sample path after it is DSP7's, whose bytes lie
-    // 1Eh higher, but for the pushed voice word (three bytes in either), so
-    // it starts at 0101h: the eight fill 17 of the 18 bytes before it.
-    R.block(8);
+    // PUSH BP; MOV BP,SP; PUSH DI; PUSH SI; LES BX; MOV DI; MOV AX,[BP+6];
+    // OR AX,AX; JNZ to the FM path: the 18 bytes to the sample path at 0101h,
+    // which is DSP7's, whose bytes lie 1Eh higher, but for the pushed voice
+    // word (three bytes in either). SI is saved as in DSP7's note on, whose
+    // FM tail, from the pitch word's return to its exit, is this one: the
+    // exits' POP SI fills the seven bytes from 0138h to the FM path at 013Fh.
+    R.block(8 + restored_si<D>);
     R.enter(0);
     R.push(cpu_regs.DI);
+    if constexpr (D::note_on_saves_si) R.push(cpu_regs.SI);
     Far inst = R.arg_far(5);
     cpu_regs.ES = inst.seg;
     cpu_regs.BX = inst.off;
@@ -286,13 +289,11 @@ void drv_slot_note_on() {
         return note_on_fm_tail(R, true);
     }
     // The sample voice: the +10 test and its jump to the exit the path's
-    // end shares (POP DI; POP BP; RETF).
+    // end shares (POP SI; POP DI; POP BP; RETF).
     R.block(2);
     if (R.byte_at(inst.seg, uint16_t(inst.off + instrument::sample_on)) == 0) {
-        R.block(3);
-        cpu_regs.DI = R.pop();
-        R.leave();
-        return R.ret_far();
+        R.block(3 + restored_si<D>);
+        return note_on_leave(R);
     }
     // The flag cleared, the +5 test against 6 and its jump; for any other
     // format the flag's INC.

@@ -152,13 +152,15 @@ void note_rate_return() {
     Routine::ret_near();
 }
 
-// The slot's runs before its calls' return points: the head (eight, to the
-// JNZ on the voice); the FM path's key store and 255 test (four), AH and the
-// CALL (two). The sample path, from 0101h: the +10 test (two) and the
-// shared exit (three); the flag cleared, the +5 test and its jump (three),
-// the INC for a format other than 6 (one); the key's store and the CALL of
-// the rate (three), which returns at 011Bh; from there the stores and the
-// five pushed words, PUSH CS and the CALL (thirteen).
+// The slot's runs before its calls' return points: the head (nine, to the
+// JNZ on the voice, PUSH SI among them); the FM path's key store and 255 test
+// (four), AH and the CALL (two). The sample path, from 0101h: the +10 test
+// (two) and the shared exit (four, POP SI first); the flag cleared, the +5
+// test and its jump (three), the INC for a format other than 6 (one); the
+// key's store and the CALL of the rate (three), which returns at 011Bh; from
+// there the stores and the five pushed words, PUSH CS and the CALL
+// (thirteen). Every way ends in a run that pops SI, DI and BP and returns:
+// four, and ADD SP,10 before them after the sample start (five).
 TEST(Fma7Voice, NoteOnsRunsByPath) {
     using fm_note_on_test::INST;
     driver_test::StandIn<Fma7> pitch(Fma7::Rid::fm_pitch_word), rate(Fma7::Rid::fm_sample_rate, note_rate_return),
@@ -170,13 +172,15 @@ TEST(Fma7Voice, NoteOnsRunsByPath) {
         uint16_t voice;
         uint8_t sample_on, format;
         std::vector<driver_test::Run> head;
+        driver_test::Run last;
     };
     const Case cases[] = {
-        {"FM", 1, 0, 0, {{entry, 8}, {entry, 4}, {entry, 2}, {0x014E, 5}}},
-        {"no sample", 0, 0, 0, {{entry, 8}, {entry, 2}, {entry, 3}}},
+        {"FM", 1, 0, 0, {{entry, 9}, {entry, 4}, {entry, 2}, {0x014E, 5}}, {entry, 4}},
+        {"no sample", 0, 0, 0, {{entry, 9}, {entry, 2}, {entry, 4}}, {entry, 4}},
         {"8-bit sample", 0, 1, 0,
-         {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {0x011B, 13}, {0x0138, 4}}},
-        {"delta sample", 0, 1, 6, {{entry, 8}, {entry, 2}, {entry, 3}, {entry, 3}, {0x011B, 13}, {0x0138, 4}}},
+         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {0x011B, 13}, {0x0138, 5}}, {0x0138, 5}},
+        {"delta sample", 0, 1, 6,
+         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 3}, {0x011B, 13}, {0x0138, 5}}, {0x0138, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,9 +194,58 @@ TEST(Fma7Voice, NoteOnsRunsByPath) {
                         .returned);
         std::vector<driver_test::Run> runs = driver_test::runs_of(blocks, blocks.find(entry), blocks.stamps.size() - 1);
         ASSERT_GE(runs.size(), c.head.size());
+        EXPECT_EQ(runs.back(), c.last);
         runs.resize(c.head.size());
         EXPECT_EQ(runs, c.head);
         EXPECT_EQ(g_rate_return, c.voice == 0 && c.sample_on ? 0x011B : 0);
+    }
+}
+
+// What note on keeps under its frame while it calls out, DI, then SI, as the
+// caller had them, seen by a stand-in that then leaves SI changed: each way
+// out pops both back and leaves the stack as it found it.
+uint16_t g_frame[2];
+void note_frame_spoil_si() {
+    g_frame[0] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2));
+    g_frame[1] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 4));
+    cpu_regs.SI = 0xEEEE;
+}
+void frame_near() {
+    note_frame_spoil_si();
+    Routine::ret_near();
+}
+void frame_far() {
+    note_frame_spoil_si();
+    Routine::ret_far();
+}
+
+TEST(Fma7Voice, NoteOnKeepsDiAndSiUnderItsFrame) {
+    using fm_note_on_test::INST;
+    const struct {
+        const char* what;
+        uint16_t voice;
+        Fma7::Rid callee;
+        RoutineFn stand_in;
+    } cases[] = {
+        {"FM, at the pitch word", 1, Fma7::Rid::fm_pitch_word, frame_near},
+        {"sample, at its start", 0, Fma7::Rid::opl_sample_start, frame_far},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver_test::StandIn<Fma7> callee(c.callee, c.stand_in);
+        Fma7Machine m;
+        m.poke(DATA_SEG, INST + 10, {1});
+        g_frame[0] = g_frame[1] = 0;
+        cpu_regs.SI = 0x5151;
+        cpu_regs.DI = 0xD1D1;
+        CallResult r = m.call_at(0x09, {c.voice, fm_note_on_test::VOICE, fm_note_on_test::CHANNEL, uint16_t(60),
+                                        uint16_t(100), Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(g_frame[0], 0xD1D1);
+        EXPECT_EQ(g_frame[1], 0x5151);
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        EXPECT_EQ(r.regs.SP, RoutineMachine::STACK_TOP - 14);  // the seven words the caller removes
     }
 }
 
