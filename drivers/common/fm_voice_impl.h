@@ -103,15 +103,11 @@ inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
     return uint8_t(63 - ((((product >> 6) + 1) >> 1) & 0x3F));
 }
 
-// Note on's way out: the registers its frame saved (DI, and SI on a driver
-// that saves it too), the frame's end, RETF. The run that ends in it charges
-// the POP SI where there is one.
-template <class D>
-constexpr uint32_t restored_si = D::note_on_saves_si ? 1 : 0;
-
+// Note on's way out: the registers its frame saved (DI and SI), the
+// frame's end, RETF. The run that ends in it charges the POP SI.
 template <class D>
 void note_on_leave(const DrvHere<D>& R) {
-    if constexpr (D::note_on_saves_si) cpu_regs.SI = R.pop();
+    cpu_regs.SI = R.pop();
     cpu_regs.DI = R.pop();
     R.leave();
     R.ret_far();
@@ -164,14 +160,14 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     cpu_regs.ES = es;
     cpu_regs.BX = bx;
     R.call_near(Ip{R.entry}, Rid::fm_set_level);
-    R.block(3 + restored_si<D>);
+    R.block(4);
     note_on_leave(R);
 }
 
 // After the far call of the sample start: ADD SP,10; the frame's end.
 template <class D>
 void note_on_sample_tail(const DrvHere<D>& R) {
-    R.block(4 + restored_si<D>, Ip{D::code(0x0138)});
+    R.block(5, Ip{D::code(0x0138)});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     note_on_leave(R);
 }
@@ -266,10 +262,10 @@ void drv_slot_note_on() {
     // word (three bytes in either). SI is saved as in DSP7's note on, whose
     // FM tail, from the pitch word's return to its exit, is this one: the
     // exits' POP SI fills the seven bytes from 0138h to the FM path at 013Fh.
-    R.block(8 + restored_si<D>);
+    R.block(9);
     R.enter(0);
     R.push(cpu_regs.DI);
-    if constexpr (D::note_on_saves_si) R.push(cpu_regs.SI);
+    R.push(cpu_regs.SI);
     Far inst = R.arg_far(5);
     cpu_regs.ES = inst.seg;
     cpu_regs.BX = inst.off;
@@ -292,7 +288,7 @@ void drv_slot_note_on() {
     // end shares (POP SI; POP DI; POP BP; RETF).
     R.block(2);
     if (R.byte_at(inst.seg, uint16_t(inst.off + instrument::sample_on)) == 0) {
-        R.block(3 + restored_si<D>);
+        R.block(4);
         return note_on_leave(R);
     }
     // The flag cleared, the +5 test against 6 and its jump; for any other

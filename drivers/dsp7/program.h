@@ -36,7 +36,6 @@ struct Dsp7 {
     static constexpr uint16_t second_sample_voice = 10;  // the OPL sample voice
     static constexpr bool sample_start_saves_si_di = true;
     static constexpr uint16_t delta_index_reads = 5;
-    static constexpr bool note_on_saves_si = true;
 
     // Offsets of the driver's own data.
     struct cs {

@@ -23,7 +23,6 @@ struct Fma7 {
     static constexpr uint16_t second_sample_voice = 0;  // voice 0 only
     static constexpr bool sample_start_saves_si_di = false;
     static constexpr uint16_t delta_index_reads = 0;   // the index delay word
-    static constexpr bool note_on_saves_si = true;
 
     // Offsets of the driver's own data.
     struct cs {

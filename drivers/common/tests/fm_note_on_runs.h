@@ -51,13 +51,13 @@ void expect_note_on_runs_after_calls(typename D::Rid sample_start) {
         ASSERT_NE(at, offsets.end()) << "no run at " << std::hex << after_pitch;
         EXPECT_EQ(std::count(offsets.begin(), offsets.end(), after_pitch), 1);
         EXPECT_EQ(charges[size_t(at - offsets.begin())], 5u);
-        EXPECT_EQ(charges.back(), 3u + (D::note_on_saves_si ? 1 : 0));
+        EXPECT_EQ(charges.back(), 4u);
     }
     {
         auto [offsets, charges] = note_on_runs<D, M>(sample_start, 0);
         ASSERT_FALSE(offsets.empty());
         EXPECT_EQ(offsets.back(), after_start);
-        EXPECT_EQ(charges.back(), 4u + (D::note_on_saves_si ? 1 : 0));
+        EXPECT_EQ(charges.back(), 5u);
         EXPECT_EQ(std::count(offsets.begin(), offsets.end(), after_pitch), 0);
     }
 }
@@ -77,7 +77,7 @@ void expect_note_on_fm_tail_runs() {
     using driver_test::Run;
     const uint16_t start = D::addr[size_t(Rid::drv_slot_note_on)].off, after_pitch = D::code(0x014E);
     driver_test::StandIn<D> pitch(Rid::fm_pitch_word), level(Rid::fm_set_level), write(Rid::opl_write);
-    const uint64_t exit = 3 + (D::note_on_saves_si ? 1 : 0);
+    const uint64_t exit = 4;
     struct Case {
         const char* what;
         uint16_t key;
