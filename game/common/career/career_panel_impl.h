@@ -200,8 +200,12 @@ void career_draw_gain_bars() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_gain_bars};
     R.enter(0);
-    R.block(3);  // PUSH BP, MOV BP,SP; the row cleared
-    for (uint16_t row = 0; row < 4; row++) {
+    // The row lives in SI across the bars' calls, saved after the frame as
+    // the module's routines keep SI for their callers.
+    R.push_regs(Reg::SI);
+    R.block(4);  // PUSH BP, MOV BP,SP, PUSH SI; XOR SI,SI
+    cpu_regs.SI = 0;
+    for (uint16_t row = 0; row < 4; row = cpu_regs.SI) {
         // The rating read and halved, 255 less it times the amount, shifted
         // by 10, the gain's store, the field's width, five words pushed (the
         // row's a MOV and a PUSH), PUSH CS and the call.
@@ -212,11 +216,13 @@ void career_draw_gain_bars() {
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));
-        // ADD SP, the row's step, compare and jump back (taken, a poll
-        // point, after the first three bars only).
+        // ADD SP, INC SI, its compare with 4 and the jump back (taken, a
+        // poll point, after the first three bars only).
         R.block(4);
+        cpu_regs.SI = uint16_t(row + 1);
         if (row < 3) R.poll();
     }
-    R.block(3);
+    R.block(4);  // POP SI; MOV SP,BP, POP BP, RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

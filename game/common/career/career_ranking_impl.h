@@ -88,7 +88,7 @@ void career_ranking_screen() {
         return R.leave_ret_far();
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
-    career_view_detail::roster_weights(R, roster);
+    career_view_detail::roster_weights(R, roster, 0);
 
     R.block(7);
 

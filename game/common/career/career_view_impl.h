@@ -13,6 +13,8 @@ namespace career_view_detail {
 
 constexpr uint16_t PROFILE = 136, BLOCK = 102, ENTRY = 208, ROSTER = 50, OPPONENTS = 158;
 constexpr uint16_t COMPUTER = 5, LABEL_Y = 121;
+// The roster boxer's frame: the weights' class, index and weight.
+constexpr uint16_t WEIGHTS = 6;
 
 
 // The left panel area cleared and the no-career text drawn in it; the last
@@ -29,34 +31,46 @@ void no_career(Here<P>& R) {
 }
 
 // Fresh weights for all fifty roster records within side 0's weight class.
+// The class, the record's index and the weight live across the draws' calls,
+// which may change every register but SI, DI and BP: in three frame words
+// from `at` down (the class at `at`, k at at - 2, the weight at at - 4), or,
+// with `at` 0, in the caller's own frame words no layout places.
 template <class P>
-void roster_weights(Here<P>& R, Far roster) {
+void roster_weights(Here<P>& R, Far roster, int at) {
+    enum { CLASS, K, WEIGHT };
+    uint16_t kept[3] = {};
+    auto get = [&](int w) { return at ? R.local(at - 2 * w) : kept[w]; };
+    auto set = [&](int w, uint16_t v) { at ? R.set_local(at - 2 * w, v) : void(kept[w] = v); };
     R.block(5);  // the weight byte loaded and widened, pushed; PUSH CS, CALL
     R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(P::ds::side_profile + 26))));
-    R.block(3);  // POP CX, the class kept, k := 0
-    uint16_t c = cpu_regs.AX;
-    for (uint16_t k = 0; k < ROSTER; k++) {
+    R.block(3);  // POP CX, the class stored, k := 0
+    set(CLASS, cpu_regs.AX);
+    set(K, 0);
+    for (;;) {
         R.block(3);
-        uint16_t weight = 135;
-        if (c != 0) {
+        set(WEIGHT, 135);
+        if (const uint16_t c = get(CLASS); c != 0) {
             R.block(6);  // the limit byte's load and store; 11 pushed (2), CALL
-            weight = R.ds_byte(uint16_t(P::ds::weight_limits + c - 1));
+            set(WEIGHT, R.ds_byte(uint16_t(P::ds::weight_limits + c - 1)));
             R.call_far(P::Rid::ui_random_below, uint16_t(11));
             R.block(4);  // POP CX, the draw added, the class compared with 4 and the jump
-            weight = uint16_t(weight + cpu_regs.AX);
-            if (c == 4) {
+            set(WEIGHT, uint16_t(get(WEIGHT) + cpu_regs.AX));
+            if (get(CLASS) == 4) {
                 R.block(3);  // 64 pushed (2), CALL
                 R.call_far(P::Rid::ui_random_below, uint16_t(64));
                 R.block(2);  // POP CX, the draw added
-                weight = uint16_t(weight + cpu_regs.AX);
+                set(WEIGHT, uint16_t(get(WEIGHT) + cpu_regs.AX));
             }
         }
         // The record's address (MOV, IMUL, LES BX, ADD), the weight less
         // 60 stored (MOV, SUB, MOV), INC, the compare with fifty, the jump
         // back.
         R.block(10);
-        R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(weight - 60));
-        if (k + 1 < ROSTER) R.poll();
+        const uint16_t k = get(K);
+        R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(get(WEIGHT) - 60));
+        set(K, uint16_t(k + 1));
+        if (k + 1 >= ROSTER) break;
+        R.poll();
     }
 }
 
@@ -171,25 +185,26 @@ template <class P>
 void career_show_roster_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_roster_boxer};
-    R.enter(0);
+    R.enter(WEIGHTS);
     uint16_t side = R.arg(0);
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t sel = int16_t(R.ds_word(sel_at));
-    // PUSH BP, MOV BP,SP; the selection's word by the side (MOV BX, SHL);
-    // its compare with 0 and the jump; below, 49 stored and the JMP;
-    // else the compare with 49 and the jump, and 0 stored above it.
-    R.block(6);
+    // PUSH BP, MOV BP,SP, SUB SP,6 (the weights' three words); the
+    // selection's word by the side (MOV BX, SHL); its compare with 0 and
+    // the jump; below, 49 stored and the JMP; else the compare with 49 and
+    // the jump, and 0 stored above it.
+    R.block(7);
     if (sel < 0) R.block(2), sel = ROSTER - 1;
     else if (R.block(2), sel > ROSTER - 1) R.block(1), sel = 0;
     R.set_ds_word(sel_at, uint16_t(sel));
     Far roster = R.ds_far(P::ds::roster_buffer);
     // Without a roster nothing is weighed, posed or shown.
     if (is_null(roster)) {
-        R.block(2);  // POP BP, RETF
+        R.block(3);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
     R.block(2);  // the side's compare with 1 and the jump
-    if (side == 1) roster_weights(R, roster);
+    if (side == 1) roster_weights(R, roster, -2);
     // The selection times 136 added to the roster's offset (4; after the
     // weights' calls its word's address again, MOV BX and SHL), the
     // segment, the offset and the side pushed (3), PUSH CS, CALL.
@@ -202,7 +217,7 @@ void career_show_roster_boxer() {
     R.block(14);
     R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
-    R.block(3);  // ADD SP, POP BP, RETF
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -241,6 +242,29 @@ TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     ASSERT_EQ(st.at.size(), 4u);
     EXPECT_GE(st.at[0] - start, 2u + 23u) << "PUSH BP and MOV BP,SP, then the first row";
     for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
+}
+
+// The row is kept in SI across the bars' calls (the callees keep SI, and
+// every other register is theirs): each bar's call sees SI = row, SI is
+// saved after the frame (PUSH BP, MOV BP,SP, PUSH SI, XOR SI,SI) and POP SI
+// comes before the way out, so the caller's SI comes back.
+TYPED_TEST(CareerPanel, TheGainBarsKeepTheRowInSavedSi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    profile(m, 0, 70, 90, 0);
+    Fake& bar = m.fake(P::Rid::career_draw_stat_bar);
+    std::vector<uint16_t> si;
+    bar.action = [&si] {
+        si.push_back(cpu_regs.SI);
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+    };
+    cpu_regs.SI = 0x5A5A;
+    EntryCharge charge;
+    const CallResult r = m.call(P::Rid::career_draw_gain_bars);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(si, (std::vector<uint16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 23, 4, 23, 4, 23, 4, 23, 4, 4}));
 }
 
 // A stat bar is one straight run: the frame with its two words, the half

@@ -3,9 +3,11 @@
 // through the 0:0 pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -45,6 +47,56 @@ TYPED_TEST(CareerViewMends, NoRosterBoxerIsShownWithoutARoster) {
                 EXPECT_EQ(pose.arg(0, 2), ROSTER);
             }
             EXPECT_EQ(low_memory(m), before) << "nothing written at 0:0";
+        }
+    }
+}
+
+
+// The roster boxer keeps the weights' class, record index and weight in its
+// frame (SUB SP,6: the class at [BP-2], k at [BP-4], the weight at [BP-6]),
+// where they outlive the draws' calls; every way out ends MOV SP,BP, POP BP,
+// RETF. Each draw sees the three words as the record's pass has them.
+TYPED_TEST(CareerViewMends, TheRosterWeightsLiveInTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        uint16_t side, seg, weight_class;
+        std::vector<uint64_t> head, tail;  // the first and the last blocks' charges
+    };
+    const Case cases[] = {
+        {"side 0", 0, ROSTER, 0, {7, 2, 2, 9, 14, 4}, {7, 2, 2, 9, 14, 4}},
+        {"no roster", 0, 0, 0, {7, 2, 3}, {7, 2, 3}},
+        {"side 1, class 2", 1, ROSTER, 2, {7, 2, 2, 5, 3, 3, 6}, {10, 11, 14, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), c.seg);
+        m.set_ds_word(P::ds::career_selection + 2 * c.side, 17);
+        const uint16_t cls = c.weight_class;
+        m.fake(Rid::career_scan_table).action = [cls] { cpu_regs.AX = cls; };
+        std::vector<std::vector<uint16_t>> seen;
+        m.fake(Rid::ui_random_below).action = [&m, &seen] {
+            const uint16_t bp = cpu_regs.BP;
+            seen.push_back({m.word(cpu_regs.SS, uint16_t(bp - 2)), m.word(cpu_regs.SS, uint16_t(bp - 4)),
+                            m.word(cpu_regs.SS, uint16_t(bp - 6))});
+            cpu_regs.AX = 1, cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+        };
+        m.fake(Rid::career_set_preview_pose);
+        m.fake(Rid::career_draw_boxer_panel);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::career_show_roster_boxer, {c.side}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), std::max(c.head.size(), c.tail.size()));
+        EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(c.head.size())), c.head);
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - long(c.tail.size()), all.end()), c.tail);
+        if (c.weight_class == 2) {
+            ASSERT_EQ(seen.size(), 50u);
+            for (uint16_t k = 0; k < 50; k++)
+                EXPECT_EQ(seen[k], (std::vector<uint16_t>{2, k, 140})) << "record " << k;
+            EXPECT_EQ(m.byte(ROSTER, uint16_t(136 * 49 + 26)), 140 + 1 - 60);
         }
     }
 }

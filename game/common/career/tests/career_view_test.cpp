@@ -638,10 +638,11 @@ TYPED_TEST(CareerView, ACareerBoxersWayToThePoseIsChargedWhole) {
 // and its 51 words; the scale's pushes. The model compared with the cache
 // (and the side with its word when the model is the same), the model
 // loaded again after its call, the exit's pops. A roster boxer: the
-// selection's word by the side, its two compares, the side's test, the
+// frame with the weights' three words (SUB SP,6), the selection's word by
+// the side, its two compares, the side's test, the
 // pose's address (again after the weights' calls) and pushes; each
-// roster record's address, weight store and step. A career boxer on
-// side 0: the flags' string moves after their addresses, the exit.
+// roster record's address, weight store and step; MOV SP,BP in the exit.
+// A career boxer on side 0: the flags' string moves after their addresses, the exit.
 TYPED_TEST(CareerView, TheSideRoutinesRunsAreChargedExactly) {
     using P = TypeParam;
     struct Case {
@@ -681,8 +682,8 @@ TYPED_TEST(CareerView, TheSideRoutinesRunsAreChargedExactly) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {side}).returned);
         const std::vector<uint64_t> want =
-            side == 0 ? std::vector<uint64_t>{6 + 2 + 2 + 9, 14, 3}
-                      : std::vector<uint64_t>{6 + 2 + 2 + 5, 3 + 50 * (3 + 10) + 11, 14, 3};  // class 0: 135 pounds
+            side == 0 ? std::vector<uint64_t>{7 + 2 + 2 + 9, 14, 4}
+                      : std::vector<uint64_t>{7 + 2 + 2 + 5, 3 + 50 * (3 + 10) + 11, 14, 4};  // class 0: 135 pounds
         EXPECT_EQ(call_clock::stretches(start), want);
         EXPECT_EQ(trail.polls.size(), side == 0 ? 0u : 49u);
     }
