@@ -101,7 +101,15 @@ void fight_boxer_compose_pose() {
     using fight_pose_detail::apply_layer;
     Here<P> R{P::Rid::fight_boxer_compose_pose};
     R.enter(0);
-    R.block(5);  // PUSH BP, MOV BP,SP, the record into BX, the phase's CMP and JNZ
+    // The slots' walk keeps its pointer in SI and its count in DI across
+    // the frames' calls; both are saved after BP and popped on every way out.
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, the record into BX, the phase's CMP and JNZ
+    auto leave = [&](uint32_t before) {
+        R.block(before + 2);  // what stands before, and POP DI, POP SI
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
     uint16_t record = R.arg(0), pose = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     uint16_t phase = get(rec::punch_phase);
@@ -112,8 +120,7 @@ void fight_boxer_compose_pose() {
             R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
             R.block(1);  // ADD SP
         }
-        R.block(2);  // POP BP, RETF
-        return R.leave_ret_far();
+        return leave(2);  // POP DI, POP SI, POP BP, RETF
     }
     // MOV CX,4000h, the phase's CMP with 2 and JZ; past the quotient the
     // result into CX, the record back into BX, CMP with 1 and JZ, the
@@ -205,8 +212,11 @@ void fight_boxer_compose_pose() {
         scaled_layer(P::ds::depth_layer, P::ds::depth_frames, P::ds::depth_scale, get(rec::motion_b), 3);
     R.block(2);
     if (R.ds_word(P::ds::slot_layers_off) == 0) {
-        for (uint16_t k = 0; k < fight::SLOTS; k++) {
-            uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+        R.block(3);  // MOV SI,[BP+6], ADD SI to the first slot, XOR DI,DI
+        cpu_regs.SI = uint16_t(record + rec::slots);
+        cpu_regs.DI = 0;
+        for (uint16_t k = 0; k < fight::SLOTS; k = cpu_regs.DI) {
+            const uint16_t s = cpu_regs.SI;
             // The free byte's CMP and JNZ, the weight's CMP and JZ; after
             // the call the slot pointer's ADD, INC, CMP and JL, which polls
             // where it goes back.
@@ -218,14 +228,15 @@ void fight_boxer_compose_pose() {
                 R.block(1);  // ADD SP
             }
             R.block(4);
+            cpu_regs.SI = uint16_t(s + fight::SLOT);
+            cpu_regs.DI = uint16_t(k + 1);
             if (k + 1 < fight::SLOTS) R.poll();
         }
     }
-    // Each way out below is POP BP and RETF.
+    // Each way out below is POP DI, POP SI, POP BP and RETF.
     R.block(2);
     if (get(rec::punch_armed) == 0) {
-        R.block(2);
-        return R.leave_ret_far();
+        return leave(2);  // POP DI, POP SI, POP BP, RETF
     }
     R.block(8);
     uint16_t punch = get(rec::punch_entry);
@@ -233,16 +244,14 @@ void fight_boxer_compose_pose() {
     int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_index)));
     int16_t d = s16(abs16(uint16_t(peak - frame_no)));
     if (d >= peak) {
-        R.block(2);
-        return R.leave_ret_far();
+        return leave(2);  // POP DI, POP SI, POP BP, RETF
     }
     const uint16_t part = div_q14(R, uint16_t(d), uint16_t(peak));
     R.block(5);  // MOV DX,4000h, SUB, PUSH DX, PUSH the height, CALL
     uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - part));
     R.block(4);  // ADD SP, the store, OR and JZ
     if (reach == 0) {
-        R.block(2);
-        return R.leave_ret_far();
+        return leave(2);  // POP DI, POP SI, POP BP, RETF
     }
     R.block(8);
     uint16_t half = uint16_t(int16_t(uint16_t(reach - (s16(reach) < 0 ? 0xFFFF : 0))) >> 1);
@@ -252,6 +261,5 @@ void fight_boxer_compose_pose() {
         uint16_t at = uint16_t(pose + 6 * (first + n) + 2);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + adds[n]));
     }
-    R.block(3 + 2);  // the three ADDs into the pose, POP BP, RETF
-    R.leave_ret_far();
+    leave(3 + 2);  // the three ADDs into the pose, POP DI, POP SI, POP BP, RETF
 }

@@ -364,9 +364,42 @@ TYPED_TEST(FightPose, TheReachPeaksAtThePunchsPeakFrame) {
     }
 }
 
+// The slots' walk keeps its pointer in SI and its count in DI, which the
+// frames' calls keep (their other registers are theirs): each slot's call
+// sees SI at the slot and DI its number; the composer saves SI and DI after
+// BP and pops them on its way out, so the caller's come back. The walk's
+// set-up (MOV SI,[BP+6], ADD SI, XOR DI,DI) stands after the switch.
+TYPED_TEST(FightPose, TheSlotsWalkKeepsItsPointerAndCountInSavedSiAndDi) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player, S = PLAYER + 0x8C;
+    Compose<P> c;
+    for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off,
+                       P::ds::motion_layer_off})
+        c.m.set_ds_word(w, 1);
+    for (uint16_t k : {0, 3}) set(c.m, uint16_t(S + 20 * k), 0x08, 0x4000);  // two busy slots of weight
+    std::vector<std::pair<uint16_t, uint16_t>> seen;
+    c.apply.action = [&seen] {
+        seen.push_back({cpu_regs.SI, cpu_regs.DI});
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+    };
+    cpu_regs.SI = 0x5A5A, cpu_regs.DI = 0xA5A5;
+    EntryCharge charge;
+    const CallResult r = c.m.call(P::Rid::fight_boxer_compose_pose, {PLAYER, POSE});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint16_t>>{{S, 0}, {uint16_t(S + 60), 3}}));
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    EXPECT_EQ(r.regs.DI, 0xA5A5);
+    const std::vector<uint64_t> all = charge.charges();
+    // The switch, the set-up; each slot's tests (its call's pushes and ADD
+    // SP when it has weight) and its step; no punch: its test, the exit.
+    const std::vector<uint64_t> tail = {2, 3, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 2, 4};
+    ASSERT_GE(all.size(), tail.size());
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - long(tail.size()), all.end()), tail);
+}
+
 // Every way out is charged its exit: a frame of weight 0 its test and
-// XOR AX,AX, POP BP, RETF; the pose's reach its ADDs and each early way
-// out its POP BP and RETF after the test that takes it.
+// XOR AX,AX, POP BP, RETF; the composer's reach its ADDs and each early
+// way out its POP DI, POP SI, POP BP and RETF after the test that takes it.
 TYPED_TEST(FightPose, EveryWayOutChargesItsExit) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = Boxers<P>::player;
@@ -384,10 +417,10 @@ TYPED_TEST(FightPose, EveryWayOutChargesItsExit) {
         int frame, reach;
         std::vector<uint64_t> last;
     } cases[] = {
-        {"no punch: its test, the exit", 0, 10, 400, {2, 2}},
-        {"past the peak: the frame's distance and test, the exit", 1, 25, 400, {8, 2}},
-        {"no reach: the product's store and test, the exit", 1, 10, 0, {4, 2}},
-        {"the reach added: half, the joints, three ADDs and the exit", 1, 10, 400, {8, 5}},
+        {"no punch: its test, the exit", 0, 10, 400, {2, 4}},
+        {"past the peak: the frame's distance and test, the exit", 1, 25, 400, {8, 4}},
+        {"no reach: the product's store and test, the exit", 1, 10, 0, {4, 4}},
+        {"the reach added: half, the joints, three ADDs and the exit", 1, 10, 400, {8, 7}},
     };
     for (const Case& k : cases) {
         Compose<P> c;
@@ -487,13 +520,13 @@ TYPED_TEST(FightPose, TheSlotLoopChargesEachSlotsTestsAndPollsGoingBack) {
     c.run();
     ASSERT_EQ(at.size(), 1u);
     const std::vector<uint64_t> all = charge.charges();
-    // The slot-layers word's test, then slot 0's tests and pushes; after
-    // the call its ADD SP and step; slot 1 busy, slots 2 to 4 free; the
-    // punch flag's test and the exit.
+    // The slot-layers word's test and the walk's set-up, then slot 0's
+    // tests and pushes; after the call its ADD SP and step; slot 1 busy,
+    // slots 2 to 4 free; the punch flag's test and the exit.
     ASSERT_GE(all.size(), at[0] + 12);
     EXPECT_EQ(100000 - cpu_countdown, 4);
-    EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(at[0]) - 3, all.begin() + long(at[0]) + 12),
-              (std::vector<uint64_t>{2, 4, 4, 1, 4, 4, 4, 2, 4, 2, 4, 2, 4, 2, 2}))
+    EXPECT_EQ(std::vector<uint64_t>(all.begin() + long(at[0]) - 4, all.begin() + long(at[0]) + 12),
+              (std::vector<uint64_t>{2, 3, 4, 4, 1, 4, 4, 4, 2, 4, 2, 4, 2, 4, 2, 4}))
         << "the call at block " << at[0];
 }
 
@@ -508,11 +541,11 @@ TYPED_TEST(FightPose, TheComposersBlendAndSwitchesChargeByPath) {
         uint16_t record, phase, base_off, sway_off, tracking;
         std::vector<uint64_t> first;
     } cases[] = {
-        {"phase 2, both off", PLAYER, 2, 1, 1, 0, {5, 3, 1, 2, 2}},
-        {"phase 1: the quotient as it is", PLAYER, 1, 1, 1, 0, {5, 3, 3, 1, 4, 1, 2, 2}},
-        {"phase 3: the complement", PLAYER, 3, 1, 1, 0, {5, 3, 3, 1, 6, 1, 2, 2}},
-        {"the base on, the player excluded", PLAYER, 2, 0, 1, 1, {5, 3, 1, 10, 2}},
-        {"the sway on, the opponent kept", OPPONENT, 2, 1, 0, 1, {5, 3, 1, 2, 11}},
+        {"phase 2, both off", PLAYER, 2, 1, 1, 0, {7, 3, 1, 2, 2}},
+        {"phase 1: the quotient as it is", PLAYER, 1, 1, 1, 0, {7, 3, 3, 1, 4, 1, 2, 2}},
+        {"phase 3: the complement", PLAYER, 3, 1, 1, 0, {7, 3, 3, 1, 6, 1, 2, 2}},
+        {"the base on, the player excluded", PLAYER, 2, 0, 1, 1, {7, 3, 1, 10, 2}},
+        {"the sway on, the opponent kept", OPPONENT, 2, 1, 0, 1, {7, 3, 1, 2, 11}},
     };
     for (const Case& c : cases) {
         Compose<P> d;
@@ -576,7 +609,7 @@ TYPED_TEST(FightPose, TheMotionSideAndDepthTestsChargeByPath) {
     const std::vector<uint64_t> all = charge.charges();
     ASSERT_GE(all.size(), 4u);
     // The depth's 1 + 3, the slot switch's 2, no punch: its test and the exit.
-    EXPECT_EQ(std::vector<uint64_t>(all.end() - 4, all.end()), (std::vector<uint64_t>{4, 2, 2, 2}));
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - 4, all.end()), (std::vector<uint64_t>{4, 2, 2, 4}));
 }
 
 }  // namespace
