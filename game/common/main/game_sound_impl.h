@@ -236,9 +236,12 @@ void game_init_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_init_sound};
     R.enter(0);
-    // PUSH BP, MOV BP,SP; the parameter pushed, 0 moved and pushed, the name
-    // pushed; CALL.
-    R.block(7);
+    // The effects' count lives in SI across the look-ups' calls, saved after
+    // BP as the game's routines keep SI for their callers.
+    R.push_regs(Reg::SI);
+    // PUSH BP, MOV BP,SP, PUSH SI; the parameter pushed, 0 moved and pushed,
+    // the name pushed; CALL.
+    R.block(8);
     R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), R.ds_word(P::ds::driver_param));
     R.block(3);  // ADD SP, the answer's test and jump
     if (cpu_regs.AX != 0) {
@@ -272,17 +275,20 @@ void game_init_sound() {
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
     R.block(6);  // ADD SP, then as above
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
-    R.block(1 + 1);  // ADD SP; the count set to 0
-    for (int i = 0; i < EFFECT_COUNT; i++) {
+    R.block(1 + 1);  // ADD SP; XOR SI,SI
+    cpu_regs.SI = 0;
+    for (int i = 0; i < EFFECT_COUNT; i = cpu_regs.SI) {
         R.block(8);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
                    R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
-        // ADD SP; the slot's two stores; the count's INC, CMP and JL.
+        // ADD SP; the slot's two stores; INC SI, its CMP and the JL.
         R.block(6);
         R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
+        cpu_regs.SI = uint16_t(i + 1);
         if (i + 1 < EFFECT_COUNT) R.poll();  // the JL back, not after the last
     }
-    R.block(2);
+    R.block(3);  // POP SI, POP BP, RETF
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

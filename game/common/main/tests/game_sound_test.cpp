@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
@@ -548,6 +549,41 @@ TYPED_TEST(GameSoundInit, TheSettingsTestsAndTheLoopsStartAreCharged) {
                   c.gaps)
             << c.setting;
     }
+}
+
+// The effects' count is kept in SI across the look-ups (the callees keep
+// SI; their other registers are theirs): each look-up sees SI = its effect,
+// SI is saved after BP (the entry's PUSH BP, MOV BP,SP, PUSH SI, the driver
+// call's pushes and CALL) and POP SI stands before POP BP and RETF, so the
+// caller's SI comes back.
+TYPED_TEST(GameSoundInit, TheEffectsCountLivesInSavedSi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 1);
+    SOUND_REC(m, P::Rid::snd_load_driver, [] { answer(0); });
+    SOUND_REC(m, P::Rid::snd_load_sequence_file);
+    SOUND_REC(m, P::Rid::snd_load_instrument_file);
+    SOUND_REC(m, P::Rid::snd_load_sample_file);
+    SOUND_REC(m, P::Rid::snd_link_samples);
+    std::vector<uint16_t> si;
+    SOUND_REC(m, P::Rid::snd_find_sequence, [&si] {
+        si.push_back(cpu_regs.SI);
+        cpu_regs.BX = cpu_regs.CX = 0xEEEE;
+        set_dx_ax(0);
+    });
+    order.clear(), entered.clear();
+    cpu_regs.SI = 0x5A5A;
+    EntryCharge charge;
+    const CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
+    ASSERT_TRUE(r.returned);
+    std::vector<uint16_t> want;
+    for (uint16_t i = 0; i < 24; i++) want.push_back(i);
+    EXPECT_EQ(si, want);
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    const std::vector<uint64_t> all = charge.charges();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), 8u);
+    EXPECT_EQ(all.back(), 3u);
 }
 
 // A request charges each test it runs, a compare and a jump each, and no
