@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603424u, 0x0e702fc239e331b6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603144u, 0x0e702fc239e331b6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462363u, 0xb8629da2635a337bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462460u, 0xa18df5cdf2bd3d9du);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332908u, 0x3b541bcdc7e33283u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333518u, 0xd5fa513cc5f0f436u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056978u, 0x854ece3754912f8fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058276u, 0x4f179b4cafea6c96u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600741u, 0x67e9dd6c67fdff62u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600738u, 0x67e9dd6c67fdff62u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459633u, 0x838844d46f32cf1bu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459987u, 0x72ab09761a09e070u);
     return w;
 }
 
