@@ -104,6 +104,18 @@ void probe_stand_in() {
     Routine::ret_near();
 }
 
+// The calls init makes, standing in, for one search: the resets answer in
+// turn as `resets` says.
+struct InitCalls {
+    explicit InitCalls(const std::vector<bool>& resets) {
+        g_stamps.clear();
+        g_resets = resets;
+    }
+    driver_test::StandIn<Dsp7> reset{Dsp7::Rid::dsp_reset, reset_stand_in};
+    driver_test::StandIn<Dsp7> calibrate{Dsp7::Rid::pit2_calibrate, calibrate_stand_in};
+    driver_test::StandIn<Dsp7> probe{Dsp7::Rid::sb_irq_probe, probe_stand_in};
+};
+
 TEST(Dsp7Init, TheBaseSearchChargesEachStretchBetweenItsCalls) {
     const struct {
         const char* what;
@@ -114,14 +126,10 @@ TEST(Dsp7Init, TheBaseSearchChargesEachStretchBetweenItsCalls) {
         {"220h resets", {false, true}, {3, 3, 2, 1, 4}},
         {"none resets", {false, false, false, false, false, false}, {3, 3, 3, 3, 3, 3, 3}},
     };
-    using Rid = Dsp7::Rid;
-    driver_test::StandIn<Dsp7> reset(Rid::dsp_reset, reset_stand_in), calibrate(Rid::pit2_calibrate, calibrate_stand_in),
-        probe(Rid::sb_irq_probe, probe_stand_in);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const InitCalls calls(c.resets);
         Dsp7Machine m;
-        g_stamps.clear();
-        g_resets = c.resets;
         const uint64_t before = cpu_cycles;
         CallResult r = m.call_at(0x00);
         ASSERT_TRUE(r.returned);
@@ -148,14 +156,10 @@ TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
         {"230h resets", {false, false, false, true}},
         {"none resets", {false, false, false, false, false, false}},
     };
-    using Rid = Dsp7::Rid;
-    driver_test::StandIn<Dsp7> reset(Rid::dsp_reset, reset_stand_in), calibrate(Rid::pit2_calibrate, calibrate_stand_in),
-        probe(Rid::sb_irq_probe, probe_stand_in);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const InitCalls calls(c.resets);
         Dsp7Machine m;
-        g_stamps.clear();
-        g_resets = c.resets;
         std::vector<Run> want;
         for (size_t k = 0; k < c.resets.size(); k++) {
             const uint16_t at = uint16_t(0x0970 + 12 * k);

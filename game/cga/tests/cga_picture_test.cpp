@@ -449,19 +449,27 @@ TEST(CgaPicturePack, TheRoomAskedIsTheBytesWritten) {
 
 // Each stretch between two calls charges the calls' pushes, the CALL and
 // the ADD SP after, on each way: a kept block, a missing file, a packing.
+enum LoadWay { kept, missing, packed };
+
+// The loader's callees on a way: the block kept, the file missing, or a
+// packing into a new block; the free of the old block answers `freed_seg`.
+void watch_load(M& m, CallLog& log, LoadWay way, uint16_t freed_seg) {
+    watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x0504; });
+    watch(m, log, Rid::mem_prepare_load, "w", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == kept ? 0x6800 : 0; });
+    watch(m, log, Rid::gfx_shape_module_load_cga, "ww", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == missing ? 0 : 0x6000; });
+    watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 4; });
+    watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+    watch(m, log, Rid::mod_picture_pack, "ff");
+    watch(m, log, Rid::mem_free, "f");
+    watch(m, log, Rid::mem_free_from, "f", [freed_seg] { cpu_regs.AX = 0, cpu_regs.DX = freed_seg; });
+}
+
 TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
-    enum Way { kept, missing, packed };
+    using Way = LoadWay;
     for (Way way : {kept, missing, packed}) {
         M m;
         CallLog log;
-        watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x0504; });
-        watch(m, log, Rid::mem_prepare_load, "w", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == kept ? 0x6800 : 0; });
-        watch(m, log, Rid::gfx_shape_module_load_cga, "ww", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == missing ? 0 : 0x6000; });
-        watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 4; });
-        watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
-        watch(m, log, Rid::mod_picture_pack, "ff");
-        watch(m, log, Rid::mem_free, "f");
-        watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; });
+        watch_load(m, log, way, 0x6000);
         CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned) << way;
         EXPECT_EQ(log.lines.size(), way == kept ? 2u : way == missing ? 3u : 8u) << way;
@@ -475,7 +483,7 @@ TEST(CgaPictureLoad, EveryStretchChargesItsCallsAndPushes) {
 // new block's stored before the packer's pushes, PUSH CS and CALL (9); the
 // frame's SUB SP at the entry and its MOV SP,BP on every way out.
 TEST(CgaPictureLoad, EachWayChargesTheFrameThatKeepsItsPointers) {
-    enum Way { kept, missing, packed };
+    using Way = LoadWay;
     struct Case {
         Way way;
         std::vector<uint64_t> charges;
@@ -489,14 +497,7 @@ TEST(CgaPictureLoad, EachWayChargesTheFrameThatKeepsItsPointers) {
         M m;
         CallLog log;
         const Way way = c.way;
-        watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x0504; });
-        watch(m, log, Rid::mem_prepare_load, "w", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == kept ? 0x6800 : 0; });
-        watch(m, log, Rid::gfx_shape_module_load_cga, "ww", [way] { cpu_regs.AX = 0, cpu_regs.DX = way == missing ? 0 : 0x6000; });
-        watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 4; });
-        watch(m, log, Rid::mem_alloc, "ww", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
-        watch(m, log, Rid::mod_picture_pack, "ff");
-        watch(m, log, Rid::mem_free, "f");
-        watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+        watch_load(m, log, way, 0x6100);
         EntryCharge charge;
         const CallResult r = m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)});
         ASSERT_TRUE(r.returned) << way;
