@@ -472,7 +472,9 @@ void mod_load_rle_archive_file() {
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
-        R.block(3);  // MOV SP,BP; POP BP; RETF
+        // The OR left the two words' OR in AX: MOV AX,[BP-8] gives back the
+        // block's offset (DX still holds its segment); MOV SP,BP; POP BP; RETF.
+        R.block(4);
         R.leave_ret_far();
         return;
     }
@@ -491,7 +493,9 @@ void mod_load_rle_archive_file() {
     R.block(5);  // ADD SP,4; MOV [BP-10],AX; PUSH AX; the name pushed; CALL
     R.set_local(-10, cpu_regs.AX);
     R.call_far(P::Rid::mem_alloc, name, R.local(-10));
-    R.block(8);  // ADD SP,4; the two stores; the four words pushed; CALL
+    // ADD SP,4; the two stores; the four words pushed; the packer lies in
+    // this segment: PUSH CS and a near CALL.
+    R.block(9);
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
     R.call_far(P::Rid::mod_rle_archive_packer, Far{R.local(-4), R.local(-2)}, Far{R.local(-8), R.local(-6)});

@@ -318,7 +318,8 @@ std::vector<std::pair<typename P::Rid, std::function<void()>>> rle_loader_callee
 
 // The loader's stretches from one callee's entry to the next: after each
 // call its ADD SP, the result's stores and test, then the next call's pushes
-// and CALL; a kept block leaves by MOV SP,BP, POP BP, RETF.
+// and CALL (the packer's by PUSH CS and a near CALL); a kept block loads its
+// offset again after the OR and leaves by MOV SP,BP, POP BP, RETF.
 TYPED_TEST(ModArchive, RleLoaderChargesEachCallsPushesAndTests) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -335,7 +336,7 @@ TYPED_TEST(ModArchive, RleLoaderChargesEachCallsPushesAndTests) {
         at.push_back(cpu_cycles);
         std::vector<uint64_t> gaps = {at[0] - before};
         for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
-        EXPECT_EQ(gaps, kept ? (std::vector<uint64_t>{5, 3, 5 + 3}) : (std::vector<uint64_t>{5, 3, 5 + 3, 5 + 3, 5, 8, 4, 4, 4}))
+        EXPECT_EQ(gaps, kept ? (std::vector<uint64_t>{5, 3, 5 + 4}) : (std::vector<uint64_t>{5, 3, 5 + 3, 5 + 3, 5, 9, 4, 4, 4}))
             << kept;
     }
 }

@@ -1,6 +1,6 @@
 // The run-length archive loader charges its frame's end (MOV SP,BP; POP
-// BP; RETF) on each of its three ways out: a kept block, a missing file,
-// the packed archive.
+// BP; RETF) on each of its three ways out: a kept block (after the offset
+// the OR took is loaded again), a missing file, the packed archive.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +22,7 @@ TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
         GameMachine<P> m;
         m.fake(P::Rid::mem_find_block).action = [] { cpu_regs.AX = 0x2000; };
         m.fake(P::Rid::mem_prepare_load).action = [way] {
-            cpu_regs.AX = 0;
+            cpu_regs.AX = way == KEPT ? 0x0012 : 0;
             cpu_regs.DX = way == KEPT ? 0x4000 : 0;
         };
         m.fake(P::Rid::mod_rle_archive_source).action = [way] {
@@ -38,10 +38,11 @@ TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
         CallResult r = m.call(P::Rid::mod_load_rle_archive_file, {0x2000, 0});
         ASSERT_TRUE(r.returned);
         // The calls' stretches, then the frame's end (after the last call
-        // with its ADD SP).
-        const std::vector<uint64_t> blocks[] = {{5, 3, 5, 3}, {5, 3, 5, 3, 5, 3}, {5, 3, 5, 3, 5, 3, 5, 8, 4, 4, 4}};
+        // with its ADD SP); the packer's call is PUSH CS and a near CALL.
+        const std::vector<uint64_t> blocks[] = {{5, 3, 5, 4}, {5, 3, 5, 3, 5, 3}, {5, 3, 5, 3, 5, 3, 5, 9, 4, 4, 4}};
         EXPECT_EQ(charge.charges(), blocks[way]);
         EXPECT_EQ(r.regs.DX, way == KEPT ? 0x4000 : way == PACKED ? 0x5000 : 0);
+        EXPECT_EQ(r.regs.AX, way == KEPT ? 0x0012 : 0);
     }
 }
 
