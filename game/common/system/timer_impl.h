@@ -591,11 +591,13 @@ template <class P>
 void timer_wait_ticks() {
     Here<P> R{P::Rid::timer_wait_ticks};
     // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; ADD, ADC and
-    // two MOVs into the frame; the passes; MOV SP,BP, POP BP, RETF.
+    // two MOVs into the frame, and the JMP to the loop's test at its foot
+    // (the 45 bytes before the next even entry hold it and a pad, where the
+    // game-tick wait's 42 have no JMP); the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
     R.block(5);
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(4);
+    R.block(5);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     timer_detail::wait_until(R, P::Rid::timer_read_ticks, cpu_regs.SS, R.local_addr(-4));
     R.block(3);

@@ -972,7 +972,9 @@ void expect_wait_charges_by_path(typename P::Rid reader, typename P::Rid wait) {
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(read.count(), counts.size()) << c.why;
         const uint64_t push_cs = deadline ? 0 : c.passes.size();
-        EXPECT_EQ(cpu_cycles - before, c.loop + push_cs + (deadline ? 1 : 5 + 4 + 3)) << c.why;
+        // The interrupt count's wait enters its loop by a JMP to the test.
+        const uint64_t jump = wait == P::Rid::timer_wait_ticks ? 1 : 0;
+        EXPECT_EQ(cpu_cycles - before, c.loop + push_cs + jump + (deadline ? 1 : 5 + 4 + 3)) << c.why;
         EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.passes.back()) << c.why;
         EXPECT_EQ(r.regs.CF, c.cf) << c.why;
         EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
