@@ -266,11 +266,19 @@ template <class P>
 void mouse_set_position() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_position};
+    // Its 52 bytes hold each word loaded once: the frame, the function
+    // number, then x loaded, stored, shifted by CL and stored as CX, and y
+    // loaded and stored both to the module's word and as DX; the driver's
+    // call; POP BP, RETF. Loading each word again for the record would run
+    // 6 bytes past the next entry.
     R.enter(0);
-    R.block(8);  // the frame, x and y stored, the count to CL and the shift
+    R.block(11);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), FN_SET_POSITION);
     R.set_ds_word(P::ds::mouse_x, R.arg(0));
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), shl(R.arg(0), shift<P>(R)));
     R.set_ds_word(P::ds::mouse_y, R.arg(1));
-    driver_cx_dx(R, FN_SET_POSITION, shl(R.arg(0), shift<P>(R)), R.arg(1));
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), R.arg(1));
+    int86(R, INT_MOUSE);
     R.block(2);
     R.leave_ret_far();
 }

@@ -404,7 +404,7 @@ TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
         {R::mouse_reset, {320, 200}, 0, {10, 8, 11}, 0x01FA - 0x0170},
         {R::ui_mouse_set_range, {0, 0, 319, 199}, 0, {16, 12, 3}, 0x024E - 0x01FA},
         {R::mouse_read, {}, 0, {9, 12}, 0x02CA - 0x024E},
-        {R::mouse_set_position, {60, 40}, 0, {19, 3}, 0x02FE - 0x02CA},
+        {R::mouse_set_position, {60, 40}, 0, {17, 3}, 0x02FE - 0x02CA},
         {R::mouse_get_state, {STATE, STATE + 2, STATE + 4}, 0, {9, 14}, 0x0338 - 0x02FE},
         {R::mouse_set_x_range, {10, 300}, 0, {16, 3}, 0x0368 - 0x0338},
         {R::mouse_set_y_range, {5, 150}, 0, {13, 3}, 0},
@@ -435,6 +435,23 @@ TYPED_TEST(UiMouse, EachDriverRoutinesRunsAreChargedWhole) {
             }
         }
     }
+}
+
+// The position's 52 bytes hold x's load, its store, the shift and the
+// driver's CX before y's load: both words reach the driver's record from
+// the load that stored them, so CX is already the shifted x when y lands.
+TYPED_TEST(UiMouse, PositionStoresTheShiftedXBeforeY) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::rtl_int86);
+    m.set_ds_word(P::ds::mouse_x_shift, 1);
+    constexpr uint16_t CX = P::ds::mouse_regs + 4;
+    m.set_ds_word(CX, 0xAAAA);
+    const std::vector<uint16_t> seen =
+        words_seen_at_writes(GameMachine<P>::lin(P::dgroup, P::ds::mouse_y), GameMachine<P>::lin(P::dgroup, CX),
+                             [&] { ASSERT_TRUE(m.call(P::Rid::mouse_set_position, {60, 40}).returned); });
+    EXPECT_EQ(seen, std::vector<uint16_t>{120});
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::mouse_regs + 6)), 40u);
 }
 
 // The start-up's runs over its 80 bytes: the frame and the reset's call,
