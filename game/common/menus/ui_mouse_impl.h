@@ -104,8 +104,11 @@ template <class P>
 void ui_mouse_hide() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_hide};
-    R.enter(0);
-    R.block(2);  // PUSH BP; MOV BP,SP
+    // Its 46 bytes hold no frame (as the move test's): the two tests and
+    // their jumps (14 bytes), the count's INC, CMP and JNZ (11), LES BX,
+    // the two pushes and the CALL (16), ADD SP,4 and RETF, and the pad
+    // before the show's even entry. PUSH BP, MOV BP,SP and POP BP would
+    // run 3 bytes past it.
     if (pointer_live(R)) {
         R.block(3);
         uint16_t old = R.ds_word(P::ds::mouse_hide_count);
@@ -116,8 +119,8 @@ void ui_mouse_hide() {
             R.block(1);  // ADD SP,4
         }
     }
-    R.block(2);  // POP BP; RETF
-    R.leave_ret_far();
+    R.block(1);  // RETF
+    R.ret_far();
 }
 
 template <class P>

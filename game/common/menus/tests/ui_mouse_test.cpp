@@ -454,6 +454,34 @@ TYPED_TEST(UiMouse, PositionStoresTheShiftedXBeforeY) {
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::mouse_regs + 6)), 40u);
 }
 
+// The hide builds no frame (its charges are in the table below): nothing
+// is written below the return address but the call's own words.
+TYPED_TEST(UiMouse, HideLeavesTheStackBelowItsReturnAlone) {
+    using P = TypeParam;
+    constexpr uint16_t CTX = STATE + 0x40, MARK = 0x5A5A, BELOW = GameMachine<P>::STACK_TOP - 6;
+    struct Case {
+        uint16_t mode, count;
+        bool draws;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{1, 1, false}, Case{1, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " count " << c.count);
+        GameMachine<P> m;
+        uint16_t sp_in_draw = 0;
+        m.fake(P::Rid::gfx_draw_bitmap).action = [&sp_in_draw] { sp_in_draw = cpu_regs.SP; };
+        m.set_ds_word(P::ds::mouse_mode, c.mode), m.set_ds_word(P::ds::mouse_present, 1);
+        m.set_ds_word(P::ds::mouse_hide_count, c.count);
+        set_far(m, P::ds::mouse_save_under, Far{CTX, P::dgroup});
+        set_far(m, CTX, Far{0x0010, 0x5000});
+        m.set_ds_word(BELOW, MARK);
+        ASSERT_TRUE(m.call(P::Rid::ui_mouse_hide).returned);
+        if (c.draws) {
+            EXPECT_EQ(sp_in_draw, uint16_t(GameMachine<P>::STACK_TOP - 4 - 4 - 4));  // return, two words, return
+        } else {
+            EXPECT_EQ(m.ds_word(BELOW), MARK);
+        }
+    }
+}
+
 // The start-up's runs over its 80 bytes: the frame and the reset's call,
 // the status's test with the save-under's pushes, and each arm's stores
 // with the way out.
@@ -497,9 +525,9 @@ TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
         uint16_t bytes;
     };
     const std::vector<Case> cases = {
-        {R::ui_mouse_hide, 1, 0, {2 + 4 + 3 + 4, 1 + 2}, 0x008A - 0x005C},
-        {R::ui_mouse_hide, 1, 1, {2 + 4 + 3 + 2}, 0},
-        {R::ui_mouse_hide, 0, 0, {2 + 4 + 2}, 0},
+        {R::ui_mouse_hide, 1, 0, {4 + 3 + 4, 1 + 1}, 0x008A - 0x005C},
+        {R::ui_mouse_hide, 1, 1, {4 + 3 + 1}, 0},
+        {R::ui_mouse_hide, 0, 0, {4 + 1}, 0},
         {R::ui_mouse_show, 1, 1, {2 + 4 + 3 + 1, 6 + 5, 6, 6, 5 + 2}, 0x0114 - 0x008A},
         {R::ui_mouse_show, 0, 1, {2 + 4 + 2}, 0},
     };
