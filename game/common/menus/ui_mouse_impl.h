@@ -77,12 +77,17 @@ template <class P>
 void mouse_init() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_init};
-    R.enter(0);
-    R.block(8);  // the frame, 200 and 320 pushed (MOV AX and PUSH each), PUSH CS and the CALL
+    // Its 80 bytes hold no frame: 200 and 320 pushed (MOV AX and PUSH
+    // each), PUSH CS and the CALL (12 bytes); ADD SP,4 and the status's
+    // test (7); 15 pushed, LES BX of the image, its height pushed, its
+    // width loaded, IMUL and ADD by the scale word, pushed, the CALL FAR
+    // (33); the stores and the JMP (21); the other arm's store (6); RETF.
+    // A frame would run 4 bytes past the next entry.
+    R.block(6);
     R.call_far(P::Rid::mouse_reset, uint16_t(320), uint16_t(200));
     R.block(3);  // ADD SP,4 and the status's test
     if (cpu_regs.AX != 0) {
-        R.block(12);
+        R.block(9);
         Far image = R.ds_far(P::ds::mouse_image);
         uint16_t scale = R.ds_word(P::ds::pixel_scale_x);
         auto width = uint16_t(R.word_at(image.seg, image.off) * scale + scale);
@@ -96,8 +101,8 @@ void mouse_init() {
         R.block(1);
         R.set_ds_word(P::ds::mouse_present, 0);
     }
-    R.block(2);  // POP BP; RETF
-    R.leave_ret_far();
+    R.block(1);  // RETF
+    R.ret_far();
 }
 
 template <class P>

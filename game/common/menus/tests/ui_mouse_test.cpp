@@ -482,7 +482,7 @@ TYPED_TEST(UiMouse, HideLeavesTheStackBelowItsReturnAlone) {
     }
 }
 
-// The start-up's runs over its 80 bytes: the frame and the reset's call,
+// The start-up's runs over its 80 bytes, with no frame: the reset's call,
 // the status's test with the save-under's pushes, and each arm's stores
 // with the way out.
 TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
@@ -491,13 +491,17 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
         uint16_t status;
         std::vector<uint64_t> charged;  // entry..reset, ..buffer (or return), ..return
     };
-    const std::vector<Case> cases = {{0xFFFF, {8, 3 + 12, 7 + 2}}, {0, {8, 3 + 1 + 2}}};
+    const std::vector<Case> cases = {{0xFFFF, {6, 3 + 9, 7 + 1}}, {0, {6, 3 + 1 + 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const auto before = call_clock::CallClock<P>::table();
         GameMachine<P> m;
         const uint16_t status = c.status;
-        m.fake(P::Rid::mouse_reset).action = [status] { cpu_regs.AX = status; };
+        uint16_t sp_in_reset = 0;
+        m.fake(P::Rid::mouse_reset).action = [status, &sp_in_reset] {
+            cpu_regs.AX = status;
+            sp_in_reset = cpu_regs.SP;
+        };
         m.fake(P::Rid::surf_create_buffer);
         set_far(m, P::ds::mouse_image, Far{STATE, P::dgroup});
         call_clock::CallClock<P> clock(before);
@@ -507,6 +511,8 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
         const uint64_t total = std::accumulate(runs.begin(), runs.end(), uint64_t(0));
         EXPECT_EQ(runs, c.charged);
         EXPECT_LE(total, 0x005Cu - 0x000Cu);
+        // No frame: the reset's two words and its return lie right under ours.
+        EXPECT_EQ(sp_in_reset, uint16_t(GameMachine<P>::STACK_TOP - 4 - 4 - 4));
     }
 }
 
