@@ -94,35 +94,35 @@ void cam_apply_view() {
     R.leave_ret_far();
 }
 
-// Places and aims a tracking camera at once, even a held one.
+// Places and aims a tracking camera at once, even a held one. The mode is
+// kept in the frame's one local word (by way of AX, which returns holding it)
+// and put back from there; the exit is MOV SP,BP; POP BP; RETF.
 template <class P>
 void cam_reset_free() {
     Here<P> R{P::Rid::cam_reset_free};
-    R.enter(0);
-    // Some programs push the mode before the eye-view test, on both paths.
+    constexpr int KEPT = -2;
+    R.enter(2);
+    // Some programs keep the mode before the eye-view test, on both paths.
     constexpr bool kept_first = requires { requires P::cam_reset_keeps_mode_first; };
-    if constexpr (kept_first) {
-        R.block(2);
-        R.push(R.ds_word(P::ds::camera_mode));
-    }
-    R.block(kept_first ? 3 : 4);  // (PUSH BP; MOV BP,SP;) CMP; JNE
+    auto keep = [&R] {
+        R.block(2);  // MOV AX,[mode]; MOV [BP-2],AX
+        cpu_regs.AX = R.ds_word(P::ds::camera_mode);
+        R.set_local(KEPT, cpu_regs.AX);
+    };
+    R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,2
+    if constexpr (kept_first) keep();
+    R.block(2);  // CMP; JNE
     if (R.ds_word(P::ds::head_tracking) == 0) {
-        // With PUSH CS before the near call on either path.
-        if constexpr (kept_first) {
-            R.block(5);
-        } else {
-            R.block(7);
-            R.push(R.ds_word(P::ds::camera_mode));
-        }
+        if constexpr (!kept_first) keep();
+        R.block(4);  // the two stores; PUSH CS before the near call
         R.set_ds_word(P::ds::camera_mode, 0);
         R.set_ds_word(P::ds::cam_snap, 1);
         R.call_far(P::Rid::cam_build_view);
-        R.block(2);
-        R.set_ds_word(P::ds::camera_mode, R.pop());
-    } else if constexpr (kept_first) {
-        R.block(1);  // the kept mode's word dropped
+        R.block(2);  // MOV AX,[BP-2]; MOV [mode],AX
+        cpu_regs.AX = R.local(KEPT);
+        R.set_ds_word(P::ds::camera_mode, cpu_regs.AX);
     }
-    R.block(2);  // POP BP; RETF
+    R.block(3);
     R.leave_ret_far();
 }
 

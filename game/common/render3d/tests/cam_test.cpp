@@ -1443,6 +1443,7 @@ TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
     const uint16_t kept_at = uint16_t(RoutineMachine::STACK_TOP - 8);  // below the return address and BP
     for (uint16_t eye : {0, 1}) {
+        const bool kept = !eye || kept_first;
         GameMachine<P> m;
         uint16_t mode_seen = 0xFFFF, snap_seen = 0xFFFF;
         Fake& build = m.fake(P::Rid::cam_build_view);
@@ -1454,15 +1455,22 @@ TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
         m.set_ds_word(P::ds::camera_mode, 0x1357);
         m.set_ds_word(P::ds::cam_snap, 0);
         m.poke_word(P::dgroup, kept_at, 0xDEAD);
+        cpu_regs.AX = 0x2468;
+        const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::cam_reset_free);
         ASSERT_TRUE(r.returned);
+        // The frame with its one word (3) and its exit (3), the test (2);
+        // the keep (2) where it runs; the stores and the call (4) and the
+        // mode put back (2) on a build.
+        EXPECT_EQ(cpu_cycles - start, eye ? (kept_first ? 10u : 8u) : 16u) << eye;
+        // AX comes back holding the mode wherever it was kept.
+        EXPECT_EQ(r.regs.AX, kept ? 0x1357 : 0x2468) << eye;
         EXPECT_EQ(build.count(), eye ? 0u : 1u) << eye;
         EXPECT_EQ(m.ds_word(P::ds::camera_mode), 0x1357) << eye;
         if (!eye) {
             EXPECT_EQ(mode_seen, 0);
             EXPECT_EQ(snap_seen, 1);
         }
-        const bool kept = !eye || kept_first;
         EXPECT_EQ(m.word(r.regs.SS, kept_at), kept ? 0x1357 : 0xDEAD) << eye;
     }
 }
@@ -1569,9 +1577,9 @@ TYPED_TEST(CameraTracking, LoadChargesEachStretchByThePathTaken) {
 // address (MOV, MOV, IMUL, ADD, MOV) and each of the twelve words loaded
 // and stored, POP BP and RETF. A switch to the current camera: the frame,
 // the number loaded and compared, the jump, POP BP and RETF. The free reset
-// with the head tracked: the frame (and the mode pushed first, where the
-// program keeps it so), the test and its jump, the kept word dropped and
-// the way out.
+// with the head tracked: the frame with its word (and the mode kept there
+// first, where the program keeps it so), the test and its jump, and the way
+// out (MOV SP,BP; POP BP; RETF).
 TYPED_TEST(CameraTracking, StoreSwitchAndResetChargeTheirSteps) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -1594,7 +1602,7 @@ TYPED_TEST(CameraTracking, StoreSwitchAndResetChargeTheirSteps) {
         m.set_ds_word(P::ds::head_tracking, 1);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::cam_reset_free).returned);
-        EXPECT_EQ(cpu_cycles - start, kept_first ? 8u : 6u) << "the reset with the head tracked";
+        EXPECT_EQ(cpu_cycles - start, kept_first ? 10u : 8u) << "the reset with the head tracked";
     }
 }
 
