@@ -341,6 +341,8 @@ void cam_move_eye_toward() {
 }
 
 // AX = the offset of K + turn(cam_follow_offset, -a), the vector sum's record.
+// The turn's two argument words stay on the stack under the sum's: MOV SP,BP
+// at the exit takes all four off.
 template <class P>
 void cam_orbit_point() {
     using namespace cam_place_detail;
@@ -349,10 +351,14 @@ void cam_orbit_point() {
     R.block(2);  // PUSH BP; MOV BP,SP
     copy_vec(R, P::ds::cam_orbit_work, P::ds::cam_follow_offset);
     R.block(4);  // the angle's PUSH; the work vector as MOV and PUSH; CALL
-    R.call_far(P::Rid::m3d_rotate_y_neg, P::ds::cam_orbit_work, R.arg(0));
-    R.block(5);  // ADD SP,4; the point's PUSH; the work vector as MOV and PUSH; CALL
-    R.call_far(P::Rid::m3d_vec_add, P::ds::cam_orbit_work, R.arg(1));
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    R.push(R.arg(0));
+    R.push(P::ds::cam_orbit_work);
+    R.call_far(P::Rid::m3d_rotate_y_neg);
+    R.block(4);  // the point's PUSH; the work vector as MOV and PUSH; CALL
+    R.push(R.arg(1));
+    R.push(P::ds::cam_orbit_work);
+    R.call_far(P::Rid::m3d_vec_add);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

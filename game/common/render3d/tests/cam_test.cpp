@@ -531,6 +531,34 @@ TYPED_TEST(CameraPlacement, OrbitPointInvertsTheCapturedOffset) {
     }
 }
 
+// The orbit point leaves the turn's arguments on the stack: the sum's two
+// words lie under them, and the exit's MOV SP,BP takes all four off.
+TYPED_TEST(CameraPlacement, OrbitPointKeepsTheTurnsArgumentsUnderTheSums) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Fake& turn = m.fake(Rid::m3d_rotate_y_neg);
+    Fake& sum = m.fake(Rid::m3d_vec_add);
+    uint16_t under[2] = {};
+    sum.action = [&] {
+        under[0] = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        under[1] = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 10));
+    };
+    constexpr uint16_t entry_sp = RoutineMachine::STACK_TOP - 4 - 4;  // the two arguments, RETF's two words
+    const uint16_t k = 0x9000;
+    const CallResult r = m.call(Rid::cam_orbit_point, {uint16_t(300), k});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(turn.count(), 1u);
+    ASSERT_EQ(sum.count(), 1u);
+    EXPECT_EQ(turn.calls[0].regs.SP, uint16_t(entry_sp - 2 - 4 - 4));
+    EXPECT_EQ(sum.calls[0].regs.SP, uint16_t(entry_sp - 2 - 8 - 4));
+    EXPECT_EQ(sum.arg(0, 0), P::ds::cam_orbit_work);
+    EXPECT_EQ(sum.arg(0, 1), k);
+    EXPECT_EQ(under[0], P::ds::cam_orbit_work);
+    EXPECT_EQ(under[1], 300);
+    EXPECT_EQ(r.regs.SP, uint16_t(entry_sp + 4));
+}
+
 TYPED_TEST(CameraPlacement, FollowingEyeClosesAQuarterOfTheGap) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -1648,7 +1676,7 @@ TYPED_TEST(CameraPlacement, EachPlacementStretchChargesItsSteps) {
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 1}}, {}, {20, 14, 10}, "the opponent"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 2}}, {}, {22, 14, 10}, "the player"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 5}}, {}, {15}, "no case"},
-        {Rid::cam_orbit_point, {}, {0, V}, {12, 5, 3}, "the orbit point"},
+        {Rid::cam_orbit_point, {}, {0, V}, {12, 4, 3}, "the orbit point"},
         {Rid::cam_build_view, {{P::ds::view_from_player, 1}}, {}, {11, 6}, "the player's eyes"},
         {Rid::cam_build_view, {{P::ds::cam_target, 2}}, {}, {33, 6, 4, 7}, "aim at the player"},
         {Rid::cam_build_view, {{P::ds::cam_target, 7}}, {}, {5 + 3 + 4 + 3 + 8 + 3 + 3}, "no case"},
