@@ -312,19 +312,24 @@ void draw3d_face() {
     leave(R, 3);
 }
 
-// A disc of three quarters of `size` (the quarter rounded down).
+// A disc of three quarters of `size` (the quarter rounded down). The radius
+// is kept in SI across the fill, SI saved after BP.
 template <class P>
 void draw3d_disc() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
-    // The frame; the radius's MOV, MOV, two SARs and SUB, and its store aside
-    // for the second call; the colour, radius, y and x pushed; CALL.
+    R.push(cpu_regs.SI);
+    // PUSH BP; MOV BP,SP; PUSH SI; the radius into SI (MOV SI, MOV AX,SI,
+    // two SARs, SUB SI,AX); the colour, SI, y and x pushed; CALL.
     R.block(13);
     const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
-    const uint16_t r = uint16_t(size - uint16_t(int16_t(size) >> 2));
-    R.call_far(P::Rid::poly_fill_circle, x, y, r, R.arg(3));
-    R.block(7);  // ADD SP,8; the radius loaded back; the radius, y, x and object pushed; CALL
-    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, r);
-    leave(R, 3);  // ADD SP,8; POP BP; RETF
+    cpu_regs.AX = uint16_t(int16_t(size) >> 2);
+    cpu_regs.SI = uint16_t(size - cpu_regs.AX);
+    R.call_far(P::Rid::poly_fill_circle, x, y, cpu_regs.SI, R.arg(3));
+    R.block(6);  // ADD SP,8; SI, y, x and the object pushed; CALL
+    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, cpu_regs.SI);
+    R.block(4);  // ADD SP,8; POP SI; POP BP; RETF
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
 }

@@ -440,22 +440,37 @@ TYPED_TEST(ModelDiscs, RadiusIsThreeQuartersOfTheSize) {
     }
 }
 
-// The disc keeps its radius across the fill's call: the frame, the radius
-// (MOV, MOV, two SARs, SUB) and its store aside, the four pushes and CALL
-// (13); ADD SP, the radius loaded back, the box's four pushes and CALL (7);
-// ADD SP, POP BP, RETF.
+// The disc keeps its radius in SI across the fill: the frame and PUSH SI,
+// the radius (MOV, MOV, two SARs, SUB), the four pushes and CALL (13);
+// ADD SP, the box's four pushes and CALL (6); ADD SP, POP SI, POP BP, RETF.
+// The caller's SI lies under BP and comes back.
 TYPED_TEST(ModelDiscs, TheRadiusIsKeptAcrossTheFill) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
     std::vector<uint64_t> at;
-    for (Rid id : {Rid::poly_fill_circle, Rid::surf_dirty_add_box}) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    uint16_t saved = 0;
+    constexpr uint16_t entry_sp = RoutineMachine::STACK_TOP - 8 - 4;  // four arguments, RETF's two words
+    Fake& fill = m.fake(Rid::poly_fill_circle);
+    fill.action = [&] {
+        at.push_back(cpu_cycles);
+        saved = m.word(cpu_regs.SS, uint16_t(entry_sp - 4));
+    };
+    Fake& box = m.fake(Rid::surf_dirty_add_box);
+    box.action = [&at] { at.push_back(cpu_cycles); };
+    cpu_regs.SI = 0x7A7A;
     at.push_back(cpu_cycles);
-    ASSERT_TRUE(m.call(Rid::draw3d_disc, {uint16_t(30), uint16_t(40), uint16_t(8), uint16_t(6)}).returned);
+    const CallResult r = m.call(Rid::draw3d_disc, {uint16_t(30), uint16_t(40), uint16_t(8), uint16_t(6)});
+    ASSERT_TRUE(r.returned);
     at.push_back(cpu_cycles);
     std::vector<uint64_t> got;
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(got, (std::vector<uint64_t>{13, 7, 3}));
+    EXPECT_EQ(got, (std::vector<uint64_t>{13, 6, 4}));
+    EXPECT_EQ(saved, 0x7A7A);
+    EXPECT_EQ(fill.calls[0].regs.SI, 6);
+    EXPECT_EQ(fill.calls[0].regs.SP, uint16_t(entry_sp - 2 - 2 - 8 - 4));
+    EXPECT_EQ(box.calls[0].regs.SI, 6);
+    EXPECT_EQ(r.regs.SI, 0x7A7A);
 }
 
 TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
