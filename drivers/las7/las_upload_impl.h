@@ -119,12 +119,15 @@ void upload_from(const DrvHere<D>& R, From from) {
                     message(R, start, 11, TIMBRE_MEMORY, cs::upload_timbre_middle, cs::upload_timbre_low, TIMBRE_BYTES,
                             0x03CB, false);
                 if (stage <= 3) pause(R, 0x03CB, 0x03D1);
-                R.block(2, Ip{0x03D1});
+                // The middle byte's load, ADD and store through AL, as the
+                // patch address's advance.
+                R.block(3, Ip{0x03D1});
                 R.set_cs_byte(cs::upload_timbre_middle, uint8_t(R.cs_byte(cs::upload_timbre_middle) + 2));
             }
-            // DEC BYTE [49h]; JZ the way out; JMP 0356h: the loop's head
-            // lies past a short jump's reach back from here.
-            R.block(2, start);
+            // The count's load, DEC, store and test, JZ the way out; JMP
+            // 0356h: the loop's head lies past a short jump's reach back from
+            // here. 03D1h-03F3h holds these, the advance and the way out.
+            R.block(5, start);
             uint8_t left = uint8_t(R.cs_byte(cs::upload_records_left) - 1);
             R.set_cs_byte(cs::upload_records_left, left);
             if (left == 0) break;

@@ -1517,7 +1517,8 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
     constexpr uint16_t S = 0x0329;
     driver_test::StandIn<Las7> dt1_send(Las7::Rid::sysex_dt1_send), pause(Las7::Rid::pit2_delay);
     using driver_test::joined;
-    const std::vector<Run> rest = {{S, 3}, {S, 2}, {S, 7}};  // POP AX and the test; the count; the way out
+    // POP AX and the test; the count's load, DEC, store, test and JZ; the way out.
+    const std::vector<Run> rest = {{S, 3}, {S, 5}, {S, 7}};
     // The REP MOVSB's eight repeats come after the stamp of its run.
     const std::vector<Run> record = {{0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}};
     const std::vector<Run> opening = {{S, 6}, {0x0330, 13}};
@@ -1533,11 +1534,21 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
         {"start", S, 0, joined(joined(opening, record), rest), one},
         {"start, no records", S, 0, joined(opening, {{S, 1}, {S, 7}}), {0}},
         {"start, two records", S, 0,
-         joined(joined(joined(opening, record), {{S, 3}, {S, 2}, {S, 1}}), joined(record, rest)),
+         joined(joined(joined(opening, record), {{S, 3}, {S, 5}, {S, 1}}), joined(record, rest)),
          {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+        // A record with a timbre: its message's 11 at the start, the 246
+        // repeats of its copy and the pause at 03CBh, the timbre address's
+        // load, ADD and store at 03D1h, then the count.
+        {"start, a patch and its timbre", S, 0,
+         joined(joined(opening, record), {{S, 3}, {S, 11}, {0x03CB, 246 + 2}, {0x03D1, 3}, {S, 5}, {S, 7}}),
+         [] {
+             std::vector<uint8_t> f = {1, 2, 2, 3, 4, 5, 6, 7, 8};
+             f.resize(f.size() + 246, 0x5A);
+             return f;
+         }()},
         {"at 386h", 0x0386, 0x08, joined({{0x0386, 5}}, rest), one},
         {"at 386h, the low byte wrapping", 0x0386, 0x78, joined({{0x0386, 5}, {S, 2}}, rest), one},
-        {"at 386h, two records left", 0x0386, 0x08, joined({{0x0386, 5}, {S, 3}, {S, 2}, {S, 1}}, joined(record, rest)),
+        {"at 386h, two records left", 0x0386, 0x08, joined({{0x0386, 5}, {S, 3}, {S, 5}, {S, 1}}, joined(record, rest)),
          one, 2},
     };
     for (const Case& c : cases) {
