@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603144u, 0x0e702fc239e331b6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603302u, 0xbdb001419de414d5u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462460u, 0xa18df5cdf2bd3d9du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462306u, 0x995754e453c29821u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333518u, 0xd5fa513cc5f0f436u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333951u, 0x5ef41b7b496ced14u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058276u, 0x4f179b4cafea6c96u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058081u, 0x6bcd5a199d852a25u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600738u, 0x67e9dd6c67fdff62u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600606u, 0x67e9dd6c67fdff62u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459987u, 0x72ab09761a09e070u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459757u, 0x38d92f7142a3b932u);
     return w;
 }
 
