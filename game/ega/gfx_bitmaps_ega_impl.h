@@ -96,13 +96,8 @@ void leave(const Here<P>& R, uint16_t at) {
 template <class P>
 void screen_exit(const Here<P>& R, bool hidden) {
     R.block(hidden ? 3 + 2 + 6 : 2 + 6, Ip{hidden ? HIDDEN_EXIT : SHOWN_EXIT});
-    cpu_regs.DX = GC;
-    if (hidden) {
-        cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
-        R.out16(cpu_regs.DX, cpu_regs.AX);
-    }
-    cpu_regs.AX = uint16_t(0x00 << 8 | GC_ROTATE);
-    R.out16(cpu_regs.DX, cpu_regs.AX);
+    if (hidden) reg_dx_ax(R, GC, GC_BIT_MASK, 0xFF);
+    reg_dx_ax(R, GC, GC_ROTATE, 0x00);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

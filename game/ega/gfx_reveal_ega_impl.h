@@ -209,9 +209,7 @@ void run(Here<P>& R, At at) {
             R.block(3);
             R.out8(GC, GC_READ_MAP);
             R.block(3);
-            set_lo(cpu_regs.AX, hi(cpu_regs.CX));
-            cpu_regs.DX = GC + 1;
-            R.out8(cpu_regs.DX, lo(cpu_regs.AX));
+            out_dx_al(R, GC + 1, hi(cpu_regs.CX));
             R.block(2);
             cpu_regs.CX = R.local(WIDTH);
             // A jump, no return address: the span routine works on this frame.

@@ -365,9 +365,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
     if (rows && kind.op != Op::STORE) R.poll(exit);
     if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,0003h; OUT DX,AX
         R.block(3, exit);
-        cpu_regs.DX = GC;
-        cpu_regs.AX = 0x0003;
-        reg(R, GC, GC_ROTATE, 0);
+        reg_dx_ax(R, GC, GC_ROTATE, 0);
         // The pops after the OUT, past the exit's own place.
         return close(R);
     }

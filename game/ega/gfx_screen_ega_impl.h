@@ -163,9 +163,7 @@ void gfx_clear_clip_window_ega() {
         cpu_regs.AX = uint16_t(colour << 8 | colour);
         clear(true);
         R.block(3);
-        reg(R, GC, GC_MODE, 0);
-        cpu_regs.DX = GC;
-        cpu_regs.AX = GC_MODE;
+        reg_dx_ax(R, GC, GC_MODE, 0);
     } else {
         R.block(2);  // the plane index and the colour into registers
         uint8_t bits = colour;

@@ -56,9 +56,7 @@ void close(Here<P>& R) {
     R.block(3);
     reg(R, GC, GC_ENABLE_SET_RESET, 0);
     R.block(2);
-    cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
-    cpu_regs.DX = GC;
-    R.out16(GC, cpu_regs.AX);
+    reg_dx_ax(R, GC, GC_BIT_MASK, 0xFF);
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -37,6 +37,14 @@ void reg_dx_ax(const Here<P>& R, uint16_t port, uint8_t index, uint8_t value) {
     cpu_regs.AX = uint16_t(value << 8 | index);
     R.out16(cpu_regs.DX, cpu_regs.AX);
 }
+// A byte OUT DX,AL after the port's MOV into DX and the byte's into AL:
+// both are left there.
+template <class P>
+void out_dx_al(const Here<P>& R, uint16_t port, uint8_t value) {
+    cpu_regs.DX = port;
+    set_lo(cpu_regs.AX, value);
+    R.out8(cpu_regs.DX, lo(cpu_regs.AX));
+}
 
 // The planar close at 4C54 (write mode 0, bit mask FFh, then the way out):
 // each word's MOV AX and OUT up to its write, then POP DI; POP SI;

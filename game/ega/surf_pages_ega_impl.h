@@ -584,13 +584,9 @@ void gfx_copy_screen_rect_ega() {
     // compare and its jump back.
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(3);
-        cpu_regs.DX = GC;
-        set_lo(cpu_regs.AX, GC_READ_MAP);
-        R.out8(cpu_regs.DX, lo(cpu_regs.AX));
+        out_dx_al(R, GC, GC_READ_MAP);
         R.block(3);
-        cpu_regs.DX = uint16_t(GC + 1);
-        set_lo(cpu_regs.AX, uint8_t(p));
-        R.out8(cpu_regs.DX, lo(cpu_regs.AX));
+        out_dx_al(R, uint16_t(GC + 1), uint8_t(p));
         R.block(2);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) {

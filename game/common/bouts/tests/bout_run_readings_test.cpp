@@ -43,6 +43,16 @@ void watch_every_callee(GameMachine<P>& m, SharedCallLog& log) {
         watch(m, log, id, "n");
 }
 
+// Every callee watched, the music over at once, and the first in-fight
+// menu ending the bout with a result.
+template <class P>
+void watch_a_bout_the_first_menu_ends(GameMachine<P>& m, SharedCallLog& log) {
+    watch_every_callee(m, log);
+    log.answers["snd_music_finished"] = {1};
+    log.answers["bout_in_fight_menu"] = {1};
+    watch(m, log, P::Rid::bout_in_fight_menu, "", [&m] { m.set_ds_word(P::ds::bout_result, 7); });
+}
+
 // The driver's frame is five words; the fifth takes the between-rounds
 // panel's answer (BP-10), which the next round's start finds there.
 TYPED_TEST(BoutRunReadings, ThePanelsAnswerIsKeptInTheFifthFrameWord) {
@@ -51,11 +61,8 @@ TYPED_TEST(BoutRunReadings, ThePanelsAnswerIsKeptInTheFifthFrameWord) {
     constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
     GameMachine<P> m;
     SharedCallLog log;
-    watch_every_callee(m, log);
+    watch_a_bout_the_first_menu_ends(m, log);
     log.answers["bout_between_rounds_panel"] = {0x0042};
-    log.answers["snd_music_finished"] = {1};
-    log.answers["bout_in_fight_menu"] = {1};  // the first menu stops the bout
-    watch(m, log, Rid::bout_in_fight_menu, "", [&m] { m.set_ds_word(P::ds::bout_result, 7); });
     std::vector<uint16_t> seen;  // BP and BP-10 at the round's start
     watch(m, log, Rid::fight_start_round, "", [&seen] {
         seen.push_back(cpu_regs.BP);
@@ -89,11 +96,8 @@ TYPED_TEST(BoutRunReadings, AHaltedRoundSkipsTheFirstRoundsTest) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
         SharedCallLog log;
-        watch_every_callee(m, log);
-        log.answers["snd_music_finished"] = {1};
+        watch_a_bout_the_first_menu_ends(m, log);
         log.answers["bout_between_rounds_panel"] = {0xFFFF};
-        log.answers["bout_in_fight_menu"] = {1};  // the first menu stops the bout
-        watch(m, log, Rid::bout_in_fight_menu, "", [&m] { m.set_ds_word(P::ds::bout_result, 7); });
         m.set_ds_word(P::ds::action_halted, c.halted);
         m.set_ds_word(P::ds::halt_word, c.decided);
         uint64_t replay = 0, next = 0;
