@@ -89,8 +89,8 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
     case F::at_801: opl_write_call(R, at(0x0801), 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
     case F::at_808: break;
     }
-    // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC (CF as each test
-    // leaves it for the exit).
+    // TEST DL,E0h; STC; JNZ; CMP CL,C0h; STC; JNZ; CLC (the STC after each
+    // test, so a jump out leaves CF set for the exit).
     R.block(3, at(0x0808));
     kit_and8(cpu_regs.DX, 0xE0);
     bool absent = (cpu_regs.DX & 0xE0u) != 0;
