@@ -136,7 +136,9 @@ void walk(Here<P>& R, Draw draw) {
             R.poll();
             continue;
         }
+        // The data pointer kept, then the top-left byte from the cursor.
         R.block(12);
+        R.set_local(DATA, g);
         const uint16_t x = font(CURSOR_X);
         const uint16_t dest = uint16_t(row(R, font(CURSOR_Y)) + (x >> 3));
         R.set_local(DEST, dest);
@@ -158,7 +160,6 @@ void walk(Here<P>& R, Draw draw) {
             R.block(4);
             R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
         }
-        R.set_local(DATA, g);
         // A fixed font's bytes per row of 0 counts a row's bytes through
         // 65536: the screen's segment takes them as the game writes them, a
         // buffer's block cannot.

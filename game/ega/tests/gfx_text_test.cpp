@@ -10,6 +10,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -938,6 +939,69 @@ TEST(EgaText, TheSecondPassChargesItsMapMask) {
         EXPECT_EQ(t.gaps[c.pass_end + 1] - cpu_io_wait_out_word, c.before);
         EXPECT_EQ(t.gaps[c.pass_end + 2] - cpu_io_wait_out_word, c.after);
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each value the glyph data pointer [BP-6] takes, with the top-left byte
+// [BP-4] as it stands at that write (EEEEh before its first).
+struct DataWrite {
+    uint16_t value, dest;
+};
+std::vector<DataWrite>* data_writes = nullptr;
+uint32_t dest_linear = 0;
+void note_data_write(uint32_t, uint16_t value) {
+    data_writes->push_back({value, uint16_t(cpu_memory[dest_linear] | cpu_memory[dest_linear + 1] << 8)});
+}
+
+// A glyph's set-up keeps its table offset g as the data pointer before it
+// works out and keeps the top-left byte; a proportional font then steps the
+// pointer past the width byte, once. Every entry runs the same set-up.
+TEST(EgaText, TheDataPointerIsKeptBeforeTheTopLeftByte) {
+    const Font fixed = fixed_font(), proportional = proportional_font();
+    const Rid entries[] = {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_at_cursor_ega, Rid::gfx_draw_text_alt_ega,
+                           Rid::gfx_draw_text_alt_at_cursor_ega, Rid::gfx_draw_char_alt_ega};
+    constexpr int16_t X = 19, Y = 3;
+    for (const Rid id : entries)
+        for (const Font* f : {&fixed, &proportional}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (f->proportional ? ", proportional" : ", fixed"));
+            const uint8_t c = f->proportional ? 'b' : 'A';
+            Bench b;
+            b.paint_ground(0);
+            install(b.m, *f, 0x0D, 0x02);
+            b.m.poke_word(FONT_SEG, 8, uint16_t(X));
+            b.m.poke_word(FONT_SEG, 10, uint16_t(Y));
+            const bool at_cursor = id == Rid::gfx_draw_text_at_cursor_ega || id == Rid::gfx_draw_text_alt_at_cursor_ega;
+            const uint16_t bp = uint16_t(M::STACK_TOP - (at_cursor ? 2 : 6) - 4 - 2);
+            for (uint16_t at = uint16_t(bp - 6); at < bp; at++) b.m.poke(Ega::dgroup, at, {0xEE});
+            const char text[] = {char(c), 0};
+            b.m.poke_text(Ega::dgroup, TEXT, text);
+            b.m.poke(Ega::dgroup, Ega::ds::gfx_char_buffer, {0x00, 0x00});
+            const uint16_t g = b.m.word(FONT_SEG, uint16_t(22 + 2 * c));
+            const uint16_t dest = uint16_t(b.m.word(b.cs, uint16_t(b.ctx(10) + 2 * Y)) + X / 8);
+            std::vector<DataWrite> seen;
+            data_writes = &seen;
+            dest_linear = uint32_t(Ega::dgroup) * 16 + uint16_t(bp - 4);
+            {
+                WriteWatch watch(uint32_t(Ega::dgroup) * 16 + uint16_t(bp - 6), note_data_write);
+                const CallResult r = at_cursor                         ? b.m.call(id, {TEXT})
+                                     : id == Rid::gfx_draw_char_alt_ega ? b.m.call(id, {uint16_t(c), X, Y})
+                                                                        : b.m.call(id, {TEXT, X, Y});
+                ASSERT_TRUE(r.returned);
+            }
+            data_writes = nullptr;
+            std::vector<uint16_t> values, dests;
+            for (const DataWrite& w : seen) values.push_back(w.value), dests.push_back(w.dest);
+            if (f->proportional) {
+                EXPECT_EQ(values, (std::vector<uint16_t>{g, uint16_t(g + 1)}));
+                EXPECT_EQ(dests, (std::vector<uint16_t>{0xEEEE, dest}));
+            } else {
+                EXPECT_EQ(values, (std::vector<uint16_t>{g}));
+                EXPECT_EQ(dests, (std::vector<uint16_t>{0xEEEE}));
+            }
+        }
 }
 
 }  // namespace JABWELL_TEST_ID
