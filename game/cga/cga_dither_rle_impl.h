@@ -210,6 +210,9 @@ inline void skip(const Routine& R, uint16_t s, uint16_t k) {
 // lowered by SUB and raised a row at a time by ADD, each followed by JG,
 // which goes by the sum's true sign (SF = OF): with a row width of 8000h or
 // more a sum that wraps does not stop the row steps.
+// A row passed: ADD word [BP-12],2; XOR word [BP-18],10h; the width's ADD
+// and its JG out of the loop, then the JMP back to the ADD at its top. The
+// pass whose sum goes above 0 leaves by the JG: four, and no jump back.
 template <class P>
 void transparent_run(Here<P>& R, uint16_t n) {
     R.block(2, Ip{TRANSPARENT_RUN});  // SUB [BP-10],CX; JG
@@ -218,12 +221,13 @@ void transparent_run(Here<P>& R, uint16_t n) {
     R.set_local(FREE, v);
     if (sum > 0) return skip(R, R.local(SHIFT), n);
     const int32_t width = int16_t(R.local(ROW_WIDTH));
-    while (sum <= 0) {
-        R.block(5);
-        R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
-        R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
+    for (;;) {
         sum = int16_t(v) + width;
         v = uint16_t(sum);
+        R.block(sum > 0 ? 4 : 5);
+        R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+        R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
+        if (sum > 0) break;
         R.poll();
     }
     // The value's store; DI from the row entry (BX, the table word, the

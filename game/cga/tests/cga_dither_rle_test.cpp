@@ -9,6 +9,7 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -158,7 +159,8 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
 
 // A transparent run charges its skip rule (ten) and its JMP back to the
 // control bytes (one) on either way, and on the
-// way over row ends each row passed (five) and the new row's DI and count
+// way over row ends each row passed (five with the JMP back, four on the
+// last, which leaves by its JG) and the new row's DI and count
 // (six); the record's own read and test come before (four), then the
 // run's count (two), colour and test (seven with the transparent run's SUB
 // and JG).
@@ -177,8 +179,63 @@ TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     };
     const uint64_t none = cost({0x00}), short_run = cost({3, 0xFF, 0x00});
     EXPECT_EQ(short_run - none, 4u + 7u + 11u);
-    EXPECT_EQ(cost({13, 0xFF, 0x00}) - short_run, 5u + 6u) << "one row end";
-    EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 2 * 5u + 6u) << "two row ends";
+    EXPECT_EQ(cost({13, 0xFF, 0x00}) - short_run, 4u + 6u) << "one row end";
+    EXPECT_EQ(cost({23, 0xFF, 0x00}) - short_run, 5u + 4u + 6u) << "two row ends";
+}
+
+// The row steps of a transparent run that passes row ends: each pass the
+// row pointer's ADD, the phase's XOR, the width's ADD and its JG out, then
+// the JMP back to the loop's top (five) and a poll there; the pass whose
+// sum goes above 0 leaves by the JG (four), jumps back nowhere and does not
+// poll. Then the new row's DI and count (six) and the skip rule with its
+// JMP to the control bytes (eleven), whose back edge polls at 5CA4. A sum
+// of exactly 0 is not above 0: it steps a row. Every entry runs the same
+// steps; the polls no text places stand at the entry.
+TEST(CgaDitherRle, ATransparentRunsRowStepsPollOnlyWhereTheyJumpBack) {
+    constexpr int WIDTH = 10;
+    const struct {
+        uint8_t n;
+        int rows;  // the row ends the run passes
+    } cases[] = {{3, 0}, {10, 1}, {13, 1}, {30, 3}, {33, 3}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, Rid::gfx_draw_rle_bitmap_remapped_at_cga,
+                   Rid::gfx_draw_rle_bitmap_remapped_cga})
+        for (const auto& c : cases) {
+            const RoutineAddr& entry = Cga::addr[size_t(id)];
+            SCOPED_TRACE(std::string(entry.name) + ", a run of " + std::to_string(c.n));
+            M m;
+            prepare(m, SCREEN, whole(SCREEN));
+            write_tables(m);
+            const uint16_t words[] = {WIDTH, 4, 0, 0, 8, 3, 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+            m.poke(BITMAP_SEG, BITMAP + 16, {c.n, 0xFF, 0x00});
+            std::vector<uint16_t> at, polls;
+            std::vector<uint64_t> charges;
+            {
+                EntryCharge charge;
+                PollTrail trail(m.traces);
+                const CallResult r = id == Rid::gfx_draw_rle_bitmap_remapped_cga
+                                         ? m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                                         : m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(6)});
+                ASSERT_TRUE(r.returned);
+                at = charge.offsets(), charges = charge.charges();
+                for (const PollTrail::Poll& q : trail.polls) polls.push_back(q.target);
+            }
+            // The blocks from the transparent run's SUB and JG to the next control byte.
+            const auto run = std::find(at.begin(), at.end(), uint16_t(0x5CCE));
+            ASSERT_TRUE(run != at.end());
+            const auto next = std::find(run, at.end(), uint16_t(0x5CA4));
+            ASSERT_TRUE(next != at.end());
+            std::vector<uint64_t> want = {2};
+            for (int k = 1; k <= c.rows; k++) want.push_back(k < c.rows ? 5 : 4);
+            if (c.rows != 0) want.push_back(6);
+            want.push_back(11);
+            EXPECT_EQ(std::vector<uint64_t>(charges.begin() + (run - at.begin()), charges.begin() + (next - at.begin())),
+                      want);
+            EXPECT_TRUE(std::all_of(run + 1, next, [&](uint16_t ip) { return ip == entry.off; }));
+            std::vector<uint16_t> want_polls(size_t(c.rows == 0 ? 0 : c.rows - 1), entry.off);
+            want_polls.push_back(0x5CA4);
+            EXPECT_EQ(polls, want_polls);
+        }
 }
 
 // Each record's blocks at their own places: the run's count and colour at
