@@ -571,19 +571,24 @@ void timer_wait_deadline() {
     R.ret_far();
 }
 
+// Its 26 bytes: PUSH CS and the near CALL; the wait's test (CMP DX; JB
+// zero; JA one; CMP AX; JB zero); one: MOV AX,1 (the last CMP's flags) and
+// the JMP past the other result; zero: XOR AX,AX (ZF set); the shared RETF.
+// DX keeps the count's high word.
 template <class P>
 void timer_deadline_passed() {
     Here<P> R{P::Rid::timer_deadline_passed};
-    R.block(2);  // PUSH CS and the near CALL
-    R.call_far(P::Rid::timer_read_ticks);
-    // The wait's test, then MOV AX,1 (the last CMP's flags) or XOR AX,AX
-    // (ZF set), and RETF; DX keeps the count's high word.
-    const bool reached = timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline);
     R.block(2);
-    if (reached)
+    R.call_far(P::Rid::timer_read_ticks);
+    const bool reached = timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline);
+    if (reached) {
+        R.block(2);
         cpu_regs.AX = 1;
-    else
+    } else {
+        R.block(1);
         R.zero_ax();
+    }
+    R.block(1);
     R.ret_far();
 }
 

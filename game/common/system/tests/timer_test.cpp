@@ -990,9 +990,11 @@ TYPED_TEST(Timer, WaitsChargeEachPassByTheCompareItsCountTakes) {
 
 // The deadline's test is the waits' compare in 26 bytes: PUSH CS and the
 // near CALL of the reader, CMP DX,[high]; JB zero; JA one; CMP AX,[low]; JB
-// zero; then MOV AX,1 (the last CMP's flags) or XOR AX,AX, and RETF: 6
-// instructions on a lower high word, 7 on a higher one, 9 on an equal one
-// (the reader faked to charge nothing). The low word of the end is read only on equal high words.
+// zero; then MOV AX,1 (the last CMP's flags) and the JMP past the other
+// result, or XOR AX,AX; and the shared RETF. A 0 costs 6 instructions on a
+// lower high word and 9 on an equal one; a 1 costs 8 on a higher high word
+// and 10 on an equal one (the reader faked to charge nothing). The low word
+// of the end is read only on equal high words.
 TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     using P = TypeParam;
     struct Case {
@@ -1004,10 +1006,10 @@ TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     };
     const Case cases[] = {
         {0x00020000, 0x0001FFFF, 6, 0, 0, 1, "a lower high word: XOR"},
-        {0x00020000, 0x00030000, 7, 1, 0, 0, "a higher high word: the first CMP's flags"},
+        {0x00020000, 0x00030000, 8, 1, 0, 0, "a higher high word: the first CMP's flags"},
         {0x00020005, 0x00020004, 9, 0, 0, 1, "equal high words, a lower low word: XOR"},
-        {0x00020005, 0x00020005, 9, 1, 0, 1, "equal: the low words' CMP leaves ZF"},
-        {0x00020005, 0x00020006, 9, 1, 0, 0, "a higher low word"},
+        {0x00020005, 0x00020005, 10, 1, 0, 1, "equal: the low words' CMP leaves ZF"},
+        {0x00020005, 0x00020006, 10, 1, 0, 0, "a higher low word"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
