@@ -108,12 +108,17 @@ void input_run_hotkey() {
     R.leave_ret_far();
 }
 
+// PUSH BP; MOV BP,SP; the handler's two words into AX and DX; the slot
+// pointer and the count set (CX = 64, stepped down by the LOOP). Each slot:
+// its compares, with a JZ to the found slot and one to the free one, ADD
+// BX,4 and LOOP. A free slot's two stores run on into the found slot's
+// block, which both ways reach: AX = 65 - CX, the slot's number (MOV
+// AX,41h; SUB AX,CX); then the binding code. Past the 64th slot AX still
+// holds the routine's offset.
 template <class P>
 void input_add_hotkey() {
     using namespace input_hotkey_detail;
     Here<P> R{P::Rid::input_add_hotkey};
-    // PUSH BP; MOV BP,SP; the handler's two words into registers; the slot
-    // pointer and the count set.
     R.enter(0);
     R.block(6);
     const Far handler = R.arg_far(1);
@@ -127,7 +132,7 @@ void input_add_hotkey() {
             break;
         }
         if (held.seg == 0) {
-            R.block(3);
+            R.block(2);
             R.set_ds_far(at, handler);
             n = slot;
             break;
@@ -139,6 +144,7 @@ void input_add_hotkey() {
         R.block(2);
         cpu_regs.AX = handler.off;
     } else {
+        R.block(2);
         cpu_regs.AX = n;
         bind_key<P>(R, uint8_t(n));
     }

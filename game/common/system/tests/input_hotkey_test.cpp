@@ -211,38 +211,48 @@ TYPED_TEST(InputHotkey, A65thRoutineBindsNothing) {
 }
 
 // The binding's search charges its frame and loads (6) and each slot's six,
-// polling where its LOOP goes back, not past the 64th; a free slot's two
-// stores and JMP (3); the removal's entry sets the number 0 (3) before the
-// shared binding code, where a character's store is followed by the JMP
-// past the extended code's way and an extended code's runs on to the end.
+// polling where its LOOP goes back, not past the 64th. A free slot's two
+// stores run on into the block that a slot already holding the routine
+// jumps to: the slot's number from the LOOP count (2) into AX. The removal's
+// entry sets the number 0 (3) before the shared binding code, where a
+// character's store is followed by the JMP past the extended code's way
+// and an extended code's runs on to the end.
 TYPED_TEST(InputHotkey, TheSearchChargesItsSlotsAndPollsOnlyGoingBack) {
     using P = TypeParam;
+    enum Slots { Free, Full, Held };  // every slot: empty, another routine's; slot 3 the routine's
     struct Case {
-        bool full, add;
+        Slots slots;
+        bool add;
         uint64_t cycles;
         size_t polls;
+        uint16_t ax;  // 0xFFFF: the routine's offset
         const char* why;
         uint16_t key = 0x0010;
     };
     const Case cases[] = {
-        {true, true, 6 + 64 * 6 + 2, 63, "every slot another's: nothing bound"},
-        {false, true, 6 + 6 + 3 + 3 + 2 + 1 + 1 + 2, 0, "the first slot free"},
-        {false, false, 3 + 3 + 2 + 1 + 1 + 2, 0, "the removal"},
-        {false, false, 3 + 3 + 2 + 3 + 2, 0, "an extended code's removal", 0x3200},
+        {Full, true, 6 + 64 * 6 + 2, 63, 0xFFFF, "every slot another's: nothing bound"},
+        {Free, true, 6 + 6 + 2 + 2 + 3 + 2 + 1 + 1 + 2, 0, 1, "the first slot free"},
+        {Held, true, 6 + 3 * 6 + 2 + 3 + 2 + 1 + 1 + 2, 2, 3, "the routine already in slot 3"},
+        {Held, true, 6 + 3 * 6 + 2 + 3 + 2 + 3 + 2, 2, 3, "an extended code, the routine in slot 3", 0x3200},
+        {Free, false, 3 + 3 + 2 + 1 + 1 + 2, 0, 0, "the removal"},
+        {Free, false, 3 + 3 + 2 + 3 + 2, 0, 0, "an extended code's removal", 0x3200},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
+        const Far routine = m.far_to(P::Rid::front_pause_box);
         for (uint16_t n = 0; n < 64; n++) {
-            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 4 * n), uint16_t(0x100 + n));
-            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 2 + 4 * n), c.full ? 0x1234 : 0);
+            const Far held = c.slots == Held && n == 2 ? routine : Far{uint16_t(0x100 + n), 0x1234};
+            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 4 * n), held.off);
+            m.set_ds_word(uint16_t(P::ds::hotkey_slots + 2 + 4 * n), c.slots == Free ? 0 : held.seg);
         }
         PollTrail trail(m.traces);
         const uint64_t before = cpu_cycles;
-        const CallResult r = c.add ? m.call(P::Rid::input_add_hotkey, {c.key, m.far_to(P::Rid::front_pause_box)})
-                                   : m.call(P::Rid::input_remove_hotkey, {c.key});
+        const CallResult r =
+            c.add ? m.call(P::Rid::input_add_hotkey, {c.key, routine}) : m.call(P::Rid::input_remove_hotkey, {c.key});
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax == 0xFFFF ? routine.off : c.ax) << c.why;
     }
 }
 
