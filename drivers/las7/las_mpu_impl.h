@@ -15,20 +15,22 @@ constexpr uint16_t SYSEX_BYTE_PAUSE = 1000;
 // byte 1 to 4, 5 the pause after a body byte, 6 the end byte.
 // 02B2h PUSH SI; MOV SI,BX; MOV AL,F0h; CALL mpu_send
 // 02BAh, 02BFh, 02C4h, 02C9h MOV AL,nn; CALL mpu_send
-// then MOV DX,0; MOV AL,ES:[SI]; MOV AH,0; ADD DX,AX; CALL mpu_send (the 18
-// bytes from 02C9h with the 12h send)
-// 02DBh MOV AX,1000; CALL pit2_delay; INC SI; LOOP back to the body byte;
-// the checksum's three instructions into AL; CALL mpu_send (18 bytes to 02EDh)
+// 02CEh MOV DX,0
+// 02D1h body: MOV AL,ES:[SI]; MOV AH,0; ADD DX,AX; CALL mpu_send
+// 02DBh MOV AX,1000; CALL pit2_delay
+// 02E1h INC SI; LOOP body
+// 02E4h the checksum's three instructions into AL; CALL mpu_send
 // 02EDh MOV AL,F7h; CALL mpu_send
-// then POP SI; RET.
-// Where the last header send's return point, the body loop's head, the
-// pause's return point, the checksum's run and the end byte's return point
-// lie is not known: they stand at the routine's start, from every entry.
+// 02F2h POP SI; RET
+// The lengths fix every place: 02C9h to 02DBh holds the 12h send, the
+// sum's clearing (MOV DX,0, the one form that fills the room) and a body
+// byte; 02DBh to 02EDh the pause, the loop's foot, the checksum and its send.
 template <class D>
 void dt1_from(const DrvHere<D>& R, int from) {
     using las_send_detail::call_send;
-    const uint16_t start = DrvHere<D>::at(D::Rid::sysex_dt1_send).off;
-    const las_send_detail::Run header[5] = {{0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, start}};
+    constexpr uint16_t CLEAR = 0x02CE, BODY_BYTE = 0x02D1, PAUSE = 0x02DB, NEXT = 0x02E1, CHECKSUM = 0x02E4,
+                       END_BYTE = 0x02ED, EXIT = 0x02F2;
+    const las_send_detail::Run header[5] = {{0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, CLEAR}};
     if (from == 0) {
         R.block(4);
         R.push_regs(Reg::SI);
@@ -37,35 +39,35 @@ void dt1_from(const DrvHere<D>& R, int from) {
         from = 1;
     }
     if (from <= 4) {
-        las_send_detail::run_sends(R, header, size_t(from), Ip{start}, 0);
-        R.block(1, Ip{start});
+        las_send_detail::run_sends(R, header, size_t(from), Ip{R.entry}, 0);
+        R.block(1, Ip{CLEAR});
         cpu_regs.DX = 0;
     }
     if (from <= 5) {
         bool pause_first = from == 5;
         for (;;) {
             if (!pause_first) {
-                R.block(4, Ip{start});
+                R.block(4, Ip{BODY_BYTE});
                 uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
                 cpu_regs.AX = b;
                 cpu_regs.DX = uint16_t(cpu_regs.DX + b);
-                call_send(R, b, 0x02DB);
+                call_send(R, b, PAUSE);
             }
             pause_first = false;
-            R.block(2, Ip{0x02DB});
+            R.block(2, Ip{PAUSE});
             cpu_regs.AX = SYSEX_BYTE_PAUSE;
-            R.call_near(Ip{start}, D::Rid::pit2_delay);
-            R.block(2, Ip{start});
+            R.call_near(Ip{NEXT}, D::Rid::pit2_delay);
+            R.block(2, Ip{NEXT});
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll(Ip{start});
+            R.poll(Ip{BODY_BYTE});
         }
-        R.block(4, Ip{start});
-        call_send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
+        R.block(4, Ip{CHECKSUM});
+        call_send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), END_BYTE);
     }
-    las_send_detail::run_send(R, Ip{0x02ED}, 2, 0xF7, start);
-    R.block(2, Ip{start});
+    las_send_detail::run_send(R, Ip{END_BYTE}, 2, 0xF7, EXIT);
+    R.block(2, Ip{EXIT});
     R.pop_regs(Reg::SI);
     R.ret_near();
 }

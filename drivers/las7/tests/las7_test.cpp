@@ -816,8 +816,10 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     }
 
     // A DT1 message: the header's bytes a run each from the return point
-    // before, DX cleared and the body's loop from the routine's start, and
-    // F7h from the checksum's return point, POP SI; RET from the start again.
+    // before, DX cleared at the 12h send's (02CEh), the body byte at the
+    // loop's head (02D1h), the pause from the body byte's return point and
+    // INC SI; LOOP from the pause's, the checksum's run after the LOOP
+    // (02E4h), F7h from the checksum's return point, POP SI; RET from F7h's.
     m.poke(DATA_SEG, BODY, {0x42});
     RunTrail trail{0x02B2, 0x02F4, {}};
     g_trail = &trail;
@@ -827,8 +829,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     g_trail = nullptr;
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.take(), dt1({0x42}));
-    const std::vector<uint16_t> head = {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02B2, 0x02B2, 0x02DB};
-    const std::vector<uint16_t> tail = {0x02ED, 0x02B2};
+    const std::vector<uint16_t> head = {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02CE, 0x02D1, 0x02DB, 0x02E1, 0x02E4};
+    const std::vector<uint16_t> tail = {0x02ED, 0x02F2};
     ASSERT_GE(trail.runs.size(), head.size() + tail.size());
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.begin(), trail.runs.begin() + long(head.size())), head);
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.end() - long(tail.size()), trail.runs.end()), tail);
@@ -1011,13 +1013,13 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     }
 }
 
-// The DT1 send's places no description gives (the last header byte's
-// return point, the body loop's head, the pause's return point, the
-// checksum's run and the end byte's return point) stand at its start,
-// 02B2h, from the start and from an inner entry alike (entered with SI
-// saved and the registers as the routine has them there). Each send and
-// pause returns to its point, its runs start at the start or at an offset
-// the entry takes, and the body loop's jump back polls at the start.
+// The DT1 send's places past its named ones stand where its bytes put them
+// (the 12h send's return point 02CEh, the body loop's head 02D1h, the
+// pause's return point 02E1h, the checksum's run 02E4h, the end byte's
+// return point 02F2h), from the start and from an inner entry alike
+// (entered with SI saved and the registers as the routine has them there).
+// Each send and pause pushes its own return point, and the body loop's
+// jump back polls at its head.
 uint16_t dt1_at;
 constexpr uint16_t SAVED_SI = 0x1357;
 void enter_dt1() {
@@ -1028,7 +1030,7 @@ void enter_dt1() {
     cpu_regs.CS = DRV_SEG;
     EXPECT_TRUE(drv_las7_entry(dt1_at));
 }
-TEST(Las7Sysex, TheSendsUnknownPointsStandAtItsStart) {
+TEST(Las7Sysex, TheSendsPlacesStandWhereItsBytesPutThem) {
     const Bytes body = {0x42, 0x13}, whole = dt1(body), one = dt1({0x42});
     struct Case {
         const char* name;
@@ -1039,14 +1041,16 @@ TEST(Las7Sysex, TheSendsUnknownPointsStandAtItsStart) {
         size_t polls;
     } cases[] = {
         {"from the start", 0x02B2, 2, 0, whole,
-         {0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02B2, 0x02DB, 0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2},
-         {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02DB, 0x02ED}, 1},
+         {0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02CE, 0x02DB, 0x02E1, 0x02DB, 0x02E1, 0x02ED, 0x02F2},
+         {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02CE, 0x02D1, 0x02DB, 0x02E1, 0x02E4, 0x02ED, 0x02F2}, 1},
         {"at 2C4h", 0x02C4, 2, 0, Bytes(whole.begin() + 3, whole.end()),
-         {0x02C9, 0x02B2, 0x02DB, 0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2}, {0x02B2, 0x02C4, 0x02C9, 0x02DB, 0x02ED}, 1},
+         {0x02C9, 0x02CE, 0x02DB, 0x02E1, 0x02DB, 0x02E1, 0x02ED, 0x02F2},
+         {0x02C4, 0x02C9, 0x02CE, 0x02D1, 0x02DB, 0x02E1, 0x02E4, 0x02ED, 0x02F2}, 1},
         {"at 2DBh, a byte to go", 0x02DB, 2, 0x42, Bytes(whole.end() - 3, whole.end()),
-         {0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2}, {0x02B2, 0x02DB, 0x02ED}, 1},
-        {"at 2DBh, the last byte sent", 0x02DB, 1, 0x42, Bytes(one.end() - 2, one.end()), {0x02B2, 0x02ED, 0x02B2},
-         {0x02B2, 0x02DB, 0x02ED}, 0},
+         {0x02E1, 0x02DB, 0x02E1, 0x02ED, 0x02F2}, {0x02D1, 0x02DB, 0x02E1, 0x02E4, 0x02ED, 0x02F2}, 1},
+        {"at 2DBh, the last byte sent", 0x02DB, 1, 0x42, Bytes(one.end() - 2, one.end()), {0x02E1, 0x02ED, 0x02F2},
+         {0x02DB, 0x02E1, 0x02E4, 0x02ED, 0x02F2}, 0},
+        {"at 2EDh", 0x02ED, 0, 0x42, Bytes(one.end() - 1, one.end()), {0x02F2}, {0x02ED, 0x02F2}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1068,7 +1072,7 @@ TEST(Las7Sysex, TheSendsUnknownPointsStandAtItsStart) {
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls)
             if (p.target >= 0x02B2 && p.target < 0x02F4) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x02B2));
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x02D1));
     }
 }
 
