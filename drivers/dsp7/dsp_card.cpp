@@ -13,8 +13,8 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the handshakes' waits, the reset's loops and the probe's wait lie
-// in their code is not known: they stand at their routine's start.
+// Where the read handshake's wait, the reset's loops and the probe's wait
+// lie in their code is not known: they stand at their routine's start.
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
@@ -139,15 +139,21 @@ void probe_isr(const DrvHere<D>& R, uint16_t line) {
 
 // AH = a command or data byte: written to the DSP once its write status
 // shows ready, or after 99 reads all the same. AX, CX and DX kept.
+// 0A1Dh PUSH AX; PUSH CX; PUSH DX; MOV DX,CS:[base]; ADD DL,0Ch; MOV CX,100
+// 0A2Bh DEC CX; JZ out; IN AL,DX; TEST AL,80h; JNZ 0A2Bh
+// 0A33h out: MOV AL,AH; OUT DX,AL; POP DX; POP CX; POP AX; RET
+// (29 bytes, up to dsp_read at 0A3Ah: the lengths put the wait's head and
+// its way out there.)
 template <class D>
 void dsp_write() {
+    constexpr uint16_t WAIT = 0x0A2B, DONE = 0x0A33;
     DrvHere<D> R{D::Rid::dsp_write};
     R.block(6);
     R.push_regs(Reg::AX, Reg::CX, Reg::DX);
     cpu_regs.DX = port(R, WRITE);
     cpu_regs.CX = 100;
-    status_wait(R, false, R.entry);
-    R.block(6);
+    status_wait(R, false, WAIT);
+    R.block(6, Ip{DONE});
     ah_to_al();
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
     R.pop_regs(Reg::DX, Reg::CX, Reg::AX);

@@ -3,6 +3,7 @@
 // start leaves; and the card access routines' vectors and DMA addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -174,10 +175,11 @@ TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
     }
 }
 
-// The card's waits poll at their routine's start, where the places their
-// loops jump back to are not known: the write and read handshakes' waits,
-// the reset's delay and read loops and the line probe's wait (0A1Dh,
-// 0A3Ah, 0A5Bh, 0B00h).
+// The card's waits poll at their loops' heads: the write handshake's at
+// 0A2Bh, where its bytes put it; the others at their routine's start, where
+// the places their loops jump back to are not known: the read handshake's
+// wait, the reset's delay and read loops and the line probe's wait (0A3Ah,
+// 0A5Bh, 0B00h).
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
 
@@ -191,7 +193,7 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         size_t polls;
     };
     const Case cases[] = {
-        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A1D, 99},
+        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A2B, 99},
         {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0xAA, 0x0A3A, 99},
         {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A5B, 2},
         {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A5B, 99},
@@ -215,6 +217,40 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
             if (p.target != c.target) break;
         }
         EXPECT_EQ(at, c.polls) << c.what;
+    }
+}
+
+// The write's runs: its start's six instructions, then each pass of its
+// wait from the head (DEC CX; JZ) at 0A2Bh, the status read's run after it,
+// and the way out (MOV AL,AH; OUT; the pops; RET) at 0A33h. The DSP is busy
+// for two reads, then ready; or busy throughout, when the 99th read's pass
+// ends at the JZ. The byte goes out either way, AX, CX and DX as they were.
+TEST(Dsp7Card, TheWritesWaitRunsFromItsHeadAndLeavesAtItsWayOut) {
+    const struct {
+        const char* what;
+        int busy_reads;  // reads with bit 7 set before one without
+    } cases[] = {{"busy twice", 2}, {"busy throughout", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        int reads = 0;
+        m.on_in(0x22C, [&] { return uint8_t(++reads <= c.busy_reads ? 0x80 : 0x00); });
+        cpu_regs.AX = 0xD1A5, cpu_regs.CX = 0x1234, cpu_regs.DX = 0x5678;
+        BlockStamps runs;
+        near_entry = 0x0A1D;
+        CallResult r = m.run(enter_near, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0xD1A5);
+        EXPECT_EQ(r.regs.CX, 0x1234);
+        EXPECT_EQ(r.regs.DX, 0x5678);
+        EXPECT_EQ(m.outs.back(), (std::pair<uint16_t, uint8_t>{0x22C, 0xD1}));
+        const int passes = std::min(c.busy_reads + 1, 99);
+        std::vector<uint16_t> want = {0x0A1D};
+        for (int i = 0; i < passes; i++) want.insert(want.end(), {0x0A2B, 0x0A1D});
+        if (c.busy_reads >= 99) want.push_back(0x0A2B);  // the 100th DEC CX reaches 0
+        want.push_back(0x0A33);
+        EXPECT_EQ(runs.ips_in(0x0A1D, 0x0A3A), want);
     }
 }
 
