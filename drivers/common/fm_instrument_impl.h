@@ -24,12 +24,13 @@ constexpr uint16_t connection = 68, feedback = 69, modulator = 70, carrier = 82;
 constexpr uint8_t EFFECT_PITCH_WORD = 0x90, EFFECT_KEY = 0x91;
 
 // The controller pairs of set-instrument from pair `first` on (AX = c,
-// ES:BX = instrument, CX and DX as the previous pair left them). The third
+// ES:BX = instrument, CX and DX as the previous pair left them); `charged`:
+// the first pair's test is charged already, in the caller's run. The third
 // pair has the second's 15 bytes (the same instructions, their
 // displacements a byte each), so its call returns 15 bytes past 00C6h, at
 // 00D5h, where its jump past the pair lands too: the exit stands there.
 template <class D>
-void effect_pairs(const DrvHere<D>& R, int first) {
+void effect_pairs(const DrvHere<D>& R, int first, bool charged = false) {
     static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), uint16_t(D::code(0x00C6) + 15)};
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
@@ -37,7 +38,7 @@ void effect_pairs(const DrvHere<D>& R, int first) {
         // at that call's return point. MOV DL from the channel record; the
         // test of DX; the jump past the pair (the 15 bytes from 00B7h to
         // 00C6h hold these three and the code's load and CALL).
-        R.block(3, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
+        if (!(charged && i == first)) R.block(3, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00u) | R.byte_at(cpu_regs.DS, uint16_t(s + channel::effect_values[i])));
         if (cpu_regs.DX == 0) continue;
         R.block(2);
@@ -265,12 +266,15 @@ void drv_slot_set_instrument() {
         cpu_regs.AX = uint16_t(op << 8);
         R.call_near(Ip{R.entry}, Rid::fm_load_operator);
     }
-    R.block(6);
+    // From the carrier's return CX and DX cleared, AX = c, ES:BX = the
+    // instrument (six), on without a jump into the first pair's test (three):
+    // one run.
+    R.block(6 + 3);
     cpu_regs.CX = cpu_regs.DX = 0;
     cpu_regs.AX = c;
     cpu_regs.ES = i.seg;
     cpu_regs.BX = i.off;
-    effect_pairs(R, 0);
+    effect_pairs(R, 0, true);
 }
 
 template <class D>

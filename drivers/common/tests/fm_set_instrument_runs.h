@@ -176,14 +176,26 @@ inline void note_effect_return() {
     Routine::ret_near();
 }
 
+// The number of runs reported before each return of fm_load_operator, while
+// it stands in.
+inline const BlockStamps* load_blocks = nullptr;
+inline std::vector<size_t> load_returns;
+inline void note_load_return() {
+    if (load_blocks) load_returns.push_back(load_blocks->stamps.size());
+    Routine::ret_near();
+}
+
 // Set instrument on voice 1 with the channel's values for the pairs given,
-// fm_load_operator and fm_effect standing in: the runs from the first
-// pair's return point on, and the return offset each effect call pushes. A
-// pair's test (MOV DL; the test of DX; the jump past it) is three, at the
-// pair's place, its code's load and CALL two, at the routine's start: the
-// 15 bytes from 00B7h to 00C6h hold no more. The third pair is as long, so
-// its call returns, and its jump past it lands, 15 bytes past 00C6h, where
-// the exit, POP BP; RETF, stands.
+// fm_load_operator and fm_effect standing in: the runs from the carrier's
+// load's return on, and the return offset each effect call pushes. From
+// that return one straight run (CX and DX cleared, AX = c, ES:BX = the
+// instrument: six) goes on into the first pair's test (MOV DL; the test of
+// DX; the jump past it: three) and is charged and reported once, at the
+// routine's start. A later pair's test is three, at the pair's place, a
+// pair's code's load and CALL two, at the routine's start: the 15 bytes from
+// 00B7h to 00C6h hold no more. The third pair is as long, so its call
+// returns, and its jump past it lands, 15 bytes past 00C6h, where the exit,
+// POP BP; RETF, stands.
 template <class D, class M>
 void expect_effect_pair_runs(uint16_t voice_rec, uint16_t channel_rec, Far instrument) {
     using Rid = typename D::Rid;
@@ -191,7 +203,7 @@ void expect_effect_pair_runs(uint16_t voice_rec, uint16_t channel_rec, Far instr
     const uint16_t second = D::addr[size_t(Rid::drv_slot_set_instrument_at_b7)].off;
     const uint16_t third = D::addr[size_t(Rid::drv_slot_set_instrument_at_c6)].off;
     const uint16_t exit = uint16_t(third + 15);
-    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect, note_effect_return),
+    driver_test::StandIn<D> load(Rid::fm_load_operator, note_load_return), effect(Rid::fm_effect, note_effect_return),
         write(Rid::opl_write);
     const struct {
         const char* what;
@@ -201,19 +213,33 @@ void expect_effect_pair_runs(uint16_t voice_rec, uint16_t channel_rec, Far instr
     } cases[] = {
         {"all three",
          {1, 0, 1, 1},
-         {{second, 3}, {start, 2}, {third, 3}, {start, 2}, {exit, 2}},
+         {{start, 6 + 3}, {start, 2}, {second, 3}, {start, 2}, {third, 3}, {start, 2}, {exit, 2}},
          {second, third, exit}},
-        {"the second skipped", {1, 0, 0, 1}, {{second, 3}, {third, 3}, {start, 2}, {exit, 2}}, {second, exit}},
-        {"the third skipped", {1, 0, 1, 0}, {{second, 3}, {start, 2}, {third, 3}, {exit, 2}}, {second, third}},
+        {"the first skipped",
+         {0, 0, 1, 1},
+         {{start, 6 + 3}, {second, 3}, {start, 2}, {third, 3}, {start, 2}, {exit, 2}},
+         {third, exit}},
+        {"the second skipped",
+         {1, 0, 0, 1},
+         {{start, 6 + 3}, {start, 2}, {second, 3}, {third, 3}, {start, 2}, {exit, 2}},
+         {second, exit}},
+        {"the third skipped",
+         {1, 0, 1, 0},
+         {{start, 6 + 3}, {start, 2}, {second, 3}, {start, 2}, {third, 3}, {exit, 2}},
+         {second, third}},
     };
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
         m.poke(driver_test::DATA_SEG, uint16_t(channel_rec + 41), {c.values[0], c.values[1], c.values[2], c.values[3]});
         effect_returns.clear();
         BlockStamps blocks;
+        load_blocks = &blocks, load_returns.clear();
         ASSERT_TRUE(m.call_at(0x21, {uint16_t(1), voice_rec, channel_rec, instrument}).returned);
-        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(second), blocks.stamps.size() - 1), c.runs);
+        load_blocks = nullptr;
+        ASSERT_EQ(load_returns.size(), 2u);
+        EXPECT_EQ(driver_test::runs_of(blocks, load_returns[1], blocks.stamps.size() - 1), c.runs);
         EXPECT_EQ(effect_returns, c.returns);
     }
 }
