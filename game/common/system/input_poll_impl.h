@@ -100,11 +100,14 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
 }
 
 // Waits for a nonzero poll result or for the tick count to reach the 32-bit
-// end at seg:off. Each pass: CALL the hook; OR AX,AX; JNZ out (its flags);
-// CALL the reader; the timer waits' compare (2, 3 or 5 by path); XOR AX,AX
-// when the end is reached.
+// end at seg:off. The loop's test is the hook's at its foot, entered by the
+// caller's JMP to it: PUSH CS and the near CALL of the hook's caller; OR
+// AX,AX; JZ back to the read (its flags on the way out with a word). A pass
+// from there: PUSH CS and the near CALL of the reader, the timer waits'
+// compare (2, 3 or 5 by path, its JBs to the test) and, where the end is
+// reached, XOR AX,AX, which the reached way out follows. True there.
 template <class P>
-void wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
+bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes that find neither
     for (;;) {
         R.block(2);  // PUSH CS and the near CALL (the segment's own, as below)
@@ -112,16 +115,18 @@ void wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
         R.block(2);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
+        R.poll_probe(probe);  // the JZ back
         R.block(2);
         R.call_far(P::Rid::timer_read_ticks);
         if (timer_detail::count_reached(R, seg, off)) {
             R.block(1);
             R.zero_ax();
-            break;
+            R.end_probe(probe);
+            return true;
         }
-        R.poll_probe(probe);
     }
     R.end_probe(probe);
+    return false;
 }
 
 }  // namespace input_poll_detail
@@ -170,6 +175,9 @@ void input_wait_key() {  // no time limit
 template <class P>
 void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
+    // The JMP to the loop's test; each way out its own RETF: the 32 bytes
+    // to the next entry.
+    R.block(1);
     input_poll_detail::wait_until(R, cpu_regs.DS, P::ds::timer_deadline);
     R.block(1);  // RETF
     R.ret_far();
@@ -179,13 +187,16 @@ template <class P>
 void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
     // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; the sum into
-    // the frame; the passes; MOV SP,BP, POP BP, RETF.
+    // the frame and the JMP to the loop's test; the passes; the reached way
+    // out's JMP to the epilogue, where a word's runs on into it; MOV SP,BP,
+    // POP BP, RETF: the 56 bytes and the pad before the next entry.
     R.enter(4);
     R.block(5);
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(4);
+    R.block(5);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    input_poll_detail::wait_until(R, cpu_regs.SS, R.local_addr(-4));
+    const bool reached = input_poll_detail::wait_until(R, cpu_regs.SS, R.local_addr(-4));
+    if (reached) R.block(1);
     R.block(3);
     R.leave_ret_far();
 }

@@ -3,6 +3,7 @@
 // their press filter and repeat.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -101,13 +102,15 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
 }
 
 // The two timed waits' passes, with the hook and the reader faked to charge
-// nothing: PUSH CS and CALL the hook's caller, OR AX,AX, JNZ (4, a word ends
-// it there); PUSH CS and CALL the reader (2) and the timer waits' compare on
-// the end: CMP DX,[high]; JB back
-// (2 on a lower high word); JA out (3 on a higher one); CMP AX,[low]; JB
-// back (5 on equal ones); XOR AX,AX when it is reached. The deadline's wait
-// leaves by RETF; the tick wait adds its frame, PUSH CS and the near CALL
-// of its first read (5 + 4 before, 3 after).
+// nothing. Each enters its loop by a JMP to the test at its foot: PUSH CS
+// and CALL the hook's caller, OR AX,AX, JZ back (4, a word leaves there);
+// then PUSH CS and CALL the reader (2) and the timer waits' compare on the
+// end: CMP DX,[high]; JB to the test (2 on a lower high word); JA out (3 on
+// a higher one); CMP AX,[low]; JB to the test (5 on equal ones); XOR AX,AX
+// when it is reached. The deadline's wait is the JMP, the passes and a RETF
+// on either way out; the tick wait adds its frame, PUSH CS and the near CALL
+// of its first read (5 + 5 before, the JMP among them), the reached way
+// out's JMP to the epilogue and the epilogue's 3.
 TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     using P = TypeParam;
     struct Case {
@@ -121,15 +124,17 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
         const char* why;
     };
     const Case cases[] = {
-        {false, 0x00020005, {0x0041}, {}, 4 + 1, 0x0041, 0, "a word at once"},
-        {false, 0x00020005, {}, {0x00020005}, 4 + 2 + 5 + 1 + 1, 0, 1, "equal at once"},
-        {false, 0x00020005, {}, {0x0001FFFF, 0x00030000}, (4 + 2 + 2) + (4 + 2 + 3 + 1) + 1, 0, 1,
+        {false, 0x00020005, {0x0041}, {}, 1 + 4 + 1, 0x0041, 0, "a word at once"},
+        {false, 0x00020005, {}, {0x00020005}, 1 + 4 + 2 + 5 + 1 + 1, 0, 1, "equal at once"},
+        {false, 0x00020005, {}, {0x0001FFFF, 0x00030000}, 1 + 4 + (2 + 2) + 4 + (2 + 3 + 1) + 1, 0, 1,
          "a lower high word, then a higher one"},
-        {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, (4 + 2 + 5) + 4 + 1, 0x1C0D, 0,
+        {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, 1 + 4 + (2 + 5) + 4 + 1, 0x1C0D, 0,
          "equal high words with a lower low word, then a word"},
-        {true, 0, {}, {0x00010005, 0x00010005}, 9 + (4 + 2 + 5 + 1) + 3, 0, 1, "n = 0"},
-        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 9 + (4 + 2 + 2) + (4 + 2 + 3 + 1) + 3, 0, 1,
+        {true, 0, {}, {0x00010005, 0x00010005}, 10 + 4 + (2 + 5 + 1) + 1 + 3, 0, 1, "n = 0"},
+        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 10 + 4 + (2 + 2) + 4 + (2 + 3 + 1) + 1 + 3, 0, 1,
          "a lower high word, then a higher one"},
+        {true, 0x10, {0, 0x1C0D}, {0x00010000, 0x00010005}, 10 + 4 + (2 + 5) + 4 + 3, 0x1C0D, 0,
+         "a word after a pass runs on into the epilogue"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -194,6 +199,47 @@ TYPED_TEST(InputPoll, TheTickWaitChargesItsFrame) {
     ASSERT_GE(c.size(), 2u);
     EXPECT_EQ(c.front(), 5u);
     EXPECT_EQ(c.back(), 3u);
+}
+
+// The timed waits' loops are tested at their foot, on the hook: the JZ back
+// to the read is the poll point, so a poll stands between each 0 from the
+// hook and the read after it, none between a read and the hook's next call
+// and none before a word's way out.
+std::vector<std::pair<char, int32_t>> calls_seen;
+
+TYPED_TEST(InputPoll, TimedWaitsPollBetweenTheHookAndTheRead) {
+    using P = TypeParam;
+    for (bool ticks : {false, true}) {
+        GameMachine<P> m;
+        hook_words = {0, 0, 0x0041};
+        Fake& hook = install_hook(m);
+        hook.action = [] {
+            calls_seen.push_back({'h', cpu_countdown});
+            cpu_regs.AX = hook_calls < hook_words.size() ? hook_words[hook_calls] : 0;
+            hook_calls++;
+        };
+        m.fake(P::Rid::timer_read_ticks).action = [] {
+            calls_seen.push_back({'r', cpu_countdown});
+            set_dx_ax(0x100);
+        };
+        m.set_ds_word(P::ds::timer_deadline, 0x200);
+        m.set_ds_word(P::ds::timer_deadline + 2, 0);
+        calls_seen.clear();
+        cpu_countdown = 1 << 30;  // no tick: each poll only counts down
+        const CallResult r = ticks ? m.call(P::Rid::input_wait_ticks, {Far{0x100, 0}})
+                                   : m.call(P::Rid::input_wait_deadline_or_key);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x0041);
+        // The tick wait's first read, for its end, comes before the loop.
+        const size_t first = ticks ? 1 : 0;
+        ASSERT_EQ(calls_seen.size(), first + 5) << (ticks ? "ticks" : "deadline");
+        const int32_t start = calls_seen[first].second;
+        const std::vector<std::pair<char, int32_t>> loop(calls_seen.begin() + first, calls_seen.end());
+        const std::vector<std::pair<char, int32_t>> want = {
+            {'h', start}, {'r', start - 1}, {'h', start - 1}, {'r', start - 2}, {'h', start - 2}};
+        EXPECT_EQ(loop, want) << (ticks ? "ticks" : "deadline");
+        EXPECT_EQ(cpu_countdown, start - 2) << "no poll after the word";
+    }
 }
 
 // The waits without a frame end with their far return.
