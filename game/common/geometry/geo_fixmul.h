@@ -16,14 +16,17 @@ namespace geo_fixmul_detail {
 // Bits 14..29 of a x b plus bit 13, in AX and DX, with the flags of the
 // ADD that rounds; the arguments are read after the first block. In line
 // in the routine and in every leaf call; R is the routine's context or the
-// leaf call's (LeafRoutine).
+// leaf call's (LeafRoutine). PUSH BP; MOV BP,SP; MOV AX,[BP+6]; IMUL word
+// [BP+8]; then SHL AX,1 and RCL DX,1 twice (DX = bits 14..29, bit 13 on top
+// of AX); SHL AX,1 and ADC DX,0 (the rounding); MOV AX,DX; POP BP; RETF:
+// 4 + 9, the 26 bytes to the next routine.
 template <class Ctx, class Arg>
 KIT_INLINE void steps(const Ctx& R, Arg arg) {
     R.block(4);
     cpu_regs.AX = arg(0);
     geo_imul16(arg(1));
     uint32_t p = dx_ax();
-    R.block(8);
+    R.block(9);
     cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
     cpu_regs.DX = cpu_regs.AX;
 }

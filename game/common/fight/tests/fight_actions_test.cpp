@@ -436,7 +436,7 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
         {0, 0x4000, 2, 750, 0x280, 59},  {0, 0x4000, 2, 751, 0x180, 58}, {0, 0x4000, 3, 500, 0x600, 54},
         {0, 0x0000, 1, 500, 0x1200, 56}, {1, 0x4000, 1, 500, 0x840, 57},
     };
-    constexpr uint64_t PRODUCTS = 3 * 12;  // the three products' own steps, in line
+    constexpr uint64_t PRODUCTS = 3 * 13;  // the three products' own steps, in line
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::punch_table + 16 * 2 + 4, 0x4000);

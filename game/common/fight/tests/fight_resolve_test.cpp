@@ -634,11 +634,11 @@ TYPED_TEST(FightPunchPhase, EachStepsAndTheEndChecksCallChargesPushCs) {
 // its pushes and CALL (5, 6 with the JMP past the soft sound's MOV) and ADD
 // SP; or the resolution's pushes and CALL (4), ADD SP / CMP / JNZ (3), and
 // for an answer other than 1 its CMP AX,2 / JNZ (2); an answer's products,
-// each after the slot's reload and the store before it (6, 7 and 6), 12
+// each after the slot's reload and the store before it (6, 7 and 6), 13
 // each, and the reload, store and JMP after the last (4).
 TYPED_TEST(FightPunchPhase, AnArmSlotsStepIsChargedByTheWayTaken) {
     using P = TypeParam;
-    constexpr uint64_t PRODUCT = 12;  // geo_fixmul's own steps
+    constexpr uint64_t PRODUCT = 13;  // geo_fixmul's own steps
     struct Case {
         const char* what;
         uint16_t armed;

@@ -150,6 +150,37 @@ TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
     EXPECT_EQ(after[0].AX, 0x3000);
 }
 
+// The product's 26 bytes: the frame, the two loads and IMUL (4); two
+// SHL/RCL pairs, the SHL that puts bit 13 in the carry, ADC DX,0, MOV AX,DX,
+// POP BP and RETF (9). A caller that runs the steps in line (no instrument
+// on) is charged the same 13 for each product beside its own steps.
+template <class P>
+struct ChargedCaller {
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        R.block(1);
+        fixmul(R, 0x4000, 0x3000, Ip{0x0123});
+        R.block(1);
+        fixmul(R, 0xFFFD, 0x2000, Ip{0x0123});
+        R.ret_far();
+    }
+};
+
+TYPED_TEST(GeoFixmul, ChargesThirteenCalledOrInLine) {
+    using P = TypeParam;
+    for (bool in_line : {false, true}) {
+        SCOPED_TRACE(in_line ? "in line at a caller" : "called through the table");
+        GameMachine<P> m;
+        m.install(P::Rid::game_null_hotkey, ChargedCaller<P>::body);
+        if (in_line) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t start = cpu_cycles;
+        CallResult r = in_line ? m.call(P::Rid::game_null_hotkey) : m.call(P::Rid::geo_fixmul, {0x4000, 0x3000});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, in_line ? 2u * (1u + 13u) : 13u);
+        EXPECT_EQ(r.regs.AX, in_line ? 0xFFFF : 0x3000);
+    }
+}
+
 // Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep
 // over many arguments costs one fixture run.
 template <class P>
