@@ -204,15 +204,22 @@ void m3d_distance_xz() {
     R.leave_ret_far();
 }
 
-// a + (b - a) x t.
+// a + (b - a) x t, the difference kept in the frame at BP-2 as the
+// distances keep theirs: PUSH BP; MOV BP,SP; SUB SP,2; MOV AX,b; SUB AX,a;
+// the store; PUSH t (PUSH [BP+0Ah]); PUSH AX; CALL. The call's two words go
+// with MOV SP,BP: ADD AX,a; MOV SP,BP; POP BP; RETF. 31 bytes and a pad to
+// the next routine. DX is left the product.
 template <class P>
 void m3d_lerp_q14() {
     Here<P> R{P::Rid::m3d_lerp_q14};
-    R.enter(0);
-    R.block(8);  // PUSH BP; MOV BP,SP; t loaded and pushed; b - a formed and pushed; CALL
-    uint16_t a = R.arg(0);
-    uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
-    R.block(4);  // ADD SP,4; ADD AX,a; POP BP; RETF
+    R.enter(2);
+    R.block(9);
+    const uint16_t a = R.arg(0);
+    const uint16_t d = uint16_t(R.arg(1) - a);
+    R.set_local(-2, d);
+    cpu_regs.AX = d;
+    const uint16_t p = fixmul(R, d, R.arg(2));
+    R.block(4);
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
 }

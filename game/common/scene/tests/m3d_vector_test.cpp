@@ -101,8 +101,8 @@ TYPED_TEST(M3dVector, EachWordOfTheRecordsChargesItsSteps) {
 // The lengths and the lerp charge each stretch between their calls: the
 // frame, the differences (each distance stores every one in its frame),
 // the pushes and the CALL; ADD SP and the next call's pushes; the way out,
-// where the distances' last call leaves its words to MOV SP,BP. The
-// callees stand in and charge nothing.
+// where the distances' and the lerp's last call leaves its words to
+// MOV SP,BP. The callees stand in and charge nothing.
 TYPED_TEST(M3dVector, TheLengthsAndTheLerpChargeTheirStepsAroundTheirCalls) {
     using P = TypeParam;
     struct Case {
@@ -114,7 +114,7 @@ TYPED_TEST(M3dVector, TheLengthsAndTheLerpChargeTheirStepsAroundTheirCalls) {
         {P::Rid::m3d_vec_length, {A}, {6, 5, 3}},
         {P::Rid::m3d_distance, {A, B}, {21, 4, 3}},
         {P::Rid::m3d_distance_xz, {A, B}, {16, 3}},
-        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, {8, 4}},
+        {P::Rid::m3d_lerp_q14, {3, 9, 0x2000}, {9, 4}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -653,36 +653,42 @@ TYPED_TEST(M3dVector, RandomScaleKeepsItsDrawAndSpreadInTheFrame) {
 }
 
 // The distances keep their differences in their frames, dx at BP-2, then
-// dy or dz: each length is asked from beneath them, the words already
-// stored.
-TYPED_TEST(M3dVector, TheDistancesKeepTheirDifferencesInTheirFrames) {
+// dy or dz, and the lerp its b - a at BP-2: each length or product is asked
+// from beneath them, the words already stored.
+TYPED_TEST(M3dVector, TheDistancesAndTheLerpKeepTheirDifferencesInTheirFrames) {
     using P = TypeParam;
-    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
     struct Case {
         typename P::Rid id;
+        std::vector<uint16_t> args;
         std::vector<uint16_t> frame;  // from BP-2 down
-        size_t lengths;
+        size_t calls;
     };
     const Case cases[] = {
-        {P::Rid::m3d_distance, {10, uint16_t(-2), 4}, 2},
-        {P::Rid::m3d_distance_xz, {10, 4}, 1},
+        {P::Rid::m3d_distance, {A, B}, {10, uint16_t(-2), 4}, 2},
+        {P::Rid::m3d_distance_xz, {A, B}, {10, 4}, 1},
+        {P::Rid::m3d_lerp_q14, {9, 3, 0x2000}, {uint16_t(3 - 9)}, 1},
     };
     for (const Case& c : cases) {
+        const uint16_t bp_at = uint16_t(RoutineMachine::STACK_TOP - 4 - 2 * c.args.size() - 2);
         GameMachine<P> m;
         std::vector<uint16_t> sp;
         std::vector<std::vector<uint16_t>> seen;
         const size_t words = c.frame.size();
-        m.fake(P::Rid::geo_vector_length).action = [&sp, &seen, words] {
+        auto look = [&sp, &seen, words, bp_at] {
             sp.push_back(cpu_regs.SP);
             std::vector<uint16_t> f;
-            for (size_t i = 1; i <= words; i++) f.push_back(cpu_read_word(cpu_regs.SS, uint16_t(BP_AT - 2 * i)));
+            for (size_t i = 1; i <= words; i++) f.push_back(cpu_read_word(cpu_regs.SS, uint16_t(bp_at - 2 * i)));
             seen.push_back(f);
         };
+        m.fake(P::Rid::geo_vector_length).action = look;
+        m.fake(P::Rid::geo_fixmul).action = look;
         put(m, A, 1, 2, 3);
         put(m, B, 11, 0, 7);
-        ASSERT_TRUE(m.call(c.id, {A, B}).returned);
-        const uint16_t at_call = uint16_t(BP_AT - 2 * words - 4 - 4);  // the two words and the return
-        EXPECT_EQ(sp, std::vector<uint16_t>(c.lengths, at_call)) << routine_name<P>(c.id);
+        CallResult r = c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                          : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        const uint16_t at_call = uint16_t(bp_at - 2 * words - 4 - 4);  // the two words and the return
+        EXPECT_EQ(sp, std::vector<uint16_t>(c.calls, at_call)) << routine_name<P>(c.id);
         EXPECT_EQ(seen, std::vector<std::vector<uint16_t>>(sp.size(), c.frame)) << routine_name<P>(c.id);
     }
 }
