@@ -13,8 +13,9 @@ constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 // Stores handler number n for the key word at [BP+6]: a character word
 // 0001h-007Fh (a character code alone) or an extended code up to 84h; any
 // other word binds nothing. MOV BX,[BP+6]; OR BL,BL; JZ; a character's CMP
-// BX,7Fh, JG, the store through BX and the JMP past the other way; an
-// extended code's CMP BH,84h, JA and MOV BL,BH, XOR BH,BH and the store.
+// BX,7Fh, JA (unsigned), the store through BX and the JMP past the other
+// way; an extended code's CMP BH,84h, JA and MOV BL,BH, XOR BH,BH and the
+// store.
 template <class P>
 void bind_key(const auto& R, uint8_t n) {
     uint16_t key = R.arg(0);
