@@ -184,7 +184,12 @@ void mod_load_archive_file() {
         R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
-        if (!null(r)) return leave_loader(R);
+        if (!null(r)) {
+            // The OR left the two words' OR in AX: MOV AX,[BP-4] gives back
+            // the block's offset (DX still holds its segment).
+            R.block(1);
+            return leave_loader(R);
+        }
     } else {
         R.block(1);  // the index's first store
         for (uint16_t k = 0;; k++) {
@@ -199,7 +204,10 @@ void mod_load_archive_file() {
             R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
             r = dx_ax_far();
             R.set_local_far(RESULT, r);
-            if (!null(r)) return leave_loader(R);
+            if (!null(r)) {
+                R.block(1);  // MOV AX,[BP-4], as above
+                return leave_loader(R);
+            }
             R.block(3);  // LEA, PUSH, CALL
             R.call_far(P::Rid::res_find_first_file, buffer);
             R.block(3);  // ADD SP,2; OR AX,AX; the jump out

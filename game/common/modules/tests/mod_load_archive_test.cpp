@@ -59,6 +59,7 @@ template <class P>
 struct Script {
     using Rid = typename P::Rid;
     std::set<std::string> kept, on_disk;  // names mem_prepare_load and res_find_first_file know
+    Far kept_block{0, 0x6800};            // mem_prepare_load's DX:AX for a kept name
     std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
     CallLog calls;
     std::vector<std::string>& log = calls.lines;
@@ -83,7 +84,7 @@ struct Script {
             log.push_back(s + ")");
             cycles.push_back(cpu_cycles);
             Far r{0, 0};
-            if (name == "mem_prepare_load") r = kept.count(first) ? Far{0, 0x6800} : Far{0, 0};
+            if (name == "mem_prepare_load") r = kept.count(first) ? kept_block : Far{0, 0};
             else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 0x7E00 : 0), 0};
             else if (answer.count(name)) r = answer[name];
             cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
@@ -341,7 +342,8 @@ TYPED_TEST(ModLoadArchive, EveryWayOutChargesTheLoadersExit) {
 // the load and the kept copy, the test against 0 and its jump (5); against
 // '.' and its jump (2); the pointer's INC and the jump back (2). After it
 // the pointer's copy (2) and the test for '.' (2). A kept name with an
-// extension then asks for its block (3) and returns it (5, 4).
+// extension then asks for its block (3), tests it (5), loads its offset
+// into AX again after the OR (1) and leaves (4).
 TYPED_TEST(ModLoadArchive, TheNamesScanChargesEachCharacter) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -358,12 +360,12 @@ TYPED_TEST(ModLoadArchive, TheNamesScanChargesEachCharacter) {
         if (at[i] == P::addr[size_t(P::Rid::mod_load_archive_file)].off) own.push_back(cost[i]);
     std::vector<uint64_t> want{8, 3};
     for (int k = 0; k < 4; k++) want.insert(want.end(), {5, 2, 2});
-    want.insert(want.end(), {5, 2, 4, 3, 5, 4});
+    want.insert(want.end(), {5, 2, 4, 3, 5, 1, 4});
     EXPECT_EQ(own, want);
     // A bare name kept under its first extension: the scan to the 0 (5),
     // the copy and the test (4), the index's first store (1), the list's
     // text tested (5), the text copied onto the name's end (3), the block
-    // asked for (4) and returned (5, 4).
+    // asked for (4) and returned (5, 1, 4).
     GameMachine<P> bare;
     put_texts(bare, {".PKD"});
     Script<P> t(bare);
@@ -378,7 +380,7 @@ TYPED_TEST(ModLoadArchive, TheNamesScanChargesEachCharacter) {
         if (at2[i] == P::addr[size_t(P::Rid::mod_load_archive_file)].off) own.push_back(cost2[i]);
     want = {8, 3};
     for (int k = 0; k < 4; k++) want.insert(want.end(), {5, 2, 2});
-    want.insert(want.end(), {5, 4, 1, 5, 3, 4, 5, 4});
+    want.insert(want.end(), {5, 4, 1, 5, 3, 4, 5, 1, 4});
     EXPECT_EQ(own, want);
 }
 
@@ -454,6 +456,29 @@ TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
     ASSERT_TRUE(load_required(m, "WORK.PKX").returned);
     EXPECT_EQ(s.log, std::vector<std::string>{"mem_prepare_load(WORK.PKX)"});
     EXPECT_EQ(cpu_regs.DX, 0x6800);
+}
+
+// A kept block comes back as mem_prepare_load gave it, its offset loaded
+// into AX again after the OR AX,DX test: from the call on, the ADD SP, the
+// two stores, the OR and the jump (5), MOV AX,[BP-4] (1) and the way out
+// (4); for a name with its extension and for a bare name's first try.
+TYPED_TEST(ModLoadArchive, AKeptBlockReturnsItsOwnOffsetAndSegment) {
+    using P = TypeParam;
+    for (const char* name : {"WORK.PKX", "FACE"}) {
+        GameMachine<P> m;
+        put_texts(m, {".PKD"});
+        Script<P> s(m);
+        watch_strings(m, s);
+        s.kept = {"WORK.PKX", "FACE.PKD"};
+        s.kept_block = Far{0x0012, 0x4000};
+        m.poke_text(P::dgroup, NAME, name);
+        CallResult r = m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)});
+        ASSERT_TRUE(r.returned) << name;
+        ASSERT_FALSE(s.cycles.empty()) << name;
+        EXPECT_EQ(cpu_cycles - s.cycles.back(), 5u + 1 + 4) << name;
+        EXPECT_EQ(r.regs.AX, 0x0012) << name;
+        EXPECT_EQ(r.regs.DX, 0x4000) << name;
+    }
 }
 
 TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
