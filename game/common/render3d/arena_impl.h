@@ -107,9 +107,15 @@ void arena_prepare_sides() {
         R.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), i);
         R.block(5);  // the camera as MOV and PUSH; LEA, PUSH; CALL
         R.call_far(P::Rid::m3d_heading_xz, pf, P::ds::draw3d_portrait_camera);
-        R.block(6);  // ADD SP,4; the indexed store; INC, CMP, JL
+        // ADD SP,4; the indexed store; INC, CMP, JGE out of the loop: the
+        // side's body is too long for a short jump back, so a near JMP
+        // takes the next side, polled there.
+        R.block(6);
         R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
-        if (i + 1 < 4) R.poll();  // the JL goes back for the next side only
+        if (i + 1 < 4) {
+            R.block(1);
+            R.poll();
+        }
     }
     R.block(7);  // MOV AX,n; PUSH AX; LEA; PUSH; MOV AX,4; PUSH AX; CALL
     R.call_far(P::Rid::mod_shell_sort, uint16_t(4), keys, P::ds::arena_side_order);

@@ -295,8 +295,8 @@ TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
-// The side loop tests at the bottom (INC, CMP, JL) and polls only on its
-// three jumps back, not after the fourth side.
+// The side loop tests at the bottom (INC, CMP, JGE out, the near JMP back)
+// and polls only on its three jumps back, not after the fourth side.
 TYPED_TEST(ArenaBackground, SidesPollOnlyWhereTheLoopGoesBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -831,12 +831,16 @@ TYPED_TEST(ArenaBackground, TheDetailAndTheSidesChargeTheirSteps) {
     four_sides(m);
     std::vector<uint64_t> at;
     for (Rid id : {Rid::m3d_transform_about, Rid::m3d_heading_xz}) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
-    m.fake(Rid::mod_shell_sort);
+    m.fake(Rid::mod_shell_sort).action = [&at] { at.push_back(cpu_cycles); };
     const uint64_t c0 = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
-    ASSERT_EQ(at.size(), 16u);
+    ASSERT_EQ(at.size(), 17u);
     EXPECT_EQ(at[0] - c0, 4u + 2 + 7 + 7 + 2 + 7 + 7);
-    EXPECT_EQ(at[4] - at[3], 6u + 2 + 7 + 7 + 2 + 8 + 7) << "side 1 after side 0's heading";
+    // The side's body is too long for a short jump back: after the heading
+    // INC, CMP and JGE out, then the near JMP back to the next side (1);
+    // after the fourth side the JGE leaves for the sort's pushes and CALL.
+    EXPECT_EQ(at[4] - at[3], 6u + 1 + 2 + 7 + 7 + 2 + 8 + 7) << "side 1 after side 0's heading";
+    EXPECT_EQ(at[16] - at[15], 6u + 7) << "the sort after side 3's heading";
 }
 
 // The crowd's first stretches, the callees stood in for (rand answering 0):
