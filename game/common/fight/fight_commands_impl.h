@@ -110,32 +110,38 @@ void ctl_record_command() {
     R.leave_ret_far();
 }
 
-// One sample of the human boxers' controls into their streams.
+// One sample of the human boxers' controls into their streams. The sticks'
+// word and the side live in the frame's two words ([BP-2], [BP-4]) across
+// the key clusters' and the recording's calls.
 template <class P>
 void ctl_read_joystick() {
+    constexpr int STICKS = -2, SIDE = -4;
     Here<P> R{P::Rid::ctl_read_joystick};
-    R.enter(0);
-    R.block(2);
+    R.enter(4);
+    R.block(3);  // PUSH BP, MOV BP,SP, SUB SP,4
     // The sticks' bytes stay 0 when the joystick port is not read.
-    uint16_t sticks = 0;
-    R.block(3);  // the sticks' XOR, the in-use word's CMP, JZ
+    R.set_local(STICKS, 0);
+    R.block(3);  // the sticks' 0, the in-use word's CMP, JZ
     if (R.ds_word(P::ds::joystick_in_use) != 0) {
         R.block(1);
         R.call_far(P::Rid::input_joystick_read);
         R.block(1);  // MOV of the result
-        sticks = cpu_regs.AX;
+        R.set_local(STICKS, cpu_regs.AX);
     }
     // The side's 0 and the JMP to the loop's test at the bottom: its CMP
     // and the JL taken back into a pass poll; the one after boxer 1 falls
-    // through to POP BP and RETF.
+    // through to MOV SP,BP, POP BP and RETF.
     R.block(2);
-    for (uint16_t i = 0;; i++) {
+    R.set_local(SIDE, 0);
+    for (;;) {
         R.block(2);
-        if (i >= 2) break;
+        const uint16_t i = R.local(SIDE);
+        if (int16_t(i) >= 2) break;
         R.poll();
         R.block(3);
         if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) {
             R.block(1);  // the JNZ's target: the side's INC
+            R.set_local(SIDE, uint16_t(i + 1));
             continue;
         }
         uint8_t c = 0;  // a selector outside 1..4 records 0
@@ -144,11 +150,11 @@ void ctl_read_joystick() {
         switch (R.ds_word(uint16_t(P::ds::control_selectors + 2 * i))) {
         case 1:
             R.block(2 + 2);  // one compare, then the stick's byte and the JMP
-            c = lo(sticks);
+            c = R.local_byte(STICKS);
             break;
         case 2:
             R.block(4 + 2);
-            c = hi(sticks);
+            c = R.local_byte(STICKS + 1);
             break;
         case 3:
             R.block(6 + 1);  // three compares, the CALL
@@ -166,8 +172,9 @@ void ctl_read_joystick() {
         R.block(4);  // PUSH the byte, PUSH the side, PUSH CS, CALL
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
         R.block(2);  // ADD SP, the side's INC
+        R.set_local(SIDE, uint16_t(R.local(SIDE) + 1));
     }
-    R.block(2);  // POP BP, RETF
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 

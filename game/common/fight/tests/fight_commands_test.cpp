@@ -495,12 +495,13 @@ TYPED_TEST(FightCommands, EachWayToTheNextCommandChargesItsSteps) {
     }
 }
 
-// Each way through the sample charges its steps: the frame, the port's
-// test (with its CALL and the result's MOV), the side's 0 and JMP to the
-// test at the bottom, each test's CMP and JL (three: into boxer 0, into
-// boxer 1, out), each boxer's flag test, a computer boxer's jump to the
-// side's INC, a human boxer's arm, the record's pushes and CALL, ADD SP
-// and INC; POP BP and RETF. The callees charge nothing.
+// Each way through the sample charges its steps: the frame with its two
+// words, the port's test (with its CALL and the result's MOV), the side's 0
+// and JMP to the test at the bottom, each test's CMP and JL (three: into
+// boxer 0, into boxer 1, out), each boxer's flag test, a computer boxer's
+// jump to the side's INC, a human boxer's arm, the record's pushes and
+// CALL, ADD SP and INC; MOV SP,BP, POP BP and RETF. The callees charge
+// nothing.
 TYPED_TEST(FightCommands, EachWayThroughTheSampleChargesItsSteps) {
     using P = TypeParam;
     struct Case {
@@ -508,7 +509,7 @@ TYPED_TEST(FightCommands, EachWayThroughTheSampleChargesItsSteps) {
         uint16_t joystick, sel0, computer0, computer1;
         uint64_t charged;
     };
-    constexpr uint64_t AROUND = 2 + 3 + 2 + 3 * 2 + 2, COMPUTER = 3 + 1;
+    constexpr uint64_t AROUND = 3 + 3 + 2 + 3 * 2 + 3, COMPUTER = 3 + 1;
     const Case cases[] = {
         {"both computer-driven", 0, 1, 1, 1, AROUND + 2 * COMPUTER},
         {"both on the first stick", 1, 1, 0, 0, AROUND + 2 + 2 * (3 + 4 + 4 + 2)},
@@ -525,6 +526,49 @@ TYPED_TEST(FightCommands, EachWayThroughTheSampleChargesItsSteps) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned) << c.name;
         EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
+    }
+}
+
+// The sticks' word and the side are kept across the key clusters' and the
+// recording's calls in the frame's two words: [BP-2] the sticks (0 when the
+// port is not read), [BP-4] the side, as each call finds them; the frame's
+// SUB SP and MOV SP,BP are charged at the entry and the exit.
+TYPED_TEST(FightCommands, TheSticksAndTheSideLiveInTheFrame) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t joystick, sel0, sel1, computer0;
+        std::vector<std::vector<uint16_t>> seen;  // each call's name, [BP-2], [BP-4]
+    };
+    enum : uint16_t { KEYS = 1, RECORD = 2 };
+    const Case cases[] = {
+        {"the keys, then the second stick", 1, 3, 2, 0, {{KEYS, 0x2211, 0}, {RECORD, 0x2211, 0}, {RECORD, 0x2211, 1}}},
+        {"no port read, the keys for boxer 1", 0, 1, 3, 1, {{KEYS, 0, 1}, {RECORD, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        std::vector<std::vector<uint16_t>> seen;
+        auto look = [&m, &seen](uint16_t what) {
+            return [&m, &seen, what] {
+                const uint16_t bp = cpu_regs.BP;
+                seen.push_back({what, m.word(cpu_regs.SS, uint16_t(bp - 2)), m.word(cpu_regs.SS, uint16_t(bp - 4))});
+                cpu_regs.AX = 0x0033, cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+            };
+        };
+        m.fake(P::Rid::input_joystick_read).action = [] { cpu_regs.AX = 0x2211, cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE; };
+        m.fake(P::Rid::input_keys_left_cluster).action = look(KEYS);
+        m.fake(P::Rid::ctl_record_command).action = look(RECORD);
+        m.set_ds_word(P::ds::joystick_in_use, c.joystick);
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, c.sel1);
+        m.set_ds_word(P::ds::computer_flags, c.computer0);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+        EXPECT_EQ(seen, c.seen);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front(), 3u);
+        EXPECT_EQ(all.back(), 3u);
     }
 }
 
