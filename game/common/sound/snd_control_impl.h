@@ -252,18 +252,22 @@ void snd_set_music_volume() {
     snd_control_detail::done(R);
 }
 
-// (ticks per step): fades the music down step by step, then stops it.
+// (ticks per step): fades the music down step by step, then stops it. The
+// volume stepped down lives in SI across the calls, saved after BP and
+// popped before the way out.
 template <class P>
 void snd_fade_out_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_fade_out_music};
     R.enter(0);
-    R.block(5);
+    R.push_regs(Reg::SI);
+    R.block(6);  // the frame and SI's save; the driver's kind tested and the way taken
     int32_t ticks = int16_t(R.arg(0));
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
     if (!midi) {
-        R.block(5);  // the music volume read, widened and kept; its test and jump
+        R.block(5);  // the music volume read, widened and kept in SI; its test and jump
         int16_t v = R.ds_byte(P::ds::snd_music_volume);
+        cpu_regs.SI = uint16_t(v);
         while (v > 0) {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
@@ -273,10 +277,12 @@ void snd_fade_out_music() {
             wait_ticks(R, ticks);
             R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
+            cpu_regs.SI = uint16_t(v);
             if (v > 0) R.poll();  // tested after the step: back only while volume is left
         }
     } else {
         int16_t v = MASTER_VOLUME;
+        cpu_regs.SI = uint16_t(v);
         do {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
@@ -286,6 +292,7 @@ void snd_fade_out_music() {
             wait_ticks(R, ticks);
             R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
+            cpu_regs.SI = uint16_t(v);
             if (v > 0) R.poll();  // tested after the step, as above
         } while (v > 0);
     }
@@ -297,7 +304,9 @@ void snd_fade_out_music() {
         R.block(1);  // ADD SP
         send_master_volume<P>(R, MASTER_VOLUME);
     }
-    done(R);
+    R.block(3);  // POP SI, POP BP, RETF
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 // (channel): AX = the channel's mark byte, BX the channel. Fourteen bytes

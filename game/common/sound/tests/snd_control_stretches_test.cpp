@@ -51,15 +51,15 @@ TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionR
     using P = TypeParam;
     Stands<P> s;
     call_clock::CallClock<P> clock(s.before);
-    // Two steps, volumes 4 and 2: the music volume read, kept and tested
-    // before the first; each the step's pushes and call, the busy word
-    // cleared, the wait's two calls, the step down, and at the end the
-    // stop's call and the driver's kind tested.
+    // Two steps, volumes 4 and 2: the frame with SI saved, the music volume
+    // read, kept and tested before the first; each the step's pushes and
+    // call, the busy word cleared, the wait's two calls, the step down, and
+    // at the end the stop's call, the driver's kind tested and POP SI.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
     s.m.poke(P::dgroup, P::ds::snd_music_volume, {4});
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{16, 7, 2, 10, 7, 2, 6, 5}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 7, 2, 10, 7, 2, 6, 6}));
     // A MIDI driver: the master volume's sends (each with the slot's address
     // taken), the pause and the last send.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -68,8 +68,8 @@ TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionR
     ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_GE(d.size(), 9u);
-    EXPECT_EQ(std::vector<uint64_t>(d.begin(), d.begin() + 4), (std::vector<uint64_t>{23, 8, 2, 22}));
-    EXPECT_EQ(std::vector<uint64_t>(d.end() - 5, d.end()), (std::vector<uint64_t>{6, 8, 2, 13, 4}));
+    EXPECT_EQ(std::vector<uint64_t>(d.begin(), d.begin() + 4), (std::vector<uint64_t>{24, 8, 2, 22}));
+    EXPECT_EQ(std::vector<uint64_t>(d.end() - 5, d.end()), (std::vector<uint64_t>{6, 8, 2, 13, 5}));
 }
 
 TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {

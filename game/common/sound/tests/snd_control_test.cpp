@@ -3,11 +3,13 @@
 // the sequencer is kept out (busy) while it does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_clock.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -136,6 +138,57 @@ TYPED_TEST(Music, FadeStepsTheVolumeDownThenStops) {
     want.insert(want.end(), {"stop()", "deadline(32,0)", "wait()", sysex});
     EXPECT_EQ(this->take(), want);
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_master_volume), 100);
+}
+
+// The volume stepped down is kept in SI across the step's calls and waits:
+// SI holds it at each volume call (or, with MIDI, at each step's wait), and
+// SI is saved after BP and popped before the return, so the caller's comes
+// back; the entry and the exit each charge that one instruction more.
+TYPED_TEST(Music, TheFadesVolumeLivesInSavedSi) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t midi, volume;
+        uint16_t first, last;  // the volumes seen at the first and the last step
+        size_t steps;
+        uint64_t entry, exit;
+    };
+    const Case cases[] = {{0, 7, 7, 1, 4, 6, 3}, {0, 0, 0, 0, 0, 6, 3}, {1, 0, 100, 2, 50, 6, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "midi " << int(c.midi) << " volume " << int(c.volume));
+        std::vector<uint16_t> seen;
+        const auto keep = [&seen] {
+            seen.push_back(cpu_regs.SI);
+            cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+        };
+        const auto clobber = [] { cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE; };
+        this->m.fake(P::Rid::snd_set_music_channels_volume).action = c.midi ? std::function<void()>(clobber) : keep;
+        this->m.fake(P::Rid::timer_set_deadline).action = c.midi ? std::function<void()>(keep) : clobber;
+        this->m.fake(P::Rid::timer_wait_deadline).action = clobber;
+        this->m.fake(P::Rid::snd_stop_music).action = clobber;
+        this->m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        this->m.poke(P::dgroup, P::ds::snd_music_volume, {c.volume});
+        cpu_regs.SI = 0x5A5A;
+        EntryCharge charge;
+        const CallResult r = this->m.call(P::Rid::snd_fade_out_music, {4});
+        ASSERT_TRUE(r.returned);
+        // With MIDI the pause after the stop waits too, with SI at the last step.
+        if (c.midi) {
+            ASSERT_EQ(seen.size(), c.steps + 1);
+            EXPECT_EQ(seen.back(), 0);
+            seen.pop_back();
+        }
+        ASSERT_EQ(seen.size(), c.steps);
+        for (size_t k = 0; k < c.steps; k++) EXPECT_EQ(seen[k], uint16_t(c.first - 2 * k)) << "step " << k;
+        if (c.steps) {
+            EXPECT_EQ(seen.back(), c.last);
+        }
+        EXPECT_EQ(r.regs.SI, 0x5A5A);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front(), c.entry);
+        EXPECT_EQ(all.back(), c.exit);
+        this->drv.take();
+    }
 }
 
 // The fade's step count is tested after each step: the last step runs on
