@@ -759,8 +759,10 @@ void seq_control_change() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_control_change};
-    snd::seq_enter<P>(R, 0);
-    R.block(5);  // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX)
+    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
+    // IMUL, MOV BX,AX)
+    R.block(7);
     uint16_t K = channel<P>(R.arg(0));
     uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
     // The controller's CMP with 40h and its jump; the pedal's MOV AL and
@@ -781,8 +783,11 @@ void seq_control_change() {
     }
     R.block(2);  // the voice count's CMP with 0 and the jump past the pass
     if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);  // the index set to 0
+    // The voice's record lives in SI and its index in DI across the slot's
+    // calls.
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
+        cpu_regs.SI = V, cpu_regs.DI = i;
         R.block(8);
         bool mine = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
         if (mine && !midi) {
@@ -810,10 +815,11 @@ void seq_control_change() {
             }
         }
         R.block(3);  // the index's INC, its CMP with the count and the jump back
+        cpu_regs.DI = uint16_t(i + 1);  // the index's INC
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
-    R.block(2);  // POP DS, POP BP (the RETF in the leave)
-    snd::seq_leave(R);
+    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
@@ -848,12 +854,12 @@ template <class P>
 void seq_apply_instrument() {
     using namespace snd;
     Here<P> R{P::Rid::seq_apply_instrument};
-    snd::seq_enter<P>(R, 0);
-    // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX); the
-    // instrument's two words loaded and stored; its LES and the MIDI
-    // channel's byte, the CMP with 16 and the jump; the output's store; the
-    // driver flag's CMP and jump.
-    R.block(2 + 3 + 4 + 2 + 2 + 1 + 2);
+    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
+    // IMUL, MOV BX,AX); the instrument's two words loaded and stored; its
+    // LES and the MIDI channel's byte, the CMP with 16 and the jump; the
+    // output's store; the driver flag's CMP and jump.
+    R.block(4 + 3 + 4 + 2 + 2 + 1 + 2);
     uint16_t c = R.arg(0);
     Far I = R.arg_far(1);
     uint16_t K = channel<P>(c);
@@ -871,18 +877,22 @@ void seq_apply_instrument() {
         call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
+        // The voice's record lives in SI and its index in DI across the
+        // slot's calls.
         seq_voice_detail::voice_pass_entry<P>(R);
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
             uint16_t V = voice<P>(i);
+            cpu_regs.SI = V, cpu_regs.DI = i;
             seq_voice_detail::voice_pass_step(R);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
                 R.block(5);  // the instrument's two words, the channel, the record and the index pushed
                 call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
                 R.block(2);  // the call, ADD SP
             }
+            cpu_regs.DI = uint16_t(i + 1);  // the index's INC at the foot
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
-    R.block(2);
-    snd::seq_leave(R);
+    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }

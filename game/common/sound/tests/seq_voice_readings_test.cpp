@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -291,6 +292,70 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
             ASSERT_TRUE(c.run(m).returned);
             EXPECT_EQ(trail.polls.size(), (count > 1 ? count - 1u : 0u) + c.more);
         }
+}
+
+// The controller's and the instrument's voice passes keep the voice's record
+// in SI and its index in DI across the driver's calls, as the channel
+// volume's pass does: at each voice's slot call SI and DI hold them, SI and
+// DI are saved after BP and popped before the return (the caller's come
+// back), and the entry and the exit charge the two more instructions.
+struct SlotRegisters {
+    static std::vector<std::vector<uint16_t>>& seen() {
+        static std::vector<std::vector<uint16_t>> s;
+        return s;
+    }
+    static void on_call(uint16_t, uint16_t off) {
+        seen().push_back({uint16_t(off / 3), cpu_regs.SI, cpu_regs.DI});
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xEEEE;
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);  // RETF
+    }
+};
+
+TYPED_TEST(SeqVoiceReadings, TheControllersAndTheInstrumentsPassesKeepTheVoiceInSiAndDi) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
+    constexpr uint16_t CONTROL_SLOT = 7, INSTRUMENT_SLOT = 11;
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        uint16_t slot;
+        uint64_t entry;  // the first block: the frame with SI and DI, and what runs on to the first test
+    };
+    const Case cases[] = {
+        {"controller", P::Rid::seq_control_change, CONTROL_SLOT, 7},
+        {"instrument", P::Rid::seq_apply_instrument, INSTRUMENT_SLOT, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+        SlotRegisters::seen().clear();
+        cpu_outside_call_hook = SlotRegisters::on_call;
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {4});
+        m.poke(P::dgroup, uint16_t(snd::channel<P>(5) + snd::CH_NUMBER), {5});
+        for (uint16_t i = 0; i < 4; i++) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {uint8_t(i == 2 ? 9 : 5)});
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        cpu_regs.SI = 0x5A5A, cpu_regs.DI = 0xA5A5;
+        EntryCharge charge;
+        const CallResult r = c.id == P::Rid::seq_control_change ? m.call(c.id, {5, 7, 100})
+                                                                : m.call(c.id, {5, INSTR, DATA});
+        ASSERT_TRUE(r.returned);
+        std::vector<std::vector<uint16_t>> want;
+        for (uint16_t i : {uint16_t(0), uint16_t(1), uint16_t(3)}) want.push_back({c.slot, snd::voice<P>(i), i});
+        EXPECT_EQ(SlotRegisters::seen(), want);
+        EXPECT_EQ(r.regs.SI, 0x5A5A);
+        EXPECT_EQ(r.regs.DI, 0xA5A5);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front(), 3u);  // PUSH DS, MOV AX, MOV DS,AX
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[1], c.entry);
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(all[all.size() - 2], 4u);  // POP DS, POP DI, POP SI, POP BP
+        EXPECT_EQ(all.back(), 1u);           // RETF
+    }
 }
 
 // With a MIDI driver the voice loops run over a fixed 16 records, their

@@ -1025,22 +1025,24 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         {"volume, MIDI", 1, 1, {2, 50}, {3 + 11 + 7 + 4, 1 + 7}},
         {"volume, a voice of the channel", 1, 0, {2, 50}, {3 + 11 + 3 + 8 + 5 + 4, 7}},
         {"volume, no voice of the channel", 1, 0, {3, 50}, {3 + 11 + 3 + 8 + 4 + 1}},
-        // the pedal's test, the driver flag's test, the voice count's test
-        // and the index; after the call, each pass's release tests and its foot
-        {"controller, MIDI", 2, 1, {2, 7, 50}, {25, 7}},
-        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {33, 10}},
-        {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {35, 18},
+        // the frame with SI and DI, the pedal's test, the driver flag's
+        // test, the voice count's test and the index; after the call, each
+        // pass's release tests and its foot, POP DI and POP SI in the exit
+        {"controller, MIDI", 2, 1, {2, 7, 50}, {27, 9}},
+        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {35, 12}},
+        {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {37, 20},
          {{V_STATE, STATE_RELEASED}}},
         // the frame, DS loaded, the record, bit 8's test, the value and the
         // +38 store (22); the pushes (5) and the slot's address (4)
         {"bend", 3, 0, {2, 0x4000}, {31, 6}},
-        // the entry 3 + 16 (3 more for a channel's own MIDI channel); with
-        // the MIDI driver the pushes 7; otherwise the pass's entry 3, the
-        // voice's 8 and its pushes 5; the slot's address 4; after the MIDI
-        // driver's call the JMP past the voices' pass
-        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 16 + 7 + 4, 1 + 5}},
-        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 16 + 3 + 7 + 4, 1 + 5}},
-        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 16 + 3 + 8 + 5 + 4, 5}},
+        // the entry 3 + 18, the frame with SI and DI (3 more for a channel's
+        // own MIDI channel); with the MIDI driver the pushes 7; otherwise
+        // the pass's entry 3, the voice's 8 and its pushes 5; the slot's
+        // address 4; after the MIDI driver's call the JMP past the voices'
+        // pass; the exit with POP DI and POP SI
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 18 + 7 + 4, 1 + 7}},
+        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 18 + 3 + 7 + 4, 1 + 7}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 18 + 3 + 8 + 5 + 4, 7}},
         // the entry 3 + 7 (the frame with its locals, SI and DI; the driver
         // flag's test); the channels' entry 4, the record and +71's test 5,
         // the MIDI channel widened and pushed 3, the slot's address 4; after
