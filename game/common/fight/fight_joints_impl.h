@@ -122,12 +122,16 @@ void fight_boxer_pose_step() {
     using namespace fight_joints_detail;
     Here<P> R{P::Rid::fight_boxer_pose_step};
     R.enter(0);
+    // The slots' walk keeps its pointer in SI and its count in DI across the
+    // products' calls; both are saved after BP and popped at the way out.
+    R.push_regs(Reg::SI, Reg::DI);
     uint16_t record = R.arg(0), j = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     uint8_t f = R.ds_byte(uint16_t(get(rec::anim_entry) + 7));
-    // PUSH BP, MOV BP,SP; the record into BX, its entry, the flags' MOV AL,
-    // CBW and MOV CX,AX; the point's steps; the three stores.
-    R.block(2 + 5 + frame_point_steps(f) + 3);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record into BX, its entry,
+    // the flags' MOV AL, CBW and MOV CX,AX; the point's steps; the three
+    // stores.
+    R.block(4 + 5 + frame_point_steps(f) + 3);
     Point p = frame_point(R, R.ds_far(uint16_t(record + rec::frame)), f, uint16_t((f & 2) ? j + 1 : j));
     R.set_ds_word(P::ds::pose_result, p.x);
     R.set_ds_word(uint16_t(P::ds::pose_result + 2), p.y);
@@ -157,13 +161,18 @@ void fight_boxer_pose_step() {
     R.block(2);
     if (get(rec::motion_b) != 0)  // PUSH the word, PUSH the scale, CALL
         add_offset(R, P::ds::depth_frames, scaled_row(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b), 3), j);
-    for (uint16_t k = 0; k < fight::SLOTS; k++) {
+    R.block(3);  // MOV SI,[BP+6], ADD SI to the first slot, XOR DI,DI
+    cpu_regs.SI = uint16_t(record + rec::slots);
+    cpu_regs.DI = 0;
+    for (uint16_t k = 0; k < fight::SLOTS; k = cpu_regs.DI) {
         R.block(3);
-        uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+        const uint16_t s = cpu_regs.SI;
         // Each slot ends in the pointer's ADD, the index's INC, CMP and JL
         // back, which the last slot's does not take.
         auto next = [&] {
             R.block(4);
+            cpu_regs.SI = uint16_t(s + fight::SLOT);
+            cpu_regs.DI = uint16_t(k + 1);
             if (k + 1 < fight::SLOTS) R.poll();
         };
         if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
@@ -208,8 +217,9 @@ void fight_boxer_pose_step() {
     uint16_t base = get(rec::profile);
     R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
                R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));
-    R.block(4);  // the arguments' removal, MOV AX, the exit
+    R.block(6);  // the arguments' removal, MOV AX, POP DI, POP SI, POP BP, RETF
     cpu_regs.AX = P::ds::pose_result;
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

@@ -115,14 +115,53 @@ TYPED_TEST(FightJoints, TheSlotsWalkChargesEachStepAndPollsOnItsJumpsBack) {
     EXPECT_EQ(one_busy - all_free, 3u + 13u + 3u);
 }
 
-// The joint's first stretch by the frame's format: the frame, the record's
-// entry and its flags (7), the point's steps and the three stores; a
+// The slots' walk keeps its pointer in SI and its count in DI across the
+// products' calls: each product of a busy slot sees the slot's record in SI
+// and its index in DI; SI and DI are saved after BP (the entry's 4 + 5 +
+// 13 + 3), set up before the walk (3) and popped before the return (the
+// exit's 6: ADD SP, MOV AX, POP DI, POP SI, POP BP, RETF).
+TYPED_TEST(FightJoints, TheSlotsWalkKeepsItsPointerAndCountInSavedSiAndDi) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0);
+    for (const uint16_t k : {uint16_t(1), uint16_t(3)}) {
+        const uint16_t s = uint16_t(B::player + 0x8C + 20 * k);
+        t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0});
+        t.m.poke(P::dgroup, uint16_t(s + 0x0E), {0});
+        t.m.set_ds_word(s, 0x0100), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+        t.m.set_ds_word(uint16_t(s + 8), 0x2000);
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> seen;
+    t.m.fake(P::Rid::geo_fixmul).action = [&seen] {
+        seen.emplace_back(cpu_regs.SI, cpu_regs.DI);
+        cpu_regs.AX = cpu_regs.DX = 1, cpu_regs.BX = cpu_regs.CX = 0xEEEE;
+    };
+    cpu_regs.SI = 0x5A5A, cpu_regs.DI = 0xA5A5;
+    EntryCharge charge;
+    const CallResult r = t.m.call(P::Rid::fight_boxer_pose_step, {B::player, uint16_t(3)});
+    ASSERT_TRUE(r.returned);
+    std::vector<std::pair<uint16_t, uint16_t>> want;
+    for (const uint16_t k : {uint16_t(1), uint16_t(3)})
+        for (int c = 0; c < 3; c++) want.emplace_back(uint16_t(B::player + 0x8C + 20 * k), k);
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    EXPECT_EQ(r.regs.DI, 0xA5A5);
+    const std::vector<uint64_t> all = charge.charges();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.front(), 4u + 5u + 13u + 3u);
+    EXPECT_EQ(all.back(), 6u);
+}
+
+// The joint's first stretch by the frame's format: the frame with SI and DI
+// saved, the record's entry and its flags (9), the point's steps and the
+// three stores; a
 // posture row's table, product and three bytes' MOV AL, CBW and ADD (16).
 TYPED_TEST(FightJoints, TheJointsFirstStretchGoesByTheFramesFormat) {
     using P = TypeParam;
     using B = Boxers<P>;
     const std::pair<uint8_t, uint64_t> cases[] = {
-        {0x00, 2 + 5 + 13 + 3}, {0x02, 2 + 5 + 14 + 3}, {0x01, 2 + 5 + 23 + 3}, {0x0B, 2 + 5 + 23 + 3}};
+        {0x00, 4 + 5 + 13 + 3}, {0x02, 4 + 5 + 14 + 3}, {0x01, 4 + 5 + 23 + 3}, {0x0B, 4 + 5 + 23 + 3}};
     for (const auto& [flags, first] : cases) {
         Joint<P> t(flags);
         EntryCharge charge;
