@@ -29,7 +29,13 @@ template <class P>
 void gfx_palette_fade_step_ega() {
     using namespace gfx_video_ega_detail;
     Here<P> R{P::Rid::gfx_palette_fade_step_ega};
-    R.block(1);
+    // The MCGA/VGA step's frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI
+    // before the retrace call, POP SI; MOV SP,BP; POP BP; RETF at each way
+    // out. The 78 bytes to 004E hold these and the listed steps exactly,
+    // with the pad before the next entry; without the frame 16 are left.
+    R.enter(2);
+    R.push_regs(Reg::SI);
+    R.block(5);
     R.call_far(P::Rid::sys_wait_retrace);
     R.block(6);
     const int8_t value = int8_t(R.ds_byte(P::ds::palette_fade_value));
@@ -37,17 +43,19 @@ void gfx_palette_fade_step_ega() {
     R.block(4);
     const uint8_t now = R.ds_byte(P::ds::palette_fade_value);
     if (now == R.ds_byte(P::ds::palette_fade_target)) {
-        R.block(2);
+        R.block(5);
         R.set_ds_word(P::ds::fade_active, 0);
-        return R.ret_far();
+        R.pop_regs(Reg::SI);
+        return R.leave_ret_far();
     }
     // CMP AL,10h; JLE; SUB the byte 10h and JMP, or the target loaded and
-    // stored; the interval loaded and stored as the countdown; RETF.
-    R.block(7);
+    // stored; the interval loaded and stored as the countdown; the exit.
+    R.block(10);
     R.set_ds_byte(P::ds::palette_fade_value,
                   int8_t(now) > STEP ? uint8_t(now - STEP) : R.ds_byte(P::ds::palette_fade_target));
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::palette_fade_interval));
-    R.ret_far();
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -31,7 +31,13 @@ template <class P>
 void gfx_palette_fade_step_tandy() {  // 2AD1:000E
     using namespace gfx_video_tandy_detail;
     Here<P> R{P::Rid::gfx_palette_fade_step_tandy};
-    R.block(1);
+    // The MCGA/VGA step's frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI
+    // before the retrace call, POP SI; MOV SP,BP; POP BP; RETF at each way
+    // out. The 78 bytes to 005C hold these and the listed steps exactly,
+    // with the pad before the next entry; without the frame 16 are left.
+    R.enter(2);
+    R.push_regs(Reg::SI);
+    R.block(5);
     R.call_far(P::Rid::sys_wait_retrace);
     R.block(6);
     R.call_far(P::Rid::gfx_set_palette_register_tandy, R.ds_word(P::ds::fade_register),
@@ -39,19 +45,21 @@ void gfx_palette_fade_step_tandy() {  // 2AD1:000E
     R.block(4);
     const uint8_t value = R.ds_byte(P::ds::fade_value), target = R.ds_byte(P::ds::fade_target);
     if (value == target) {
-        R.block(2);
+        R.block(5);
         R.set_ds_word(P::ds::fade_active, 0);
-        return R.ret_far();
+        R.pop_regs(Reg::SI);
+        return R.leave_ret_far();
     }
     // CMP AL,10h and its jump; then SUB byte [AE4C],10h, or the target
     // loaded into AL and stored (one more); then the countdown's MOV AX,
-    // MOV and RETF.
+    // MOV and the exit's four.
     const bool to_target = int8_t(value) <= FADE_STEP;
     R.block(to_target ? 5 : 4);
     R.set_ds_byte(P::ds::fade_value, to_target ? target : uint8_t(value - FADE_STEP));
-    R.block(3);
+    R.block(6);
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
-    R.ret_far();
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -184,9 +184,10 @@ TEST(EgaVideoModule, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { poi
 namespace JABWELL_TEST_ID {
 
 // What each path of the palette routines charges in all, the calls
-// faked: the fade step's retrace call (1), its register call's pushes (6),
-// ADD SP and the compare (4), then the end (2) or the next value and the
-// countdown (7); the start's entry (4), then POP BP and RETF (2) when
+// faked: the fade step's frame and retrace call (5), its register call's
+// pushes (6), ADD SP and the compare (4), then the end (5) or the next value
+// and the countdown (10), each with the exit's POP SI, MOV SP,BP, POP BP and
+// RETF; the start's entry (4), then POP BP and RETF (2) when
 // searching, else the stores (14); the preview colour's frame, test, store
 // and exit, with the JMP on side 0.
 TEST(EgaPalette, EachPathChargesItsInstructions) {
@@ -198,9 +199,9 @@ TEST(EgaPalette, EachPathChargesItsInstructions) {
         uint16_t searching;
         uint64_t total;
     };
-    for (const Case& c : {Case{"step to the end", Rid::gfx_palette_fade_step_ega, {}, 0x01, 0, 1 + 6 + 4 + 2},
-                          Case{"step down", Rid::gfx_palette_fade_step_ega, {}, 0x3F, 0, 1 + 6 + 4 + 7},
-                          Case{"step to the target", Rid::gfx_palette_fade_step_ega, {}, 0x10, 0, 1 + 6 + 4 + 7},
+    for (const Case& c : {Case{"step to the end", Rid::gfx_palette_fade_step_ega, {}, 0x01, 0, 5 + 6 + 4 + 5},
+                          Case{"step down", Rid::gfx_palette_fade_step_ega, {}, 0x3F, 0, 5 + 6 + 4 + 10},
+                          Case{"step to the target", Rid::gfx_palette_fade_step_ega, {}, 0x10, 0, 5 + 6 + 4 + 10},
                           Case{"start", Rid::gfx_start_palette_fade_ega, {20, 3, 15}, 0, 0, 4 + 14},
                           Case{"start while searching", Rid::gfx_start_palette_fade_ega, {20, 3, 15}, 0, 1, 4 + 2},
                           Case{"preview side 0", Rid::gfx_select_palette_colour_ega, {0, 9}, 0, 0, 8},
@@ -222,6 +223,29 @@ TEST(EgaPalette, EachPathChargesItsInstructions) {
             for (uint64_t k : charge.charges()) total += k;
         }
         EXPECT_EQ(total, c.total);
+    }
+}
+
+// The fade step's frame: BP pushed and set, a local word, SI pushed, so the
+// calls it makes find the caller's SI and BP above their return address;
+// both are the caller's again at the return, on either way out.
+TEST(EgaPalette, TheFadeStepCallsFromItsFrame) {
+    for (uint8_t value : {uint8_t(0x01), uint8_t(0x3F)}) {
+        M m;
+        Fake& retrace = m.fake(Rid::sys_wait_retrace);
+        m.fake(Rid::gfx_set_palette_register_ega);
+        m.poke(Ega::dgroup, Ega::ds::palette_fade_value, {value});
+        m.poke(Ega::dgroup, Ega::ds::palette_fade_target, {0x01});
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678;
+        const CallResult r = m.call(Rid::gfx_palette_fade_step_ega);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(retrace.count(), 1u);
+        const Fake::Call& at = retrace.calls[0];
+        EXPECT_EQ(at.regs.BP, uint16_t(at.regs.SP + 8)) << int(value);
+        EXPECT_EQ(at.args[0], 0x5678) << "SI saved below the local word";
+        EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
+        EXPECT_EQ(r.regs.BP, 0x1234);
+        EXPECT_EQ(r.regs.SI, 0x5678);
     }
 }
 

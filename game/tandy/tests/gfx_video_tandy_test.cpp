@@ -188,21 +188,23 @@ TEST(TandyVideo, AFadeFlashesThenStepsBackToTheRegistersValue) {
     }
 }
 
-// One step: the CALL FAR to the retrace wait; the sign-extended value and
-// the register pushed and the CALL; ADD SP, the value's load, its compare
-// with the target and the jump; then MOV word and RETF at the fade's end,
-// else CMP AL,10h and its jump with SUB byte (above 16) or the target's
-// load and store (16 or less), then the countdown's MOV, MOV and RETF.
+// One step: the frame (PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI) and the CALL
+// FAR to the retrace wait; the sign-extended value and the register pushed
+// and the CALL; ADD SP, the value's load, its compare with the target and
+// the jump; then MOV word and the exit (POP SI, MOV SP,BP, POP BP, RETF) at
+// the fade's end, else CMP AL,10h and its jump with SUB byte (above 16) or
+// the target's load and store (16 or less), then the countdown's MOV, MOV
+// and the exit.
 TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
     struct Case {
         uint8_t value, target;
         uint64_t want;
     };
     const Case cases[] = {
-        {0x04, 0x04, 1 + 6 + 4 + 2},
-        {0x40, 0x04, 1 + 6 + 4 + 4 + 3},
-        {0x0F, 0x04, 1 + 6 + 4 + 5 + 3},
-        {0x80, 0x04, 1 + 6 + 4 + 5 + 3},
+        {0x04, 0x04, 5 + 6 + 4 + 5},
+        {0x40, 0x04, 5 + 6 + 4 + 4 + 6},
+        {0x0F, 0x04, 5 + 6 + 4 + 5 + 6},
+        {0x80, 0x04, 5 + 6 + 4 + 5 + 6},
     };
     for (const Case& c : cases) {
         M m;
@@ -214,6 +216,29 @@ TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_tandy).returned);
         EXPECT_EQ(cpu_cycles - before, c.want) << int(c.value);
+    }
+}
+
+// The step's frame: BP pushed and set, a local word, SI pushed, so the
+// calls it makes find the caller's SI and BP above their return address;
+// both are the caller's again at the return, on either way out.
+TEST(TandyVideo, TheFadeStepCallsFromItsFrame) {
+    for (uint8_t value : {uint8_t(0x04), uint8_t(0x40)}) {
+        M m;
+        Fake& retrace = m.fake(Rid::sys_wait_retrace);
+        m.fake(Rid::gfx_set_palette_register_tandy);
+        m.poke(Tandy::dgroup, ds::fade_value, {value});
+        m.poke(Tandy::dgroup, ds::fade_target, {0x04});
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678;
+        const CallResult r = m.call(Rid::gfx_palette_fade_step_tandy);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(retrace.count(), 1u);
+        const Fake::Call& at = retrace.calls[0];
+        EXPECT_EQ(at.regs.BP, uint16_t(at.regs.SP + 8)) << int(value);
+        EXPECT_EQ(at.args[0], 0x5678) << "SI saved below the local word";
+        EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
+        EXPECT_EQ(r.regs.BP, 0x1234);
+        EXPECT_EQ(r.regs.SI, 0x5678);
     }
 }
 
