@@ -50,11 +50,11 @@ void gfx_palette_fade_step_tandy() {  // 2AD1:000E
         R.pop_regs(Reg::SI);
         return R.leave_ret_far();
     }
-    // CMP AL,10h and its jump; then SUB byte [AE4C],10h, or the target
-    // loaded into AL and stored (one more); then the countdown's MOV AX,
-    // MOV and the exit's four.
+    // CMP AL,10h and its jump; then the target loaded into AL and stored
+    // and the JMP past the other arm (16 or less, laid out first), or SUB
+    // byte [AE4C],10h; then the countdown's MOV AX, MOV and the exit's four.
     const bool to_target = int8_t(value) <= FADE_STEP;
-    R.block(to_target ? 5 : 4);
+    R.block(to_target ? 5 : 3);
     R.set_ds_byte(P::ds::fade_value, to_target ? target : uint8_t(value - FADE_STEP));
     R.block(6);
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));

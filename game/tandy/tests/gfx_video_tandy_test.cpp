@@ -192,9 +192,9 @@ TEST(TandyVideo, AFadeFlashesThenStepsBackToTheRegistersValue) {
 // FAR to the retrace wait; the sign-extended value and the register pushed
 // and the CALL; ADD SP, the value's load, its compare with the target and
 // the jump; then MOV word and the exit (POP SI, MOV SP,BP, POP BP, RETF) at
-// the fade's end, else CMP AL,10h and its jump with SUB byte (above 16) or
-// the target's load and store (16 or less), then the countdown's MOV, MOV
-// and the exit.
+// the fade's end, else CMP AL,10h and its jump with the target's load, store
+// and the JMP past the other arm (16 or less, laid out first) or SUB byte
+// (above 16), then the countdown's MOV, MOV and the exit.
 TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
     struct Case {
         uint8_t value, target;
@@ -202,7 +202,7 @@ TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
     };
     const Case cases[] = {
         {0x04, 0x04, 5 + 6 + 4 + 5},
-        {0x40, 0x04, 5 + 6 + 4 + 4 + 6},
+        {0x40, 0x04, 5 + 6 + 4 + 3 + 6},
         {0x0F, 0x04, 5 + 6 + 4 + 5 + 6},
         {0x80, 0x04, 5 + 6 + 4 + 5 + 6},
     };
