@@ -25,6 +25,12 @@ template <class P>
 void gfx_palette_fade_step() {  // 2AD7:0004
     using namespace gfx_fade_detail;
     Here<P> R{P::Rid::gfx_palette_fade_step};
+    // PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI and the retrace's CALL FAR: the
+    // twelve bytes to 0010. The component count is the local word [BP-2];
+    // both ways out are POP SI; MOV SP,BP; POP BP; RETF.
+    constexpr int COMPONENT = -2;
+    R.enter(2);
+    R.push_regs(Reg::SI);
     R.block(5, Ip{0x0004});
     R.call_far(Ip{0x0010}, P::Rid::sys_wait_retrace);
     R.block(4, Ip{0x0010});
@@ -34,23 +40,27 @@ void gfx_palette_fade_step() {  // 2AD7:0004
         R.block(6, Ip{0x001B});
         write_dac(R, P::ds::fade_current, 0x002C);
         R.block(2, Ip{0x002C});
+        R.set_local(COMPONENT, 0);
         for (uint16_t i = 0; i < COMPONENTS; i++) {
             R.block(7, Ip{0x0034});
             const uint16_t at = uint16_t(P::ds::fade_current + i);
             R.set_ds_byte(at, uint8_t(R.ds_byte(at) + R.ds_byte(uint16_t(P::ds::fade_step + i))));
+            R.set_local(COMPONENT, uint16_t(i + 1));
             if (i + 1 < COMPONENTS) R.poll(Ip{0x0034});
         }
         R.block(6, Ip{0x004A});
         write_dac(R, P::ds::fade_current, 0x005B);
         R.block(7, Ip{0x005B});
         R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
-        return R.ret_far();
+        R.pop_regs(Reg::SI);
+        return R.leave_ret_far();
     }
     R.block(6, Ip{0x006A});
     write_dac(R, P::ds::fade_final, 0x007B);
     R.block(6, Ip{0x007B});
     R.set_ds_word(P::ds::fade_active, 0);
-    R.ret_far();
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 // Records a fade of one DAC register from the start colour to the final
@@ -60,8 +70,13 @@ template <class P>
 void gfx_begin_palette_fade() {  // 2AD7:008A
     using namespace gfx_fade_detail;
     Here<P> R{P::Rid::gfx_begin_palette_fade};
-    R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    // The step's frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI, the seek
+    // word's compare and its jump fill the 14 bytes to 0098, and the
+    // component count is the local word [BP-2] (MOV WORD [BP-2],0 closes
+    // 0098's 29 bytes). The exit is POP SI; MOV SP,BP; POP BP; RETF.
+    constexpr int COMPONENT = -2;
+    R.enter(2);
+    R.push_regs(Reg::SI);
     R.block(6, Ip{0x008A});
     if (R.ds_word(P::ds::replay_searching) == 0) {
         R.block(8, Ip{0x0098});
@@ -70,6 +85,7 @@ void gfx_begin_palette_fade() {  // 2AD7:008A
         R.set_ds_word(P::ds::fade_interval, R.arg(0));
         R.set_ds_word(P::ds::fade_countdown, 0);
         R.set_ds_word(P::ds::fade_steps_left, steps);
+        R.set_local(COMPONENT, 0);
         for (uint16_t i = 0; i < COMPONENTS; i++) {
             R.block(20, Ip{0x00B5});
             // Each colour byte read and stored in turn: the start's, then
@@ -83,13 +99,14 @@ void gfx_begin_palette_fade() {  // 2AD7:008A
             cpu_regs.DX = diff < 0 ? 0xFFFF : 0;
             R.idiv16(steps, Ip{0x00DC});
             R.set_ds_byte(uint16_t(P::ds::fade_step + i), lo(cpu_regs.AX));
+            R.set_local(COMPONENT, uint16_t(i + 1));
             if (i + 1 < COMPONENTS) R.poll(Ip{0x00B5});
         }
         R.block(1, Ip{0x00EB});
         R.set_ds_word(P::ds::fade_active, 1);
     }
     R.block(4, Ip{0x00F1});
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

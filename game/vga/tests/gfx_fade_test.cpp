@@ -193,6 +193,49 @@ TEST(GfxFade, EachCallReturnsToTheBlockAfterIt) {
     }
 }
 
+// The fade's start and step build one frame: BP pushed and set, a local
+// word that counts the colour components, SI pushed below it. The step's
+// calls find the caller's SI and BP above their return address; the count
+// is left at 3 in the frame's word after the pass over the components; SI
+// and BP are the caller's again at the return.
+TEST(GfxFade, StartAndStepCountTheComponentsInTheirFrame) {
+    {
+        M m;
+        put_rgb(m, 0x2000, {10, 20, 30});
+        put_rgb(m, 0x2004, {0, 0, 0});
+        m.set_ds_word(SEEK, 0);
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678, cpu_regs.DI = 0x9ABC;
+        const CallResult r = m.call(Rid::gfx_begin_palette_fade, {5, 4, 7, 0x2000, 0x2004});
+        ASSERT_TRUE(r.returned);
+        // Five argument words and the return address above the saved BP.
+        const uint16_t bp = uint16_t(M::STACK_TOP - 10 - 4 - 2);
+        EXPECT_EQ(Routine::word_at(cpu_regs.SS, bp), 0x1234);
+        EXPECT_EQ(Routine::word_at(cpu_regs.SS, uint16_t(bp - 2)), 3) << "the component count";
+        EXPECT_EQ(Routine::word_at(cpu_regs.SS, uint16_t(bp - 4)), 0x5678) << "SI";
+        EXPECT_EQ(r.regs.BP, 0x1234);
+        EXPECT_EQ(r.regs.SI, 0x5678);
+    }
+    for (uint16_t steps_left : {uint16_t(3), uint16_t(0)}) {
+        M m;
+        Fake& retrace = m.fake(Rid::sys_wait_retrace);
+        m.fake(Rid::gfx_set_dac_block);
+        m.set_ds_word(STEPS_LEFT, steps_left);
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678;
+        const CallResult r = m.call(Rid::gfx_palette_fade_step);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(retrace.count(), 1u);
+        const Fake::Call& at = retrace.calls[0];
+        EXPECT_EQ(at.regs.BP, uint16_t(at.regs.SP + 8)) << steps_left;
+        EXPECT_EQ(at.args[0], 0x5678) << "SI saved below the local word";
+        EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
+        if (steps_left != 0) {
+            EXPECT_EQ(Routine::word_at(cpu_regs.SS, uint16_t(at.regs.BP - 2)), 3) << "the component count";
+        }
+        EXPECT_EQ(r.regs.BP, 0x1234);
+        EXPECT_EQ(r.regs.SI, 0x5678);
+    }
+}
+
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
     M m;
     m.set_ds_word(0x6888, 0x1234);
