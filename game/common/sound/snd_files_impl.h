@@ -73,34 +73,58 @@ uint16_t backslash_of(const Here<P>& R, uint16_t s, bool constant_text) {
 
 // The second entry of a loader: the first extension while the alternative
 // files are asked for, then the second; a stop when the files are required.
+// The result r lives in the frame at [BP-4] (offset) and [BP-2] (segment),
+// stored after each load. The two loaders with a first extension clear it
+// first, test the flag (CMP byte, JZ), test r before the second load and
+// again from the frame after it (129 bytes and a pad). The two with one
+// extension test the load's DX:AX as it comes back (OR AX,DX); the second
+// data file's loader clears r first (80 bytes), the sample loader does not
+// (72).
+enum class LoaderForm : uint8_t { TwoExtensions, ClearedFirst, LoadedOnly };
+
 template <class P>
-void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t msg) {
-    R.enter(0);
-    R.block(6);
+void load_sound_file(const Here<P>& R, LoaderForm form, uint16_t alt_ext, uint16_t ext, uint16_t msg) {
+    constexpr int R_OFF = -4;
+    // PUSH BP, MOV BP,SP, SUB SP,4; then XOR AX,AX and the two words' MOVs.
+    R.enter(4);
+    const bool cleared = form != LoaderForm::LoadedOnly;
+    R.block(cleared ? 6 : 3);
+    if (cleared) R.set_local_dword(R_OFF, 0);
     uint16_t name = R.arg(0);
     Far dest = R.arg_far(1);
-    Far r{0, 0};
     // Each load: the destination's two words pushed, the driver letters'
     // and the extension's offsets each MOV and PUSH, the name pushed, PUSH
     // CS and the near call (the data file's load is in this segment); after
-    // it ADD SP and the result's two words kept.
+    // it ADD SP and the result's two words into the frame.
     auto load = [&](uint16_t e) {
         R.block(9);
         R.call_far(P::Rid::snd_load_data_file, name, e, P::ds::snd_driver_letters, dest);
         R.block(3);
-        r = dx_ax_far();
+        R.set_local_far(R_OFF, dx_ax_far());
     };
-    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) load(alt_ext);
-    R.block(3);
-    if (is_null(r)) load(ext);
-    R.block(5);  // the result's test, the need's word compared, the jumps
-    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) {
-        R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
-        R.call_far(P::Rid::sys_fatal_error, msg, name);
-        R.block(1);  // ADD SP
+    bool found;
+    if (form == LoaderForm::TwoExtensions) {
+        R.block(2);  // CMP byte [flag],0; JZ
+        if (R.ds_byte(P::ds::snd_alt_files) != 0) load(alt_ext);
+        R.block(3);  // MOV AX,[BP-4]; OR AX,[BP-2]; JNZ
+        if (is_null(R.local_far(R_OFF))) load(ext);
+        R.block(3);  // the same test of r from the frame
+        found = !is_null(R.local_far(R_OFF));
+    } else {
+        load(ext);
+        R.block(2);  // OR AX,DX; JNZ
+        found = !is_null(R.local_far(R_OFF));
+    }
+    if (!found) {
+        R.block(2);  // the need's word compared, JZ
+        if (R.ds_word(P::ds::snd_files_required) != 0) {
+            R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
+            R.call_far(P::Rid::sys_fatal_error, msg, name);
+            R.block(1);  // ADD SP
+        }
     }
     R.block(5);  // the result's two words into DX:AX, MOV SP,BP; POP BP; RETF
-    snd::set_far_result(r);
+    snd::set_far_result(R.local_far(R_OFF));
     R.leave_ret_far();
 }
 
@@ -248,7 +272,7 @@ void snd_load_song_archive() {
 template <class P>
 void snd_load_song_archive_at() {
     Here<P> R{P::Rid::snd_load_song_archive_at};
-    snd_files_detail::load_sound_file(R, P::ds::snd_song_ext_alt, P::ds::snd_song_ext, P::ds::snd_song_msg);
+    snd_files_detail::load_sound_file(R, snd_files_detail::LoaderForm::TwoExtensions, P::ds::snd_song_ext_alt, P::ds::snd_song_ext, P::ds::snd_song_msg);
 }
 template <class P>
 void snd_load_data_2() {
@@ -258,7 +282,7 @@ void snd_load_data_2() {
 template <class P>
 void snd_load_data_2_at() {
     Here<P> R{P::Rid::snd_load_data_2_at};
-    snd_files_detail::load_sound_file(R, 0, P::ds::snd_data2_ext, P::ds::snd_data2_msg);
+    snd_files_detail::load_sound_file(R, snd_files_detail::LoaderForm::ClearedFirst, 0, P::ds::snd_data2_ext, P::ds::snd_data2_msg);
 }
 template <class P>
 void snd_load_bank() {
@@ -268,7 +292,7 @@ void snd_load_bank() {
 template <class P>
 void snd_load_bank_at() {
     Here<P> R{P::Rid::snd_load_bank_at};
-    snd_files_detail::load_sound_file(R, P::ds::snd_bank_ext_alt, P::ds::snd_bank_ext, P::ds::snd_bank_msg);
+    snd_files_detail::load_sound_file(R, snd_files_detail::LoaderForm::TwoExtensions, P::ds::snd_bank_ext_alt, P::ds::snd_bank_ext, P::ds::snd_bank_msg);
 }
 template <class P>
 void snd_load_samples() {
@@ -278,7 +302,7 @@ void snd_load_samples() {
 template <class P>
 void snd_load_samples_at() {
     Here<P> R{P::Rid::snd_load_samples_at};
-    snd_files_detail::load_sound_file(R, 0, P::ds::snd_samples_ext, P::ds::snd_samples_msg);
+    snd_files_detail::load_sound_file(R, snd_files_detail::LoaderForm::LoadedOnly, 0, P::ds::snd_samples_ext, P::ds::snd_samples_msg);
 }
 
 // (name or 0, unused, start word): AX = 0 with a driver (or the null

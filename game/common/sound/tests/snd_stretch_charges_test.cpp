@@ -70,14 +70,16 @@ TYPED_TEST(SndStretchCharges, ALoaderChargesItsLoadsPushesTheStopAndItsEnd) {
     m.set_ds_word(P::ds::snd_files_required, 1);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_load_song_archive_at, {NAME_AT, Far{0, 0x6000}}).returned);
-    // Both files missing: the alternative load, the other, the stop, the end.
-    // Each load's nine: five pushes, two MOVs, PUSH CS and the near call.
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{6 + 9, 3 + 3 + 9, 12, 6}));
-    // The second data file's loader has no alternative: its one load.
+    // Both files missing: the alternative load (after the frame, r cleared
+    // and the flag's CMP and JZ), the other, the stop, the end. Each load's
+    // nine: five pushes, two MOVs, PUSH CS and the near call.
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{6 + 2 + 9, 3 + 3 + 9, 12, 6}));
+    // The second data file's loader has no alternative: its one load, and
+    // the load's DX:AX tested as it comes back (OR AX,DX; JNZ).
     clock.reset();
     const uint64_t start2 = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::snd_load_data_2_at, {NAME_AT, Far{0, 0x6000}}).returned);
-    EXPECT_EQ(stretches(start2), (std::vector<uint64_t>{6 + 3 + 9, 12, 6}));
+    EXPECT_EQ(stretches(start2), (std::vector<uint64_t>{6 + 9, 3 + 2 + 2 + 4, 6}));
 }
 
 TYPED_TEST(SndStretchCharges, TheDataFilesTriesChargeTheirPushesAndTests) {

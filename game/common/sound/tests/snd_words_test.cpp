@@ -178,6 +178,66 @@ TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
     }
 }
 
+// The loaders' second entries keep their result in the frame ([BP-4]
+// offset, [BP-2] segment) and charge each way its own instructions: the two
+// with a first extension clear r, test the flag, test r before the second
+// load and again after it (a found file leaves that test at its JNZ); the
+// second data file's loader clears r, the sample loader does not, and both
+// test the load's DX:AX as it comes back. A stop is the need's compare, the
+// message's call and its ADD SP. The callees are stand-ins that charge
+// nothing; the data file's load answers the listed far pointers in turn.
+TYPED_TEST(SndWords, TheLoadersSecondEntriesKeepTheResultInTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr Far FILE{0x0010, 0x6000}, NONE{0, 0};
+    struct Case {
+        const char* what;
+        Rid id;
+        uint8_t alt;
+        uint16_t required;
+        std::vector<Far> answers;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"song, second extension found", Rid::snd_load_song_archive_at, 0, 0, {FILE}, 31},
+        {"song, first extension found", Rid::snd_load_song_archive_at, 1, 0, {FILE}, 31},
+        {"song, found at the second try", Rid::snd_load_song_archive_at, 1, 0, {NONE, FILE}, 43},
+        {"song, none, not required", Rid::snd_load_song_archive_at, 0, 0, {NONE}, 33},
+        {"song, none, required", Rid::snd_load_song_archive_at, 0, 1, {NONE}, 38},
+        {"bank, both tries fail", Rid::snd_load_bank_at, 1, 0, {NONE, NONE}, 45},
+        {"second data file, found", Rid::snd_load_data_2_at, 0, 0, {FILE}, 25},
+        {"second data file, none", Rid::snd_load_data_2_at, 1, 0, {NONE}, 27},
+        {"second data file, none, required", Rid::snd_load_data_2_at, 0, 1, {NONE}, 32},
+        {"samples, found", Rid::snd_load_samples_at, 0, 0, {FILE}, 22},
+        {"samples, none", Rid::snd_load_samples_at, 1, 0, {NONE}, 24},
+        {"samples, none, required", Rid::snd_load_samples_at, 0, 1, {NONE}, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        Fake& load = m.fake(Rid::snd_load_data_file);
+        load.action = [&load, &c] {
+            const Far f = c.answers.at(load.count() - 1);
+            cpu_regs.AX = f.off, cpu_regs.DX = f.seg;
+        };
+        Fake& stop = m.fake(Rid::sys_fatal_error);
+        m.set_ds_word(P::ds::snd_files_required, c.required);
+        m.poke(P::dgroup, P::ds::snd_alt_files, {c.alt});
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(c.id, {DATA, Far{0, 0}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.charge);
+        EXPECT_EQ(load.count(), c.answers.size());
+        EXPECT_EQ(stop.count(), size_t(c.required != 0 && c.answers.back().seg == 0));
+        const Far got = c.answers.back();
+        EXPECT_EQ(r.regs.AX, got.off);
+        EXPECT_EQ(r.regs.DX, got.seg);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), got.off);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), got.seg);
+    }
+}
+
 // The effect channel's stop and release and the raw loader charge each path
 // its own instructions, the fewest their bytes hold: the stop 6 below
 // channel 16, 8 above 23 and 33 through both calls; the release 6 for -1 or
