@@ -12,10 +12,11 @@ constexpr uint16_t HEADER = 16;  // BitmapHeader bytes before the pixels
 constexpr uint16_t BUFFER_WIDTH = 320, BUFFER_HEIGHT = 200;
 constexpr uint16_t ALL_PLANES = 0x0F;  // the third word every program pushes to the buffer routine
 
-// The surface's DrawContext, made when the pointer is still 0:0.
+// The surface's DrawContext, made when the pointer is still 0:0: MOV AX,
+// OR AX and JNZ past the making.
 template <class P>
 Far back_buffer(Here<P>& R) {
-    R.block(4);
+    R.block(3);
     Far b = R.ds_far(P::ds::mod_back_buffer);
     if (b.off == 0 && b.seg == 0) {
         R.block(7);  // the three words pushed (MOV, PUSH each), CALL

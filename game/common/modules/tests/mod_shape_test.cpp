@@ -159,6 +159,33 @@ TYPED_TEST(ModShape, EachStretchChargesItsCallsInstructions) {
         }
 }
 
+// The entries' charges by path: the pointer's test is MOV AX,[lo];
+// OR AX,[hi]; JNZ (the show's 72 bytes hold no more), the buffer's making
+// its three words' MOVs and PUSHes, the CALL, ADD SP and the two stores.
+// The callees are stand-ins that charge nothing.
+TYPED_TEST(ModShape, TheEntriesChargeTheirTestCallsAndReturn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using B = Buffers<P>;
+    struct Case {
+        Rid id;
+        bool made;
+        uint64_t charge;
+    };
+    for (const Case& c : {Case{Rid::mod_show_backbuffer, true, 3 + 5 + 5 + 2},
+                          Case{Rid::mod_show_backbuffer, false, 3 + 7 + 3 + 5 + 5 + 2},
+                          Case{Rid::mod_select_backbuffer, true, 3 + 3 + 2},
+                          Case{Rid::mod_select_backbuffer, false, 3 + 7 + 3 + 3 + 2}}) {
+        SCOPED_TRACE(std::string(P::addr[size_t(c.id)].name) + (c.made ? ", made" : ", to make"));
+        GameMachine<P> m;
+        B b(m);
+        if (c.made) m.set_ds_word(P::ds::mod_back_buffer, B::SURFACE), m.set_ds_word(P::ds::mod_back_buffer + 2, B::surface_seg());
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charge);
+    }
+}
+
 TYPED_TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {
     using P = TypeParam;
     using M = GameMachine<P>;
