@@ -13,21 +13,23 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the read handshake's wait, the reset's loops and the probe's wait
-// lie in their code is not known: they stand at their routine's start.
+// Where the read handshake's wait lies in its code is not known: it stands
+// at its routine's start.
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
-// `checking` enters at the check of the byte just read. The loop's head,
-// its LOOP, the STC and the exit stand at the routine's start, from either
-// entry. The twelve bytes from
+// `checking` enters at the check of the byte just read. The loop's head is
+// its CALL at 0A72h, three bytes before the check. The twelve bytes from
 // the check (0A75h) to the next routine (0A81h) hold CMP AL,AAh; CLC; JZ to
 // the exit; LOOP; STC; and the exit POP DX; POP CX; POP AX; RET: CF is
-// cleared on every pass, and set once the reads run out.
+// cleared on every pass, and set once the reads run out. The STC after the
+// LOOP is at 0A7Ch; the LOOP and the exit, after the JZ, stand at the
+// routine's start, from either entry.
 template <class D>
 void reset_reads(const DrvHere<D>& R, bool checking) {
-    const Ip head{DrvHere<D>::at(D::Rid::dsp_reset).off};
+    constexpr uint16_t HEAD = 0x0A72, OUT_OF_READS = 0x0A7C;
+    const Ip head{HEAD};
     for (;;) {
         if (!checking) {
             R.block(1, head);
@@ -41,7 +43,7 @@ void reset_reads(const DrvHere<D>& R, bool checking) {
         R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
-            R.block(1);
+            R.block(1, Ip{OUT_OF_READS});
             cpu_regs.CF = 1;
             break;
         }
@@ -66,9 +68,14 @@ constexpr ProbeLine PROBE[4] = {{2, 0x0B78, 0x11C0, 0x0B12, 0x0B57},
 // sb_irq_probe from stage `from`: 0 the start, 1-4 after install k, 5-8
 // after put-back k - 4.
 //
-// Each run after a call starts at that call's return point. The dsp_write
-// call's return point, the wait for the line and the run after it are at
-// places not known: they stand at the routine's start, from every entry.
+// Each run after a call starts at that call's return point. The 36 bytes
+// from line 7's install (0B33h) to line 2's put-back (0B57h) hold FFFFh
+// stored in the line (seven bytes, as an immediate or through AX);
+// MOV AH,F2h; CALL dsp_write; then at 0B3Fh
+// MOV CX,FFFFh; the wait's head at 0B42h CMP CS:[line],-1; JNZ out;
+// LOOP head; and out at 0B4Ch POP AX; OUT 21h,AL; line 2's put-back: the
+// lengths put the write's return point and the wait's head there. The
+// LOOP and the way out, after the JNZ, stand at the routine's start.
 // A port access ends no run: the start's run (the four pushes, IN AL,21h,
 // PUSH AX) goes on through line 2's install and its CALL, and the run at
 // the wait's end (POP AX, OUT 21h,AL) through line 2's put-back and its
@@ -77,6 +84,7 @@ template <class D>
 void probe_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     const Ip start{DrvHere<D>::at(Rid::sb_irq_probe).off};
+    constexpr uint16_t WRITTEN = 0x0B3F, WAIT = 0x0B42;
     if (from == 0) {
         R.block(6 + 4);
         R.push_regs(Reg::CX, Reg::DX, Reg::SI, Reg::DI);
@@ -94,17 +102,17 @@ void probe_from(const DrvHere<D>& R, int from) {
         R.block(4, Ip{PROBE[3].installed});
         R.set_cs_word(D::cs::sb_irq_line, 0xFFFF);
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FFu) | 0xF200u);  // raise an interrupt
-        R.call_near(start, Rid::dsp_write);
-        R.block(1, start);
+        R.call_near(Ip{WRITTEN}, Rid::dsp_write);
+        R.block(1, Ip{WRITTEN});
         cpu_regs.CX = 0xFFFF;
         for (;;) {
-            R.block(2, start);
+            R.block(2, Ip{WAIT});
             kit_sub16(R.cs_word(D::cs::sb_irq_line), 0xFFFF);
             if (R.cs_word(D::cs::sb_irq_line) != 0xFFFF) break;
             R.block(1, start);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll(start);
+            R.poll(Ip{WAIT});
         }
         R.block(2 + 3, start);
         cpu_regs.AX = R.pop();
@@ -123,15 +131,15 @@ void probe_from(const DrvHere<D>& R, int from) {
 }
 
 // One entry of the probe's handler: the line stored, the DSP acknowledged.
-// Where its call returns to is not known: the handler's first entry stands
-// in, from all four.
+// Each entry's 11 bytes, up to the next, hold MOV CS:[line],n (7),
+// CALL dsp_irq_ack (3) and IRET: its call returns ten bytes in.
 template <class D>
 void probe_isr(const DrvHere<D>& R, uint16_t line) {
-    const Ip start{DrvHere<D>::at(D::Rid::sb_irq_probe_isr).off};
+    const Ip acked{uint16_t(R.entry + 10)};
     R.block(2);
     R.set_cs_word(D::cs::sb_irq_line, line);
-    R.call_near(start, D::Rid::dsp_irq_ack);
-    R.block(1, start);
+    R.call_near(acked, D::Rid::dsp_irq_ack);
+    R.block(1, acked);
     R.iret();
 }
 
@@ -179,8 +187,16 @@ void dsp_read() {
 
 // The DSP reset: 1 then 0 to the reset port with a short delay, then up to
 // 100 reads for its AAh. CF = 0 when it came; AX, CX and DX kept.
+// 0A5Bh PUSH AX; PUSH CX; PUSH DX; MOV DX,CS:[base]; ADD DL,6; MOV AL,1;
+//       OUT DX,AL; IN AL,DX
+// 0A6Ah delay: INC AL; JNZ delay
+// 0A6Eh OUT DX,AL; MOV CX,100
+// 0A72h reads: CALL dsp_read (returning to the check at 0A75h)
+// (26 bytes to the check: the lengths put the delay's head, the run after
+// it and the read loop's head there.)
 template <class D>
 void dsp_reset() {
+    constexpr uint16_t DELAY = 0x0A6A, DELAY_DONE = 0x0A6E;
     DrvHere<D> R{D::Rid::dsp_reset};
     R.block(8);
     R.push_regs(Reg::AX, Reg::CX, Reg::DX);
@@ -189,13 +205,13 @@ void dsp_reset() {
     R.out8(cpu_regs.DX, 1);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
     do {  // INC AL until it wraps
-        R.block(2);
+        R.block(2, Ip{DELAY});
         uint8_t cf = cpu_regs.CF;  // INC keeps CF
         set_lo(cpu_regs.AX, uint8_t(kit_add8(uint8_t(cpu_regs.AX), 1)));
         cpu_regs.CF = cf;
-        if (uint8_t(cpu_regs.AX) != 0) R.poll();
+        if (uint8_t(cpu_regs.AX) != 0) R.poll(Ip{DELAY});
     } while (uint8_t(cpu_regs.AX) != 0);
-    R.block(2);
+    R.block(2, Ip{DELAY_DONE});
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
     cpu_regs.CX = 100;
     reset_reads(R, false);

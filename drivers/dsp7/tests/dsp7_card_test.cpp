@@ -175,11 +175,10 @@ TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
     }
 }
 
-// The card's waits poll at their loops' heads: the write handshake's at
-// 0A2Bh, where its bytes put it; the others at their routine's start, where
-// the places their loops jump back to are not known: the read handshake's
-// wait, the reset's delay and read loops and the line probe's wait (0A3Ah,
-// 0A5Bh, 0B00h).
+// The card's waits poll at their loops' heads where their bytes put them:
+// the write handshake's at 0A2Bh, the reset's delay at 0A6Ah and its read
+// loop at 0A72h, the line probe's wait at 0B42h; the read handshake's at
+// its routine's start, where the place its loop jumps back to is not known.
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
 
@@ -195,9 +194,9 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
     const Case cases[] = {
         {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A2B, 99},
         {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0xAA, 0x0A3A, 99},
-        {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A5B, 2},
-        {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A5B, 99},
-        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0xAA, 0x0B00, 65534},
+        {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A6A, 2},
+        {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A72, 99},
+        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0xAA, 0x0B42, 65534},
     };
     for (const Case& c : cases) {
         Dsp7Machine m(Parts{.card_irq = c.irq});
@@ -254,33 +253,40 @@ TEST(Dsp7Card, TheWritesWaitRunsFromItsHeadAndLeavesAtItsWayOut) {
     }
 }
 
-// The read and the reset report their runs at their starts and at the
-// reset's point after its read (0A75h) alone: a delay of three steps, then
-// two reads without AAh, the second after a wait of two status reads, and
-// AAh.
-TEST(Dsp7Card, TheResetAndTheReadRunOnlyFromTheirKnownPoints) {
+// The reset's runs by place, its read standing in and answering AAh at the
+// third read: the start's eight instructions; each pass of the delay at its
+// head (0A6Ah), three from a port reading FDh; OUT and MOV CX,100 after it
+// (0A6Eh); each read's CALL at the read loop's head (0A72h), pushing the
+// check's offset (0A75h); the check; the LOOP and the exit, after the JZ,
+// at the start.
+std::vector<uint16_t> g_read_returns;
+void read_stand_in() {
+    g_read_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    cpu_regs.AX = g_read_returns.size() == 3 ? 0xAA : 0x12;
+    Routine::ret_near();
+}
+TEST(Dsp7Card, TheResetsLoopsRunFromTheirHeads) {
+    driver_test::StandIn<Dsp7> read(Dsp7::Rid::dsp_read, read_stand_in);
+    g_read_returns.clear();
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
     m.on_in(0x226, [] { return uint8_t(0xFD); });
-    int status_reads = 0, data_reads = 0;
-    m.on_in(0x22E, [&] { return uint8_t(++status_reads == 2 || status_reads == 3 ? 0x00 : 0x80); });
-    m.on_in(0x22A, [&] { return uint8_t(++data_reads == 3 ? 0xAA : 0x12); });
     BlockStamps runs;
     near_entry = 0x0A5B;
     CallResult r = m.run(enter_near, RoutineKind::NEAR, {});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.CF, 0);
-    EXPECT_EQ(data_reads, 3);
-    std::vector<uint16_t> ips = runs.ips_in(0x0A3A, 0x0A81);
-    ASSERT_FALSE(ips.empty());
-    for (uint16_t ip : ips) EXPECT_TRUE(ip == 0x0A3A || ip == 0x0A5B || ip == 0x0A75) << std::hex << ip;
+    EXPECT_EQ(runs.ips_in(0x0A5B, 0x0A81), (std::vector<uint16_t>{0x0A5B, 0x0A6A, 0x0A6A, 0x0A6A, 0x0A6E, 0x0A72, 0x0A75,
+                                                                  0x0A5B, 0x0A72, 0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A5B}));
+    EXPECT_EQ(g_read_returns, (std::vector<uint16_t>(3, 0x0A75)));
 }
 
 // The line probe's runs after its calls start at their return points, the
-// installs' (0B12h to 0B33h) and the put-backs' (0B57h to 0B6Fh); the rest,
-// its DSP write's return among them, stand at its start, 0B00h. The card
-// answers on line 7: the handler's entry there, 0B99h, then its call's
-// return and IRET at the handler's first entry, 0B78h.
+// installs' (0B12h to 0B33h), the DSP write's (0B3Fh) and the put-backs'
+// (0B57h to 0B6Fh); its wait's looks at the wait's head, 0B42h; the LOOP
+// and the way out, after the JNZ, at its start, 0B00h. The card answers on
+// line 7: the handler's entry there, 0B99h, then its call's return and
+// IRET ten bytes in, 0BA3h.
 std::vector<uint16_t> g_probe_runs, g_probe_returns;
 void (*g_probe_hook_before)(uint16_t) = nullptr;
 uint16_t g_probe_last_ip = 0;
@@ -304,7 +310,9 @@ void enter_probe_after_line_5() {
     EXPECT_TRUE(drv_dsp7_entry(0x0B28));
 }
 TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
-    const std::vector<uint16_t> after_line_7 = {0x0B33, 0x0B99, 0x0B78, 0x0B57, 0x0B5F, 0x0B67, 0x0B6F};
+    // The answer comes at the wait's first poll: its look after the IRET finds it.
+    const std::vector<uint16_t> after_line_7 = {0x0B33, 0x0B3F, 0x0B42, 0x0B99, 0x0BA3,
+                                                0x0B42, 0x0B57, 0x0B5F, 0x0B67, 0x0B6F};
     struct Case {
         const char* name;
         void (*enter)();
@@ -326,7 +334,7 @@ TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
         EXPECT_EQ(r.regs.AX, 7);
         c.runs.insert(c.runs.end(), after_line_7.begin(), after_line_7.end());
         EXPECT_EQ(g_probe_runs, c.runs);
-        EXPECT_EQ(g_probe_returns, (std::vector<uint16_t>{0x0B00, 0x0B78}));
+        EXPECT_EQ(g_probe_returns, (std::vector<uint16_t>{0x0B3F, 0x0BA3}));
     }
 }
 
@@ -337,7 +345,8 @@ TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
 // (MOV AL, MOV DX, MOV DI, CALL), the wait's end POP AX and OUT 21h,AL with
 // line 2's put-back (MOV AL, MOV SI, CALL); the rest is a run for each
 // install (4) and put-back (3) from the return before it, MOV CX,FFFFh
-// after the write, the look (CMP, JNZ) and the exit (6).
+// at the write's return point, the look (CMP, JNZ) at the wait's head, and
+// the exit (6).
 // Entered inside, the probe finds what its start pushed: CX, DX, SI and DI,
 // and the mask until the wait's end has popped it.
 uint16_t probe_at;
@@ -360,7 +369,7 @@ TEST(Dsp7Card, TheProbesPortAccessesEndNoRun) {
     using driver_test::Run;
     using Rid = Dsp7::Rid;
     driver_test::StandIn<Dsp7> install(Rid::irq_install), restore(Rid::irq_restore), write(Rid::dsp_write, line_5_answers);
-    const std::vector<Run> wait = {{0x0B00, 1}, {0x0B00, 2}, {0x0B00, 5}};
+    const std::vector<Run> wait = {{0x0B3F, 1}, {0x0B42, 2}, {0x0B00, 5}};
     const std::vector<Run> puts_back = {{0x0B57, 3}, {0x0B5F, 3}, {0x0B67, 3}, {0x0B6F, 6}};
     const struct {
         uint16_t at;
@@ -519,9 +528,9 @@ TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
 // Entered at the check with AX, CX and DX stacked: AAh at once costs 7, a
 // byte that is not AAh with no read left 9 (CF set), and one more read
 // that brings AAh 4 for the missed pass, the CALL and then 7 (CF clear).
-// The check's own run reports at 0A75h; the LOOP, the STC and the exit,
-// whose places no text gives, at the reset's start 0A5Bh, as they do on
-// the way through.
+// The check's own run reports at 0A75h, the read's CALL at the loop's head
+// 0A72h and the STC after the LOOP at 0A7Ch; the LOOP and the exit, after
+// the JZ, at the reset's start 0A5Bh, as they do on the way through.
 uint16_t g_reset_al, g_reset_cx;
 void enter_reset_check() {
     for (uint16_t w : {uint16_t(0x1111), uint16_t(0x2222), uint16_t(0x3333)}) {
@@ -543,8 +552,8 @@ TEST(Dsp7Card, TheResetsCheckAndLoopEndChargeTheirBytesInstructions) {
         uint8_t cf;
         std::vector<uint16_t> runs;
     } cases[] = {{"AAh at once", 0xAA, 5, 7, 0, {0x0A75, 0x0A5B}},
-                 {"no AAh, no read left", 0x55, 1, 9, 1, {0x0A75, 0x0A5B, 0x0A5B, 0x0A5B}},
-                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0, {0x0A75, 0x0A5B, 0x0A5B, 0x0A75, 0x0A5B}}};
+                 {"no AAh, no read left", 0x55, 1, 9, 1, {0x0A75, 0x0A5B, 0x0A7C, 0x0A5B}},
+                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0, {0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A5B}}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Dsp7Machine m;
