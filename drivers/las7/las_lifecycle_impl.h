@@ -44,16 +44,18 @@ void init_tail(const DrvHere<D>& R) {
 
 // All notes off and reset all controllers on channels 15 down to 1, the
 // channel in DH; `from` sends of the channel in DH already made.
-// 044Eh MOV DH,0Fh; then the channel's status byte from DH; CALL mpu_send
+// 044Eh MOV DH,0Fh
+// 0450h MOV AL,DH; OR AL,B0h; CALL mpu_send
 // 0457h, 045Ch MOV AL,7Bh / 00h; CALL mpu_send
 // 0461h the status byte again; CALL mpu_send
 // 0468h, 046Dh MOV AL,79h / 00h; CALL mpu_send
-// then DEC DH; JG back to the first status byte; RETF.
-// Where the loop's head, the last send's return point and what follows it
-// lie is not known: they stand at the routine's start, from every entry.
+// 0472h DEC DH; JG 0450h
+// 0476h RETF
+// (the note on's slot code follows at 0477h: the lengths put the loop's
+// head, the last send's return point and the RETF there, from every entry.)
 template <class D>
 void reset_channels_from(const DrvHere<D>& R, int from) {
-    const uint16_t start = DrvHere<D>::at(D::Rid::midi_reset_channels).off;
+    constexpr uint16_t HEAD = 0x0450, LAST_SENT = 0x0472, EXIT = 0x0476;
     if (from == 0) {
         R.block(1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0x0F00);
@@ -61,10 +63,10 @@ void reset_channels_from(const DrvHere<D>& R, int from) {
     for (;;) {
         uint8_t c = uint8_t(cpu_regs.DX >> 8);
         const las_send_detail::Run channel[6] = {{uint8_t(0xB0 | c), 0x0457, 3}, {0x7B, 0x045C}, {0x00, 0x0461},
-                                                 {uint8_t(0xB0 | c), 0x0468, 3}, {0x79, 0x046D}, {0x00, start}};
-        las_send_detail::run_sends(R, channel, size_t(from), Ip{start}, 0);
+                                                 {uint8_t(0xB0 | c), 0x0468, 3}, {0x79, 0x046D}, {0x00, LAST_SENT}};
+        las_send_detail::run_sends(R, channel, size_t(from), Ip{HEAD}, 0);
         from = 0;
-        R.block(2, Ip{start});
+        R.block(2, Ip{LAST_SENT});
         // DEC DH (CF kept); JG: back while the count was above 1, signed,
         // so that 80h, entered at an inner point, ends the loop.
         const uint8_t cf = cpu_regs.CF;
@@ -72,9 +74,9 @@ void reset_channels_from(const DrvHere<D>& R, int from) {
         cpu_regs.CF = cf;
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) break;
-        R.poll(Ip{start});
+        R.poll(Ip{HEAD});
     }
-    R.block(1, Ip{start});
+    R.block(1, Ip{EXIT});
     R.ret_far();
 }
 

@@ -109,16 +109,16 @@ TEST(Las7Lifecycle, StartSilenceAndStop) {
 }
 
 // The two channel loops count DH down from 0Fh and jump back to the first
-// message's status byte, built in AL from DH before its CALL: the silence
-// polls at its routine's start, 044Eh (the place is not known), the
-// controllers' reset at 0508h, just past its MOV DH,0Fh.
+// message's status byte, built in AL from DH before its CALL: each polls
+// just past its MOV DH,0Fh, the silence at 0450h, the controllers' reset at
+// 0508h.
 TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
     struct Case {
         int slot;
         uint16_t target;
         size_t back_edges;
     };
-    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0508, 15}}) {
+    for (Case c : {Case{2, 0x0450, 14}, Case{8, 0x0508, 15}}) {
         Las7Machine m;
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
@@ -766,8 +766,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     m.poke(DATA_SEG, INST + 21, {5});
 
     std::vector<uint16_t> silence = {0x044E};
-    for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E});
-    silence.push_back(0x044E);
+    for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472});
+    silence.push_back(0x0476);
     std::vector<uint16_t> controllers = {0x0506};
     for (int c = 15; c >= 0; c--) {
         controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
@@ -790,7 +790,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 6 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
-        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},
+        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x0450},
         {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0506, 0x051D, controllers,
          1 + 1 + 16 * 9 + 15 + 1, 48, 15, 0x0508},
     };
@@ -1107,10 +1107,10 @@ TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
     EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
 }
 
-// The silence's loop head, last send's return point and end are not known:
-// they stand at its start, 044Eh. The controllers' reset's head (0508h)
-// and last return point (0519h) stand where its instructions' lengths put
-// them, its JMP back and RETF at its start, 0506h. So from the start and
+// The silence's loop head (0450h), last send's return point (0472h) and
+// RETF (0476h) stand where its instructions' lengths put them. So do the
+// controllers' reset's head (0508h) and last return point (0519h), its JMP
+// back and RETF at its start, 0506h. So from the start and
 // from an inner entry alike (entered with DH the channel it is at): each
 // send returns to the point after it, and each taken jump back polls at
 // the loop's head.
@@ -1120,11 +1120,12 @@ void enter_loop_inside() {
     EXPECT_TRUE(drv_las7_entry(loop_at));
 }
 TEST(Las7Lifecycle, TheChannelLoopsPlacesFromEveryEntry) {
-    const std::vector<uint16_t> channel = {0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E};
+    const std::vector<uint16_t> channel = {0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472};
     auto cat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
     std::vector<uint16_t> all;
     for (int c = 15; c >= 1; c--) all = cat(all, channel);
-    const std::vector<uint16_t> silence_starts = {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D};
+    const std::vector<uint16_t> silence_starts = {0x044E, 0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472, 0x0476};
+    const std::vector<uint16_t> from_468 = {0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472, 0x0476};
     struct Case {
         const char* name;
         int slot;     // the routine's slot
@@ -1136,8 +1137,8 @@ TEST(Las7Lifecycle, TheChannelLoopsPlacesFromEveryEntry) {
     } cases[] = {
         {"silence from the slot", 2, 0, 0, reset_channels_bytes(), all, silence_starts, 14},
         {"silence at 468h, channel 2", 2, 0x0468, 2, {0x79, 0x00, 0xB1, 0x7B, 0x00, 0xB1, 0x79, 0x00},
-         cat({0x046D, 0x044E}, channel), silence_starts, 1},
-        {"silence at 46Dh, channel 1", 2, 0x046D, 1, {0x00}, {0x044E}, {0x044E, 0x046D}, 0},
+         cat({0x046D, 0x0472}, channel), from_468, 1},
+        {"silence at 46Dh, channel 1", 2, 0x046D, 1, {0x00}, {0x0472}, {0x046D, 0x0472, 0x0476}, 0},
         {"controllers at 514h, channel 1", 8, 0x0514, 1, {0x00, 0xB0, 0x79, 0x00}, {0x0519, 0x050F, 0x0514, 0x0519},
          {0x0506, 0x0508, 0x050F, 0x0514, 0x0519}, 1},
         {"controllers at 50Fh, channel 0", 8, 0x050F, 0, {0x79, 0x00}, {0x0514, 0x0519}, {0x0506, 0x050F, 0x0514, 0x0519}, 0},
@@ -1162,7 +1163,7 @@ TEST(Las7Lifecycle, TheChannelLoopsPlacesFromEveryEntry) {
         EXPECT_EQ(got.starts, c.starts);
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, c.slot == 2 ? start : uint16_t(0x0508)));
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, c.slot == 2 ? uint16_t(0x0450) : uint16_t(0x0508)));
         if (c.slot == 8) {
             // DEC DH from 00h to FFh: sign, even parity, a half borrow; the
             // RETF leaves them.
