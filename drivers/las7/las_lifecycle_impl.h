@@ -8,10 +8,13 @@ namespace las_lifecycle_detail {
 constexpr uint16_t INIT_BODY_LENGTH = 23;
 constexpr uint16_t MIDI_DRIVER = 0xFFF6;
 
-// Up to 65535 tries of an interface command until it is acknowledged.
+// Up to 65535 tries of an interface command until it is acknowledged:
+// MOV CX,FFFFh at `set_at`; the loop's head (MOV AL,n; CALL mpu_command) at
+// `loop_at`; OR AX,AX; LOOPNZ at the call's return point `ret`.
 template <class D>
-void command_until_acknowledged(const DrvHere<D>& R, uint8_t command, uint16_t loop_at, uint16_t ret) {
-    R.block(1);
+void command_until_acknowledged(const DrvHere<D>& R, uint8_t command, uint16_t set_at, uint16_t loop_at,
+                                uint16_t ret) {
+    R.block(1, Ip{set_at});
     cpu_regs.CX = 0xFFFF;
     for (;;) {
         R.block(2, Ip{loop_at});
@@ -88,12 +91,17 @@ template <class D>
 void las_init() {
     namespace l = las_lifecycle_detail;
     DrvHere<D> R{D::Rid::drv_slot_init};
-    // Of the places past the entry only the DT1 send's return point, 042Fh,
-    // is known: the two retry loops' heads and jumps back, the calls' return
-    // points and the runs after them stand at the routine's start, 0406h.
+    // 0406h MOV CX,FFFFh; 0409h MOV AL,FFh; CALL mpu_command; 040Eh the
+    // test and LOOPNZ 0409h: the first try's places agree in every layout
+    // of the 41 bytes to the DT1 send's return point (042Fh). Past that
+    // loop they do not (the test as OR AX,AX or CMP AX,0, ES from CS by
+    // PUSH CS; POP ES or through AX, the loop by LOOPNZ or JZ and LOOP all
+    // fill them in some pairing): the second loop's head and jumps back, the
+    // later calls' return points and the runs after them stand at the
+    // routine's start, 0406h.
     const uint16_t start = R.entry;
-    l::command_until_acknowledged(R, 0xFF, start, start);
-    l::command_until_acknowledged(R, 0x3F, start, start);
+    l::command_until_acknowledged(R, 0xFF, start, 0x0409, 0x040E);
+    l::command_until_acknowledged(R, 0x3F, start, start, start);
     l::call_reset_channels(R, start);
     R.block(5);
     cpu_regs.ES = R.cs;
@@ -114,10 +122,14 @@ template <class D>
 void las_shutdown() {
     namespace l = las_lifecycle_detail;
     DrvHere<D> R{D::Rid::drv_slot_shutdown};
-    // Past the entry the bytes are not known: the return points, the retry
-    // loop's and the read loop's heads stand at the routine's start, 0433h.
-    l::call_reset_channels(R, 0x0433);
-    l::command_until_acknowledged(R, 0xFF, 0x0433, 0x0433);
+    // 0433h PUSH CS; CALL the channel reset; 0437h MOV CX,FFFFh;
+    // 043Ah MOV AL,FFh; CALL mpu_command; 043Fh the test and LOOPNZ 043Ah:
+    // every layout of the 27 bytes to the channel reset (044Eh) puts these
+    // there. Past the LOOPNZ they differ by a byte (OR AX,AX and a pad, or
+    // CMP AX,0): the read loop's set-up and head and the RETF stand at the
+    // routine's start, 0433h.
+    l::call_reset_channels(R, 0x0437);
+    l::command_until_acknowledged(R, 0xFF, 0x0437, 0x043A, 0x043F);
     R.block(2);
     cpu_regs.DX = 0x330;
     cpu_regs.CX = 0xFFFF;

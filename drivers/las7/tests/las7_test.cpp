@@ -1076,9 +1076,10 @@ TEST(Las7Sysex, TheSendsPlacesStandWhereItsBytesPutThem) {
     }
 }
 
-// The shutdown's bytes past its entry are not known: the calls it makes
-// (the channels' silence, the reset command) return to 0433h, and its own
-// runs, the read loop's included, start there.
+// The shutdown's channel reset returns to 0437h, where MOV CX,FFFFh runs;
+// its reset command's tries run from the loop's head, 043Ah, and return to
+// 043Fh; the read loop's set-up, its passes and the RETF, whose places the
+// bytes leave open, start at 0433h.
 std::vector<uint16_t> g_shutdown_returns;
 void note_shutdown(uint16_t ip) {
     static bool from_shutdown = false;  // the run before was the shutdown's own
@@ -1088,7 +1089,7 @@ void note_shutdown(uint16_t ip) {
     from_shutdown = ip >= 0x0433 && ip < 0x044E;
     note_trail(ip);
 }
-TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
+TEST(Las7Lifecycle, TheShutdownsRetryLoopStandsWhereItsBytesPutIt) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
     m.take();
@@ -1099,12 +1100,14 @@ TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
     const bool returned = m.slot(1).returned;
     cpu_insn_hook = g_trail_before, g_trail = nullptr;
     ASSERT_TRUE(returned);
-    ASSERT_FALSE(g_shutdown_returns.empty());
-    for (uint16_t ret : g_shutdown_returns) EXPECT_EQ(ret, 0x0433);
+    EXPECT_EQ(g_shutdown_returns, (std::vector<uint16_t>{0x0437, 0x043F}));
+    ASSERT_GE(trail.runs.size(), 7u);
+    EXPECT_EQ(std::vector<uint16_t>(trail.runs.begin(), trail.runs.begin() + 6),
+              (std::vector<uint16_t>{0x0433, 0x0437, 0x043A, 0x043F, 0x0433, 0x0433}));
     std::vector<uint16_t> starts = trail.runs;
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
+    EXPECT_EQ(starts, (std::vector<uint16_t>{0x0433, 0x0437, 0x043A, 0x043F}));
 }
 
 // The silence's loop head (0450h), last send's return point (0472h) and
@@ -1198,10 +1201,11 @@ TEST(Las7Lifecycle, TheChannelLoopEndsAsDecAndJgDo) {
     }
 }
 
-// The start's places past its entry are not known but for the DT1 send's
-// return point, 042Fh: the retry loops' heads and jumps back, the calls'
-// return points and the runs after them stand at 0406h. Here each command
-// fails once, so each loop jumps back once.
+// The start's first retry loop runs from its head, 0409h, where its jump
+// back polls, and its call returns to 040Eh; past that loop only the DT1
+// send's return point, 042Fh, is fixed: the second loop's head and jump
+// back, the later calls' return points and the runs after them stand at
+// 0406h. Here each command fails once, so each loop jumps back once.
 std::vector<uint16_t> g_init_returns;
 int g_command_calls = 0;
 void command_fails_once() {
@@ -1217,7 +1221,7 @@ void note_far_callee_return() {
     g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
     Routine::ret_far();
 }
-TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
+TEST(Las7Lifecycle, TheStartsFirstRetryLoopStandsWhereItsBytesPutIt) {
     Las7Machine m;
     driver_test::StandIn<Las7> command(Las7::Rid::mpu_command, command_fails_once),
         channels(Las7::Rid::midi_reset_channels, note_far_callee_return),
@@ -1230,14 +1234,12 @@ TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
     CallResult r = m.slot(0);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0xFFF6);
-    EXPECT_EQ(g_init_returns, (std::vector<uint16_t>{0x0406, 0x0406, 0x0406, 0x0406, 0x0406, 0x042F}));
+    EXPECT_EQ(g_init_returns, (std::vector<uint16_t>{0x040E, 0x040E, 0x0406, 0x0406, 0x0406, 0x042F}));
     std::vector<uint16_t> targets;
     for (const auto& p : polls.polls) targets.push_back(p.target);
-    EXPECT_EQ(targets, (std::vector<uint16_t>{0x0406, 0x0406}));
-    std::vector<uint16_t> starts = runs.ips_in(0x0406, 0x0433);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    EXPECT_EQ(starts, (std::vector<uint16_t>{0x0406, 0x042F}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x0409, 0x0406}));
+    EXPECT_EQ(runs.ips_in(0x0406, 0x0433), (std::vector<uint16_t>{0x0406, 0x0409, 0x040E, 0x0409, 0x040E, 0x0406, 0x0406,
+                                                                   0x0406, 0x0406, 0x0406, 0x0406, 0x0406, 0x042F}));
 }
 
 // The start's charges with its callees standing in: the slot's JMP; MOV
