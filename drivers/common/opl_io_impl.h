@@ -192,8 +192,18 @@ OPL_DETECT_AT(at_808)
 
 // The speed of the machine in PIT channel-2 ticks over 1000 status-like
 // reads, turned into the two delay counts of opl_write.
+// (FMA7) 048Bh the pushes, the gate off, the channel set, the gate on,
+//              MOV CX,1000 (28 bytes)
+// 04A7h loop: IN AL,61h; LOOP loop
+// 04ABh the gate off; IN AL,42h; MOV AH,AL; IN AL,42h; XCHG AL,AH; NEG AX;
+//       MOV CX,AX; MOV AX,28000; XOR DX,DX (23 bytes)
+// 04C2h DIV CX
+// The 55 bytes to the first DIV fit only these forms (the count read into
+// CL and CH with NEG CX, or DX cleared by MOV or CWD, leave the room
+// short or over): the loop's head and the run after it lie there.
 template <class D>
 void pit2_calibrate() {
+    constexpr uint16_t LOOP = D::code(0x04A7), GATE_OFF = D::code(0x04AB);
     DrvHere<D> R{D::Rid::pit2_calibrate};
     auto low = [] { return uint8_t(cpu_regs.AX); };
     auto set_low = [](uint8_t v) { cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | v); };
@@ -210,12 +220,12 @@ void pit2_calibrate() {
     R.out8(0x61, low());
     cpu_regs.CX = 1000;
     do {
-        R.block(2);
+        R.block(2, Ip{LOOP});
         set_low(R.in8(0x61));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX != 0) R.poll();
+        if (cpu_regs.CX != 0) R.poll(Ip{LOOP});
     } while (cpu_regs.CX != 0);
-    R.block(9);
+    R.block(9, Ip{GATE_OFF});
     set_low(R.in8(0x61));
     set_low(uint8_t(kit_and8(low(), 0xFE)));
     R.out8(0x61, low());

@@ -10,6 +10,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace opl_polls_test {
 
@@ -52,6 +53,25 @@ inline CallResult expect_detection_polls(RoutineMachine& m, RoutineFn enter, uin
     }
     EXPECT_EQ(at_call, 299u);
     return run.result;
+}
+
+// The calibration's runs by place: the start's, then each of the 1000
+// passes of its read loop at the loop's head `loop` (999 taken LOOPs, each
+// a poll there), then the gate off and the count's reading after the LOOP
+// at `after`; the rest at the start.
+inline void expect_calibration_places(RoutineMachine& m, RoutineFn enter, uint16_t start, uint16_t loop,
+                                      uint16_t after) {
+    BlockStamps runs;
+    NearRun run = near_run(m, enter);
+    ASSERT_TRUE(run.result.returned);
+    EXPECT_EQ(run.targets, std::vector<uint16_t>(999, loop));
+    std::vector<uint16_t> want = {start};
+    want.insert(want.end(), 1000, loop);
+    want.push_back(after);
+    std::vector<uint16_t> got = runs.ips_in(start, uint16_t(start + 0x5C));
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(std::vector<uint16_t>(got.begin(), got.begin() + long(want.size())), want);
+    for (size_t i = want.size(); i < got.size(); i++) EXPECT_EQ(got[i], start);
 }
 
 }  // namespace opl_polls_test

@@ -187,6 +187,15 @@ TEST(Dsp7Slots, FmDetectionPollsAtItsStatusCall) {
     opl_polls_test::expect_detection_polls(m, enter_opl_detect, 0x082C, 0x07DD, 0x07EA);
 }
 
+// DSP7's copy of the calibration (04CAh): its read loop at 04E6h, the run
+// after it at 04EAh.
+void enter_calibration() { EXPECT_TRUE(drv_dsp7_entry(0x04CA)); }
+
+TEST(Dsp7Slots, FmCalibrationRunsItsLoopFromItsHead) {
+    Dsp7Machine m;
+    opl_polls_test::expect_calibration_places(m, enter_calibration, 0x04CA, 0x04E6, 0x04EA);
+}
+
 // DSP7's FM sample handlers (0E9Dh, 0F48h): a tick that finds the data's
 // end polls once on its jump back to the chain step, after the end of
 // playback when the last pass ran out.

@@ -267,6 +267,15 @@ TEST(Fma7Opl, DetectionPollsAtItsStatusCall) {
     EXPECT_EQ(opl_polls_test::expect_detection_polls(m, enter_opl_detect, 0x07ED, 0x079E, 0x07AB).regs.CF, 1);
 }
 
+// The calibration's read loop, IN AL,61h; LOOP at 04A7h, and the run after
+// its last pass at 04ABh, where the 55 bytes to its first DIV put them.
+void enter_calibration() { EXPECT_TRUE(drv_fma7_entry(0x048B)); }
+
+TEST(Fma7Opl, CalibrationRunsItsLoopFromItsHead) {
+    Fma7Machine m;
+    opl_polls_test::expect_calibration_places(m, enter_calibration, 0x048B, 0x04A7, 0x04AB);
+}
+
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
     for (uint16_t n : {1, 3, 7}) {
         Fma7Machine m;
