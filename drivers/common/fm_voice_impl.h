@@ -37,23 +37,31 @@ void fm_key_off() {
 
 // Ends a sample that plays: the player's next tick finds the data over and
 // sets the idle word; waits for it with interrupts on. AX = the idle word.
+// (FMA7) 099Ch CLI; the three stores through CS (6, 7 and 6 bytes); STI
+// 09B1h wait: MOV AX,CS:[idle]; the test of AX; JZ wait
+// 09BAh RET
+// (31 bytes to the sample player's handler at 09BBh: the test as CMP AX,0,
+// or as OR AX,AX after the longer form of the load, whose flags are the
+// same; no form of the three stores is shorter, so the wait's head (the
+// instruction after the STI) and the RET after it lie there.)
 template <class D>
 void opl_sample_stop() {
+    constexpr uint16_t WAIT = D::code(0x09B1), DONE = D::code(0x09BA);
     DrvHere<D> R{D::Rid::opl_sample_stop};
     R.block(5);
     R.cli();
     R.set_cs_byte(D::cs::nibble_phase, 0);
     R.set_cs_word(D::cs::play_pos, 0xFFFF);
     R.set_cs_byte(D::cs::plays_left, 1);
-    R.sti();
+    R.sti(Ip{WAIT});
     for (;;) {
-        R.block(3);
+        R.block(3, Ip{WAIT});
         cpu_regs.AX = R.cs_word(D::cs::play_idle);
         kit_or16(cpu_regs.AX, cpu_regs.AX);
         if (cpu_regs.AX != 0) break;
-        R.poll();
+        R.poll(Ip{WAIT});
     }
-    R.block(1);
+    R.block(1, Ip{DONE});
     R.ret_near();
 }
 

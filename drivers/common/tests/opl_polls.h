@@ -74,4 +74,39 @@ inline void expect_calibration_places(RoutineMachine& m, RoutineFn enter, uint16
     for (size_t i = want.size(); i < got.size(); i++) EXPECT_EQ(got[i], start);
 }
 
+// The sample stop's wait, entered with no sample player to end it: the
+// idle word at `idle` turns nonzero once the wait's head has run three
+// times. Its runs: the start's, three passes of the wait at `wait`, each
+// taken JZ a poll there, and the RET after the JZ at `done`; the STI
+// before the wait looks for interrupts at the wait's head.
+struct IdleAfter {
+    static inline uint16_t seg, idle, wait, sti_at;
+    static inline int passes;
+    static inline void (*before)(uint16_t);
+    static inline void (*irq_before)();
+    static void hook(uint16_t ip) {
+        if (ip == wait && ++passes == 3) cpu_write_word(seg, idle, 1);
+        if (before) before(ip);
+    }
+    static void irq() {  // the STI's look for interrupts, at the offset after it
+        if (!sti_at) sti_at = cpu_ip;
+        if (irq_before) irq_before();
+    }
+};
+inline void expect_sample_stop_places(RoutineMachine& m, RoutineFn enter, uint16_t seg, uint16_t idle, uint16_t start,
+                                      uint16_t wait, uint16_t done) {
+    m.poke_word(seg, idle, 0);
+    IdleAfter::seg = seg, IdleAfter::idle = idle, IdleAfter::wait = wait, IdleAfter::passes = 0, IdleAfter::sti_at = 0;
+    BlockStamps runs;
+    IdleAfter::before = cpu_insn_hook, cpu_insn_hook = IdleAfter::hook;
+    IdleAfter::irq_before = cpu_irq_hook, cpu_irq_hook = IdleAfter::irq;
+    NearRun run = near_run(m, enter);
+    cpu_insn_hook = IdleAfter::before, cpu_irq_hook = IdleAfter::irq_before;
+    EXPECT_EQ(IdleAfter::sti_at, wait);
+    ASSERT_TRUE(run.result.returned);
+    EXPECT_EQ(run.result.regs.AX, 1);
+    EXPECT_EQ(run.targets, std::vector<uint16_t>(2, wait));
+    EXPECT_EQ(runs.ips_in(start, uint16_t(start + 31)), (std::vector<uint16_t>{start, wait, wait, wait, done}));
+}
+
 }  // namespace opl_polls_test

@@ -196,6 +196,15 @@ TEST(Dsp7Slots, FmCalibrationRunsItsLoopFromItsHead) {
     opl_polls_test::expect_calibration_places(m, enter_calibration, 0x04CA, 0x04E6, 0x04EA);
 }
 
+// DSP7's copy of the sample stop (0E7Eh): its wait's head at 0E93h, its
+// RET at 0E9Ch.
+void enter_sample_stop() { EXPECT_TRUE(drv_dsp7_entry(0x0E7E)); }
+
+TEST(Dsp7Slots, FmSampleStopWaitsAtItsHead) {
+    Dsp7Machine m;
+    opl_polls_test::expect_sample_stop_places(m, enter_sample_stop, DRV_SEG, Dsp7::cs::play_idle, 0x0E7E, 0x0E93, 0x0E9C);
+}
+
 // DSP7's FM sample handlers (0E9Dh, 0F48h): a tick that finds the data's
 // end polls once on its jump back to the chain step, after the end of
 // playback when the last pass ran out.

@@ -276,6 +276,15 @@ TEST(Fma7Opl, CalibrationRunsItsLoopFromItsHead) {
     opl_polls_test::expect_calibration_places(m, enter_calibration, 0x048B, 0x04A7, 0x04AB);
 }
 
+// The sample stop's wait for the idle word: its head at 09B1h, past the
+// CLI, the three stores and the STI; its RET at 09BAh.
+void enter_sample_stop() { EXPECT_TRUE(drv_fma7_entry(0x099C)); }
+
+TEST(Fma7Opl, SampleStopWaitsAtItsHead) {
+    Fma7Machine m;
+    opl_polls_test::expect_sample_stop_places(m, enter_sample_stop, DRV_SEG, Fma7::cs::play_idle, 0x099C, 0x09B1, 0x09BA);
+}
+
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
     for (uint16_t n : {1, 3, 7}) {
         Fma7Machine m;
