@@ -22,16 +22,22 @@ enum class From { start, at_5d5, at_5e4, at_5ec };
 // Of the routine's return points 5D5h, 5E4h and 5ECh are named, and the
 // bytes from 5D5h to 5E4h and from 5ECh to the routine's end at 5FDh fix
 // three more: 5DAh after the volume's controller byte, 5F1h after the
-// pan's, 5FBh after the pan's data. The program change's two sends and the
-// DT1 call return to places nothing fixes: those stand at the routine's
-// own start, 0580h, and the runs after them start there, as does the
-// volume's status byte's after the test.
-constexpr uint16_t INSTRUMENT_START = 0x0580;
+// pan's, 5FBh after the pan's data. The program change's two sends return
+// to 058Bh and 0595h: the eleven bytes from the start (the frame, the
+// status byte's MOV and OR, the CALL) and the ten of the program's run
+// have no other form that the 85 bytes to 5D5h hold. The DT1 call returns
+// to a place nothing fixes (the byte the room holds past the listed forms
+// lies before it, as AND AX,FF0Fh or DEC AL, or after it, as the volume's
+// test by MOV AL and OR AL,AL): it stands
+// at the routine's own start, 0580h, and the runs after it start there, as
+// do the runs after the part number's jump and the volume's status byte's
+// after the test.
+constexpr uint16_t INSTRUMENT_START = 0x0580, AFTER_STATUS = 0x058B, AFTER_PROGRAM = 0x0595;
 constexpr uint16_t AFTER_VOLUME_CONTROLLER = 0x05DA, AFTER_PAN_CONTROLLER = 0x05F1, AFTER_PAN = 0x05FB;
 
 // 0580h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,C0h; CALL
-// then the program loaded from the record; CALL mpu_send
-// then the part's value and number into the DT1 body (below); CALL sysex_dt1_send
+// 058Bh LES BX,[BP+0Ch]; the program loaded from the record; CALL mpu_send
+// 0595h the part's value and number into the DT1 body (below); CALL sysex_dt1_send
 // then the test of the volume, to 05E4h when it is 0
 // then MOV AL,[BP+6]; OR AL,B0h; CALL
 // 05D5h MOV AL,07h; CALL
@@ -59,13 +65,14 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
     Far rec = R.arg_far(3);
     auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
     if (from == From::start) {
-        call_send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
-        run_send(R, start, FIELD_RUN, field(ins::program), INSTRUMENT_START);
+        call_send(R, uint8_t(0xC0 | c), AFTER_STATUS);
+        run_send(R, Ip{AFTER_STATUS}, FIELD_RUN, field(ins::program), AFTER_PROGRAM);
         // MOV AL,ES:[BX+12h]; MOV CS:[194h],AL; MOV AX,[BP+6]; AND AL,0Fh;
         // CMP AX,10; JE (6); DEC AX (1); MOV CL,4; SHL AL,CL; AND CS:[193h],
         // 0Fh; OR CS:[193h],AL; PUSH CS; POP ES; MOV BX,191h; MOV CX,4;
-        // CALL (9). Their places are not known: they stand at the start.
-        R.block(6, start);
+        // CALL (9). The first run starts at the program's return point; the
+        // runs after the JE, at places not fixed, at the start.
+        R.block(6, Ip{AFTER_PROGRAM});
         if (uint16_t(c & 0xFF0F) != 10) R.block(1, start);
         R.block(9, start);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));

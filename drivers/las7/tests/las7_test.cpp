@@ -947,10 +947,10 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
 // The sends whose bytes are not known return to their routine's own start,
 // from the start and from an inner entry alike: the note on's key and
 // velocity; the voice update's last byte of each message and its pitch
-// bends' data bytes; the instrument's program change and its DT1 call.
-// The instrument's later sends return where its bytes put them: 5DAh after
-// the volume's controller byte, 5F1h and 5FBh after the pan's controller
-// byte and data. Every run the routine reports inside itself starts at its
+// bends' data bytes; the instrument's DT1 call. The instrument's other
+// sends return where its bytes put them: 58Bh and 595h after the program
+// change's two bytes, 5DAh after the volume's controller byte, 5F1h and
+// 5FBh after the pan's controller byte and data. Every run the routine reports inside itself starts at its
 // start, at an offset the entry takes or at one of those.
 TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the values at +28 and +20
@@ -975,7 +975,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         {"voice update at 6B3h", -1, 0x06B3, 0x05FD, 0x06E0, 0, 0, {0x01, SECOND}, {0x06BC, 0x05FD}},
         {"voice update at 6D5h", -1, 0x06D5, 0x05FD, 0x06E0, 0, 2, {0x00, SECOND}, {0x05FD, 0x05FD}},
         {"set instrument", 11, 0, 0x0580, 0x05FD, 0, 2, cat(cat({0xC2, 0x00}, dt1({0x03, 0x00, 0x15, 0x00})), {0xB2, 0x07, 0x50, 0xB2, 0x0A, 0x40}),
-         {0x0580, 0x0580, 0x0580, 0x05D5, 0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
+         {0x058B, 0x0595, 0x0580, 0x05D5, 0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
         {"set instrument at 5D5h", -1, 0x05D5, 0x0580, 0x05FD, 0, 2, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
         {"set instrument at 5ECh", -1, 0x05EC, 0x0580, 0x05FD, 0, 2, {0x0A, 0x40}, {0x05F1, 0x05FB}},
     };
@@ -1006,7 +1006,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(returns, c.returns);
         for (uint16_t at : trail.runs) {
-            bool known = at == c.lo || at == 0x05DA || at == 0x05F1 || at == 0x05FB;
+            bool known = at == c.lo || at == 0x058B || at == 0x0595 || at == 0x05DA || at == 0x05F1 || at == 0x05FB;
             for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
             EXPECT_TRUE(known) << std::hex << "a run at " << at;
         }
@@ -1337,7 +1337,8 @@ TEST(Las7Instrument, ThePartsAddressByteIsWrittenTwiceInPlace) {
 // Each send's run goes from the point before it (a return point, or 05E4h
 // as the jump over the volume message finds it) through its CALL, reported
 // there and charged once, entered or passed alike; the runs whose places
-// are not known stand at the routine's start. A status byte's run is three
+// are not known (the DT1 call's return, the part number's jump) stand at
+// the routine's start. A status byte's run is three
 // instructions (the frame's two before the first), a constant's two: the
 // 15 bytes from 05D5h hold MOV AL,07h; CALL and the volume's three, so the
 // volume's run starts at 05DAh; the 17 from 05ECh MOV AL,0Ah; CALL, the
@@ -1355,8 +1356,10 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     // masked and compared with 10 (MOV AL; MOV; MOV AX; AND; CMP; JE: 6),
     // DEC AX unless it is 10 (1), then MOV CL,4; SHL AL,CL; AND and OR of
     // 193h; ES = CS (PUSH CS; POP ES); MOV BX; MOV CX; CALL (9).
-    const std::vector<Run> head = {{S, 5}, {S, 3}, {S, 6}, {S, 1}, {S, 9}, {S, 3}};
-    const std::vector<Run> head10 = {{S, 5}, {S, 3}, {S, 6}, {S, 9}, {S, 3}};
+    // The program's run at the status byte's return point (058Bh), the
+    // copy's at the program's (0595h); the runs after the JE at the start.
+    const std::vector<Run> head = {{S, 5}, {0x058B, 3}, {0x0595, 6}, {S, 1}, {S, 9}, {S, 3}};
+    const std::vector<Run> head10 = {{S, 5}, {0x058B, 3}, {0x0595, 6}, {S, 9}, {S, 3}};
     struct Case {
         const char* what;
         uint16_t at;
