@@ -80,9 +80,13 @@ void empty_frame(typename D::Rid id, bool status) {
 }
 
 // 0477h the frame, the key and velocity stored, the status byte; CALL
-// 04A6h the key; CALL mpu_send; the velocity; CALL mpu_send; POP BP; RETF
-// The bytes after 04A6h are not known: the two later calls' return points
-// stand at the routine's own start, 0477h.
+// 04A6h the key; CALL mpu_send; the velocity; CALL mpu_send
+// 04B0h POP BP; RETF
+// The twelve bytes from 04A6h to the note off hold the two loads in five
+// (from registers, 2 and 2, or the key from its argument and the velocity
+// by a one-byte exchange, 3 and 1): the last call returns to 04B0h in
+// either; the key's return point, 04ABh or 04ACh, stands at the routine's
+// own start, 0477h.
 template <class D>
 void note_on_from(const DrvHere<D>& R, int from) {
     uint16_t rec = R.arg(1);
@@ -96,7 +100,7 @@ void note_on_from(const DrvHere<D>& R, int from) {
     }
     const Run s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
                       {key, 0x0477},
-                      {R.ds_byte(uint16_t(rec + voice::velocity)), 0x0477}};
+                      {R.ds_byte(uint16_t(rec + voice::velocity)), 0x04B0}};
     if (from == 0) las_send_detail::call_send(R, s[0].byte, s[0].ret), from = 1;
     frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }

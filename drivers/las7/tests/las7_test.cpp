@@ -785,7 +785,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         uint16_t loop = 0;
     } cases[] = {
         {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
-         {0x0477, 0x04A6, 0x0477, 0x0477}, 1 + 16 + 2 + 2 + 2, 3},
+         {0x0477, 0x04A6, 0x0477, 0x04B0}, 1 + 16 + 2 + 2 + 2, 3},
         {"note off", [](Las7Machine& m) { return m.slot(4, {2, VOICE, 0}); }, 0x04B2, 0x04CD, {0x04B2, 0x04BD, 0x04C6, 0x04CB}, 1 + 5 + 3 + 2 + 2, 3},
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 6 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
@@ -945,8 +945,8 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
 }
 
 // The sends whose bytes are not known return to their routine's own start,
-// from the start and from an inner entry alike: the note on's key and
-// velocity; the voice update's last byte of each message and its pitch
+// from the start and from an inner entry alike: the note on's key (its
+// velocity's send returns to 04B0h, before POP BP; RETF); the voice update's last byte of each message and its pitch
 // bends' data bytes; the instrument's DT1 call. The instrument's other
 // sends return where its bytes put them: 58Bh and 595h after the program
 // change's two bytes, 5DAh after the volume's controller byte, 5F1h and
@@ -965,7 +965,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         Bytes sent;
         std::vector<uint16_t> returns;
     } cases[] = {
-        {"note on at 4A6h", -1, 0x04A6, 0x0477, 0x04B2, 0, 2, {uint8_t(INST), 0x28}, {0x0477, 0x0477}},
+        {"note on at 4A6h", -1, 0x04A6, 0x0477, 0x04B2, 0, 2, {uint8_t(INST), 0x28}, {0x0477, 0x04B0}},
         {"voice update", 13, 0, 0x05FD, 0x06E0, 4, 2, cat(retrigger, {0xB2, 0x01, FIRST, 0xE2, 0x00, SECOND}),
          {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x066F, 0x0678, 0x05FD, 0x06D5, 0x05FD, 0x05FD}},
         {"voice update, the other messages", 13, 0, 0x05FD, 0x06E0, 2, 4, cat(retrigger, {0xE2, 0x00, FIRST, 0xB2, 0x01, SECOND}),
@@ -1006,7 +1006,8 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(returns, c.returns);
         for (uint16_t at : trail.runs) {
-            bool known = at == c.lo || at == 0x058B || at == 0x0595 || at == 0x05DA || at == 0x05F1 || at == 0x05FB;
+            bool known = at == c.lo || at == 0x04B0 || at == 0x058B || at == 0x0595 || at == 0x05DA || at == 0x05F1 ||
+                         at == 0x05FB;
             for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
             EXPECT_TRUE(known) << std::hex << "a run at " << at;
         }
