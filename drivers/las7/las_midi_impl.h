@@ -28,9 +28,10 @@ constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
 // 2000h added to the high byte, AL from the low byte, AND AL,7Fh, CALL: 5;
 // the frequency's load, MOV CX,60, MUL CX, the copy kept, AND, CALL: 6);
 // then the kept value shifted left once, AL from its high byte, AND
-// AL,7Fh, CALL: 4; then POP BP; RETF. The runs after the later two sends'
-// return points stand at the start of `routine` (their places are not
-// known), each charged once.
+// AL,7Fh, CALL: 4; then POP BP; RETF, two bytes before the next routine,
+// where the last send returns. The run after the second send's return
+// point stands at the start of `routine` (its place is not fixed), charged
+// once.
 template <class D, class Sends>
 void three_sends(typename D::Rid id, typename D::Rid routine, int from, uint32_t low, Sends sends) {
     DrvHere<D> R{id, routine};
@@ -412,20 +413,23 @@ LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 #undef CONTROL
 
 // 0521h the frame, the status byte; CALL
-// 052Ch the two halves of the bend, a CALL each; POP BP; RETF
-// The bytes before the two later calls are not known: their return
-// points stand at the routine's own start, 0521h (0544h for the
-// frequency's below).
+// 052Ch the two halves of the bend, a CALL each
+// 0542h POP BP; RETF
+// The last call returns two bytes before the next routine. Where the low
+// half's call returns is not fixed (the value kept by MOV BX,AX or by
+// PUSH AX, whose POP opens the high half's run: 0539h or 0538h): it stands
+// at the routine's own start, 0521h (0544h for the frequency's below).
 #define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
-    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0521)}}
+    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0542)}}
 LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, BEND)
 LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, BEND)
 #undef BEND
 
 // 0544h the frame, the status byte; CALL
-// 054Fh the two halves of the value times 60, a CALL each; POP BP; RETF
+// 054Fh the two halves of the value times 60, a CALL each
+// 0567h POP BP; RETF
 #define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
-    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0544)}}
+    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0567)}}
 LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, FREQUENCY)
 LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, FREQUENCY)
 #undef FREQUENCY

@@ -875,7 +875,10 @@ Reported reported(uint16_t lo, uint16_t hi, Call call) {
     return got;
 }
 
-TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
+// The bend's and the frequency's second send returns to the routine's
+// start, its place not fixed; the third to POP BP; RETF, two bytes before
+// the next routine.
+TEST(Las7Midi, TheBendsLastSendReturnsToItsWayOut) {
     struct Case {
         const char* name;
         uint16_t at;                 // the entry
@@ -884,10 +887,10 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
         Bytes sent;
         std::vector<uint16_t> returns;
     } cases[] = {
-        {"pitch bend", 0x0521, {0, 0x0123, 1}, 0x0521, 0x0544, {0xE1, 0x23, 0x42}, {0x052C, 0x0521, 0x0521}},
-        {"pitch bend at 52Ch", 0x052C, {0, 0x0123, 1}, 0x0521, 0x0544, {0x23, 0x42}, {0x0521, 0x0521}},
-        {"set frequency", 0x0544, {4, 0, 137}, 0x0544, 0x0569, {0xE4, 0x1C, 0x40}, {0x054F, 0x0544, 0x0544}},
-        {"set frequency at 54Fh", 0x054F, {4, 0, 137}, 0x0544, 0x0569, {0x1C, 0x40}, {0x0544, 0x0544}},
+        {"pitch bend", 0x0521, {0, 0x0123, 1}, 0x0521, 0x0544, {0xE1, 0x23, 0x42}, {0x052C, 0x0521, 0x0542}},
+        {"pitch bend at 52Ch", 0x052C, {0, 0x0123, 1}, 0x0521, 0x0544, {0x23, 0x42}, {0x0521, 0x0542}},
+        {"set frequency", 0x0544, {4, 0, 137}, 0x0544, 0x0569, {0xE4, 0x1C, 0x40}, {0x054F, 0x0544, 0x0567}},
+        {"set frequency at 54Fh", 0x054F, {4, 0, 137}, 0x0544, 0x0569, {0x1C, 0x40}, {0x0544, 0x0567}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -901,7 +904,8 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
         });
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(got.returns, c.returns);
-        EXPECT_EQ(got.starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
+        EXPECT_EQ(got.starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11), uint16_t(c.hi - 2)}))
+            << "runs only from the start, the inner entry and the last send's return point";
     }
 }
 
@@ -909,9 +913,9 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
 // the status byte's (5, from the start only); at its return point the
 // value's working out, its low seven bits and their CALL (the bend 5, the
 // frequency's MUL 6); then the high seven bits from the kept value and
-// their CALL (4), and POP BP; RETF (2), both at the routine's start, as
-// their places are not known. Port waits are set to 0 so that each run's
-// charge is its own.
+// their CALL (4) at the routine's start, as its place is not fixed, and
+// POP BP; RETF (2) at the last send's return point. Port waits are set to
+// 0 so that each run's charge is its own.
 TEST(Las7Midi, TheBendsRunsFromEachEntry) {
     struct Case {
         int slot;
@@ -936,10 +940,11 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
         const auto offsets = charge.offsets();
         const auto charges = charge.charges();
         for (size_t i = 0; i < offsets.size(); i++)
-            if (offsets[i] >= c.start && offsets[i] < c.start + 0x23) runs.push_back({offsets[i], charges[i]});
+            if (offsets[i] >= c.start && offsets[i] < (c.start == 0x0521 ? 0x0544 : 0x0569)) runs.push_back({offsets[i], charges[i]});
         const uint16_t s = c.start;
         if (c.at == s) want = {{s, 5}};
-        for (auto run : {std::pair<uint16_t, uint64_t>{uint16_t(s + 11), c.low}, {s, 4}, {s, 2}}) want.push_back(run);
+        const uint16_t way_out = uint16_t(s == 0x0521 ? 0x0542 : 0x0567);  // two bytes before the next routine
+        for (auto run : {std::pair<uint16_t, uint64_t>{uint16_t(s + 11), c.low}, {s, 4}, {way_out, 2}}) want.push_back(run);
         EXPECT_EQ(runs, want);
     }
 }
