@@ -33,29 +33,31 @@ constexpr uint16_t EIGHTH = 128;  // 45 degrees
 inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
 
 // The body of the sine from the instruction after the argument's load
-// (6 bytes past the sine entry, P::cs::geo_sine_body): the quadrant folds
-// the step into the table and the sign. R is the routine's context or the
-// leaf call's.
+// (6 bytes past the sine entry, P::cs::geo_sine_body): twice the quadrant
+// picks one of four ways through a table of jumps, each of which doubles
+// its table index, reads the entry and returns on its own. R is the
+// routine's context or the leaf call's.
 template <class P, class Ctx>
 KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
-    // The index and the quadrant's two tests, the doubling, the load and
-    // the way out (MOV BL,AL / XOR BH,BH, TEST AH,1 / JZ, SHL BX,1,
-    // TEST AH,2, MOV AX,[BX+table], JZ, POP BP, RETF): ten.
-    R.block(10, Ip{P::cs::geo_sine_body});
+    // MOV BL,AH, AND BX,3, SHL BX,1, XOR AH,AH, JMP CS:[BX+ways]: the 14
+    // bytes and the table's 8 before the first way.
+    R.block(5, Ip{P::cs::geo_sine_body});
     uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
     // A program whose table holds the quadrant-3 path as an entry of its
     // own reports it when the flow takes it (the in-line way runs unwatched).
     if constexpr (requires { R.pass(P::Rid::geo_negated_entry_tandy); })
         if (quadrant == 3) R.pass(P::Rid::geo_negated_entry_tandy);
-    // The odd quadrants read the table backward: 256 - i in BX (two).
-    if (quadrant & 1) R.block(2);
+    // The ways: MOV BX,AX (the odd quadrants MOV BX,100h, SUB BX,AX: the
+    // table read backward), SHL BX,1, MOV AX,[BX+table], NEG AX in
+    // quadrants 2 and 3, POP BP, RETF. Their 10, 13, 12 and 15 bytes
+    // fill the room to the cosine's entry, the last way standing at the
+    // offset the Tandy program names.
+    static constexpr uint8_t WAY[4] = {5, 6, 6, 7};
+    R.block(WAY[quadrant]);
     uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
     cpu_regs.BX = uint16_t(2 * index);
     uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));
-    if (quadrant >= 2) {
-        R.block(1);
-        v = uint16_t(kit_neg16(v));
-    }
+    if (quadrant >= 2) v = uint16_t(kit_neg16(v));
     cpu_regs.AX = v;
 }
 

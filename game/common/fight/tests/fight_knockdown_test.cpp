@@ -327,10 +327,10 @@ TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
     const Case cases[] = {
         {"already down", 1, 0, 0, 100, 18},
         {"open", 0, 0, 0, 100, 70},
-        {"near the z rope only", 0, 0, 700, 100, 343},
-        {"facing the near rope", 0, 700, 0, -256, 244},
-        {"the rope behind", 0, 700, 0, 256, 439},
-        {"a corner", 0, 700, 700, 384, 646},
+        {"near the z rope only", 0, 0, 700, 100, 342},
+        {"facing the near rope", 0, 700, 0, -256, 243},
+        {"the rope behind", 0, 700, 0, 256, 437},
+        {"a corner", 0, 700, 700, 384, 644},
     };
     for (const Case& c : cases) {
         Fall<P> f;

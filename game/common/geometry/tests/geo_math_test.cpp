@@ -351,7 +351,7 @@ TYPED_TEST(GeoSin, TheSharedBodyChargesAtItsOwnPlace) {
         ASSERT_GE(places.size(), 2u);
         EXPECT_EQ(places[0], GameMachine<P>::far_to(id).off);
         EXPECT_EQ(places[1], sine_body<P>());
-        EXPECT_EQ(charge.charges()[1], 10u);
+        EXPECT_EQ(charge.charges()[1], 5u);
     }
 }
 
@@ -423,9 +423,10 @@ TYPED_TEST(GeoSin, TheCosinesJumpBackIsAPollPoint) {
 }
 
 // A whole call's charge, way by way: the sine's three entry instructions
-// and ten in its body, two more where the quadrant reads the table
-// backward and the NEG where it negates; the cosine's five before the
-// same body.
+// and the five of the jump through the quadrant's table, then the way's
+// own: five, six where it reads the table backward (the MOV and SUB for
+// the one MOV), six where it negates, seven for both; the cosine's five
+// before the same body.
 TYPED_TEST(GeoSin, EachQuadrantChargesItsOwnSteps) {
     using P = TypeParam;
     struct Case {
@@ -434,8 +435,9 @@ TYPED_TEST(GeoSin, EachQuadrantChargesItsOwnSteps) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {false, 100, 13}, {false, 300, 15}, {false, 600, 14}, {false, 900, 16},
-        {true, 100, 17},  {true, 300, 16},  {true, 700, 18},  {true, 900, 15},
+        {false, 100, 13}, {false, 300, 14}, {false, 600, 14}, {false, 900, 15},
+        {false, 256, 14}, {false, 768, 15}, {true, 100, 16},  {true, 300, 16},
+        {true, 700, 17},  {true, 900, 15},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -693,9 +695,9 @@ TYPED_TEST(GeoVectorLength, EachWayChargesItsSteps) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {0, 100, 29 + 25 + 17},              // angle 0: the cosine of 0
-        {100, 0, 29 + 30 + 2 + 15},          // 256 folds to 256: the sine
-        {-100, -100, 29 + 25 + 1 + 2 + 17 + 1},  // -384: negated, folded, x negated
+        {0, 100, 29 + 25 + 16},              // angle 0: the cosine of 0
+        {100, 0, 29 + 30 + 2 + 14},          // 256 folds to 256: the sine
+        {-100, -100, 29 + 25 + 1 + 2 + 16 + 1},  // -384: negated, folded, x negated
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

@@ -183,7 +183,7 @@ TYPED_TEST(GeoSetProjection, TheSharedTailChargesAtItsOwnPlace) {
 // push, PUSH CS and CALL, the product kept across the sine and brought
 // back for the DIV, the scale's store and the vertical test, then the
 // second quotient or the 13/16 and the arctangent, and the way out. The
-// sine's, cosine's and arctangent's own are in the sums (17 for a cosine
+// sine's, cosine's and arctangent's own are in the sums (16 for a cosine
 // of 128 or 64, 13 for their sines, 30 for the arctangent of (130, 100)).
 TYPED_TEST(GeoSetProjection, EachWayChargesItsSteps) {
     using P = TypeParam;
@@ -193,9 +193,9 @@ TYPED_TEST(GeoSetProjection, EachWayChargesItsSteps) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {false, 128, 0, 9 + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
-        {false, 128, 64, 9 + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 3 + 17 + 7 + 13 + 5 + 5},
-        {true, 45, 0, 4 + 2 * (12 + 2) + 10 + 3 + 17 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
+        {false, 128, 0, 9 + 10 + 3 + 16 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
+        {false, 128, 64, 9 + 10 + 3 + 16 + 7 + 13 + 5 + 3 + 3 + 16 + 7 + 13 + 5 + 5},
+        {true, 45, 0, 4 + 2 * (12 + 2) + 10 + 3 + 16 + 7 + 13 + 5 + 3 + 12 + 30 + 6},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
