@@ -311,13 +311,15 @@ void m3d_transform_about() {
     R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
     R.block(4);  // ADD SP,6; MOV BX; CMP; JL
     if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
-        R.block(4);  // XOR AX,AX; JMP; POP BP; RETF
+        R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(3);
     R.call_far(P::Rid::geo_project_point, out, R.arg(2));
-    R.block(4);  // ADD SP,4; MOV AX,1; POP BP; RETF
+    // MOV AX,1; MOV SP,BP (which drops the projection's two words, no
+    // ADD SP: the 64 bytes hold this form); POP BP; RETF.
+    R.block(4);
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }

@@ -572,6 +572,40 @@ TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
     }
 }
 
+// The camera transform's stretches between its calls, by way: the
+// projection's ADD SP goes with the MOV SP,BP both ways leave through, so
+// a point too near runs XOR AX,AX, the JMP and the whole epilogue after
+// its test, one more than the projected point's MOV AX,1 and epilogue.
+TYPED_TEST(M3dRotate, CameraTransformChargesEachStretchByWay) {
+    using P = TypeParam;
+    struct Case {
+        int16_t depth;
+        std::vector<uint64_t> stretches;
+    };
+    const Case cases[] = {{99, {7, 6, 9}}, {-5, {7, 6, 9}}, {100, {7, 6, 7, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        GameMachine<P> m;
+        static std::vector<uint64_t> at;
+        static int16_t depth;
+        at.clear(), depth = c.depth;
+        m.fake(P::Rid::m3d_vec_sub).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = PTS;
+        };
+        m.fake(P::Rid::geo_mat3_mul_vec).action = [] {
+            at.push_back(cpu_cycles);
+            cpu_write_word(cpu_regs.DS, uint16_t(PTS + 10), uint16_t(depth));
+        };
+        m.fake(P::Rid::geo_project_point).action = [] { at.push_back(cpu_cycles); };
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::m3d_transform_about, {PTS, PTS + 6, DST});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches_between(start, at), c.stretches);
+        EXPECT_EQ(r.regs.AX, c.depth >= 100 ? 1 : 0);
+    }
+}
+
 // The frame's rows: the unit direction P0 to P1, the part of P2 - P0 at
 // right angles to it, and their cross product; the points are left turned.
 TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
