@@ -205,7 +205,9 @@ void m3d_view_reset() {
     R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
     R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
                P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
-    R.block(5);  // ADD SP,12; the depth's store; MOV SP,BP; POP BP; RETF
+    // The depth's store; MOV SP,BP, which drops the call's twelve bytes
+    // (no ADD SP: the 74 bytes hold no room for one); POP BP; RETF.
+    R.block(4);
     R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
     R.leave_ret_far();
 }

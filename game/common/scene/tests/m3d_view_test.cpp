@@ -277,6 +277,21 @@ TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {
     EXPECT_EQ(list.arg(0, 5), P::ds::draw3d_ring_screen_points);
 }
 
+// The background's two stretches: the frame, the camera's three negated
+// words, the far depth's store, the six words pushed, PUSH CS and the
+// CALL; then the near depth's store and the epilogue, whose MOV SP,BP
+// takes back the twelve bytes with no ADD SP before it.
+TYPED_TEST(M3dView, BackgroundChargesItsTwoStretches) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    static uint64_t at;
+    m.fake(P::Rid::m3d_build_view_matrix).action = [] { at = cpu_cycles; };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_reset, {}).returned);
+    EXPECT_EQ(at - start, 3u + 3u * 3u + 1u + 14u);
+    EXPECT_EQ(cpu_cycles - at, 4u);
+}
+
 // Every stretch of the view's set-up and start, the point transform about
 // the eye, the offset rotation and the aim vector is charged: from the
 // entry to the first call, between each two calls and from the last call
