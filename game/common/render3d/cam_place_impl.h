@@ -309,6 +309,9 @@ void cam_capture_follow_offset() {
 }
 
 // A quarter of the way to G (each component truncated), or onto G on a snap.
+// No call's words are taken back after it: MOV SP,BP at the shared exit
+// takes them all, the difference's and the sum's under the eye's (the 106
+// bytes hold no ADD SP or POP CX); the snap's way JMPs to that exit.
 template <class P>
 void cam_move_eye_toward() {
     using namespace cam_place_detail;
@@ -318,13 +321,15 @@ void cam_move_eye_toward() {
     R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,6; the snap's CMP and JE
     if (R.ds_word(P::ds::cam_snap) != 0) {
         R.block(3);  // PUSH; PUSH CS; CALL
-        R.call_far(P::Rid::cam_place_eye, g);
-        R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
+        R.push(g);
+        R.call_far(P::Rid::cam_place_eye);
+        R.block(4);  // JMP; MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     R.block(4);  // MOV AX,n; PUSH AX; PUSH; CALL
-    R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
-    R.block(1);  // ADD SP,4
+    R.push(P::ds::camera_position);
+    R.push(g);
+    R.call_far(P::Rid::m3d_vec_sub);
     copy_result(R, d);
     R.block(1);  // the divisor 4 into CX
     for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x: MOV, CWD, IDIV CX, the store
@@ -333,10 +338,13 @@ void cam_move_eye_toward() {
         R.set_ds_word(w, uint16_t(s16(R.ds_word(w)) / 4));
     }
     R.block(5);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
-    R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
-    R.block(4);  // ADD SP,4; PUSH AX; PUSH CS; CALL
-    R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
-    R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
+    R.push(P::ds::camera_position);
+    R.push(d);
+    R.call_far(P::Rid::m3d_vec_add);
+    R.block(3);  // PUSH AX; PUSH CS; CALL
+    R.push(cpu_regs.AX);
+    R.call_far(P::Rid::cam_place_eye);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

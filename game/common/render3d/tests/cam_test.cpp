@@ -1303,7 +1303,9 @@ TYPED_TEST(CameraTracking, StretchesChargeTheirPushesCallsAndAddSp) {
         {Rid::cam_eye_view, {}, {P::ds::player_figure, P::ds::opponent_figure}, "eye view"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 3}}, {}, "the midpoint"},
         {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, "snap"},
-        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 0}}, {V}, "a quarter"},
+        // The quarter step leaves its calls' words to MOV SP,BP, no ADD SP
+        // after any: TheQuarterStepLeavesItsCallsWordsToTheExit and the
+        // placement stretches hold its charges exactly.
         {Rid::cam_clamp_position, {}, {V}, "clamp"},
         {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, "the player's eyes"},
         {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {3}, "another camera"},
@@ -1651,6 +1653,29 @@ TYPED_TEST(CameraTracking, SwitchChargesItsFlagsAfterTheLoad) {
     EXPECT_EQ(selected - loaded, 13u + (ticks ? 2u : 0u) + 1u);  // and the CALL
 }
 
+// The quarter step takes back none of its calls' words until MOV SP,BP at
+// its exit: the sum's two words go on below the difference's, the eye's
+// one below both, each call finding the words of the ones before it still
+// on the stack.
+TYPED_TEST(CameraPlacement, TheQuarterStepLeavesItsCallsWordsToTheExit) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t V = 0x6000;
+    GameMachine<P> m;
+    static std::vector<uint16_t> sp;
+    sp.clear();
+    for (Rid id : {Rid::m3d_vec_sub, Rid::m3d_vec_add, Rid::cam_place_eye})
+        m.fake(id).action = [] {
+            sp.push_back(cpu_regs.SP);
+            cpu_regs.AX = 0x6100;
+        };
+    const CallResult r = m.call(Rid::cam_move_eye_toward, {V});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(sp.size(), 3u);
+    EXPECT_EQ(uint16_t(sp[0] - sp[1]), 4u) << "the sum's words below the difference's";
+    EXPECT_EQ(uint16_t(sp[0] - sp[2]), 6u) << "the eye's word below both";
+}
+
 // The placement routines' stretches between their calls, to the
 // instruction: each frame and its first test; a figure's joint addresses
 // made from the pointer argument (MOV, ADD, PUSH each); a copy from a
@@ -1672,7 +1697,7 @@ TYPED_TEST(CameraPlacement, EachPlacementStretchChargesItsSteps) {
     };
     const Case cases[] = {
         {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, {8, 4}, "a snap"},
-        {Rid::cam_move_eye_toward, {}, {V}, {9, 26, 4, 4}, "a quarter of the way"},
+        {Rid::cam_move_eye_toward, {}, {V}, {9, 25, 3, 3}, "a quarter of the way"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 1}}, {}, {20, 14, 10}, "the opponent"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 2}}, {}, {22, 14, 10}, "the player"},
         {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 5}}, {}, {15}, "no case"},
