@@ -65,7 +65,9 @@ void timer_playback_reset() {
         if (R.cs_byte(D::cs::sample_playing) == 0) break;
         R.poll(Ip{wait_at});
     }
-    R.block(1);
+    // The RET after the JNZ back: the wait's CMP CS:[byte],0 and JNZ take
+    // the eight bytes before it.
+    R.block(1, Ip{D::timer_driver::reset_ret});
     R.ret_near();
 }
 

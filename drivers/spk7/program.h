@@ -63,6 +63,7 @@ struct Spk7 {
         static constexpr uint16_t shutdown_return = 0x0344;  // shutdown, after its silence call
         static constexpr uint16_t play_return = 0x08AC;      // the play routine, after playback_reset
         static constexpr uint16_t reset_wait = 0x0703;       // playback_reset's wait for the stop: its CMP
+        static constexpr uint16_t reset_ret = 0x070B;        // playback_reset's RET, after the wait's JNZ
     };
 
 #define DRIVER_ROUTINES "drivers/spk7/routines.def"

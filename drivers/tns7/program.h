@@ -68,6 +68,7 @@ struct Tns7 {
         static constexpr uint16_t shutdown_return = 0x0646;  // shutdown, after its silence call
         static constexpr uint16_t play_return = 0x0BB6;      // the play routine, after playback_reset
         static constexpr uint16_t reset_wait = 0x0A5D;       // playback_reset's wait for the stop: its CMP
+        static constexpr uint16_t reset_ret = 0x0A65;        // playback_reset's RET, after the wait's JNZ
     };
 
 #define DRIVER_ROUTINES "drivers/tns7/routines.def"

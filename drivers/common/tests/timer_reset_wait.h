@@ -12,6 +12,7 @@
 #include "drivers/common/tests/driver_machine.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "machine/cpu.h"
 
 namespace driver_test {
@@ -30,12 +31,10 @@ void expect_reset_wait_polls_at_its_test(M& m, void (*enter)(), uint16_t wait) {
     EXPECT_EQ(targets, std::vector<uint16_t>{wait});
 }
 
-// Its charges: CLI, the three fields' stores and STI (21 bytes of the five
-// with their CS overrides), then the wait's CMP and JNZ each turn, and the
-// RET: with no sound playing 5 + 2 + 1, with one that ends at the first
-// poll one more turn.
-template <class D, class M>
-void expect_reset_charges_its_instructions(M& m, void (*enter)()) {
+// Runs the reset twice, once with no sound playing and once with one that
+// ends at the first poll, handing each run's playing flag to check after it.
+template <class D, class M, class Check>
+void run_reset_both_ways(M& m, void (*enter)(), Check check) {
     for (bool playing : {false, true}) {
         SCOPED_TRACE(playing);
         m.poke(DRV_SEG, D::cs::sample_playing, {uint8_t(playing ? 0xFF : 0x00)});
@@ -44,10 +43,35 @@ void expect_reset_charges_its_instructions(M& m, void (*enter)()) {
             m.poke(DRV_SEG, D::cs::sample_playing, {0x00});
             return 0L;
         });
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.run(enter, RoutineKind::NEAR, {}).returned);
-        EXPECT_EQ(cpu_cycles - before, playing ? 5u + 2 + 2 + 1 : 5u + 2 + 1);
+        check(playing, [&] { ASSERT_TRUE(m.run(enter, RoutineKind::NEAR, {}).returned); });
     }
+}
+
+// Its charges: CLI, the three fields' stores and STI (21 bytes of the five
+// with their CS overrides), then the wait's CMP and JNZ each turn, and the
+// RET: with no sound playing 5 + 2 + 1, with one that ends at the first
+// poll one more turn.
+template <class D, class M>
+void expect_reset_charges_its_instructions(M& m, void (*enter)()) {
+    run_reset_both_ways<D>(m, enter, [](bool playing, auto run) {
+        const uint64_t before = cpu_cycles;
+        run();
+        EXPECT_EQ(cpu_cycles - before, playing ? 5u + 2 + 2 + 1 : 5u + 2 + 1);
+    });
+}
+
+// Its runs: the entry's, the wait's from its CMP each turn, and the RET
+// after the wait's JNZ at its own place (the wait's eight bytes before it).
+template <class D, class M>
+void expect_reset_runs_from_their_places(M& m, void (*enter)(), uint16_t entry, uint16_t wait, uint16_t ret) {
+    run_reset_both_ways<D>(m, enter, [&](bool playing, auto run) {
+        BlockStamps runs;
+        run();
+        std::vector<uint16_t> want = {entry, wait};
+        if (playing) want.push_back(wait);
+        want.push_back(ret);
+        EXPECT_EQ(runs.ips_in(entry, uint16_t(ret + 1)), want);
+    });
 }
 
 }  // namespace driver_test

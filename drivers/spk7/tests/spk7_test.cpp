@@ -772,6 +772,11 @@ TEST(Spk7Sample, TheResetChargesItsInstructions) {
     expect_reset_charges_its_instructions<Spk7>(m, enter_playback_reset);
 }
 
+TEST(Spk7Sample, TheResetRunsFromItsPlaces) {
+    Spk7Machine m;
+    expect_reset_runs_from_their_places<Spk7>(m, enter_playback_reset, 0x06EE, 0x0703, 0x070B);
+}
+
 // Slot 18's three ways out, each charged by its instructions.
 TEST(Spk7Sample, TheSampleDoneChargesEachWay) {
     Spk7Machine m;

@@ -974,6 +974,11 @@ TEST(Tns7Sample, TheResetChargesItsInstructions) {
     expect_reset_charges_its_instructions<Tns7>(m, enter_playback_reset);
 }
 
+TEST(Tns7Sample, TheResetRunsFromItsPlaces) {
+    Tns7Machine m;
+    expect_reset_runs_from_their_places<Tns7>(m, enter_playback_reset, 0x0A48, 0x0A5D, 0x0A65);
+}
+
 // Slot 18's three ways out, each charged by its instructions.
 TEST(Tns7Sample, TheSampleDoneChargesEachWay) {
     Tns7Machine m;
