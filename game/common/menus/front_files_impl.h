@@ -37,7 +37,10 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
     uint16_t at = far_slot(P::ds::picture_slots, R.arg(0));
     Far p = R.ds_far(at);
     if (p.off != 0 || p.seg != 0) {
-        R.block(3);  // the two words pushed, CALL FAR
+        // n read and scaled again for the pushes (the 64 bytes to the next
+        // entry hold this read as well as the one after the call), the two
+        // words pushed, CALL FAR.
+        R.block(6);
         R.call_far(release, p);
         R.block(4);  // ADD SP; n read and scaled again, the call having taken BX
     }

@@ -513,8 +513,8 @@ TYPED_TEST(FrontFiles, TheDiskGateIsCalledWithPushCs) {
 }
 
 // The stretches the stated steps fix at their least: the slot routines' index
-// scaled by four and both words tested, and the index scaled again after the
-// call; the prompt's frame, count store, push and CALL ahead of the first
+// scaled by four and both words tested, then scaled again for the pushes and
+// after the call (their 64 bytes hold all three reads); the prompt's frame, count store, push and CALL ahead of the first
 // test; the box's sizing (the raise to 128 one more); picture 13's case jump
 // ahead of the free-space call.
 TYPED_TEST(FrontFiles, StretchesHoldTheirStatedSteps) {
@@ -530,7 +530,7 @@ TYPED_TEST(FrontFiles, StretchesHoldTheirStatedSteps) {
             call_clock::CallClock<P> clock(before);
             const uint64_t start = cpu_cycles;
             ASSERT_TRUE(m.call(id, {7}).returned);
-            const std::vector<uint64_t> want = held ? std::vector<uint64_t>{11, 8} : std::vector<uint64_t>{12};
+            const std::vector<uint64_t> want = held ? std::vector<uint64_t>{14, 8} : std::vector<uint64_t>{12};
             EXPECT_EQ(call_clock::stretches(start), want);
         }
     }
