@@ -67,16 +67,16 @@ template <class P>
 void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
     // PUSH BP, MOV BP,SP, SUB SP,2; the five stores of the words (the time's
-    // two) and the index's 0; the JMP to the loop's test at the bottom, its
-    // CMP and the JL taken back into the first pass.
+    // two) and the index's 0. The first pass follows at once, with no JMP to
+    // the test at the bottom (65 bytes and the pad to the next entry, as the
+    // pose mirror's loop in this segment).
     R.enter(2);
-    R.block(3 + 6 + 3);
+    R.block(3 + 6);
     R.set_ds_word(P::ds::blow_window_index, 0);
     R.set_ds_dword(P::ds::last_blow_time, 18000);
     R.set_ds_word(P::ds::blow_window_sum, 0);
     R.set_ds_word(P::ds::round_ticks, 0);
     R.set_local(-2, 0);
-    R.poll();
     for (;;) {
         // The index (MOV BX, SHL BX,1), the slot's store, INC, CMP and JL:
         // a poll where the JL jumps back, none after the last slot.

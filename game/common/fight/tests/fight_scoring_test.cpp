@@ -315,9 +315,9 @@ TYPED_TEST(FightScoring, EachWayThroughTheDecisionChargesItsSteps) {
 }
 
 // The round's reset clears the ten slots by the index in its frame: the
-// JMP to the test at the bottom and the JL taken back into the first slot
-// poll, each JL taken back after a slot polls, the one after the last does
-// not; each poll sees the index the next slot reads.
+// first slot runs straight after the stores (no JMP to the test at the
+// bottom fits its bytes), each JL taken back after a slot polls, the one
+// after the last does not; each poll sees the index the next slot reads.
 TYPED_TEST(FightScoring, TheRoundResetsSlotLoopPollsWhereItsTestJumpsBack) {
     using P = TypeParam;
     constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
@@ -325,11 +325,11 @@ TYPED_TEST(FightScoring, TheRoundResetsSlotLoopPollsWhereItsTestJumpsBack) {
     PollTrail trail(m.traces, [&m] { return long(m.word(cpu_regs.SS, INDEX)); });
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
-    // The frame, the stores and the first test (12), six a slot, the exit.
-    EXPECT_EQ(cpu_cycles - before, 12u + 10u * 6u + 3u);
+    // The frame and the stores (9), six a slot, the exit.
+    EXPECT_EQ(cpu_cycles - before, 9u + 10u * 6u + 3u);
     std::vector<long> seen;
     for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
-    EXPECT_EQ(seen, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 template <class P>
