@@ -358,21 +358,26 @@ template <class P>
 void fight_start_round() {
     namespace st = fight::stats;
     Here<P> R{P::Rid::fight_start_round};
-    R.enter(0);
-    // PUSH BP, MOV BP,SP, INC the round, MOV AX,2, PUSH AX, CALL.
-    R.block(7);
+    // The index lives in the frame's one word: with it the routine's steps
+    // take 77 bytes and the pad to the next entry (a register index, 65).
+    R.enter(2);
+    // PUSH BP, MOV BP,SP, SUB SP,2, INC the round, MOV AX,2, PUSH AX,
+    // PUSH CS, CALL.
+    R.block(8);
     R.set_ds_word(P::ds::round_counter, uint16_t(R.ds_word(P::ds::round_counter) + 1));
     R.call_far(P::Rid::fight_set_phase, uint16_t(2));
-    R.block(2);  // POP CX, the index's XOR
+    R.block(2);  // POP CX, the index's MOV 0
+    R.set_local(-2, 0);
     for (uint16_t i = 0; i < 2; i++) {
-        // The record (MOV AX, MOV DX,116, IMUL DX, MOV BX,AX), the five
-        // stores, INC, CMP, JL.
+        // The record (MOV AX,[BP-2], MOV DX,116, IMUL DX, MOV BX,AX), the
+        // five stores, INC, CMP, JL.
         R.block(12);
         const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * i);
         for (uint16_t f : {st::thrown_round, st::landed_round, st::knockdowns_round, st::result_a, st::warnings_round})
             R.set_ds_word(uint16_t(s + f), 0);
+        R.set_local(-2, uint16_t(i + 1));
         if (i == 0) R.poll();  // the JL back after the first record only
     }
-    R.block(2);  // POP BP, RETF
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -489,11 +489,15 @@ TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
     for (int i = 0; i < 2; i++)
         for (int w = 0; w < 116; w += 2) m.set_ds_word(uint16_t(P::ds::player_stats + 116 * i + w), 9);
     m.set_ds_word(P::ds::round_counter, 0x7FFF);
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
+    m.poke_word(cpu_regs.SS, INDEX, 0xEEEE);
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
-    // 78 bytes: the count and the phase's call with PUSH CS (7), POP CX and the index (2),
-    // each boxer's record, five stores and the loop's test (12), POP BP, RETF.
-    EXPECT_EQ(cpu_cycles - before, 7u + 2u + 2u * 12u + 2u);
+    // 78 bytes: the frame, the count and the phase's call with PUSH CS (8),
+    // POP CX and the index's 0 (2), each boxer's record, five stores and the
+    // loop's test (12), MOV SP,BP, POP BP, RETF. The index is the frame's word.
+    EXPECT_EQ(cpu_cycles - before, 8u + 2u + 2u * 12u + 3u);
+    EXPECT_EQ(m.word(cpu_regs.SS, INDEX), 2);
     EXPECT_EQ(seen_round, 0x8000);
     EXPECT_EQ(log.lines, std::vector<std::string>{"fight_set_phase(2)"});
     for (int i = 0; i < 2; i++) {
