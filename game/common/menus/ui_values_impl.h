@@ -61,7 +61,7 @@ template <class P>
 uint16_t edit_width(Here<P>& R) {
     R.block(3);  // the text's offset moved and pushed, CALL
     R.call_far(P::Rid::surf_text_width, P::ds::ui_edit_buffer);
-    R.block(1);  // ADD SP
+    R.block(1);  // POP CX
     return cpu_regs.AX;
 }
 
@@ -235,14 +235,25 @@ void ui_draw_edit_field() {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
+    // The fill's arguments are pushed last first and the width is worked out
+    // inside the first: XOR AX,AX, the two constants moved, each pushed, y
+    // pushed; the width's call; ADD AX,[x], PUSH AX, CALL. The 74 bytes to
+    // the next entry hold this order, with 1 moved into AX once for the two
+    // stores of 1 after the call (the order with the width first is 78 at
+    // the least).
+    R.block(7);
+    R.push_words(uint16_t(0), TEXT_ROWS, CARET_REMOVE_WIDTH, R.ds_word(P::ds::ui_edit_y));
     uint16_t t = edit_width(R);
-    // Three constants moved and pushed, y pushed, x loaded, the width added
-    // and pushed; CALL.
-    R.block(11);
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(R.ds_word(P::ds::ui_edit_x) + t), R.ds_word(P::ds::ui_edit_y),
-               CARET_REMOVE_WIDTH, TEXT_ROWS, uint16_t(0));
-    R.block(6);  // ADD SP; the three stores (the screen's word through BX); CALL
+    R.block(3);
+    cpu_regs.AX = uint16_t(R.ds_word(P::ds::ui_edit_x) + t);
+    R.push(cpu_regs.AX);
+    R.call_far(P::Rid::gfx_fill_rect);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
+    // ADD SP; the stores: 0, MOV AX,1, the screen's word through BX and the
+    // two stores of AX; CALL.
+    R.block(7);
     R.set_ds_word(P::ds::ui_text_entry, 0);
+    cpu_regs.AX = 1;
     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
     R.set_ds_word(P::ds::ui_fire_held, 1);
     R.call_far(P::Rid::ui_mouse_show);

@@ -536,10 +536,16 @@ TYPED_TEST(UiValues, APressCallsTheRectangleWithPushCs) {
 // (a letter, Backspace, one refused, Enter that ends it) and the copy.
 TYPED_TEST(UiValues, EachStretchChargesItsCallsPushesAndAddSp) {
     using P = TypeParam;
-    auto check = [](CallLog& log, auto run, const std::string& why) {
+    // The end of an entry pushes the fill's last four words before the
+    // width's call that its first argument takes, so the stretch from that
+    // call to the fill pushes only the first: the one stretch short of the
+    // floor, as the bytes hold it.
+    const std::vector<std::string> field_end{"from surf_text_width(" + std::to_string(P::ds::ui_edit_buffer) +
+                                             ") to gfx_fill_rect(46,20,10,8,0): 4 charged, 7 needed"};
+    auto check = [](CallLog& log, auto run, const std::string& why, std::vector<std::string> want = {}) {
         CallStretches stretches(log);
         run();
-        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << why;
+        EXPECT_EQ(stretches.short_of_calls(), want) << why;
     };
     {
         Widgets<P> w({2, 2, 2}, 1);
@@ -567,14 +573,15 @@ TYPED_TEST(UiValues, EachStretchChargesItsCallsPushesAndAddSp) {
             watch_as(m, e.w.log, P::Rid::ui_is_menu_key, "ui_is_menu_key", "n",
                      [key] { cpu_regs.AX = key == 13 ? 1 : 0; });
             check(e.w.log, [&] { ASSERT_TRUE(m.call(P::Rid::ui_text_entry_key, {key}).returned); },
-                  "key " + std::to_string(key));
+                  "key " + std::to_string(key), key == 13 ? field_end : std::vector<std::string>{});
         }
     }
     {
         Entry<P> e(8, 100);
         e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
         watch_as(e.w.m, e.w.log, P::Rid::surf_text_width, "surf_text_width", "n", [] { cpu_regs.AX = 6; });
-        check(e.w.log, [&] { ASSERT_TRUE(e.w.m.call(P::Rid::ui_draw_edit_field).returned); }, "the field's end");
+        check(e.w.log, [&] { ASSERT_TRUE(e.w.m.call(P::Rid::ui_draw_edit_field).returned); }, "the field's end",
+              field_end);
         CallLog log;
         watch(e.w.m, log, P::Rid::rtl_strcpy, "nn");
         check(log, [&] { ASSERT_TRUE(e.w.m.call(P::Rid::ui_copy_edit_text, {0x4000}).returned); }, "the copy");
@@ -619,6 +626,24 @@ TYPED_TEST(UiValues, StretchesHoldTheirStatedSteps) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(R::ui_draw_edit_field).returned);
         EXPECT_EQ(cpu_cycles - start, 6u) << "the frame, the flag's test, POP BP, RETF";
+    }
+    {
+        // The end of an entry pushes the fill's last four words before the
+        // width's call that its first argument takes.
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_text_entry, 1), m.set_ds_word(P::ds::ui_edit_y, 20);
+        std::vector<uint16_t> above;
+        m.fake(R::surf_text_width).action = [&] {
+            for (int i = 3; i <= 6; i++) above.push_back(m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i)));
+            cpu_regs.AX = 6;
+        };
+        m.fake(R::gfx_fill_rect), m.fake(R::ui_mouse_show);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::ui_draw_edit_field).returned);
+        EXPECT_EQ(call_clock::stretches(start), (std::vector<uint64_t>{14, 4, 7, 2}));
+        EXPECT_EQ(above, (std::vector<uint16_t>{20, 10, 8, 0})) << "y, the width, the rows, the colour";
     }
     {
         const auto before = call_clock::CallClock<P>::table();
@@ -687,7 +712,7 @@ TYPED_TEST(UiValues, AnEntrysTestsChargeThePathTheyTake) {
         {"", 'A', {18, 21, 14, 8, 4, 12, 13, 5}},
         {"A", 8, {18, 26}},         // to the redraw's colours
         {"ABC", 'd', {18, 19}},     // no room: to the way out
-        {"A", 13, {18, 14}, 1},     // Enter: through the end's frame and test to its width call
+        {"A", 13, {18, 21}, 1},     // Enter: through the end's frame, test and the fill's pushes to its width call
     };
     for (const Case& c : cases) {
         const auto before = call_clock::CallClock<P>::table();
