@@ -289,7 +289,9 @@ void show_print_boxer_name() {
     // other side's CMP / JNZ, MOV AX,1 or XOR AX,AX and the JMP past, or
     // MOV AX,[winner]; MOV DX,136 / IMUL DX / ADD AX,profiles and the
     // copy's pushes and CALL; each later call's pushes and CALL after the
-    // ADD SP of the one before; MOV SP,BP / POP BP / RETF.
+    // ADD SP of the one before (ADD SP,2 after the strupr); MOV SP,BP / POP
+    // BP / RETF, which take the print's two words off with no ADD SP: the
+    // 80 bytes to the next entry hold exactly that.
     R.enter(30);
     R.block(5);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
@@ -308,7 +310,7 @@ void show_print_boxer_name() {
     bout_upper::strupr(R, buffer);
     R.block(5);
     R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
-    R.block(4);
+    R.block(3);
     R.leave_ret_far();
 }
 

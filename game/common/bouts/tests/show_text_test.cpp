@@ -402,7 +402,8 @@ TYPED_TEST(ShowText, ComposingChargesEachCallsPushesTheFrameAndTheStruprByTheByt
 // The name's stretches: the prologue and the index's tests by the way
 // taken, the product and the copy's pushes; then each call's pushes after
 // the ADD SP before it (the strupr of an empty name: its frame, one byte
-// tested, its exit); the exit.
+// tested, its exit); the exit, MOV SP,BP / POP BP / RETF with no ADD SP
+// after the print (the 80 bytes hold none).
 TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -424,7 +425,7 @@ TYPED_TEST(ShowText, TheNameChargesItsIndexByTheWayTakenAndEachCallsPushes) {
         ASSERT_TRUE(m.call(Rid::show_print_boxer_name, {c.other, int16_t(34)}).returned);
         ASSERT_EQ(at.size(), 2u);
         EXPECT_EQ((std::vector<uint64_t>{at[0] - start, at[1] - at[0], cpu_cycles - at[1]}),
-                  (std::vector<uint64_t>{c.to_copy, 4 + 11 + 5, 4}))
+                  (std::vector<uint64_t>{c.to_copy, 4 + 11 + 5, 3}))
             << c.other << " " << c.winner;
     }
 }
