@@ -325,9 +325,12 @@ void show_post_message_line() {
     R.call_far(P::Rid::surf_select_screen);
     R.block(4);  // MOV AX,1 / PUSH AX / PUSH CS / CALL
     R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
-    // ADD SP,2; the side's colour chosen and pushed after the 0, the CALL.
-    R.block(8);
+    // ADD SP,2; XOR AX,AX / PUSH AX; the side's colour by CMP / JNZ, side
+    // 0's MOV and the JMP past the other's MOV, PUSH AX; the CALL (the 96
+    // bytes to the next entry hold that form; any side but 0 takes the
+    // second word).
     uint16_t side = R.arg(0);
+    R.block(side == 0 ? 9 : 8);
     uint16_t colour = R.ds_word(side == 0 ? P::ds::bout_colour_player : P::ds::bout_colour_opponent);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
     R.block(3);  // ADD SP,4 and the grid's test

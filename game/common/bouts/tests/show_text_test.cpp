@@ -572,10 +572,13 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
 }
 
 // Posting with its callees stood in for: the prologue with the first CALL,
-// each call's pushes and ADD SP, the grid's test, and the two stores with
-// POP BP / RETF on the way out, in the single view and in the grid.
+// each call's pushes and ADD SP, the side's colour by CMP / JNZ with the
+// JMP past the other side's load on side 0's way, the grid's test, and the
+// two stores with POP BP / RETF on the way out, in the single view and in
+// the grid.
 TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
     using P = TypeParam;
+    for (uint16_t side : {0, 1})
     for (uint16_t grid : {0, 1}) {
         GameMachine<P> m;
         SharedCallLog log;
@@ -585,10 +588,11 @@ TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
             watch(m, log, id, "");
         CallStretches stretches(log);
         const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
-        EXPECT_EQ(cpu_cycles - before, grid == 0 ? 34u : 24u) << grid;  // the expiry's PUSH CS in both
-        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
-        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
+        ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {side, uint16_t(0)}).returned);
+        // The expiry's PUSH CS in both.
+        EXPECT_EQ(cpu_cycles - before, (grid == 0 ? 34u : 24u) + (side == 0 ? 1u : 0u)) << side << grid;
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << side << grid;
+        EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << side << grid;
     }
 }
 
