@@ -103,22 +103,29 @@ template <class P>
 void career_print_control_name() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_print_control_name};
-    R.enter(0);
-    // PUSH BP; MOV BP,SP; the side pushed; PUSH CS and the near CALL of
-    // 1519:2122 in this code segment.
-    R.block(5);
+    // The answer is kept across the colours' call in the frame's one word,
+    // and each way has its own print call: 92 bytes to the next entry hold
+    // exactly that (the answer in SI, or one shared print call, hold no
+    // form of that length).
+    R.enter(2);
+    // PUSH BP; MOV BP,SP; SUB SP,2; the side pushed; PUSH CS and the near
+    // CALL of 1519:2122 in this code segment.
+    R.block(6);
     uint16_t side = R.arg(0);
     R.call_far(P::Rid::career_is_computer_boxer, side);
-    bool computer = cpu_regs.AX != 0;
-    R.block(6);  // POP CX, the answer kept; the zero pushed (2), the colour word pushed, CALL
+    R.block(6);  // POP CX, the answer's store at [BP-2]; the zero pushed (2), the colour word pushed, CALL
+    R.set_local(-2, cpu_regs.AX);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    // ADD SP; 121 pushed (2); the answer's test and jump; the x byte loaded
-    // by the side, widened and pushed (4); the label pushed (2); CALL.
+    // ADD SP; 121 pushed (2); the answer's CMP with 0 and JZ; the x byte
+    // loaded by the side, widened and pushed (4); the label pushed (2); CALL.
     R.block(12);
+    const bool computer = R.local(-2) != 0;
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
     R.call_far(P::Rid::game_print_outlined, text, uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
-    R.block(3);  // ADD SP, POP BP, RETF
+    // ADD SP,6 (and the computer's way, laid first, its JMP to the exit);
+    // MOV SP,BP, POP BP, RETF.
+    R.block(computer ? 5 : 4);
     R.leave_ret_far();
 }
 

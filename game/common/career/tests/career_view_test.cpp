@@ -107,12 +107,17 @@ TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
         EXPECT_EQ(cpu_regs.AX, c.computer) << "side " << c.side;
         EXPECT_EQ(cpu_cycles - before, c.charge) << "side " << c.side << ", selectors " << c.sel0 << "," << c.sel1;
         if (c.label.empty()) continue;
-        // The label's own charge on top of the test's: the frame, the side
-        // pushed, PUSH CS and the CALL (5), the colours' call (6), the
-        // print's (12), the exit (3).
+        // The label's own charge on top of the test's: the frame with its
+        // word, the side pushed, PUSH CS and the CALL (6), the colours' call
+        // with the answer's store (6), the print's (12), its ADD SP and the
+        // exit (4), the computer's way with its JMP past the other print (5).
+        // The answer stays in the frame's word at [BP-2].
+        constexpr uint16_t ANSWER = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // below the side, the return, BP
+        m.poke_word(cpu_regs.SS, ANSWER, 0xEEEE);
         const uint64_t label_start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_print_control_name, {c.side}).returned);
-        EXPECT_EQ(cpu_cycles - label_start, 5 + c.charge + 6 + 12 + 3) << "side " << c.side;
+        EXPECT_EQ(cpu_cycles - label_start, 6 + c.charge + 6 + 12 + (c.computer ? 5u : 4u)) << "side " << c.side;
+        EXPECT_EQ(m.word(cpu_regs.SS, ANSWER), c.computer) << "side " << c.side;
         EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_set_text_colors(000F,0000)", c.label}));
     }
 }
