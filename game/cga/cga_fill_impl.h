@@ -580,9 +580,16 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     Here<P> R{P::Rid::gfx_clear_clip_window_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
+    // The frame's four; ES, the colour, the first row, the row count's load
+    // and subtraction, bit 0 tested and the JNZ past XCHG AL,AH, the row's
+    // doubling, the table's address and its sum, the byte count's load and
+    // subtraction: the 76 bytes to 436Ah hold these with the row loop, the
+    // exit and the pad. An even first row runs the exchange.
     R.block(16);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     uint16_t y = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    const bool even = !(y & 1);
+    if (even) R.block(1);
     cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - y);
     const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_x_min);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - first);
@@ -590,7 +597,7 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     // A maximum below the minimum would wrap the count over the whole
     // segment: such a window is left alone.
     if (int16_t(cpu_regs.BX) >= 0) {
-        if (!(y & 1)) cpu_regs.AX = swap_bytes(cpu_regs.AX);
+        if (even) cpu_regs.AX = swap_bytes(cpu_regs.AX);
         for (;;) {
             // MOV DI,CS:[SI] from the row pointer, ADD DI with the first
             // column, MOV CX,BX, REP STOSB, the pointer's step, XCHG AL,AH,

@@ -716,17 +716,28 @@ TEST(CgaClear, TheScreenClearChargesItsInstructions) {
     EXPECT_EQ(c[2], c[1]) << "the second bank's three, words and waits, as the first's";
 }
 
-// The window clear: the frame's four and its set-up (16), each row's
-// eight (the row's offset from its pointer, the first column, the count,
-// REP STOSB, the pointer's step, the exchange, DEC DX and JG), the exit's
-// four (POP DI, SI, BP, RETF). A window of no bytes a row has no stores.
+// The window clear: the frame's four and its set-up (16), the XCHG AL,AH
+// that only an even first row runs (1), each row's eight (the row's offset
+// from its pointer, the first column, the count, REP STOSB, the pointer's
+// step, the exchange, DEC DX and JG), the exit's four (POP DI, SI, BP,
+// RETF). A window of no bytes a row has no stores.
 TEST(CgaClear, TheWindowClearChargesItsRowsAndItsExit) {
-    M m;
-    prepare(m, SURFACE, Clip{8, 8, 2, 5});
-    EntryCharge charge;
-    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0x1234}).returned);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{16, 8, 8, 8, 4}));
-    EXPECT_TRUE(m.writes().empty());
+    struct Case {
+        int16_t y0;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {2, {16, 1, 8, 8, 8, 4}},  // even: the exchange, three rows
+        {3, {16, 8, 8, 4}},        // odd: no exchange, two rows
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, Clip{8, 8, c.y0, 5});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0x1234}).returned);
+        EXPECT_EQ(charge.charges(), c.charges) << "first row " << c.y0;
+        EXPECT_TRUE(m.writes().empty());
+    }
 }
 
 TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
