@@ -123,12 +123,16 @@ template <class P>
 void gfx_load_shape_file_cga() {
     using namespace cga_shape_file_detail;
     Here<P> R{P::Rid::gfx_load_shape_file_cga};
+    // The frame, then SI and DI saved below it: the lookup keeps the name's
+    // end and the list's index there.
     R.enter(LOCALS);
-    R.block(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), flag = R.arg(1);
-    // Every way out ends in MOV SP,BP; POP BP; RETF.
+    // Every way out ends in POP DI; POP SI; MOV SP,BP; POP BP; RETF.
     auto leave = [&] {
-        R.block(3);
+        R.block(5);
+        R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave();

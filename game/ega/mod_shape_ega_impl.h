@@ -112,14 +112,19 @@ template <class P>
 void gfx_load_shape_file_ega() {
     using namespace mod_shape_ega_detail;
     Here<P> R{P::Rid::gfx_load_shape_file_ega};
+    // The frame, then SI and DI saved below it: the lookup keeps the name's
+    // end and the list's index there.
     R.enter(LOCALS);
-    R.block(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
-    // The exit, MOV SP,BP; POP BP; RETF, after `before` instructions: the
-    // jump to it from a test, or a call's ADD SP and the jump (the last
-    // kind's path runs into it), or the result's loads and the jump.
+    // The exit, POP DI; POP SI; MOV SP,BP; POP BP; RETF, after `before`
+    // instructions: the jump to it from a test, or a call's ADD SP and the
+    // jump (the last kind's path runs into it), or the result's loads and
+    // the jump.
     auto leave = [&R](uint16_t before) {
-        R.block(uint16_t(before + 3));
+        R.block(uint16_t(before + 5));
+        R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave(1);

@@ -453,6 +453,35 @@ TEST(CgaShapeFile, EveryWayOutChargesItsTail) {
     }
 }
 
+// The loader saves SI and DI after its frame (PUSH BP, MOV BP,SP, SUB SP,
+// the two PUSHes and the entry's step before the name's copy: 6), for the
+// look-up's name end and list index; every way out pops them before the
+// frame is left (POP DI, POP SI, MOV SP,BP, POP BP, RETF: 5).
+TEST(CgaShapeFile, TheEntrySavesSiAndDiAndEveryWayOutPopsThem) {
+    struct Case {
+        const char* name;
+        bool kept, loaded;
+    };
+    const Case cases[] = {
+        {"PIC.RAW", true, false}, {"PIC.RAW", false, false}, {"TUNE.DAT", false, true}, {"PIC.RAW", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.kept ? " kept" : c.loaded ? " loaded" : " missing"));
+        M m;
+        put_texts(m, {});
+        m.poke_text(Cga::dgroup, NAME, c.name);
+        m.fake(Rid::mem_prepare_load).action = [&c] { cpu_regs.AX = 0, cpu_regs.DX = c.kept ? 0x5000 : 0; };
+        m.fake(Rid::res_load_raw).action = [&c] { cpu_regs.AX = 0, cpu_regs.DX = c.loaded ? 0x6000 : 0; };
+        m.fake(Rid::gfx_convert_shapes256_cga).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; };
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_cga, {NAME, uint16_t(0)}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front(), 6u);
+        EXPECT_EQ(all.back(), 5u);
+    }
+}
+
 // The conversion's last call, the copy moved down, is followed by its
 // arguments' release, POP BP and RETF, then by the loader's own tail.
 TEST(CgaShapeFile, TheConversionChargesItsTail) {

@@ -42,43 +42,52 @@ bool copy_extension(Here<P>& R, uint16_t ext, uint16_t p) {
 // `name` into `buffer`; true when a kept block answers (DX:AX holds it).
 // Otherwise the extension (the name's own, the first listed one found on
 // disk, or the list's last when none is) is in the buffer after the name and
-// copied into `ext`.
+// copied into `ext`. The name's end p lives in SI and the list's index k in
+// DI across the calls: the loader has saved both.
 template <class P>
 bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t list) {
     R.block(4);  // the name and the buffer (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::rtl_strcpy, buffer, name);
-    R.block(1);  // ADD SP,4
-    uint16_t p = buffer;
+    // ADD SP,4; LEA SI to the buffer; the JMP to the scan's test at its
+    // foot. A pass: CMP [SI],0 and JE out; CMP [SI],'.' and JNE back, to
+    // the INC SI before the test.
+    R.block(3);
+    cpu_regs.SI = buffer;
     for (;;) {
-        R.block(3);
-        const uint8_t c = R.ds_byte(p);
+        const uint8_t c = R.ds_byte(cpu_regs.SI);
+        R.block(c == 0 ? 2 : 4);
         if (c == 0 || c == '.') break;
-        p = uint16_t(p + 1);
         R.poll();
+        R.block(1);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     }
+    const uint16_t p = cpu_regs.SI;
     R.block(2);
     if (R.ds_byte(p) == '.') {
         R.block(3);  // LEA, PUSH, CALL
         if (kept(R, buffer)) return true;
         return copy_extension(R, ext, p);
     }
-    // Each pass: the list's word for k, its first byte tested; the text and
-    // the name's end pushed and the CALL; after the tries, the step to the
-    // next k and the jump back.
-    for (uint16_t k = 0;; k++) {
+    // Each pass (k in DI, XOR DI,DI before it): the list's word for k, its
+    // first byte tested; the text and the name's end pushed and the CALL;
+    // after the tries, the step to the next k (INC DI) and the jump back.
+    R.block(1);
+    for (cpu_regs.DI = 0;;) {
         R.block(5);
-        const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
+        const uint16_t text = R.ds_word(uint16_t(list + 2 * cpu_regs.DI));
         if (R.ds_byte(text) == 0) break;
         R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
         R.block(3);  // ADD SP,4; the buffer pushed; CALL
         if (kept(R, buffer)) return true;
         R.block(2);
+        cpu_regs.DI++;
         R.poll();
     }
-    for (uint16_t k = 0;; k++) {
+    R.block(1);  // XOR DI,DI
+    for (cpu_regs.DI = 0;;) {
         R.block(5);
-        const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
+        const uint16_t text = R.ds_word(uint16_t(list + 2 * cpu_regs.DI));
         if (R.ds_byte(text) == 0) break;
         R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
@@ -87,6 +96,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
         R.block(3);  // ADD SP,2; OR AX,AX; the jump out
         if (cpu_regs.AX != 0) break;
         R.block(2);
+        cpu_regs.DI++;
         R.poll();
     }
     return copy_extension(R, ext, p);

@@ -420,6 +420,39 @@ TEST(EgaShapeLoader, EveryExitChargesItsEpilogue) {
     }
 }
 
+// The loader saves SI and DI after its frame (PUSH BP, MOV BP,SP, SUB SP,
+// the two PUSHes and the entry's step before the name's copy: 6), for the
+// look-up's name end and list index; every way out pops them before the
+// frame is left: the jump or the result's loads before it, POP DI, POP SI,
+// MOV SP,BP, POP BP, RETF.
+TEST(EgaShapeLoader, TheEntrySavesSiAndDiAndEveryWayOutPopsThem) {
+    struct Case {
+        const char* name;
+        bool kept, found;
+        uint64_t exit;
+    };
+    const Case cases[] = {
+        {"WORK.RAW", true, true, 1 + 5},   {"WORK.DAT", false, true, 1 + 5}, {"WORK.PKD", false, true, 1 + 5},
+        {"WORK.ROW", false, true, 2 + 5},  {"WORK.TBL", false, true, 3 + 5}, {"WORK.ROW", false, false, 1 + 5},
+        {"WORK.TBL", false, false, 1 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept ? " kept" : c.found ? "" : " missing"));
+        M m;
+        put_texts(m, {".PKD"});
+        Script s(m);
+        if (c.kept) s.kept = {c.name};
+        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        m.poke_text(Ega::dgroup, NAME, c.name);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, uint16_t(0)}).returned);
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front(), 6u);
+        EXPECT_EQ(all.back(), c.exit);
+    }
+}
+
 // Each stretch between two calls charges its pushes, the CALL and the ADD
 // SP after the last call, on every path: each extension's, a missing file,
 // a kept block, a bare name found on the disk.

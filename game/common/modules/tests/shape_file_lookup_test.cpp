@@ -89,11 +89,14 @@ TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
 }
 
 // The same look-ups stretch by stretch: the cycles from one callee's entry
-// to the next. The name's copy, its scan for a dot (five passes of three)
-// and the test after it; each try's list word and test, the text and the
-// name's end pushed and the CALL; the buffer's push and CALL; after a miss
-// the step to the next try and the jump back. A name with its own dot
-// pushes the buffer for the kept blocks, and its extension for the copy.
+// to the next. The name's copy's ADD SP, SI to the buffer and the JMP to
+// the scan's test at its foot; the scan, 5 a byte passed over (INC SI, the
+// tests against 0 and '.' with their jumps), 2 at the closing 0 and 4 at a
+// dot; the test after it; XOR DI,DI before each pass over the list; each
+// try's list word and test, the text and the name's end pushed and the
+// CALL; the buffer's push and CALL; after a miss the step to the next try
+// and the jump back. A name with its own dot pushes the buffer for the kept
+// blocks, and its extension for the copy.
 TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -103,8 +106,11 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
         std::vector<uint64_t> gaps;
     };
     const Case cases[] = {
-        {"FACE", {1 + 15 + 2 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 8, 3, 3 + 2 + 8, 3}},
-        {"FACE.BBB", {1 + 15 + 2 + 3, 3 + 4}},
+        {"FACE", {3 + 4 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
+        {"FACE.BBB", {3 + 4 * 5 + 4 + 2 + 3, 3 + 4}},
+        {"F", {3 + 1 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
+        {"C:\\GAME\\FACE", {3 + 12 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
+        {".BBB", {3 + 0 * 5 + 4 + 2 + 3, 3 + 4}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -117,8 +123,8 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
             cpu_regs.AX = arg(0);
         });
         fake(Rid::mem_prepare_load, [] { cpu_regs.AX = cpu_regs.DX = 0; });
-        fake(Rid::res_find_first_file, [&m] {
-            if (m.text(P::dgroup, arg(0)) == "FACE.BBB") cpu_exit_program(0);
+        fake(Rid::res_find_first_file, [&m, &c] {
+            if (m.text(P::dgroup, arg(0)) == std::string(c.name) + ".BBB") cpu_exit_program(0);
             cpu_regs.AX = 0;
         });
         const CallResult r = m.call(loader<P>(), {NAME, uint16_t(0)});
@@ -126,6 +132,70 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
         std::vector<uint64_t> gaps;
         for (size_t i = 1; i < entries.size(); i++) gaps.push_back(entries[i] - entries[i - 1]);
         EXPECT_EQ(gaps, c.gaps) << c.name;
+    }
+}
+
+// The name's end lives in SI and the list's index in DI across every call
+// of the look-up, from the scan to the extension's copy; the loader gives
+// the caller's SI and DI back on its way out. The kinds' tests find none,
+// and the file's load answers 0:0.
+TYPED_TEST(ShapeFileLookup, TheNamesEndLivesInSiAndTheListsIndexInDi) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+    struct Case {
+        const char* name;
+        std::set<std::string> kept, on_disk;
+        std::vector<std::string> seen;  // each call after the name's copy: callee, SI less the buffer, DI
+    };
+    const Case cases[] = {
+        {"FACE", {"FACE.BBB"}, {},
+         {"rtl_strcpy 4 0", "mem_prepare_load 4 0", "rtl_strcpy 4 1", "mem_prepare_load 4 1"}},
+        {"FACE", {}, {"FACE.BBB"},
+         {"rtl_strcpy 4 0", "mem_prepare_load 4 0", "rtl_strcpy 4 1", "mem_prepare_load 4 1", "rtl_strcpy 4 0",
+          "res_find_first_file 4 0", "rtl_strcpy 4 1", "res_find_first_file 4 1", "rtl_strcpy 4 1"}},
+        {"FACE", {}, {},
+         {"rtl_strcpy 4 0", "mem_prepare_load 4 0", "rtl_strcpy 4 1", "mem_prepare_load 4 1", "rtl_strcpy 4 0",
+          "res_find_first_file 4 0", "rtl_strcpy 4 1", "res_find_first_file 4 1", "rtl_strcpy 4 2"}},
+        {"HEAD.BBB", {}, {}, {"mem_prepare_load 4 -", "rtl_strcpy 4 -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept.empty() ? "" : " kept") << (c.on_disk.empty() ? "" : " on disk"));
+        GameMachine<P> m;
+        lay_out(m, c.name);
+        uint16_t buffer = 0;
+        std::vector<std::string> seen;
+        const auto note = [&](const char* callee) {
+            const std::string di = cpu_regs.DI == 0xA5A5 ? "-" : std::to_string(cpu_regs.DI);
+            seen.push_back(std::string(callee) + " " + std::to_string(int(cpu_regs.SI) - int(buffer)) + " " + di);
+            cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = cpu_regs.ES = 0;  // what a callee may leave
+        };
+        m.fake(Rid::rtl_strcpy).action = [&] {
+            const uint16_t to = arg(0), from = arg(1);
+            const std::string t = m.text(P::dgroup, from);
+            if (buffer == 0) buffer = to;
+            else note("rtl_strcpy");
+            m.poke_text(P::dgroup, to, t.c_str());
+            cpu_regs.AX = to;
+        };
+        m.fake(Rid::mem_prepare_load).action = [&] {
+            const bool kept = c.kept.count(m.text(P::dgroup, arg(0))) != 0;
+            note("mem_prepare_load");
+            cpu_regs.DX = kept ? 0x6800 : 0;
+        };
+        m.fake(Rid::res_find_first_file).action = [&] {
+            const bool found = c.on_disk.count(m.text(P::dgroup, arg(0))) != 0;
+            note("res_find_first_file");
+            cpu_regs.AX = found ? 1 : 0;
+        };
+        m.fake(Rid::rtl_stricmp).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::res_load_raw).action = [] { cpu_regs.AX = cpu_regs.DX = 0; };
+        cpu_regs.SI = 0x5A5A, cpu_regs.DI = 0xA5A5;
+        const CallResult r = m.call(loader<P>(), {NAME, uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(r.regs.SI, 0x5A5A);
+        EXPECT_EQ(r.regs.DI, 0xA5A5);
     }
 }
 
