@@ -78,7 +78,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
         if (R.ds_byte(text) == 0) break;
         R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
-        R.block(3);  // ADD SP,4; the buffer pushed; CALL
+        R.block(4);  // ADD SP,4; the buffer (LEA, PUSH) pushed; CALL
         if (kept(R, buffer)) return true;
         R.block(2);
         cpu_regs.DI++;
@@ -91,7 +91,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
         if (R.ds_byte(text) == 0) break;
         R.block(3);
         R.call_far(P::Rid::rtl_strcpy, p, text);
-        R.block(3);  // ADD SP,4; the buffer pushed; CALL
+        R.block(4);  // ADD SP,4; the buffer (LEA, PUSH) pushed; CALL
         R.call_far(P::Rid::res_find_first_file, buffer);
         R.block(3);  // ADD SP,2; OR AX,AX; the jump out
         if (cpu_regs.AX != 0) break;

@@ -94,9 +94,9 @@ TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
 // tests against 0 and '.' with their jumps), 2 at the closing 0 and 4 at a
 // dot; the test after it; XOR DI,DI before each pass over the list; each
 // try's list word and test, the text and the name's end pushed and the
-// CALL; the buffer's push and CALL; after a miss the step to the next try
-// and the jump back. A name with its own dot pushes the buffer for the kept
-// blocks, and its extension for the copy.
+// CALL; the copy's ADD SP, the buffer's LEA and PUSH and the CALL; after a
+// miss the step to the next try and the jump back. A name with its own dot
+// pushes the buffer for the kept blocks, and its extension for the copy.
 TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -106,10 +106,10 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
         std::vector<uint64_t> gaps;
     };
     const Case cases[] = {
-        {"FACE", {3 + 4 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
+        {"FACE", {3 + 4 * 5 + 2 + 2 + 1 + 8, 4, 3 + 2 + 8, 4, 3 + 2 + 5 + 1 + 8, 4, 3 + 2 + 8, 4}},
         {"FACE.BBB", {3 + 4 * 5 + 4 + 2 + 3, 3 + 4}},
-        {"F", {3 + 1 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
-        {"C:\\GAME\\FACE", {3 + 12 * 5 + 2 + 2 + 1 + 8, 3, 3 + 2 + 8, 3, 3 + 2 + 5 + 1 + 8, 3, 3 + 2 + 8, 3}},
+        {"F", {3 + 1 * 5 + 2 + 2 + 1 + 8, 4, 3 + 2 + 8, 4, 3 + 2 + 5 + 1 + 8, 4, 3 + 2 + 8, 4}},
+        {"C:\\GAME\\FACE", {3 + 12 * 5 + 2 + 2 + 1 + 8, 4, 3 + 2 + 8, 4, 3 + 2 + 5 + 1 + 8, 4, 3 + 2 + 8, 4}},
         {".BBB", {3 + 0 * 5 + 4 + 2 + 3, 3 + 4}},
     };
     for (const Case& c : cases) {
