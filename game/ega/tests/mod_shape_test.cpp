@@ -333,6 +333,14 @@ struct Script {
     }
 };
 
+// One try of a name: a kept block answers it, or neither load finds it, as
+// the case says; the name in the data segment.
+void script_try(M& m, Script& s, const char* name, bool kept, bool found) {
+    if (kept) s.kept = {name};
+    if (!found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+    m.poke_text(Ega::dgroup, NAME, name);
+}
+
 // The string routines as fakes that log too, so every stretch of the loader
 // ends at a call the log shows.
 void log_strings(M& m, Script& s) {
@@ -412,9 +420,7 @@ TEST(EgaShapeLoader, EveryExitChargesItsEpilogue) {
         M m;
         put_texts(m, {".PKD"});
         Script s(m);
-        if (c.kept) s.kept = {c.name};
-        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
-        m.poke_text(Ega::dgroup, NAME, c.name);
+        script_try(m, s, c.name, c.kept, c.found);
         ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, c.mode}).returned);
         EXPECT_GE(cpu_cycles - s.last_call_at, 4u);
     }
@@ -441,9 +447,7 @@ TEST(EgaShapeLoader, TheEntrySavesSiAndDiAndEveryWayOutPopsThem) {
         M m;
         put_texts(m, {".PKD"});
         Script s(m);
-        if (c.kept) s.kept = {c.name};
-        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
-        m.poke_text(Ega::dgroup, NAME, c.name);
+        script_try(m, s, c.name, c.kept, c.found);
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, uint16_t(0)}).returned);
         const std::vector<uint64_t> all = charge.charges();
@@ -472,10 +476,8 @@ TEST(EgaShapeLoader, EveryStretchChargesItsCallsAndPushes) {
         put_texts(m, {".PKD", ".RAW"});
         Script s(m);
         log_strings(m, s);
-        if (c.kept) s.kept = {c.name};
-        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
         s.on_disk = {"FACE.RAW"};
-        m.poke_text(Ega::dgroup, NAME, c.name);
+        script_try(m, s, c.name, c.kept, c.found);
         CallStretches stretches(s.calls);
         ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, uint16_t(c.found ? 1 : 0)}).returned);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
