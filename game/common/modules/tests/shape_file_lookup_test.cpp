@@ -20,6 +20,9 @@ JABWELL_PROGRAMS(ShapeFileLookup, Ega, Cga);
 
 constexpr uint16_t NAME = 0x0500, TEXTS = 0x0700;  // the tests' own places
 
+// A far callee's argument i, read on its entry.
+uint16_t arg(int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); }
+
 std::vector<uint64_t> entries;     // the cycle count at each callee's entry
 std::vector<std::string> callees;  // and the callee's name
 
@@ -56,7 +59,6 @@ void fake_noting(GameMachine<P>& m, typename P::Rid id, std::function<void()> th
 TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
     struct Case {
         std::set<std::string> kept, on_disk;  // the first of them ends the run
         const char* why;
@@ -100,7 +102,6 @@ TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
 TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
     struct Case {
         const char* name;
         std::vector<uint64_t> gaps;
@@ -142,7 +143,6 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
 TYPED_TEST(ShapeFileLookup, TheNamesEndLivesInSiAndTheListsIndexInDi) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
     struct Case {
         const char* name;
         std::set<std::string> kept, on_disk;
