@@ -74,8 +74,9 @@ constexpr ProbeLine PROBE[4] = {{2, 0x0B78, 0x11C0, 0x0B12, 0x0B57},
 // MOV AH,F2h; CALL dsp_write; then at 0B3Fh
 // MOV CX,FFFFh; the wait's head at 0B42h CMP CS:[line],-1; JNZ out;
 // LOOP head; and out at 0B4Ch POP AX; OUT 21h,AL; line 2's put-back: the
-// lengths put the write's return point and the wait's head there. The
-// LOOP and the way out, after the JNZ, stand at the routine's start.
+// lengths put the write's return point, the wait's head and the way out
+// (where the LOOP's last pass runs on) there. The LOOP, after the JNZ,
+// stands at the routine's start.
 // A port access ends no run: the start's run (the four pushes, IN AL,21h,
 // PUSH AX) goes on through line 2's install and its CALL, and the run at
 // the wait's end (POP AX, OUT 21h,AL) through line 2's put-back and its
@@ -84,7 +85,7 @@ template <class D>
 void probe_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     const Ip start{DrvHere<D>::at(Rid::sb_irq_probe).off};
-    constexpr uint16_t WRITTEN = 0x0B3F, WAIT = 0x0B42;
+    constexpr uint16_t WRITTEN = 0x0B3F, WAIT = 0x0B42, WAITED = 0x0B4C;
     if (from == 0) {
         R.block(6 + 4);
         R.push_regs(Reg::CX, Reg::DX, Reg::SI, Reg::DI);
@@ -114,7 +115,7 @@ void probe_from(const DrvHere<D>& R, int from) {
             if (cpu_regs.CX == 0) break;
             R.poll(Ip{WAIT});
         }
-        R.block(2 + 3, start);
+        R.block(2 + 3, Ip{WAITED});
         cpu_regs.AX = R.pop();
         R.out8(PIC_MASK, uint8_t(cpu_regs.AX));
     }

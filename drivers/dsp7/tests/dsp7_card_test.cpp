@@ -311,8 +311,8 @@ void enter_probe_after_line_5() {
 }
 TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
     // The answer comes at the wait's first poll: its look after the IRET finds it.
-    const std::vector<uint16_t> after_line_7 = {0x0B33, 0x0B3F, 0x0B42, 0x0B99, 0x0BA3,
-                                                0x0B42, 0x0B57, 0x0B5F, 0x0B67, 0x0B6F};
+    const std::vector<uint16_t> after_line_7 = {0x0B33, 0x0B3F, 0x0B42, 0x0B99, 0x0BA3, 0x0B42,
+                                                0x0B4C, 0x0B57, 0x0B5F, 0x0B67, 0x0B6F};
     struct Case {
         const char* name;
         void (*enter)();
@@ -369,7 +369,7 @@ TEST(Dsp7Card, TheProbesPortAccessesEndNoRun) {
     using driver_test::Run;
     using Rid = Dsp7::Rid;
     driver_test::StandIn<Dsp7> install(Rid::irq_install), restore(Rid::irq_restore), write(Rid::dsp_write, line_5_answers);
-    const std::vector<Run> wait = {{0x0B3F, 1}, {0x0B42, 2}, {0x0B00, 5}};
+    const std::vector<Run> wait = {{0x0B3F, 1}, {0x0B42, 2}, {0x0B4C, 5}};
     const std::vector<Run> puts_back = {{0x0B57, 3}, {0x0B5F, 3}, {0x0B67, 3}, {0x0B6F, 6}};
     const struct {
         uint16_t at;
