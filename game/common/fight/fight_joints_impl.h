@@ -348,10 +348,12 @@ void fight_boxer_set_presentation_pose() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
     R.enter(2);  // the record at [BP-2]
-    // PUSH BP, MOV BP,SP, SUB SP,2; the index's MOV, MOV DX,244, IMUL DX,
+    // PUSH BP, MOV BP,SP, SUB SP,2; MOV AX,244 and IMUL by the index word,
     // the table's ADD and the record's store; the index into BX, SHL and the
     // flag's store; the record into BX, the posture's CMP and JNZ to the exit.
-    R.block(14);
+    // The 86 bytes to the next entry hold this with the record pushed from
+    // BX at both calls and the ADD SP kept: 85 and the pad.
+    R.block(13);
     uint16_t i = R.arg(0);
     R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * i));
     const uint16_t record = R.local(-2);
@@ -360,12 +362,12 @@ void fight_boxer_set_presentation_pose() {
         R.block(3);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
-    R.block(4);  // the entry's store, PUSH the record, PUSH CS, CALL
+    R.block(4);  // the entry's store, PUSH BX, PUSH CS, CALL
     R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
     R.call_far(P::Rid::fight_boxer_load_frame, record);
     R.block(3);  // POP CX, the record into BX, the posture's store
     R.set_ds_word(uint16_t(record + rec::posture), 1);
-    R.block(7);  // the count's and the sequence's MOV and PUSH, PUSH the record, PUSH CS, CALL
+    R.block(7);  // the count's and the sequence's MOV and PUSH, PUSH BX, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
     R.block(6);  // ADD SP,6, the record into BX, the health's store, MOV SP,BP, POP BP, RETF
     R.set_ds_word(uint16_t(record + rec::health), ONE);

@@ -493,7 +493,7 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
 }
 
-// The stand-up's two calls: the frame's record pushed, PUSH CS and CALL, POP
+// The stand-up's two calls: the record pushed from BX, PUSH CS and CALL, POP
 // CX and the posture's store, the sequence's two constants MOV and PUSH with
 // the record, PUSH CS and CALL, ADD SP after. The entry runs the frame, the
 // record's product and store, the flag's store and the posture's test and
@@ -501,9 +501,10 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
 TYPED_TEST(FightJoints, ThePresentationPoseChargesEachCallsPushesAndAddSp) {
     using P = TypeParam;
     using B = Boxers<P>;
-    // PUSH BP, MOV BP,SP, SUB SP,2; five for the record; three for the flag;
-    // the record into BX, CMP and JNZ.
-    constexpr uint64_t ENTRY = 3 + 5 + 3 + 3, EXIT = 3;  // MOV SP,BP, POP BP, RETF
+    // PUSH BP, MOV BP,SP, SUB SP,2; four for the record (MOV AX,244, IMUL by
+    // the index word, ADD, the store); three for the flag; the record into BX,
+    // CMP and JNZ.
+    constexpr uint64_t ENTRY = 3 + 4 + 3 + 3, EXIT = 3;  // MOV SP,BP, POP BP, RETF
     for (const uint16_t posture : {uint16_t(10), uint16_t(1)}) {
         GameMachine<P> m;
         CallLog log;
