@@ -150,7 +150,8 @@ void snd_music_enable() {
     R.ret_far();
 }
 
-// Music notes off; the song goes on advancing silently.
+// Music notes off; the song goes on advancing silently. Both sequencer
+// routines lie in another code segment: each call is one CALL FAR.
 template <class P>
 void snd_music_disable() {
     Here<P> R{P::Rid::snd_music_disable};
@@ -159,11 +160,11 @@ void snd_music_disable() {
     R.set_ds_word(P::ds::snd_busy, 1);
     uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
     if (count != 0) {
-        R.block(8);  // the count less 1 and 0 pushed, PUSH CS and the call
+        R.block(7);  // the count less 1 and 0 pushed, CALL FAR
         R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(count - 1));
         R.block(1);
     }
-    R.block(2);
+    R.block(1);  // CALL FAR
     R.call_far(P::Rid::seq_update_voices);
     R.block(2);
     R.set_ds_word(P::ds::snd_busy, 0);
@@ -213,9 +214,9 @@ void snd_music_finished() {
 // jump back (a poll point) is taken only while another channel follows.
 // The frame and the saves (4), the counter cleared (1); each test reads
 // the count byte, widens it, compares it with the counter and jumps (4);
-// each call pushes the volume and the channel, PUSH CS and the near call
-// (4); after it ADD SP and the counter's INC; the exit POP SI; POP DI;
-// POP BP; RETF.
+// each call pushes the volume and the channel and calls the sequencer's
+// routine, in another code segment, by CALL FAR (3); after it ADD SP
+// and the counter's INC; the exit POP SI; POP DI; POP BP; RETF.
 template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
@@ -225,7 +226,7 @@ void snd_set_music_channels_volume() {
     uint16_t c = 0;
     if (c < R.ds_byte(P::ds::snd_music_channel_count))
         for (;;) {
-            R.block(4);
+            R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
             R.block(2 + 4);  // ADD SP, the counter's INC; the count read, widened, compared, the jump
             if (++c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
@@ -595,8 +596,9 @@ void snd_effect_channel_idle() {
 // channel is tested after each one: the jump back (a poll point) is taken
 // only while another channel follows.
 // PUSH SI, the flag's compare and jump; the counter set; each channel's
-// kept byte loaded and widened, pushed with the channel, PUSH CS and the
-// near call; the flag's store; POP SI; RETF.
+// kept byte loaded and widened, pushed with the channel, CALL FAR (the
+// sequencer's routine lies in another code segment); the flag's store;
+// POP SI; RETF.
 template <class P>
 void snd_effects_enable() {
     using namespace snd;
@@ -606,7 +608,7 @@ void snd_effects_enable() {
     if (R.ds_byte(P::ds::snd_effects_on) != 1) {
         R.block(1);
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
-            R.block(6);
+            R.block(5);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
             R.block(4);  // ADD SP, the counter's INC, its compare and jump
@@ -625,9 +627,9 @@ void snd_effects_enable() {
 // another channel follows.
 // PUSH DI; PUSH SI, the flag's compare and jump; the counter and a record
 // pointer set; each channel's volume byte loaded through the pointer and
-// kept, 0 and the channel pushed, PUSH CS and the near call; after it
-// ADD SP, the pointer's step, the counter's INC, its compare and jump; the
-// flag's store; POP SI; POP DI; RETF.
+// kept, 0 and the channel pushed, CALL FAR into the sequencer's segment;
+// after it ADD SP, the pointer's step, the counter's INC, its compare and
+// jump; the flag's store; POP SI; POP DI; RETF.
 template <class P>
 void snd_effects_disable() {
     using namespace snd;
@@ -637,7 +639,7 @@ void snd_effects_disable() {
     if (R.ds_byte(P::ds::snd_effects_on) != 0) {
         R.block(2);
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
-            R.block(7);
+            R.block(6);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
             R.block(5);  // ADD SP, the pointer's step, the counter's INC, its compare and jump
@@ -660,9 +662,9 @@ void snd_effects_disable() {
 // stores, the driver kind's test (9); the counter cleared and a record
 // pointer set; each channel's test of the effects' flag (and of the number
 // against 16 where the flag is not 1); a channel taken: its volume byte
-// through the pointer kept by the number, 0 and the channel pushed, PUSH CS
-// and the near call, then ADD SP; the pointer's step, the counter's INC,
-// compare and jump; the non-MIDI way's JMP past the MIDI way; the driver
+// through the pointer kept by the number, 0 and the channel pushed, CALL
+// FAR into the sequencer's segment, then ADD SP; the pointer's step, the
+// counter's INC, compare and jump; the non-MIDI way's JMP past the MIDI way; the driver
 // kind read again and tested (both ways); the voice pass's count and
 // pointer set, each record's five words pushed (the voice byte widened),
 // the slot's far address kept in the frame's two words, CALL FAR, ADD SP,
@@ -686,7 +688,7 @@ void snd_pause() {
             const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
             R.block(on ? 2 : 4);
             if (on || c < FIRST_EFFECT) {
-                R.block(8);
+                R.block(7);
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
                 R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
                 R.block(1);  // ADD SP
@@ -733,9 +735,9 @@ void snd_pause() {
 // driver kind's test (8); the counter cleared; each channel's test of the
 // effects' flag (and of the number against 16 where the flag is not 1); a
 // channel taken: the number into BX, its kept byte loaded and widened,
-// pushed with the channel, PUSH CS and the near call, then ADD SP; the
-// counter's INC, compare and jump; the JMP past the MIDI way; the exit's
-// two stores, POP SI; MOV SP,BP; POP BP; RETF.
+// pushed with the channel, CALL FAR into the sequencer's segment, then
+// ADD SP; the counter's INC, compare and jump; the JMP past the MIDI way;
+// the exit's two stores, POP SI; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_resume() {
     using namespace snd;
@@ -754,7 +756,7 @@ void snd_resume() {
             const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
             R.block(on ? 2 : 4);
             if (on || c < FIRST_EFFECT) {
-                R.block(7);
+                R.block(6);
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
                 R.block(1);  // ADD SP

@@ -86,22 +86,24 @@ TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
         uint64_t between;  // the stretch from the first channel's call to the second's
     };
     const Case cases[] = {
+        // The sequencer's volume routine lies in another code segment: each
+        // call is one CALL FAR.
         // ADD SP, INC; the count byte read, widened, compared, the jump; the
-        // volume and the channel pushed, PUSH CS, the call
-        {"the music channels", P::Rid::snd_set_music_channels_volume, 1, 2 + 4 + 4},
+        // volume and the channel pushed, the call
+        {"the music channels", P::Rid::snd_set_music_channels_volume, 1, 2 + 4 + 3},
         // ADD SP, INC, CMP, JLE; the kept byte loaded, widened, pushed with
-        // the channel, PUSH CS, the call
-        {"effects on", P::Rid::snd_effects_enable, 0, 4 + 6},
+        // the channel, the call
+        {"effects on", P::Rid::snd_effects_enable, 0, 4 + 5},
         // the same with the record pointer's step; the volume byte loaded
-        // and kept, 0 and the channel pushed, PUSH CS, the call
-        {"effects off", P::Rid::snd_effects_disable, 1, 5 + 7},
+        // and kept, 0 and the channel pushed, the call
+        {"effects off", P::Rid::snd_effects_disable, 1, 5 + 6},
         // ADD SP; the pointer's step, INC, CMP, JL; the flag and the number
         // tested (effects off); the byte kept by the number, 0 and the
-        // channel pushed, PUSH CS, the call
-        {"the pause", P::Rid::snd_pause, 0, 1 + 4 + 4 + 8},
+        // channel pushed, the call
+        {"the pause", P::Rid::snd_pause, 0, 1 + 4 + 4 + 7},
         // ADD SP; INC, CMP, JL; the two tests; the number into BX, its byte
-        // loaded and widened, both pushed, PUSH CS, the call
-        {"the resume", P::Rid::snd_resume, 0, 1 + 3 + 4 + 7},
+        // loaded and widened, both pushed, the call
+        {"the resume", P::Rid::snd_resume, 0, 1 + 3 + 4 + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -113,6 +115,30 @@ TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_GE(d.size(), 3u);
         EXPECT_EQ(d[1], c.between);
+    }
+}
+
+// The music switch's two sequencer calls are CALL FAR: the two stores, the
+// count's CMP and JZ, then its notes-off pushes (the count less 1 and 0)
+// and the call; ADD SP and the voice update's call; the busy word's store
+// and RETF. With no music channel the JZ goes straight to the update.
+TYPED_TEST(SndControlStretches, TheMusicSwitchCallsTheSequencerByCallFar) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t channels;
+        std::vector<uint64_t> runs;
+    };
+    for (const Case& c : {Case{3, {4 + 7, 1 + 1, 2}}, Case{0, {4 + 1, 2}}}) {
+        SCOPED_TRACE(int(c.channels));
+        GameMachine<P> m;
+        const auto before = call_clock::CallClock<P>::table();
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::seq_update_voices);
+        call_clock::CallClock<P> clock(before);
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {c.channels});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_music_disable).returned);
+        EXPECT_EQ(stretches(start), c.runs);
     }
 }
 

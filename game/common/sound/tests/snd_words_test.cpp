@@ -1126,12 +1126,12 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // 2 and address 4
         {"voices' tick", 7, 0, {}, {3 + 6 + 6 + 4 + 2 + 4, 6}},
         {"pause, the voices' pass: sixteen records, then the tick", 6, 0, {},
-         // the channels (sixteen taken at 17, eight passed at 8 with the
-         // effects off), the JMP, the kind read again, the pass's set-up,
+         // the channels (sixteen taken at 16, each volume call a CALL FAR,
+         // eight passed at 8 with the effects off), the JMP, the kind read again, the pass's set-up,
          // the first record's pushes and the slot's address; each record
          // after: the second store, CALL, ADD SP, the step, DEC, the jump,
          // then the next record's 7 + 4
-         {9 + 2 + 16 * 17 + 8 * 8 + 1 + 2 + 2 + 7 + 4, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,
+         {9 + 2 + 16 * 16 + 8 * 8 + 1 + 2 + 2 + 7 + 4, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,
           6 + 2 + 4, 3 + 6}},
         {"resume, MIDI", 9, 1, {}, {8 + 3 + 5 + 4, 2 + 6}},
         // the frame, the record, the age's and the count's steps and the
