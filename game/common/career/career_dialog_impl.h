@@ -38,18 +38,22 @@ struct BoxX {
 // the line starts left of it, and its rows run on into the rows beside.
 template <class P>
 BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
-    R.block(4);
+    // The text pushed and the CALL. The width lives in its frame word from
+    // the call on: POP CX; its store; CMP word [w],128; JGE over the narrow
+    // way's MOV word [w],128; then MOV AX,[w], AND, ADD 16, the store; 320
+    // less it (MOV AX,320; SUB AX,[w]), the signed halving (CWD, SUB AX,DX,
+    // SAR), AND and the x's store. The timed box's 104 bytes to its inner
+    // entry hold exactly that.
+    R.block(2);
     R.call_far(P::Rid::surf_text_width, text);
-    // POP CX; CMP AX,128; JGE over it; MOV AX,128 on the narrow way; AND,
-    // ADD 16 and the width's store; 320 less it (NEG, ADD), the signed
-    // halving (CWD, SUB AX,DX, SAR), AND and the x's store.
-    R.block(3);
+    R.block(4);
     int16_t tw = int16_t(cpu_regs.AX);
+    R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(tw));
     if (tw < MIN_TEXT) {
         R.block(1);
         tw = MIN_TEXT;
     }
-    R.block(10);
+    R.block(11);
     int16_t w = int16_t((tw & ~7) + 16);
     R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);

@@ -107,9 +107,9 @@ TYPED_TEST(CareerDialog, TheDialogsRunsAreChargedWhole) {
     // the text's y, PUSH AX, the text's push and the CALL. The frame's and
     // the close's calls stay in the dialogs' segment: PUSH CS and a near CALL.
     const std::vector<Case> cases = {
-        {{1}, {6, 2, 4, 33, 6, 6, 2, 1, 5, 4, 5, 5}},
+        {{1}, {6, 2, 2, 35, 6, 6, 2, 1, 5, 4, 5, 5}},
         // 0 refused: store and test, the key's pushes, call and test, the jump back.
-        {{0, 1}, {6, 2, 4, 33, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 4, 5, 5}},
+        {{0, 1}, {6, 2, 2, 35, 6, 6, 2, 1, 4 + 3 + key_down + 3 + 2, 1, 5, 4, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " passes");
@@ -147,16 +147,16 @@ TYPED_TEST(CareerDialog, EachDialogChargesTheWayItTakes) {
     };
     const uint64_t refused = 4 + 3 + key_down + 3 + 1;  // a choice of 3 or more, then Esc held
     const Case cases[] = {
-        {P::Rid::career_notice_dialog, 200, {1}, -1, 33, 5, 5},
-        {P::Rid::career_notice_dialog, 100, {1}, -1, 34, 5, 5},
-        {P::Rid::career_question_dialog, 200, {1}, -1, 33, 6, 9},
-        {P::Rid::career_question_dialog, 200, {2}, -1, 33, 6, 8},
-        {P::Rid::career_question_dialog, 200, {5}, 0, 33, refused + 1, 8},
-        {P::Rid::career_choice_dialog, 200, {3}, -1, 33, 6, 5},
-        {P::Rid::career_choice_dialog, 200, {5}, 0, 33, refused + 2, 5},
-        {P::Rid::career_stop_fight_dialog, 200, {1}, -1, 33, 6, 8},
-        {P::Rid::career_stop_fight_dialog, 200, {2}, -1, 33, 6, 9},
-        {P::Rid::career_stop_fight_dialog, 200, {5}, 0, 33, refused + 1, 9},
+        {P::Rid::career_notice_dialog, 200, {1}, -1, 35, 5, 5},
+        {P::Rid::career_notice_dialog, 100, {1}, -1, 36, 5, 5},
+        {P::Rid::career_question_dialog, 200, {1}, -1, 35, 6, 9},
+        {P::Rid::career_question_dialog, 200, {2}, -1, 35, 6, 8},
+        {P::Rid::career_question_dialog, 200, {5}, 0, 35, refused + 1, 8},
+        {P::Rid::career_choice_dialog, 200, {3}, -1, 35, 6, 5},
+        {P::Rid::career_choice_dialog, 200, {5}, 0, 35, refused + 2, 5},
+        {P::Rid::career_stop_fight_dialog, 200, {1}, -1, 35, 6, 8},
+        {P::Rid::career_stop_fight_dialog, 200, {2}, -1, 35, 6, 9},
+        {P::Rid::career_stop_fight_dialog, 200, {5}, 0, 35, refused + 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " width " << c.width << " choice "
@@ -302,6 +302,24 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
         uint16_t y_load = P::addr[size_t(P::Rid::career_timed_message_box)].off;
         if constexpr (requires { P::cs::career_timed_y_load; }) y_load = P::cs::career_timed_y_load;
         EXPECT_EQ(offsets[offsets.size() - 5], y_load);
+    }
+    // Up to the frame's call: the frame and the save (6), POP CX and the
+    // select's CALL (2), the text's push and CALL (2); the width kept in its
+    // frame word and tested (4), the narrow way's store (1), the sums and
+    // the x (11), the frame's pushes and its CALL (10).
+    struct Case {
+        uint16_t text_width;
+        std::vector<uint64_t> blocks;
+    };
+    for (const Case& c : {Case{100, {6, 2, 2, 4, 1, 11, 10}}, Case{136, {6, 2, 2, 4, 11, 10}}}) {
+        SCOPED_TRACE(c.text_width);
+        GameMachine<P> w;
+        Dialogs<P> dw(w, c.text_width, {});
+        EntryCharge charge;
+        ASSERT_TRUE(w.call(P::Rid::career_timed_message_box, {TEXT}).returned);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.blocks.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + ptrdiff_t(c.blocks.size())), c.blocks);
     }
     const std::vector<std::string> want = {
         "surf_save_contexts(FEBC)", "surf_select_screen()", "surf_text_width(4000)",
