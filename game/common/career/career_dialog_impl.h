@@ -266,15 +266,19 @@ void too_wide(Here<P>& R, Far bitmap) {
 }  // namespace career_dialog_detail
 
 // (save, x, y, w, h): the area kept in a new surface, then the box filled
-// and outlined.
+// and outlined. The 112 bytes to the next entry hold PUSH BP, MOV BP,SP;
+// the plane mask (MOV AX, PUSH AX), h and w pushed, CALL; ADD SP, the save
+// cell into BX and the pointer's two stores; y and x pushed, LES BX of the
+// context through the BX still held, its two words pushed, CALL; then the
+// fill, the outline and the end below.
 template <class P>
 void career_draw_message_frame() {
     Here<P> R{P::Rid::career_draw_message_frame};
     R.enter(0);
-    R.block(4);
+    R.block(2);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
-    R.block(7);
+    R.block(5);
     surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h));
     R.block(4);
     R.set_ds_word(save, cpu_regs.AX);
@@ -285,7 +289,7 @@ void career_draw_message_frame() {
         career_dialog_detail::too_wide(R, bitmap);
         return R.leave_ret_far();
     }
-    R.block(8);
+    R.block(6);
     R.call_far(P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
     R.block(7);  // ADD SP; the fill word, h, w, y and x pushed; CALL
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));

@@ -346,7 +346,15 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnw");
     WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap, "f");
     WATCH_SHARED(m, log, P::Rid, res_release, "f");
-    ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+        // The frame; the mask, h and w pushed, the call; ADD SP, the cell in
+        // BX and its two stores; y and x pushed, LES BX through the cell still
+        // in BX, the context's two words pushed, the call; the fill's pushes
+        // and call; the outline's; ADD SP, POP BP, RETF.
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{2, 5, 4, 6, 7, 13, 3}));
+    }
     EXPECT_EQ(m.ds_word(FRAME), 0x5340);
     EXPECT_EQ(m.ds_word(FRAME + 2), seg);
     {
