@@ -144,11 +144,12 @@ void geo_mat3_transpose() {
     uint16_t src = R.arg(0), dst = R.arg(1);
     cpu_regs.CX = 9;  // set, and not used
     if (src == dst) {
-        // Each pair by way of AX: the upper word exchanged with the lower,
-        // which AX then takes to the lower place.
+        // Each pair by way of AX: MOV AX from the first word, XCHG AX with
+        // the second, MOV AX to the first (the 27 bytes that, with each way's
+        // own POP DI, POP SI, POP BP, RETF, fill the routine's 106).
         const uint16_t pairs[3][2] = {{2, 6}, {4, 12}, {10, 14}};
         for (const auto& pr : pairs) {
-            R.block(4);
+            R.block(3);
             uint16_t a = R.ds_word(uint16_t(src + pr[0]));
             cpu_regs.AX = R.ds_word(uint16_t(src + pr[1]));
             R.set_ds_word(uint16_t(src + pr[1]), a);

@@ -137,7 +137,8 @@ TYPED_TEST(GeoMatrix, ProductChargesItsWayOut) {
 // transpose's MOV CX,9 and the test of src against dst) and their way out
 // (POP DI, POP SI, POP BP, RETF) after their last step. With zero factors each of
 // the product's nine terms is its read and its store alone; the transpose
-// moves its three pairs in place or its nine words across.
+// moves its three pairs in place (MOV, XCHG, MOV each) or its nine words
+// across, each way to its own exit.
 TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
     using P = TypeParam;
     auto blocks = [](uint64_t entry, std::vector<uint64_t> step, int n) {
@@ -163,7 +164,7 @@ TYPED_TEST(GeoMatrix, VectorProductAndTransposeChargeTheirWayOut) {
     };
     const Case cases[] = {
         {"the vector product", P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}, blocks(7, {3, 2}, 9)},
-        {"the transpose in place", P::Rid::geo_mat3_transpose, {A_AT, A_AT}, blocks(9, {4}, 3)},
+        {"the transpose in place", P::Rid::geo_mat3_transpose, {A_AT, A_AT}, blocks(9, {3}, 3)},
         {"the transpose across", P::Rid::geo_mat3_transpose, {A_AT, B_AT}, blocks(9, {2}, 9)},
         {"the matrix product", P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}, mat_blocks()},
     };
