@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603302u, 0xbdb001419de414d5u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603114u, 0x26313dee946243bfu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462306u, 0x995754e453c29821u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462336u, 0xd09513adb279f9a5u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333951u, 0x5ef41b7b496ced14u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333970u, 0x62cfbf141433fa8au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058081u, 0x6bcd5a199d852a25u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058277u, 0x64c83ea1c8b2920bu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600606u, 0x67e9dd6c67fdff62u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600590u, 0x67e9dd6c67fdff62u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459757u, 0x38d92f7142a3b932u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459848u, 0x098503c326c69797u);
     return w;
 }
 

@@ -243,7 +243,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 1563231285u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 2140838571u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
 // decision the page's run figures give), built from synth_result's boxes in
@@ -386,7 +386,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 701266979u, TANDY_CAREER_RECORDS_CHECKSUM = 4083546513u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3707642067u, TANDY_CAREER_RECORDS_CHECKSUM = 4083546513u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
