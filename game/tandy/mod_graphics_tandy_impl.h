@@ -54,8 +54,10 @@ inline void leave_with(const auto& R, uint32_t r) {
 // write past its block, and the conversion stops there as a damaged file.
 template <class P>
 void convert(Here<P>& R, bool bytes) {
-    R.enter(4);
-    R.block(6);
+    // The planar converter keeps n in a third frame word beside D; its
+    // entry is the frame alone (3) before the sizing's pushes and CALL.
+    R.enter(bytes ? 4 : 6);
+    R.block(bytes ? 6 : 3);
     const uint16_t name = R.arg(0);
     const Far table = R.arg_far(1);
     const shape_convert_room::Plan plan = surf_shape_tandy_room::plan<P>(table, Far{0, 0}, !bytes);
@@ -78,13 +80,16 @@ void convert(Here<P>& R, bool bytes) {
     R.block(3);  // the table pushed; the CALL
     R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
     const uint16_t n = cpu_regs.AX;
+    if (!bytes) R.set_local(-6, n), R.block(1);  // MOV [BP-6],AX
     R.block(4);  // ADD SP; AX and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);
     // ADD SP; D stored; n zero-extended and shifted by four SHL/RCL pairs;
     // the two words stored through ES:BX; both pointers pushed; the CALL.
-    R.block(21);
+    // The planar converter reloads n from its frame word and widens it by
+    // two CL shifts (MOV DX,AX, SHL AX,CL by 4, SHR DX,CL by 12).
+    R.block(bytes ? 21 : 17);
     R.set_dword_at(block.seg, block.off, uint32_t(n) << 4);
     R.call_far(bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy, table, block);
     R.block(4);  // ADD SP; the table pushed; the CALL

@@ -402,6 +402,40 @@ TEST(TandyGraphics, ConvertersRebuildInTheLoadedTablesPlace) {
     }
 }
 
+TEST(TandyGraphics, PlanarConverterKeepsTheCountInItsFrameAndChargesEachStretch) {
+    // The count must outlive the allocation: it sits at [BP-6] beside D
+    // when the conversion is called. Each stretch between two calls is
+    // charged the instructions it holds.
+    M m;
+    one_entry_table(m);
+    m.poke_text(Tandy::dgroup, NAME, "PIC.PLR");
+    calls = CallLog{};
+    std::vector<uint64_t> at;
+    auto mark = [&at] { at.push_back(cpu_cycles); };
+    logged(m, Rid::mod_planar_shapes_paragraphs_tandy, "f", [mark] { mark(), cpu_regs.AX = 53; });
+    logged(m, Rid::mem_alloc, "ww", [mark] { mark(), cpu_regs.DX = SCRATCH, cpu_regs.AX = 0x0010; });
+    uint16_t kept = 0, d_off = 0, d_seg = 0;
+    logged(m, Rid::surf_convert_planar_table_tandy, "ff", [&] {
+        mark();
+        kept = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 6));
+        d_off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 4));
+        d_seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2));
+    });
+    logged(m, Rid::mem_free, "f", mark);
+    logged(m, Rid::mem_free_from, "f", [mark] { mark(), cpu_regs.DX = LOADED, cpu_regs.AX = 0; });
+    const uint64_t start = cpu_cycles;
+    CallResult r = m.call(Rid::mod_convert_planar_shapes_tandy, {NAME, Far{0, LOADED}});
+    ASSERT_TRUE(r.returned);
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    ASSERT_EQ(at.size(), 7u);
+    std::vector<uint64_t> stretch;
+    for (size_t i = 1; i < at.size(); i++) stretch.push_back(at[i] - at[i - 1]);
+    EXPECT_EQ(stretch, (std::vector<uint64_t>{6, 5, 17, 4, 4, 6}));
+    EXPECT_EQ(kept, 53);
+    EXPECT_EQ((Far{d_off, d_seg}), (Far{0x0010, SCRATCH}));
+}
+
 TEST(TandyGraphics, NibbleMapsFromAColourMap) {
     M m;
     constexpr uint16_t MAP = 0x0700;
