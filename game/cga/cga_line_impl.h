@@ -172,7 +172,12 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     R.enter(0);
     cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(30);
+    // PUSH BP; MOV BP,SP; SUB SP,0Eh; PUSH SI; PUSH DI; MOV SI,[BP+6];
+    // x by LODSW, MOV DX,[SI], ADD AX,8000h, ADC DX,0 and its two stores;
+    // y by two loads, Yi stored, ADD, ADC and two stores; the step and the
+    // colour each a load and a store; MOV ES,CS:[86DAh]; the code's load
+    // and SHL; the case JMP: 27 in the 69 bytes and the jump's 5.
+    R.block(27);
     const uint16_t rec = R.arg(0);
     auto field = [&](uint16_t f) { return R.ds_word(uint16_t(rec + f)); };
     const uint32_t fx = uint32_t(field(line_rec::frac_x)) + HALF;

@@ -122,6 +122,20 @@ TEST(CgaLine, TheSinglePixelCallRemovesItsWordsBeforeTheExit) {
     EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
 }
 
+// The entry up to the case jump, Yi kept in its frame word, is the same
+// 27 instructions whatever the code.
+TEST(CgaLine, TheEntryChargesItsSetUpAndCaseJump) {
+    for (uint16_t code : {0, 2, 5, 7, 9}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        m.fake(Rid::gfx_put_pixel_cga);
+        write_line(m, Line{0, 20, 0, 30, 0x4000, 3, 0x1B, code});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        EXPECT_EQ(charge.cycles(), 27u) << code;
+    }
+}
+
 // Between the entry's block (the frame, the record's words and the
 // computed jump) and the first pass, each stepping case finds its row's
 // table entry: three instructions for the steep and straight cases, four
