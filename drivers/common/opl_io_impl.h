@@ -106,20 +106,19 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
     R.ret_near();
 }
 
-// AX = max(1, dividend / T), the DIV at `at`.
+// AX = max(1, dividend / T), the DIV at `at`: MOV AX; XOR DX,DX; DIV CX;
+// OR AX,AX; JNZ; INC AX. The five up to the JNZ belong to the caller's run,
+// which goes on through the DIV; the INC is a run of its own.
 template <class D>
 uint16_t delay_count(const DrvHere<D>& R, uint16_t dividend, uint16_t at) {
-    R.block(3);
     cpu_regs.AX = dividend;
     cpu_regs.DX = 0;
     R.div16(cpu_regs.CX, Ip{at});
-    R.block(2);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
     if (cpu_regs.AX == 0) {
         R.block(1);
         cpu_regs.AX = drv_inc16(cpu_regs.AX);
     }
-    R.block(1);
     return cpu_regs.AX;
 }
 
@@ -225,16 +224,23 @@ void pit2_calibrate() {
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX != 0) R.poll(Ip{LOOP});
     } while (cpu_regs.CX != 0);
-    R.block(9, Ip{GATE_OFF});
+    // One run from the gate off to the first JNZ: 9 to the count in CX and
+    // the five of the first division.
+    R.block(14, Ip{GATE_OFF});
     set_low(R.in8(0x61));
     set_low(uint8_t(kit_and8(low(), 0xFE)));
     R.out8(0x61, low());
     uint8_t lo = R.in8(0x42);
     uint8_t hi = R.in8(0x42);
     cpu_regs.CX = uint16_t(kit_neg16(uint16_t(hi << 8 | lo)));  // T = 65536 - count
-    R.set_cs_word(D::cs::opl_data_delay, opl_io_detail::delay_count(R, 28000, D::cs::div_data_at));
-    R.set_cs_word(D::cs::opl_index_delay, opl_io_detail::delay_count(R, 4000, D::cs::div_index_at));
-    R.block(4);
+    uint16_t data = opl_io_detail::delay_count(R, 28000, D::cs::div_data_at);
+    // From the JNZ's target: the store and the second division (6).
+    R.block(6);
+    R.set_cs_word(D::cs::opl_data_delay, data);
+    uint16_t index = opl_io_detail::delay_count(R, 4000, D::cs::div_index_at);
+    // The store, the pops and the RET (5).
+    R.block(5);
+    R.set_cs_word(D::cs::opl_index_delay, index);
     R.pop_regs(Reg::DX, Reg::CX, Reg::AX);
     R.ret_near();
 }

@@ -74,6 +74,59 @@ inline void expect_calibration_places(RoutineMachine& m, RoutineFn enter, uint16
     for (size_t i = want.size(); i < got.size(); i++) EXPECT_EQ(got[i], start);
 }
 
+// The calibration's runs after its read loop, for three counts read from
+// channel 2 (low byte, then high): T = 65536 - count. From the gate off to
+// the first JNZ one run at `after` (9, then MOV AX; XOR DX,DX; DIV; OR; JNZ);
+// a quotient of 0 takes the INC AX (1); from the JNZ's target the store and
+// the second division's five (6); the last store, the pops and the RET (5).
+// The runs past the loop's head have no text place and stand at `start`.
+// Port waits are 0, so each run's charge is its own.
+struct CalibrationCount {
+    static inline uint8_t bytes[2];
+    static inline int next;
+};
+template <class M>
+void expect_calibration_runs(RoutineFn enter, uint16_t seg, uint16_t data_word, uint16_t index_word, uint16_t start,
+                             uint16_t after) {
+    const struct {
+        uint16_t t;
+        uint16_t data, index;
+        std::vector<uint64_t> after_loop;  // charges from `after` on
+    } cases[] = {
+        {1000, 28, 4, {14, 6, 5}},
+        {5000, 5, 1, {14, 6, 1, 5}},
+        {30000, 1, 1, {14, 1, 6, 1, 5}},
+    };
+    const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+    for (const auto& c : cases) {
+        M m;
+        const uint16_t count = uint16_t(0x10000 - c.t);
+        using Count = CalibrationCount;
+        Count::bytes[0] = uint8_t(count), Count::bytes[1] = uint8_t(count >> 8), Count::next = 0;
+        m.on_in(0x42, [] { return Count::bytes[Count::next++ & 1]; });
+        cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+        BlockStamps runs;
+        CallResult r = m.run(enter, RoutineKind::NEAR, {});
+        cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+        cpu_io_wait_out_word = waits[3];
+        ASSERT_TRUE(r.returned) << c.t;
+        EXPECT_EQ(m.word(seg, data_word), c.data) << c.t;
+        EXPECT_EQ(m.word(seg, index_word), c.index) << c.t;
+        const size_t first = runs.find(after);
+        ASSERT_LT(first, runs.stamps.size()) << c.t;
+        std::vector<uint16_t> places;
+        std::vector<uint64_t> charges;
+        for (size_t i = first; i < runs.stamps.size(); i++) {
+            places.push_back(runs.stamps[i].ip);
+            charges.push_back(runs.charge(i));
+        }
+        std::vector<uint16_t> want_places(c.after_loop.size(), start);
+        want_places.front() = after;
+        EXPECT_EQ(places, want_places) << c.t;
+        EXPECT_EQ(charges, c.after_loop) << c.t;
+    }
+}
+
 // The sample stop's wait, entered with no sample player to end it: the
 // idle word at `idle` turns nonzero once the wait's head has run three
 // times. Its runs: the start's, three passes of the wait at `wait`, each

@@ -196,6 +196,11 @@ TEST(Dsp7Slots, FmCalibrationRunsItsLoopFromItsHead) {
     opl_polls_test::expect_calibration_places(m, enter_calibration, 0x04CA, 0x04E6, 0x04EA);
 }
 
+TEST(Dsp7Slots, FmCalibrationRunsOnThroughItsDivisions) {
+    opl_polls_test::expect_calibration_runs<Dsp7Machine>(enter_calibration, DRV_SEG, Dsp7::cs::opl_data_delay,
+                                                         Dsp7::cs::opl_index_delay, 0x04CA, 0x04EA);
+}
+
 // DSP7's copy of the sample stop (0E7Eh): its wait's head at 0E93h, its
 // RET at 0E9Ch.
 void enter_sample_stop() { EXPECT_TRUE(drv_dsp7_entry(0x0E7E)); }

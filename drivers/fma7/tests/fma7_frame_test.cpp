@@ -276,6 +276,11 @@ TEST(Fma7Opl, CalibrationRunsItsLoopFromItsHead) {
     opl_polls_test::expect_calibration_places(m, enter_calibration, 0x048B, 0x04A7, 0x04AB);
 }
 
+TEST(Fma7Opl, CalibrationRunsOnThroughItsDivisions) {
+    opl_polls_test::expect_calibration_runs<Fma7Machine>(enter_calibration, DRV_SEG, Fma7::cs::opl_data_delay,
+                                                         Fma7::cs::opl_index_delay, 0x048B, 0x04AB);
+}
+
 // The sample stop's wait for the idle word: its head at 09B1h, past the
 // CLI, the three stores and the STI; its RET at 09BAh.
 void enter_sample_stop() { EXPECT_TRUE(drv_fma7_entry(0x099C)); }
