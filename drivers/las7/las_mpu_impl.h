@@ -75,14 +75,21 @@ void dt1_from(const DrvHere<D>& R, int from) {
 }  // namespace las_mpu_detail
 
 // Waits until PIT channel 2, started from FFFFh, has counted down past
-// FFFFh - AX; its gate on meanwhile. Where the latch loop's head lies is not
-// known: its runs and jumps back stand at the entry.
+// FFFFh - AX; its gate on meanwhile.
+// 0195h PUSH AX; PUSH CX; MOV CX,FFFFh; SUB CX,AX; MOV AL,B6h; OUT 43h,AL;
+//       MOV AL,FFh; OUT 42h,AL; MOV AL,FFh; OUT 42h,AL; IN AL,61h; OR AL,1;
+//       OUT 61h,AL (25 bytes)
+// 01AEh latch: MOV AL,80h; OUT 43h,AL; IN AL,42h; MOV AH,AL; IN AL,42h;
+//       XCHG AH,AL; CMP AX,CX; JAE latch (16 bytes)
+// 01BEh IN AL,61h; AND AL,FEh; OUT 61h,AL; POP CX; POP AX; RET (9 bytes)
+// The 50 bytes to the next routine hold the steps (48 bytes) with one
+// instruction more before the loop; the fill that keeps the loop's 8 a
+// round, the two pushes and the 6 after it is the second MOV AL,FFh.
 template <class D>
 void las_pit2_delay() {
+    constexpr uint16_t LATCH = 0x01AE, GATE_OFF = 0x01BE;
     DrvHere<D> R{D::Rid::pit2_delay};
-    // PUSH AX; PUSH CX; CX = FFFFh - AX (two); MOV AL,B6h; OUT 43h,AL;
-    // MOV AL,FFh; OUT 42h,AL twice; IN AL,61h; OR AL,1; OUT 61h,AL
-    R.block(12);
+    R.block(13);
     R.push_regs(Reg::AX, Reg::CX);
     cpu_regs.CX = uint16_t(~cpu_regs.AX);
     R.out8(0x43, 0xB6);
@@ -90,16 +97,16 @@ void las_pit2_delay() {
     R.out8(0x42, 0xFF);
     R.out8(0x61, uint8_t(R.in8(0x61) | 0x01));
     for (;;) {
-        R.block(8, Ip{R.entry});
+        R.block(8, Ip{LATCH});
         R.out8(0x43, 0x80);
         uint8_t lo = R.in8(0x42);
         uint8_t hi = R.in8(0x42);
         uint16_t count = uint16_t(hi << 8 | lo);
         kit_sub16(count, cpu_regs.CX);
         if (count < cpu_regs.CX) break;
-        R.poll(Ip{R.entry});
+        R.poll(Ip{LATCH});
     }
-    R.block(6);
+    R.block(6, Ip{GATE_OFF});
     R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
     R.pop_regs(Reg::CX, Reg::AX);
     R.ret_near();

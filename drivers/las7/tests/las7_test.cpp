@@ -140,9 +140,10 @@ void note_sti() {
     g_sti_at = cpu_ip;
     if (g_irq_before) g_irq_before();
 }
-// The PIT delay's latch loop: no text gives where its head lies, so its
-// runs and the polls of its jumps back stand at the routine's entry.
-TEST(Las7Mpu, TheDelaysLoopStandsAtItsEntry) {
+// The PIT delay's latch loop at 01AEh, 25 bytes in, where its 50 bytes put
+// it: each pass a run there and each jump back a poll there; the run after
+// the last pass at 01BEh, the loop's 16 bytes on.
+TEST(Las7Mpu, TheDelaysLoopRunsFromItsHead) {
     Las7Machine m;
     std::vector<uint32_t> no_traces;
     PollTrail polls(no_traces);
@@ -152,14 +153,15 @@ TEST(Las7Mpu, TheDelaysLoopStandsAtItsEntry) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1000);
     ASSERT_FALSE(polls.polls.empty());
-    for (const auto& p : polls.polls) EXPECT_EQ(p.target, 0x0195);
-    EXPECT_FALSE(runs.ips_in(0x0195, 0x01C7).empty());
-    EXPECT_TRUE(runs.ips_in(0x0196, 0x01C7).empty());
+    for (const auto& p : polls.polls) EXPECT_EQ(p.target, 0x01AE);
+    std::vector<uint16_t> want(polls.polls.size() + 3, 0x01AE);
+    want.front() = 0x0195, want.back() = 0x01BE;
+    EXPECT_EQ(runs.ips_in(0x0195, 0x01C7), want);
 }
 
 // The PIT delay's runs: PUSH AX; PUSH CX; CX = FFFFh - AX (two
-// instructions); MOV AL,B6h; OUT 43h; MOV AL,FFh; OUT 42h twice; IN 61h;
-// OR AL,1; OUT 61h: 12 before the latch loop; each pass 8; IN 61h; AND;
+// instructions); MOV AL,B6h; OUT 43h; MOV AL,FFh and OUT 42h twice; IN 61h;
+// OR AL,1; OUT 61h: 13 before the latch loop; each pass 8; IN 61h; AND;
 // OUT; POP CX; POP AX; RET: 6. Port waits are set to 0 so that each run's
 // charge is its own.
 TEST(Las7Mpu, TheDelaysRunsChargeTheirInstructions) {
@@ -175,7 +177,7 @@ TEST(Las7Mpu, TheDelaysRunsChargeTheirInstructions) {
     const auto charges = charge.charges();
     ASSERT_GE(charges.size(), 3u);
     std::vector<uint64_t> want(charges.size(), 8);
-    want.front() = 12, want.back() = 6;
+    want.front() = 13, want.back() = 6;
     EXPECT_EQ(charges, want);
 }
 
