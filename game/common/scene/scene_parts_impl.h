@@ -33,14 +33,20 @@ Head head(bool opponent) {
 template <class P>
 void sort_faces(Here<P>& R, const Head& h) {
     namespace o = scene_object;
+    // The remaining count lives in SI and the position k in DI, both kept
+    // by the vertex routine's calls; the caller's SI and DI are saved after BP.
     R.enter(0);
-    R.block(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4 + 2);
     const uint16_t obj = h.object, order = uint16_t(obj + o::face_order), keys = uint16_t(obj + o::face_depth);
     // The remaining count is tested for zero before it is decremented.
-    uint16_t left = R.ds_word(uint16_t(obj + o::face_count));
-    for (uint16_t k = 0;; k++, left--) {
+    cpu_regs.SI = R.ds_word(uint16_t(obj + o::face_count));
+    cpu_regs.DI = 0;
+    for (;; cpu_regs.DI++) {
         R.block(3);  // the count taken, decremented and tested
+        const uint16_t left = cpu_regs.SI--;
         if (left == 0) break;
+        const uint16_t k = cpu_regs.DI;
         // 2k as an index, i from the order, the face's seen byte: CMP, JE
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(order + 2 * k));
@@ -59,7 +65,8 @@ void sort_faces(Here<P>& R, const Head& h) {
     // Both arrays' addresses as MOV and PUSH, the count pushed; the far call.
     R.block(6);
     R.call_far(P::Rid::mod_shell_sort, R.ds_word(uint16_t(obj + o::face_count)), keys, order);
-    R.block(3);  // ADD SP,6; POP BP; RETF
+    R.block(5);  // ADD SP,6; POP DI; POP SI; POP BP; RETF
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

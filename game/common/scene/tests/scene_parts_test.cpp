@@ -130,10 +130,11 @@ TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     }
 }
 
-// The transforms charge each pass's count test (3), its order and seen
-// tests (6), a seen face's call (its address, pushes and CALL: 9; ADD SP and
-// the key's store: 4) and its step (2); the sort's pushes and CALL (6) after
-// the count's last test, and ADD SP, POP BP, RETF after it.
+// The transforms charge the frame and the SI, DI saves with the count's
+// fetch (6), each pass's count test (3), its order and seen tests (6), a
+// seen face's call (its address, pushes and CALL: 9; ADD SP and the key's
+// store: 4) and its step (2); the sort's pushes and CALL (6) after the
+// count's last test, and ADD SP, POP DI, POP SI, POP BP, RETF after it.
 TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
     using P = TypeParam;
     using Steps = std::vector<uint64_t>;
@@ -143,9 +144,9 @@ TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
         uint8_t seen;
         Steps steps;
     } cases[] = {
-        {0, 0, {4 + 3 + 6, 3}},
-        {1, 1, {4 + 3 + 6 + 9, 4 + 2 + 3 + 6, 3}},
-        {1, 0, {4 + 3 + 6 + 2 + 3 + 6, 3}},
+        {0, 0, {6 + 3 + 6, 5}},
+        {1, 1, {6 + 3 + 6 + 9, 4 + 2 + 3 + 6, 5}},
+        {1, 0, {6 + 3 + 6 + 2 + 3 + 6, 5}},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -161,6 +162,44 @@ TYPED_TEST(SceneParts, TheTransformsChargeEachCallsWay) {
         Steps steps;
         for (size_t i = 1; i < at.size(); i++) steps.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(steps, c.steps) << c.count << " " << int(c.seen);
+    }
+}
+
+// The remaining count (SI) and the position (DI) live in the registers the
+// vertex routine keeps; the caller's SI and DI come back, and the saves sit
+// under the saved BP while the sort runs.
+TYPED_TEST(SceneParts, TheTransformsKeepCountAndPositionInSavedSiAndDi) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid entry;
+        uint16_t obj;
+    } cases[] = {{Rid::scene_part_transform_a, P::ds::player_head_object},
+                 {Rid::scene_part_transform_b, P::ds::opponent_head_object}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(uint16_t(c.obj + 2), 3);
+        for (int k = 0; k < 3; k++) m.set_ds_word(uint16_t(c.obj + 0x588 + 2 * k), uint16_t(k));
+        m.poke(P::dgroup, uint16_t(c.obj + 0x470), {1, 0, 1});
+        std::vector<std::pair<uint16_t, uint16_t>> at_calls;
+        m.fake(Rid::scene_part_vertex).action = [&at_calls] {
+            at_calls.push_back({cpu_regs.SI, cpu_regs.DI});
+            cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = 0xDEAD;
+        };
+        std::vector<uint16_t> saved;
+        m.fake(Rid::mod_shell_sort).action = [&saved] {
+            const uint16_t bp = cpu_regs.BP;  // the transform's frame
+            saved = {cpu_read_word(cpu_regs.SS, uint16_t(bp - 2)), cpu_read_word(cpu_regs.SS, uint16_t(bp - 4))};
+        };
+        cpu_regs.SI = 0x1357;
+        cpu_regs.DI = 0x2468;
+        CallResult r = m.call(c.entry, {});
+        ASSERT_TRUE(r.returned);
+        const std::vector<std::pair<uint16_t, uint16_t>> want = {{2, 0}, {0, 2}};
+        EXPECT_EQ(at_calls, want);
+        EXPECT_EQ(saved, (std::vector<uint16_t>{0x1357, 0x2468}));
+        EXPECT_EQ(r.regs.SI, 0x1357);
+        EXPECT_EQ(r.regs.DI, 0x2468);
     }
 }
 
