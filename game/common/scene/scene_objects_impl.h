@@ -49,11 +49,15 @@ template <class P>
 void scene_object_reset() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_object_reset};
+    // The string moves go through SI and DI, which the caller keeps: both
+    // saved after BP and restored on each way out.
     R.enter(0);
-    R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; MOV AX,[BP+8]; CMP [BX+frame],AX; JNE
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6 + 2);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; MOV BX,[BP+6]; MOV AX,[BP+8]; CMP [BX+frame],AX; JNE
     const uint16_t rec = R.arg(0), f = R.arg(1);
     if (R.ds_word(uint16_t(rec + o::frame)) == f) {
-        R.block(2);  // POP BP; RETF
+        R.block(4);  // POP DI; POP SI; POP BP; RETF
+        R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }
     // The frame's store, the count, the destination (rec + 72Ch), the
@@ -78,12 +82,15 @@ void scene_object_reset() {
             R.block(1);
             R.set_ds_word(uint16_t(dst + c), R.word_at(data.seg, uint16_t(src + c)));
         }
+        cpu_regs.SI = uint16_t(src + o::VERTEX);  // where the moves leave them
+        cpu_regs.DI = uint16_t(dst + o::VERTEX);
         R.block(4);  // POP DS; both saved offsets advanced by 6; JMP back
         src = uint16_t(src + o::VERTEX);
         dst = uint16_t(dst + o::VERTEX);
         R.poll();
     }
-    R.block(2);  // POP BP; RETF
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

@@ -293,6 +293,35 @@ TYPED_TEST(SceneObjects, ResetToTheLoadedFrameCopiesNothing) {
     expect_frame(m, P::ds::player_head_object, 0);
 }
 
+// The copy's string moves use SI and DI: the caller's are saved under BP
+// (SI at BP-2, DI at BP-4) and come back on both ways out.
+TYPED_TEST(SceneObjects, ResetKeepsTheCallersSiAndDi) {
+    using P = TypeParam;
+    const struct {
+        uint16_t frame;
+        const char* way;
+    } cases[] = {{1, "the frame loaded"}, {0xFFFF, "five points copied"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        model(m);
+        const uint16_t rec = P::ds::player_head_object;
+        m.set_ds_word(uint16_t(rec + 0), VERTICES);
+        m.set_ds_word(uint16_t(rec + 6), c.frame);
+        m.set_ds_dword(uint16_t(rec + 8), uint32_t(FILE_SEG) << 16 | FILE_OFF);
+        m.set_ds_word(uint16_t(rec + 0x0C), FRAMES);
+        cpu_regs.SI = 0x1357;
+        cpu_regs.DI = 0x2468;
+        CallResult r = m.call(P::Rid::scene_object_reset, {rec, 1});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.SI, 0x1357);
+        EXPECT_EQ(r.regs.DI, 0x2468);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);  // two words, the far return, BP
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(bp - 2)), 0x1357);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(bp - 4)), 0x2468);
+    }
+}
+
 // The count is unsigned: 8000h points are 3 x 64 KB, so the copy runs over
 // the whole data segment (the stack with it) three times and leaves it a
 // copy of the model's segment from the frame's points on; the call need not
@@ -393,9 +422,9 @@ TYPED_TEST(SceneObjects, ResetAndUpdateChargeEachPassAndTest) {
         const char* way;
     };
     const Case cases[] = {
-        {1, VERTICES, 6 + 2, 0, "the frame loaded"},
-        {0xFFFF, 0, 6 + 11 + 3 + 2, 0, "no points"},
-        {0xFFFF, VERTICES, 6 + 11 + VERTICES * (3 + 7 + 3 + 4) + 3 + 2, VERTICES, "five points"},
+        {1, VERTICES, 8 + 4, 0, "the frame loaded"},
+        {0xFFFF, 0, 8 + 11 + 3 + 4, 0, "no points"},
+        {0xFFFF, VERTICES, 8 + 11 + VERTICES * (3 + 7 + 3 + 4) + 3 + 4, VERTICES, "five points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
