@@ -1,13 +1,13 @@
 // The EGA program's small video module (see gfx_video_ega.h).
 #pragma once
 
+#include "game/common/palette_fade_step.h"
 #include "game/ega/gfx_video_ega.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace gfx_video_ega_detail {
 
-constexpr int8_t STEP = 0x10;           // a flash step: one intensity level
 constexpr uint16_t PREVIEW_COLOUR = 6;  // every preview model's colour
 constexpr uint16_t PATTERN = 0x55AA;    // the two-colour fills' checkerboard
 constexpr uint16_t TRIANGLE_SECOND_COLOUR = 8;
@@ -27,35 +27,11 @@ void leave_shapes(Here<P>& R) {
 
 template <class P>
 void gfx_palette_fade_step_ega() {
-    using namespace gfx_video_ega_detail;
-    Here<P> R{P::Rid::gfx_palette_fade_step_ega};
-    // The MCGA/VGA step's frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI
-    // before the retrace call, POP SI; MOV SP,BP; POP BP; RETF at each way
-    // out. The 78 bytes to 004E hold these and the listed steps exactly,
-    // with the pad before the next entry; without the frame 16 are left.
-    R.enter(2);
-    R.push_regs(Reg::SI);
-    R.block(5);
-    R.call_far(P::Rid::sys_wait_retrace);
-    R.block(6);
-    const int8_t value = int8_t(R.ds_byte(P::ds::palette_fade_value));
-    R.call_far(P::Rid::gfx_set_palette_register_ega, R.ds_word(P::ds::palette_fade_register), uint16_t(int16_t(value)));
-    R.block(4);
-    const uint8_t now = R.ds_byte(P::ds::palette_fade_value);
-    if (now == R.ds_byte(P::ds::palette_fade_target)) {
-        R.block(5);
-        R.set_ds_word(P::ds::fade_active, 0);
-        R.pop_regs(Reg::SI);
-        return R.leave_ret_far();
-    }
-    // CMP AL,10h; JLE; SUB the byte 10h and JMP, or the target loaded and
-    // stored; the interval loaded and stored as the countdown; the exit.
-    R.block(10);
-    R.set_ds_byte(P::ds::palette_fade_value,
-                  int8_t(now) > STEP ? uint8_t(now - STEP) : R.ds_byte(P::ds::palette_fade_target));
-    R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::palette_fade_interval));
-    R.pop_regs(Reg::SI);
-    R.leave_ret_far();
+    // The 78 bytes to 004E hold the frame and the listed steps exactly, with
+    // the pad before the next entry; the SUB arm comes first.
+    palette_fade_step<P>(P::Rid::gfx_palette_fade_step_ega, P::Rid::gfx_set_palette_register_ega,
+                         {P::ds::palette_fade_register, P::ds::palette_fade_value, P::ds::palette_fade_target,
+                          P::ds::palette_fade_interval, false});
 }
 
 template <class P>

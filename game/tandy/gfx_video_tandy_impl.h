@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/palette_fade_step.h"
 #include "game/kit/routine.h"
 #include "game/tandy/gfx_video_tandy.h"
 
@@ -11,7 +12,6 @@ namespace gfx_video_tandy_detail {
 
 constexpr uint16_t SET_PALETTE_REGISTER = 0x1000, SET_BORDER_COLOUR = 0x1001;
 constexpr uint16_t REGISTERS = 16;
-constexpr int8_t FADE_STEP = 16;
 // The two-colour triangle: a checkerboard of the colour and colour 8.
 constexpr uint16_t TRIANGLE_PATTERN = 0x55AA, TRIANGLE_SECOND = 0x8888;
 constexpr uint16_t PREVIEW_COLOUR = 0x6666;
@@ -29,37 +29,11 @@ inline void leave_shapes(const auto& R) {
 
 template <class P>
 void gfx_palette_fade_step_tandy() {  // 2AD1:000E
-    using namespace gfx_video_tandy_detail;
-    Here<P> R{P::Rid::gfx_palette_fade_step_tandy};
-    // The MCGA/VGA step's frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI
-    // before the retrace call, POP SI; MOV SP,BP; POP BP; RETF at each way
-    // out. The 78 bytes to 005C hold these and the listed steps exactly,
-    // with the pad before the next entry; without the frame 16 are left.
-    R.enter(2);
-    R.push_regs(Reg::SI);
-    R.block(5);
-    R.call_far(P::Rid::sys_wait_retrace);
-    R.block(6);
-    R.call_far(P::Rid::gfx_set_palette_register_tandy, R.ds_word(P::ds::fade_register),
-               uint16_t(int16_t(int8_t(R.ds_byte(P::ds::fade_value)))));
-    R.block(4);
-    const uint8_t value = R.ds_byte(P::ds::fade_value), target = R.ds_byte(P::ds::fade_target);
-    if (value == target) {
-        R.block(5);
-        R.set_ds_word(P::ds::fade_active, 0);
-        R.pop_regs(Reg::SI);
-        return R.leave_ret_far();
-    }
-    // CMP AL,10h and its jump; then the target loaded into AL and stored
-    // and the JMP past the other arm (16 or less, laid out first), or SUB
-    // byte [AE4C],10h; then the countdown's MOV AX, MOV and the exit's four.
-    const bool to_target = int8_t(value) <= FADE_STEP;
-    R.block(to_target ? 5 : 3);
-    R.set_ds_byte(P::ds::fade_value, to_target ? target : uint8_t(value - FADE_STEP));
-    R.block(6);
-    R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
-    R.pop_regs(Reg::SI);
-    R.leave_ret_far();
+    // The 78 bytes to 005C hold the frame and the listed steps exactly, with
+    // the pad before the next entry; the target's arm (16 or less) comes
+    // first.
+    palette_fade_step<P>(P::Rid::gfx_palette_fade_step_tandy, P::Rid::gfx_set_palette_register_tandy,
+                         {P::ds::fade_register, P::ds::fade_value, P::ds::fade_target, P::ds::fade_interval, true});
 }
 
 template <class P>

@@ -51,7 +51,6 @@ TYPED_TEST(CareerViewMends, NoRosterBoxerIsShownWithoutARoster) {
     }
 }
 
-
 // The roster boxer keeps the weights' class, record index and weight in its
 // frame (SUB SP,6: the class at [BP-2], k at [BP-4], the weight at [BP-6]),
 // where they outlive the draws' calls; every way out ends MOV SP,BP, POP BP,
