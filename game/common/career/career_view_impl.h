@@ -135,7 +135,8 @@ template <class P>
 void career_set_preview_pose() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_set_preview_pose};
-    R.enter(0);
+    // The copies run on SI and DI, which the frame saves below BP.
+    R.enter_saving(0, Reg::SI, Reg::DI);
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; ES the data segment (PUSH DS,
     // POP ES); the side profile's address (MOV AX,136; IMUL; ADD; MOV DI,AX);
     // PUSH DS, LDS SI of the source; MOV CX,68; the REP MOVSW.
@@ -182,7 +183,8 @@ void career_set_preview_pose() {
     R.block(5);  // ADD SP; the profile's address, its flip word and the side pushed, CALL
     R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
     R.block(5);  // ADD SP, POP DI, POP SI, POP BP, RETF
-    R.leave_ret_far();
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
 }
 
 // (side): roster boxer `career_selection`[side] on the side; on side 1 the

@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -147,6 +148,26 @@ TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
                   (std::vector<std::string>{c.scale, "scene_set_object_model(1,9)", "scene_set_object_params(1,21,5)",
                                             "fight_preview_boxer_setup(1,0001)"}));
     }
+}
+
+// The copies run on SI and DI: the frame saves both below BP, the callees
+// run beneath the saves, and both come back.
+TYPED_TEST(CareerView, PreviewPoseSavesSiAndDiBelowItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 6 - 4 - 2;
+    GameMachine<P> m;
+    Views<P> v(m);
+    put_profile(m, SRC, 0x10, 3, 72, 90, 9, 0xAD);
+    uint16_t sp_seen = 0;
+    m.fake(P::Rid::scene_set_scale).action = [&sp_seen] {
+        sp_seen = cpu_regs.SP;
+        cpu_regs.SI = 0xDEAD, cpu_regs.DI = 0xBEEF;
+    };
+    mark_si_di();
+    CallResult r = m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(sp_seen, uint16_t(BP_AT - 4 - 8 - 4)) << "four words pushed and the return address below the saves";
+    expect_si_di_kept(r, uint16_t(BP_AT - 2), uint16_t(BP_AT - 4));
 }
 
 // What is stored at a watched byte, one entry per write: a word move
