@@ -30,22 +30,25 @@ Ip table_reset_at(const Here<P>& R) {
 // Empties the table (the code inside mem_init that mem_reset jumps back to,
 // on their frame: SI and DI saved below BP): no working block, no cached
 // block, every descriptor between the sentinels free.
-// Its 36 bytes with the way out: the two copies through AX, the walk's
-// start (MOV, ADD), the table's top into a register, CMP and the JAE past
-// the walk (9); each pass the store, the ADD, CMP and JB back (4), a poll
-// where the JB is taken.
+// Its 36 bytes with the way out: MOV AX of the table's top and its store,
+// MOV BX of the bottom and its store, the walk's start (ADD BX), CMP BX,AX
+// and the JAE past the walk (7); each pass the store, the ADD, CMP and JB
+// back (4), a poll where the JB is taken. AX is left the top, BX the walk's end.
 template <class P>
 void table_reset(Here<P>& R) {
-    R.block(9, table_reset_at(R));
-    R.set_ds_word(P::ds::mem_cache_first, R.ds_word(P::ds::mem_table_last));
-    R.set_ds_word(P::ds::mem_last_working, R.ds_word(P::ds::mem_table_first));
+    R.block(7, table_reset_at(R));
     uint16_t top = R.ds_word(P::ds::mem_table_last);
-    for (uint16_t d = uint16_t(R.ds_word(P::ds::mem_table_first) + DESC_SIZE); d < top;) {
+    R.set_ds_word(P::ds::mem_cache_first, top);
+    uint16_t d = R.ds_word(P::ds::mem_table_first);
+    R.set_ds_word(P::ds::mem_last_working, d);
+    for (d = uint16_t(d + DESC_SIZE); d < top;) {
         R.block(4);
         set_desc_word(d, D_STATE, 0);
         d = uint16_t(d + DESC_SIZE);
         if (d < top) R.poll();
     }
+    cpu_regs.AX = top;
+    cpu_regs.BX = d;
 }
 
 // DOS refused the arena's block: the allocation's "no room" stop, naming

@@ -338,9 +338,10 @@ TYPED_TEST(MemArena, ResetJumpsBackIntoTheTableResetAPollPoint) {
     }
 }
 
-// The table reset by its 36 bytes (the way out included): the copies, the
-// walk's start and its first test in one block, then each descriptor between
-// the sentinels its store, ADD, CMP and JB, and POP DI, POP SI, POP BP, RETF.
+// The table reset by its 36 bytes (the way out included): the copies with
+// the top kept in AX, the walk's start and its first test in one block (7),
+// then each descriptor between the sentinels its store, ADD, CMP and JB, and
+// POP DI, POP SI, POP BP, RETF; AX the top sentinel, BX the walk's end.
 TYPED_TEST(MemArena, TheTableResetChargesItsPassesAndItsWayOut) {
     using P = TypeParam;
     for (typename P::Rid id : {P::Rid::mem_init, P::Rid::mem_reset}) {
@@ -351,10 +352,13 @@ TYPED_TEST(MemArena, TheTableResetChargesItsPassesAndItsWayOut) {
             script_dos(m, dos);
             m.set_ds_word(P::ds::mem_arena_end, 0x9000);
             EntryCharge charge;
-            ASSERT_TRUE(m.call(id, {0xA000}).returned);
+            CallResult r = m.call(id, {0xA000});
+            ASSERT_TRUE(r.returned);
             std::vector<uint64_t> want(size_t(n - 2), 4);
-            want.insert(want.begin(), 9);
+            want.insert(want.begin(), 7);
             want.push_back(4);
+            EXPECT_EQ(r.regs.AX, slot(n - 1)) << "AX the top";
+            EXPECT_EQ(r.regs.BX, slot(n - 1)) << "BX the walk's end";
             const std::vector<uint64_t> c = charge.charges();
             ASSERT_GE(c.size(), want.size());
             EXPECT_EQ(std::vector<uint64_t>(c.end() - long(want.size()), c.end()), want)
@@ -370,7 +374,7 @@ TYPED_TEST(MemArena, TheTableResetChargesItsPassesAndItsWayOut) {
 // its bounds (5). mem_reset: the frame, the CS and DS stores, CMP and the
 // jump (8); the request (3); the carry's jump with the bounds' seven stores
 // and the JMP back (9), or, refused, the jump and the second request (3)
-// and then the eight. Both end in the table reset: 9, a pass for each of
+// and then the eight. Both end in the table reset: 7, a pass for each of
 // the two descriptors between the sentinels (4), the way out (4).
 TYPED_TEST(MemArena, TheSetUpsChargeEachStretchBetweenTheirDosCalls) {
     using P = TypeParam;
@@ -381,11 +385,11 @@ TYPED_TEST(MemArena, TheSetUpsChargeEachStretchBetweenTheirDosCalls) {
         std::vector<uint64_t> want;
     };
     const Case cases[] = {
-        {"mem_init, the arena taken from DOS", false, false, 0xA000, 0xA000, {6, 3, 2, 4, 3, 8, 2, 5, 9, 4, 4, 4}},
-        {"mem_init, the arena there", false, true, 0xA000, 0xA000, {6, 3, 2, 4, 9, 4, 4, 4}},
-        {"mem_reset, granted", true, false, 0x2000, 0xA000, {8, 3, 9, 9, 4, 4, 4}},
-        {"mem_reset, refused, then the largest block", true, false, 0x8000, 0x9000, {8, 3, 3, 8, 9, 4, 4, 4}},
-        {"mem_reset, the arena there", true, true, 0x2000, 0xA000, {8, 9, 4, 4, 4}},
+        {"mem_init, the arena taken from DOS", false, false, 0xA000, 0xA000, {6, 3, 2, 4, 3, 8, 2, 5, 7, 4, 4, 4}},
+        {"mem_init, the arena there", false, true, 0xA000, 0xA000, {6, 3, 2, 4, 7, 4, 4, 4}},
+        {"mem_reset, granted", true, false, 0x2000, 0xA000, {8, 3, 9, 7, 4, 4, 4}},
+        {"mem_reset, refused, then the largest block", true, false, 0x8000, 0x9000, {8, 3, 3, 8, 7, 4, 4, 4}},
+        {"mem_reset, the arena there", true, true, 0x2000, 0xA000, {8, 7, 4, 4, 4}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
