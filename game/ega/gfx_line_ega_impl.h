@@ -20,10 +20,13 @@ constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // t
 // The places the drawer's description gives: the set-ups, pixel loops,
 // plane loops and exits of codes 5 and 7 off the screen, the pixel loop of
 // code 8 on it; the screen cases' close and code 8's row step are entries
-// of their own. A loop's first block stands at its head; the blocks past
-// it (after a test's jump, the plane loop's fall-through), and the other
-// cases' places, are not given (the entry's).
-constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE5_EXIT = 0x4B0B;
+// of their own. A loop's first block stands at its head. Code 5's step 3,
+// where its plane loop's last pass falls through, is at 4AFB: the 46 bytes
+// from the plane loop's head to exit 1 hold the loop's ten instructions
+// (30) and the step's five (16). The blocks past a forward test's jump,
+// and the other cases' places, are not given (the entry's).
+constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE5_STEP3 = 0x4AFB,
+                   CODE5_EXIT = 0x4B0B;
 constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_EXIT = 0x4BD8;
 constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
 
@@ -112,6 +115,7 @@ void steep(Here<P>& R, uint16_t code) {
     const uint16_t slope = rec(line_rec::slope);
     const bool known = code == 5;
     const Ip pixels{known ? CODE5_PIXELS : R.entry}, planes_at{known ? CODE5_PLANES : R.entry};
+    const Ip step3{known ? CODE5_STEP3 : R.entry};
     for (;;) {
         // Step 1: MOV BX,[BP-10]; MOV DI,CS:[BX]; then x >> 3, the bit and
         // its complement, DH = 8, BX = 6 (the twelve of pixel_at's).
@@ -121,7 +125,7 @@ void steep(Here<P>& R, uint16_t code) {
         // Step 3: the column's move (MOV AX,[SI+0Ch] with SUB and SBB, or
         // ADD and ADC, for codes 5 and 6), the row pointer's ADD, LOOP: the
         // five that make code 5's 19 a pixel with step 1.
-        R.block(PIXEL_STEP3);
+        R.block(PIXEL_STEP3, step3);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;

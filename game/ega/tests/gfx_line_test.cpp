@@ -456,8 +456,10 @@ TEST(EgaLine, SteepLeftEntryTakesItsBaseFromTheDataSegment) {
 // the description gives (code 5's set-up 4AA7, pixel loop 4ABA, plane loop
 // 4ADD and exit 4B0B; code 7's 4B7B, 4B81, 4BAB, its plane step's BX - 2 at
 // 4BC4 and exit 4BD8; code 8's screen pixel loop 4D08 and row step 4D16;
-// the screen cases' close 4C54), a loop's blocks at its head; elsewhere
-// the entry. Two pixels, plane 3 first; 4AB0 goes on in code 5's loop.
+// the screen cases' close 4C54), a loop's blocks at its head, and the step
+// code 5's plane loop falls into at 4AFB, where the bytes up to exit 1 put
+// it; elsewhere the entry. Two pixels, plane 3 first; 4AB0 goes on in code
+// 5's loop.
 std::vector<uint16_t> places(const std::vector<uint16_t>& at) {
     std::vector<uint16_t> runs;
     for (uint16_t ip : at)
@@ -478,10 +480,10 @@ std::vector<uint16_t> join(std::initializer_list<std::vector<uint16_t>> parts) {
 TEST(EgaLine, EachBlockReportsItsPlace) {
     // A loop's head reports its place, the blocks past it in the loop the
     // entry's (48A0, or 4AB0 for that entry): a plane's write after its
-    // segment test, the plane loop's step, the pixel's step 3, code 8's
-    // run after its pixel's OUT, its carry, LOOP and JMP.
-    const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4)});
-    const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4)});
+    // segment test, the plane loop's step, code 7's step 3, code 8's run
+    // after its pixel's OUT, its carry, LOOP and JMP.
+    const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4), {0x4AFB}});
+    const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4), {0x4AFB}});
     const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x48A0}});
     const struct {
         const char* what;
