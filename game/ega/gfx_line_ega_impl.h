@@ -20,14 +20,17 @@ constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // t
 // The places the drawer's description gives: the set-ups, pixel loops,
 // plane loops and exits of codes 5 and 7 off the screen, the pixel loop of
 // code 8 on it; the screen cases' close and code 8's row step are entries
-// of their own. A loop's first block stands at its head. Code 5's step 3,
-// where its plane loop's last pass falls through, is at 4AFB: the 46 bytes
-// from the plane loop's head to exit 1 hold the loop's ten instructions
-// (30) and the step's five (16). The blocks past a forward test's jump,
-// and the other cases' places, are not given (the entry's).
+// of their own. A loop's first block stands at its head. Step 3, where a
+// plane loop's last pass falls through, has its own place: in code 5 the
+// 46 bytes from the plane loop's head to exit 1 hold the loop's ten
+// instructions (30) and the step's five (16), so 4AFB; in code 7 the plane
+// step's SUB BX,2 at 4BC4 and its JGE (5) put it at 4BC9, the step's five
+// (15) then running to exit 2. The blocks past a forward test's jump, and
+// the other cases' places, are not given (the entry's).
 constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE5_STEP3 = 0x4AFB,
                    CODE5_EXIT = 0x4B0B;
-constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_EXIT = 0x4BD8;
+constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_STEP3 = 0x4BC9,
+                   CODE7_EXIT = 0x4BD8;
 constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
 
 // A pixel off the screen: step 1 before the plane loop, step 3 after it.
@@ -148,6 +151,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
     const bool known = code == 7;
     const Ip pixels{known ? CODE7_PIXELS : R.entry}, planes_at{known ? CODE7_PLANES : R.entry};
     const Ip step{known ? Here<P>::at(P::Rid::gfx_draw_line_next_plane_ega).off : R.entry};
+    const Ip step3{known ? CODE7_STEP3 : R.entry};
     for (;;) {
         R.block(2, step);
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
@@ -160,7 +164,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         }
         // Step 3: MOV AX,[SI+0Ch]; ADD [BP-6],AX; ADC [BP-8],0; the
         // column's DEC or INC; LOOP.
-        R.block(PIXEL_STEP3);
+        R.block(PIXEL_STEP3, step3);
         add_slope(R, Y_FRAC, Y_INT, slope);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);

@@ -457,9 +457,9 @@ TEST(EgaLine, SteepLeftEntryTakesItsBaseFromTheDataSegment) {
 // 4ADD and exit 4B0B; code 7's 4B7B, 4B81, 4BAB, its plane step's BX - 2 at
 // 4BC4 and exit 4BD8; code 8's screen pixel loop 4D08 and row step 4D16;
 // the screen cases' close 4C54), a loop's blocks at its head, and the step
-// code 5's plane loop falls into at 4AFB, where the bytes up to exit 1 put
-// it; elsewhere the entry. Two pixels, plane 3 first; 4AB0 goes on in code
-// 5's loop.
+// each plane loop falls into where the bytes up to the exit put it (code
+// 5's at 4AFB, code 7's at 4BC9); elsewhere the entry. Two pixels, plane 3
+// first; 4AB0 goes on in code 5's loop.
 std::vector<uint16_t> places(const std::vector<uint16_t>& at) {
     std::vector<uint16_t> runs;
     for (uint16_t ip : at)
@@ -480,11 +480,11 @@ std::vector<uint16_t> join(std::initializer_list<std::vector<uint16_t>> parts) {
 TEST(EgaLine, EachBlockReportsItsPlace) {
     // A loop's head reports its place, the blocks past it in the loop the
     // entry's (48A0, or 4AB0 for that entry): a plane's write after its
-    // segment test, the plane loop's step, code 7's step 3, code 8's run
-    // after its pixel's OUT, its carry, LOOP and JMP.
+    // segment test, the plane loop's step, code 8's run after its pixel's
+    // OUT, its carry, LOOP and JMP.
     const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4), {0x4AFB}});
     const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4), {0x4AFB}});
-    const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x48A0}});
+    const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x4BC9}});
     const struct {
         const char* what;
         Line l;
@@ -526,8 +526,8 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
 
 // Code 7's set-up at 4B7B is its two loads, and it runs on into the pixel
 // loop's head 4B81: the first pixel's step 1 there costs what every later
-// pixel's does (16); each step 3 after the planes (5), past the plane
-// loop's fall-through, stands at the entry, before the next pixel's head
+// pixel's does (16); each step 3 after the planes (5), where the plane
+// loop's JGE falls through, stands at 4BC9, before the next pixel's head
 // or the exit 4BD8.
 TEST(EgaLine, Code7sFirstPixelRunsTheLoopsOwnStep) {
     for (uint16_t count : {2, 3}) {
@@ -553,8 +553,8 @@ TEST(EgaLine, Code7sFirstPixelRunsTheLoopsOwnStep) {
         }
         EXPECT_EQ(set_up, 2u);
         EXPECT_EQ(heads, std::vector<uint64_t>(count, 16u)) << "each pixel's step 1";
-        EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint64_t>>(count, {uint16_t(0x48A0), 5u})))
-            << "each pixel's step 3, at the entry";
+        EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint64_t>>(count, {uint16_t(0x4BC9), 5u})))
+            << "each pixel's step 3, at the plane loop's fall-through";
     }
 }
 
