@@ -31,7 +31,10 @@ constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 
                    CODE5_EXIT = 0x4B0B;
 constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_STEP3 = 0x4BC9,
                    CODE7_EXIT = 0x4BD8;
-constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
+// Code 8's screen loop: its pixel (14 bytes) and row step (12) fill the
+// bytes from 4D08 to the LOOP's fall-through at 4D22, the JMP back to the
+// close.
+constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08, CODE8_SCREEN_LAST = 0x4D22;
 
 // A pixel off the screen: step 1 before the plane loop, step 3 after it.
 // Step 1 is the row's word into DI (through [BP-10] for the steep codes;
@@ -242,7 +245,7 @@ void screen_right_from_step(Here<P>& R) {
     }
     // The LOOP falls through at 4D22 to a near JMP back to exit 3 (4C54),
     // out of a short jump's reach: an instruction of its own, a poll point.
-    R.block(1);
+    R.block(1, Ip{CODE8_SCREEN_LAST});
     R.poll(Ip{Here<P>::at(P::Rid::gfx_planar_close_ega).off});
     screen_close(R);
 }

@@ -458,7 +458,8 @@ TEST(EgaLine, SteepLeftEntryTakesItsBaseFromTheDataSegment) {
 // 4BC4 and exit 4BD8; code 8's screen pixel loop 4D08 and row step 4D16;
 // the screen cases' close 4C54), a loop's blocks at its head, and the step
 // each plane loop falls into where the bytes up to the exit put it (code
-// 5's at 4AFB, code 7's at 4BC9); elsewhere the entry. Two pixels, plane 3
+// 5's at 4AFB, code 7's at 4BC9), as code 8's screen loop falls into its
+// JMP back to the close at 4D22; elsewhere the entry. Two pixels, plane 3
 // first; 4AB0 goes on in code 5's loop.
 std::vector<uint16_t> places(const std::vector<uint16_t>& at) {
     std::vector<uint16_t> runs;
@@ -481,7 +482,7 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
     // A loop's head reports its place, the blocks past it in the loop the
     // entry's (48A0, or 4AB0 for that entry): a plane's write after its
     // segment test, the plane loop's step, code 8's run after its pixel's
-    // OUT, its carry, LOOP and JMP.
+    // OUT, its carry and LOOP.
     const std::vector<uint16_t> code5_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x48A0}, 4), {0x4AFB}});
     const std::vector<uint16_t> left_pixel = join({{0x4ABA}, repeat({0x4ADD, 0x4AB0}, 4), {0x4AFB}});
     const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x48A0, 0x4BC4}, 4), {0x4BC9}});
@@ -497,7 +498,7 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
          join({{0x4AB0}, left_pixel, left_pixel, {0x4B0B}})},
         {"code 7", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x07, 7}, false, false,
          join({{0x48A0, 0x4B7B}, code7_pixel, code7_pixel, {0x4BD8}})},
-        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4C54}},
+        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4D08, 0x48A0, 0x4D16, 0x48A0, 0x4D22, 0x4C54}},
         {"code 3", {0x0000, 40, 0x0000, 2, 0, 2, 0x0C, 3}, true, false, {0x48A0, 0x4C54}},
         {"code 6", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x05, 6}, false, false, {0x48A0}},
     };
