@@ -1667,6 +1667,55 @@ TEST(EgaBitmaps, PlainBufferMembersReportTheirBlocksWhereTheirBytesPutThem) {
     }
 }
 
+// The copy's shift-0 buffer member cut sideways fills its 44 bytes from
+// 5E31 as the one not cut does, with ADD SI,[BP-18h] at each row's end:
+// they fix its step head, row head, step end and jump to the exit, where
+// its blocks and polls are reported. Two data planes of two rows, cut on
+// the left to two bytes a row.
+TEST(EgaBitmaps, ClippedShiftZeroBufferMembersReportTheirPlacesWhereTheirBytesPutThem) {
+    struct Case {
+        int entry;
+        uint16_t start, head, row, byte, row_end, step_end, to_exit, exit;  // byte 0: the copy's row is one run
+    };
+    const Case cases[] = {
+        {11, 0x5E31, 0x5E34, 0x5E47, 0, 0, 0x5E54, 0x5E5A, 0x5C4C},
+    };
+    for (const Case& c : cases) {
+        const std::string what = ENTRIES[c.entry].name;
+        std::vector<uint16_t> want{c.start};
+        for (int plane = 0; plane < 2; plane++) {
+            want.push_back(c.head);
+            for (int row = 0; row < 2; row++) {
+                want.push_back(c.row);
+                if (c.byte != 0) want.insert(want.end(), {c.byte, c.byte, c.row_end});
+            }
+            want.push_back(c.step_end);
+        }
+        want.insert(want.end(), {c.to_exit, c.exit});
+        Bench b;
+        prepare(b, Path::BUFFER);
+        set_window(b, {3, 40, 0, 80});
+        const Bmp bm{3, 2, 0, 0, {0x01, 0x02, 0, 0}, 8};
+        std::vector<uint16_t> targets, blocks;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(draw_seen(b, ENTRIES[c.entry], bm, 8 * 2, 10).returned) << what;
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+        }
+        for (const Seen& s : g_seen) blocks.push_back(s.ip);
+        const auto first = std::find(blocks.begin(), blocks.end(), c.start);
+        ASSERT_NE(first, blocks.end()) << what;
+        EXPECT_EQ(std::vector<uint16_t>(first, blocks.end()), want) << what;
+        const auto polls = [&](uint16_t at) { return std::count(targets.begin(), targets.end(), at); };
+        EXPECT_EQ(polls(c.head), 1) << what;
+        EXPECT_EQ(polls(c.row), 2) << what;
+        if (c.byte != 0) {
+            EXPECT_EQ(polls(c.byte), 2 * 2) << what;
+        }
+        EXPECT_EQ(polls(c.exit), 1) << what;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
