@@ -300,12 +300,12 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     // their step head; the others start with it. A step head is 19 bytes,
     // so the row head follows it; the byte loop follows the row's MOV CX
     // (3 bytes) and, past shift 0, its MOV DH (2). That holds for every
-    // member not cut sideways and for the copy's shift-0 member cut
-    // sideways, which fills its 44 bytes the same way. The other members
-    // cut sideways and the copy's past shift 0 have no such fixed places:
-    // the entry's stands in.
-    const bool fixed = (s == 0 && (copy || !clipped)) || (!clipped && !copy);
-    const Ip head{s == 0 ? (fixed ? uint16_t(at + 3) : R.entry) : at};
+    // member not cut sideways and for the shift-0 members cut sideways,
+    // which fill their 44 (copy) and 52 (AND, OR) bytes the same way. The
+    // other members cut sideways and the copy's past shift 0 have no such
+    // fixed places: the entry's stands in.
+    const bool fixed = s == 0 || (!clipped && !copy);
+    const Ip head{s == 0 ? uint16_t(at + 3) : at};
     const Ip row_head{fixed ? uint16_t(head.value + 19) : R.entry};
     const Ip byte_loop{fixed ? uint16_t(row_head.value + (s == 0 ? 3 : 5)) : R.entry};
     // The blocks after the loops, at the same members: the row end after the
@@ -316,15 +316,18 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     // after the row end's JG (ADD DI,DX, DEC BX, JG: 5 bytes; the AND's
     // spill OR DH / AND ES:[DI],DH and the OR's OR ES:[DI],DH before ADD
     // DI,[BP-0Eh] / DEC BX / JG: 12 and 9); the copy's row is one block of
-    // 10 bytes, 13 cut sideways with its ADD SI,[BP-18h]; the jump to the
-    // exit after SUB [BP-1Ch],2 / JGE (6 bytes).
+    // 10 bytes; the jump to the exit after SUB [BP-1Ch],2 / JGE (6 bytes).
+    // Cut sideways, a shift-0 row ends with ADD SI,[BP-18h] as well (3
+    // bytes more) and an AND or OR step starts its end with ADD SI,[BP-1Ah]
+    // (3 more).
     const uint16_t loop_bytes = s == 0 ? 7 : uint16_t(13 + (s <= 4 ? 2 * s : 2 + 2 * (8 - s)));
+    const uint16_t cut = clipped ? 3 : 0;
     const Ip row_end{fixed && !copy ? uint16_t(byte_loop.value + loop_bytes) : R.entry};
     const Ip step_end{!fixed      ? R.entry
-                      : copy      ? uint16_t(row_head.value + (clipped ? 13 : 10))
-                      : s == 0    ? uint16_t(row_end.value + 5)
+                      : copy      ? uint16_t(row_head.value + 10 + cut)
+                      : s == 0    ? uint16_t(row_end.value + 5 + cut)
                                   : uint16_t(row_end.value + (op == Op::AND ? 12 : 9))};
-    const Ip to_exit{fixed ? uint16_t(step_end.value + 6) : R.entry};
+    const Ip to_exit{fixed ? uint16_t(step_end.value + 6 + (copy ? 0 : cut)) : R.entry};
     if (s == 0) {
         R.block(1, Ip{at});
         cpu_regs.DX = R.local(ADVANCE);

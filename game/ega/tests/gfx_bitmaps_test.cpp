@@ -1667,18 +1667,22 @@ TEST(EgaBitmaps, PlainBufferMembersReportTheirBlocksWhereTheirBytesPutThem) {
     }
 }
 
-// The copy's shift-0 buffer member cut sideways fills its 44 bytes from
-// 5E31 as the one not cut does, with ADD SI,[BP-18h] at each row's end:
-// they fix its step head, row head, step end and jump to the exit, where
-// its blocks and polls are reported. Two data planes of two rows, cut on
-// the left to two bytes a row.
+// The shift-0 buffer members cut sideways fill their bytes as those not cut
+// do, with ADD SI,[BP-18h] at each row's end and, in AND and OR, ADD
+// SI,[BP-1Ah] at each step's end: the copy's 44 bytes from 5E31 and the 52
+// of 3F46 and 79E7 fix the step head, the row head, the byte loop, the row
+// end, the step end and the jump to the exit, where their blocks and polls
+// are reported. Two data planes of two rows, cut on the left to two bytes
+// a row.
 TEST(EgaBitmaps, ClippedShiftZeroBufferMembersReportTheirPlacesWhereTheirBytesPutThem) {
     struct Case {
         int entry;
         uint16_t start, head, row, byte, row_end, step_end, to_exit, exit;  // byte 0: the copy's row is one run
     };
     const Case cases[] = {
+        {5, 0x3F46, 0x3F49, 0x3F5C, 0x3F5F, 0x3F66, 0x3F6E, 0x3F77, 0x3D85},
         {11, 0x5E31, 0x5E34, 0x5E47, 0, 0, 0x5E54, 0x5E5A, 0x5C4C},
+        {17, 0x79E7, 0x79EA, 0x79FD, 0x7A00, 0x7A07, 0x7A0F, 0x7A18, 0x783B},
     };
     for (const Case& c : cases) {
         const std::string what = ENTRIES[c.entry].name;
