@@ -492,13 +492,17 @@ void narrow_planes(Here<P>& R) {
 
 // The fill's plane loop for three or more columns a row (4E91 on): SI the
 // first plane's segment word, the colour tested and shifted in its slot.
+// Its 82 bytes up to 4EE3 hold MOV AH,4, the plane's pass from 4E93 and the
+// near JMP to the exit at 4EE0, each instruction in its short form.
+constexpr Ip WIDE_PLANE{0x4E93}, WIDE_TO_EXIT{0x4EE0};
+
 template <class P>
 void wide_planes(Here<P>& R) {
     R.block(1, place<P>(P::Rid::gfx_fill_rect_buffer_planes_ega));
     set_hi(cpu_regs.AX, 4);
     const uint16_t colour_at = uint16_t(cpu_regs.BP + COLOUR_BYTE);
     for (;;) {
-        R.block(3);
+        R.block(3, WIDE_PLANE);
         const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
         if (seg != 0) {
             R.block(5);
@@ -534,11 +538,11 @@ void wide_planes(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         dec_ah();
         if (hi(cpu_regs.AX) == 0) break;
-        R.poll();
+        R.poll(WIDE_PLANE);
     }
     // The JNZ falls through to the near JMP back to the exit, out of a
     // short jump's reach: an instruction of its own, a poll point.
-    R.block(1);
+    R.block(1, WIDE_TO_EXIT);
     R.poll(FILL_EXIT);
     close(R, FILL_EXIT);
 }

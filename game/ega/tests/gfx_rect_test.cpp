@@ -661,6 +661,52 @@ TEST(EgaFillRect, WidePlaneLoopChargesTheJmpToTheExit) {
     EXPECT_EQ(charge.offsets().back(), 0x4E39);
 }
 
+// The wide plane loop's 82 bytes (4E91 to the screen stage at 4EE3) hold
+// its instructions in their only short forms, so its places are fixed: each
+// plane's pass begins at 4E93, past MOV AH,4, where the JNZ at its foot
+// turns back, and the last pass falls into the near JMP to the exit at
+// 4EE0. Two planes present and two absent, two rows; whichever way the run
+// came in, from either entry of the fill or at 4E91.
+TEST(EgaFillRect, WidePlaneLoopReportsItsHeadAndItsJumpToTheExitAtTheirPlaces) {
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0}};
+    const Rect r{6, 2, 20, 2};
+    auto places = [](const std::vector<uint16_t>& at) {
+        std::vector<uint16_t> v;
+        for (uint16_t ip : at)
+            if (ip == 0x4E93 || ip == 0x4EE0 || ip == 0x4E39) v.push_back(ip);
+        return v;
+    };
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega, Rid::gfx_fill_rect_buffer_planes_ega}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        const int16_t left = int16_t(r.x >> 3), last = int16_t(r.x + r.w - 1);
+        const uint16_t n = uint16_t((last >> 3) - left);
+        g_locals[0] = uint16_t(s.row(r.y) + left), g_locals[1] = uint16_t(s.stride() - n), g_locals[2] = uint16_t(n - 1),
+        g_locals[3] = uint16_t(left);
+        g_regs[0] = n;
+        g_regs[1] = uint16_t((0xFF >> (r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
+        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
+        g_regs[3] = 0;
+        g_entry = id;
+        std::vector<uint16_t> blocks, polls;
+        {
+            EntryCharge charge;
+            PollTrail trail(b.m.traces);
+            if (id == Rid::gfx_fill_rect_buffer_planes_ega)
+                ASSERT_TRUE(b.m.run(run_from_frame, RoutineKind::FAR, {r.x, r.y, r.w, r.h, 0x0B}).returned);
+            else
+                ASSERT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, 0x0B}).returned);
+            blocks = places(charge.offsets());
+            for (const PollTrail::Poll& q : trail.polls) polls.push_back(q.target);
+            polls = places(polls);
+        }
+        EXPECT_EQ(blocks, (std::vector<uint16_t>{0x4E93, 0x4E93, 0x4E93, 0x4E93, 0x4EE0, 0x4E39}));
+        EXPECT_EQ(polls, (std::vector<uint16_t>{0x4E93, 0x4E93, 0x4E93, 0x4E39}));
+    }
+}
+
 // Entered with the flags of a count still above 0 after plane 0, the loop
 // fills the other planes as the body does.
 TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
