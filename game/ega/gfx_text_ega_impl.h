@@ -342,6 +342,10 @@ void plain_body(Here<P>& R) {
     close(R);
 }
 
+// After a glyph's first pass on the screen, the opaque drawer's test of
+// whether a second one runs.
+constexpr uint32_t SECOND_PASS_TEST = 4;
+
 // The opaque drawer's body.
 template <class P>
 void opaque_body(Here<P>& R) {
@@ -398,8 +402,11 @@ void opaque_body(Here<P>& R) {
             reg(R, GC, GC_BIT_MASK, 0xFF);
             for (bool invert : {false, true}) {
                 if (invert) {
-                    // The second pass's Map Mask: MOV DX,3C4h; MOV AH,[2];
-                    // OR AH,[BP-0Ch]; MOV AL,2; OUT DX,AX.
+                    // Whether a second pass runs, bg AND NOT fg (MOV AL,[0];
+                    // NOT AL; AND AL,[2]; JZ), with or without one; then
+                    // its Map Mask: MOV DX,3C4h; MOV AH,[2]; OR AH,[BP-0Ch];
+                    // MOV AL,2; OUT DX,AX.
+                    R.block(SECOND_PASS_TEST);
                     if (!second) break;
                     R.block(5);
                     reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
@@ -448,8 +455,10 @@ void opaque_body(Here<P>& R) {
         const Glyph shaped{g.data, g.dest, g.n, g.h, g.w, step, s};
         for (bool invert : {false, true}) {
             if (invert) {
-                // The second pass's Map Mask as on the whole bytes' path;
-                // then the bit mask's port back in DX (MOV DX,3CEh).
+                // The second pass's test and Map Mask as on the whole
+                // bytes' path; then the bit mask's port back in DX
+                // (MOV DX,3CEh).
+                R.block(SECOND_PASS_TEST);
                 if (!second) break;
                 R.block(5);
                 reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));

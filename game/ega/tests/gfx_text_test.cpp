@@ -864,8 +864,12 @@ namespace JABWELL_TEST_ID {
 // (a spill): after the masks (3 + 23) and the row (4 + 3), the first byte up
 // to its OUT (7) and after it (7), the middle's bit mask (2), the last byte
 // with its spill (13), the last mask's MOV AL, MOV AH and OUT (3) and then
-// the latches and the store (2). After the row: the advance (3), the
-// string's end (4) and the close's run to its first OUT (3).
+// the latches and the store (2); opaque, 16 wide at x = 8 (whole bytes):
+// after the Map Mask s and the width's tests (5) and the bit mask's write
+// (3), then the rows' set-up (3), the row (4) and its two bytes (4 each).
+// After the row: the opaque drawer's test for a second pass (4, none runs
+// here), the advance (3), the string's end (4) and the close's run to its
+// first OUT (3).
 TEST(EgaText, EachBitMaskWriteEndsItsRun) {
     const uint64_t wait = cpu_io_wait_out_word;
     struct Case {
@@ -883,7 +887,8 @@ TEST(EgaText, EachBitMaskWriteEndsItsRun) {
         {Rid::gfx_draw_text_alt_ega,
          11,
          {0xC402, 0xCE08, 0xCE08, 0xCE08, 0xCE01},
-         {3 + 23 + 4 + 3 + 7, 7 + 2, 13 + 3, 2 + 3 + 4 + 3}},
+         {3 + 23 + 4 + 3 + 7, 7 + 2, 13 + 3, 2 + 4 + 3 + 4 + 3}},
+        {Rid::gfx_draw_text_alt_ega, 8, {0xC402, 0xCE08, 0xCE01}, {5 + 3, 3 + 4 + 4 + 4 + 4 + 3 + 4 + 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " at x " + std::to_string(c.x));
@@ -907,16 +912,16 @@ TEST(EgaText, EachBitMaskWriteEndsItsRun) {
 namespace JABWELL_TEST_ID {
 
 // The opaque drawer's second pass on the screen (colour 0 on 15), one row
-// of a glyph: its Map Mask (MOV DX,3C4h; MOV AH,[2]; OR AH,[BP-0Ch];
+// of a glyph: the test that it runs (bg AND NOT fg: MOV AL,[0]; NOT AL;
+// AND AL,[2]; JZ) and its Map Mask (MOV DX,3C4h; MOV AH,[2]; OR AH,[BP-0Ch];
 // MOV AL,2; OUT) after the first pass's rows, and what runs after it up to
 // the next write. Whole bytes (8 wide at x = 8): from the bit mask's write
-// the rows' set-up (3), the row (4) and its byte (4), then the Map Mask
-// (5); after it the rows again, the complemented byte (5), the advance, the
-// string's end and the close's first run. Masked (16 wide at x = 11, a
-// spill): from the last mask's write its latches and store (2), then the
-// Map Mask (5); after it the bit mask's port back in DX (1), the rows'
-// set-up (4), the row (3) and the complemented first byte up to its OUT
-// (8).
+// the rows' set-up (3), the row (4) and its byte (4), then the test (4) and
+// the Map Mask (5); after it the rows again, the complemented byte (5),
+// the advance, the string's end and the close's first run. Masked (16 wide at x = 11, a spill): from the last mask's
+// write its latches and store (2), then the test (4) and the Map Mask (5);
+// after it the bit mask's port back in DX (1), the rows' set-up (4), the
+// row (3) and the complemented first byte up to its OUT (8).
 TEST(EgaText, TheSecondPassChargesItsMapMask) {
     struct Case {
         int16_t x;
@@ -924,7 +929,7 @@ TEST(EgaText, TheSecondPassChargesItsMapMask) {
         size_t pass_end;  // the write before the second Map Mask
         uint64_t before, after;
     };
-    for (const Case& c : {Case{8, 8, 3, 3 + 4 + 4 + 5, 3 + 4 + 5 + 3 + 4 + 3}, Case{11, 16, 5, 2 + 5, 1 + 4 + 3 + 8}}) {
+    for (const Case& c : {Case{8, 8, 3, 3 + 4 + 4 + 4 + 5, 3 + 4 + 5 + 3 + 4 + 3}, Case{11, 16, 5, 2 + 4 + 5, 1 + 4 + 3 + 8}}) {
         SCOPED_TRACE("x " + std::to_string(c.x) + ", " + std::to_string(c.w) + " wide");
         const int n = (c.w + 7) >> 3;
         Font f{false, c.w, 1, 10, 4, {}};
