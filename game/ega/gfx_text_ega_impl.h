@@ -206,15 +206,19 @@ void rows(Here<P>& R, const Glyph& g, bool framed, uint32_t count_steps, Row row
 // The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
 // after each byte, and kept in the frame where `framed` (off the screen,
 // unaligned). `per_byte` is a byte's instructions, its count and its jump
-// back included.
+// back included. Without `reads` (a fixed colour's row) no glyph byte is
+// loaded and SI stays.
 template <class P, class Byte>
-void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte_fn) {
+void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte_fn, bool reads = true) {
     uint16_t k = n;
     if (framed) R.set_local(BYTES_LEFT, k);
     for (;;) {
         R.block(per_byte);
-        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        uint8_t b = 0;
+        if (reads) {
+            b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        }
         byte_fn(b);
         k = uint16_t(k - 1);
         if (framed) R.set_local(BYTES_LEFT, k);
@@ -349,16 +353,21 @@ constexpr uint32_t SECOND_PASS_TEST = 4;
 // The opaque drawer's body.
 template <class P>
 void opaque_body(Here<P>& R) {
-    const uint8_t fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
-    const uint8_t v = uint8_t(~(fg ^ bg));
+    // The colours are read where each step reads them: here for the write
+    // registers, and again for every glyph.
     const bool screen = on_screen(R);
-    // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1; MOV DX,3CEh;
-    // OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2]; MOV AL,0; OUT.
-    body_start(R, OPAQUE_BODY, screen, 7, 4, v, uint8_t(fg & bg));
-    const bool second = (bg & ~fg) != 0;
+    {
+        // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1;
+        // MOV DX,3CEh; OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2];
+        // MOV AL,0; OUT.
+        const uint8_t fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
+        body_start(R, OPAQUE_BODY, screen, 7, 4, uint8_t(~(fg ^ bg)), uint8_t(fg & bg));
+    }
+    auto colour = [&](uint16_t at) { return R.byte_at(cpu_regs.DS, at); };
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
         if (!screen) {
+            const uint8_t fg = colour(FG), bg = colour(BG);
             const uint16_t keep = rotr16(0xFF00, s);
             if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
             // A byte off the screen, aligned: LODSB, NOT AL where the
@@ -384,7 +393,7 @@ void opaque_body(Here<P>& R) {
                             R.set_word_at(seg, cpu_regs.DI, uint16_t(word | rotr16(pix, s)));
                         }
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    });
+                    }, d);
                 });
             });
             return;
@@ -393,8 +402,10 @@ void opaque_body(Here<P>& R) {
         // MOV AL,2; OUT DX,AX); then s from the cursor (MOV, AND) and its
         // jump, and at s = 0 the width's TEST and jump.
         R.block(5);
-        reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | v));
+        const uint8_t v = R.local_byte(-0x0C);
+        reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(FG) | v));
         R.block(s == 0 ? 5 : 3);
+        auto second = [&] { return (colour(BG) & ~colour(FG)) != 0; };
         if (s == 0 && (g.w & 7) == 0) {
             // Whole bytes under a full bit mask (MOV DX,3CEh; MOV AX,0FF08h;
             // OUT DX,AX).
@@ -407,9 +418,9 @@ void opaque_body(Here<P>& R) {
                     // its Map Mask: MOV DX,3C4h; MOV AH,[2]; OR AH,[BP-0Ch];
                     // MOV AL,2; OUT DX,AX.
                     R.block(SECOND_PASS_TEST);
-                    if (!second) break;
+                    if (!second()) break;
                     R.block(5);
-                    reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
+                    reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(BG) | v));
                 }
                 // LODSB; NOT AL in the second pass; the latches
                 // (MOV AH,ES:[DI]); STOSB; LOOP.
@@ -459,9 +470,9 @@ void opaque_body(Here<P>& R) {
                 // bytes' path; then the bit mask's port back in DX
                 // (MOV DX,3CEh).
                 R.block(SECOND_PASS_TEST);
-                if (!second) break;
+                if (!second()) break;
                 R.block(5);
-                reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
+                reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(BG) | v));
                 R.block(1);
             }
             rows(R, shaped, true, 0, [&] {

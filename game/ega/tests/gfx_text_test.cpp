@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -1007,6 +1008,68 @@ TEST(EgaText, TheDataPointerIsKeptBeforeTheTopLeftByte) {
                 EXPECT_EQ(dests, (std::vector<uint16_t>{0xEEEE}));
             }
         }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The opaque drawer reads the colours afresh for every glyph: an interrupt
+// that changes the foreground between two glyphs (here at the first poll
+// after the cursor moved on) draws the second in the new colour, on a
+// surface, aligned and shifted.
+TEST(EgaText, OpaqueGlyphsTakeTheColoursAsEachFindsThem) {
+    const Font f = fixed_font();
+    const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (int16_t x : {int16_t(8), int16_t(11)}) {
+        SCOPED_TRACE("x " + std::to_string(x));
+        Bench b;
+        paint_surface(b, sf);
+        select_surface(b, sf);
+        install(b.m, f, 0x05, 0x02);
+        b.m.poke_text(Ega::dgroup, TEXT, "AB");
+        {
+            PollTrail trail(b.m.traces, [&] {
+                if (b.m.word(FONT_SEG, 8) > uint16_t(x)) b.m.poke_word(FONT_SEG, 0, 0x0A);
+                return 0L;
+            });
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, x, int16_t(2)}).returned);
+        }
+        Picture want = surface_ground(sf);
+        int cx = x, cy = 2;
+        render(want, f, "A", cx, cy, Mode::OPAQUE_PLANES, 0x05, 0x02);
+        render(want, f, "B", cx, cy, Mode::OPAQUE_PLANES, 0x0A, 0x02);
+        EXPECT_EQ(difference(surface_picture(b, sf), want), "");
+    }
+}
+
+// Off the screen a plane whose two colours agree is stored with their byte
+// alone and reads no glyph data: with fg = bg every plane does so, and SI
+// stays at the glyph's first byte at every poll, aligned and shifted.
+TEST(EgaText, OpaqueFixedColourPlanesReadNoGlyphData) {
+    const Font f = fixed_font();
+    const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (int16_t x : {int16_t(8), int16_t(11)}) {
+        SCOPED_TRACE("x " + std::to_string(x));
+        Bench b;
+        paint_surface(b, sf);
+        select_surface(b, sf);
+        install(b.m, f, 0x06, 0x06);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        const uint16_t glyph = b.m.word(FONT_SEG, uint16_t(22 + 2 * 'A'));
+        std::vector<uint16_t> si;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, x, int16_t(2)}).returned);
+            si = trail.reg(&RegisterBlock::SI);
+        }
+        ASSERT_FALSE(si.empty());
+        EXPECT_EQ(si, std::vector<uint16_t>(si.size(), glyph));
+        Picture want = surface_ground(sf);
+        int cx = x, cy = 2;
+        render(want, f, "A", cx, cy, Mode::OPAQUE_PLANES, 0x06, 0x06);
+        EXPECT_EQ(difference(surface_picture(b, sf), want), "");
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
