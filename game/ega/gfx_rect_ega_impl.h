@@ -425,6 +425,15 @@ inline void dec_ah() {
 template <class P>
 void narrow_planes(Here<P>& R);
 
+// Its places, which its bytes fix: the set-up's three instructions (8
+// bytes) end at the plane's pass (4E57); the segment word's test and the
+// loads (19) at the OR arm's row (4E6A), whose 11 bytes end at the plane's
+// step (4E75); the step's 7 at the JG (4E7C), then the JMP to the exit
+// (4E7E) and the AND arm: NOT DX, its row from 4E82, NOT DX again at 4E8D
+// and the JMP back to the step.
+constexpr Ip NARROW_PLANE{0x4E57}, NARROW_OR_ROW{0x4E6A}, NARROW_STEP{0x4E75}, NARROW_TO_EXIT{0x4E7E},
+    NARROW_AND_ROW{0x4E82}, NARROW_AND_END{0x4E8D};
+
 // The test that closes that loop, a JG back to the loop's top: greater goes
 // on with the next plane, else it falls through to the JMP to the exit, an
 // instruction of its own and a poll point like the loop's back edge.
@@ -432,10 +441,10 @@ template <class P>
 void narrow_close(Here<P>& R) {
     R.block(1, place<P>(P::Rid::gfx_fill_rect_narrow_next_plane_ega));
     if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
-        R.poll();
+        R.poll(NARROW_PLANE);
         return narrow_planes(R);
     }
-    R.block(1);
+    R.block(1, NARROW_TO_EXIT);
     R.poll(FILL_EXIT);
     close(R, FILL_EXIT);
 }
@@ -448,7 +457,7 @@ void narrow_test(Here<P>& R) {
 
 template <class P>
 void narrow_planes(Here<P>& R) {
-    R.block(3);
+    R.block(3, NARROW_PLANE);
     const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
     if (seg != 0) {
         R.block(5);
@@ -465,8 +474,9 @@ void narrow_planes(Here<P>& R) {
             R.block(1);
             cpu_regs.DX = uint16_t(~cpu_regs.DX);
         }
+        const Ip row_at = set ? NARROW_OR_ROW : NARROW_AND_ROW;
         for (;;) {
-            R.block(5);
+            R.block(5, row_at);
             const uint8_t a = R.byte_at(seg, cpu_regs.DI);
             R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(a | hi(cpu_regs.DX)) : uint8_t(a & hi(cpu_regs.DX)));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -475,15 +485,15 @@ void narrow_planes(Here<P>& R) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll();
+            R.poll(row_at);
         }
         if (!set) {
-            R.block(2);  // NOT DX; the JMP back to the step, a poll point
+            R.block(2, NARROW_AND_END);  // NOT DX; the JMP back to the step, a poll point
             cpu_regs.DX = uint16_t(~cpu_regs.DX);
-            R.poll();
+            R.poll(NARROW_STEP);
         }
     }
-    R.block(3);
+    R.block(3, NARROW_STEP);
     set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) >> 1));
     cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
     dec_ah();

@@ -637,10 +637,10 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
     EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
-    // The JG that closes the loop falls through to the JMP to the exit, then
-    // the exit's five: ADD SP,8; POP DI; POP SI; POP BP; RETF.
+    // The JG that closes the loop falls through to the JMP to the exit at
+    // 4E7E, then the exit's five: ADD SP,8; POP DI; POP SI; POP BP; RETF.
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 1, 5}));
-    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E7C, 0x4E39}));
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E7E, 0x4E39}));
 }
 
 // The wide plane loop's last DEC AH falls through to the near JMP back to
@@ -704,6 +704,44 @@ TEST(EgaFillRect, WidePlaneLoopReportsItsHeadAndItsJumpToTheExitAtTheirPlaces) {
         }
         EXPECT_EQ(blocks, (std::vector<uint16_t>{0x4E93, 0x4E93, 0x4E93, 0x4E93, 0x4EE0, 0x4E39}));
         EXPECT_EQ(polls, (std::vector<uint16_t>{0x4E93, 0x4E93, 0x4E93, 0x4E39}));
+    }
+}
+
+// The two-column plane loop's bytes (the 45 from its set-up at 4E4F to the
+// JG at 4E7C, and the 17 of the AND arm from 4E80 to 4E91) fix its places:
+// each plane's pass at 4E57, the OR arm's row at 4E6A, the plane's step at
+// 4E75 (where the OR row's last pass, an absent plane's jump and the AND
+// arm's jump back come), the JMP to the exit at 4E7E, the AND arm's row at
+// 4E82 and its NOT DX after the row's last pass at 4E8D. Colour 1011b over
+// planes 0, 2 and 3 (1 absent), two rows: OR, absent, AND, OR.
+TEST(EgaFillRect, NarrowPlaneLoopReportsItsPlacesAtTheirOffsets) {
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    auto places = [](const std::vector<uint16_t>& at) {
+        std::vector<uint16_t> v;
+        for (uint16_t ip : at)
+            for (uint16_t p : {0x4E57, 0x4E6A, 0x4E75, 0x4E7C, 0x4E7E, 0x4E82, 0x4E8D, 0x4E39})
+                if (ip == p) v.push_back(ip);
+        return v;
+    };
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega}) {
+        SCOPED_TRACE(id == Rid::gfx_fill_rect_ega ? "4D90" : "4D26");
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        std::vector<uint16_t> blocks, polls;
+        {
+            EntryCharge charge;
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.call(id, {6, 2, 4, 2, 0x0B}).returned);
+            blocks = places(charge.offsets());
+            for (const PollTrail::Poll& q : trail.polls) polls.push_back(q.target);
+            polls = places(polls);
+        }
+        EXPECT_EQ(blocks, (std::vector<uint16_t>{0x4E57, 0x4E6A, 0x4E6A, 0x4E75, 0x4E7C,                  // OR
+                                                 0x4E57, 0x4E75, 0x4E7C,                                  // absent
+                                                 0x4E57, 0x4E82, 0x4E82, 0x4E8D, 0x4E75, 0x4E7C,          // AND
+                                                 0x4E57, 0x4E6A, 0x4E6A, 0x4E75, 0x4E7C, 0x4E7E, 0x4E39}));  // OR
+        EXPECT_EQ(polls, (std::vector<uint16_t>{0x4E6A, 0x4E57, 0x4E57, 0x4E82, 0x4E75, 0x4E57, 0x4E6A, 0x4E39}));
     }
 }
 
