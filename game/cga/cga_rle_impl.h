@@ -117,8 +117,10 @@ void decode(Here<P>& R, Op op) {
     int row = int16_t(R.local(TOP));
     const uint32_t held = picture_rows::table_rows(R, cpu_regs.ES);
     for (;;) {
-        R.block(4);
+        // LODSB, OR AL,AL and JG to a run (3); a literal's JL besides, and
+        // the end's, which runs on into the epilogue (4).
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        R.block(b != 0 && b < 0x80 ? 3 : 4);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         set_lo(cpu_regs.AX, b);
         if (b == 0) break;

@@ -204,10 +204,12 @@ TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
     }
 }
 
-// Each record of the unclipped bodies: its control byte's read and tests,
-// its count (and a run's byte) at the case's start, a block a byte and the
-// JMP back to the next control byte; the OR body's cases stand at 5A82h
-// (a run) and 5AA2h (literals). A byte is the store body's STOSB or MOVSB,
+// Each record of the unclipped bodies: its control byte's read and tests
+// (LODSB, OR AL,AL and the JG a run takes: 3; a literal's JL besides, and
+// the end's, which runs on into the epilogue: 4), its count (and a run's
+// byte) at the case's start, a block a byte and the JMP back to the next
+// control byte; the OR body's cases stand at 5A82h (a run) and 5AA2h
+// (literals). A byte is the store body's STOSB or MOVSB,
 // DEC DX, JG and LOOP (4), the AND's and OR's run byte AND/OR ES:[DI],AL,
 // INC DI and the same three (5), their literal byte LODSB more (6); a row
 // full, its step's five. Rows of two: a run of three over the first row's
@@ -232,7 +234,7 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
         const uint64_t r = c.run_byte, l = c.literal_byte;
-        const std::vector<uint64_t> want{4, 3, r, r, 5, r, 1, 4, 3, l, 5, 1, 4, 6};
+        const std::vector<uint64_t> want{3, 3, r, r, 5, r, 1, 4, 3, l, 5, 1, 4, 6};
         const std::vector<uint64_t> charges = charge.charges();
         const std::vector<uint16_t> offsets = charge.offsets();
         ASSERT_GE(charges.size(), want.size());
