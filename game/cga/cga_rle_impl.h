@@ -97,12 +97,18 @@ constexpr uint32_t byte_instructions(Op op, bool run) { return op == Op::Store ?
 // ADD DI,[BP-2]; MOV DX,[BP-6].
 constexpr uint32_t ROW_STEP = 5;
 
+// The control bytes' loop head, where each record's JMP comes back: past
+// the row cursor's ten, whose 31 bytes (ES loaded through AX) the store
+// body's 104 from 5245h to its end fix with its records' and epilogue's.
+constexpr uint16_t STORE_CODES = 0x5264;
+
 // From the row cursor on: the records until the end byte, rows advanced
 // right after their last byte. Only the store body's row cursor has an
 // offset of its own, the entry 5245h; the AND's and the OR's stand on
 // their entry's.
 template <class P>
 void decode(Here<P>& R, Op op) {
+    const uint16_t codes = op == Op::Store ? STORE_CODES : R.entry;
     if (op == Op::Store) R.block(10, Ip{0x5245});
     else R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
@@ -120,7 +126,7 @@ void decode(Here<P>& R, Op op) {
         // LODSB, OR AL,AL and JG to a run (3); a literal's JL besides, and
         // the end's, which runs on into the epilogue (4).
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-        R.block(b != 0 && b < 0x80 ? 3 : 4);
+        R.block(b != 0 && b < 0x80 ? 3 : 4, Ip{codes});
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         set_lo(cpu_regs.AX, b);
         if (b == 0) break;
@@ -163,7 +169,7 @@ void decode(Here<P>& R, Op op) {
             if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
         R.block(1);  // the case's JMP back to the next control byte
-        R.poll();
+        R.poll(Ip{codes});
     }
     leave(R);
 }

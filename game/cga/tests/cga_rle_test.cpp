@@ -246,6 +246,49 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
     }
 }
 
+// The places the unclipped bodies' bytes fix, each block and poll target
+// reported there: the control bytes' loop head past the row cursor's 31
+// bytes (ES loaded through AX), where each record's JMP comes back; in the
+// OR body, whose text places its cases, each case's byte loop past its
+// set-up (the LOOP's target) and the JMP its last pass falls into. The
+// store and AND bodies' cases may lie in either order: theirs stand on the
+// entry's, as do the row steps and the epilogue. Rows of two: a run of
+// three over the first row's end, one literal, the end.
+TEST(CgaRle, TheUnclippedRecordsStandWhereTheirBytesPutThem) {
+    struct Case {
+        Rid id;
+        uint16_t codes, run_bytes, run_jump, literal_bytes, literal_jump;  // 0: the entry's offset
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_cga, 0x5264, 0, 0, 0, 0},
+    };
+    const Rle b{2, 2, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_rle(m, b);
+        const uint16_t e = M::far_to(c.id).off;
+        auto at = [e](uint16_t place) { return place ? place : e; };
+        const bool ored = c.id == Rid::gfx_or_rle_bitmap_cga;
+        const uint16_t run_case = ored ? 0x5A82 : e, literal_case = ored ? 0x5AA2 : e;
+        std::vector<uint16_t> ips, targets;
+        {
+            PollTrail ticks(m.traces);
+            BlockStamps stamps;
+            ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const BlockStamps::Stamp& s : stamps.stamps) ips.push_back(s.ip);
+            for (const auto& p : ticks.polls) targets.push_back(p.target);
+        }
+        const uint16_t codes = at(c.codes), rb = at(c.run_bytes), lb = at(c.literal_bytes);
+        const std::vector<uint16_t> want{codes, run_case, rb, rb, e, rb, at(c.run_jump),
+                                         codes, literal_case, lb, e, at(c.literal_jump), codes, e};
+        ASSERT_GE(ips.size(), want.size());
+        EXPECT_EQ(std::vector<uint16_t>(ips.end() - long(want.size()), ips.end()), want) << "the blocks";
+        EXPECT_EQ(targets, (std::vector<uint16_t>{rb, rb, codes, codes})) << "the polls";
+    }
+}
+
 // The clipped decoder's records the same way: the control byte's read and
 // tests, the count (and a run's byte), a block a byte, the row's end; a
 // record used up inside a row jumps back to the control bytes. Rows of
