@@ -101,6 +101,12 @@ constexpr uint32_t ROW_STEP = 5;
 // the row cursor's ten, whose 31 bytes (ES loaded through AX) the store
 // body's 104 from 5245h to its end fix with its records' and epilogue's.
 constexpr uint16_t STORE_CODES = 0x5264;
+// The OR body's the same way, in the 45 bytes from past its nine to its run
+// case (with the control byte's seven and the epilogue's seven); its cases'
+// byte loops past their five- and six-byte set-ups, and the JMP back each
+// loop's last pass falls into, ending its case.
+constexpr uint16_t OR_CODES = 0x5A74, OR_RUN_BYTES = 0x5A87, OR_RUN_JUMP = 0x5AA0, OR_LITERAL_BYTES = 0x5AA8,
+                   OR_LITERAL_JUMP = 0x5AC2;
 
 // From the row cursor on: the records until the end byte, rows advanced
 // right after their last byte. Only the store body's row cursor has an
@@ -108,7 +114,7 @@ constexpr uint16_t STORE_CODES = 0x5264;
 // their entry's.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    const uint16_t codes = op == Op::Store ? STORE_CODES : R.entry;
+    const uint16_t codes = op == Op::Store ? STORE_CODES : op == Op::Or ? OR_CODES : R.entry;
     if (op == Op::Store) R.block(10, Ip{0x5245});
     else R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
@@ -139,8 +145,11 @@ void decode(Here<P>& R, Op op) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
+        const bool ored = op == Op::Or;
+        const uint16_t bytes = ored ? (run ? OR_RUN_BYTES : OR_LITERAL_BYTES) : R.entry;
+        const uint16_t jump = ored ? (run ? OR_RUN_JUMP : OR_LITERAL_JUMP) : R.entry;
         while (cpu_regs.CX != 0) {
-            R.block(byte_instructions(op, run));
+            R.block(byte_instructions(op, run), Ip{bytes});
             if (row >= 0 && uint32_t(row) >= held) {
                 picture_rows::stop(R, cpu_regs.ES, Far{uint16_t(R.local(STREAM_AT) - STREAM), cpu_regs.DS});
                 return leave(R);
@@ -166,9 +175,9 @@ void decode(Here<P>& R, Op op) {
                 row++;
             }
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
+            if (cpu_regs.CX != 0) R.poll(Ip{bytes});  // the byte loop's back edge
         }
-        R.block(1);  // the case's JMP back to the next control byte
+        R.block(1, Ip{jump});  // the case's JMP back to the next control byte
         R.poll(Ip{codes});
     }
     leave(R);

@@ -261,6 +261,7 @@ TEST(CgaRle, TheUnclippedRecordsStandWhereTheirBytesPutThem) {
     };
     const Case cases[] = {
         {Rid::gfx_draw_rle_bitmap_cga, 0x5264, 0, 0, 0, 0},
+        {Rid::gfx_or_rle_bitmap_cga, 0x5A74, 0x5A87, 0x5AA0, 0x5AA8, 0x5AC2},
     };
     const Rle b{2, 2, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
     for (const Case& c : cases) {
