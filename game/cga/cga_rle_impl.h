@@ -105,6 +105,9 @@ constexpr uint16_t STORE_CODES = 0x5264;
 // case (with the control byte's seven and the epilogue's seven); its cases'
 // byte loops past their five- and six-byte set-ups, and the JMP back each
 // loop's last pass falls into, ending its case.
+// The AND body's 133 bytes (402Bh-40AFh) hold the OR's forms with AND for
+// OR: its loop head is 4060h; its cases lie in either order.
+constexpr uint16_t AND_CODES = 0x4060;
 constexpr uint16_t OR_CODES = 0x5A74, OR_RUN_BYTES = 0x5A87, OR_RUN_JUMP = 0x5AA0, OR_LITERAL_BYTES = 0x5AA8,
                    OR_LITERAL_JUMP = 0x5AC2;
 
@@ -114,7 +117,7 @@ constexpr uint16_t OR_CODES = 0x5A74, OR_RUN_BYTES = 0x5A87, OR_RUN_JUMP = 0x5AA
 // their entry's.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    const uint16_t codes = op == Op::Store ? STORE_CODES : op == Op::Or ? OR_CODES : R.entry;
+    const uint16_t codes = op == Op::Store ? STORE_CODES : op == Op::Or ? OR_CODES : AND_CODES;
     if (op == Op::Store) R.block(10, Ip{0x5245});
     else R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));

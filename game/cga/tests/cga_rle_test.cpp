@@ -260,6 +260,7 @@ TEST(CgaRle, TheUnclippedRecordsStandWhereTheirBytesPutThem) {
         uint16_t codes, run_bytes, run_jump, literal_bytes, literal_jump;  // 0: the entry's offset
     };
     const Case cases[] = {
+        {Rid::gfx_and_rle_bitmap_cga, 0x4060, 0, 0, 0, 0},
         {Rid::gfx_draw_rle_bitmap_cga, 0x5264, 0, 0, 0, 0},
         {Rid::gfx_or_rle_bitmap_cga, 0x5A74, 0x5A87, 0x5AA0, 0x5AA8, 0x5AC2},
     };
