@@ -238,10 +238,12 @@ void clipped_decode(Here<P>& R) {
     bool skipping = cpu_regs.DX != 0;
     if (!skipping) cpu_regs.DX = R.local(ROW_WIDTH);
     for (;;) {
-        // The control byte at its mode's loop head, the 00h end running on
-        // into the epilogue just past it.
-        R.block(4, Ip{skipping ? SKIP_CODES : VISIBLE_CODES});
+        // The control byte at its mode's loop head, in the seven bytes to
+        // the epilogue just past it: LODSB, OR AL,AL and the JG a run takes
+        // (3); a literal's JL besides, and the end's, which runs on into the
+        // epilogue (4).
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        R.block(b != 0 && b < 0x80 ? 3 : 4, Ip{skipping ? SKIP_CODES : VISIBLE_CODES});
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) return leave(R, Ip{skipping ? SKIP_EXIT : VISIBLE_EXIT});
         const bool run = b < 0x80;

@@ -292,7 +292,8 @@ TEST(CgaRle, TheUnclippedRecordsStandWhereTheirBytesPutThem) {
 }
 
 // The clipped decoder's records the same way: the control byte's read and
-// tests, the count (and a run's byte), a block a byte, the row's end; a
+// tests (a run's JG 3, a literal's JL 4), the count (and a run's byte), a
+// block a byte, the row's end; a
 // record used up inside a row jumps back to the control bytes. Rows of
 // three cut at the right to two: one literal (its record used up in the
 // row), a run of three over the row's end (the next row's first byte ends
@@ -307,7 +308,7 @@ TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
     write_rle(m, b);
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
-    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 4, 3, 6, 2, 10, 6, 1, 4, 3, 6, 2, 6};
+    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 3, 3, 6, 2, 10, 6, 1, 4, 3, 6, 2, 6};
     const std::vector<uint64_t> charges = charge.charges();
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
@@ -609,7 +610,7 @@ TEST(CgaRle, TheRestSetAgainstASkipChargesItsWay) {
         for (const auto& p : ticks.polls) targets.push_back(p.target);
         charges = charge.charges();
     }
-    const std::vector<uint64_t> want{4, 3, 6, 2, 12, 4, 3, 1, 5, 6, 2, 6};
+    const std::vector<uint64_t> want{3, 3, 6, 2, 12, 4, 3, 1, 5, 6, 2, 6};
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
     const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
