@@ -226,15 +226,20 @@ constexpr uint16_t DECODE = 0x511B, VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
 constexpr uint32_t set_against(bool run, int16_t n) {
     return (run ? 0 : 1) + (n > 0 ? 4 : n == 0 ? 5 : 6 + (run ? 0 : 1));
 }
+// The 38 bytes from 511Bh to 5141h: MOV BX,[BP-4]; SHL BX,1; ADD BX,CS:
+// the table; the cursor's store; DI from the table and the column; ES
+// through AX; SI; DX the skip, OR DX,DX and JNZ to 51B4h (12); the visible
+// start's MOV DX,[BP-6] besides (13).
 template <class P>
 void clipped_decode(Here<P>& R) {
-    R.block(12, Ip{DECODE});
+    const uint16_t first_skip = R.local(FIRST_SKIP);
+    R.block(first_skip != 0 ? 12 : 13, Ip{DECODE});
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(STREAM_AT);
-    cpu_regs.DX = R.local(FIRST_SKIP);
+    cpu_regs.DX = first_skip;
     bool skipping = cpu_regs.DX != 0;
     if (!skipping) cpu_regs.DX = R.local(ROW_WIDTH);
     for (;;) {

@@ -308,12 +308,34 @@ TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
     write_rle(m, b);
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
-    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 3, 3, 6, 2, 10, 6, 1, 4, 3, 6, 2, 6};
+    const std::vector<uint64_t> want{13, 4, 3, 6, 1, 3, 3, 6, 2, 10, 6, 1, 4, 3, 6, 2, 6};
     const std::vector<uint64_t> charges = charge.charges();
     ASSERT_GE(charges.size(), want.size());
     EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
     EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(1)), 0xAA);
     EXPECT_EQ(m.byte(SURFACE.seg, uint16_t(SURFACE.row(1) + 1)), 0x22);
+}
+
+// The clipped decoding's start at 511Bh: the row cursor, DI, ES through
+// AX, SI and the skip with its test and JNZ, 12 where the first row's
+// start is skipped (cut at the top or the left); the visible start loads
+// DX with the row's bytes besides, 13 (cut at the right or the bottom).
+TEST(CgaRle, TheClippedDecodingsStartChargesItsWay) {
+    const struct {
+        const char* what;
+        int16_t x, y;
+        uint64_t want;
+    } cases[] = {{"cut at the top", 16, 2, 12}, {"cut at the left", 0, 8, 12}, {"cut at the right", 36, 8, 13},
+                 {"cut at the bottom", 16, 18, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, Clip{8, 40, 4, 20});  // byte columns 2 to 9, rows 4 to 19
+        write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+        EXPECT_EQ(charge.block_at(0x511B), c.want);
+    }
 }
 
 // Each cut charges its own steps between the window's tests: at the top
