@@ -15,8 +15,9 @@ using namespace cga_bitmap;
 // What tells the AND body from the OR body: the exit, the computed jump on
 // the shift, the clip's places, for each shift its row code (the jump's
 // target; the aligned code's at [0]), the row start its row loop jumps back
-// to, the row past its DI, the spill byte's test and its store, the row step
-// and the JMP to the exit at the row code's end (0 where none is known), and
+// to, the row past its DI, the byte loop's head, the spill byte's test and
+// its store, the row step and the JMP to the exit at the row code's end (0
+// where none is known), and
 // what a shifted row code's load of DL, a row's start and its step charge:
 // the AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its
 // step ADD SI,[BP-0Eh], INC BX, INC BX, DEC [BP-10h] and the jump back (the
@@ -29,7 +30,8 @@ struct Kind {
     bool is_or;
     uint16_t exit, jump;
     cga_bitmap::ClipAt clip;
-    uint16_t code_at[4], rows_at[4], after_di_at[4], spill_test_at[4], spill_at[4], steps_at[4], out_at[4];
+    uint16_t code_at[4], rows_at[4], after_di_at[4], bytes_at[4], spill_test_at[4], spill_at[4], steps_at[4],
+        out_at[4];
     uint8_t edges_load, row_di, row_step;
 };
 
@@ -38,6 +40,11 @@ struct Kind {
 // the count, so the rotation is made of one-bit rotations: two for 2 bits,
 // four for 4 bits, and for 6 bits XCHG AH,AL with two rotations left.
 constexpr uint64_t SHIFTED_BYTE[4] = {0, 9, 11, 10};
+// The one-pixel AND code's 65 bytes from 3DA6 to the next code at 3DE7 hold
+// its CX, DH and left test (10), the cut (14), the byte (17), the spill's
+// test and store (5 + 6), the row step (10) and the JMP (3): its byte loop
+// starts at 3DBE, the spill's test at 3DCF, its store at 3DD4, the row step
+// at 3DDA and the JMP at 3DE4.
 constexpr Kind AND{false,
                    0x3CB6,
                    0x3D6C,
@@ -45,10 +52,11 @@ constexpr Kind AND{false,
                    {0x3D79, 0x3D9D, 0x3DE7, 0x3E36},
                    {0, 0x3DA0, 0x3DEA, 0x3E39},
                    {0, 0x3DA6, 0, 0},
-                   {0, 0, 0x3E1E, 0},
-                   {0, 0, 0x3E23, 0},
-                   {0, 0, 0x3E29, 0},
-                   {0, 0, 0, 0x3E7C},
+                   {0, 0x3DBE, 0, 0},
+                   {0, 0x3DCF, 0x3E1E, 0},
+                   {0, 0x3DD4, 0x3E23, 0},
+                   {0, 0x3DDA, 0x3E29, 0},
+                   {0, 0x3DE4, 0, 0x3E7C},
                    1,
                    2,
                    5},
@@ -57,6 +65,7 @@ constexpr Kind AND{false,
        0x5792,
        {0x56BD, 0, 0, false, 0, 0},
        {0x579F, 0x57C3, 0x580A, 0x5856},
+       {0, 0, 0, 0},
        {0, 0, 0, 0},
        {0, 0, 0, 0},
        {0, 0, 0, 0},
@@ -172,7 +181,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             }
             // A count of 0 with the left edge inside is outside the domain: no byte.
             while (bytes && cpu_regs.CX != 0) {
-                R.block(SHIFTED_BYTE[p]);
+                R.block(SHIFTED_BYTE[p], R.at_or_entry(k.bytes_at[p]));
                 const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 cpu_regs.AX = uint16_t(uint8_t(src << (8 - b)) << 8 | uint8_t((src >> b) | hi(cpu_regs.DX)));
@@ -180,7 +189,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 apply(R, k, lo(cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll();
+                if (cpu_regs.CX != 0) R.poll(R.at_or_entry(k.bytes_at[p]));
             }
             if (k.is_or) {
                 // TEST DL,1, JZ past the OR and OR ES:[DI],DH; a row cut at

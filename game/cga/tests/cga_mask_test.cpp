@@ -527,11 +527,9 @@ void and_frame_then_stray_dropping_its_push() {
 // The one-pixel row code's way back to a row's start is a jump to 3DA0,
 // from the body and from the stray entry alike; the stray entry's JLE, when
 // taken, jumps back to 3D9E; after the last row the code jumps back to the
-// exit at 3CB6. Each poll's target in order (the byte loop's back edge has
-// no known offset: the routine's entry stands for it).
+// exit at 3CB6; the byte loop's back edge is a jump to its head at 3DBE.
+// Each poll's target in order.
 TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
-    const uint16_t stray_entry = M::far_to(Rid::gfx_and_bitmap_shift1_stray_cga).off;
-    const uint16_t body_entry = M::far_to(Rid::gfx_and_bitmap_clipped_at_cga).off;
     struct Case {
         const char* what;
         bool stray;
@@ -539,9 +537,9 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
         std::vector<uint16_t> targets;
     };
     const Case cases[] = {
-        {"the body at pixel 1", false, 0, {body_entry, 0x3DA0, body_entry, 0x3DA0, body_entry, 0x3CB6}},
-        {"the stray entry, the jump not taken", true, 0, {stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry, 0x3CB6}},
-        {"the stray entry, the jump taken", true, 1, {0x3D9E, stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry, 0x3CB6}},
+        {"the body at pixel 1", false, 0, {0x3DBE, 0x3DA0, 0x3DBE, 0x3DA0, 0x3DBE, 0x3CB6}},
+        {"the stray entry, the jump not taken", true, 0, {0x3DBE, 0x3DA0, 0x3DBE, 0x3DA0, 0x3DBE, 0x3CB6}},
+        {"the stray entry, the jump taken", true, 1, {0x3D9E, 0x3DBE, 0x3DA0, 0x3DBE, 0x3DA0, 0x3DBE, 0x3CB6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -593,6 +591,37 @@ TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo
     }
     // The same rows either way: the taken jump adds its four and the port read.
     EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);
+}
+
+// The one-pixel code's 65 bytes from 3DA6 to the next code at 3DE7 put its
+// byte loop at 3DBE, the spill's test at 3DCF and its store at 3DD4, the
+// row step at 3DDA and the JMP to the exit at 3DE4: the stray entry, its
+// jump taken, runs them at those places, with the spill byte inside (DL = 3)
+// and outside (DL = 2).
+TEST(CgaMask, TheOnePixelRowCodeRunsAtThePlacesItsBytesFix) {
+    const uint16_t entry = M::far_to(Rid::gfx_and_bitmap_shift1_stray_cga).off;
+    const struct {
+        uint16_t dl;
+        std::vector<uint16_t> blocks;
+    } cases[] = {
+        {3, {entry, 0x3D9E, 0x3DA0, 0x3DA6, 0x3DBE, 0x3DBE, 0x3DCF, 0x3DD4, 0x3DDA, 0x3DE4, 0x3CB6}},
+        {2, {entry, 0x3D9E, 0x3DA0, 0x3DA6, 0x3DBE, 0x3DBE, 0x3DCF, 0x3DDA, 0x3DE4, 0x3CB6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dl);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{2, 1, 0, 0, 0, 0});
+        stray = Stray{2, 2, 0, 1, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), c.dl,
+                      uint16_t(SURFACE.row(4) + 2), 1, 0, 0};
+        m.on_in(c.dl, [] { return uint8_t(0); });
+        stray_target = Cga::fn[size_t(Rid::gfx_and_bitmap_shift1_stray_cga)];
+        m.install(Rid::gfx_and_bitmap_clipped_at_cga, and_frame_then_stray_dropping_its_push);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
+        EXPECT_EQ(charge.offsets(), c.blocks);
+    }
 }
 
 // Each shifted AND row starts with its DI, two instructions (MOV DI,CS:[BX];
