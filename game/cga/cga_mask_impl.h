@@ -14,14 +14,14 @@ using namespace cga_bitmap;
 
 // What tells the AND body from the OR body: the exit, the computed jump on
 // the shift, the clip's places, for each shift its row code (the jump's
-// target; the aligned code's at [0]), the row start its row loop jumps back
-// to, the row past its DI, the byte loop's head, the spill byte's test and
-// its store, the row step and the JMP to the exit at the row code's end (0
-// where none is known), and
-// what a shifted row code's load of DL, a row's start and its step charge:
-// the AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its
-// step ADD SI,[BP-0Eh], INC BX, INC BX, DEC [BP-10h] and the jump back (the
-// 13 bytes from 3E29 to the next row code at 3E36 hold these and the JMP to
+// target; the aligned code's at [0]), the places inside it (the row start
+// its row loop jumps back to, the row past its DI, the left cut, the byte
+// loop's head, the spill byte's test and its store, the row step and the
+// JMP to the exit at the row code's end; 0 where none is), and what a
+// shifted row code's load of DL, a row's start and its step charge: the
+// AND's DL is one MOV, its start MOV DI,CS:[BX] and ADD DI,[BP-8], its step
+// ADD SI,[BP-0Eh], INC BX, INC BX, DEC [BP-10h] and the jump back (the 13
+// bytes from 3E29 to the next row code at 3E36 hold these and the JMP to
 // the exit: an ADD BX,2 would not fit). The OR's row codes are the AND's
 // but for the combine, DH's start of 0 and the spill's OR in place of its
 // mask and AND: 71, 76 and 70 bytes from 57C3, 580A and 5856 to the next
@@ -30,8 +30,8 @@ struct Kind {
     bool is_or;
     uint16_t exit, jump;
     cga_bitmap::ClipAt clip;
-    uint16_t code_at[4], rows_at[4], after_di_at[4], bytes_at[4], spill_test_at[4], spill_at[4], steps_at[4],
-        out_at[4];
+    uint16_t code_at[4], rows_at[4], after_di_at[4], cut_at[4], bytes_at[4], spill_test_at[4], spill_at[4],
+        steps_at[4], out_at[4];
     uint8_t edges_load, row_di, row_step;
 };
 
@@ -40,23 +40,26 @@ struct Kind {
 // the count, so the rotation is made of one-bit rotations: two for 2 bits,
 // four for 4 bits, and for 6 bits XCHG AH,AL with two rotations left.
 constexpr uint64_t SHIFTED_BYTE[4] = {0, 9, 11, 10};
-// The one-pixel AND code's 65 bytes from 3DA6 to the next code at 3DE7 hold
-// its CX, DH and left test (10), the cut (14), the byte (17), the spill's
-// test and store (5 + 6), the row step (10) and the JMP (3): its byte loop
-// starts at 3DBE, the spill's test at 3DCF, its store at 3DD4, the row step
-// at 3DDA and the JMP at 3DE4.
+// Each row code fills the bytes up to the next one (the three-pixel AND
+// code up to its JMP at 3E7C), so each of its places lies where its bytes
+// put it. The aligned code's 36 bytes: 9 to the row start, 9 to the byte,
+// 7 to the row step, 8 to the JMP. A shifted code's: its DL load (3) and
+// the row's DI (6), CX, DH and the left test (10), the cut (14, 15 or 11),
+// the byte (17, 21 or 19), the spill's test (5) and its AND's mask and
+// store (6) or OR (3), the row step (10) and the JMP (3).
 constexpr Kind AND{false,
                    0x3CB6,
                    0x3D6C,
                    {0x3C97, 0, 0x3CDF, false, 0, 0},
                    {0x3D79, 0x3D9D, 0x3DE7, 0x3E36},
-                   {0, 0x3DA0, 0x3DEA, 0x3E39},
-                   {0, 0x3DA6, 0, 0},
-                   {0, 0x3DBE, 0, 0},
-                   {0, 0x3DCF, 0x3E1E, 0},
-                   {0, 0x3DD4, 0x3E23, 0},
-                   {0, 0x3DDA, 0x3E29, 0},
-                   {0, 0x3DE4, 0, 0x3E7C},
+                   {0x3D82, 0x3DA0, 0x3DEA, 0x3E39},
+                   {0, 0x3DA6, 0x3DF0, 0x3E3F},
+                   {0, 0x3DB0, 0x3DFA, 0x3E49},
+                   {0x3D8B, 0x3DBE, 0x3E09, 0x3E54},
+                   {0, 0x3DCF, 0x3E1E, 0x3E67},
+                   {0, 0x3DD4, 0x3E23, 0x3E6C},
+                   {0x3D92, 0x3DDA, 0x3E29, 0x3E72},
+                   {0x3D9A, 0x3DE4, 0x3E33, 0x3E7C},
                    1,
                    2,
                    5},
@@ -65,13 +68,14 @@ constexpr Kind AND{false,
        0x5792,
        {0x56BD, 0, 0, false, 0, 0},
        {0x579F, 0x57C3, 0x580A, 0x5856},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
-       {0, 0, 0, 0},
+       {0x57A8, 0x57C6, 0x580D, 0x5859},
+       {0, 0x57CC, 0x5813, 0x585F},
+       {0, 0x57D6, 0x581D, 0x5869},
+       {0x57B1, 0x57E4, 0x582C, 0x5874},
+       {0, 0x57F5, 0x5841, 0x5887},
+       {0, 0x57FA, 0x5846, 0x588C},
+       {0x57B8, 0x57FD, 0x5849, 0x588F},
+       {0x57C0, 0x5807, 0x5853, 0x5899},
        1,
        2,
        5};
@@ -120,20 +124,20 @@ void aligned_rows(Here<P>& R, const Kind& k) {
     cpu_regs.DX = R.local(ROWS);
     if (R.local(COUNT) == 0) return rows_exit(R, k, 0);
     for (;;) {
-        R.block(3);
+        R.block(3, Ip{k.rows_at[0]});
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         cpu_regs.CX = R.local(COUNT);
         for (;;) {
-            R.block(4);
+            R.block(4, Ip{k.bytes_at[0]});
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             apply(R, k, lo(cpu_regs.AX));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll();
+            R.poll(Ip{k.bytes_at[0]});
         }
-        R.block(5);
+        R.block(5, Ip{k.steps_at[0]});
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         // DEC DX and JG: another row while DX was above 1, so a height of 0
@@ -141,7 +145,7 @@ void aligned_rows(Here<P>& R, const Kind& k) {
         const uint16_t rows = cpu_regs.DX;
         cpu_regs.DX = uint16_t(rows - 1);
         if (int16_t(rows) <= 1) break;
-        R.poll();
+        R.poll(Ip{k.rows_at[0]});
     }
     rows_exit(R, k, 0);
 }
@@ -175,7 +179,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             bool bytes = true, spill_untested = false;
             if (!(lo(cpu_regs.DX) & LEFT_INSIDE)) {
-                R.block(LEFT_CUT[p]);
+                R.block(LEFT_CUT[p], R.at_or_entry(k.cut_at[p]));
                 set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
                 if (cpu_regs.CX == 0) bytes = false, spill_untested = k.is_or;
             }
@@ -195,7 +199,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 // TEST DL,1, JZ past the OR and OR ES:[DI],DH; a row cut at
                 // the left to no byte jumps past the test to the OR.
                 const bool spill = spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE);
-                R.block(spill_untested ? 1 : spill ? 3 : 2);
+                R.block(spill_untested ? 1 : spill ? 3 : 2, Ip{spill_untested ? k.spill_at[p] : k.spill_test_at[p]});
                 if (spill) apply(R, k, hi(cpu_regs.DX));
             } else {
                 // TEST DL,1 and JZ; then OR DH with the mask and the AND.
@@ -328,7 +332,9 @@ void copy_body(Here<P>& R) {
         if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x5B58});
     }
-    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    // POP DI, SI, DS; MOV SP,BP; POP BP; RETF: the rows' 21 bytes from 5B58
+    // put them at 5B6D, the seven up to the next routine at 5B74.
+    R.block(6, Ip{0x5B6D});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -191,6 +191,73 @@ TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
     }
 }
 
+// Each row code fills its bytes up to the next code (the three-pixel AND
+// code up to its JMP at 3E7C), so each of its runs is reported where its
+// bytes put it: the row start the rows jump back to, the row past its DI,
+// the left cut, the byte loop's head (its back edge's target), the spill
+// byte's test and store (the OR's one run, at its OR when the cut leaves no
+// byte), the row step and the JMP to the exit. Two rows of two bytes, and
+// single rows cut at the left; the blocks inside the row code and every
+// poll's target.
+TEST(CgaMask, TheRowCodesRunAtThePlacesTheirBytesFix) {
+    const struct {
+        bool is_or;
+        int16_t x;
+        uint16_t height, lo, hi;
+        std::vector<uint16_t> blocks, polls;
+    } cases[] = {
+        {false, 8, 2, 0x3D79, 0x3D9D, {0x3D79, 0x3D82, 0x3D8B, 0x3D8B, 0x3D92, 0x3D82, 0x3D8B, 0x3D8B, 0x3D92, 0x3D9A},
+         {0x3D8B, 0x3D82, 0x3D8B, 0x3CB6}},
+        {false, 10, 2, 0x3DE7, 0x3E36,
+         {0x3DE7, 0x3DEA, 0x3DF0, 0x3E09, 0x3E09, 0x3E1E, 0x3E23, 0x3E29, 0x3DEA, 0x3DF0, 0x3E09, 0x3E09, 0x3E1E, 0x3E23,
+          0x3E29, 0x3E33},
+         {0x3E09, 0x3DEA, 0x3E09, 0x3CB6}},
+        {false, 11, 2, 0x3E36, 0x3E80,
+         {0x3E36, 0x3E39, 0x3E3F, 0x3E54, 0x3E54, 0x3E67, 0x3E6C, 0x3E72, 0x3E39, 0x3E3F, 0x3E54, 0x3E54, 0x3E67, 0x3E6C,
+          0x3E72, 0x3E7C},
+         {0x3E54, 0x3E39, 0x3E54, 0x3CB6}},
+        {false, -3, 1, 0x3D9D, 0x3DE7, {0x3D9D, 0x3DA0, 0x3DA6, 0x3DB0, 0x3DBE, 0x3DCF, 0x3DD4, 0x3DDA, 0x3DE4}, {0x3CB6}},
+        {false, -2, 1, 0x3DE7, 0x3E36, {0x3DE7, 0x3DEA, 0x3DF0, 0x3DFA, 0x3E09, 0x3E1E, 0x3E23, 0x3E29, 0x3E33}, {0x3CB6}},
+        {false, -1, 1, 0x3E36, 0x3E80, {0x3E36, 0x3E39, 0x3E3F, 0x3E49, 0x3E54, 0x3E67, 0x3E6C, 0x3E72, 0x3E7C}, {0x3CB6}},
+        {true, 8, 2, 0x579F, 0x57C3, {0x579F, 0x57A8, 0x57B1, 0x57B1, 0x57B8, 0x57A8, 0x57B1, 0x57B1, 0x57B8, 0x57C0},
+         {0x57B1, 0x57A8, 0x57B1, 0x56DC}},
+        {true, 9, 2, 0x57C3, 0x580A,
+         {0x57C3, 0x57C6, 0x57CC, 0x57E4, 0x57E4, 0x57F5, 0x57FD, 0x57C6, 0x57CC, 0x57E4, 0x57E4, 0x57F5, 0x57FD, 0x5807},
+         {0x57E4, 0x57C6, 0x57E4, 0x56DC}},
+        {true, 10, 2, 0x580A, 0x5856,
+         {0x580A, 0x580D, 0x5813, 0x582C, 0x582C, 0x5841, 0x5849, 0x580D, 0x5813, 0x582C, 0x582C, 0x5841, 0x5849, 0x5853},
+         {0x582C, 0x580D, 0x582C, 0x56DC}},
+        {true, 11, 2, 0x5856, 0x589C,
+         {0x5856, 0x5859, 0x585F, 0x5874, 0x5874, 0x5887, 0x588F, 0x5859, 0x585F, 0x5874, 0x5874, 0x5887, 0x588F, 0x5899},
+         {0x5874, 0x5859, 0x5874, 0x56DC}},
+        {true, -3, 1, 0x57C3, 0x580A, {0x57C3, 0x57C6, 0x57CC, 0x57D6, 0x57E4, 0x57F5, 0x57FD, 0x5807}, {0x56DC}},
+        {true, -6, 1, 0x580A, 0x5856, {0x580A, 0x580D, 0x5813, 0x581D, 0x5846, 0x5849, 0x5853}, {0x56DC}},
+        {true, -1, 1, 0x5856, 0x589C, {0x5856, 0x5859, 0x585F, 0x5869, 0x5874, 0x5887, 0x588F, 0x5899}, {0x56DC}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.is_or ? "or" : "and") + " at " + std::to_string(c.x));
+        M m;
+        const Bitmap b{2, c.height, 0, 0, 0, 0};
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+        model_blit(want, b, c.x, 4, whole(SURFACE), c.is_or);
+        std::vector<uint16_t> polls;
+        EntryCharge charge;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(c.is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                               {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(4)})
+                            .returned);
+            for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+        }
+        std::vector<uint16_t> blocks;
+        for (uint16_t ip : charge.offsets())
+            if (ip >= c.lo && ip < c.hi) blocks.push_back(ip);
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(polls, c.polls);
+        expect_picture(m, want, "the blit");
+    }
+}
+
 // A bitmap inside the window: the bodies' clip charges what the copy's
 // charges from its start (the rows and the top's test, the bottom's test,
 // the frame stores, the columns up to the left edge's test, the right
@@ -733,6 +800,9 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             // The last row's string move repeats once a byte, counted
             // after its block; then POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
             EXPECT_EQ(charge.charges().back(), uint64_t(c.b.width) + 6);
+            // The rows' 21 bytes from 5B58h put that run at 5B6Dh, seven
+            // bytes before the next routine.
+            EXPECT_EQ(charge.offsets().back(), 0x5B6D);
             // Before the body at 5B27h: the frame's six, DI and DS from the
             // pointer, then the entry's own (the bytes to the next entry).
             uint64_t before = 0;
