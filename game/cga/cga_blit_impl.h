@@ -219,13 +219,13 @@ void fast_body(Here<P>& R) {
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
-            R.block(8);
+            R.block(8, Ip{0x4F33});  // the rows' 16 bytes up to the epilogue
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
-            R.poll();
+            R.poll(Ip{0x4F33});
         }
         return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     }
@@ -233,7 +233,10 @@ void fast_body(Here<P>& R) {
     R.set_local(FAST_ROWS, header(R, HEIGHT));
     cpu_regs.SI = uint16_t(bitmap + PIXELS);
     const int p = x & 3, b = 2 * p;
-    static constexpr uint16_t ROWS_AT[4] = {0, 0x4F66, 0x4F94, 0x4FC7};  // each shift's row loop
+    // Each shift's row loop, its byte loop, its spill byte and its jump back
+    // to the exit, where the bytes below put them.
+    static constexpr uint16_t ROWS_AT[4] = {0, 0x4F66, 0x4F94, 0x4FC7}, BYTES_AT[4] = {0, 0x4F75, 0x4FA3, 0x4FD6},
+                              SPILL_AT[4] = {0, 0x4F83, 0x4FB5, 0x4FE6}, OUT_AT[4] = {0, 0x4F92, 0x4FC4, 0x4FF5};
     cpu_regs.DI = uint16_t(2 * p);
     // A width of 0 at an unaligned x is outside the domain: no row.
     if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
@@ -244,20 +247,21 @@ void fast_body(Here<P>& R) {
     // AL,imm, OR AL,DH, STOSB, INC BX twice, DEC [BP-0Eh] and JG, then the
     // jump back to the exit: 46 bytes from 4F66h with a short jump, 51 from
     // 4F94h and 49 from 4FC7h up to the next routine at 4FF8h with a near
-    // one, out of a short jump's reach.
+    // one, out of a short jump's reach. So each row's bytes start 15 bytes
+    // in, its spill byte 14, 18 or 16 further, its jump 15 past that.
     for (;;) {
         R.block(5, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
         cpu_regs.CX = R.local(FAST_WIDTH);
         set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));
         while (cpu_regs.CX != 0) {
-            R.block(COPY_BYTE[p]);
+            R.block(COPY_BYTE[p], Ip{BYTES_AT[p]});
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (cpu_regs.CX != 0) R.poll();
+            if (cpu_regs.CX != 0) R.poll(Ip{BYTES_AT[p]});
         }
-        R.block(8);
+        R.block(8, Ip{SPILL_AT[p]});
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
                       uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
@@ -266,7 +270,7 @@ void fast_body(Here<P>& R) {
     }
     // The epilogue lies between the aligned copy and the shifted loops: their
     // way out is a jump back to it.
-    R.block(1);
+    R.block(1, Ip{OUT_AT[p]});
     R.poll(Ip{FAST_EXIT});
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }
@@ -280,7 +284,12 @@ constexpr int ROWS_LEFT = -0x0E;
 // (3EEAh), the aligned and shifted paths (3F07h, 5923h; 3F2Ah, 5947h), the
 // aligned rows' head (3F0Dh) and each shift's row head (3F45h, 3F70h,
 // 3F9Fh), where the rows' back edges go; and the shifted path's computed
-// jump (3F38h, 5955h).
+// jump (3F38h, 5955h). Then, by shift (0 for the aligned rows), the places
+// the rows' bytes fix: the byte loop's head, the right edge's OR, the spill
+// byte and the JMP to the exit (the AND's from the row heads on: the head's
+// 9 or 11 bytes, a byte's 17, 21 or 19 or the aligned byte's and step's 17,
+// the edge's 3, the spill's 12 with its JMP or 11; the OR's aligned rows,
+// 22 bytes from 5929h to the exit: their head's 9, a byte's 7, the step's 6).
 struct Combine {
     bool is_or;
     uint16_t exit;
@@ -288,9 +297,24 @@ struct Combine {
     uint16_t from_y, width, aligned, shifted, aligned_rows;
     uint16_t shifted_rows[4];  // by shift, 1 to 3
     uint16_t jump;
+    uint16_t bytes_at[4], edge_at[4], spill_at[4], out_at[4];
 };
-constexpr Combine AND{false, 0x3FCB, false, 0x3EE0, 0x3EEA, 0x3F07, 0x3F2A, 0x3F0D, {0, 0x3F45, 0x3F70, 0x3F9F}, 0x3F38},
-                  OR{true, 0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0, {0, 0, 0, 0}, 0x5955};
+constexpr Combine AND{false,
+                      0x3FCB,
+                      false,
+                      0x3EE0,
+                      0x3EEA,
+                      0x3F07,
+                      0x3F2A,
+                      0x3F0D,
+                      {0, 0x3F45, 0x3F70, 0x3F9F},
+                      0x3F38,
+                      {0x3F16, 0x3F50, 0x3F7B, 0x3FAA},
+                      {0, 0x3F61, 0x3F90, 0x3FBD},
+                      {0, 0x3F64, 0x3F93, 0x3FC0},
+                      {0x3F27, 0x3F6E, 0x3F9D, 0}},
+                  OR{true,   0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0x5929, {0, 0, 0, 0}, 0x5955,
+                     {0x5932, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
 inline void combine(const Routine& R, const Combine& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, k.is_or ? uint8_t(old | v) : uint8_t(old & v));
@@ -348,25 +372,23 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             // A width of 0 is outside the domain: no byte.
             while (cpu_regs.CX != 0) {
-                R.block(SHIFTED_BYTE[p]);
+                R.block(SHIFTED_BYTE[p], R.at_or_entry(k.bytes_at[p]));
                 // A string load: the body clears the direction flag, the
                 // spill and three-pixel row entries run with it as found.
                 R.lodsb();
                 combine(R, k, shift_in(lo(cpu_regs.AX), b));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll();
+                if (cpu_regs.CX != 0) R.poll(R.at_or_entry(k.bytes_at[p]));
             }
             if (!k.is_or) {
-                R.block(AND_EDGE);
+                R.block(AND_EDGE, R.at_or_entry(k.edge_at[p]));
                 set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
             }
             if (report_tail) R.pass(P::Rid::gfx_and_bitmap_shift1_tail_cga);
         }
-        // The spill byte: the one-pixel AND rows' is 3F64h; the others have
-        // no label of their own.
-        if (!k.is_or && p == 1) R.block(spill, Ip{0x3F64});
-        else R.block(spill);
+        // The spill byte: the one-pixel AND rows' is 3F64h.
+        R.block(spill, R.at_or_entry(k.spill_at[p]));
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, ROWS_LEFT)) break;
@@ -376,7 +398,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
     // The AND's three-pixel rows run on into its exit; its one- and
     // two-pixel rows stand before the next shift's and jump to it, and the
     // OR's shifted rows, past their exit, jump back to it.
-    if (k.exit_before_shifts || p != 3) R.block(1);
+    if (k.exit_before_shifts || p != 3) R.block(1, R.at_or_entry(k.out_at[p]));
     if (k.exit_before_shifts) R.poll(Ip{k.exit});
     leave(R, FAST_LOCALS, Ip{k.exit});
 }
@@ -421,13 +443,13 @@ void combine_body(Here<P>& R, const Combine& k) {
                 // row step six as the OR's; or LODSB, MOV AH,ES:[DI], AND
                 // AH,AL, MOV ES:[DI],AH, INC DI and LOOP (12) with INC BX
                 // twice. Either way six a byte.
-                R.block(k.is_or ? 4 : 6);
+                R.block(k.is_or ? 4 : 6, R.at_or_entry(k.bytes_at[0]));
                 set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 combine(R, k, lo(cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll();
+                if (cpu_regs.CX != 0) R.poll(R.at_or_entry(k.bytes_at[0]));
             }
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
@@ -435,7 +457,7 @@ void combine_body(Here<P>& R, const Combine& k) {
         }
         // The AND's exit ends its body, past the shifted rows: the aligned
         // rows jump there. The OR's aligned rows run on into theirs.
-        if (!k.exit_before_shifts) R.block(1);
+        if (!k.exit_before_shifts) R.block(1, R.at_or_entry(k.out_at[0]));
         return leave(R, FAST_LOCALS, Ip{k.exit});
     }
     // MOV AX,[SI+2], MOV [BP-0Eh],AX, ADD SI,10h, AND DI,3 and SHL DI,1:

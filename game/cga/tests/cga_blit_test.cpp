@@ -437,16 +437,19 @@ void fast_stray_from_a_stand_in() {
 // jump back to their loop's start (4F66, 4F94, 4FC7), where the computed
 // jump lands and each row's five are charged, from every entry,
 // and after the last row back to the epilogue at 4F43, which the aligned
-// rows run on into; the aligned rows' and the byte loops' back edges have
-// no known offset.
+// rows run on into. The bytes fix the rest: the aligned rows' 16 bytes
+// before the epilogue start at 4F33; a shifted row's bytes start 15 bytes
+// past its loop's start, its spill byte 14, 18 or 16 further, its jump to
+// the epilogue 15 past that (the next loop's start, or the next routine at
+// 4FF8, 2 or 3 bytes on). The byte loops jump back to their head.
 TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
-    const uint16_t stray = M::far_to(Rid::gfx_draw_bitmap_fast_stray_cga).off;
-    const uint16_t at = M::far_to(Rid::gfx_draw_bitmap_fast_at_cga).off;
     struct Case {
         int16_t x;
-        uint16_t loop;  // 0: the aligned copy
+        uint16_t loop;            // 0: the aligned copy
+        uint16_t bytes, spill, out;  // the aligned copy's rows at `bytes`
     };
-    for (const Case& c : {Case{8, 0}, Case{9, 0x4F66}, Case{10, 0x4F94}, Case{11, 0x4FC7}})
+    for (const Case& c : {Case{8, 0, 0x4F33, 0, 0}, Case{9, 0x4F66, 0x4F75, 0x4F83, 0x4F92},
+                          Case{10, 0x4F94, 0x4FA3, 0x4FB5, 0x4FC4}, Case{11, 0x4FC7, 0x4FD6, 0x4FE6, 0x4FF5}})
         for (bool from_stray : {false, true}) {
             SCOPED_TRACE(std::to_string(c.x) + (from_stray ? " from the stray entry" : " from the at entry"));
             M m;
@@ -470,10 +473,20 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
                     EXPECT_EQ(std::count(at_rows.begin(), at_rows.end(), c.loop), 3) << "each row's start";
                     EXPECT_EQ(charge.block_at(c.loop), 5u);
                 }
+                std::vector<uint16_t> rows;
+                for (uint16_t ip : charge.offsets())
+                    if (ip >= 0x4F2D && ip < 0x4FF8 && ip != 0x4F43 && ip != 0x4F4B) rows.push_back(ip);
+                std::vector<uint16_t> want_rows;
+                if (c.loop == 0) want_rows = {0x4F2D, c.bytes, c.bytes, c.bytes};
+                else {
+                    for (int j = 0; j < 3; j++) want_rows.insert(want_rows.end(), {c.loop, c.bytes, c.bytes, c.spill});
+                    want_rows.push_back(c.out);
+                }
+                EXPECT_EQ(rows, want_rows);
             }
-            const uint16_t e = from_stray ? stray : at;
             const std::vector<uint16_t> want_targets =
-                c.loop == 0 ? std::vector<uint16_t>{e, e} : std::vector<uint16_t>{e, c.loop, e, c.loop, e, 0x4F43};
+                c.loop == 0 ? std::vector<uint16_t>{c.bytes, c.bytes}
+                            : std::vector<uint16_t>{c.bytes, c.loop, c.bytes, c.loop, c.bytes, 0x4F43};
             EXPECT_EQ(targets, want_targets);
             expect_picture(m, want, "fast blit at " + std::to_string(c.x),
                            from_stray ? "fast_stray_at_" + std::to_string(c.x) : "");
@@ -1003,8 +1016,13 @@ TEST(CgaBlit, TheShiftedRowsSpillBlocksAreNotTheExits) {
 // the width (3EEAh), the aligned or shifted path (3F07h, 3F2Ah) and each
 // row's head (3F0Dh; 3F45h, 3F70h, 3F9Fh by shift), where the rows' back
 // edges go, the shifted path's computed jump at 3F38h between; the
-// one-pixel rows' spill byte is 3F64h. The OR's: the row pointer (58FCh),
-// its paths (5923h, 5947h) and its computed jump (5955h).
+// one-pixel rows' spill byte is 3F64h. The rows' bytes fix the rest: the
+// aligned byte loop's head (3F16h) and JMP to the exit (3F27h); by shift
+// the byte loop's head, the right edge's OR, the spill byte and the JMP
+// (3F50h, 3F61h, 3F64h, 3F6Eh; 3F7Bh, 3F90h, 3F93h, 3F9Dh; 3FAAh, 3FBDh,
+// 3FC0h, running on into the exit). The OR's: the row pointer (58FCh), its
+// paths (5923h, 5947h), its aligned rows (5929h, their byte at 5932h) and
+// its computed jump (5955h).
 TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
     struct Case {
         int16_t x;
@@ -1012,13 +1030,20 @@ TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
         std::vector<uint16_t> polls;   // the AND's
     };
     const Case and_cases[] = {
-        {8, {0x3EE0, 0x3EEA, 0x3F07, 0x3F0D, 0x3F0D, 0x3F0D}, {0x3F0D, 0x3F0D}},
-        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
-        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
-        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
+        {8, {0x3EE0, 0x3EEA, 0x3F07, 0x3F0D, 0x3F16, 0x3F0D, 0x3F16, 0x3F0D, 0x3F16, 0x3F27}, {0x3F0D, 0x3F0D}},
+        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F45, 0x3F50, 0x3F61, 0x3F64, 0x3F45, 0x3F50, 0x3F61, 0x3F64, 0x3F45, 0x3F50,
+             0x3F61, 0x3F64, 0x3F6E},
+         {0x3F45, 0x3F45}},
+        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F70, 0x3F7B, 0x3F90, 0x3F93, 0x3F70, 0x3F7B, 0x3F90, 0x3F93, 0x3F70, 0x3F7B,
+              0x3F90, 0x3F93, 0x3F9D},
+         {0x3F70, 0x3F70}},
+        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F38, 0x3F9F, 0x3FAA, 0x3FBD, 0x3FC0, 0x3F9F, 0x3FAA, 0x3FBD, 0x3FC0, 0x3F9F, 0x3FAA,
+              0x3FBD, 0x3FC0},
+         {0x3F9F, 0x3F9F}},
     };
-    const Case or_cases[] = {
-        {8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947, 0x5955}, {}}, {11, {0x58FC, 0x5947, 0x5955}, {}}};
+    const Case or_cases[] = {{8, {0x58FC, 0x5923, 0x5929, 0x5932, 0x5929, 0x5932, 0x5929, 0x5932}, {}},
+                             {9, {0x58FC, 0x5947, 0x5955}, {}},
+                             {11, {0x58FC, 0x5947, 0x5955}, {}}};
     struct Body {
         Rid rid;
         uint16_t from, to, exit;  // the body's offsets, its exit among them
@@ -1052,6 +1077,34 @@ TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
                 EXPECT_EQ(polls, c.polls) << what;
             }
         }
+}
+
+// The unclipped AND's and OR's byte loops jump back to their heads, where
+// the rows' bytes put them: one row of two bytes, each byte loop's one
+// back edge.
+TEST(CgaBlit, TheUnclippedAndAndOrByteLoopsJumpBackToTheirHeads) {
+    const struct {
+        Rid rid;
+        int16_t x;
+        uint16_t head;
+    } cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3F16}, {Rid::gfx_and_bitmap_at_cga, 9, 0x3F50},
+                 {Rid::gfx_and_bitmap_at_cga, 10, 0x3F7B}, {Rid::gfx_and_bitmap_at_cga, 11, 0x3FAA},
+                 {Rid::gfx_or_bitmap_at_cga, 8, 0x5932}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
+        M m;
+        const Bitmap b{2, 1, 0, 0, 0, 0};
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+        model(want, b, c.x, 2, whole(SURFACE), c.rid == Rid::gfx_or_bitmap_at_cga ? Op::Or : Op::And);
+        std::vector<uint16_t> polls;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+            for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+        }
+        EXPECT_EQ(polls, std::vector<uint16_t>{c.head});
+        expect_picture(m, want, "the blit");
+    }
 }
 
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
