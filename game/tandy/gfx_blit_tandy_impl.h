@@ -102,6 +102,12 @@ constexpr uint32_t clipped_tail_instructions(Op op) { return op == Op::copy ? 4 
 // entered at the AND's 3DEA, DH just loaded.
 template <class P>
 void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
+    // The AND's 62 bytes from 3DEA hold the shifts and JCXZ (ten), the byte
+    // loop (21) and the rest: its loop's head is at 3DF4, the TEST DL,1 the
+    // loop's last pass runs into at 3E09. The copy's and the OR's places are
+    // not known.
+    const Ip byte_loop{op == Op::and_ ? uint16_t(0x3DF4) : R.entry};
+    const Ip after_bytes{op == Op::and_ ? uint16_t(0x3E09) : R.entry};
     for (;;) {
         bool left_clipped = true;
         if (!at_shift) {
@@ -132,9 +138,9 @@ void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             R.charge(ODD_BYTE);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
+            if (cpu_regs.CX != 0) R.poll(byte_loop);  // the byte loop's back edge
         }
-        if (!straight_to_tail) R.block(2);
+        if (!straight_to_tail) R.block(2, after_bytes);
         if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || straight_to_tail) {
             R.block(clipped_tail_instructions(op));
             tail(R, op, cpu_regs.DI);

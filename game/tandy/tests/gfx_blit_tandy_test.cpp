@@ -16,6 +16,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -947,6 +948,64 @@ TEST(TandyBlit, TheAndsOddRowsCloseOnAnEpilogueOfTheirOwn) {
         ASSERT_GE(got.size(), c.tail.size());
         EXPECT_EQ(std::vector<uint64_t>(got.end() - long(c.tail.size()), got.end()), c.tail);
         EXPECT_EQ(polls, c.polls);
+    }
+}
+
+// The AND's 62 bytes from 3DEA to the next entry at 3E28 fix its odd rows'
+// byte loop at 3DF4 (after the four SHL DH,1 and JCXZ) and the TEST DL,1
+// its last pass runs into at 3E09, however the row came to the loop (the
+// left edge inside jumps there); a row with no whole byte takes JCXZ past
+// both. The row loop's head lies before 3DEA, where nothing fixes it: its
+// polls stay at the entry.
+TEST(TandyBlit, TheAndsOddRowsReportTheirByteLoopAndItsEndWhereTheBytesPutThem) {
+    constexpr uint16_t BYTE_LOOP = 0x3DF4, AFTER_BYTES = 0x3E09;
+    struct Case {
+        Rid rid;  // the odd rows entry: entered at 3DEA on a frame of its own
+        Entry entry;
+        Clip window;
+        uint16_t bytes;
+        int16_t x;
+        uint16_t drawn, rows;  // bytes drawn a row, rows
+        const char* what;
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_clipped_anchored_tandy, Entry::anchored, Clip{4, 26, 0, 10}, 4, 3, 3, 2,
+         "anchored, left edge cut"},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, Entry::at, Clip{0, 26, 0, 10}, 3, 9, 3, 2, "at, left edge inside"},
+        {Rid::gfx_and_bitmap_clipped_tandy, Entry::header, Clip{4, 12, 0, 10}, 6, 3, 4, 2, "header, both edges cut"},
+        {Rid::gfx_and_bitmap_clipped_tandy, Entry::header, Clip{4, 26, 0, 10}, 1, 3, 0, 2, "header, no whole byte"},
+        {Rid::gfx_and_bitmap_clipped_odd_rows_tandy, Entry::header, Clip{0, 26, 0, 10}, 3, 5, 2, 3, "3DEA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL, c.window);
+        const uint16_t entry = M::far_to(c.rid).off;
+        std::vector<uint16_t> targets;
+        size_t after = 0;
+        {
+            BlockStamps blocks;
+            PollTrail trail(m.traces);
+            if (c.rid == Rid::gfx_and_bitmap_clipped_odd_rows_tandy) {
+                write_bitmap(m, c.bytes, c.x, 2);
+                ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
+            } else {
+                const Blit b{c.rid, Op::and_, c.entry, true, false, c.what};
+                ASSERT_TRUE(run_blit(m, b, c.bytes, c.x, 2, c.rows).returned);
+            }
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            after = blocks.charges_at(AFTER_BYTES).size();
+        }
+        // A poll at the loop's head after each byte of a row but its last,
+        // the row loop's between rows; the AND closes with no poll.
+        std::vector<uint16_t> want;
+        for (uint16_t r = 0; r < c.rows; r++) {
+            if (r > 0) want.push_back(entry);
+            for (uint16_t k = 1; k < c.drawn; k++) want.push_back(BYTE_LOOP);
+        }
+        EXPECT_EQ(targets, want);
+        EXPECT_EQ(after, c.drawn ? c.rows : 0u) << "the TEST DL,1 after each row's bytes";
     }
 }
 
