@@ -342,14 +342,28 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
     R.set_local(L_X, x), R.set_local(L_Y, y);
 }
 
-// The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF. The
-// OR's is at 5574; the copy's and the AND's places are not known.
-inline void plain_exit(const auto& R, Op op) {
-    R.block(6, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
+// The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF, at
+// `at`.
+inline void plain_exit(const auto& R, Ip at) {
+    R.block(6, at);
     cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, PLAIN_LOCALS));  // its flags stay
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
     R.ret_far();
+}
+
+// The places the unclipped AND's and OR's 130 bytes fix (see
+// plain_from_column): each row loop's head (the JG's target), each byte
+// loop's head, the run its last pass falls into, and the epilogue each row
+// loop's last pass falls into. The copy's rows leave bytes over: its places
+// are not known and stand at the entry (0).
+struct PlainPlaces {
+    uint16_t even_row, even_byte, even_after, even_exit, odd_row, odd_byte, odd_after, odd_exit;
+};
+constexpr PlainPlaces plain_places(Op op) {
+    return op == Op::and_  ? PlainPlaces{0x3EAD, 0x3EB6, 0x3EBD, 0x3EC3, 0x3ED4, 0x3EDF, 0x3EF4, 0x3F02}
+           : op == Op::or_ ? PlainPlaces{0x555F, 0x5568, 0x556F, 0x5574, 0x5585, 0x5590, 0x55A5, 0x55B0}
+                           : PlainPlaces{};
 }
 
 // The unclipped even rows from a row's start (DI its table word): DX rows
@@ -360,6 +374,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     // The row loop comes back to 2AEC:3EB0: reported as that entry's, but
     // not when the routine was entered there.
     const bool report = op == Op::and_ && R.entry != Here<P>::at(P::Rid::gfx_and_bitmap_even_rows_tandy).off;
+    const PlainPlaces at = plain_places(op);
     // Each row: ADD DI,[BP-8]; MOV CX,[BP-12]; the copy's REP MOVSB, the
     // others' byte loop (LODSB, the AND or OR into ES:[DI], INC DI, LOOP);
     // ADD BX,2 (the OR's INC BX twice); DEC DX; JG back to the next row's
@@ -376,18 +391,18 @@ void plain_even_rows_from(Here<P>& R, Op op) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.charge(EVEN_BYTE);
-                if (k + 1 < n) R.poll();  // the byte loop's back edge
+                if (k + 1 < n) R.poll(R.at_or_entry(at.even_byte));  // the byte loop's back edge
             }
         }
-        R.block(op == Op::or_ ? 4 : 3);  // the OR's INC BX twice
+        R.block(op == Op::or_ ? 4 : 3, R.at_or_entry(at.even_after));  // the OR's INC BX twice
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg(cpu_regs.DX)) break;
-        R.poll();
-        R.block(1);
+        R.poll(R.at_or_entry(at.even_row));
+        R.block(1, R.at_or_entry(at.even_row));
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (report) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
     }
-    plain_exit(R, op);
+    plain_exit(R, R.at_or_entry(at.even_exit));
 }
 
 // From the halving of x (AX): the byte column, then the rows by parity.
@@ -401,7 +416,13 @@ void plain_even_rows_from(Here<P>& R, Op op) {
 // The three bodies are 130 bytes each (to 3F0A, 4DB4 and 55B8): the AND's
 // and the OR's are filled exactly with their odd rows closing on an
 // epilogue of their own, and the copy's rows differ from the AND's by a
-// few bytes only, so the copy's set-up is the same.
+// few bytes only, so the copy's set-up is the same. So the AND's even row
+// is 3EB0 to its epilogue at 3EC3 (the byte loop from 3EB6, ADD BX,2 at
+// 3EBD), its odd start at 3ECB and rows from 3ED4 (MOV DI, ADD DI, MOV CX,
+// MOV DH,F0h; the byte loop of 21 from 3EDF; OR DH,0Fh and AND at 3EF4;
+// ADD BX,2, DEC, JG) to the epilogue at 3F02; the OR's odd start at 557C,
+// its rows from 5585 (XOR DH,DH), the byte loop from 5590, the trailing
+// OR and the close from 55A5, the epilogue at 55B0.
 template <class P>
 void plain_from_column(Here<P>& R, Op op) {
     R.block(3);
@@ -419,6 +440,7 @@ void plain_from_column(Here<P>& R, Op op) {
     }
     R.block(3);
     R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
+    const PlainPlaces at = plain_places(op);
     // Each row: MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the carry
     // (the copy's MOV DH,ES:[DI] and AND DH,F0h, the AND's MOV DH,F0h, the
     // OR's XOR DH,DH); the bytes; the trailing byte (the copy's
@@ -426,22 +448,22 @@ void plain_from_column(Here<P>& R, Op op) {
     // and AND ES:[DI],DH, the OR's OR ES:[DI],DH); ADD BX,2;
     // DEC WORD [BP-14]; JG.
     for (;;) {
-        R.block(op == Op::copy ? 5 : 4);
+        R.block(op == Op::copy ? 5 : 4, R.at_or_entry(at.odd_row));
         cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
         set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
         for (uint16_t k = 0; k < n; k++) {
             shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             R.charge(ODD_BYTE);
-            if (k + 1 < n) R.poll();  // the byte loop's back edge
+            if (k + 1 < n) R.poll(R.at_or_entry(at.odd_byte));  // the byte loop's back edge
         }
-        R.block((op == Op::copy ? 4 : op == Op::and_ ? 2 : 1) + 3);
+        R.block((op == Op::copy ? 4 : op == Op::and_ ? 2 : 1) + 3, R.at_or_entry(at.odd_after));
         tail(R, op, cpu_regs.DI);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!dec_jg_local(R, L_LEFT)) break;
-        R.poll();
+        R.poll(R.at_or_entry(at.odd_row));
     }
-    plain_exit(R, op);
+    plain_exit(R, R.at_or_entry(at.odd_exit));
 }
 
 // From the row table's pointer on (the corner at [BP-8], [BP-10]): the body
@@ -456,7 +478,7 @@ void plain_body(Here<P>& R, Op op) {
     // Rows that would leave the buffer's table: a damaged picture's file.
     if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                                 picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
-        return plain_exit(R, op);
+        return plain_exit(R, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
     R.block(8, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));

@@ -505,18 +505,18 @@ TEST(TandyBlitEntries, ACutTopWithNoRowLeftChargesOnlyItsTestBeforeTheEpilogue) 
 namespace JABWELL_TEST_ID {
 
 // The unclipped bodies' epilogue (ADD SP,8; POP DI, SI, DS, BP; RETF) is
-// the last block, at the OR's 5574; the copy's and the AND's places are
-// not known, the entry stands for them. Even and odd starts leave their
-// row loops into it alike.
+// the last block: the AND's and the OR's 130 bytes put the one the even
+// rows run into at 3EC3 and 5574 and the odd rows' own at 3F02 and 55B0;
+// the copy's places are not known, the entry stands for them.
 TEST(TandyBlitEntries, TheUnclippedBodiesEndAtTheirEpilogue) {
     struct Case {
         Rid rid;
-        bool placed;
+        uint16_t even, odd;  // the epilogue's place, 0 the entry
     };
-    const Case cases[] = {{Rid::gfx_or_bitmap_at_tandy, true},
-                          {Rid::gfx_or_bitmap_at_hotspot_tandy, true},
-                          {Rid::gfx_draw_bitmap_fast_at_tandy, false},
-                          {Rid::gfx_and_bitmap_at_tandy, false}};
+    const Case cases[] = {{Rid::gfx_or_bitmap_at_tandy, 0x5574, 0x55B0},
+                          {Rid::gfx_or_bitmap_at_hotspot_tandy, 0x5574, 0x55B0},
+                          {Rid::gfx_draw_bitmap_fast_at_tandy, 0, 0},
+                          {Rid::gfx_and_bitmap_at_tandy, 0x3EC3, 0x3F02}};
     for (const Case& c : cases)
         for (int16_t x : {int16_t(6), int16_t(7)}) {
             SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off << " at x " << std::dec << x);
@@ -529,7 +529,8 @@ TEST(TandyBlitEntries, TheUnclippedBodiesEndAtTheirEpilogue) {
                 at = charge.offsets();
             }
             ASSERT_FALSE(at.empty());
-            EXPECT_EQ(at.back(), c.placed ? uint16_t(0x5574) : M::far_to(c.rid).off);
+            const uint16_t placed = x & 1 ? c.odd : c.even;
+            EXPECT_EQ(at.back(), placed ? placed : M::far_to(c.rid).off);
         }
 }
 

@@ -1009,6 +1009,57 @@ TEST(TandyBlit, TheAndsOddRowsReportTheirByteLoopAndItsEndWhereTheBytesPutThem) 
     }
 }
 
+// The unclipped AND's and OR's 130 bytes (3E88 to 3F0A, 553A to 55B8, the
+// OR's even rows closing on its epilogue at 5574) fix their rows' places:
+// the byte loops poll at their heads and the row loops at the row's start
+// their JG goes back to (the even rows' MOV DI,CS:[BX] in front of the
+// row), and the run each loop's last pass falls into stands where it
+// falls: the row's close after the bytes, after the rows the epilogue (the
+// odd rows' own).
+TEST(TandyBlit, TheUnclippedAndAndOrReportTheirRowsPlacesWhereTheBytesPutThem) {
+    struct Places {
+        uint16_t row, byte, after, exit;
+    };
+    struct Body {
+        Op op;
+        Places even, odd;
+        uint16_t end;
+    };
+    const Body bodies[] = {{Op::and_, {0x3EAD, 0x3EB6, 0x3EBD, 0x3EC3}, {0x3ED4, 0x3EDF, 0x3EF4, 0x3F02}, 0x3F0A},
+                           {Op::or_, {0x555F, 0x5568, 0x556F, 0x5574}, {0x5585, 0x5590, 0x55A5, 0x55B0}, 0x55B8}};
+    constexpr uint16_t BYTES = 3, ROWS_DRAWN = 2;
+    for (const Body& body : bodies)
+        for (const Blit& b : BLITS)
+            for (int16_t x : {int16_t(8), int16_t(9)}) {
+                if (b.clipped || b.op != body.op || (b.header_even && (x & 1))) continue;
+                SCOPED_TRACE(std::string(b.name) + (x & 1 ? ", odd" : ", even"));
+                const Places& p = x & 1 ? body.odd : body.even;
+                M m;
+                paint_ground(SMALL);
+                select(m, SMALL);
+                std::vector<uint16_t> targets, ips;
+                {
+                    BlockStamps blocks;
+                    PollTrail trail(m.traces);
+                    ASSERT_TRUE(run_blit(m, b, BYTES, x, 2, ROWS_DRAWN).returned);
+                    for (const PollTrail::Poll& poll : trail.polls) targets.push_back(poll.target);
+                    ips = blocks.ips_in(std::min(body.even.row, body.odd.row), body.end);
+                }
+                std::vector<uint16_t> want_polls, want_blocks;
+                for (uint16_t r = 0; r < ROWS_DRAWN; r++) {
+                    if (r > 0) want_polls.push_back(p.row);
+                    for (uint16_t k = 1; k < BYTES; k++) want_polls.push_back(p.byte);
+                    // The odd rows' start is a block of its own on every row;
+                    // the even rows' is the MOV DI in front, after the JG.
+                    if (x & 1 || r > 0) want_blocks.push_back(p.row);
+                    want_blocks.push_back(p.after);
+                }
+                want_blocks.push_back(p.exit);
+                EXPECT_EQ(targets, want_polls);
+                EXPECT_EQ(ips, want_blocks);
+            }
+}
+
 // Each row of the screen rectangle's copy: the two table words through
 // base registers (BX one pointer, the other moved into DI first), the
 // columns' ADDs, the count into CX, REP MOVSB with a repetition a byte,
