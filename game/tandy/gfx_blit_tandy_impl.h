@@ -538,7 +538,12 @@ void grab(Here<P>& R, Place place) {
         x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
     }
     R.set_local(G_X, x), R.set_local(G_Y, y);
-    // 5729 to 5768: the set-up's fourteen, then eight a row.
+    // 5729 to 5768: the set-up's fourteen in 42 bytes, then eight a row in
+    // the 21 before the epilogue (MOV BX,[BP-6]; MOV SI,CS:[BX];
+    // ADD SI,[BP-2]; MOV CX,[BP-8]; REP MOVSB; ADD WORD [BP-6],2; DEC DX;
+    // JG), whose head, where each row starts and the JG comes back to, is at
+    // 5753.
+    const Ip row_loop{0x5753};
     R.block(14, Ip{0x5729});
     const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
     R.set_local(G_BYTES, n);
@@ -551,13 +556,13 @@ void grab(Here<P>& R, Place place) {
     R.set_local(G_X, uint16_t(int16_t(R.local(G_X)) >> 1));
     cpu_regs.DX = R.local(G_ROWS);
     for (;;) {
-        R.block(8);
+        R.block(8, row_loop);
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(G_ROW)) + R.local(G_X));
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();
         R.set_local(G_ROW, uint16_t(R.local(G_ROW) + 2));
         if (!dec_jg(cpu_regs.DX)) break;
-        R.poll();
+        R.poll(row_loop);
     }
     R.block(6, Ip{0x5768});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);

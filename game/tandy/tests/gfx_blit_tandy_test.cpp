@@ -1060,6 +1060,39 @@ TEST(TandyBlit, TheUnclippedAndAndOrReportTheirRowsPlacesWhereTheBytesPutThem) {
             }
 }
 
+// The grab's body fills 5729 to its epilogue at 5768: the set-up's
+// fourteen, then the row loop's eight in the 21 bytes before the epilogue,
+// so each row starts at 5753 and the loop's back edge polls there.
+TEST(TandyBlit, TheGrabsRowLoopStandsAtItsHead) {
+    const Rid ids[] = {Rid::gfx_draw_bitmap_variant_a_tandy, Rid::gfx_draw_bitmap_variant_b_tandy,
+                       Rid::gfx_capture_bitmap_tandy};
+    for (Rid id : ids) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, 6, 4);
+        std::vector<uint16_t> targets, ips;
+        {
+            BlockStamps blocks;
+            PollTrail trail(m.traces);
+            const Far bm{BITMAP, BITMAP_SEG};
+            const CallResult r = id == Rid::gfx_capture_bitmap_tandy ? m.call(id, {bm})
+                                 : id == Rid::gfx_draw_bitmap_variant_b_tandy
+                                     ? m.call(id, {bm, int16_t(6 + ANCHOR_X), int16_t(4 + ANCHOR_Y)})
+                                     : m.call(id, {bm, int16_t(6), int16_t(4)});
+            ASSERT_TRUE(r.returned);
+            for (const PollTrail::Poll& poll : trail.polls) targets.push_back(poll.target);
+            ips = blocks.ips_in(0x5729, 0x576A);
+        }
+        EXPECT_EQ(targets, std::vector<uint16_t>(ROWS - 1, 0x5753));
+        std::vector<uint16_t> want{0x5729};
+        for (int r = 0; r < ROWS; r++) want.push_back(0x5753);
+        want.push_back(0x5768);
+        EXPECT_EQ(ips, want);
+    }
+}
+
 // Each row of the screen rectangle's copy: the two table words through
 // base registers (BX one pointer, the other moved into DI first), the
 // columns' ADDs, the count into CX, REP MOVSB with a repetition a byte,
