@@ -299,27 +299,33 @@ void m3d_rotate_offset() {
 }
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
+// Its 64 bytes up to the view matrix builder: the frame, the camera's MOV
+// and PUSH, the point's PUSH, PUSH CS and the near CALL (14, returning to
+// 080A); ADD SP,4, out's PUSH, the matrix's MOV and PUSH, PUSH AX and the
+// CALL FAR (16, to 081A); ADD SP,6, MOV BX, CMP [BX+4],100 and a JGE over
+// XOR AX,AX and a JMP to the exit; scr's and out's PUSHes and the CALL FAR
+// (returning to 0835), MOV AX,1, then MOV SP,BP, POP BP and RETF.
 template <class P>
 void m3d_transform_about() {
     Here<P> R{P::Rid::m3d_transform_about};
     R.enter(0);
     R.block(7);  // PUSH BP; MOV BP,SP; the camera as MOV and PUSH; the point's PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::m3d_vec_sub, R.arg(0), P::ds::camera_position);
+    R.call_far(Ip{0x080A}, P::Rid::m3d_vec_sub, R.arg(0), P::ds::camera_position);
     const uint16_t d = cpu_regs.AX;
-    R.block(6);  // ADD SP,4; out's PUSH; the matrix as MOV and PUSH; PUSH AX; CALL
+    R.block(6, Ip{0x080A});  // ADD SP,4; out's PUSH; the matrix as MOV and PUSH; PUSH AX; CALL
     const uint16_t out = R.arg(1);
-    R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
-    R.block(4);  // ADD SP,6; MOV BX; CMP; JL
+    R.call_far(Ip{0x081A}, P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
+    R.block(4, Ip{0x081A});  // ADD SP,6; MOV BX; CMP; JGE
     if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
         R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(3);
-    R.call_far(P::Rid::geo_project_point, out, R.arg(2));
+    R.call_far(Ip{0x0835}, P::Rid::geo_project_point, out, R.arg(2));
     // MOV AX,1; MOV SP,BP (which drops the projection's two words, no
     // ADD SP: the 64 bytes hold this form); POP BP; RETF.
-    R.block(4);
+    R.block(4, Ip{0x0835});
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }

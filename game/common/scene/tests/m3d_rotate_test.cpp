@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -603,6 +604,40 @@ TYPED_TEST(M3dRotate, CameraTransformChargesEachStretchByWay) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(stretches_between(start, at), c.stretches);
         EXPECT_EQ(r.regs.AX, c.depth >= 100 ? 1 : 0);
+    }
+}
+
+// The camera transform's 64 bytes put its calls' returns 0Eh, 1Eh and 39h
+// in: each call pushes its own return word and the run after it reports
+// there; the ways after the depth's jump stand at the entry.
+TYPED_TEST(M3dRotate, CameraTransformReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_transform_about).off;
+    const uint16_t sub = uint16_t(entry + 0x0E), mul = uint16_t(entry + 0x1E), project = uint16_t(entry + 0x39);
+    struct Case {
+        int16_t depth;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {99, {sub, mul}, {entry, sub, mul, entry}},
+        {100, {sub, mul, project}, {entry, sub, mul, entry, project}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const int16_t depth = c.depth;
+        const auto note = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        m.fake(P::Rid::m3d_vec_sub).action = [note] { note(), cpu_regs.AX = PTS; };
+        m.fake(P::Rid::geo_mat3_mul_vec).action = [note, depth] {
+            note();
+            cpu_write_word(cpu_regs.DS, uint16_t(PTS + 10), uint16_t(depth));
+        };
+        m.fake(P::Rid::geo_project_point).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::m3d_transform_about, {PTS, PTS + 6, DST}).returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x40)), c.ips);
     }
 }
 
