@@ -179,16 +179,22 @@ void draw3d_tapered_edge() {
 }
 
 // The quadrilateral w1 pixels across at (x1, y1) and w2 at (x2, y2); the
-// vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
+// vertical is stretched by 5/4 for the angle and shrunk back by 3/4. The
+// products leave only BX and CX (the sine and the negated cosine), so each
+// end's parts live in four frame words, the first end's at BP-2 (x half),
+// BP-4 (y half), BP-6 (x rest) and BP-8 (y rest), the second's 8 below;
+// an end's x offset waits out its second product in its x half's word.
 template <class P>
 void draw3d_projected_edge() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_projected_edge};
-    R.enter(0);
+    constexpr int END = 8;  // the frame bytes of one end's parts
+    R.enter(2 * END);
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
-    // The frame; dx as MOV and SUB; dy as MOV and SUB, its quarter by MOV
-    // and two SARs added; the two pushes and the CALL.
-    R.block(13);
+    // The frame (PUSH BP, MOV BP,SP, SUB SP); dx as MOV and SUB; dy as MOV
+    // and SUB, its quarter by MOV and two SARs added; the two pushes and the
+    // CALL.
+    R.block(14);
     const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
     const uint16_t quarter = uint16_t(s16(dy) >> 2);
     const uint16_t dy5 = uint16_t(dy + quarter);
@@ -204,35 +210,38 @@ void draw3d_projected_edge() {
     sine(R, a);
     const uint16_t s = cpu_regs.AX;
     R.block(2);  // ADD SP,2; the sine kept
-    uint16_t hx[2], hy[2], rx[2], ry[2];
     for (int e = 0; e < 2; e++) {
+        const int at = -END * e;  // the end's words: x half at at-2, y half at-4, x rest at-6, y rest at-8
         R.block(3);  // the cosine's and the width's PUSHes; CALL
         const uint16_t w = R.arg(5 + e);
-        fixmul(R, w, c);  // the width first
-        const uint16_t ox = cpu_regs.AX;
-        R.block(5);  // ADD SP,4; the product kept; the sine's and the width's PUSHes; CALL
-        fixmul(R, w, s);
-        // ADD SP,4; the three quarters by MOV, two SARs and SUB; each half
-        // by MOV and SAR and each rest by MOV and SUB. The first end's four
-        // parts are stored for the corners (four MOVs): the second end's
-        // products call the multiplier again, which leaves no register.
-        R.block(e == 0 ? 13 + 4 : 13);
-        uint16_t oy = cpu_regs.AX;
+        const uint16_t ox = fixmul(R, w, c);  // the width first
+        R.block(5);  // ADD SP,4; the product's store; the sine's and the width's PUSHes; CALL
+        R.set_local(at - 2, ox);
+        uint16_t oy = fixmul(R, w, s);
+        // ADD SP,4; the three quarters by MOV, two SARs and SUB; the y half
+        // by MOV and SAR and its store, the y rest by SUB and its store; the
+        // x offset loaded back, its half by MOV and SAR stored over it, the
+        // x rest by SUB and its store.
+        R.block(16);
         oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
-        hx[e] = uint16_t(s16(ox) >> 1);
-        hy[e] = uint16_t(s16(oy) >> 1);
-        rx[e] = uint16_t(ox - hx[e]);
-        ry[e] = uint16_t(oy - hy[e]);
+        const uint16_t hy = uint16_t(s16(oy) >> 1);
+        R.set_local(at - 4, hy);
+        R.set_local(at - 8, uint16_t(oy - hy));
+        const uint16_t x = R.local(at - 2);
+        const uint16_t hx = uint16_t(s16(x) >> 1);
+        R.set_local(at - 2, hx);
+        R.set_local(at - 6, uint16_t(x - hx));
     }
-    // The first end's corner words each by MOV, ADD or SUB and PUSH (12);
-    // the second end's, whose parts are still in registers, its halves by
-    // ADD and PUSH and its rests by NEG, ADD and PUSH (10); the count as MOV
-    // and PUSH, the colour's PUSH, CALL.
-    R.block(12 + 10 + 4);
-    R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), uint16_t(x1 + hx[0]), uint16_t(y1 + hy[0]),
-               uint16_t(x2 + hx[1]), uint16_t(y2 + hy[1]), uint16_t(x2 - rx[1]), uint16_t(y2 - ry[1]),
-               uint16_t(x1 - rx[0]), uint16_t(y1 - ry[0]));
-    leave(R, 3);  // ADD SP,20; POP BP; RETF
+    // Each corner word by MOV AX with the end's coordinate, ADD or SUB of
+    // its part's word and PUSH AX, the last vertex's first (24); the count
+    // as MOV and PUSH, the colour's PUSH, CALL.
+    R.block(24 + 4);
+    const uint16_t v3y = uint16_t(y1 - R.local(-8)), v3x = uint16_t(x1 - R.local(-6));
+    const uint16_t v2y = uint16_t(y2 - R.local(-END - 8)), v2x = uint16_t(x2 - R.local(-END - 6));
+    const uint16_t v1y = uint16_t(y2 + R.local(-END - 4)), v1x = uint16_t(x2 + R.local(-END - 2));
+    const uint16_t v0y = uint16_t(y1 + R.local(-4)), v0x = uint16_t(x1 + R.local(-2));
+    R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), v0x, v0y, v1x, v1y, v2x, v2y, v3x, v3y);
+    leave(R, 4);  // ADD SP,20; MOV SP,BP; POP BP; RETF
 }
 
 // Frame: count at [BP-2], M at [BP-8], the ten-point buffer at [BP-48]. A

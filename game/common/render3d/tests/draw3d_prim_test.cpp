@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -554,14 +555,14 @@ TYPED_TEST(FacingSector, EachPathChargesItsTests) {
     }
 }
 
-// The band's corners, stretch by stretch: dx, dy and its quarter with the
-// arctangent's pushes; the angle kept and pushed for the cosine; the cosine
-// negated and kept and the angle pushed for the sine; for each end the
-// width's two products, each after the last call's ADD SP and its result
-// kept, and the three quarters, halves and rests (the first end's four
-// parts stored across the second end's calls); the corners' words, the
-// first end's each loaded, the second end's from its registers, and their
-// pushes; the way out. The callees stand in.
+// The band's corners, stretch by stretch: the frame, dx, dy and its
+// quarter with the arctangent's pushes; the angle kept and pushed for the
+// cosine; the cosine negated and kept and the angle pushed for the sine;
+// for each end the width's two products, each after the last call's ADD SP
+// and its result kept, and the three quarters, halves and rests, each part
+// stored in the frame; the corners' words, each made from its end's
+// coordinate and its part's word, and their pushes; the way out. The
+// callees stand in.
 TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -576,7 +577,50 @@ TYPED_TEST(ModelEdges, ProjectedEdgeChargesEachStretch) {
     at.push_back(cpu_cycles);
     std::vector<uint64_t> got;
     for (size_t i = 1; i < at.size(); i++) got.push_back(at[i] - at[i - 1]);
-    EXPECT_EQ(got, (std::vector<uint64_t>{13, 4, 5, 5, 5, 20, 5, 39, 3}));
+    EXPECT_EQ(got, (std::vector<uint64_t>{14, 4, 5, 5, 5, 19, 5, 44, 4}));
+}
+
+// The products leave only BX and CX, so what the band keeps across them is
+// in its frame: at the second product an end's x offset in its x half's
+// word, at the second end's products the first end's four parts (x half at
+// BP-2, y half, x rest, y rest), the second end's 8 below; the corners are
+// made from those words.
+TYPED_TEST(ModelEdges, ProjectedEdgeKeepsItsPartsInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.fake(Rid::geo_atan2), m.fake(Rid::geo_cos), m.fake(Rid::geo_sin);
+    constexpr int16_t products[4] = {10, 20, -7, 13};  // ox1, oy1, ox2, oy2
+    struct Seen {
+        uint16_t depth;              // BP - SP at the call, the arguments and the return pushed
+        std::array<int16_t, 5> words;  // BP-2, BP-4, BP-6, BP-8, BP-10
+    };
+    std::vector<Seen> seen;
+    m.fake(Rid::geo_fixmul).action = [&m, &seen, &products] {
+        Seen s{uint16_t(cpu_regs.BP - cpu_regs.SP), {}};
+        for (int i = 0; i < 5; i++) s.words[size_t(i)] = int16_t(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2 - 2 * i)));
+        cpu_regs.AX = cpu_regs.DX = uint16_t(products[seen.size() % 4]);
+        seen.push_back(s);
+    };
+    Fake& fill = m.fake(Rid::poly_fill_args);
+    std::vector<int16_t> corners;
+    fill.action = [&m, &corners] {
+        for (int i = 0; i < 8; i++) corners.push_back(int16_t(m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8 + 2 * i))));
+    };
+    ASSERT_TRUE(m.call(Rid::draw3d_projected_edge, {uint16_t(100), uint16_t(50), uint16_t(140), uint16_t(90), uint16_t(9),
+                                                    uint16_t(4), uint16_t(6)})
+                    .returned);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const Seen& s : seen) EXPECT_EQ(s.depth, 16 + 4 + 4);  // the frame's 16 bytes, two words, the far return
+    EXPECT_EQ(seen[1].words[0], 10);                           // ox1 waits in its x half's word
+    // oy1 = 20 - 5 = 15: y half 7, y rest 8; ox1 = 10: x half 5, x rest 5.
+    for (size_t k : {size_t(2), size_t(3)})
+        EXPECT_EQ((std::array<int16_t, 4>{seen[k].words[0], seen[k].words[1], seen[k].words[2], seen[k].words[3]}),
+                  (std::array<int16_t, 4>{5, 7, 5, 8}))
+            << k;
+    EXPECT_EQ(seen[3].words[4], -7);  // ox2 in the second end's x half
+    // ox2 = -7: x half -4, rest -3; oy2 = 13 - 3 = 10: y half 5, rest 5.
+    EXPECT_EQ(corners, (std::vector<int16_t>{105, 57, 136, 95, 143, 85, 95, 42}));
 }
 
 // A face crossing the near plane twice: each clip point is projected into
