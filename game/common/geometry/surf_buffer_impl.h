@@ -525,20 +525,21 @@ void surf_create_view_buffer() {
 }
 
 // Frees the view surface if there is one. Its 40 bytes, up to the empty
-// routine after it, are eleven instructions: the test and its jump to the
-// far return; the pointer's two words pushed and the far call; ADD SP,4;
-// the two stores of 0; PUSH CS and the near call; RETF.
+// routine after it, are eleven instructions: CMP word [present],0 and the
+// JZ to the far return; the pointer's two words pushed and the far call
+// (returning 20 bytes in, at 0EE0); ADD SP,4; the two stores of 0; PUSH CS
+// and the near call, which returns to the RETF at 0EF3 that the JZ reaches.
 template <class P>
 void surf_free_view_buffer() {
     Here<P> R{P::Rid::surf_free_view_buffer};
     R.block(2);
-    if (R.ds_word(P::ds::view_surface_present) == 0) return R.block(1), R.ret_far();
+    if (R.ds_word(P::ds::view_surface_present) == 0) return R.block(1, Ip{0x0EF3}), R.ret_far();
     R.block(3);
-    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
-    R.block(5);
+    R.call_far(Ip{0x0EE0}, P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
+    R.block(5, Ip{0x0EE0});
     R.set_ds_word(P::ds::view_surface_present, 0);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 0);
-    R.call_far(P::Rid::surf_set_redraw_flags);
-    R.block(1);
+    R.call_far(Ip{0x0EF3}, P::Rid::surf_set_redraw_flags);
+    R.block(1, Ip{0x0EF3});
     R.ret_far();
 }

@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
@@ -272,6 +273,34 @@ TYPED_TEST(SurfBuffer, FreeingTheViewSurfaceChargesItsInstructions) {
         ASSERT_TRUE(m.call(P::Rid::surf_free_view_buffer).returned);
         EXPECT_EQ(cpu_cycles - start, present ? 11u : 3u);
         EXPECT_EQ(release.count(), present);
+    }
+}
+
+// Freeing the view surface, by its 40 bytes: the release returns 20 bytes
+// in and the redraw flags' near call to the RETF 27h in, the one the empty
+// way's JZ reaches; each call pushes its own return word and the run after
+// it reports there.
+TYPED_TEST(SurfBuffer, FreeingTheViewSurfaceReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::surf_free_view_buffer).off;
+    const uint16_t released = uint16_t(entry + 0x14), retf = uint16_t(entry + 0x27);
+    for (const uint16_t present : {uint16_t(1), uint16_t(0)}) {
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        m.fake(P::Rid::surf_release_buffer).action = note;
+        m.fake(P::Rid::surf_set_redraw_flags).action = note;
+        m.set_ds_word(P::ds::view_surface_present, present);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::surf_free_view_buffer).returned);
+        const std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x28));
+        if (present) {
+            EXPECT_EQ(returns, (std::vector<uint16_t>{released, retf}));
+            EXPECT_EQ(ips, (std::vector<uint16_t>{entry, entry, released, retf}));
+        } else {
+            EXPECT_EQ(returns, std::vector<uint16_t>{});
+            EXPECT_EQ(ips, (std::vector<uint16_t>{entry, retf}));
+        }
     }
 }
 
