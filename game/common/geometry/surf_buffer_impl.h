@@ -80,8 +80,12 @@ void create_buffer(Here<P>& R, uint16_t width, uint16_t height) {
 // buffer routine takes one).
 constexpr uint16_t ALL_PLANES = 0x0F;
 template <class P>
+void create_screen_buffer(Here<P>& R, uint16_t width, uint16_t height, Ip ret) {
+    R.call_far(ret, P::Rid::surf_create_buffer, width, height, ALL_PLANES);
+}
+template <class P>
 void create_screen_buffer(Here<P>& R, uint16_t width, uint16_t height) {
-    R.call_far(P::Rid::surf_create_buffer, width, height, ALL_PLANES);
+    create_screen_buffer(R, width, height, Ip{R.entry});
 }
 
 template <class P>
@@ -186,25 +190,28 @@ void surf_clip_to_rect() {
 // Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
 // the colour.
 // Its 26 bytes are eleven instructions: PUSH BP; MOV BP,SP; the Rect's
-// push, PUSH CS and the near call; ADD SP,2; the colour's push and the far
-// call; ADD SP,2; POP BP; RETF.
+// push, PUSH CS and the near call (returning 10 bytes in); ADD SP,2; the
+// colour's push and the far call (returning 21 bytes in); ADD SP,2; POP BP;
+// RETF.
 template <class P>
 void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
     R.enter(0);
+    const Ip clipped{uint16_t(R.entry + 0x0A)}, filled{uint16_t(R.entry + 0x15)};
     R.block(5);
-    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    R.call_far(clipped, P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
-    R.block(3);
-    R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
-    R.block(3);
+    R.block(3, clipped);
+    R.call_far(filled, P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.block(3, filled);
     R.leave_ret_far();
 }
 
 // Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
 // Its 44 bytes up to 29B5:023A, with no frame: CMP word [paged],0 and JNZ to
 // the RETF; MOV AX,[buffer]; OR AX,[buffer+2] and JNZ to the RETF; three MOV
-// AX,imm and PUSH AX; the CALL FAR; ADD SP,6; the two stores; RETF.
+// AX,imm and PUSH AX; the CALL FAR (returning 21h bytes in); ADD SP,6; the
+// two stores; the RETF, 2Bh in.
 template <class P>
 void surf_create_back_buffer() {
     using namespace surf_buffer_detail;
@@ -216,38 +223,42 @@ void surf_create_back_buffer() {
                                R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
         if (cpu_regs.AX == 0) {
             R.block(7);
-            create_screen_buffer(R, uint16_t(320), uint16_t(200));
-            R.block(3);  // ADD SP,6 and the two stores
+            const Ip created{uint16_t(R.entry + 0x21)};
+            create_screen_buffer(R, uint16_t(320), uint16_t(200), created);
+            R.block(3, created);  // ADD SP,6 and the two stores
             R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
         }
     }
-    R.block(1);  // RETF
+    R.block(1, Ip{uint16_t(R.entry + 0x2B)});  // RETF
     R.ret_far();
 }
 
 // Makes the back buffer (created first if need be) the current surface.
 // Its 44 bytes: CMP word [paged],0 and JZ; the CALL FAR of the module's
-// select and a JMP to the RETF; MOV AX,[buffer], OR AX,[buffer+2] and JNZ;
-// PUSH CS and the near CALL of the create; the pointer's two words pushed
-// and the CALL FAR; ADD SP,4; RETF.
+// select (returning 0Ch bytes in) and a JMP to the RETF; MOV AX,[buffer],
+// OR AX,[buffer+2] and JNZ past the create; PUSH CS and the near CALL of
+// the create, which returns to the pushes 1Bh in where the JNZ lands; the
+// pointer's two words pushed and the CALL FAR (returning 28h in); ADD SP,4;
+// RETF.
 template <class P>
 void surf_select_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_select_back_buffer};
+    const Ip shown{uint16_t(R.entry + 0x0C)}, created{uint16_t(R.entry + 0x1B)}, selected{uint16_t(R.entry + 0x28)};
     R.block(2);
     if (paged(R)) {
         R.block(1);
-        R.call_far(P::Rid::mod_select_backbuffer);
-        return R.block(2), R.ret_far();
+        R.call_far(shown, P::Rid::mod_select_backbuffer);
+        return R.block(2, shown), R.ret_far();
     }
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
         R.block(2);  // PUSH CS and the near CALL
-        R.call_far(P::Rid::surf_create_back_buffer);
+        R.call_far(created, P::Rid::surf_create_back_buffer);
     }
-    R.block(3);
-    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
-    R.block(2);  // ADD SP,4; RETF
+    R.block(3, created);
+    R.call_far(selected, P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.block(2, selected);  // ADD SP,4; RETF
     R.ret_far();
 }
 
@@ -256,24 +267,26 @@ void surf_select_back_buffer() {
 // bytes, with no frame: the CALL FAR of the screen's select; CMP word
 // [flip],0 and JZ; the CALL FAR of the module's show, the flip as CMP word
 // [parity],1, SBB AX,AX, NEG AX and the store, RETF; the rectangle's MOV
-// and PUSH, PUSH CS and the near CALL, ADD SP,2, RETF.
+// and PUSH, PUSH CS and the near CALL, ADD SP,2, RETF. The calls return 5,
+// 11h and 26h bytes in.
 template <class P>
 void surf_present_frame() {
     Here<P> R{P::Rid::surf_present_frame};
+    const Ip screen{uint16_t(R.entry + 0x05)}, shown{uint16_t(R.entry + 0x11)}, copied{uint16_t(R.entry + 0x26)};
     R.block(1);
-    R.call_far(P::Rid::surf_select_screen);
-    R.block(2);
+    R.call_far(screen, P::Rid::surf_select_screen);
+    R.block(2, screen);
     if (R.ds_word(P::ds::flip_present) != 0) {
         R.block(1);
-        R.call_far(P::Rid::mod_show_backbuffer);
-        R.block(4);
+        R.call_far(shown, P::Rid::mod_show_backbuffer);
+        R.block(4, shown);
         cpu_regs.AX = R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0;
         R.set_ds_word(P::ds::buffer_parity, cpu_regs.AX);
         return R.block(1), R.ret_far();
     }
     R.block(4);  // the rectangle (MOV, PUSH), PUSH CS; CALL
-    R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
-    R.block(2);  // ADD SP,2; RETF
+    R.call_far(copied, P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
+    R.block(2, copied);  // ADD SP,2; RETF
     R.ret_far();
 }
 
@@ -284,30 +297,33 @@ void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_free_back_buffer};
     // The mode's CMP and JNZ, then the pointer's MOV AX, OR AX and JZ; the
-    // way out of either is the RETF at the routine's end.
+    // way out of either is the RETF at the routine's end, 33h bytes in. The
+    // view's free returns 1Bh in, to the pushes its JZ skips to; the
+    // release 28h in.
+    const Ip retf{uint16_t(R.entry + 0x33)}, view_freed{uint16_t(R.entry + 0x1B)}, released{uint16_t(R.entry + 0x28)};
     R.block(2);
     if (paged(R)) {
-        R.block(1);
+        R.block(1, retf);
         return R.ret_far();
     }
     R.block(3);
     cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
                            R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
     if (cpu_regs.AX == 0) {
-        R.block(1);
+        R.block(1, retf);
         return R.ret_far();
     }
     R.block(2);  // CMP with the view flag, JZ
     if (R.ds_word(P::ds::view_surface_present) != 0) {
         R.block(2);  // PUSH CS and the near CALL
-        R.call_far(P::Rid::surf_free_view_buffer);
+        R.call_far(view_freed, P::Rid::surf_free_view_buffer);
     }
-    R.block(3);
-    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
+    R.block(3, view_freed);
+    R.call_far(released, P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
     // ADD SP,4; XOR AX,AX and the two stores of AX; RETF. The 52 bytes to
     // 02C4 hold the two far-pointer pushes and CALL FAR with stores of AX
     // only: two stores of an immediate 0 would take 56.
-    R.block(5);
+    R.block(5, released);
     cpu_regs.AX = 0;
     R.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), 0);
     R.set_ds_word(P::ds::current_offscreen_buffer, 0);
@@ -342,17 +358,22 @@ void surf_restore_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_restore_rect};
     R.enter(0);
+    // Its 56 bytes end with the fill: the colour's PUSH, the CALL FAR, ADD
+    // SP,2, POP BP and RETF, so the fill returns 33h bytes in; the clip's
+    // near call returns 0Ah in, after PUSH BP, MOV BP,SP, the Rect's PUSH
+    // and PUSH CS.
+    const Ip clipped{uint16_t(R.entry + 0x0A)}, filled{uint16_t(R.entry + 0x33)};
     R.block(5);  // PUSH BP, MOV BP,SP; the Rect pushed, PUSH CS and the near CALL
-    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    R.call_far(clipped, P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
-    R.block(3);  // ADD SP,2; the flag's CMP and jump
+    R.block(3, clipped);  // ADD SP,2; the flag's CMP and jump
     const bool view = R.ds_word(P::ds::view_surface_present) != 0;
     if (view) {
         draw_surface(R, P::ds::view_buffer);
     } else {
         R.block(2);  // the colour pushed; the CALL FAR
-        R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
-        R.block(1);  // ADD SP,2
+        R.call_far(filled, P::Rid::gfx_clear_clip_window, R.arg(1));
+        R.block(1, filled);  // ADD SP,2
     }
     R.block(view ? 3 : 2);  // POP BP; RETF, the drawing's JMP over the fill first
     R.leave_ret_far();
@@ -480,14 +501,15 @@ void surf_set_view_size() {
 }
 
 // Six instructions in its 12 bytes: MOV AX with view_rect's address;
-// PUSH AX; PUSH CS and the near call; ADD SP,2; RETF.
+// PUSH AX; PUSH CS and the near call, returning 8 bytes in; ADD SP,2; RETF.
 template <class P>
 void surf_clip_to_view() {
     Here<P> R{P::Rid::surf_clip_to_view};
+    const Ip clipped{uint16_t(R.entry + 0x08)};
     R.block(4);
     cpu_regs.AX = P::ds::view_rect;
-    R.call_far(P::Rid::surf_clip_to_rect, cpu_regs.AX);
-    R.block(2);
+    R.call_far(clipped, P::Rid::surf_clip_to_rect, cpu_regs.AX);
+    R.block(2, clipped);
     R.ret_far();
 }
 

@@ -304,6 +304,64 @@ TYPED_TEST(SurfBuffer, FreeingTheViewSurfaceReturnsWhereItsBytesPutIt) {
     }
 }
 
+// The rooms the steps fill exactly put each call's return where its bytes
+// do: each call pushes that offset and the run after it reports there, as
+// does a RETF the bytes fix that jumps reach; a run after a forward jump
+// stands at the entry. Offsets from each routine's entry.
+TYPED_TEST(SurfBuffer, ExactRoomsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t RECT = 0x0600, BUF = 0x5000;  // the test's own places
+    struct Case {
+        const char* way;
+        Rid routine;
+        std::vector<uint16_t> args;
+        uint16_t paged, buffer_seg, view, flip;
+        std::vector<uint16_t> returns, ips;  // from the entry
+    };
+    const Case cases[] = {
+        {"fill a Rect", Rid::surf_fill_rect_area, {RECT, 3}, 0, 0, 0, 0, {0x0A, 0x15}, {0, 0x0A, 0x15}},
+        {"back buffer made", Rid::surf_create_back_buffer, {}, 0, 0, 0, 0, {0x21}, {0, 0, 0, 0x21, 0x2B}},
+        {"back buffer there", Rid::surf_create_back_buffer, {}, 0, BUF, 0, 0, {}, {0, 0, 0x2B}},
+        {"create in pages", Rid::surf_create_back_buffer, {}, 1, 0, 0, 0, {}, {0, 0x2B}},
+        {"select in pages", Rid::surf_select_back_buffer, {}, 1, 0, 0, 0, {0x0C}, {0, 0, 0x0C}},
+        {"select, made first", Rid::surf_select_back_buffer, {}, 0, 0, 0, 0, {0x1B, 0x28}, {0, 0, 0, 0x1B, 0x28}},
+        {"select, there", Rid::surf_select_back_buffer, {}, 0, BUF, 0, 0, {0x28}, {0, 0, 0x1B, 0x28}},
+        {"present by flip", Rid::surf_present_frame, {}, 0, 0, 0, 1, {0x05, 0x11}, {0, 0x05, 0, 0x11, 0}},
+        {"present by copy", Rid::surf_present_frame, {}, 0, 0, 0, 0, {0x05, 0x26}, {0, 0x05, 0, 0x26}},
+        {"free in pages", Rid::surf_free_back_buffer, {}, 1, 0, 0, 0, {}, {0, 0x33}},
+        {"free, none", Rid::surf_free_back_buffer, {}, 0, 0, 0, 0, {}, {0, 0, 0x33}},
+        {"free with the view", Rid::surf_free_back_buffer, {}, 0, BUF, 1, 0, {0x1B, 0x28}, {0, 0, 0, 0, 0x1B, 0x28}},
+        {"free, no view", Rid::surf_free_back_buffer, {}, 0, BUF, 0, 0, {0x28}, {0, 0, 0, 0x1B, 0x28}},
+        {"clip to the view", Rid::surf_clip_to_view, {}, 0, 0, 0, 0, {0x08}, {0, 0x08}},
+        {"restore by fill", Rid::surf_restore_rect, {RECT, 3}, 0, 0, 0, 0, {0x0A, 0x33}, {0, 0x0A, 0, 0x33, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        m.set_ds_word(P::ds::alt_buffer_mode, c.paged);
+        m.set_ds_word(P::ds::current_offscreen_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), c.buffer_seg);
+        m.set_ds_word(P::ds::view_surface_present, c.view);
+        m.set_ds_word(P::ds::flip_present, c.flip);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::surf_clip_to_rect, Rid::gfx_clear_clip_window, Rid::surf_create_buffer,
+                       Rid::mod_select_backbuffer, Rid::surf_create_back_buffer, Rid::surf_select_context,
+                       Rid::surf_select_screen, Rid::mod_show_backbuffer, Rid::surf_copy_back_buffer_rect,
+                       Rid::surf_free_view_buffer, Rid::surf_release_buffer})
+            if (id != c.routine) m.fake(id).action = note;
+        BlockStamps blocks;
+        const CallResult r = c.args.empty() ? m.call(c.routine) : m.call(c.routine, {c.args[0], c.args[1]});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x40))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
 TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     using P = TypeParam;
     GameMachine<P> m;
