@@ -116,11 +116,15 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
 // lists'; ADD SP,4, the point, matrix and copy pushed and the CALL; ADD
 // SP,6, then the shared exit: XOR AX,AX, the two pops, MOV SP,BP, POP BP
 // and RETF (7), so AX = 0 on this path too. The angle 0 jumps to that
-// XOR AX,AX (6).
+// XOR AX,AX (6). These fill the 68 bytes of the X and Z rotations and the
+// 70 of the Y rotation, whose NEG AX puts both returns two bytes later:
+// the builder's 26h bytes in, the product's 39h.
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
+    const uint16_t late = negate ? 2 : 0;
+    const Ip built{uint16_t(R.entry + 0x26 + late)}, turned{uint16_t(R.entry + 0x39 + late)};
     R.block(7);
     const uint16_t a = R.arg(1);
     if (a == 0) {
@@ -131,10 +135,10 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     const uint16_t p = R.arg(0);
     copy_point(R, p, copy);
     R.block(negate ? 6 : 5);
-    R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
-    R.block(1 + 5 + 1);
-    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
-    R.block(7);
+    R.call_far(built, builder, matrix, negate ? uint16_t(0u - a) : a);
+    R.block(1 + 5 + 1, built);
+    R.call_far(turned, P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+    R.block(7, turned);
     cpu_regs.AX = 0;
     rotation_return(R);
 }

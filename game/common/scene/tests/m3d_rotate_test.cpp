@@ -641,6 +641,45 @@ TYPED_TEST(M3dRotate, CameraTransformReturnsWhereItsBytesPutIt) {
     }
 }
 
+// The one-point rotations fill their rooms (68 bytes, the Y rotation's 70
+// with its NEG AX), so the builder returns 26h bytes in and the product
+// 39h (28h and 3Bh for Y): each call pushes its own, the run after it
+// reports there; an angle of 0 runs at the entry alone.
+TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine, builder;
+        uint16_t late;
+    };
+    const Case cases[] = {{Rid::m3d_rotate_x_neg, Rid::mod_rot_matrix_x, 0},
+                          {Rid::m3d_rotate_y_neg, Rid::mod_rot_matrix_y, 2},
+                          {Rid::m3d_rotate_z_neg, Rid::mod_rot_matrix_z, 0}};
+    for (const Case& c : cases) {
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        for (const uint16_t a : {uint16_t(0x40), uint16_t(0)}) {
+            SCOPED_TRACE(testing::Message() << std::hex << entry << " angle " << a);
+            GameMachine<P> m;
+            std::vector<uint16_t> returns;
+            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            m.fake(c.builder).action = note;
+            m.fake(Rid::geo_mat3_mul_vec).action = note;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.call(c.routine, {PTS, a}).returned);
+            std::vector<uint16_t> ips;
+            for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x46))) ips.push_back(uint16_t(ip - entry));
+            const uint16_t built = uint16_t(0x26 + c.late), turned = uint16_t(0x39 + c.late);
+            if (a) {
+                EXPECT_EQ(returns, (std::vector<uint16_t>{built, turned}));
+                EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0, 0, 0, built, turned}));
+            } else {
+                EXPECT_EQ(returns, std::vector<uint16_t>{});
+                EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0}));
+            }
+        }
+    }
+}
+
 // The frame's rows: the unit direction P0 to P1, the part of P2 - P0 at
 // right angles to it, and their cross product; the points are left turned.
 TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
