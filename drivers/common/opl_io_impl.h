@@ -79,8 +79,10 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
             R.poll(Ip{call_at});
         }
         // MOV CX,AX (the last status) and the write: one run, where the JZ
-        // and the LOOP's last pass meet.
-        R.block(4);
+        // and the LOOP's last pass meet, at 07F8h (the 30 bytes from 07E3h
+        // to 0801h hold the write, MOV CX, the CALL, AND, CMP, JZ and LOOP
+        // before it).
+        R.block(4, Ip{D::code(0x07F8)});
         cpu_regs.CX = cpu_regs.AX;
         cpu_regs.AX = 0x0460;
         R.call_near(Ip{D::code(0x0801)}, Rid::opl_write);

@@ -125,6 +125,10 @@ inline void status_c0() {
     cpu_regs.AX = 0x00C0;
     Routine::ret_near();
 }
+inline void status_ff() {
+    cpu_regs.AX = 0x00FF;
+    Routine::ret_near();
+}
 
 template <class D, class M>
 void expect_detect_runs_fill_their_bytes() {
@@ -133,8 +137,9 @@ void expect_detect_runs_fill_their_bytes() {
     const uint16_t E = D::addr[size_t(Rid::opl_detect)].off;
     auto at = [](uint16_t off) { return D::code(off); };
     // From 7E3h's write on, as it runs on the way through: the loop's one
-    // turn, then MOV CX,AX and the write as one run where the JZ lands.
-    const Runs from_7e3_write = {{at(0x07EA), 1}, {at(0x07ED), 1}, {at(0x07F0), 3}, {E, 4}, {at(0x0801), 3}};
+    // turn, then MOV CX,AX and the write as one run where the JZ lands, at
+    // 7F8h.
+    const Runs from_7e3_write = {{at(0x07EA), 1}, {at(0x07ED), 1}, {at(0x07F0), 3}, {at(0x07F8), 4}, {at(0x0801), 3}};
     const struct {
         Rid entry;
         Runs runs;
@@ -160,6 +165,19 @@ void expect_detect_runs_fill_their_bytes() {
         ASSERT_TRUE(m.run(enter_detect_as_found, RoutineKind::NEAR, {}).returned);
         EXPECT_EQ(driver_test::runs_of(blocks, 0, c.runs.size() - 1), c.runs);
     }
+    // No chip (every status FFh): the wait's 300 turns run out and its last
+    // LOOP falls into the same run at 7F8h, the JZ's target.
+    driver_test::StandIn<D> absent(Rid::opl_status, status_ff);
+    M m;
+    g_at = D::addr[size_t(Rid::opl_detect_at_7e3)].off, g_row = D::row, g_detect_saved = true;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.run(enter_detect_as_found, RoutineKind::NEAR, {}).returned);
+    const size_t last = blocks.find(at(0x0801));
+    ASSERT_GE(last, 3u);
+    ASSERT_LT(last, blocks.stamps.size());
+    EXPECT_EQ(driver_test::runs_of(blocks, last - 3, last),
+              (Runs{{at(0x07F0), 3}, {E, 1}, {at(0x07F8), 4}, {at(0x0801), 3}}));
+    EXPECT_EQ(blocks.charges_at(at(0x07ED)).size(), 300u);
 }
 
 }  // namespace fm_inner_test
