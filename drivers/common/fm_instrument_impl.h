@@ -49,7 +49,7 @@ void effect_pairs(const DrvHere<D>& R, int first, bool charged = false) {
     // POP BP; RETF (the four bytes to the next routine at 00D9h hold two
     // more, which this code does not know).
     R.block(2, Ip{rets[2]});
-    R.leave();
+    cpu_regs.BP = R.pop();  // entered from outside, the pop takes what lies there
     R.ret_far();
 }
 
@@ -180,7 +180,7 @@ void voice_update_from_p(const DrvHere<D>& R) {
     effect(R, ib(instrument::code_a), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)), c);
     R.block(3);
     cpu_regs.DI = R.pop();
-    R.leave();
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 
@@ -418,7 +418,7 @@ void bend_pitch_from_3c7(const DrvHere<D>& R) {
     R.block(3 + 3, Ip{D::code(0x03C7)});
     cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), start, Ip{D::code(0x03E8)});
     R.block(2, start);
-    R.leave();
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 }  // namespace fm_instrument_detail
@@ -446,7 +446,7 @@ void drv_slot_bend_pitch_at_3e8() {
     R.block(4);  // the two moves, the ADD and the JMP past the downward way
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
     R.block(2, Ip{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off});  // the exit's place is not known
-    R.leave();
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 

@@ -111,13 +111,13 @@ inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
     return uint8_t(63 - ((((product >> 6) + 1) >> 1) & 0x3F));
 }
 
-// Note on's way out: the registers its frame saved (DI and SI), the
-// frame's end, RETF. The run that ends in it charges the POP SI.
+// Note on's way out: POP SI; POP DI; POP BP; RETF. The run that ends in it
+// charges the POP SI. Its points entered from outside pop what lies there.
 template <class D>
 void note_on_leave(const DrvHere<D>& R) {
     cpu_regs.SI = R.pop();
     cpu_regs.DI = R.pop();
-    R.leave();
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 

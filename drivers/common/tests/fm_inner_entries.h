@@ -67,6 +67,60 @@ void expect_inner_entries_report_once(uint16_t voice_rec, uint16_t channel_rec, 
     }
 }
 
+// A point whose way out is the frame's pops and RETF, entered by a fresh
+// far call with the routine's frame below (BP, then `saved` words), the
+// call's return address on top: the pops take the words as they lie, from
+// the top, `dropped` words first removed by the code (the sample call's
+// ADD SP,10), so BP gets the word the last pop finds, not the frame's
+// saved BP, and SP ends six bytes past its word.
+template <class D>
+struct PopCase {
+    const char* name;
+    typename D::Rid inner;
+    int saved, dropped;
+    std::initializer_list<FixtureArg> args;
+};
+inline int g_saved;
+inline uint16_t g_left_bp, g_left_sp, g_found[12];  // the words from the entry's SP up, as found
+inline void enter_fresh() {
+    const uint16_t top = cpu_regs.SP, bp = cpu_regs.BP;
+    auto push = [](uint16_t w) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    };
+    push(cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    for (int i = 0; i < g_saved; i++) push(uint16_t(0x5A00 + i));
+    push(0xC3D4), push(0xA1B2);  // the outside call's CS and IP
+    const uint16_t sp = cpu_regs.SP;
+    for (int i = 0; i < 12; i++) g_found[i] = cpu_read_word(cpu_regs.SS, uint16_t(sp + 2 * i));
+    EXPECT_TRUE(driver_table[g_row].entry(g_at));
+    g_left_bp = cpu_regs.BP, g_left_sp = uint16_t(cpu_regs.SP - sp);
+    cpu_regs.SP = uint16_t(top + 4), cpu_regs.BP = bp;  // as the routine's own way out leaves them
+}
+
+template <class D, class M>
+void expect_points_pop_the_stack_as_found(uint16_t voice_rec, uint16_t channel_rec, Far instrument,
+                                          std::initializer_list<PopCase<D>> cases) {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word), effect(Rid::fm_effect), level(Rid::fm_set_level),
+        write(Rid::opl_write);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        M m;
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {1});
+        m.poke(driver_test::DATA_SEG, uint16_t(channel_rec + 41), {1, 0, 1, 1});
+        g_at = D::addr[size_t(c.inner)].off, g_row = D::row, g_saved = c.saved;
+        cpu_regs.ES = instrument.seg, cpu_regs.BX = instrument.off, cpu_regs.DI = voice_rec;
+        ASSERT_TRUE(m.run(enter_fresh, RoutineKind::FAR, c.args).returned);
+        const int popped = c.dropped + c.saved;  // the words before BP's
+        EXPECT_EQ(g_left_bp, g_found[popped]);
+        EXPECT_EQ(g_left_sp, 2 * popped + 6);
+    }
+}
+
 // The chip's detection from its start and entered at each of its points,
 // with the three registers it saved on the stack: each point is the return
 // point of a call, where a run starts, and reports once on every path that

@@ -399,6 +399,20 @@ TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Dsp7Slots, PointsEnteredFromOutsidePopTheStackAsFound) {
+    using Rid = Dsp7::Rid;
+    const uint16_t voice = 1, bend = 0x2000, range = 2;
+    const Far inst{INST, DATA_SEG};
+    fm_inner_test::expect_points_pop_the_stack_as_found<Dsp7, Dsp7Machine>(VOICE, CHANNEL, inst, {
+        {"set instrument after its first fm_effect", Rid::drv_slot_set_instrument_at_b7, 0, 0, {voice, VOICE, CHANNEL, inst}},
+        {"set instrument after its second fm_effect", Rid::drv_slot_set_instrument_at_c6, 0, 0, {voice, VOICE, CHANNEL, inst}},
+        {"voice update after its fm_pitch_word", Rid::drv_slot_voice_update_at_2d4, 1, 0, {voice, VOICE, CHANNEL}},
+        {"bend pitch after its first fm_pitch_word", Rid::drv_slot_bend_pitch_at_3c7, 0, 0, {voice, uint16_t(50), bend, range}},
+        {"note on after the sample start", Rid::drv_slot_note_on_at_156, 2, 5, {voice, VOICE, CHANNEL, uint16_t(60), uint16_t(40), inst}},
+        {"note on after its fm_pitch_word", Rid::drv_slot_note_on_at_16c, 2, 0, {voice, VOICE, CHANNEL, uint16_t(60), uint16_t(40), inst}},
+    });
+}
+
 TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnEveryPath) {
     fm_inner_test::expect_detect_points_report_on_every_path<Dsp7, Dsp7Machine>();
 }
@@ -439,6 +453,9 @@ void enter_note_on_inside() {
     cpu_regs.ES = DATA_SEG, cpu_regs.BX = INST, cpu_regs.DI = VOICE;
     cpu_regs.DX = 5, cpu_regs.ZF = 0;
     EXPECT_TRUE(driver_table[g_inner_row].entry(g_inner_at));
+    // 012Ch's PUSH ES stays on the stack: the frame's pops and RETF take
+    // the words as they lie, two bytes short of the caller's return.
+    if (g_inner_at == 0x012C) cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
 }
 TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
     using Rid = Dsp7::Rid;

@@ -61,6 +61,21 @@ TEST(Fma7Instrument, InnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Fma7Instrument, PointsEnteredFromOutsidePopTheStackAsFound) {
+    using Rid = Fma7::Rid;
+    const uint16_t voice = 1, bend = 0x2000, range = 2;
+    const Far inst{INST, DATA_SEG};
+    fm_inner_test::expect_points_pop_the_stack_as_found<Fma7, InstrumentMachine>(VOICE, CHANNEL, inst, {
+        {"set instrument after its first fm_effect", Rid::drv_slot_set_instrument_at_b7, 0, 0, {voice, VOICE, CHANNEL, inst}},
+        {"set instrument after its second fm_effect", Rid::drv_slot_set_instrument_at_c6, 0, 0, {voice, VOICE, CHANNEL, inst}},
+        {"voice update after its fm_pitch_word", Rid::drv_slot_voice_update_at_2d4, 1, 0, {voice, VOICE, CHANNEL}},
+        {"bend pitch after its first fm_pitch_word", Rid::drv_slot_bend_pitch_at_3c7, 0, 0, {voice, uint16_t(50), bend, range}},
+        {"bend pitch after the upward shifts", Rid::drv_slot_bend_pitch_at_3e8, 0, 0, {voice, uint16_t(50), bend, range}},
+        {"note on after the sample start", Rid::drv_slot_note_on_at_138, 2, 5, {voice, VOICE, CHANNEL, uint16_t(60), uint16_t(40), inst}},
+        {"note on after its fm_pitch_word", Rid::drv_slot_note_on_at_14e, 2, 0, {voice, VOICE, CHANNEL, uint16_t(60), uint16_t(40), inst}},
+    });
+}
+
 TEST(Fma7Instrument, DetectionsPointsReportThemselvesOnEveryPath) {
     fm_inner_test::expect_detect_points_report_on_every_path<Fma7, InstrumentMachine>();
 }
