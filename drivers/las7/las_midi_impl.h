@@ -80,7 +80,12 @@ void empty_frame(typename D::Rid id, bool status) {
     R.ret_far();
 }
 
-// 0477h the frame, the key and velocity stored, the status byte; CALL
+// 0477h the frame, the key stored, the instrument's byte tested: a run of
+//       nine up to its JNZ; 7Fh loaded and the JMP past the argument's
+//       load (two), or that load alone (one); from the join the velocity
+//       stored and the status byte worked out, CALL (four). The 47 bytes up
+//       to 04A6h hold more than one layout of these: the three runs stand
+//       at the routine's start.
 // 04A6h the key; CALL mpu_send; the velocity; CALL mpu_send
 // 04B0h POP BP; RETF
 // The twelve bytes from 04A6h to the note off hold the two loads in five
@@ -96,7 +101,10 @@ void note_on_from(const DrvHere<D>& R, int from) {
         Far inst = R.arg_far(5);
         R.set_ds_byte(uint16_t(rec + voice::key), key);
         R.set_ds_byte(uint16_t(rec + voice::sounding), key);
-        uint8_t vel = R.byte_at(inst.seg, uint16_t(inst.off + instrument::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
+        const bool fixed = R.byte_at(inst.seg, uint16_t(inst.off + instrument::fixed_velocity)) == 0;
+        R.block(fixed ? 2 : 1);
+        const uint8_t vel = fixed ? 0x7F : uint8_t(R.arg(4));
+        R.block(4);
         R.set_ds_byte(uint16_t(rec + voice::velocity), vel);
     }
     const Run s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
@@ -355,7 +363,7 @@ void las_send_midi() {
 template <class D>
 void las_note_on() {
     DrvHere<D> R{D::Rid::drv_slot_note_on};
-    R.block(16);
+    R.block(9);
     R.enter(0);
     las_midi_detail::note_on_from(R, 0);
 }

@@ -787,7 +787,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         uint16_t loop = 0;
     } cases[] = {
         {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
-         {0x0477, 0x04A6, 0x0477, 0x04B0}, 1 + 16 + 2 + 2 + 2, 3},
+         {0x0477, 0x0477, 0x0477, 0x04A6, 0x0477, 0x04B0}, 1 + 9 + 1 + 4 + 2 + 2 + 2, 3},
         {"note off", [](Las7Machine& m) { return m.slot(4, {2, VOICE, 0}); }, 0x04B2, 0x04CD, {0x04B2, 0x04BD, 0x04C6, 0x04CB}, 1 + 5 + 3 + 2 + 2, 3},
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 6 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
@@ -836,6 +836,35 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     ASSERT_GE(trail.runs.size(), head.size() + tail.size());
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.begin(), trail.runs.begin() + long(head.size())), head);
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.end() - long(tail.size()), trail.runs.end()), tail);
+}
+
+// Note on's velocity choice splits its first stretch: the run up to the
+// jump on the instrument's byte, the arm (7Fh and the JMP past the
+// argument's load, or that load alone), the run from the join to the first
+// CALL, all three at the routine's start; the fixed velocity's way is one
+// instruction longer.
+TEST(Las7Midi, NoteOnsVelocityChoiceIsARunOfItsOwn) {
+    Las7Machine m;
+    const uint64_t send_cost = started_and_send_cost(m);
+    const struct {
+        uint8_t fixed;  // the instrument's byte +21
+        uint8_t velocity;
+        uint64_t arm;
+    } cases[] = {{0, 0x7F, 2}, {5, 40, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.fixed));
+        m.poke(DATA_SEG, INST + 21, {c.fixed});
+        RunTrail trail{0x0477, 0x04B2, {}};
+        g_trail = &trail, g_trail_before = cpu_insn_hook, cpu_insn_hook = note_trail;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}});
+        const uint64_t cost = cpu_cycles - before;
+        cpu_insn_hook = g_trail_before, g_trail = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take(), (Bytes{0x92, 60, c.velocity}));
+        EXPECT_EQ(trail.runs, (std::vector<uint16_t>{0x0477, 0x0477, 0x0477, 0x04A6, 0x0477, 0x04B0}));
+        EXPECT_EQ(cost, 1 + 9 + c.arm + 4 + 2 + 2 + 2 + 3 * send_cost);
+    }
 }
 
 // The bends' two later sends return to their routine's own start, from
