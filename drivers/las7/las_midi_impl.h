@@ -265,18 +265,26 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
     if (from <= U::at_64d) {
         // Sends of the six (note off, note on) already made; -1: none due yet.
         int retrigger_from = from == U::at_628 ? 1 : from == U::at_632 ? 2 : from == U::at_648 ? 4 : from == U::at_64d ? 5 : -1;
+        // The moved key, worked out where the compare reads it; entered
+        // after the note off's sends, at its write (the new key's sends
+        // from 0648h on read +6 and +4 alone).
+        auto moved_key = [&] {
+            return uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+        };
+        uint8_t k = 0;
         if (retrigger_from < 0) {
             const bool moves = ins(instrument::key_mode) == 1;
             run.jump();
             if (moves) {
                 run.add(8);
-                uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+                k = moved_key();
                 if (k != R.ds_byte(uint16_t(rec + voice::sounding))) retrigger_from = 0;
                 run.jump();
             }
+        } else if (retrigger_from <= 2) {
+            k = moved_key();
         }
         if (retrigger_from >= 0) {
-            const uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
             // The six sends from `retrigger_from` on, the record's bytes read
             // as each is sent: the old key after the note off's status
             // byte, the velocity after the new key.

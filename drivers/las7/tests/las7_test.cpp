@@ -447,6 +447,48 @@ void enter_voice_update_inside() {
     EXPECT_TRUE(drv_las7_entry(inner_at));
 }
 
+// Entered at the new key's sends, the voice update reads of the record
+// only what those sends carry (+6 from 0648h, +4 from 064Dh), not the key
+// and its offset that the retrigger's compare works on: the record lies in
+// the CGA's memory, where each byte read is a wait the counter sees.
+int g_record_reads;
+uint32_t count_record_read() { return g_record_reads++, 0u; }
+constexpr uint16_t WAITED_SEG = 0xB800;
+void enter_voice_update_on_waited_record() {
+    const uint16_t ds = cpu_regs.DS;
+    cpu_regs.DS = WAITED_SEG;
+    enter_voice_update_inside();
+    cpu_regs.DS = ds;
+}
+TEST(Las7Midi, TheNewKeysSendsReadOnlyTheirBytes) {
+    const struct {
+        uint16_t at;
+        Bytes sent;
+        int reads;
+    } cases[] = {{0x0648, {0x3E, 0x28}, 2}, {0x064D, {0x28}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        m.poke(WAITED_SEG, VOICE + 3, {0x3C});
+        m.poke(WAITED_SEG, VOICE + 4, {0x28});
+        m.poke(WAITED_SEG, VOICE + 6, {0x3E});
+        m.poke(WAITED_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 40, {0});  // neither modulation value sends
+        m.poke(DATA_SEG, INST + 25, {0});
+        const uint32_t wait = cpu_cga_wait;
+        uint32_t (*const hook)() = cpu_wait_state_hook;
+        cpu_cga_wait = 1, cpu_wait_state_hook = count_record_read, g_record_reads = 0;
+        inner_at = c.at;
+        const bool returned = m.run(enter_voice_update_on_waited_record, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned;
+        cpu_cga_wait = wait, cpu_wait_state_hook = hook;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(m.take(), c.sent);
+        EXPECT_EQ(g_record_reads, c.reads);
+    }
+}
+
 TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
     constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the low bytes of the values at +28 and +20
     const struct {
