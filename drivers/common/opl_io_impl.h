@@ -19,8 +19,12 @@ void status_delay(const DrvHere<D>& R, uint16_t at) {
 }
 
 // opl_write's two delays: the IN after the register number and the one after
-// the value (the routine's 40 bytes run from 078Ch to opl_status at 07B4h).
+// the value (the routine's 40 bytes run from 078Ch to opl_status at 07B4h),
+// and the runs their last passes fall into: IN AL,DX and LOOP take three
+// bytes, and the ten from 07A1h hold the six instructions up to the second
+// delay, the six from 07AEh the STI, the pops and the RET.
 constexpr uint16_t INDEX_DELAY_AT = 0x079E, DATA_DELAY_AT = 0x07AB;
+constexpr uint16_t AFTER_INDEX_DELAY = 0x07A1, AFTER_DATA_DELAY = 0x07AE;
 
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
@@ -142,7 +146,7 @@ void opl_write() {
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
     cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
     status_delay(R, D::code(INDEX_DELAY_AT));
-    R.block(6);
+    R.block(6, Ip{D::code(AFTER_INDEX_DELAY)});
     cpu_regs.AX = R.pop();
     cpu_regs.DX = drv_inc16(cpu_regs.DX);  // INC DX, DEC DX: their flags, CF kept, are the routine's at its return
     R.out8(cpu_regs.DX, value);
@@ -154,7 +158,7 @@ void opl_write() {
     R.push(cpu_regs.AX);
     cpu_regs.CX = R.cs_word(D::cs::opl_data_delay);
     status_delay(R, D::code(DATA_DELAY_AT));
-    R.block(6);
+    R.block(6, Ip{D::code(AFTER_DATA_DELAY)});
     R.sti();
     R.pop_regs(Reg::AX, Reg::CX, Reg::DX, Reg::SI);
     R.ret_near();

@@ -38,6 +38,20 @@ inline void expect_write_polls(RoutineMachine& m, RoutineFn enter, uint16_t inde
     EXPECT_EQ(run.targets, (std::vector<uint16_t>{index_read, index_read, data_read}));
 }
 
+// The register write's runs with delays of 3 and 2: the start's, each pass
+// of the index delay at its read, the run after its last pass three bytes
+// on, each pass of the data delay, the run after it.
+inline void expect_write_places(RoutineMachine& m, RoutineFn enter, uint16_t start, uint16_t index_read,
+                                uint16_t data_read) {
+    BlockStamps runs;
+    cpu_regs.AX = 0x20A5;
+    NearRun run = near_run(m, enter);
+    ASSERT_TRUE(run.result.returned);
+    EXPECT_EQ(runs.ips_in(start, uint16_t(start + 40)),
+              (std::vector<uint16_t>{start, index_read, index_read, index_read, uint16_t(index_read + 3), data_read,
+                                     data_read, uint16_t(data_read + 3)}));
+}
+
 // The detection without a chip: every status is FFh, so the 300 turns of the
 // wait run out, 299 taken LOOPs, each a poll at `status_call`; the other
 // polls are the register write's own delays.

@@ -170,6 +170,13 @@ TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
     opl_polls_test::expect_write_polls(m, enter_opl_write, 0x07DD, 0x07EA);
 }
 
+TEST(Dsp7Slots, FmWriteRunsAfterEachDelayStandWhereTheBytesPutThem) {
+    Dsp7Machine m;
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_data_delay, 2);
+    opl_polls_test::expect_write_places(m, enter_opl_write, 0x07CB, 0x07DD, 0x07EA);
+}
+
 // Its status read at 07F3h returns XOR AX,AX's flags, the write DEC DX's.
 void enter_opl_status() { EXPECT_TRUE(drv_dsp7_entry(0x07F3)); }
 

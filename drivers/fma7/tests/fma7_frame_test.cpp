@@ -257,6 +257,13 @@ TEST(Fma7Opl, WriteDelaysPollAtTheirReads) {
     opl_polls_test::expect_write_polls(m, enter_opl_write, 0x079E, 0x07AB);
 }
 
+TEST(Fma7Opl, WriteRunsAfterEachDelayStandWhereTheBytesPutThem) {
+    Fma7Machine m;
+    m.poke_word(DRV_SEG, Fma7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Fma7::cs::opl_data_delay, 2);
+    opl_polls_test::expect_write_places(m, enter_opl_write, 0x078C, 0x079E, 0x07AB);
+}
+
 // The detection's wait for timer 1: CALL opl_status at 07EDh, AND, CMP, JZ,
 // LOOP back to the CALL. Without a chip every status is FFh, so the 300
 // turns run out: 299 taken LOOPs, each a poll at 07EDh.
