@@ -322,6 +322,11 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
 }  // namespace las_midi_detail
 
 // The next byte of the input ring (AH = 0), or FFFFh when it is empty.
+// Its runs: the positions compared, up to the JZ past the read (6); the
+// byte read and AH cleared, the position stepped and compared with 40, up
+// to the JNZ past the wrap (5); the wrap (1); from the join the position
+// stored (1); POP SI; RETF (2). The 39 bytes hold more than one layout:
+// they stand at the routine's start.
 template <class D>
 void las_midi_read() {
     DrvHere<D> R{D::Rid::drv_slot_midi_read};
@@ -330,10 +335,14 @@ void las_midi_read() {
     cpu_regs.AX = 0xFFFF;
     uint16_t pos = R.cs_word(D::cs::midi_in_read_pos);
     if (pos != R.cs_word(D::cs::midi_in_write_pos)) {
-        R.block(8);
+        R.block(5);
         cpu_regs.AX = R.cs_byte(uint16_t(D::cs::midi_in_ring + pos));
         pos = uint16_t(pos + 1);
-        if (pos == 40) pos = 0;
+        if (pos == 40) {
+            R.block(1);
+            pos = 0;
+        }
+        R.block(1);
         R.set_cs_word(D::cs::midi_in_read_pos, pos);
     }
     R.block(2);

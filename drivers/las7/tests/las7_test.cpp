@@ -1655,6 +1655,32 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
     }
 }
 
+// The ring's read is split at its jumps: the compare's run, the read's up
+// to the wrap's jump, the wrap, the store at the join, the exit, all at
+// the routine's start.
+TEST(Las7Midi, TheInputRingsReadRunsSplitAtItsJumps) {
+    const struct {
+        uint16_t read, write;
+        size_t runs;
+        uint64_t instructions;  // the slot's JMP included
+    } cases[] = {{7, 7, 2, 1 + 6 + 2}, {5, 9, 4, 1 + 6 + 5 + 1 + 2}, {39, 0, 5, 1 + 6 + 5 + 1 + 1 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        Las7Machine m;
+        m.poke_word(DRV_SEG, Las7::cs::midi_in_read_pos, c.read);
+        m.poke_word(DRV_SEG, Las7::cs::midi_in_write_pos, c.write);
+        RunTrail trail{0x02F4, 0x031B, {}};
+        g_trail = &trail, g_trail_before = cpu_insn_hook, cpu_insn_hook = note_trail;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.slot(20);
+        const uint64_t cost = cpu_cycles - before;
+        cpu_insn_hook = g_trail_before, g_trail = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(trail.runs, std::vector<uint16_t>(c.runs, 0x02F4));
+        EXPECT_EQ(cost, c.instructions);
+    }
+}
+
 TEST(Las7Midi, TheInputRing) {
     Las7Machine m;
     EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
