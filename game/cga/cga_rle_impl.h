@@ -104,9 +104,9 @@ constexpr uint16_t STORE_CODES = 0x5264;
 // The OR body's the same way, in the 45 bytes from past its nine to its run
 // case (with the control byte's seven and the epilogue's seven); its cases'
 // byte loops past their five- and six-byte set-ups, and the JMP back each
-// loop's last pass falls into, ending its case.
-// The AND body's 133 bytes (402Bh-40AFh) hold the OR's forms with AND for
-// OR: its loop head is 4060h; its cases lie in either order.
+// loop's last pass falls into, ending its case. The AND body's 133 bytes
+// (402Bh-40AFh) hold the OR's forms with AND for OR: its loop head is
+// 4060h; its cases may lie in either order, and stand on the entry's.
 constexpr uint16_t AND_CODES = 0x4060;
 constexpr uint16_t OR_CODES = 0x5A74, OR_RUN_BYTES = 0x5A87, OR_RUN_JUMP = 0x5AA0, OR_LITERAL_BYTES = 0x5AA8,
                    OR_LITERAL_JUMP = 0x5AC2;
