@@ -506,6 +506,19 @@ void enter_fill_frame(const Here<Ega>& R) {
     cpu_regs.ES = R.word_at(R.cs, uint16_t(Ega::cs::ctx_current + 2));
     cpu_regs.DF = 0;
 }
+// The frame and registers the body leaves for a fill of r on rows `row`
+// bytes into a surface `stride` bytes wide, for entering it at `entry`.
+void set_fill_frame(const Rect& r, uint16_t row, uint16_t stride, Rid entry) {
+    const int16_t left = int16_t(r.x >> 3), last = int16_t(r.x + r.w - 1);
+    const uint16_t n = uint16_t((last >> 3) - left);
+    g_locals[0] = uint16_t(row + left), g_locals[1] = uint16_t(stride - n), g_locals[2] = uint16_t(n - 1),
+    g_locals[3] = uint16_t(left);
+    g_regs[0] = n;
+    g_regs[1] = uint16_t((0xFF >> (r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
+    g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
+    g_regs[3] = 0;
+    g_entry = entry;
+}
 void run_from_frame() {
     Here<Ega> R{Rid::gfx_fill_rect_ega};
     enter_fill_frame(R);
@@ -539,17 +552,7 @@ TEST(EgaFillRect, InnerEntriesGiveTheBodysResult) {
         Bench part;
         if (c.screen) part.paint_ground(0);
         else paint_surface(part, s), select_surface(part, s);
-        const int16_t left = int16_t(c.r.x >> 3), last = int16_t(c.r.x + c.r.w - 1);
-        const uint16_t n = uint16_t((last >> 3) - left);
-        const uint16_t row = c.screen ? uint16_t(c.r.y * 40) : s.row(c.r.y);
-        const uint16_t stride = c.screen ? 40 : s.stride();
-        g_locals[0] = uint16_t(row + left), g_locals[1] = uint16_t(stride - n), g_locals[2] = uint16_t(n - 1),
-        g_locals[3] = uint16_t(left);
-        g_regs[0] = n;
-        g_regs[1] = uint16_t((0xFF >> (c.r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
-        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
-        g_regs[3] = 0;
-        g_entry = c.entry;
+        set_fill_frame(c.r, c.screen ? uint16_t(c.r.y * 40) : s.row(c.r.y), c.screen ? 40 : s.stride(), c.entry);
         ASSERT_TRUE(part.m.run(run_from_frame, RoutineKind::FAR, {c.r.x, c.r.y, c.r.w, c.r.h, colour}).returned) << c.name;
         if (c.screen) {
             EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "") << c.name;
@@ -586,19 +589,11 @@ void call_from_frame() {
 TEST(EgaFillRect, InnerEntriesCalledFarLeaveThroughTheListedExit) {
     const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
     const Rect r{13, 5, 40, 7};
-    const int16_t left = int16_t(r.x >> 3), last = int16_t(r.x + r.w - 1);
-    const uint16_t n = uint16_t((last >> 3) - left);
     for (Rid entry : {Rid::gfx_fill_rect_narrow_next_plane_ega, Rid::gfx_fill_rect_buffer_planes_ega}) {
         Bench b;
         paint_surface(b, s);
         select_surface(b, s);
-        g_locals[0] = uint16_t(s.row(r.y) + left), g_locals[1] = uint16_t(s.stride() - n), g_locals[2] = uint16_t(n - 1),
-        g_locals[3] = uint16_t(left);
-        g_regs[0] = n;
-        g_regs[1] = uint16_t((0xFF >> (r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
-        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
-        g_regs[3] = 0;
-        g_entry = entry;
+        set_fill_frame(r, s.row(r.y), s.stride(), entry);
         EntryCharge charge;
         ASSERT_TRUE(b.m.run(call_from_frame, RoutineKind::FAR, {r.x, r.y, r.w, r.h, 0x0D}).returned);
         const char* name = entry == Rid::gfx_fill_rect_buffer_planes_ega ? "4E91" : "4E7C";
@@ -681,15 +676,7 @@ TEST(EgaFillRect, WidePlaneLoopReportsItsHeadAndItsJumpToTheExitAtTheirPlaces) {
         Bench b;
         paint_surface(b, s);
         select_surface(b, s);
-        const int16_t left = int16_t(r.x >> 3), last = int16_t(r.x + r.w - 1);
-        const uint16_t n = uint16_t((last >> 3) - left);
-        g_locals[0] = uint16_t(s.row(r.y) + left), g_locals[1] = uint16_t(s.stride() - n), g_locals[2] = uint16_t(n - 1),
-        g_locals[3] = uint16_t(left);
-        g_regs[0] = n;
-        g_regs[1] = uint16_t((0xFF >> (r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
-        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
-        g_regs[3] = 0;
-        g_entry = id;
+        set_fill_frame(r, s.row(r.y), s.stride(), id);
         std::vector<uint16_t> blocks, polls;
         {
             EntryCharge charge;

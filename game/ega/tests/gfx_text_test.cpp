@@ -1014,11 +1014,11 @@ TEST(EgaText, TheDataPointerIsKeptBeforeTheTopLeftByte) {
 
 namespace JABWELL_TEST_ID {
 
-// The opaque drawer reads the colours afresh for every glyph: an interrupt
-// that changes the foreground between two glyphs (here at the first poll
-// after the cursor moved on) draws the second in the new colour, on a
-// surface, aligned and shifted.
-TEST(EgaText, OpaqueGlyphsTakeTheColoursAsEachFindsThem) {
+// A surface the opaque drawer writes `text` onto in fg on bg, from x = 8
+// (aligned) and x = 11 (shifted), y = 2: `check` runs the draw and reads
+// the result.
+template <class Check>
+void opaque_on_a_surface(uint8_t fg, uint8_t bg, const char* text, Check check) {
     const Font f = fixed_font();
     const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
     for (int16_t x : {int16_t(8), int16_t(11)}) {
@@ -1026,8 +1026,18 @@ TEST(EgaText, OpaqueGlyphsTakeTheColoursAsEachFindsThem) {
         Bench b;
         paint_surface(b, sf);
         select_surface(b, sf);
-        install(b.m, f, 0x05, 0x02);
-        b.m.poke_text(Ega::dgroup, TEXT, "AB");
+        install(b.m, f, fg, bg);
+        b.m.poke_text(Ega::dgroup, TEXT, text);
+        check(b, f, sf, x);
+    }
+}
+
+// The opaque drawer reads the colours afresh for every glyph: an interrupt
+// that changes the foreground between two glyphs (here at the first poll
+// after the cursor moved on) draws the second in the new colour, on a
+// surface, aligned and shifted.
+TEST(EgaText, OpaqueGlyphsTakeTheColoursAsEachFindsThem) {
+    opaque_on_a_surface(0x05, 0x02, "AB", [](Bench& b, const Font& f, const Surface& sf, int16_t x) {
         {
             PollTrail trail(b.m.traces, [&] {
                 if (b.m.word(FONT_SEG, 8) > uint16_t(x)) b.m.poke_word(FONT_SEG, 0, 0x0A);
@@ -1040,22 +1050,14 @@ TEST(EgaText, OpaqueGlyphsTakeTheColoursAsEachFindsThem) {
         render(want, f, "A", cx, cy, Mode::OPAQUE_PLANES, 0x05, 0x02);
         render(want, f, "B", cx, cy, Mode::OPAQUE_PLANES, 0x0A, 0x02);
         EXPECT_EQ(difference(surface_picture(b, sf), want), "");
-    }
+    });
 }
 
 // Off the screen a plane whose two colours agree is stored with their byte
 // alone and reads no glyph data: with fg = bg every plane does so, and SI
 // stays at the glyph's first byte at every poll, aligned and shifted.
 TEST(EgaText, OpaqueFixedColourPlanesReadNoGlyphData) {
-    const Font f = fixed_font();
-    const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
-    for (int16_t x : {int16_t(8), int16_t(11)}) {
-        SCOPED_TRACE("x " + std::to_string(x));
-        Bench b;
-        paint_surface(b, sf);
-        select_surface(b, sf);
-        install(b.m, f, 0x06, 0x06);
-        b.m.poke_text(Ega::dgroup, TEXT, "A");
+    opaque_on_a_surface(0x06, 0x06, "A", [](Bench& b, const Font& f, const Surface& sf, int16_t x) {
         const uint16_t glyph = b.m.word(FONT_SEG, uint16_t(22 + 2 * 'A'));
         std::vector<uint16_t> si;
         {
@@ -1069,7 +1071,7 @@ TEST(EgaText, OpaqueFixedColourPlanesReadNoGlyphData) {
         int cx = x, cy = 2;
         render(want, f, "A", cx, cy, Mode::OPAQUE_PLANES, 0x06, 0x06);
         EXPECT_EQ(difference(surface_picture(b, sf), want), "");
-    }
+    });
 }
 
 }  // namespace JABWELL_TEST_ID
