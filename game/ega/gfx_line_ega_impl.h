@@ -438,6 +438,10 @@ void gfx_draw_line_ega() {
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
+    // The LOOP falls through to a JMP to the close (4C54). Six cases share
+    // that close and at most one lies just before it; which one is not
+    // known, so each jumps, a run at the entry.
+    R.block(1);
     screen_close(R);
 }
 

@@ -284,6 +284,33 @@ TEST(EgaLine, TheScreenLinesCloseChargesEachRunBetweenItsPortWrites) {
     EXPECT_EQ(offsets.back(), 0x4C54);
 }
 
+// Codes 2 to 7 on the screen share the close at 4C54: each one's LOOP falls
+// through to its JMP there, a run of one at the entry, before the close's
+// three runs. Lines of one pixel and of several, none ending in a run of
+// one of its own (no carry or borrow into the last pixel).
+TEST(EgaLine, EachScreenCodeJumpsToTheClose) {
+    const uint64_t wait = cpu_io_wait_out_word;
+    for (uint16_t code = 2; code <= 7; code++) {
+        for (uint16_t count : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", " << count << " pixels");
+            Bench b;
+            b.select_page(0);
+            put_record(b.m, Line{0, 40, 0, 10, 0x1000, count, 0x03, code});
+            std::vector<uint64_t> charges;
+            std::vector<uint16_t> offsets;
+            {
+                EntryCharge charge;
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+                charges = charge.charges(), offsets = charge.offsets();
+            }
+            ASSERT_GE(charges.size(), 4u);
+            EXPECT_EQ(std::vector<uint64_t>(charges.end() - 4, charges.end()),
+                      (std::vector<uint64_t>{1, 2, 2 + wait, 5 + wait}));
+            EXPECT_EQ(offsets[offsets.size() - 4], Here<Ega>::at(Rid::gfx_draw_line_ega).off);
+        }
+    }
+}
+
 // The drawer's frame (x and y accumulators, the row pointer) and registers
 // at an inner entry, set by the test's own prologue.
 uint16_t g_locals[5];
@@ -706,16 +733,16 @@ TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
     const Case cases[] = {
         {"code 2 off the screen", false, {0, 20, 0, 10, 0, 1, 0x03, 2}, {20, 3, 18}},
         {"code 5 off the screen", false, {0, 20, 0, 10, 0x1000, 1, 0x03, 5}, {20, 3, 6}},
-        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 2, 2, 5})},
-        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 2, 5})},
-        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 2, 2, 5})},
-        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 1, 6, 2, 2, 2, 5})},
-        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 2, 5})},
-        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 2, 2, 5})},
-        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 4, 2, 2, 5})},
-        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 1, 6, 4, 2, 2, 5})},
-        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 2, 5})},
-        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 1, 2, 2, 5})},
+        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 1, 2, 2, 5})},
+        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 1, 2, 2, 5})},
+        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 1, 2, 2, 5})},
+        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 1, 6, 2, 1, 2, 2, 5})},
+        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 1, 6, 1, 2, 2, 5})},
+        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 1, 2, 2, 5})},
+        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 4, 1, 2, 2, 5})},
+        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 1, 6, 4, 1, 2, 2, 5})},
+        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 1, 7, 1, 2, 2, 5})},
+        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 1, 1, 2, 2, 5})},
     };
     struct NoOutWait {
         uint32_t kept = cpu_io_wait_out_word;
