@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462354u, 0x603d96c1ecfc42bau);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462334u, 0x603d96c1ecfc42bau);
     return w;
 }
 
