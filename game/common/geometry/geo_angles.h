@@ -251,6 +251,11 @@ template <class P>
 KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
     return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
 }
+// The same where the caller's bytes fix the call's return place.
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, Ip ret, uint16_t y, uint16_t x) {
+    return kit_leaf_ax<true>(R, ret, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
+}
 
 template <class P>
 void geo_vector_length() {

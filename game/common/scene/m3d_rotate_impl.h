@@ -24,10 +24,12 @@ constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is proje
 // call's two words go with MOV SP,BP. The heading's y starts from p, the
 // pointer that x's SUB left in BX, and loads only q: its 14 instructions
 // before the call take 39 bytes and a pad of its 40, the others' 15 the 44
-// and 42 bytes of theirs.
+// and 42 bytes of theirs (a difference of the first word takes [BX], no
+// displacement): those two fix the call's return, `ret_in` bytes in, where
+// the MOV SP,BP after it runs too; the heading's pad fixes nothing.
 template <class P>
 void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t),
-           bool y_from_p_in_bx = false) {
+           uint16_t ret_in, bool y_from_p_in_bx = false) {
     R.enter(2);
     // PUSH BP; MOV BP,SP; SUB SP,2; x's two pointer loads, its load, SUB and
     // store, PUSH AX; y's pointer loads, load and SUB, PUSH AX; CALL.
@@ -35,8 +37,9 @@ void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x
     const uint16_t p = R.arg(0), q = R.arg(1);
     R.set_local(-2, x(R, p, q));
     cpu_regs.AX = y(R, p, q);
-    arctangent(R, cpu_regs.AX, R.local(-2));
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    const Ip ret{ret_in ? uint16_t(R.entry + ret_in) : R.entry};
+    arctangent(R, ret, cpu_regs.AX, R.local(-2));
+    R.block(3, ret);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -151,7 +154,7 @@ void m3d_angle_yz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_yz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); });
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); }, 0x28);
 }
 
 // geo_atan2(p.x - q.x, q.z - p.z): 0 along +Z, growing toward -X.
@@ -160,7 +163,7 @@ void m3d_heading_xz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_heading_xz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); }, true);
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); }, 0, true);
 }
 
 // geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.
@@ -169,7 +172,7 @@ void m3d_angle_xy() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_xy};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 0); });
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 0); }, 0x26);
 }
 
 template <class P>

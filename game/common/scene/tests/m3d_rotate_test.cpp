@@ -320,6 +320,30 @@ TYPED_TEST(M3dRotate, AnglesChargeTheirStepsAndKeepTheFirstDifferenceInTheFrame)
     }
 }
 
+// The YZ and XY angles fill their 44 and 42 bytes, so the arctangent's
+// call returns 28h and 26h bytes in, where the exit's run reports too; the
+// heading's pad fixes nothing, and it stands at the entry.
+TYPED_TEST(M3dRotate, AnglesReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    const struct {
+        typename P::Rid id;
+        uint16_t ret_in;  // 0: the entry
+    } cases[] = {{P::Rid::m3d_angle_yz, 0x28}, {P::Rid::m3d_angle_xy, 0x26}, {P::Rid::m3d_heading_xz, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off, ret = uint16_t(entry + c.ret_in);
+        uint16_t pushed = 0;
+        m.fake(P::Rid::geo_atan2).action = [&] { pushed = cpu_read_word(cpu_regs.SS, cpu_regs.SP); };
+        put(m, PTS, {10, 20, 30});
+        put(m, PTS + 6, {13, 25, 37});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id, {PTS, PTS + 6}).returned);
+        EXPECT_EQ(pushed, ret);
+        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x2C)), (std::vector<uint16_t>{entry, ret}));
+    }
+}
+
 // The arctangent answers (0, 0) with AX as it came: each angle routine has
 // its first difference there, so points that coincide in its plane give 0.
 TYPED_TEST(M3dRotate, PointsCoincidingInThePlaneGiveAngleZero) {
