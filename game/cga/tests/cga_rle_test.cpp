@@ -71,6 +71,12 @@ void write_rle(M& m, const Rle& b, Far at = Far{BITMAP, BITMAP_SEG}) {
     for (size_t i = 0; i < stream.size(); i++) m.poke(at.seg, uint16_t(at.off + 16 + i), {stream[i]});
 }
 
+// The screen cleared and clipped to itself, the bitmap b in place.
+void on_the_screen(M& m, const Rle& b) {
+    prepare(m, SCREEN, whole(SCREEN));
+    write_rle(m, b);
+}
+
 enum class Op { Store, And, Or };
 
 // The decoded bytes at byte column x >> 2, inside the window's bytes and rows.
@@ -187,8 +193,7 @@ TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         M m;
-        prepare(m, SCREEN, whole(SCREEN));
-        write_rle(m, b);
+        on_the_screen(m, b);
         const uint16_t entry = M::far_to(c.id).off;
         std::vector<uint16_t> ips;
         {
@@ -229,8 +234,7 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         M m;
-        prepare(m, SCREEN, whole(SCREEN));
-        write_rle(m, b);
+        on_the_screen(m, b);
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
         const uint64_t r = c.run_byte, l = c.literal_byte;
@@ -268,8 +272,7 @@ TEST(CgaRle, TheUnclippedRecordsStandWhereTheirBytesPutThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         M m;
-        prepare(m, SCREEN, whole(SCREEN));
-        write_rle(m, b);
+        on_the_screen(m, b);
         const uint16_t e = M::far_to(c.id).off;
         auto at = [e](uint16_t place) { return place ? place : e; };
         const bool ored = c.id == Rid::gfx_or_rle_bitmap_cga;
@@ -697,8 +700,7 @@ TEST(CgaRle, ScreenAccessesAreTheGames) {
     for (const Case& c : {Case{Rid::gfx_draw_rle_bitmap_at_cga, 6}, Case{Rid::gfx_and_rle_bitmap_at_cga, 12},
                           Case{Rid::gfx_or_rle_bitmap_at_cga, 12}}) {
         M m;
-        prepare(m, SCREEN, whole(SCREEN));
-        write_rle(m, b);
+        on_the_screen(m, b);
         ScreenAccesses accesses;
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
         EXPECT_EQ(accesses.count, c.accesses) << Cga::addr[size_t(c.id)].name;
