@@ -15,6 +15,7 @@
 
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/fade_step_frame.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -226,27 +227,11 @@ TEST(EgaPalette, EachPathChargesItsInstructions) {
     }
 }
 
-// The fade step's frame: BP pushed and set, a local word, SI pushed, so the
-// calls it makes find the caller's SI and BP above their return address;
-// both are the caller's again at the return, on either way out.
+// The fade step's frame, on either way out.
 TEST(EgaPalette, TheFadeStepCallsFromItsFrame) {
-    for (uint8_t value : {uint8_t(0x01), uint8_t(0x3F)}) {
-        M m;
-        Fake& retrace = m.fake(Rid::sys_wait_retrace);
-        m.fake(Rid::gfx_set_palette_register_ega);
-        m.poke(Ega::dgroup, Ega::ds::palette_fade_value, {value});
-        m.poke(Ega::dgroup, Ega::ds::palette_fade_target, {0x01});
-        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678;
-        const CallResult r = m.call(Rid::gfx_palette_fade_step_ega);
-        ASSERT_TRUE(r.returned);
-        ASSERT_EQ(retrace.count(), 1u);
-        const Fake::Call& at = retrace.calls[0];
-        EXPECT_EQ(at.regs.BP, uint16_t(at.regs.SP + 8)) << int(value);
-        EXPECT_EQ(at.args[0], 0x5678) << "SI saved below the local word";
-        EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
-        EXPECT_EQ(r.regs.BP, 0x1234);
-        EXPECT_EQ(r.regs.SI, 0x5678);
-    }
+    expect_fade_step_calls_from_its_frame<Ega>(Rid::gfx_palette_fade_step_ega, Rid::gfx_set_palette_register_ega,
+                                               Ega::ds::palette_fade_value, Ega::ds::palette_fade_target, 0x01,
+                                               {0x01, 0x3F});
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/fade_step_frame.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -219,27 +220,10 @@ TEST(TandyVideo, AFadeStepChargesItsCallsAndEachWayOut) {
     }
 }
 
-// The step's frame: BP pushed and set, a local word, SI pushed, so the
-// calls it makes find the caller's SI and BP above their return address;
-// both are the caller's again at the return, on either way out.
+// The step's frame, on either way out.
 TEST(TandyVideo, TheFadeStepCallsFromItsFrame) {
-    for (uint8_t value : {uint8_t(0x04), uint8_t(0x40)}) {
-        M m;
-        Fake& retrace = m.fake(Rid::sys_wait_retrace);
-        m.fake(Rid::gfx_set_palette_register_tandy);
-        m.poke(Tandy::dgroup, ds::fade_value, {value});
-        m.poke(Tandy::dgroup, ds::fade_target, {0x04});
-        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5678;
-        const CallResult r = m.call(Rid::gfx_palette_fade_step_tandy);
-        ASSERT_TRUE(r.returned);
-        ASSERT_EQ(retrace.count(), 1u);
-        const Fake::Call& at = retrace.calls[0];
-        EXPECT_EQ(at.regs.BP, uint16_t(at.regs.SP + 8)) << int(value);
-        EXPECT_EQ(at.args[0], 0x5678) << "SI saved below the local word";
-        EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
-        EXPECT_EQ(r.regs.BP, 0x1234);
-        EXPECT_EQ(r.regs.SI, 0x5678);
-    }
+    expect_fade_step_calls_from_its_frame<Tandy>(Rid::gfx_palette_fade_step_tandy, Rid::gfx_set_palette_register_tandy,
+                                                 ds::fade_value, ds::fade_target, 0x04, {0x04, 0x40});
 }
 
 // The fade's writes go through the BIOS's palette service, which answers
