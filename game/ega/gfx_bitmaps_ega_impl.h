@@ -525,21 +525,32 @@ template <class P>
 void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     const uint8_t L = left_mask(s), Rm = uint8_t(~L);
     if (s == 0) {
-        // The rows and the row advance in BX and DX for the data plane's rows.
-        R.block(3, Ip{at});
+        // The rows in BX and the function's test; the member not cut
+        // sideways loads the row advance into DX once here (MOV BX, MOV DX,
+        // CMP, JNZ: 12 bytes), the one cut loads it with each row (9 bytes).
+        // The copy's rows come first: its row head stands past those bytes
+        // and its SUB [BP-1Ch],2 past its rows (10 bytes, 16 with the cut
+        // member's per-row MOV DX and ADD SI). The AND and OR rows that
+        // follow, and the JMPs after each SUB's Jcc, fit the room in two
+        // orders of the two ends: the entry's place stands in for them.
+        R.block(clipped ? 3 : 4, Ip{at});
         const uint8_t function = R.local_byte(FUNCTION);
         cpu_regs.BX = R.local(ROWS);
         cpu_regs.DX = R.local(ADVANCE);
+        const Ip copy_row{uint16_t(at + (clipped ? 9 : 12))};
+        const Ip copy_end{uint16_t(copy_row.value + (clipped ? 16 : 10))};
         for (;;) {
             const uint16_t w = R.local(DRAWN);
-            // A copy row is 7 and its string move; an AND or OR row 2, then
-            // 3 a byte, then the row's end (4).
+            // A copy row: MOV CX, (MOV DX,) REP MOVSB, (ADD SI,) ADD DI,DX,
+            // DEC BX, JG, and its string move. An AND or OR row: MOV CX
+            // (and MOV DX), then 3 a byte, then the row's end (ADD SI cut
+            // sideways, ADD DI,DX, DEC BX, JG).
             if (function == 0) {
-                R.block(7);
+                R.block(clipped ? 7 : 5, copy_row);
                 cpu_cycles += w;
                 cpu_video_wait_cycles += w;
             } else {
-                R.block(2);
+                R.block(clipped ? 2 : 1);
             }
             for (uint16_t k = 0; k < w; k++) {
                 if (function != 0) {
@@ -551,13 +562,15 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (function != 0 && k + 1u < w) R.poll();
             }
-            if (function != 0) R.block(4);
+            if (function != 0) R.block(clipped ? 4 : 3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             if (!dec_jg(cpu_regs.BX)) break;
-            R.poll();
+            if (function == 0) R.poll(copy_row);
+            else R.poll();
         }
-        R.block(2);
+        if (function == 0) R.block(2, copy_end);
+        else R.block(2);
         return;
     }
     cpu_regs.DX = GC;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1485,7 +1486,8 @@ TEST(EgaBitmaps, TheSetUpReadsTheHeaderInItsStepsOrder) {
 namespace JABWELL_TEST_ID {
 
 // The AND and OR rows of shift 0 block by block: in a buffer CX's load, 4
-// a byte and the row's end 3; on the hidden page 2, 3 a byte and 4. The
+// a byte and the row's end 3; on the hidden page, not cut sideways, CX's
+// load, 3 a byte and 3 (ADD DI,DX, DEC BX, JG: DX holds the advance). The
 // row's end is charged after its bytes, in the stretch up to the row's
 // jump back.
 TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
@@ -1493,7 +1495,7 @@ TEST(EgaBitmaps, ShiftZeroAndOrRowsChargeTheirEndAfterTheirBytes) {
         Path path;
         std::vector<uint64_t> rows;  // two rows of two bytes
     };
-    const Case cases[] = {{Path::BUFFER, {1, 4, 4, 3, 1, 4, 4, 3}}, {Path::HIDDEN, {2, 3, 3, 4, 2, 3, 3, 4}}};
+    const Case cases[] = {{Path::BUFFER, {1, 4, 4, 3, 1, 4, 4, 3}}, {Path::HIDDEN, {1, 3, 3, 3, 1, 3, 3, 3}}};
     for (const Case& c : cases)
         for (int gi : {1, 13}) {
             Bench b;
@@ -1791,6 +1793,59 @@ TEST(EgaBitmaps, TheScreenLoopsEndARunAtEachRegisterWrite) {
             got.push_back({o.port, o.value, blocks.charge(o.runs - 1), blocks.charge(o.runs)});
         }
         EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The hidden page's shift-0 members, from their first run to the exit:
+// each run's place and its instructions. Not cut sideways (67B9, 57 bytes
+// to 67F2): MOV BX, MOV DX, CMP, JNZ (4), then a copy row MOV CX, REP
+// MOVSB, ADD DI,DX, DEC BX, JG (5 and its string move) at 67C5, the SUB
+// [BP-1Ch],2 and its Jcc at 67CF; an AND or OR row MOV CX (1), 3 a byte
+// and ADD DI,DX, DEC BX, JG (3). Cut sideways (6A0F, 66 bytes to 6A51):
+// 3 at the start, a copy row of 7 at 6A18 with its per-row MOV DX and ADD
+// SI, the SUB at 6A28; an AND or OR row 2, 3 a byte, 4. The AND and OR
+// rows and the JMP after the Jcc (1) have no fixed place: the entry's.
+// One data plane of two rows, three bytes wide, cut on the left to two.
+TEST(EgaBitmaps, HiddenPageShiftZeroMembersRunWhereTheirBytesPutThem) {
+    constexpr uint16_t E = 0;  // the entry's own offset
+    struct Case {
+        int entry;
+        bool cut;
+        std::vector<std::pair<uint16_t, uint64_t>> runs;  // place, instructions (and string moves)
+    };
+    const Case cases[] = {
+        {7, false, {{0x67B9, 4}, {0x67C5, 5}, {0x67C5, 5 + 3}, {0x67CF, 2 + 3}, {E, 1}, {0x6835, 11}}},
+        {10, true, {{0x6A0F, 3}, {0x6A18, 7}, {0x6A18, 7 + 2}, {0x6A28, 2 + 2}, {E, 1}, {0x6835, 11}}},
+        {1, false, {{0x67B9, 4}, {E, 1}, {E, 3}, {E, 3}, {E, 3}, {E, 3}, {E, 1}, {E, 3}, {E, 3}, {E, 3}, {E, 3},
+                    {E, 2}, {E, 1}, {0x6835, 11}}},
+        {16, true, {{0x6A0F, 3}, {E, 2}, {E, 3}, {E, 3}, {E, 4}, {E, 2}, {E, 3}, {E, 3}, {E, 4}, {E, 2}, {E, 1},
+                    {0x6835, 11}}},
+    };
+    const uint32_t wait = cpu_io_wait_out_word;
+    for (const Case& c : cases) {
+        const Entry& e = ENTRIES[c.entry];
+        const uint16_t entry = Ega::addr[size_t(e.id)].off;
+        std::vector<std::pair<uint16_t, uint64_t>> want = c.runs;
+        for (auto& r : want)
+            if (r.first == E) r.first = entry;
+        Bench b;
+        prepare(b, Path::HIDDEN);
+        set_window(b, {3, 40, 0, 80});
+        const Bmp bm{3, 2, 0, 0, {0x01, 0, 0, 0}, 8};
+        cpu_io_wait_out_word = 0;
+        const bool returned = draw_seen(b, e, bm, c.cut ? 8 * 2 : 8 * 6, 10).returned;
+        cpu_io_wait_out_word = wait;
+        ASSERT_TRUE(returned) << e.name;
+        const auto first = std::find_if(g_seen.begin(), g_seen.end(), [&](const Seen& s) { return s.ip == want[0].first; });
+        ASSERT_NE(first, g_seen.end()) << e.name;
+        ASSERT_NE(first, g_seen.begin()) << e.name;
+        std::vector<std::pair<uint16_t, uint64_t>> got;
+        for (auto it = first; it != g_seen.end(); ++it) got.push_back({it->ip, it->cycles - std::prev(it)->cycles});
+        EXPECT_EQ(got, want) << e.name;
     }
 }
 
