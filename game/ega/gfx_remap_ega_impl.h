@@ -357,9 +357,11 @@ void gfx_draw_rle_bitmap_remapped_ega() {
 }
 
 // The 46 bytes from B5F0 to B61E hold the frame, the map's offset and
-// segment loaded apart, CLD, BX and CX set (8 instructions), a pass of 12
-// (the byte's load, MOV AH,AL and four shifts, the AND, the two stores, the
-// steps of SI and BX and the count's loop) and the exit's three.
+// segment loaded apart, CLD, BX and CX set (8 instructions, 16 bytes with
+// XOR BX,BX), a pass of 12 (the byte's load, MOV AH,AL and four shifts, the
+// AND, the two stores, the steps of SI and BX and the count's loop: 27
+// bytes) and the exit's three: the pass's head stands at B600, the exit
+// its last LOOP falls into at B61B.
 template <class P>
 void gfx_set_dither_tables_ega() {
     Here<P> R{P::Rid::gfx_set_dither_tables_ega};
@@ -371,8 +373,9 @@ void gfx_set_dither_tables_ega() {
     cpu_regs.DF = 0;
     cpu_regs.BX = 0;
     cpu_regs.CX = 256;
+    constexpr Ip PASS{0xB600}, EXIT{0xB61B};
     for (;;) {
-        R.block(12);
+        R.block(12, PASS);
         const uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
         cpu_regs.AX = uint16_t((b >> 4) << 8 | (b & 0x0F));
         R.set_ds_byte(uint16_t(P::ds::dither_table_high + cpu_regs.BX), hi(cpu_regs.AX));
@@ -381,9 +384,9 @@ void gfx_set_dither_tables_ega() {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(PASS);
     }
-    R.block(3);  // POP SI; POP BP; RETF
+    R.block(3, EXIT);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

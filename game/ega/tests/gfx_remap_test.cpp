@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/block_stamps.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -354,6 +355,27 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
     EXPECT_EQ(r.regs.CX, 0);
     const uint8_t last = uint8_t(255 * 7 + 0x5A);
     EXPECT_EQ(r.regs.AX, uint16_t((last >> 4) << 8 | (last & 15)));
+}
+
+// The pass and the exit stand where the 46 bytes put them: the pass's head
+// 16 bytes in (B600), where its LOOP polls, and the exit its last LOOP
+// falls into 27 bytes on (B61B).
+TEST(EgaRemap, DitherMapPassAndExitRunWhereTheirBytesPutThem) {
+    M m;
+    std::vector<uint16_t> blocks, targets;
+    {
+        PollTrail trail(m.traces);
+        BlockStamps stamps;
+        ASSERT_TRUE(m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF00, 0x6D00}}).returned);
+        blocks = stamps.ips_in(0xB5F0, 0xB61E);
+        for (const auto& p : trail.polls) targets.push_back(p.target);
+    }
+    std::vector<uint16_t> want{0xB5F0};
+    want.insert(want.end(), 256, 0xB600);
+    want.push_back(0xB61B);
+    EXPECT_EQ(blocks, want);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0xB600)), 255);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0xB5F0)), 0);
 }
 
 }  // namespace JABWELL_TEST_ID
