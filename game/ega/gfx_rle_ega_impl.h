@@ -57,6 +57,35 @@ constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P
 // Where the produced bytes go: the screen or a plane of a surface.
 enum class Dest { SCREEN, PLANE };
 
+// The places inside a walk's codes that the AND body's bytes fix; the
+// entry's where nothing does (the other bodies, the AND body's other walks).
+// Off the screen with the row wrap, the 46 bytes from 43D8 to 4406: the
+// run's MOV CL,AL, MOV CH,0 and LODSB (5), its byte loop AND ES:[DI],AL,
+// INC DI, DEC DX, JG over the row end MOV DX,[BP-6] and ADD DI,[BP-0Ch],
+// LOOP (15) and the JMP back (2); the string's NEG AL, MOV CL,AL, MOV CH,0
+// (6), its byte loop with LODSB first (16) and the JMP back (2). On the
+// screen without the row wrap, the 81 bytes from 4406 to 4457: the start
+// (MOV SI, MOV ES,CS:, MOV BX, MOV DX,3C4h: 14), the pass head MOV AL,2,
+// MOV AH,[BX], AND AH,0Fh, JZ (9), OUT and MOV DI (4), the control byte
+// LODSB, OR AL,AL, JG (5) and JL (2), the pass's end INC BX, DEC [BP-10h],
+// JG (6), the exit at 442E (14) and the run and string (27, in an order
+// the bytes leave open). The row-wrap walk's pass head follows its start
+// (11 bytes from 4457) at 4462.
+struct Places {
+    Ip run_byte, run_row_end, run_jump, literal, literal_byte, literal_row_end, literal_jump;
+    Ip control, sign, pass_end;
+};
+template <class P>
+Places places(const Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
+    const Ip e{R.entry};
+    if (kind.op == Op::AND && dest == Dest::PLANE && wrap)
+        return {Ip{0x43DD}, Ip{0x43E4}, Ip{0x43EC}, Ip{0x43EE}, Ip{0x43F4}, Ip{0x43FC}, Ip{0x4404}, e, e, e};
+    if (kind.op == Op::AND && dest == Dest::SCREEN && !wrap)
+        return {e, e, e, e, e, e, e, Ip{0x4421}, Ip{0x4426}, Ip{0x4428}};
+    return {e, e, e, e, e, e, e, e, e, e};
+}
+constexpr Ip AND_SCREEN_PASS{0x4414}, AND_SCREEN_PASS_OUT{0x441D}, AND_SCREEN_ROWS_PASS{0x4462};
+
 // Whether the codes from DS:SI produce more than `cut` bytes before their
 // 00h: a plane's walk that first passes over `cut` of them then writes one.
 // Read on the host, without cycles; each code produces at least one byte,
@@ -108,7 +137,7 @@ inline void store_byte(uint8_t v, Dest dest, const Kind& kind) {
 // The walk moves on past a produced byte, the row counter in DX on a path
 // with the row wrap.
 template <class P>
-void step(Here<P>& R, const Kind& kind, bool wrap) {
+void step(Here<P>& R, const Kind& kind, bool wrap, Ip row_end) {
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     if (wrap) {
         // DEC DX and JLE: the row wraps when DX was 1 or below (signed)
@@ -116,7 +145,7 @@ void step(Here<P>& R, const Kind& kind, bool wrap) {
         const uint16_t room = cpu_regs.DX;
         cpu_regs.DX = uint16_t(room - 1);
         if (s16(room) <= 1) {
-            R.block(2);  // MOV DX,[BP-6]; ADD DI,[BP-12]
+            R.block(2, row_end);  // MOV DX,[BP-6]; ADD DI,[BP-12]
             cpu_regs.DX = R.local(WIDTH);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
         }
@@ -124,9 +153,9 @@ void step(Here<P>& R, const Kind& kind, bool wrap) {
 }
 
 template <class P>
-void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
+void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap, Ip row_end) {
     store_byte(v, dest, kind);
-    step(R, kind, wrap);
+    step(R, kind, wrap, row_end);
 }
 
 // A byte's charge in the run and literal loops. The AND body's are given,
@@ -168,12 +197,13 @@ void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
         return string_instruction(R, false);
     }
     const uint32_t cost = byte_cost(dest, kind, false, wrap);
+    const Places at = places(R, dest, kind, wrap);
     for (;;) {
-        R.block(cost);
-        put(R, v, dest, kind, wrap);
+        R.block(cost, at.run_byte);
+        put(R, v, dest, kind, wrap, at.run_row_end);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
-        R.poll();
+        R.poll(at.run_byte);
     }
 }
 
@@ -185,13 +215,15 @@ template <class P>
 void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_first = false) {
     if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, true);
     const uint32_t cost = byte_cost(dest, kind, true, wrap);
+    const Places at = places(R, dest, kind, wrap);
     for (;;) {
         // Entered at 43F8, past the string byte's LODSB and AND ES:[DI],AL
         // (43F4-43F7), the first pass is INC DI, DEC DX, JG and the LOOP.
-        R.block(after_first ? cost - 2 : cost);
+        if (after_first) R.block(cost - 2);
+        else R.block(cost, at.literal_byte);
         if (after_first) {
             after_first = false;
-            step(R, kind, wrap);  // the advance, with the row end's charge
+            step(R, kind, wrap, at.literal_row_end);  // the advance, with the row end's charge
         } else {
             if (dest == Dest::SCREEN && kind.op != Op::STORE) {
                 // The destination's read (the latches), then the MOVSB's
@@ -202,11 +234,11 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
             }
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass_other(P::Rid::gfx_and_rle_literal_run_ega);
-            step(R, kind, wrap);
+            step(R, kind, wrap, at.literal_row_end);
         }
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
-        R.poll();
+        R.poll(at.literal_byte);
     }
 }
 
@@ -227,12 +259,13 @@ template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
     const bool falls_to_pass_end = kind.op != Op::STORE && dest == Dest::SCREEN && !wrap;
+    const Places at = places(R, dest, kind, wrap);
     for (;;) {
-        R.block(3);
+        R.block(3, at.control);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (falls_to_pass_end) {
-            if (c == 0 || c >= 0x80) R.block(1);  // the JL
+            if (c == 0 || c >= 0x80) R.block(1, at.sign);  // the JL
             if (c == 0) return;
         } else {
             if (c == 0) return;
@@ -250,11 +283,11 @@ void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
             run(R, dest, kind, wrap);
         } else {
             cpu_regs.CX = uint16_t(256 - c);
-            R.block(3);  // NEG AL; MOV CL,AL; MOV CH,0
+            R.block(3, at.literal);  // NEG AL; MOV CL,AL; MOV CH,0
             literal(R, dest, kind, wrap);
         }
-        R.block(1);  // the JMP back to the control byte
-        R.poll();
+        R.block(1, c < 0x80 ? at.run_jump : at.literal_jump);  // the JMP back to the control byte
+        R.poll(at.control);
     }
 }
 
@@ -327,6 +360,7 @@ template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
     const bool named = kind.op == Op::AND;
     const Ip test = named ? Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off} : Ip{R.entry};
+    const Ip pass = !named ? Ip{R.entry} : rows ? AND_SCREEN_ROWS_PASS : AND_SCREEN_PASS;
     for (;;) {
         uint8_t m;
         if (tested) {
@@ -335,28 +369,28 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         } else if (rows) {
             // MOV DX,3C4h, MOV AL,2, MOV AH,[BX] and AND AH,0Fh lie before
             // the JZ (4462-446B, the AND body's), at no named place.
-            R.block(4);
+            R.block(4, pass);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
             if (named) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         } else {
-            R.block(4);  // AL, the mask's load and AND, the JZ
+            R.block(4, pass);  // AL, the mask's load and AND, the JZ
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
         }
         if (rows) R.block(1, test);  // the JZ
         if (m == 0) break;
-        R.block(rows ? 3 : 2);  // the OUT, (DX's and) DI's load
+        R.block(rows ? 3 : 2, named && !rows ? AND_SCREEN_PASS_OUT : Ip{R.entry});  // the OUT, (DX's and) DI's load
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = rows ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
-        R.block(3);  // BX + 1, [BP-16] - 1, the jump back
+        R.block(3, places(R, Dest::SCREEN, kind, rows).pass_end);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) {
             if (rows && kind.op != Op::STORE) R.block(1);
             break;
         }
-        R.poll();
+        R.poll(pass);
     }
     // The combining bodies' row-wrap path lies below the exit it ends in:
     // its jump there, from either end of the passes, is a back edge, its
@@ -920,7 +954,7 @@ void gfx_and_rle_bitmap_run_ega() {
     cpu_regs.CX = lo(cpu_regs.AX);
     if (absent_plane_stop(R, true)) return;  // a run writes at least one byte
     run(R, Dest::PLANE, AND_KIND<P>, true);
-    R.block(1);  // the JMP back to the control byte
+    R.block(1, places(R, Dest::PLANE, AND_KIND<P>, true).run_jump);  // the JMP back to the control byte
     R.poll();
     planes(R, AND_KIND<P>, Stage::CODES, true);
 }
@@ -933,7 +967,7 @@ void gfx_and_rle_literal_run_ega() {
     // then the codes after it may.
     if (absent_plane_stop(R, cpu_regs.CX != 1 || writes_past(0))) return;
     literal(R, Dest::PLANE, AND_KIND<P>, true, true);
-    R.block(1);  // the JMP back to the control byte
+    R.block(1, places(R, Dest::PLANE, AND_KIND<P>, true).literal_jump);  // the JMP back to the control byte
     R.poll();
     planes(R, AND_KIND<P>, Stage::CODES, true);
 }

@@ -1486,11 +1486,14 @@ TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
 // the pass test 446C, then where the mask has planes the OUT and the loads
 // of DX and DI 3, the codes, and BX + 1, [BP-16] - 1 and the jump back 3;
 // the jump to the exit 1 more where the fourth pass ends it. A zero mask
-// ends it at its JZ. Only the start, the JZ and the exit (442E: the
-// function select's three) are named places: the blocks after them stand
-// at the entry, 4244. The walk without the row wrap, for a bitmap as wide
-// as the row, from its start 4406 (four loads, with DX): AL, the mask and
-// the JZ 4; the OUT and DI 2; the codes; the next pass 3.
+// ends it at its JZ. The start, the JZ and the exit (442E: the function
+// select's three) are named places, and the pass's head stands at 4462,
+// past the start's 11 bytes; the blocks after the JZ stand at the entry,
+// 4244. The walk without the row wrap, for a bitmap as wide as the row,
+// from its start 4406 (four loads, with DX): AL, the mask and the JZ 4 at
+// 4414; the OUT and DI 2 at 441D; the codes, their control byte at 4421
+// (its JL at 4426), the run's own blocks at the entry; the next pass 3 at
+// 4428: the 81 bytes up to 4457 put them there.
 TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
     const struct {
         const char* what;
@@ -1500,19 +1503,19 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
     } cases[] = {
         {"a zero third mask", {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
          0x4457,
-         "4457:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
-         "4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 442E:3 4244:6"},
+         "4457:3 4462:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4462:4 446C:1 4244:3 4244:3 "
+         "4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4462:4 446C:1 442E:3 4244:6"},
         {"four passes",
          {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, 0x08}, {{0x01, 0x0F, 0x00}, {0x00}, {0x01, 0x33, 0x00}, {0x00}}},
          0x4457,
-         "4457:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
-         "4244:3 4244:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4244:4 446C:1 4244:3 4244:3 "
+         "4457:3 4462:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4462:4 446C:1 4244:3 4244:3 "
+         "4244:3 4462:4 446C:1 4244:3 4244:3 4244:1 4244:3 4244:5 4244:1 4244:3 4244:3 4462:4 446C:1 4244:3 4244:3 "
          "4244:3 4244:1 442E:3 4244:6"},
         {"without the row wrap",
          {40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
          0x4406,
-         "4406:4 4244:4 4244:2 4244:3 4244:3 4244:3 4244:1 4244:3 4244:1 4244:3 4244:4 4244:2 4244:3 4244:3 4244:3 "
-         "4244:1 4244:3 4244:1 4244:3 4244:4 442E:3 4244:6"},
+         "4406:4 4414:4 441D:2 4421:3 4244:3 4244:3 4244:1 4421:3 4426:1 4428:3 4414:4 441D:2 4421:3 4244:3 4244:3 "
+         "4244:1 4421:3 4426:1 4428:3 4414:4 442E:3 4244:6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2401,6 +2404,60 @@ TEST(EgaRleCombine, ScreenStringsReadTheDestinationBeforeTheSource) {
             EXPECT_EQ(moves, 5) << "destination read, source read, write";
             EXPECT_EQ(runs, 3) << "destination read, write";
         }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The AND body's row-wrap walk off the screen, in the 46 bytes from 43D8 to
+// 4406: the run's start (3) at 43D8, its byte loop (5) at 43DD where its
+// LOOP polls, the row end (2) at 43E4 and the JMP back (1) at 43EC; the
+// string's start (3) at 43EE, its byte loop (6) at 43F4 where its LOOP
+// polls, its row end at 43FC and its JMP back at 4404. A run of five and a
+// string of five in rows of four bytes: each crosses a row end.
+TEST(EgaRleCombine, AndRowWrapPlaneWalkRunsWhereItsBytesPutThem) {
+    Bench b;
+    put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+    select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+    put_bitmap(b.m, Bitmap{4, 3, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00},
+                           {{0x05, 0x0F, 0xFB, 0x11, 0x22, 0x33, 0x44, 0x55, 0x00}}});
+    std::string got;
+    std::vector<uint16_t> targets;
+    {
+        PollTrail trail(b.m.traces);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        char item[16];
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] >= 0x43D8 && at[i] < 0x4406) {
+                std::snprintf(item, sizeof item, "%s%04X:%u", got.empty() ? "" : " ", unsigned(at[i]), unsigned(charges[i]));
+                got += item;
+            }
+        for (const auto& p : trail.polls) targets.push_back(p.target);
+    }
+    EXPECT_EQ(got, "43D8:3 43DD:5 43DD:5 43DD:5 43DD:5 43E4:2 43DD:5 43EC:1 43EE:3 43F4:6 43F4:6 43F4:6 43FC:2 "
+                   "43F4:6 43F4:6 4404:1");
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x43DD)), 4);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x43F4)), 4);
+}
+
+// The screen walk without the row wrap jumps back to the control byte at
+// 4421 after each run and to the pass's head at 4414 after each pass, and
+// polls there. Two passes of one run each, as wide as the screen's rows.
+TEST(EgaRleCombine, AndScreenWalkPollsAtItsControlByteAndPassHead) {
+    Bench b;
+    put_bitmap(b.m, Bitmap{40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}});
+    std::vector<uint16_t> targets;
+    {
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+        for (const auto& p : trail.polls) targets.push_back(p.target);
+    }
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x4421)), 2);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x4414)), 2);
 }
 
 }  // namespace JABWELL_TEST_ID
