@@ -22,6 +22,7 @@ constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
 constexpr Ip FILL_EXIT{0x4E39};  // the fill's exit, below its off-screen paths
 constexpr Ip NARROW_SET_UP{0x4E4F};  // the two-column plane loop's set-up
 constexpr Ip XOR_BODY{0xC4F6};  // the XOR rectangle's body, past both entries' frames
+constexpr Ip FILL_CLIP_RIGHT{0x4D48};  // the fill's clip: MOV AX,[BP+6], the right edge's test
 
 // The place of an entry inside the fill's body: the blocks that begin there
 // report it, whichever entry the flow came in by.
@@ -60,9 +61,11 @@ void close(Here<P>& R) {
 // window's, and a cut leaves nothing when the size is not above what it
 // cuts. So a rectangle of negative size is never cut into a positive one.
 // A near edge's cut stores the size first, then the edge, and the size's
-// test comes after both. False: nothing is left.
+// test comes after both. False: nothing is left. `right`: the place of
+// the right edge's test, which the left edge's test jumps to and its cut
+// falls into (the fill's MOV AX,[BP+6] at 4D48; the entry's elsewhere).
 template <class P>
-bool clip(Here<P>& R) {
+bool clip(Here<P>& R, Ip right) {
     auto cut = [&](Arg size, uint16_t by) {
         const uint16_t n = R.arg(size);
         R.set_arg(size, uint16_t(n - by));
@@ -76,12 +79,12 @@ bool clip(Here<P>& R) {
         R.set_arg(X, uint16_t(left));
         if (!kept) return false;
     }
-    R.block(6);
-    const int16_t right = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
+    R.block(6, right);
+    const int16_t right_edge = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
     const int16_t end = int16_t(R.arg(X) + R.arg(WIDTH));
-    if (end > right) {
+    if (end > right_edge) {
         R.block(3);
-        if (!cut(WIDTH, uint16_t(end - right))) return false;
+        if (!cut(WIDTH, uint16_t(end - right_edge))) return false;
     }
     R.block(5);
     const int16_t top = s16(ctx(R, draw_ctx::clip_y_min));
@@ -701,7 +704,7 @@ void gfx_fill_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_ega};
     open(R);
-    if (!clip(R)) {
+    if (!clip(R, FILL_CLIP_RIGHT)) {
         clipped_to_exit_jump(R, P::Rid::gfx_fill_rect_ega);  // 2AF7:4D8D
         return close(R, FILL_EXIT);
     }
@@ -749,7 +752,7 @@ void gfx_and_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_and_rect_clipped_ega};
     open(R);
-    if (!clip(R)) {
+    if (!clip(R, Ip{R.entry})) {
         clipped_to_exit_jump(R, P::Rid::gfx_and_colour_rect_ega);
         return close(R);
     }
@@ -769,7 +772,7 @@ void gfx_or_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_or_rect_clipped_ega};
     open(R);
-    if (!clip(R)) {
+    if (!clip(R, Ip{R.entry})) {
         clipped_to_exit_jump(R, P::Rid::gfx_or_colour_rect_ega);
         return close(R);
     }
@@ -789,7 +792,7 @@ void gfx_xor_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_xor_rect_clipped_ega};
     open(R);
-    if (!clip(R)) return close(R);
+    if (!clip(R, Ip{R.entry})) return close(R);
     combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR, P::Rid::gfx_xor_rect_ega);
 }
 

@@ -3,6 +3,7 @@
 // off-screen surfaces plane by plane, a surface without plane 2 included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -435,6 +436,33 @@ TEST(EgaCombineRect, ClippedEntriesStoreTheSizeBeforeTheNearEdge) {
                       c.width_at_x);
             EXPECT_EQ(words_seen_at_writes(y, height, [&] { b.m.call(e.id, {c.r.x, c.r.y, c.r.w, c.r.h, 9}); }),
                       c.height_at_y);
+        }
+    }
+}
+
+// The fill's clip: its right edge's test begins with MOV AX,[BP+6] at
+// 4D48, where the left edge's test jumps when nothing is cut there and its
+// cut runs on when something is left; a cut that leaves nothing never
+// reaches it. Window columns 2 to 12.
+TEST(EgaCombineRect, FillClipTestsItsRightEdgeAt4D48) {
+    struct Case {
+        Rect r;
+        long runs;  // runs at 4D48
+    };
+    for (const Case& c : {Case{{30, 12, 8, 8}, 1}, Case{{10, 12, 20, 8}, 1}, Case{{2, 12, 6, 8}, 0}}) {
+        SCOPED_TRACE("x " + std::to_string(c.r.x) + ", width " + std::to_string(c.r.w));
+        Bench b;
+        b.paint_ground(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {20, 100, 10, 150}).returned);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_clipped_ega, {c.r.x, c.r.y, c.r.w, c.r.h, 9}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        EXPECT_EQ(std::count(at.begin(), at.end(), uint16_t(0x4D48)), c.runs);
+        for (size_t i = 0; i < at.size(); i++) {
+            if (at[i] == 0x4D48) {
+                EXPECT_EQ(charges[i], 6u);
+            }
         }
     }
 }
