@@ -135,9 +135,10 @@ inline uint16_t prep_count(uint8_t flags, int8_t middle) {
 }
 
 // One plane's bytes under a bitmap's area cleared (set = false) or set.
-// `screen`: every byte is read (latches) just before it is written.
+// `screen`: every byte is read (latches) just before it is written. The
+// place of the RET that the last pass runs into comes back.
 template <class P>
-void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
+Ip area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     const uint16_t seg = cpu_regs.ES;
     auto put = [&](uint16_t off, uint8_t keep) {
         const uint8_t d = cpu_read_byte(seg, off);
@@ -161,6 +162,19 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     const Ip rows7{own ? uint16_t(head + (screen ? 0x3B : 0x37)) : head};
     const Ip rows5{own ? uint16_t(head + (screen ? 0x60 : 0x4C)) : head};
     const Ip rows6{own ? uint16_t(head + (screen ? 0x79 : 0x5E)) : head};
+    // Their bytes up to the next routine (B1F0, BE76) fix the rest: each
+    // loop's last pass falls into a RET of its own; shift 0's row end
+    // (after REP STOSB in a buffer, after the byte loop on the screen), the
+    // shifted masks' preparation where shift 0's JNZ lands (past its RET),
+    // the JZ's and JL's landings on the set-up of two bytes and of one
+    // (MOV BX,CX; MOV CX,SI, with OR AH,DH for one), and step 7's end after
+    // its middle bytes each stand where those bytes put them.
+    auto at_own = [&](uint16_t buffer_off, uint16_t screen_off) {
+        return Ip{own ? uint16_t(head + (screen ? screen_off : buffer_off)) : head};
+    };
+    const Ip endA = at_own(0x0D, 0x11), retA = at_own(0x12, 0x16), masks = at_own(0x13, 0x17);
+    const Ip end7 = at_own(0x3F, 0x4C), ret7 = at_own(0x47, 0x5B), set5 = at_own(0x48, 0x5C);
+    const Ip ret5 = at_own(0x57, 0x72), set6 = at_own(0x58, 0x73), ret6 = at_own(0x65, 0x85);
     // The buffer's clear (B18A): a row's whole bytes are one string store
     // of AL = 0 (REP STOSB, its repetitions charged by the kit), and AX, CX
     // and DX end as its steps set them.
@@ -182,16 +196,25 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (screen && k + 1u < cpu_regs.DX) R.poll(bytesA);
             }
-            R.block(3);
+            R.block(3, endA);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rowsA);
         }
         cpu_regs.CX = 0;
-        return;
+        return retA;
     }
     const AreaRow a = area_row(R, table);
-    R.block(prep_count(lo(cpu_regs.AX), a.middle));
+    // The set-up of two bytes (2) and of one (3) lies where the JZ and the
+    // JL land; that of three or more (3) follows the JL.
+    const uint32_t prep = prep_count(lo(cpu_regs.AX), a.middle);
+    if (a.middle > 0 || !own) {
+        R.block(prep, masks);
+    } else {
+        const uint32_t set_up = a.middle == 0 ? 2 : 3;
+        R.block(prep - set_up, masks);
+        R.block(set_up, a.middle == 0 ? set5 : set6);
+    }
     const uint16_t skip = a.skip;
     cpu_regs.BX = skip;
     // AH and DH the keep masks, DL the bytes a row covers less 2.
@@ -215,6 +238,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             if (uint16_t(n - 1) == 0) break;
             R.poll(rows5);
         }
+        return ret5;
     } else if (a.middle < 0) {
         const uint8_t keep = uint8_t(a.first_keep | a.last_keep);
         masks_in(keep, lo(cpu_regs.AX));
@@ -226,6 +250,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             if (uint16_t(n - 1) == 0) break;
             R.poll(rows6);
         }
+        return ret6;
     } else {
         const uint16_t row_skip = screen ? lo(skip) : skip;
         masks_in(a.first_keep, 0);
@@ -245,12 +270,13 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 // On the screen a loop of its own (a string store in a buffer).
                 if (screen && k + 1 < a.middle) R.poll(middle7);
             }
-            R.block(screen ? 7 : 4);
+            R.block(screen ? 7 : 4, end7);
             put(cpu_regs.DI, a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + row_skip);
             if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rows7);
         }
+        return ret7;
     }
 }
 
@@ -1244,15 +1270,13 @@ void gfx_blit_and_shift2_plane_test_ega() {
 template <class P>
 void gfx_blit_clear_area_ega() {
     Here<P> R{P::Rid::gfx_blit_clear_area_ega};
-    gfx_bitmaps_ega_detail::area_pass(R, false, false, P::cs::gfx_blit_area_masks_ega);
-    R.block(1);
+    R.block(1, gfx_bitmaps_ega_detail::area_pass(R, false, false, P::cs::gfx_blit_area_masks_ega));  // RET
     R.ret_near();
 }
 
 template <class P>
 void gfx_blit_clear_area_screen_ega() {
     Here<P> R{P::Rid::gfx_blit_clear_area_screen_ega};
-    gfx_bitmaps_ega_detail::area_pass(R, true, false, P::cs::gfx_blit_screen_area_masks_ega);
-    R.block(1);
+    R.block(1, gfx_bitmaps_ega_detail::area_pass(R, true, false, P::cs::gfx_blit_screen_area_masks_ega));  // RET
     R.ret_near();
 }

@@ -491,7 +491,12 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
 // pass's first block is charged there: the row loops of shift 0, of one
 // byte, of two bytes and of three or more (two rows: one repeat each), the
 // middle-byte and shift-0 byte loops on the screen (two bytes a row of
-// them: one repeat a row).
+// them: one repeat a row). The routines' bytes up to B1F0 and BE76 fix
+// their other blocks: shift 0's row end (B197 past REP STOSB, BE01 past
+// the byte loop) and RET (B19C, BE06); the shifted masks' preparation
+// (B19D, BE07); the set-up of one byte (B1E2, BE63) and of two (B1D2,
+// BE4C) where the JL and JZ land; step 7's row end past its middle bytes
+// (B1C9, BE3C); and the RET each loop's last pass runs into.
 TEST(EgaBitmaps, TheClearAreasLoopHeads) {
     struct Case {
         uint16_t shift, flags, width;
@@ -499,12 +504,14 @@ TEST(EgaBitmaps, TheClearAreasLoopHeads) {
         std::vector<uint16_t> buffer_blocks, screen_blocks;  // the blocks charged at a head, in order
     };
     const Case cases[] = {
-        {0, 0, 2, {0xB193}, {0xBDFB, 0xBDF9, 0xBDFB}, {0xB193, 0xB193},
-         {0xBDF9, 0xBDFB, 0xBDFB, 0xBDF9, 0xBDFB, 0xBDFB}},
-        {3, 3, 0, {0xB1E8}, {0xBE69}, {0xB1E8, 0xB1E8}, {0xBE69, 0xBE69}},
-        {3, 3, 1, {0xB1D6}, {0xBE50}, {0xB1D6, 0xB1D6}, {0xBE50, 0xBE50}},
-        {3, 3, 3, {0xB1C1}, {0xBE36, 0xBE2B, 0xBE36}, {0xB1C1, 0xB1C1},
-         {0xBE2B, 0xBE36, 0xBE36, 0xBE2B, 0xBE36, 0xBE36}},
+        {0, 0, 2, {0xB193}, {0xBDFB, 0xBDF9, 0xBDFB}, {0xB193, 0xB197, 0xB193, 0xB197, 0xB19C},
+         {0xBDF9, 0xBDFB, 0xBDFB, 0xBE01, 0xBDF9, 0xBDFB, 0xBDFB, 0xBE01, 0xBE06}},
+        {3, 3, 0, {0xB1E8}, {0xBE69}, {0xB19D, 0xB1E2, 0xB1E8, 0xB1E8, 0xB1EF},
+         {0xBE07, 0xBE63, 0xBE69, 0xBE69, 0xBE75}},
+        {3, 3, 1, {0xB1D6}, {0xBE50}, {0xB19D, 0xB1D2, 0xB1D6, 0xB1D6, 0xB1E1},
+         {0xBE07, 0xBE4C, 0xBE50, 0xBE50, 0xBE62}},
+        {3, 3, 3, {0xB1C1}, {0xBE36, 0xBE2B, 0xBE36}, {0xB19D, 0xB1C1, 0xB1C9, 0xB1C1, 0xB1C9, 0xB1D1},
+         {0xBE07, 0xBE2B, 0xBE36, 0xBE36, 0xBE3C, 0xBE2B, 0xBE36, 0xBE36, 0xBE3C, 0xBE4B}},
     };
     for (const Case& c : cases)
         for (bool screen : {false, true}) {
