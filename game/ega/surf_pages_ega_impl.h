@@ -35,11 +35,12 @@ uint16_t field(const Here<P>& R, uint16_t context, uint16_t f) {
     return R.word_at(R.cs, uint16_t(context + f));
 }
 
-// Selects display page n for drawing and records it.
+// Selects display page n for drawing and records it; the call returns to
+// `ret`.
 template <class P>
-void select_page(Here<P>& R, uint16_t n) {
+void select_page(Here<P>& R, uint16_t n, Ip ret) {
     R.set_ds_word(P::ds::surf_draw_page, n);
-    R.call_far(P::Rid::surf_select_context, R.far_at(R.cs, far_slot(P::cs::surf_page_contexts, n)));
+    R.call_far(ret, P::Rid::surf_select_context, R.far_at(R.cs, far_slot(P::cs::surf_page_contexts, n)));
 }
 
 // Reads the status port until its retrace bit is `set`.
@@ -163,11 +164,13 @@ void surf_select_screen_ega() {
     // below with PUSH BP; MOV BP,SP and POP BP, 30 without): the shown
     // page's word read and stored as the drawn one, times four (two SHLs)
     // into BX, the context's two words pushed from the code segment; PUSH CS
-    // and the near CALL.
+    // and the near CALL. ADD SP,4, POP BP and RETF after it put its return
+    // 1Dh bytes in, at 9783.
     R.enter(0);
+    const Ip selected{uint16_t(R.entry + 0x1D)};
     R.block(2 + 9);
-    surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page));
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page), selected);
+    R.block(3, selected);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -178,11 +181,13 @@ void mod_select_backbuffer_ega() {
     // as the drawn one, times four (two SHLs) into BX, the context's two
     // words pushed from the code segment, and CALL FAR: the 39 bytes up to
     // the next entry (an odd one, no pad before it) hold these steps with
-    // the frame and a CALL FAR, and no other form of them.
+    // the frame and a CALL FAR, and no other form of them: the call returns
+    // 22h bytes in, at 8038, before ADD SP,4, POP BP and RETF.
     R.enter(0);
+    const Ip selected{uint16_t(R.entry + 0x22)};
     R.block(2 + 10);
-    surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1));
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1), selected);
+    R.block(3, selected);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -230,6 +231,28 @@ TEST(EgaPages, TheSelectionsChargeTheirCallsAndAddSp) {
         ASSERT_TRUE(m.call(id).returned);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// The selections' bytes end with the call, ADD SP,4, POP BP and RETF: the
+// screen's near call returns 1Dh bytes into its 34, the back buffer's far
+// call 22h into its 39; the call pushes that word and the run after it
+// reports there.
+TEST(EgaPages, TheSelectionsReturnWhereTheirBytesPutThem) {
+    struct Case {
+        Rid id;
+        uint16_t ret;
+    };
+    for (const Case& c : {Case{Rid::surf_select_screen, 0x1D}, Case{Rid::mod_select_backbuffer, 0x22}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        M m;
+        const uint16_t entry = M::far_to(c.id).off, ret = uint16_t(entry + c.ret);
+        std::vector<uint16_t> returns;
+        m.fake(Rid::surf_select_context).action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(returns, std::vector<uint16_t>{ret});
+        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + c.ret + 5)), (std::vector<uint16_t>{entry, ret}));
     }
 }
 
