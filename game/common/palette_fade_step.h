@@ -19,18 +19,23 @@ struct PaletteFade {
 };
 
 // The frame: PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI before the retrace call,
-// POP SI; MOV SP,BP; POP BP; RETF at each way out.
+// POP SI; MOV SP,BP; POP BP; RETF at each way out. Both programs' 78 bytes
+// put the retrace call's return 0Ch in (the frame's 7 bytes and the CALL
+// FAR) and the register call's 1Ah in (MOV AL, CBW, PUSH AX, the register
+// word pushed, the CALL FAR); the arms after the compare fit either way
+// round the equal test, so their places stand at the entry.
 template <class P>
 void palette_fade_step(typename P::Rid id, typename P::Rid set_register, const PaletteFade& f) {
     constexpr int8_t STEP = 0x10;  // one intensity level
     Here<P> R{id};
+    const Ip waited{uint16_t(R.entry + 0x0C)}, written{uint16_t(R.entry + 0x1A)};
     R.enter(2);
     R.push_regs(Reg::SI);
     R.block(5);
-    R.call_far(P::Rid::sys_wait_retrace);
-    R.block(6);
-    R.call_far(set_register, R.ds_word(f.reg), uint16_t(int16_t(int8_t(R.ds_byte(f.value)))));
-    R.block(4);
+    R.call_far(waited, P::Rid::sys_wait_retrace);
+    R.block(6, waited);
+    R.call_far(written, set_register, R.ds_word(f.reg), uint16_t(int16_t(int8_t(R.ds_byte(f.value)))));
+    R.block(4, written);
     const uint8_t value = R.ds_byte(f.value), target = R.ds_byte(f.target);
     if (value == target) {
         R.block(5);

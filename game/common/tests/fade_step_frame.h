@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 
 template <class P>
 void expect_fade_step_calls_from_its_frame(typename P::Rid step, typename P::Rid set_register, uint16_t value_at,
@@ -30,5 +32,30 @@ void expect_fade_step_calls_from_its_frame(typename P::Rid step, typename P::Rid
         EXPECT_EQ(at.args[2], 0x1234) << "the caller's BP at [BP]";
         EXPECT_EQ(r.regs.BP, 0x1234);
         EXPECT_EQ(r.regs.SI, 0x5678);
+    }
+}
+
+// The step's two calls return where its 78 bytes put them, 0Ch and 1Ah in:
+// each pushes that word and the run after it reports there, on either way
+// out (the fade at its target, or not).
+template <class P>
+void expect_fade_step_returns_where_its_bytes_put_them(typename P::Rid step, typename P::Rid set_register,
+                                                        uint16_t value_at, uint16_t target_at, uint8_t target,
+                                                        std::initializer_list<uint8_t> values) {
+    const uint16_t entry = GameMachine<P>::far_to(step).off;
+    const uint16_t waited = uint16_t(entry + 0x0C), written = uint16_t(entry + 0x1A);
+    for (uint8_t value : values) {
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        m.fake(P::Rid::sys_wait_retrace).action = note;
+        m.fake(set_register).action = note;
+        m.poke(P::dgroup, value_at, {value});
+        m.poke(P::dgroup, target_at, {target});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(step).returned);
+        EXPECT_EQ(returns, (std::vector<uint16_t>{waited, written})) << int(value);
+        const std::vector<uint16_t> ips = blocks.ips_in(uint16_t(entry + 1), uint16_t(entry + 0x4E));
+        EXPECT_EQ(ips, (std::vector<uint16_t>{waited, written})) << int(value);
     }
 }

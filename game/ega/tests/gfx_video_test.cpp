@@ -234,4 +234,11 @@ TEST(EgaPalette, TheFadeStepCallsFromItsFrame) {
                                                {0x01, 0x3F});
 }
 
+// The step's calls return where its bytes put them, on either way out.
+TEST(EgaPalette, TheFadeStepReturnsWhereItsBytesPutThem) {
+    expect_fade_step_returns_where_its_bytes_put_them<Ega>(
+        Rid::gfx_palette_fade_step_ega, Rid::gfx_set_palette_register_ega,
+        Ega::ds::palette_fade_value, Ega::ds::palette_fade_target, 0x01, {0x01, 0x3F});
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -226,6 +226,13 @@ TEST(TandyVideo, TheFadeStepCallsFromItsFrame) {
                                                  ds::fade_value, ds::fade_target, 0x04, {0x04, 0x40});
 }
 
+// The step's calls return where its bytes put them, on either way out.
+TEST(TandyVideo, TheFadeStepReturnsWhereItsBytesPutThem) {
+    expect_fade_step_returns_where_its_bytes_put_them<Tandy>(
+        Rid::gfx_palette_fade_step_tandy, Rid::gfx_set_palette_register_tandy,
+        ds::fade_value, ds::fade_target, 0x04, {0x04, 0x40});
+}
+
 // The fade's writes go through the BIOS's palette service, which answers
 // without changing the picture: its colours come from the palette registers
 // the game writes through the gate array's ports.
