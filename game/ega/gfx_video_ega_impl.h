@@ -59,9 +59,13 @@ void gfx_select_palette_colour_ega() {
     Here<P> R{P::Rid::gfx_select_palette_colour_ega};
     R.enter(0);
     // PUSH BP; MOV BP,SP; CMP [BP+6],0; JNE; the store (and for side 0 its
-    // JMP past the other store); POP BP; RETF.
-    R.block(R.arg(0) == 0 ? 8 : 7);
+    // JMP past the other store); POP BP; RETF. Its 26 bytes (25 and a pad)
+    // put the exit 17h in, at 011F, with either store laid out first; where
+    // the second store starts depends on which.
+    R.block(4);
+    R.block(R.arg(0) == 0 ? 2 : 1);
     R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    R.block(2, Ip{uint16_t(R.entry + 0x17)});
     R.leave_ret_far();
 }
 
@@ -84,7 +88,9 @@ void gfx_fill_triangle_ega() {
         R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, R.arg(1), TRIANGLE_SECOND_COLOUR, uint16_t(3), R.arg(2));
         R.block(1);
     }
-    R.block(2);  // POP BP; RETF
+    // POP BP; RETF, 37h into the 58 bytes (57 and a pad) whichever way
+    // comes first: the first way's JMP lands there.
+    R.block(2, Ip{uint16_t(R.entry + 0x37)});
     R.leave_ret_far();
 }
 

@@ -3,6 +3,7 @@
 // register's own value; the preview models' colour; triangles and shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/fade_step_frame.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -89,6 +91,32 @@ TEST(EgaVideoModule, TrianglePlainOrInTwoColours) {
     ASSERT_EQ(two.count(), 1u);
     EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
               (std::vector<uint16_t>{0x55AA, 0x0C, 8, 3, 0x8000}));
+}
+
+// The triangle's 58 bytes and the preview colour's 26 put their POP BP and
+// RETF 37h and 17h in, whichever way is laid out first: the first way's
+// JMP lands there and the second runs into it. The ways themselves stand
+// at the entry.
+TEST(EgaVideoModule, TheTwoWayExitsStandWhereTheirBytesPutThem) {
+    struct Case {
+        Rid id;
+        uint16_t exit, room;
+    };
+    for (const Case& c : {Case{Rid::gfx_fill_triangle_ega, 0x37, 0x3A}, Case{Rid::gfx_select_palette_colour_ega, 0x17, 0x1A}}) {
+        for (uint16_t flag : {0, 1}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " " + std::to_string(flag));
+            M m;
+            m.fake(Rid::poly_fill);
+            m.fake(Rid::poly_fill_dither_ega);
+            const uint16_t entry = M::far_to(c.id).off;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.call(c.id, {flag, 0x0C, 0x8000}).returned);
+            const std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + c.room));
+            ASSERT_FALSE(ips.empty());
+            EXPECT_EQ(ips.back(), uint16_t(entry + c.exit));
+            EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(entry + c.exit)), 1);
+        }
+    }
 }
 
 // Shapes: the points gathered from the projected points, a point nearer
