@@ -312,7 +312,9 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     if (one_byte) {
         R.block(1);
     } else {
-        R.block(2);
+        // SUB SI,[BP-16h] and the JMP, where the LOOP falls through: 526D,
+        // 19 bytes past the loop's head.
+        R.block(2, Ip{0x526D});
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
     }
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));

@@ -286,7 +286,8 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 // next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
 // JMP back at 5220 only where another pass follows), return 5223. The
 // span routine's blocks report its entry, but for its merge loop's passes,
-// which report the loop's head 525A. Passes of rows 12 apart, one and two
+// which report the loop's head 525A, and the run its last pass falls into,
+// 526D. Passes of rows 12 apart, one and two
 // plane groups, one- and two-byte rows.
 TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
     struct Case {
@@ -318,7 +319,9 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
                     want.insert(want.end(), {{0x51CF, 5}, {e, 3}, {e, 3}, {e, 3}, {e, 2}});
                     want.push_back({SPAN, 2});
                     for (int i = 0; i < c.w; i++) want.push_back({0x525A, 10});
-                    want.push_back({SPAN, c.w == 1 ? 1 : 2});
+                    // A row of more bytes takes its length off SI at 526D,
+                    // where the merge loop's 19 bytes from 525A end.
+                    want.push_back(c.w == 1 ? std::pair<uint16_t, uint64_t>{SPAN, 1} : std::pair<uint16_t, uint64_t>{0x526D, 2});
                     want.push_back({0x5207, 3});
                 }
                 want.push_back({0x520F, 4});
