@@ -50,32 +50,35 @@ pack_room::Laying laying(Far e) {
 // The steps fill the 100 bytes up to the band lines exactly: DX:AX, stored
 // in the frame, pushed again from the registers for the entry's look-up; 0
 // pushed as XOR AX,AX and PUSH AX; and the last call's words left to
-// MOV SP,BP.
+// MOV SP,BP. So the calls return 19h, 25h, 3Eh, 52h and 60h bytes in.
 template <class P>
 void ui_show_picture_with_palette() {  // 2AA4:0004
     using namespace ui_picture_detail;
     Here<P> R{P::Rid::ui_show_picture_with_palette};
+    const Ip asked{uint16_t(R.entry + 0x19)}, loaded{uint16_t(R.entry + 0x25)}, found{uint16_t(R.entry + 0x3E)},
+        set{uint16_t(R.entry + 0x52)}, freed{uint16_t(R.entry + 0x60)};
     R.enter(4);
     // The frame; the disk's word (MOV BX, SHL, PUSH) and the name (MOV,
     // PUSH) pushed; the CALL.
     R.block(9);
-    R.call_far(P::Rid::front_load_file_or_prompt, P::ds::palette_archive_name, disk_of<P>(R, P::ds::disk_table_a));
-    R.block(4);  // ADD SP; the name pushed (MOV, PUSH); the CALL
-    R.call_far(P::Rid::gfx_enter_shape_module, P::ds::palette_archive_name);
-    R.block(3);  // ADD SP; DX:AX kept in the frame
+    R.call_far(asked, P::Rid::front_load_file_or_prompt, P::ds::palette_archive_name, disk_of<P>(R, P::ds::disk_table_a));
+    R.block(4, asked);  // ADD SP; the name pushed (MOV, PUSH); the CALL
+    R.call_far(loaded, P::Rid::gfx_enter_shape_module, P::ds::palette_archive_name);
+    // ADD SP; DX:AX kept in the frame; the name's word (MOV BX, SHL, PUSH)
+    // and DX:AX pushed; the CALL.
+    R.block(3 + 6, loaded);
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     Far archive{R.local(-4), R.local(-2)};
-    R.block(6);
-    R.call_far(P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
+    R.call_far(found, P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
     Far e = dx_ax_far();
     // ADD SP; ADD AX,16; DX:AX pushed; 256 (MOV, PUSH) and 0 (XOR, PUSH)
     // pushed; the CALL.
-    R.block(9);
-    R.call_far(P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
-    R.block(4);  // ADD SP; the archive pushed; the CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(3);  // MOV SP,BP; POP BP; RETF: it drops the free's two words too
+    R.block(9, found);
+    R.call_far(set, P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
+    R.block(4, set);  // ADD SP; the archive pushed; the CALL
+    R.call_far(freed, P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(3, freed);  // MOV SP,BP; POP BP; RETF: it drops the free's two words too
     R.leave_ret_far();
 }
 

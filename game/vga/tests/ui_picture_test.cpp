@@ -8,6 +8,7 @@
 
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/fake_stamps.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
@@ -67,6 +68,26 @@ TEST(UiPicture, PaletteChargesEachStretchAndLeavesTheLastWordsToTheFrame) {
     std::vector<uint64_t> stretches;
     for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
     EXPECT_EQ(stretches, (std::vector<uint64_t>{9, 4, 9, 9, 4, 3}));
+}
+
+// The palette's 100 bytes put its five calls' returns 19h, 25h, 3Eh, 52h
+// and 60h in: each call pushes its own and the run after it reports there.
+TEST(UiPicture, PaletteCallsReturnWhereItsBytesPutThem) {
+    M m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+    for (Vga::Rid id : {Vga::Rid::front_load_file_or_prompt, Vga::Rid::gfx_set_dac_block_far, Vga::Rid::mem_free})
+        m.fake(id).action = note;
+    m.fake(Vga::Rid::gfx_enter_shape_module).action = [note] { note(), cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+    m.fake(Vga::Rid::res_find_entry).action = [note] { note(), cpu_regs.AX = 0x0120, cpu_regs.DX = 0x5000; };
+    const uint16_t entry = M::far_to(Vga::Rid::ui_show_picture_with_palette).off;
+    std::vector<uint16_t> want;
+    for (uint16_t k : {0x19, 0x25, 0x3E, 0x52, 0x60}) want.push_back(uint16_t(entry + k));
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {0}).returned);
+    EXPECT_EQ(returns, want);
+    want.insert(want.begin(), entry);
+    EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x64)), want);
 }
 
 TEST(UiPicture, BandLinesByFightPhase) {
