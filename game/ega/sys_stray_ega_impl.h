@@ -31,7 +31,9 @@ void sys_stray_entry_a719_ega() {
         set_lo(cpu_regs.CX, uint8_t(cl << 1 | cpu_regs.CF));
         cpu_regs.CF = uint8_t(cl >> 7);
     }
-    R.block(7);  // ADC; SCASB; AND; XCHG; SUB; XOR; JMP FAR
+    // ADC; SCASB; AND; XCHG; SUB; XOR; JMP FAR, from A721, where the JC
+    // lands past IN AL,0Ah (2 bytes), PUSH DI (1) and RCL CL,1 (2).
+    R.block(7, Ip{uint16_t(R.entry + 8)});
     const uint32_t sum = uint32_t(cpu_regs.AX) + ADDEND + cpu_regs.CF;
     cpu_regs.AX = uint16_t(sum);
     cpu_regs.CF = uint8_t(sum >> 16);

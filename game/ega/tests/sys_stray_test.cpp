@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -51,6 +53,30 @@ TEST(EgaStray, ChargesItsInstructionsAroundThePortRead) {
             EXPECT_EQ(at_in - start, 3u + wait);
         }
         EXPECT_EQ(cpu_cycles - start, (carry ? 9u : 12u) + wait) << int(carry);
+    }
+}
+
+
+// CLI, JC (3 bytes), IN AL,0Ah, PUSH DI and RCL CL,1 (5): the ADC that the
+// JC lands on and the carry-clear way runs into starts 8 bytes in, A721;
+// the run after the port read stands at the entry.
+TEST(EgaStray, TheRunFromTheAdcStandsWhereTheJcLands) {
+    for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
+        GameMachine<Ega> m;
+        m.on_in(0x0A, [] { return uint8_t(0x5A); });
+        cpu_regs.DS = cpu_regs.ES = 0x6000;
+        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
+        cpu_regs.CF = carry;
+        const uint16_t entry = GameMachine<Ega>::far_to(Ega::Rid::sys_stray_entry_a719_ega).off;
+        BlockStamps blocks;
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(Ega::Rid::sys_stray_entry_a719_ega);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.stopped);
+        const uint16_t adc = uint16_t(entry + 8);
+        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x20)),
+                  carry ? (std::vector<uint16_t>{entry, adc}) : (std::vector<uint16_t>{entry, entry, entry, adc}))
+            << int(carry);
     }
 }
 
