@@ -251,24 +251,30 @@ void gfx_set_palette_registers_ega() {
     cpu_regs.CX = PALETTE_REGISTERS;
     cpu_regs.SI = R.arg(0);
     set_lo(cpu_regs.BX, 0);
+    // The 33 bytes to 8067 hold these steps exactly (INC BL two bytes):
+    // the set-up's 12, so the loop's head is 8052, its INT 10h returns to
+    // 8059, its last pass falls into the border's run at 805E, whose INT
+    // 10h returns to 8064.
+    const Ip head{uint16_t(R.entry + 0x0C)}, set{uint16_t(R.entry + 0x13)}, border{uint16_t(R.entry + 0x18)},
+        bordered{uint16_t(R.entry + 0x1E)};
     for (;;) {
         // MOV AX,1000h; MOV BH,[SI]; INT 10h, then INC SI; INC BL; LOOP.
-        R.block(3);
+        R.block(3, head);
         cpu_regs.AX = SET_PALETTE;
         set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
-        R.intr(0x10);
-        R.block(3);
+        R.intr(0x10, set);
+        R.block(3, set);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(head);
     }
-    R.block(3);  // MOV BH,[SI]; MOV AL,1; INT 10h
+    R.block(3, border);  // MOV BH,[SI]; MOV AL,1; INT 10h
     set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
     set_lo(cpu_regs.AX, SET_BORDER);
-    R.intr(0x10);
-    R.block(3);  // POP SI; POP BP; RETF
+    R.intr(0x10, bordered);
+    R.block(3, bordered);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

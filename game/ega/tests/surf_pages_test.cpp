@@ -615,6 +615,34 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     EXPECT_EQ(bx.back(), 0x3F03);
 }
 
+// The 33 bytes put the loop's head at 8052 (where its LOOP polls, after
+// every pass but the last), the INT 10h in it returning to 8059, the
+// border's run the last pass falls into at 805E and its INT 10h returning
+// to 8064.
+TEST(EgaSurfaces, ThePaletteTablesLoopRunsWhereItsBytesPutIt) {
+    M m;
+    std::vector<uint16_t> int_returns;
+    m.on_int(0x10, [&int_returns] { int_returns.push_back(cpu_ip); });
+    std::vector<uint16_t> ips, polls;
+    {
+        PollTrail trail(m.traces);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
+        ips = blocks.ips_in(0x8046, 0x8067);
+        for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+    }
+    std::vector<uint16_t> want_ips{0x8046}, want_returns;
+    for (int i = 0; i < 16; i++) {
+        want_ips.insert(want_ips.end(), {0x8052, 0x8059});
+        want_returns.push_back(0x8059);
+    }
+    want_ips.insert(want_ips.end(), {0x805E, 0x8064});
+    want_returns.push_back(0x8064);
+    EXPECT_EQ(ips, want_ips);
+    EXPECT_EQ(polls, std::vector<uint16_t>(15, 0x8052));
+    EXPECT_EQ(int_returns, want_returns);
+}
+
 // The page copies: page 1 (its own picture) into page 0, by the copy's own rule
 // for each destination pixel. The row loops close with DEC and JG, so a
 // height of 0 or less copies one row, -32768 (whose decrement overflows)
