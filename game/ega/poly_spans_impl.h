@@ -400,8 +400,10 @@ void dither(Here<P>& R) {
     const uint8_t c1 = uint8_t(R.arg(COLOUR));
     // The first row's parity test and its jump, and on an even row the
     // swap of the pattern word's bytes (MOV CL,8; ROL); the CLD is the
-    // entry's.
-    R.block(4);
+    // entry's. They start at B2E4, past B2DB's frame and CLD (9 bytes),
+    // where the B2C4 entry's JMP lands: its 23 bytes are its frame (8), the
+    // two stores through AL and AX (12), CLD and the short JMP.
+    R.block(4, Ip{0xB2E4});
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
         const uint8_t c2 = R.ds_byte(P::ds::poly_second_colour);

@@ -638,6 +638,23 @@ TEST(EgaSpans, EachEntrysFirstBlockChargesItsFrame) {
     }
 }
 
+// The two-colour routine's step 2 (the row parity's test) starts at B2E4,
+// past B2DB's frame and CLD; the B2C4 entry's 23 bytes end in CLD and the
+// JMP that lands there. Both entries report its run there, second.
+TEST(EgaSpans, TheTwoColourStepTwoStandsWhereTheSetEntrysJumpLands) {
+    for (const Rid id : {Rid::poly_span_dither_ega, Rid::poly_span_dither_set_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        EntryCharge charge;
+        const CallResult r =
+            call_spans(s, id, id == Rid::poly_span_dither_set_ega ? std::vector<int16_t>{0x03, int16_t(0xAA55)} : std::vector<int16_t>{});
+        ASSERT_TRUE(r.returned);
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[1], 0xB2E4);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
