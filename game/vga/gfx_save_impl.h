@@ -83,7 +83,10 @@ void save_entry(typename P::Rid id, At at) {
         if (!another_row()) break;
         R.poll(Ip{0x5035});
     }
-    R.block(6);
+    // The row's 17 bytes from 5035 (MOV SI,CS:[BX]; ADD SI,[BP-2]; MOV
+    // CX,[BP-8]; REP MOVSB; ADD BX,2; DEC DX; JG) and these 7 fill the room
+    // to 504E with a pad: the last row falls into the return at 5046.
+    R.block(6, Ip{0x5046});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

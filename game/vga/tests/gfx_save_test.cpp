@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/kit/testing/block_stamps.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
@@ -99,6 +100,20 @@ TEST(VgaSave, SaveChargesAndPolls) {
     ASSERT_TRUE(m.call(Rid::gfx_save_bitmap, {bitmap()}).returned);
     EXPECT_EQ(cpu_cycles - before, 26 + 3 * (7 + 5) + 6);
     EXPECT_EQ(1'000'000 - cpu_countdown, 2);
+}
+
+// Each entry's rows run at the loop's head, 5035, and the last row falls
+// into the return at 5046, where the row's 17 bytes end.
+TEST(VgaSave, TheRowsAndTheReturnStandWhereTheirBytesPutThem) {
+    for (const Rid id : {Rid::gfx_save_bitmap_at_origin, Rid::gfx_save_bitmap_at, Rid::gfx_save_bitmap}) {
+        M m;
+        select(m, BUF);
+        put_bitmap(m, 5, 3, 0, 0, 1, 1, {});
+        BlockStamps blocks;
+        const CallResult r = id == Rid::gfx_save_bitmap ? m.call(id, {bitmap()}) : m.call(id, {bitmap(), 1, 1});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(blocks.ips_in(0x5035, 0x504E), (std::vector<uint16_t>{0x5035, 0x5035, 0x5035, 0x5046}));
+    }
 }
 
 TEST(VgaSave, ScreenRectangleIntoABuffer) {
