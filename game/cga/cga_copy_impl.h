@@ -77,7 +77,7 @@ void reveal_body(Here<P>& R) {
             // and MOV AH,CS:[BX+4902h].
             R.block(3, Ip{0x4979});
             if (R.local(ROW_AT) >= R.local(END_ROW)) break;
-            R.block(5);
+            R.block(5, Ip{0x4981});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
             cpu_regs.CX = R.local(WIDTH);
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
@@ -112,7 +112,8 @@ void reveal_body(Here<P>& R) {
         if (int16_t(pass) < 0) break;
         R.poll(Ip{0x4959});
     }
-    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    // The seven bytes from 49B7h to the RETF at 49BDh, where the body ends.
+    R.block(6, Ip{0x49B7});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

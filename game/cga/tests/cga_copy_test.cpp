@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -64,8 +65,9 @@ TEST(CgaReveal, TheProloguesChargeTheirInstructions) {
 
 // The body's blocks charge the instructions their named places' bytes hold:
 // the pass loop 12 at 4959h; the row loop's test 3 at 4979h and the row's
-// set-up 5 after it; 11 a byte at 4992h; the end of a row 4 at 49A8h; the
-// pass end 2 at 49B2h; the exit 6. Both entries run the one body.
+// set-up 5 after it at 4981h, past the JAE; 11 a byte at 4992h; the end of
+// a row 4 at 49A8h; the pass end 2 at 49B2h; the exit 6 at 49B7h, whose
+// RETF ends the body at 49BDh. Both entries run the one body.
 TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
     constexpr uint16_t WIDTH = 3, HEIGHT = 14;
     for (const bool at : {false, true}) {
@@ -78,13 +80,13 @@ TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
         for (int k = 11; k >= 0; k--) {
             want.push_back({0x4959, 12});
             for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
-                want.push_back({0x4979, 3}), want.push_back({entry, 5});
+                want.push_back({0x4979, 3}), want.push_back({0x4981, 5});
                 for (int j = 0; j < WIDTH; j++) want.push_back({0x4992, 11});
                 want.push_back({0x49A8, 4});
             }
             want.push_back({0x4979, 3}), want.push_back({0x49B2, 2});
         }
-        want.push_back({entry, 6});
+        want.push_back({0x49B7, 6});
         EntryCharge charge;
         const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
                                          {Far{BITMAP, BITMAP_SEG}, uint16_t(0), int16_t(8), int16_t(4)})
