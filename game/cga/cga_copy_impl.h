@@ -311,7 +311,7 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
         if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x86AF});
     }
-    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    R.block(6, Ip{0x86D1});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

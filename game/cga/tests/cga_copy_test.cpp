@@ -393,9 +393,11 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
             EntryCharge charge;
             ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {c.sx, c.sy, c.dx, c.dy, c.width, c.height}).returned);
             // The return: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, after the
-            // last row's REP MOVSB.
+            // last row's REP MOVSB, at 86D1h: the seven bytes before the
+            // current context at 86D8h.
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().back(), 6u + uint64_t(c.width >> 2));
+            EXPECT_EQ(charge.offsets().back(), 0x86D1);
             // The set-up's 31 instructions (79 bytes to 86AFh), each row's 12.
             EXPECT_EQ(charge.cycles(), 31u);
             EXPECT_EQ(charge.block_at(0x86AF), 12u);
