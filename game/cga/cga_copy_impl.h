@@ -215,9 +215,19 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             cpu_regs.CX = uint16_t(cpu_regs.CX >> 1);
             // The odd path's JCXZ skips the REP MOVSW when no word is left.
             const bool words = cpu_regs.CX != 0;
+            // The even rows run on past the JC at 7048h; the odd path at
+            // 705Ch, its JCXZ landing on the MOVSB at 7060h.
             R.rep_movsw();
-            if (odd) R.movsb();
-            R.block(odd ? (words ? 3 : 2) + ROW_END : 1 + ROW_END);
+            if (!odd) {
+                R.block(1 + ROW_END, Ip{0x7048});
+            } else if (words) {
+                R.movsb();
+                R.block(3 + ROW_END, Ip{0x705C});
+            } else {
+                R.block(1, Ip{0x705C});
+                R.movsb();
+                R.block(1 + ROW_END, Ip{0x7060});
+            }
             epilogue = odd ? 0x706C : 0x7055;
             next_row();
             // DEC DX and JG: another row while DX was above 1, so a height
@@ -233,11 +243,17 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
         // each begins with its row set-up: the row loop's head is the copy's
         // first instruction.
         static constexpr uint16_t ROW_HEAD[4] = {0, 0x7073, 0x70AC, 0x70E9}, EPILOGUE[4] = {0, 0x70A5, 0x70E2, 0x711D};
+        // Each copy's bytes from its head to its epilogue: the row set-up's
+        // 21 and XOR DH,DH (2), the byte loop (14, 18 or 16), the row's end
+        // (ADD, ADD, DEC on the height word, JG: 13). So the byte loop's
+        // head and the row's end, which its last pass runs into, stand at
+        // these.
+        static constexpr uint16_t BYTE_LOOP[4] = {0, 0x708A, 0x70C3, 0x7100}, ROW_STEP[4] = {0, 0x7098, 0x70D5, 0x7110};
         // A byte: XOR AH,AH, LODSB, the rotation (ROR AX,1 twice or four
         // times; for six bits ROL AX,1 twice, the byte then in AH), the OR,
         // the carried bits into DH (and the byte into AL), STOSB and LOOP.
         static constexpr uint32_t BYTE[4] = {0, 8, 10, 9};
-        const Ip head{ROW_HEAD[s]};
+        const Ip head{ROW_HEAD[s]}, byte_loop{BYTE_LOOP[s]}, row_step{ROW_STEP[s]};
         epilogue = EPILOGUE[s];
         const int k = 2 * s;
         for (;;) {
@@ -247,7 +263,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             set_hi(cpu_regs.DX, 0);
             // A row of no whole byte is outside the domain here: no byte.
             while (cpu_regs.CX != 0) {
-                R.block(BYTE[s]);
+                R.block(BYTE[s], byte_loop);
                 cpu_regs.AX = 0;
                 R.lodsb();
                 const uint8_t b = lo(cpu_regs.AX);
@@ -255,9 +271,9 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
                 set_hi(cpu_regs.DX, uint8_t(b << (8 - k)));
                 R.stosb();
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll();
+                if (cpu_regs.CX != 0) R.poll(byte_loop);
             }
-            R.block(ROW_END);
+            R.block(ROW_END, row_step);
             next_row();
             // DEC on the height word and JG, as above.
             const uint16_t h = R.arg(CHEIGHT);

@@ -331,25 +331,27 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
 // The copy from the screen charges what its bytes fix: 30 to the division
 // at 7004h, ten to the copy's start, the plain copy's MOV DX at 702Ch; a
 // plain row is nine to its JC at 702Fh, then the words' repetitions with
-// REP MOVSW and the row's end (ADD, ADD, DEC, JG), the odd path's JCXZ and
-// MOVSB besides (no REP MOVSW when no word is left); a shifting row is
-// eight at its head, a byte 8, 10 or 9 by the shift, then the row's end;
+// REP MOVSW and the row's end (ADD, ADD, DEC, JG) at 7048h, or the odd
+// path at 705Ch: its JCXZ, which lands on the MOVSB at 7060h when no word
+// is left; a shifting row is eight at its head, a byte 8, 10 or 9 by the
+// shift at the byte loop's head, then the row's end where the loop's last
+// pass runs into it (the bytes from each head to its epilogue put both);
 // each returns through the epilogue just past its own JG.
 TEST(CgaCopy, TheRectangleFromTheScreenChargesWhatItsBytesFix) {
     struct Case {
         const char* what;
         int16_t width;
         uint16_t offset;
-        std::vector<uint64_t> row;  // one row's blocks
+        std::vector<std::pair<uint16_t, uint64_t>> row;  // one row's blocks: place and charge
         uint16_t epilogue;
     };
     const Case cases[] = {
-        {"two words", 16, 0, {9, 2 + 5}, 0x7055},
-        {"a word and a byte", 12, 0, {9, 1 + 7}, 0x706C},
-        {"one byte", 4, 0, {9, 6}, 0x706C},
-        {"one pixel", 8, 1, {8, 8, 8, 4}, 0x70A5},
-        {"two pixels", 8, 2, {8, 10, 10, 4}, 0x70E2},
-        {"three pixels", 8, 3, {8, 9, 9, 4}, 0x711D},
+        {"two words", 16, 0, {{0x702F, 9}, {0x7048, 2 + 5}}, 0x7055},
+        {"a word and a byte", 12, 0, {{0x702F, 9}, {0x705C, 1 + 7}}, 0x706C},
+        {"one byte", 4, 0, {{0x702F, 9}, {0x705C, 1}, {0x7060, 5}}, 0x706C},
+        {"one pixel", 8, 1, {{0x7073, 8}, {0x708A, 8}, {0x708A, 8}, {0x7098, 4}}, 0x70A5},
+        {"two pixels", 8, 2, {{0x70AC, 8}, {0x70C3, 10}, {0x70C3, 10}, {0x70D5, 4}}, 0x70E2},
+        {"three pixels", 8, 3, {{0x70E9, 8}, {0x7100, 9}, {0x7100, 9}, {0x7110, 4}}, 0x711D},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,15 +360,31 @@ TEST(CgaCopy, TheRectangleFromTheScreenChargesWhatItsBytesFix) {
         select(m, SCREEN);
         select(m, SURFACE);
         EntryCharge charge;
-        ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {int16_t(8), int16_t(2), c.width, int16_t(2), c.offset})
-                        .returned);
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga,
+                               {int16_t(8), int16_t(2), c.width, int16_t(2), c.offset})
+                            .returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
         std::vector<uint64_t> want{30, 10};
-        if (c.offset == 0) want.push_back(1);
-        for (int r = 0; r < 2; r++) want.insert(want.end(), c.row.begin(), c.row.end());
-        want.push_back(6);
+        std::vector<uint16_t> want_ips, want_targets;
+        if (c.offset == 0) want.push_back(1), want_ips.push_back(0x702C);
+        for (int r = 0; r < 2; r++) {
+            if (r > 0) want_targets.push_back(c.row.front().first);
+            for (size_t i = 0; i < c.row.size(); i++) {
+                want.push_back(c.row[i].second), want_ips.push_back(c.row[i].first);
+                // The byte loop polls at its head after each byte but the last.
+                if (i + 1 < c.row.size() && c.row[i + 1].first == c.row[i].first) want_targets.push_back(c.row[i].first);
+            }
+        }
+        want.push_back(6), want_ips.push_back(c.epilogue);
         EXPECT_EQ(charge.charges(), want);
-        ASSERT_FALSE(charge.offsets().empty());
-        EXPECT_EQ(charge.offsets().back(), c.epilogue);
+        const std::vector<uint16_t> offsets = charge.offsets();
+        ASSERT_GE(offsets.size(), 2u);
+        EXPECT_EQ(std::vector<uint16_t>(offsets.begin() + 2, offsets.end()), want_ips);
+        EXPECT_EQ(targets, want_targets);
     }
 }
 
