@@ -57,24 +57,35 @@ struct Kind {
     // no offset the texts give).
     uint16_t clip_jump, column, column_jump, left_column, side_jump;
     uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
+    // The places the bytes between the named ones fix: the column's row
+    // loop; the JMPs to the exit after the whole-byte rows (one, odd and
+    // even counts; 0 where two layouts of the fill's odd rows disagree) and
+    // after the right-edge and left-edge rows; the run each of the XOR's
+    // word and byte loops falls into on its last pass (odd and even whole
+    // rows; right, left and both edges).
+    uint16_t column_rows;
+    uint16_t whole_jumps[3], edged_jumps[2];
+    uint16_t whole_after[2], edged_after[3];
 };
 template <class P>
 constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D,
                     {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
                     {0x46F6, 0x46FF, 0x4766, 0x47DB, 0x47F1, 0x483C, 0x4841, 0x48A4},
-                    0x4667, 0x47B1, 0x47D8, 0x47AB, 0, 2};
+                    0x4667, 0x47B1, 0x47D8, 0x47AB, 0x48F4, 2,
+                    0x47C6, {0x474B, 0, 0x473A}, {0x47A8, 0x4839}, {0, 0}, {0, 0, 0}};
 template <class P>
 constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57,
                    {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
                    {0x8BAC, 0x8BB5, 0x8C26, 0x8C96, 0x8CAC, 0x8CF8, 0x8CFD, 0x8D5E},
-                   0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1};
+                   0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1,
+                   0x8C84, {0x8C07, 0x8C23, 0x8BF5}, {0x8C69, 0x8CF5}, {0x8C1A, 0x8BEF}, {0x8C52, 0x8CEC, 0x8D40}};
 
 // The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
 // and BP back, RETF.
 inline void rect_exit(const Routine& R, const Kind& k) { held_steps::drop12_tail(R, Ip{k.exit}); }
 // A JMP at `at` to the exit, then the exit: the clip's and the body's
 // test's (4667h, 8B1Dh), the column loop's (47D8h, 8C93h), and the row
-// loops' past the code after them (at no offset the texts give).
+// loops' past the code after them (where the rows' bytes put them).
 inline void jump_to_exit(const Routine& R, const Kind& k, Ip at) {
     R.block(1, at);
     rect_exit(R, k);
@@ -117,7 +128,7 @@ constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_
 inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
     if (!k.is_xor) return R.rep_stosb();
     while (cpu_regs.CX != 0) {
-        R.block(3);
+        R.block(3, loop);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -143,7 +154,7 @@ void column(Here<P>& R, const Kind& k) {
     // TEST, JNZ, XCHG DH,DL on an even row, BX (three), MOV CX: the 21
     // bytes from the column's start to its row loop.
     const bool even = !(R.arg(RY) & 1);
-    R.block(parity_set_up(even, 6, 1));
+    R.block(parity_set_up(even, 6, 1), Ip{k.column});
     if (even) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
     cpu_regs.CX = R.arg(RH);
@@ -151,8 +162,9 @@ void column(Here<P>& R, const Kind& k) {
     // ES:[DI] (the XOR's one XOR), XCHG DH,DL, INC BX twice and LOOP: the
     // fill's 18 bytes to its jump at 47D8h, the XOR's 15 to 8C93h.
     const uint32_t per_row = k.is_xor ? 7 : 8;
+    const Ip rows{k.column_rows};
     while (cpu_regs.CX != 0) {
-        R.block(per_row);
+        R.block(per_row, rows);
         row_start(R);
         const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
         const uint8_t v = k.is_xor ? uint8_t(old ^ lo(cpu_regs.DX)) : uint8_t((old & hi(cpu_regs.AX)) | lo(cpu_regs.DX));
@@ -160,7 +172,7 @@ void column(Here<P>& R, const Kind& k) {
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX != 0) R.poll();
+        if (cpu_regs.CX != 0) R.poll(rows);
     }
     jump_to_exit(R, k, Ip{k.column_jump});
 }
@@ -207,18 +219,25 @@ void whole_rows(Here<P>& R, const Kind& k) {
     // before the even 4766h also hold ADD BX,2 and STOSB with a pad byte.
     const bool one = count == 1, odd = (count & 1) != 0;
     const uint32_t per_row = k.is_xor ? (one || !odd ? 8 : 9) : (one ? 8 : 9);
+    // The XOR's word loop splits its rows: the row's DI and MOV CX before
+    // it, the rest where its last pass runs on.
+    const bool word_loop = k.is_xor && !one;
+    const int shape = one ? 0 : odd ? 1 : 2;
+    const Ip head{count == 1 ? k.rows.one : (count & 1) ? k.rows.odd : k.rows.even};
+    const Ip words{odd ? XOR_WORDS_ODD : XOR_WORDS_EVEN};
     for (;;) {
-        R.block(per_row);
+        R.block(word_loop ? 3 : per_row, head);
         row_start(R);
         cpu_regs.CX = R.local(HALF);
         if (k.is_xor) {
             while (cpu_regs.CX != 0) {
-                R.block(4);
+                R.block(4, words);
                 R.set_word_at(cpu_regs.ES, cpu_regs.DI, uint16_t(R.word_at(cpu_regs.ES, cpu_regs.DI) ^ cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll(Ip{(count & 1) ? XOR_WORDS_ODD : XOR_WORDS_EVEN});
+                if (cpu_regs.CX != 0) R.poll(words);
             }
+            if (word_loop) R.block(per_row - 3, Ip{k.whole_after[odd ? 0 : 1]});
             if (count & 1)
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
         } else {
@@ -229,15 +248,15 @@ void whole_rows(Here<P>& R, const Kind& k) {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
         if (int16_t(cpu_regs.SI) <= 0) break;
-        R.poll(Ip{count == 1 ? k.rows.one : (count & 1) ? k.rows.odd : k.rows.even});
+        R.poll(head);
     }
-    jump_to_exit(R, k, Ip{R.entry});
+    jump_to_exit(R, k, R.at_or_entry(k.whole_jumps[shape]));
 }
 
 // Rows of an optional left edge byte, COUNT whole bytes and an optional
 // right edge byte (cases 6, 12 and 14), the height word counted down. The
-// set-up's block at `at`: case 6's and case 14's own places; case 12's
-// rows follow its count test at no place the texts give.
+// set-up's block at `at`: case 6's and case 14's own places, case 12's
+// just past its count test.
 template <class P>
 void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
     // MOV AX,[BP+0Eh], TEST, JNZ, on an even row XCHG AL,AH and each edge
@@ -260,8 +279,13 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
     // 8D22h-8D56h.
     const uint32_t edge = edge_instructions(k);
     const uint32_t per_row = (k.is_xor ? 8 : 9) + (left ? edge + 1 : 0) + (right ? edge : 0);
+    // The XOR's byte loop splits its rows: the row's DI, the left edge and
+    // MOV CX before it, the rest where its last pass runs on.
+    const uint32_t before_bytes = 3 + (left ? edge + 1 : 0);
+    const int shape = !left ? 0 : right ? 2 : 1;
+    const Ip head{!left ? k.rows.right : right ? k.rows.both : k.rows.left};
     for (;;) {
-        R.block(per_row);
+        R.block(k.is_xor ? before_bytes : per_row, head);
         row_start(R);
         if (left) {
             edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
@@ -269,18 +293,19 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
         }
         cpu_regs.CX = R.local(COUNT);
         whole_bytes(R, k, Ip{!left ? XOR_BYTES_RIGHT : right ? XOR_BYTES_BOTH : XOR_BYTES_LEFT});
+        if (k.is_xor) R.block(per_row - before_bytes, Ip{k.edged_after[shape]});
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
         if (right) edge_byte(R, k, RIGHT_PAT, RIGHT_KEEP);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         const uint16_t h = uint16_t(R.arg(RH) - 1);
         R.set_arg(RH, h);
         if (int16_t(h) <= 0) break;
-        R.poll(Ip{!left ? k.rows.right : right ? k.rows.both : k.rows.left});
+        R.poll(head);
     }
     // Both edges around whole bytes run on into the exit; the other two
     // cases lie before them.
     if (left && right) return rect_exit(R, k);
-    jump_to_exit(R, k, Ip{R.entry});
+    jump_to_exit(R, k, Ip{k.edged_jumps[shape]});
 }
 
 // Two edge bytes side by side, no whole byte (case 14 with one byte).
@@ -301,7 +326,7 @@ void side_by_side(Here<P>& R, const Kind& k) {
     // bytes before its jump back to the exit, the XOR's 16 in its 39.
     const uint32_t per_row = 6 + 2 * edge_instructions(k);
     for (;;) {
-        R.block(per_row);
+        R.block(per_row, Ip{k.rows.side_by_side});
         row_start(R);
         edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -311,8 +336,9 @@ void side_by_side(Here<P>& R, const Kind& k) {
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{k.rows.side_by_side});
     }
-    // These rows lie past the exit: a jump back to it.
-    const Ip jump = R.at_or_entry(k.side_jump);
+    // These rows lie past the exit: a jump back to it, the fill's a short
+    // one in the two bytes before the row-order table at 48F6h.
+    const Ip jump{k.side_jump};
     R.block(1, jump);
     R.poll(Ip{k.exit});
     rect_exit(R, k);
@@ -393,7 +419,8 @@ void body(Here<P>& R, const Kind& k) {
         const uint16_t n = uint16_t(R.local(COUNT) - 1);
         R.set_local(COUNT, n);
         if (shape == 14) return n != 0 ? edged_rows(R, k, true, true, Ip{k.cases.both_rows}) : side_by_side(R, k);
-        if (n != 0) return edged_rows(R, k, true, false, Ip{R.entry});
+        // Case 12's rows past DEC word [BP-0Ch] (3) and JZ (2).
+        if (n != 0) return edged_rows(R, k, true, false, Ip{uint16_t(k.cases.left + 5)});
         R.poll(Ip{k.left_column});  // the jump back to case 8
         return left_column(R, k);
     }

@@ -11,6 +11,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/geometry/draw_context.h"
 
@@ -93,7 +94,8 @@ Blocks run_rect(bool is_xor, int16_t x, int16_t w, int16_t y = 3) {
 // (14, XCHG AL,AH on an even row, the JC past the one-byte rows' JZ), then
 // each row the instructions its loop runs: the row's DI, the half count,
 // the fill's string stores and byte or the XOR's byte, the exchange, INC BX
-// twice, DEC SI and JG; the XOR's word loop charges its own four a word.
+// twice, DEC SI and JG; the XOR's word loop charges its own four a word,
+// between the row's DI and count (three) and the rest of the row.
 TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
     struct Case {
         int16_t w, y;
@@ -111,7 +113,7 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
             // STOSW adds its words (the half count) to the block after it.
             const uint64_t words = uint64_t(c.w / 4 / 2);
             const std::vector<uint64_t> want = is_xor && c.w > 4
-                                                   ? std::vector<uint64_t>{c.set_up, row, 4, row, 4, 1}
+                                                   ? std::vector<uint64_t>{c.set_up, 3, 4, row - 3, 3, 4, row - 3, 1}
                                                    : std::vector<uint64_t>{c.set_up, row, row + words, 1 + words};
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
@@ -121,8 +123,9 @@ TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
 // its REP STOSB, the XOR's eight) and its edge bytes' merges (six each
 // for the fill, five for the XOR, the left one's INC DI); two edge bytes
 // side by side, no whole byte: the row's DI, the two merges, INC DI, INC
-// BX twice and LOOP. The XOR's whole bytes then run their loop of three
-// (XOR, INC DI, LOOP) a byte. The rows' set-up: TEST, JNZ, BX and the
+// BX twice and LOOP. The XOR's whole bytes run their loop of three (XOR,
+// INC DI, LOOP) a byte, after the row's DI, its left edge and MOV CX, and
+// before the rest of the row. The rows' set-up: TEST, JNZ, BX and the
 // pattern word or the count, six; on an even row the exchanges too.
 TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
     struct Case {
@@ -144,15 +147,21 @@ TEST(CgaFill, EdgedRowsChargeTheirEdgeBytes) {
             SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
             const Blocks even = run_rect(is_xor, c.x, c.w, 2);
             ASSERT_TRUE(even.returned);
-            const std::vector<uint64_t> even_want{c.even_set_up, is_xor ? c.xor_row : c.fill};
+            // The XOR's row up to its byte loop: the row's DI, a left edge's
+            // merge and INC DI, MOV CX.
+            const uint64_t xor_head = c.whole == 0 ? c.xor_row : 3 + (c.x & 3 ? 6 : 0);
+            const std::vector<uint64_t> even_want{c.even_set_up, is_xor ? xor_head : c.fill};
             EXPECT_NE(std::search(even.charges.begin(), even.charges.end(), even_want.begin(), even_want.end()),
                       even.charges.end())
                 << "even row " << ::testing::PrintToString(even.charges);
             const Blocks b = run_rect(is_xor, c.x, c.w);
             ASSERT_TRUE(b.returned);
             const std::vector<uint64_t>& got = b.charges;
-            std::vector<uint64_t> want{6, is_xor ? c.xor_row : c.fill};  // the rows' set-up, the first row
-            if (is_xor) want.insert(want.end(), c.whole, 3);
+            std::vector<uint64_t> want{6, is_xor ? xor_head : c.fill};  // the rows' set-up, the first row
+            if (is_xor && c.whole != 0) {
+                want.insert(want.end(), c.whole, 3);
+                want.push_back(c.xor_row - xor_head);
+            }
             EXPECT_NE(std::search(got.begin(), got.end(), want.begin(), want.end()), got.end()) << ::testing::PrintToString(got);
         }
 }
@@ -367,8 +376,10 @@ TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
 // the eight bytes from 466Ah to 4672h), the clipped ones' left bound after
 // them (to 461Ch), and every way to the exit: the clip's jump at 4667h
 // (8B1Dh), the column loop's at 47D8h (8C93h), the forward jumps of the
-// row loops that lie before the last case, which runs on into the exit,
-// and the side-by-side rows' jump back to it (8DA8h); the combine (case 10)
+// row loops that lie before the last case, which runs on into the exit
+// (one byte's rows 474Bh and 8C07h, the right edge's 47A8h and 8C69h, the
+// left edge's 4839h and 8CF5h), and the side-by-side rows' jump back to it
+// (48F4h, 8DA8h); the combine (case 10)
 // jumps back to the column loop (47B1h, 8C6Fh), case 12 with one byte
 // back to case 8 (47ABh, 8C6Ch), and the body's size tests, which cannot
 // reach the exit, back to the clip's jump to it, a poll each.
@@ -385,11 +396,11 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
         {"case 2", 4, 1, true, 0x47D8, 0x8C93, 0, 0, false},
         {"case 10", 5, 2, true, 0x47D8, 0x8C93, 0x47B1, 0x8C6F, false},
         {"case 12 as case 8", 2, 2, true, 0x47D8, 0x8C93, 0x47AB, 0x8C6C, false},
-        {"case 4", 4, 4, true, 0, 0, 0, 0, false},
-        {"case 6", 4, 10, true, 0, 0, 0, 0, false},
-        {"case 12", 5, 11, true, 0, 0, 0, 0, false},
+        {"case 4", 4, 4, true, 0x474B, 0x8C07, 0, 0, false},
+        {"case 6", 4, 10, true, 0x47A8, 0x8C69, 0, 0, false},
+        {"case 12", 5, 11, true, 0x4839, 0x8CF5, 0, 0, false},
         {"case 14", 5, 12, false, 0, 0, 0, 0, false},
-        {"case 14 side by side", 5, 5, true, 0, 0x8DA8, 0x489D, 0x8D57, false},
+        {"case 14 side by side", 5, 5, true, 0x48F4, 0x8DA8, 0x489D, 0x8D57, false},
         {"right of the window", 300, 8, true, 0x4667, 0x8B1D, 0, 0, true},
         {"no width", 4, 0, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
         {"a width below zero", 4, -3, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
@@ -433,6 +444,59 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
             if (poll != 0) {
                 EXPECT_EQ(std::count(targets.begin(), targets.end(), poll), 1) << poll;
             }
+        }
+}
+
+// Each shape's blocks inside the body, two odd rows, where the bytes
+// between the named places put them: the column's set-up at its start
+// (47B1h, 8C6Fh) and its rows 21 bytes on (47C6h, 8C84h); each row loop's
+// rows at its head; case 12's set-up past its DEC and JZ (47F6h, 8CB1h);
+// the XOR's word and byte loops at their heads and the rest of a row where
+// their last pass runs on; the JMPs to the exit after the rows that lie
+// before it (the fill's odd whole rows, whose 23 bytes hold two layouts
+// that put their JMP apart, stand at the entry, outside the body).
+TEST(CgaFill, EachShapesRowsStandWhereTheBytesPutThem) {
+    struct Case {
+        const char* what;
+        int16_t x, w;
+        std::vector<uint16_t> fill, xor_;  // the blocks in the body, then the polls
+        std::vector<uint16_t> fill_polls, xor_polls;
+    };
+    const Case cases[] = {
+        {"one column", 4, 1, {0x4672, 0x46F6, 0x47B1, 0x47C6, 0x47C6, 0x47D8, 0x489D},
+         {0x8B28, 0x8BAC, 0x8C6F, 0x8C84, 0x8C84, 0x8C93, 0x8D57}, {0x47C6}, {0x8C84}},
+        {"one whole byte", 4, 4, {0x4672, 0x46FF, 0x473D, 0x473D, 0x474B, 0x489D},
+         {0x8B28, 0x8BB5, 0x8BF8, 0x8BF8, 0x8C07, 0x8D57}, {0x473D}, {0x8BF8}},
+        {"three whole bytes", 4, 12, {0x4672, 0x46FF, 0x474F, 0x474F, 0x489D},
+         {0x8B28, 0x8BB5, 0x8C0A, 0x8C13, 0x8C1A, 0x8C0A, 0x8C13, 0x8C1A, 0x8C23, 0x8D57}, {0x474F}, {0x8C0A}},
+        {"two whole bytes", 4, 8, {0x4672, 0x46FF, 0x4729, 0x4729, 0x473A, 0x489D},
+         {0x8B28, 0x8BB5, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BF5, 0x8D57}, {0x4729}, {0x8BDF}},
+        {"a whole byte, right edge", 4, 6, {0x4672, 0x4766, 0x4783, 0x4783, 0x47A8, 0x489D},
+         {0x8B28, 0x8C26, 0x8C43, 0x8C4C, 0x8C52, 0x8C43, 0x8C4C, 0x8C52, 0x8C69, 0x8D57}, {0x4783}, {0x8C43}},
+        {"left edge, a whole byte", 5, 7, {0x4672, 0x47F1, 0x47F6, 0x4813, 0x4813, 0x4839, 0x489D},
+         {0x8B28, 0x8CAC, 0x8CB1, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CF5, 0x8D57}, {0x4813}, {0x8CCE}},
+        {"both edges around a whole byte", 5, 8, {0x4672, 0x483C, 0x4841, 0x4866, 0x4866, 0x489D},
+         {0x8B28, 0x8CF8, 0x8CFD, 0x8D22, 0x8D3A, 0x8D40, 0x8D22, 0x8D3A, 0x8D40, 0x8D57}, {0x4866}, {0x8D22}},
+        {"both edges side by side", 5, 5, {0x4672, 0x483C, 0x48A4, 0x48C7, 0x48C7, 0x48F4, 0x489D},
+         {0x8B28, 0x8CF8, 0x8D5E, 0x8D81, 0x8D81, 0x8DA8, 0x8D57}, {0x48C7, 0x489D}, {0x8D81, 0x8D57}},
+    };
+    for (const Case& c : cases)
+        for (const bool is_xor : {false, true}) {
+            SCOPED_TRACE(std::string(is_xor ? "XOR, " : "fill, ") + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            std::vector<uint16_t> ips, targets;
+            {
+                BlockStamps blocks;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga,
+                                   {c.x, int16_t(3), c.w, int16_t(2), uint16_t(0x1B6C)})
+                                .returned);
+                ips = is_xor ? blocks.ips_in(0x8B28, 0x8DAA) : blocks.ips_in(0x4672, 0x48F6);
+                for (const auto& p : trail.polls) targets.push_back(p.target);
+            }
+            EXPECT_EQ(ips, is_xor ? c.xor_ : c.fill);
+            EXPECT_EQ(targets, is_xor ? c.xor_polls : c.fill_polls);
         }
 }
 

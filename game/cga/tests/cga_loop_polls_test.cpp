@@ -177,11 +177,10 @@ TEST(CgaLoopPolls, EachByteLoopPollsOnItsBackEdge) {
 // The XOR's byte and word loops poll on their back edges only, never after
 // their last pass (CX 0), and the row loops after each row but the last:
 // every poll point ticks, each listed with its target and CX (0 for a row's
-// back edge, which jumps to its loop's head; the column's head is not
-// known: the entry's stands for it; the combine's jump back to the column
-// XOR polls at 8C6Fh).
+// back edge, which jumps to its loop's head; the column's rows at 8C84h,
+// 21 bytes past its start; the combine's jump back to the column XOR polls
+// at 8C6Fh).
 TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
-    const uint16_t entry = M::far_to(Rid::gfx_xor_rect_cga).off;
     using Trail = std::vector<std::pair<uint16_t, uint16_t>>;
     struct Case {
         const char* what;
@@ -199,7 +198,7 @@ TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
         {"words of an odd count", 0, 2, 28, 2,
          {{0x8C13, 2}, {0x8C13, 1}, {0x8C0A, 0}, {0x8C13, 2}, {0x8C13, 1}}},
         // Case 10's jump back to the column XOR (8C6Fh), the case word in CX.
-        {"one byte column", 1, 2, 2, 3, {{0x8C6F, 10}, {entry, 2}, {entry, 1}}},
+        {"one byte column", 1, 2, 2, 3, {{0x8C6F, 10}, {0x8C84, 2}, {0x8C84, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
