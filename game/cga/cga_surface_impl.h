@@ -112,7 +112,8 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     R.push_regs(Reg::DS, Reg::SI);
     // PUSH BP, MOV BP,SP, PUSH DS, PUSH SI, LDS SI; the context's target
     // segment into a register and its compare with CS:86DA; the JZ to 4261.
-    // The 21 bytes up to 4261 hold these and a JMP 42A3 after the JZ.
+    // The 21 bytes up to 4261 hold these (18) and a JMP 42A3 after the JZ,
+    // at 425E.
     R.block(8);
     const Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
@@ -122,7 +123,7 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     if (same) {
         R.block(20 + 4, Ip{0x4261});
     } else {
-        R.block(1);  // the JMP 42A3
+        R.block(1, Ip{0x425E});  // the JMP 42A3
         R.block(14 + 4, Ip{0x42A3});
     }
     const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);

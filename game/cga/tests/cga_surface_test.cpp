@@ -126,12 +126,15 @@ TEST(CgaSurface, AGivenContextsClipReachesTheCurrentOneOnlyForTheSameSurface) {
         EXPECT_EQ(r.regs.AX, 190);
         // The entry charges its frame, the far pointer's load, the compare
         // with its load and the JZ; the not-equal way runs the JMP to 42A3
-        // after it. Each path's stores and the exit they run on into (POP
+        // after it, at 425Eh where the 18 bytes before it put it. Each
+        // path's stores and the exit they run on into (POP
         // SI; POP DS; POP BP; RETF) are charged at that path's own start.
         const bool same = target == 0xB800;
         EXPECT_EQ(charge.charges(), same ? (std::vector<uint64_t>{8, 20 + 4}) : (std::vector<uint64_t>{8, 1, 14 + 4}));
         EXPECT_EQ(charge.block_at(0x4261), same ? 20u + 4 : 0u);
         EXPECT_EQ(charge.block_at(0x42A3), same ? 0u : 14u + 4);
+        EXPECT_EQ(charge.offsets(), same ? (std::vector<uint16_t>{0x424C, 0x4261})
+                                         : (std::vector<uint16_t>{0x424C, 0x425E, 0x42A3}));
         const uint16_t want[][2] = {{draw_ctx::line_clip_x_min, 5}, {draw_ctx::clip_x_min, 1},
                                     {draw_ctx::line_clip_x_max, 318}, {draw_ctx::clip_x_max, 79},
                                     {draw_ctx::clip_y_min, 3}, {draw_ctx::clip_y_max, 190}};
