@@ -318,6 +318,7 @@ bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
 // Where the computed jump on the shift lands (53B6h for a shift of 0, its
 // width tested there): the first row's set-up is charged from it.
 constexpr uint16_t SHIFT_CODE[4] = {0x53B6, 0x5473, 0x550E, 0x55C8};
+constexpr uint16_t WHOLE_ROW = 0x53BD;  // the whole-byte path's row start
 
 template <class P>
 void opaque_rows(Here<P>& R, uint16_t s) {
@@ -345,8 +346,9 @@ void whole_byte_rows(Here<P>& R, bool mid) {
         if (!mid) {
             // From 53B6h the width's TEST and JNZ, then the row's start (its
             // 13 bytes to 53CAh: MOV BX,[BP-10]; MOV DI,CS:[BX]; ADD DI,
-            // [BP-6]; MOV CX,[12]), where the later rows come back to.
-            R.block(first ? 6 : 4, Ip{first ? SHIFT_CODE[0] : R.entry});
+            // [BP-6]; MOV CX,[12]), where the later rows come back to: 53BDh,
+            // past the TEST (5) and the JNZ.
+            R.block(first ? 6 : 4, Ip{first ? SHIFT_CODE[0] : WHOLE_ROW});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
             cpu_regs.CX = R.ds_word(ROW_BYTES);
         }
@@ -370,7 +372,7 @@ void whole_byte_rows(Here<P>& R, bool mid) {
             R.poll(Ip{0x53CA});
         }
         if (!next_row(R)) return;
-        R.poll();
+        R.poll(Ip{WHOLE_ROW});
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -204,6 +205,27 @@ TEST(CgaText, EachShiftsFirstRowChargesFromWhereTheJumpLands) {
         EXPECT_EQ(jump[1], c.at);
         EXPECT_EQ(std::count(at.begin(), at.end(), c.at), 1) << "the first row's alone";
     }
+}
+
+// The whole-byte path's later rows come back to the row's start at 53BDh,
+// the seven bytes of the width's TEST and JNZ past 53B6h and 13 before the
+// byte loop at 53CAh, and the row loop polls there.
+TEST(CgaText, TheWholeBytePathsLaterRowsStartPastTheWidthTest) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_font(m, Font{true, 0, 0, 3, {{'A', 8, {0xA5, 0x5A, 0x3C}}}});
+    write_text(m, {'A'});
+    std::vector<uint16_t> ips, targets;
+    {
+        BlockStamps blocks;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, int16_t(0), int16_t(9)}).returned);
+        ips = blocks.ips_in(0x53B6, 0x53CA);
+        for (const PollTrail::Poll& p : trail.polls)
+            if (p.target != 0x532D) targets.push_back(p.target);
+    }
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x53B6, 0x53BD, 0x53BD}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x53BD, 0x53BD}));
 }
 
 // The entries' own instructions before their body's first block: the
