@@ -58,8 +58,9 @@ void cam_blend_slots_tail() {
 }
 
 // (colour): the BIOS's background and border colour. Eight instructions:
-// PUSH BP, MOV BP,SP, MOV AH,0Bh, MOV BX,[BP+6], AND BX,00FFh, INT 10h,
-// POP BP, RETF.
+// PUSH BP, MOV BP,SP, MOV AH,0Bh, MOV BX,[BP+6], BX's high byte cleared,
+// INT 10h, POP BP, RETF. The 14 bytes up to 0180h leave two for the
+// clearing (an AND BX,00FFh would take four), so the INT returns to 017Eh.
 template <class P>
 void gfx_set_background_cga() {
     Here<P> R{P::Rid::gfx_set_background_cga};
@@ -67,8 +68,8 @@ void gfx_set_background_cga() {
     R.block(6);
     set_hi(cpu_regs.AX, 0x0B);
     cpu_regs.BX = uint16_t(kit_and16(R.arg(0), 0x00FF));
-    R.intr(0x10);
-    R.block(2);
+    R.intr(0x10, Ip{0x017E});
+    R.block(2, Ip{0x017E});
     R.leave_ret_far();
 }
 

@@ -206,21 +206,32 @@ TEST(CgaHeld, StubsChargeTheirTenInstructions) {
 
 TEST(CgaHeld, VectorRestorersAndTheBackgroundColourCallTheirServices) {
     M m;
-    uint16_t ax = 0, bx = 0, dx = 0, seg = 0;
+    uint16_t ax = 0, bx = 0, dx = 0, seg = 0, ip = 0;
     int calls = 0;
     auto record = [&] {
         ++calls;
-        ax = cpu_regs.AX, bx = cpu_regs.BX, dx = cpu_regs.DX, seg = cpu_regs.DS;
+        ax = cpu_regs.AX, bx = cpu_regs.BX, dx = cpu_regs.DX, seg = cpu_regs.DS, ip = cpu_ip;
     };
     m.on_int(0x10, record);
     m.on_int(0x21, record);
 
     const uint64_t start = cpu_cycles;
-    CallResult r = m.call(Rid::gfx_set_background_cga, {0x1203});
+    std::vector<uint16_t> places;
+    CallResult r{};
+    {
+        EntryCharge charge;
+        r = m.call(Rid::gfx_set_background_cga, {0x1203});
+        places = charge.offsets();
+    }
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ax >> 8, 0x0B);
     EXPECT_EQ(bx, 0x0003) << "the colour's low byte";
     EXPECT_EQ(cpu_cycles - start, 8u) << "its frame, its three steps' four instructions and its far return";
+    // Its 14 bytes up to 0180h hold the eight only with BH cleared by a
+    // two-byte instruction: the INT returns to 017Eh, where POP BP and
+    // RETF run.
+    EXPECT_EQ(ip, 0x017E);
+    EXPECT_EQ(places, (std::vector<uint16_t>{0x0172, 0x017E}));
 
     m.set_ds_word(ds::divide_saved_seg, 0x1234);
     m.set_ds_word(ds::divide_saved_off, 0x5678);
