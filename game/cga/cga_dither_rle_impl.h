@@ -31,6 +31,8 @@ constexpr uint16_t RUN = 0x5CFB, TRANSPARENT_RUN = 0x5CCE, COLOURED_RUN = 0x5D05
 // what follows its share of a row; a literal's handlers of the even-row phase
 // (the odd-row ones from ODD_PIXEL0, 18h bytes apart) and what follows.
 constexpr uint16_t RUN_PIXEL0 = 0x5D8E, RUN_PIXEL_STEP = 0x12, AFTER_RUN_ROW = 0x5DD9;
+// Past 5DD9h's test and JNZ: a run's next row and its way out.
+constexpr uint16_t RUN_NEXT_ROW = 0x5DDF, RUN_WAY_OUT = 0x5E09;
 constexpr uint16_t LITERAL_PIXEL_STEP = 0x18, AFTER_LITERAL_ROW = 0x5ED3;
 
 inline void frame(const Routine& R) {
@@ -58,12 +60,13 @@ inline void pixel(const Routine& R, int p, uint8_t v) {
 // column's ADD; the first shift's MOV and store; the width's MOV and store
 // (nine), a run's XCHG of its two pairs besides (the 54 bytes from 5DD9h
 // to the literal at 5E0Fh hold these with the tests and jumps around
-// them), past the share's test and its JNZ: at the entry.
+// them), past the share's test and its JNZ: a run's at 5DDFh, a
+// literal's at the entry (no room after 5ED3h fixes it).
 // `more`: the instructions after it to the next jump (the test of the
-// pixels left over and its way on).
+// pixels left over and its way on); `at`, where it stands.
 template <class P>
-void next_row(Here<P>& R, bool run, uint32_t more) {
-    R.block((run ? 10 : 9) + more);
+void next_row(Here<P>& R, bool run, uint32_t more, Ip at) {
+    R.block((run ? 10 : 9) + more, at);
     const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
@@ -145,17 +148,23 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
         // CMP word [BP-10],0 and JNZ to the way out (MOV SI,[BP-20] and
         // the JMP back to the control bytes); past the next row, CMP word
         // [BP-22],0 and JZ to it, or the count's load and the JMP back to
-        // the run loop. The way out and the next row begin past the JNZ
-        // and stand at the entry.
+        // the run loop. The 54 bytes up to the literal at 5E0Fh hold these
+        // only with the pairs' exchange as XCHG AX,reg (one byte): the next
+        // row at 5DDFh, past the JNZ, and the way out at 5E09h, which the
+        // JNZ and the JZ land on.
         R.block(2, Ip{AFTER_RUN_ROW});
         if (R.local(FREE) != 0) {
-            R.block(2);
+            R.block(2, Ip{RUN_WAY_OUT});
             break;
         }
-        next_row(R, true, 4);
+        const bool left = R.local(LEFT) != 0;
+        next_row(R, true, left ? 4 : 2, Ip{RUN_NEXT_ROW});
         std::swap(even, other_even), std::swap(odd, other_odd);
         n = R.local(LEFT);
-        if (n == 0) break;
+        if (!left) {
+            R.block(2, Ip{RUN_WAY_OUT});
+            break;
+        }
         R.poll(Ip{RUN_LOOP});
     }
     cpu_regs.SI = R.local(SAVED_SI);
@@ -190,7 +199,7 @@ void literals(Here<P>& R, uint16_t n) {
         R.block(2, Ip{AFTER_LITERAL_ROW});
         if (R.local(FREE) != 0) return R.block(1);
         n = R.local(LEFT);
-        next_row(R, false, n == 0 ? 3 : 4);
+        next_row(R, false, n == 0 ? 3 : 4, Ip{R.entry});
         if (n == 0) return;
         R.poll(Ip{LITERAL_LOOP});
     }

@@ -244,8 +244,10 @@ TEST(CgaDitherRle, ATransparentRunsRowStepsPollOnlyWhereTheyJumpBack) {
 // pixel at its handler (a coloured run's whole bytes at 5D75, its pixels
 // from 5D8E, 12h bytes apart; a literal's from 5E72, or 5F68 on odd rows,
 // 18h apart); what follows a row's share at 5DD9 or 5ED3, its test and
-// JNZ only. The way on past that JNZ (out, or the next row) and the skip
-// rule, which no place names, stand at the entry.
+// JNZ; past a run's JNZ, the next row at 5DDF and the way out at 5E09,
+// which the JNZ and the left-over's JZ land on (the 54 bytes to 5E0F put
+// them). A literal's way on past its JNZ and the skip rule, which no
+// place fixes, stand at the entry.
 TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
     constexpr uint16_t AT = 0x5C16;  // the at entry
     struct Case {
@@ -258,11 +260,14 @@ TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
     };
     const Case cases[] = {
         {"a coloured run from pixel 1 into the next byte", 16, 1, 0, {6, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, AT, 0x5CA4}, 0x5CFB, 5},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5DA0, 0x5DB2, 0x5DC4, 0x5D8E, 0x5DA0, 0x5DB2, 0x5DD9, 0x5E09, 0x5CA4}, 0x5CFB, 5},
         {"a coloured run of whole bytes to the row's end", 8, 0, 0, {8, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, AT, 0x5CA4}, 0x5D05, 11},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DDF, 0x5E09, 0x5CA4}, 0x5D05, 11},
         {"a coloured run on odd rows", 8, 0, 1, {8, 0x21, 0},
-         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, AT, 0x5CA4}, 0x5D05, 13},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5D75, 0x5DD9, 0x5DDF, 0x5E09, 0x5CA4}, 0x5D05, 13},
+        {"a coloured run on into the next row", 4, 0, 0, {6, 0x21, 0},
+         {0x5CA4, 0x5CFB, 0x5D05, 0x5D37, 0x5D75, 0x5DD9, 0x5DDF, 0x5D37, 0x5D8E, 0x5DA0, 0x5DD9, 0x5E09, 0x5CA4}, 0x5D05,
+         11},
         {"a transparent run", 16, 0, 0, {3, 0xFF, 0}, {0x5CA4, 0x5CFB, 0x5CCE, AT, 0x5CA4}, 0x5CCE, 2},
         {"a literal on even rows", 8, 0, 0, {0xFE, 5, 6, 0},
          {0x5CA4, 0x5E0F, 0x5E16, 0x5E72, 0x5E8A, 0x5ED3, AT, 0x5CA4}, 0x5E0F, 3},
@@ -330,27 +335,31 @@ TEST(CgaDitherRle, ColouredPixelsChargeTheirHandlersBytes) {
 }
 
 // What follows a row's share (5DD9h for a run, 5ED3h for a literal): the
-// pixels-free test (CMP, JNZ) at that place; past the JNZ, at the entry, a
-// run that ends inside the row restores SI and jumps back (two), a literal
-// jumps back (one); a share that fills the row: the next row's nine (a
-// run's ten with the pairs' exchange), the left-over test (CMP, JZ) and
-// the way on (SI's restore or the count's load, and a JMP).
+// pixels-free test (CMP, JNZ) at that place; past the JNZ a run that ends
+// inside the row restores SI and jumps back (two, at 5E09h), a literal
+// jumps back (one, at the entry); a share that fills the row: the next
+// row's nine (a run's ten with the pairs' exchange, at 5DDFh), the
+// left-over test (CMP, JZ) and the way on (the count's load and a JMP; a
+// run's SI restore and JMP at 5E09h where the JZ lands, a literal's
+// JMP in its block).
 TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
     struct Case {
         int width;
         std::vector<uint8_t> stream;
         std::vector<uint64_t> charges;  // the blocks at the place after the share, in order
-        std::vector<uint64_t> then;     // the block after each, at the entry
+        std::vector<uint64_t> then;     // the block after each
+        std::vector<uint16_t> then_at;  // and its place
         uint16_t after;
         const char* what;
     };
+    constexpr uint16_t AT = 0x5C16, NEXT_ROW = 0x5DDF, WAY_OUT = 0x5E09;
     const Case cases[] = {
-        {16, {6, 0x21, 0}, {2}, {2}, 0x5DD9, "a run inside the row"},
-        {8, {8, 0x21, 0}, {2}, {14}, 0x5DD9, "a run to the row's end"},
-        {4, {6, 0x21, 0}, {2, 2}, {14, 2}, 0x5DD9, "a run over the row's end"},
-        {8, {0xFE, 5, 6, 0}, {2}, {1}, 0x5ED3, "a literal inside the row"},
-        {2, {0xFE, 5, 6, 0}, {2}, {12}, 0x5ED3, "a literal to the row's end"},
-        {2, {0xFD, 1, 2, 3, 0}, {2, 2}, {13, 1}, 0x5ED3, "a literal over the row's end"},
+        {16, {6, 0x21, 0}, {2}, {2}, {WAY_OUT}, 0x5DD9, "a run inside the row"},
+        {8, {8, 0x21, 0}, {2}, {12}, {NEXT_ROW}, 0x5DD9, "a run to the row's end"},
+        {4, {6, 0x21, 0}, {2, 2}, {14, 2}, {NEXT_ROW, WAY_OUT}, 0x5DD9, "a run over the row's end"},
+        {8, {0xFE, 5, 6, 0}, {2}, {1}, {AT}, 0x5ED3, "a literal inside the row"},
+        {2, {0xFE, 5, 6, 0}, {2}, {12}, {AT}, 0x5ED3, "a literal to the row's end"},
+        {2, {0xFD, 1, 2, 3, 0}, {2, 2}, {13, 1}, {AT, AT}, 0x5ED3, "a literal over the row's end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,14 +375,16 @@ TEST(CgaDitherRle, AfterARowsShareItsTestsAndTheNextRowCharge) {
         const std::vector<uint16_t> at = charge.offsets();
         const std::vector<uint64_t> all = charge.charges();
         std::vector<uint64_t> got, then;
+        std::vector<uint16_t> then_at;
         for (size_t i = 0; i + 1 < at.size(); i++)
             if (at[i] == c.after) {
                 got.push_back(all[i]);
-                EXPECT_EQ(at[i + 1], 0x5C16) << "the block after the JNZ";
+                then_at.push_back(at[i + 1]);
                 then.push_back(all[i + 1]);
             }
         EXPECT_EQ(got, c.charges);
         EXPECT_EQ(then, c.then);
+        EXPECT_EQ(then_at, c.then_at) << "the blocks after the JNZ";
     }
 }
 
