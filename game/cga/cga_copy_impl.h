@@ -185,8 +185,9 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
     cpu_regs.DX = (cpu_regs.AX & 0x8000) ? 0xFFFF : 0;
     R.idiv16(gfx_cell<P>(R, draw_ctx::width), Ip{0x7004});
     // To 702Ch: SUB, SAR, SAR, ADD for the column, SHL, ADD, MOV for the
-    // row, AND BX,3, SHL BX,1 and the JMP through the table of four.
-    R.block(10);
+    // row, AND BX,3, SHL BX,1 and the JMP through the table of four: 27
+    // bytes from past the IDIV's five at 7009h, then the table's eight.
+    R.block(10, Ip{0x7009});
     R.set_local(TARGET_COLUMN, uint16_t(R.local(TARGET_COLUMN) + (int16_t(uint16_t(cpu_regs.DX - x)) >> 2)));
     R.set_local(TARGET_ROW, uint16_t(cpu_regs.CX + 2 * cpu_regs.AX));
     const int s = cpu_regs.BX & 3;

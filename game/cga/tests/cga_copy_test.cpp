@@ -329,7 +329,9 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
 }
 
 // The copy from the screen charges what its bytes fix: 30 to the division
-// at 7004h, ten to the copy's start, the plain copy's MOV DX at 702Ch; a
+// at 7004h, ten to the copy's start from 7009h, past the IDIV (their 27
+// bytes and the table of four end at 702Ch), the plain copy's MOV DX at
+// 702Ch; a
 // plain row is nine to its JC at 702Fh, then the words' repetitions with
 // REP MOVSW and the row's end (ADD, ADD, DEC, JG) at 7048h, or the odd
 // path at 705Ch: its JCXZ, which lands on the MOVSB at 7060h when no word
@@ -383,6 +385,7 @@ TEST(CgaCopy, TheRectangleFromTheScreenChargesWhatItsBytesFix) {
         EXPECT_EQ(charge.charges(), want);
         const std::vector<uint16_t> offsets = charge.offsets();
         ASSERT_GE(offsets.size(), 2u);
+        EXPECT_EQ(offsets[1], 0x7009);
         EXPECT_EQ(std::vector<uint16_t>(offsets.begin() + 2, offsets.end()), want_ips);
         EXPECT_EQ(targets, want_targets);
     }
