@@ -547,24 +547,28 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
     // The frame's four; MOV AX,[BP+6], two SARs, CMP AX,CS:[86E4h] and JL;
     // CMP with clip x max and JGE; MOV CX,[BP+8], CMP and JL; CMP with clip
     // y max and JL into the unclipped pixel's body past its frame: the 43
-    // bytes before the exit's four (POP DI, SI, BP, RETF) at 6F79h.
+    // bytes before the exit's four (POP DI, SI, BP, RETF) at 6F79h. Each
+    // test after the first runs past its jump where these bytes put it
+    // (6F61h, 6F68h, 6F72h); the JL lands at 6F82h, past the unclipped
+    // pixel's five bytes of frame from 6F7Dh, whose body's 52 bytes put
+    // its exit at 6FB6h, four before the next routine at 6FBAh.
     R.block(4 + 5);
     const uint16_t x = R.arg(X), y = R.arg(Y);
     const int16_t column = int16_t(int16_t(x) >> 2);
     bool inside = false;
     if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
-        R.block(2);
+        R.block(2, Ip{0x6F61});
         if (column < gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) {
-            R.block(3);
+            R.block(3, Ip{0x6F68});
             if (int16_t(y) >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) {
-                R.block(2);
+                R.block(2, Ip{0x6F72});
                 inside = int16_t(y) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
             }
         }
     }
     if (inside) {
         // The unclipped pixel's body (its seventeen) and its exit.
-        R.block(17);
+        R.block(17, Ip{0x6F82});
         const uint16_t p = uint16_t(x & 3);
         cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
         cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + (x >> 2));
@@ -572,7 +576,7 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
         const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | value));
     }
-    R.block(4);
+    R.block(4, Ip{inside ? uint16_t(0x6FB6) : uint16_t(0x6F79)});
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -706,20 +706,24 @@ TEST(CgaPixel, TheClippedPixelChargesEachTestOnItsWayOut) {
     struct Case {
         int16_t x, y;
         std::vector<uint64_t> charges;
+        std::vector<uint16_t> places;  // where the 43 bytes to the exit at 6F79h put each
         const char* what;
     };
     const Clip c{8, 40, 2, 6};
-    const Case cases[] = {{4, 3, {9, 4}, "left of the window"},
-                          {40, 3, {9, 2, 4}, "right of it"},
-                          {12, 1, {9, 2, 3, 4}, "above it"},
-                          {12, 6, {9, 2, 3, 2, 4}, "below it"},
-                          {12, 3, {9, 2, 3, 2, 17, 4}, "inside"}};
+    const Case cases[] = {{4, 3, {9, 4}, {0x6F4E, 0x6F79}, "left of the window"},
+                          {40, 3, {9, 2, 4}, {0x6F4E, 0x6F61, 0x6F79}, "right of it"},
+                          {12, 1, {9, 2, 3, 4}, {0x6F4E, 0x6F61, 0x6F68, 0x6F79}, "above it"},
+                          {12, 6, {9, 2, 3, 2, 4}, {0x6F4E, 0x6F61, 0x6F68, 0x6F72, 0x6F79}, "below it"},
+                          // on into the unclipped pixel's body past its frame,
+                          // and its exit four bytes before 6FBAh
+                          {12, 3, {9, 2, 3, 2, 17, 4}, {0x6F4E, 0x6F61, 0x6F68, 0x6F72, 0x6F82, 0x6FB6}, "inside"}};
     for (const Case& k : cases) {
         M m;
         prepare(m, SURFACE, c);
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {k.x, k.y, 3}).returned) << k.what;
         EXPECT_EQ(charge.charges(), k.charges) << k.what;
+        EXPECT_EQ(charge.offsets(), k.places) << k.what;
     }
 }
 
