@@ -64,7 +64,10 @@ void gfx_fill_triangle_tandy() {  // 2AD1:009C
     Here<P> R{P::Rid::gfx_fill_triangle_tandy};
     // Its 58 bytes up to the next entry: PUSH BP; MOV BP,SP; the flag
     // compared and the jump; each way's pushes (a constant MOV and PUSH)
-    // and CALL, its ADD SP (the first way's jump to the exit); POP BP; RETF.
+    // and CALL, its ADD SP (the first way's jump to the exit); POP BP; RETF
+    // and the pad. Whichever way is laid out first, the exit stands 37h in,
+    // at 00D3: the first way's JMP lands there and the second runs into it.
+    // Where each way and its call's return stand depends on which.
     R.enter(0);
     R.block(4);
     if (R.arg(0) == 0) {
@@ -76,21 +79,26 @@ void gfx_fill_triangle_tandy() {  // 2AD1:009C
         R.call_far(P::Rid::poly_fill_dither_tandy, TRIANGLE_PATTERN, R.arg(1), TRIANGLE_SECOND, uint16_t(3), R.arg(2));
         R.block(1);
     }
-    R.block(2);
+    R.block(2, Ip{0x00D3});
     R.leave_ret_far();
 }
 
 // The model index is not read: both preview objects take colour 6. The
 // frame, the flag's test and jump, the store (the first way jumping over
-// the other), POP BP and RETF.
+// the other), POP BP and RETF: 25 of the 26 bytes to the next entry, with
+// the pad. Whichever store is laid out first, the exit stands 17h in, at
+// 00ED, where the first way's JMP lands; where the second store starts
+// depends on which.
 template <class P>
 void gfx_select_palette_colour_tandy() {  // 2AD1:00D6
     using namespace gfx_video_tandy_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_tandy};
     R.enter(0);
     const bool first = R.arg(0) == 0;
-    R.block(first ? 8 : 7);
+    R.block(4);
+    R.block(first ? 2 : 1);  // the store, and on the first way its JMP
     R.set_ds_word(first ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    R.block(2, Ip{0x00ED});
     R.leave_ret_far();
 }
 

@@ -14,6 +14,7 @@
 #include "game/tandy/tests/gfx_tandy.h"
 
 #include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -46,6 +47,32 @@ TEST(TandyVideo, TrianglesArePlainOrACheckerboardWithColourEight) {
             EXPECT_EQ(plain.count(), 0u);
             EXPECT_EQ(std::vector<uint16_t>(two.calls[0].args.begin(), two.calls[0].args.begin() + 5),
                       (std::vector<uint16_t>{0x55AA, 0x4444, 0x8888, 3, VERTICES}));
+        }
+    }
+}
+
+// The triangle's 58 bytes and the preview colour's 26 put their POP BP and
+// RETF at 00D3 and 00ED, whichever way is laid out first: the first way's
+// JMP lands there and the second runs into it, a run of its own on both
+// ways. The ways themselves and the fills' returns stand at the entry.
+TEST(TandyVideo, TheTwoWayExitsStandWhereTheirBytesPutThem) {
+    struct Case {
+        Rid id;
+        uint16_t entry, exit, next;
+    };
+    for (const Case& c : {Case{Rid::gfx_fill_triangle_tandy, 0x009C, 0x00D3, 0x00D6},
+                          Case{Rid::gfx_select_palette_colour_tandy, 0x00D6, 0x00ED, 0x00F0}}) {
+        for (uint16_t flag : {uint16_t(0), uint16_t(1)}) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.entry << " flag " << flag);
+            M m;
+            m.fake(Rid::poly_fill);
+            m.fake(Rid::poly_fill_dither_tandy);
+            BlockStamps blocks;
+            ASSERT_TRUE(m.call(c.id, {flag, 0x4444, VERTICES}).returned);
+            const std::vector<uint16_t> ips = blocks.ips_in(c.entry, c.next);
+            ASSERT_GE(ips.size(), 2u);
+            EXPECT_EQ(ips.back(), c.exit);
+            EXPECT_EQ(std::vector<uint16_t>(ips.begin(), ips.end() - 1), std::vector<uint16_t>(ips.size() - 1, c.entry));
         }
     }
 }
