@@ -170,28 +170,31 @@ void gfx_set_palette_registers_tandy() {  // 2AEC:5694
     cpu_regs.SI = R.arg(0);
     cpu_regs.CX = REGISTERS;
     set_lo(cpu_regs.BX, 0);
+    // The 33 bytes to 56B5h hold the set-up's 12, so the loop's head is
+    // 56A0, its INT 10h returns to 56A8 and its last pass falls into 56AB,
+    // whose INT 10h returns to 56B2.
     for (;;) {
         // MOV BH,[SI], INC SI, MOV AX,1000h, INT 10h; then INC BX and LOOP
         // after the call.
-        R.block(4);
+        R.block(4, Ip{0x56A0});
         set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         cpu_regs.AX = SET_PALETTE_REGISTER;
-        R.intr(0x10);
-        R.block(2);
+        R.intr(0x10, Ip{0x56A8});
+        R.block(2, Ip{0x56A8});
         set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(Ip{0x56A0});
     }
     // MOV BH,[SI], MOV AX,1001h and INT 10h: the seven bytes between the
     // loop's LOOP and the exit's POP SI, POP BP and RETF (the 33 bytes to
     // 56B5h leave no room for more).
-    R.block(3);
+    R.block(3, Ip{0x56AB});
     set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
     cpu_regs.AX = SET_BORDER_COLOUR;
-    R.intr(0x10);
-    R.block(3);
+    R.intr(0x10, Ip{0x56B2});
+    R.block(3, Ip{0x56B2});
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@
 #include "game/tandy/tests/gfx_tandy.h"
 
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
@@ -324,6 +325,34 @@ TEST(TandyVideo, TheRegisterTableChargesWhatItsBytesFix) {
     want.push_back(3);
     want.push_back(3);
     EXPECT_EQ(charge.charges(), want);
+}
+
+// The 33 bytes put the loop's head at 56A0 (where its LOOP polls, after
+// every pass but the last), the INT 10h in it returning to 56A8, the
+// border's run the last pass falls into at 56AB and its INT 10h returning
+// to 56B2.
+TEST(TandyVideo, TheRegisterTablesLoopRunsWhereItsBytesPutIt) {
+    Fade f;
+    std::vector<uint16_t> int_returns;
+    f.m.on_int(0x10, [&int_returns] { int_returns.push_back(cpu_ip); });
+    std::vector<uint16_t> ips, polls;
+    {
+        PollTrail trail(f.m.traces);
+        BlockStamps blocks;
+        ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_registers_tandy, {0x0800}).returned);
+        ips = blocks.ips_in(0x5694, 0x56B5);
+        for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+    }
+    std::vector<uint16_t> want_ips{0x5694}, want_returns;
+    for (int i = 0; i < 16; i++) {
+        want_ips.insert(want_ips.end(), {0x56A0, 0x56A8});
+        want_returns.push_back(0x56A8);
+    }
+    want_ips.insert(want_ips.end(), {0x56AB, 0x56B2});
+    want_returns.push_back(0x56B2);
+    EXPECT_EQ(ips, want_ips);
+    EXPECT_EQ(polls, std::vector<uint16_t>(15, 0x56A0));
+    EXPECT_EQ(int_returns, want_returns);
 }
 
 // One register: PUSH BP, MOV BP,SP, BL and BH from the arguments, AX, INT
