@@ -794,7 +794,8 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
 // through ES, kept in AH; AND F0h and its store; AND 0Fh and its store;
 // four SHL AL,1 and the store; the byte back, four SHR AL,1 and the store;
 // INC BX and LOOP: 48 bytes) and POP SI, POP BP, RETF, with a pad byte
-// before the next entry: no shorter pass fits them.
+// before the next entry: no shorter pass fits them. So the pass starts at
+// 7DA4, where the LOOP jumps back, and the last pass falls into 7DD4.
 namespace gfx_rle_tandy_detail {
 constexpr uint32_t NIBBLE_MAPS_PASS = 20;
 }  // namespace gfx_rle_tandy_detail
@@ -810,16 +811,16 @@ void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
     cpu_regs.DF = 0;
     cpu_regs.BX = 0;
     for (cpu_regs.CX = 256; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
-        R.block(gfx_rle_tandy_detail::NIBBLE_MAPS_PASS);
+        R.block(gfx_rle_tandy_detail::NIBBLE_MAPS_PASS, Ip{0x7DA4});
         const uint8_t m = R.byte_at(map.seg, uint16_t(map.off + cpu_regs.BX));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + cpu_regs.BX), uint8_t(m & 0xF0));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x100 + cpu_regs.BX), uint8_t(m & 0x0F));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x200 + cpu_regs.BX), uint8_t((m & 0x0F) << 4));
         R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x300 + cpu_regs.BX), uint8_t(m >> 4));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-        if (cpu_regs.CX != 1) R.poll();  // the LOOP taken back, not after the last pass
+        if (cpu_regs.CX != 1) R.poll(Ip{0x7DA4});  // the LOOP taken back, not after the last pass
     }
-    R.block(3);  // POP SI; POP BP; RETF
+    R.block(3, Ip{0x7DD4});  // POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }

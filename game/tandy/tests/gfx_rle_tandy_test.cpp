@@ -12,6 +12,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -826,6 +827,26 @@ TEST(TandyRle, TheNibbleMapsBuildPollsWhereItsLoopJumpsBack) {
     EXPECT_EQ(at.front() - start, 8u + 20u);
     for (size_t i = 1; i < at.size(); i++) ASSERT_EQ(at[i] - at[i - 1], 20u) << i;
     EXPECT_EQ(end - at.back(), 20u + 3u);
+}
+
+// Its 68 bytes put the pass at 7DA4, 16 bytes in (the poll's target and
+// every pass's run, the first too, which the set-up falls into), and the
+// exit the last pass falls into at 7DD4.
+TEST(TandyRle, TheNibbleMapsBuildRunsWhereItsBytesPutIt) {
+    constexpr uint16_t MAP_SEG = 0x6000, MAP = 0x0120;
+    M m;
+    std::vector<uint16_t> ips, polls;
+    {
+        PollTrail trail(m.traces);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::surf_build_nibble_maps_tandy, {Far{MAP, MAP_SEG}}).returned);
+        ips = blocks.ips_in(0x7D94, 0x7DD8);
+        for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+    }
+    std::vector<uint16_t> want(258, 0x7DA4);
+    want.front() = 0x7D94, want.back() = 0x7DD4;
+    EXPECT_EQ(ips, want);
+    EXPECT_EQ(polls, std::vector<uint16_t>(255, 0x7DA4));
 }
 
 }  // namespace JABWELL_TEST_ID
