@@ -67,10 +67,12 @@ void ui_draw_band_lines_tandy() {  // 2AA4:0006
 template <class P>
 void ui_reserve_memory_tandy() {  // 2AA4:0204
     Here<P> R{P::Rid::ui_reserve_memory_tandy};
-    // MOV AX,400h, PUSH AX, the CALL; the argument released, RETF.
+    // MOV AX,400h, PUSH AX, the CALL FAR; ADD SP,2, RETF: 13 of the 14
+    // bytes to the next entry, with the pad (no other release fits them),
+    // so the call returns to 020D.
     R.block(3);
-    R.call_far(P::Rid::mem_init_reserve, ui_picture_tandy_detail::RESERVE);
-    R.block(2);
+    R.call_far(Ip{0x020D}, P::Rid::mem_init_reserve, ui_picture_tandy_detail::RESERVE);
+    R.block(2, Ip{0x020D});
     R.ret_far();
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -61,6 +62,19 @@ TEST(TandyPicture, TheReserveTakesFourHundredParagraphsAndThePalettePictureNothi
     CallResult r = m.call(Rid::ui_show_picture_with_palette_tandy, {0});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+// MOV AX,400h, PUSH AX and the CALL FAR take 9 of the 14 bytes from 0204,
+// ADD SP,2 and RETF the rest with the pad: the call is handed 020D as its
+// return and the run after it reports there.
+TEST(TandyPicture, TheReservesCallReturnsWhereItsBytesPutIt) {
+    M m;
+    std::vector<uint16_t> returns;
+    m.fake(Rid::mem_init_reserve).action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::ui_reserve_memory_tandy).returned);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x020D});
+    EXPECT_EQ(blocks.ips_in(0x0204, 0x0212), (std::vector<uint16_t>{0x0204, 0x020D}));
 }
 
 TEST(TandyPicture, ThePictureIsDrawnAtItsOwnPosition) {
