@@ -45,6 +45,11 @@ inline void leave_with(const auto& R, uint32_t r) {
     R.leave_ret_far();
 }
 
+// Where a converter's calls return (0: not known, the entry stands in).
+struct Places {
+    uint16_t sized, allocated, converted, freed, moved;
+};
+
 // Both converters: the table rebuilt in a new block named after the file,
 // which then moves down into the loaded table's place. The DOS code sizes
 // the block from 16-bit products alone: the conversion is walked first
@@ -77,26 +82,33 @@ void convert(Here<P>& R, bool bytes) {
             R.block(1);  // ADD SP
         }
     }
+    // The planar converter's 122 bytes up to the byte converter's entry
+    // hold its steps exactly (6 + 11 + 15 + 49 + 14 + 14 + 13), so its
+    // calls return to 0351, 0360, 0391, 039F and 03AD; the byte
+    // converter's are not known.
+    const Places at = bytes ? Places{} : Places{0x0351, 0x0360, 0x0391, 0x039F, 0x03AD};
     R.block(3);  // the table pushed; the CALL
-    R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
+    R.call_far(R.at_or_entry(at.sized), bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy,
+               table);
     const uint16_t n = cpu_regs.AX;
-    if (!bytes) R.set_local(-6, n), R.block(1);  // MOV [BP-6],AX
-    R.block(4);  // ADD SP; AX and the name pushed; the CALL
-    R.call_far(P::Rid::mem_alloc, name, n);
+    if (!bytes) R.set_local(-6, n);  // MOV [BP-6],AX
+    R.block(bytes ? 4 : 5, R.at_or_entry(at.sized));  // (that MOV,) ADD SP; AX and the name pushed; the CALL
+    R.call_far(R.at_or_entry(at.allocated), P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);
     // ADD SP; D stored; n zero-extended and shifted by four SHL/RCL pairs;
     // the two words stored through ES:BX; both pointers pushed; the CALL.
     // The planar converter reloads n from its frame word and widens it by
     // two CL shifts (MOV DX,AX, SHL AX,CL by 4, SHR DX,CL by 12).
-    R.block(bytes ? 21 : 17);
+    R.block(bytes ? 21 : 17, R.at_or_entry(at.allocated));
     R.set_dword_at(block.seg, block.off, uint32_t(n) << 4);
-    R.call_far(bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy, table, block);
-    R.block(4);  // ADD SP; the table pushed; the CALL
-    R.call_far(P::Rid::mem_free, table);
-    R.block(4);  // ADD SP; D pushed; the CALL
-    R.call_far(P::Rid::mem_free_from, Far{R.local(-4), R.local(-2)});
-    R.block(6);  // ADD SP; DX:AX into the argument; MOV SP,BP; POP BP; RETF
+    R.call_far(R.at_or_entry(at.converted), bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy,
+               table, block);
+    R.block(4, R.at_or_entry(at.converted));  // ADD SP; the table pushed; the CALL
+    R.call_far(R.at_or_entry(at.freed), P::Rid::mem_free, table);
+    R.block(4, R.at_or_entry(at.freed));  // ADD SP; D pushed; the CALL
+    R.call_far(R.at_or_entry(at.moved), P::Rid::mem_free_from, Far{R.local(-4), R.local(-2)});
+    R.block(6, R.at_or_entry(at.moved));  // ADD SP; DX:AX into the argument; MOV SP,BP; POP BP; RETF
     R.set_arg(1, cpu_regs.AX);
     R.set_arg(2, cpu_regs.DX);
     R.leave_ret_far();

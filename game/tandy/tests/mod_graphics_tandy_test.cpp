@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -434,6 +435,29 @@ TEST(TandyGraphics, PlanarConverterKeepsTheCountInItsFrameAndChargesEachStretch)
     EXPECT_EQ(stretch, (std::vector<uint64_t>{6, 5, 17, 4, 4, 6}));
     EXPECT_EQ(kept, 53);
     EXPECT_EQ((Far{d_off, d_seg}), (Far{0x0010, SCRATCH}));
+}
+
+// The planar converter's 122 bytes from 0340 to the byte converter hold
+// its steps exactly: its five calls are handed 0351, 0360, 0391, 039F and
+// 03AD as their returns, and the run after each reports there.
+TEST(TandyGraphics, ThePlanarConvertersCallsReturnWhereItsBytesPutThem) {
+    M m;
+    one_entry_table(m);
+    m.poke_text(Tandy::dgroup, NAME, "PIC.PLR");
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+    m.fake(Rid::mod_planar_shapes_paragraphs_tandy).action = [note] { note(), cpu_regs.AX = 53; };
+    m.fake(Rid::mem_alloc).action = [note] { note(), cpu_regs.DX = SCRATCH, cpu_regs.AX = 0; };
+    m.fake(Rid::surf_convert_planar_table_tandy).action = note;
+    m.fake(Rid::mem_free).action = note;
+    m.fake(Rid::mem_free_from).action = [note] { note(), cpu_regs.DX = LOADED, cpu_regs.AX = 0; };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::mod_convert_planar_shapes_tandy, {NAME, Far{0, LOADED}}).returned);
+    const std::vector<uint16_t> places{0x0351, 0x0360, 0x0391, 0x039F, 0x03AD};
+    EXPECT_EQ(returns, places);
+    std::vector<uint16_t> want{0x0340, 0x0340};
+    want.insert(want.end(), places.begin(), places.end());
+    EXPECT_EQ(blocks.ips_in(0x0340, 0x03BA), want);
 }
 
 TEST(TandyGraphics, NibbleMapsFromAColourMap) {
