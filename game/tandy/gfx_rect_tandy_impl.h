@@ -580,11 +580,11 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     // The four of the prologue; x's load, SAR, compare and jump; then each
     // compare and its jump, y loaded before its first. The last is a JL into
     // the plotter's body at 69DA, the exit after it: the 45 bytes to 69D5
-    // hold no JMP.
+    // hold no JMP, so the exit the other jumps land on stands at 69D1.
     R.block(8);
     const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
     auto out = [&] {
-        R.block(4);  // POP DI, POP SI, POP BP, RETF
+        R.block(4, Ip{0x69D1});  // POP DI, POP SI, POP BP, RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };

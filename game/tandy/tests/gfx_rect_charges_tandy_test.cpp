@@ -6,6 +6,7 @@
 // pass) and tail (from the last pass to the row's jump back) are measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -224,6 +226,37 @@ TEST(TandyRectCharges, ThePlottersChargeEachWay) {
     ASSERT_EQ(plain.size(), 1u);
     ASSERT_EQ(clipped.size(), 1u);
     EXPECT_EQ(clipped[0] - plain[0], 11u);
+}
+
+// The clipped plotter's 45 bytes from 69A8: the prologue, x's load and
+// SAR, four CS: compares (five bytes each) with their jumps and y's load
+// put its exit 41 bytes in, at 69D1, where the three jumps out land and
+// the last compare's way out falls; a pixel inside leaves through the
+// plotter's body at 69DA.
+TEST(TandyRectCharges, TheClippedPlottersExitStandsWhereItsBytesPutIt) {
+    struct Case {
+        int16_t x, y;
+        const char* what;
+    };
+    const Case cases[] = {{-8, 2, "left"}, {330, 2, "right"}, {7, -1, "above"}, {7, 200, "below"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare_screen(m);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_tandy, {c.x, c.y, 9}).returned);
+        const std::vector<uint16_t> ips = blocks.ips_in(0x69A8, 0x69D5);
+        ASSERT_GE(ips.size(), 2u);
+        EXPECT_EQ(ips.back(), 0x69D1);
+        EXPECT_EQ(std::vector<uint16_t>(ips.begin(), ips.end() - 1), std::vector<uint16_t>(ips.size() - 1, 0x69A8));
+    }
+    M m;
+    prepare_screen(m);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_tandy, {7, 2, 9}).returned);
+    const std::vector<uint16_t> ips = blocks.ips_in(0x69A8, 0x6A10);
+    EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x69D1)), 0);
+    EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x69DA)), 1);
 }
 
 // The window clear: the prologue (five, DS, SI and DI pushed), the set-up
