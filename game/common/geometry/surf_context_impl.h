@@ -124,17 +124,23 @@ void gfx_save_video_mode() {
 
 // Puts the equipment byte back around the mode set, clears a monochrome
 // screen, and sets the border colour with AL still the byte's display bits.
+// Its steps in their MOV forms fill the 56 bytes to the next routine: the
+// mode set's INT 10h returns 13h bytes in, the clear's near call 2Dh in,
+// the JNE past it lands on MOV AH,0Bh 30h in, and the border's INT 10h
+// returns to the RETF 37h in.
 template <class P>
 void gfx_restore_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_restore_video_mode};
+    const Ip mode_set{uint16_t(R.entry + 0x13)}, cleared{uint16_t(R.entry + 0x2D)},
+        border{uint16_t(R.entry + 0x30)}, retf{uint16_t(R.entry + 0x37)};
     R.block(7);  // MOV AX,40h; MOV ES,AX; MOV AL; the byte stored; MOV AL, the mode; MOV AH,0; INT 10h
     cpu_regs.AX = BIOS_DATA;
     cpu_regs.ES = cpu_regs.AX;
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, R.ds_byte(P::ds::gfx_saved_equipment));
     cpu_regs.AX = R.ds_byte(P::ds::gfx_saved_video_mode);
-    R.intr(0x10);
-    R.block(7);  // MOV AX,40h; MOV ES,AX; MOV AL; the byte stored; AND AL,30h; CMP; JNE
+    R.intr(0x10, mode_set);
+    R.block(7, mode_set);  // MOV AX,40h; MOV ES,AX; MOV AL; the byte stored; AND AL,30h; CMP; JNE
     cpu_regs.AX = BIOS_DATA;
     cpu_regs.ES = cpu_regs.AX;
     uint8_t equipment = R.ds_byte(P::ds::gfx_saved_equipment);
@@ -142,13 +148,13 @@ void gfx_restore_video_mode() {
     set_lo(cpu_regs.AX, uint8_t(equipment & MONOCHROME));
     if (lo(cpu_regs.AX) == MONOCHROME) {
         R.block(4);  // the word 0 moved and pushed; PUSH CS; CALL
-        R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
-        R.block(1);  // ADD SP,2
+        R.call_far(cleared, P::Rid::gfx_clear_screen, uint16_t(0));
+        R.block(1, cleared);  // ADD SP,2
     }
-    R.block(3);  // MOV AH,0Bh; MOV BX,0; INT 10h
+    R.block(3, border);  // MOV AH,0Bh; MOV BX,0; INT 10h
     set_hi(cpu_regs.AX, hi(SET_BORDER));
     cpu_regs.BX = 0;
-    R.intr(0x10);
-    R.block(1);
+    R.intr(0x10, retf);
+    R.block(1, retf);
     R.ret_far();
 }

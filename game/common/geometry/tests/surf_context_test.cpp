@@ -10,6 +10,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 
@@ -233,6 +234,40 @@ TYPED_TEST(Contexts, RestoreChargesEachStretchOfItsPath) {
         std::vector<uint64_t> stretches;
         for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
         EXPECT_EQ(stretches, want) << int(equipment);
+    }
+}
+
+// The restore's steps fill its 56 bytes, so each INT 10h and the clear's
+// call return where those bytes put them (13h, 37h; 2Dh) and the run after
+// each reports there, as does MOV AH,0Bh at 30h, where the JNE past the
+// clear lands. Offsets from the entry.
+TYPED_TEST(Contexts, RestoreReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::gfx_restore_video_mode).off;
+    struct Case {
+        uint8_t equipment;
+        std::vector<uint16_t> ints, calls, ips;
+    };
+    const Case cases[] = {
+        {0x30, {0x13, 0x37}, {0x2D}, {0, 0x13, 0, 0x2D, 0x30, 0x37}},
+        {0x20, {0x13, 0x37}, {}, {0, 0x13, 0x30, 0x37}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.equipment));
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::gfx_saved_video_mode, {0x07, c.equipment});
+        std::vector<uint16_t> ints, calls;
+        m.on_int(0x10, [&ints, entry] { ints.push_back(uint16_t(cpu_ip - entry)); });
+        m.fake(P::Rid::gfx_clear_screen).action = [&m, &calls, entry] {
+            calls.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(ints, c.ints);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
