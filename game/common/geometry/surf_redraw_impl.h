@@ -101,19 +101,22 @@ void surf_align_rect_list() {
 // Its 34 bytes are sixteen instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6];
 // the colour pushed; y1 and x1 each loaded into AX, decremented and pushed;
 // y0 and x0 pushed; the far call; ADD SP,10 (its flags left); POP BP; RETF.
+// The far call returns 1Dh bytes in, to the last five bytes' ADD SP, POP BP
+// and RETF.
 template <class P>
 void surf_draw_object_box() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_draw_object_box};
     R.enter(0);
     const uint16_t r = R.arg(0);
+    const Ip drawn{uint16_t(R.entry + 0x1D)};
     R.block(13);
     cpu_regs.BX = r;
     const uint16_t y1 = uint16_t(R.ds_word(uint16_t(r + Y1)) - 1);
     cpu_regs.AX = uint16_t(R.ds_word(uint16_t(r + X1)) - 1);
-    R.call_far(P::Rid::mod_draw_frame, R.ds_word(uint16_t(r + X0)), R.ds_word(uint16_t(r + Y0)), cpu_regs.AX, y1,
-               R.arg(1));
-    R.block(3);
+    R.call_far(drawn, P::Rid::mod_draw_frame, R.ds_word(uint16_t(r + X0)), R.ds_word(uint16_t(r + Y0)), cpu_regs.AX,
+               y1, R.arg(1));
+    R.block(3, drawn);
     kit_add16(uint16_t(cpu_regs.SP - 10), 10);
     R.leave_ret_far();
 }

@@ -16,6 +16,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -366,6 +367,25 @@ TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
     EXPECT_EQ(
         (std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),
         (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
+}
+
+// The outline's 34 bytes put the far call's return 1Dh in: the call pushes
+// it and the run after it (ADD SP, POP BP, RETF) reports there.
+TYPED_TEST(SurfRedraw, ObjectBoxReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::surf_draw_object_box).off;
+    GameMachine<P> m;
+    put(m, RECTS, {10, 20, 30, 40});
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::mod_draw_frame).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x22))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x1D});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1D}));
 }
 
 // The frame's pointer into the update list starts at the list's first entry,
