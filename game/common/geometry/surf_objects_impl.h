@@ -323,18 +323,20 @@ void surf_dirty_add_box() {
 // + width shifted by CL := align_shift's low byte and pushed, then y, x and
 // n, PUSH CS and the near call; ADD SP,10 (its flags left), POP BP, RETF.
 // With PUSH BP, MOV BP,SP and LES before it: 19 instructions, the sizes
-// of both routines (49 and 45 bytes, each padded to an even end).
+// of both routines (49 and 45 bytes, each padded to an even end). So the
+// near call returns five bytes before each end: 2Ch in, and 28h in the
+// entry that takes x and y as arguments.
 namespace surf_objects_detail {
 
 template <class P>
-void grow_by_bitmap(Here<P>& R, uint16_t n, Far b, uint16_t x, uint16_t y) {
+void grow_by_bitmap(Here<P>& R, uint16_t n, Far b, uint16_t x, uint16_t y, Ip grown) {
     R.block(16);
     cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
     const uint16_t y1 = uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT)));
     set_lo(cpu_regs.CX, uint8_t(R.ds_word(P::ds::align_shift)));
     cpu_regs.AX = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), lo(cpu_regs.CX)));
-    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, cpu_regs.AX, y1);
-    R.block(3);
+    R.call_far(grown, P::Rid::surf_dirty_add_rect, n, x, y, cpu_regs.AX, y1);
+    R.block(3, grown);
     kit_add16(uint16_t(cpu_regs.SP - 10), 10);
     R.leave_ret_far();
 }
@@ -349,7 +351,8 @@ void surf_dirty_add_bitmap() {
     Here<P> R{P::Rid::surf_dirty_add_bitmap};
     R.enter(0);
     const Far b = R.arg_far(1);
-    grow_by_bitmap(R, R.arg(0), b, R.word_at(b.seg, uint16_t(b.off + BM_X)), R.word_at(b.seg, uint16_t(b.off + BM_Y)));
+    grow_by_bitmap(R, R.arg(0), b, R.word_at(b.seg, uint16_t(b.off + BM_X)), R.word_at(b.seg, uint16_t(b.off + BM_Y)),
+                   Ip{uint16_t(R.entry + 0x2C)});
 }
 
 // The same with the bitmap placed at (x, y).
@@ -358,7 +361,7 @@ void surf_dirty_add_bitmap_at() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap_at};
     R.enter(0);
-    grow_by_bitmap(R, R.arg(0), R.arg_far(1), R.arg(3), R.arg(4));
+    grow_by_bitmap(R, R.arg(0), R.arg_far(1), R.arg(3), R.arg(4), Ip{uint16_t(R.entry + 0x28)});
 }
 
 // Marks object n static; n is not checked. Its 16 bytes are seven

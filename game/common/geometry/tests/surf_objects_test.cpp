@@ -12,6 +12,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -369,6 +370,31 @@ TYPED_TEST(SurfObjects, TheBitmapEntriesChargeTheirCallsAndReturns) {
         EXPECT_EQ(add.arg(0, 4), 38);
         EXPECT_EQ(r.regs.ES, 0x5000);
         EXPECT_EQ(r.regs.BX, 0x10);
+    }
+}
+
+// The bitmap entries' 49 and 45 bytes (each padded to an even end) put the
+// near call's return five bytes before the end, 2Ch and 28h in: the call
+// pushes it and the run after it reports there.
+TYPED_TEST(SurfObjects, TheBitmapEntriesReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    for (const bool at : {false, true}) {
+        SCOPED_TRACE(at);
+        const auto id = at ? P::Rid::surf_dirty_add_bitmap_at : P::Rid::surf_dirty_add_bitmap;
+        const uint16_t entry = GameMachine<P>::far_to(id).off, grown = at ? 0x28 : 0x2C;
+        GameMachine<P> m;
+        m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::surf_dirty_add_rect).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        const CallResult r = at ? m.call(id, {3, Far{0x10, 0x5000}, 20, 30}) : m.call(id, {3, Far{0x10, 0x5000}});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, std::vector<uint16_t>{grown});
+        EXPECT_EQ(ips, (std::vector<uint16_t>{0, grown}));
     }
 }
 
