@@ -142,13 +142,16 @@ void surf_clamp_rect_to_view() {
     // Its 50 bytes hold no saved registers: PUSH BP; MOV BP,SP; MOV BX,[BP+6];
     // for each edge MOV AX with the view's, CMP with the field, the jump
     // past the store and the store; POP BP; RETF. BX = r and AX = the view's
-    // bottom are left, with the flags of the last comparison.
+    // bottom are left, with the flags of the last comparison. The x0 edge's
+    // CMP and MOV through [BX] are two bytes each, the others' three, so
+    // each jump past a store lands on the next edge's MOV AX, 0Fh, 1Ah and
+    // 25h in, and the last on POP BP, 30h in.
     R.enter(0);
     cpu_regs.BX = R.arg(0);
     const uint16_t r = cpu_regs.BX;
     R.block(3);
-    auto edge = [&](uint16_t f, uint16_t view, bool low) {
-        R.block(3);
+    auto edge = [&](uint16_t f, uint16_t view, bool low, Ip at) {
+        R.block(3, at);
         cpu_regs.AX = R.ds_word(view);
         const uint16_t w = R.ds_word(uint16_t(r + f));
         kit_sub16(w, cpu_regs.AX);
@@ -157,11 +160,12 @@ void surf_clamp_rect_to_view() {
             R.set_ds_word(uint16_t(r + f), cpu_regs.AX);
         }
     };
-    edge(X0, P::ds::view_x, true);
-    edge(Y0, P::ds::view_y, true);
-    edge(X1, P::ds::view_right, false);
-    edge(Y1, P::ds::view_bottom, false);
-    R.block(2);
+    auto in = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
+    edge(X0, P::ds::view_x, true, Ip{R.entry});
+    edge(Y0, P::ds::view_y, true, in(0x0F));
+    edge(X1, P::ds::view_right, false, in(0x1A));
+    edge(Y1, P::ds::view_bottom, false, in(0x25));
+    R.block(2, in(0x30));
     R.leave_ret_far();
 }
 

@@ -12,6 +12,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
@@ -145,6 +146,30 @@ TYPED_TEST(SurfRect, TheTestsReadTheWordsTheyCompareInTheirOrder) {
         for (uint16_t off : all)
             if (off >= A && off < B + 8 && off % 2 == 0) words.push_back(off);
         EXPECT_EQ(words, c.reads) << "a = " << c.a[0] << ", " << c.a[1] << ", " << c.a[2] << ", " << c.a[3];
+    }
+}
+
+// The clamp's 50 bytes put each edge's MOV AX where the jump past the
+// store before it lands (0Fh, 1Ah and 25h in) and POP BP at 30h: each run
+// from there reports its offset; the stores, which the jumps skip, stand
+// at the entry.
+TYPED_TEST(SurfRect, ClampReportsWhereItsBytesPutEachEdge) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::surf_clamp_rect_to_view).off;
+    const std::pair<Rect, std::vector<uint16_t>> cases[] = {
+        {{20, 30, 100, 60}, {0, 0, 0x0F, 0x1A, 0x25, 0x30}},                 // inside: no store
+        {{0, 0, 200, 100}, {0, 0, 0, 0x0F, 0, 0x1A, 0, 0x25, 0, 0x30}},      // every edge stored
+        {{0, 30, 100, 100}, {0, 0, 0, 0x0F, 0x1A, 0x25, 0, 0x30}},           // x0 and y1 stored
+    };
+    for (const auto& [rect, want] : cases) {
+        GameMachine<P> m;
+        set_view(m, {10, 20, 110, 70});
+        put(m, A, rect);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::surf_clamp_rect_to_view, {A}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(ips, want) << rect[0] << ", " << rect[1] << ", " << rect[2] << ", " << rect[3];
     }
 }
 
