@@ -54,6 +54,14 @@ Ip at(uint16_t distance, Path path) {
     }
 }
 
+// A call's return: the block after it where the program's texts give every
+// block (that block begins where the call returns), else the entry that ran.
+template <class P>
+Ip return_at(const Here<P>& R, uint16_t distance) {
+    if constexpr (CircleBlocksGiven<P>) return at<P>(distance, Path::drawing);
+    else return Ip{R.entry};
+}
+
 constexpr uint16_t FRAME = 1946;
 constexpr uint16_t TABLES = 0x780;  // the two tables, given back around the polygon call
 constexpr int XLAST = -2, XMIN = -4, HEIGHT = -6, POINTS = -18, FIRST_ROW = -20, NEXT_BYTE = -22, MIRROR = -24,
@@ -89,7 +97,7 @@ void rows_from_clip(Here<P>& R) {
         if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148, Path::drawing));
     }
     R.block(10, at<P>(0x177, Path::drawing));
-    R.call_far(P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
+    R.call_far(return_at(R, 0x193), P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
                uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), R.local(FIRST_ROW), R.local(ROWS), R.arg(COLOUR));
     leave_circle(R, 6, at<P>(0x193, Path::drawing));
 }
@@ -107,7 +115,7 @@ void polygon_tail(Here<P>& R) {
     cpu_regs.DX = R.arg(COLOUR);
     cpu_regs.AX = R.local_addr(POINTS);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);
-    R.call_far(P::Rid::mod_draw_shape_polygon, cpu_regs.AX, cpu_regs.DX);
+    R.call_far(return_at(R, 0xC9), P::Rid::mod_draw_shape_polygon, cpu_regs.AX, cpu_regs.DX);
     cpu_regs.SP = uint16_t(cpu_regs.SP - TABLES);
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, saved_di);
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), saved_si);
@@ -145,7 +153,7 @@ void draw(Here<P>& R, int16_t h) {
             colour = uint16_t((row_byte >> (6 - 2 * (x & 3))) & 3);
         }
         R.block(4, at<P>(0x2D, Path::drawing));
-        R.call_far(P::Rid::gfx_put_pixel_clipped, uint16_t(x), uint16_t(y), colour);
+        R.call_far(return_at(R, 0x3B), P::Rid::gfx_put_pixel_clipped, uint16_t(x), uint16_t(y), colour);
         R.block(1, at<P>(0x3B, Path::drawing));
         return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
     }

@@ -56,6 +56,37 @@ TYPED_TEST(DiscPlaces, BlocksAndPollsReportOnlyGivenPlaces) {
     }
 }
 
+// Each call returns to the block after it: where the texts give every block
+// (the MCGA/VGA program's), the pixel's call returns to 3C4B, the polygon's
+// to 3CD9 and the spans' to 3DA3, and each call pushes that offset; the
+// others give no such place, so their calls push the disc's entry.
+TYPED_TEST(DiscPlaces, CallsReturnToTheBlockAfterThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::poly_fill_circle).off;
+    struct Case {
+        int width;
+        Rid callee;
+        uint16_t given;  // where the texts give it
+    };
+    const Case cases[] = {{1, Rid::gfx_put_pixel_clipped, 0x3C4B},
+                          {40, Rid::mod_draw_shape_polygon, 0x3CD9},
+                          {16, Rid::gfx_fill_spans, 0x3DA3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        GameMachine<P> m;
+        disc_lists::ready(m, [](int h, int k) { return 2 * (k + 1) + h / 2; });
+        std::vector<uint16_t> returns;
+        for (Rid id : {Rid::gfx_put_pixel_clipped, Rid::mod_draw_shape_polygon, Rid::gfx_fill_spans})
+            m.fake(id).action = [&m, &returns, id, &c] {
+                if (id == c.callee) returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP));
+            };
+        ASSERT_TRUE(m.call(Rid::poly_fill_circle, {160, 100, int16_t(c.width), 0x0E}).returned);
+        const uint16_t want = std::is_same_v<P, Vga> ? c.given : entry;
+        EXPECT_EQ(returns, std::vector<uint16_t>{want});
+    }
+}
+
 // The entry's block is the prologue the texts list up to the inner entry at
 // the height's second shift, sixteen bytes on: PUSH BP; MOV BP,SP; SUB SP,
 // 79Ah; PUSH SI; PUSH DI; DX := the width; AX := DX; SHR AX,1. A width of 0
