@@ -51,9 +51,11 @@ KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
     // table read backward), SHL BX,1, MOV AX,[BX+table], NEG AX in
     // quadrants 2 and 3, POP BP, RETF. Their 10, 13, 12 and 15 bytes
     // fill the room to the cosine's entry, the last way standing at the
-    // offset the Tandy program names.
+    // offset the Tandy program names. So the jump lands on each way 16h,
+    // 20h, 2Dh or 39h bytes past the body's start, and its run reports there.
     static constexpr uint8_t WAY[4] = {5, 6, 6, 7};
-    R.block(WAY[quadrant]);
+    static constexpr uint8_t WAY_AT[4] = {0x16, 0x20, 0x2D, 0x39};
+    R.block(WAY[quadrant], Ip{uint16_t(P::cs::geo_sine_body + WAY_AT[quadrant])});
     uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
     cpu_regs.BX = uint16_t(2 * index);
     uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));

@@ -368,6 +368,28 @@ constexpr uint16_t sine_body() {
     }
 }
 
+// The table's jump lands on the way of the angle's quadrant, each where the
+// ways' 10, 13, 12 and 15 bytes after the table put it (16h, 20h, 2Dh and
+// 39h past the body's start, the last the Tandy program's own entry), and
+// its run reports there, from the sine or the cosine.
+TYPED_TEST(GeoSin, EachWayReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t ways[4] = {0x16, 0x20, 0x2D, 0x39};
+    for (auto id : {P::Rid::geo_sin, P::Rid::geo_cos}) {
+        for (int q = 0; q < 4; q++) {
+            SCOPED_TRACE(testing::Message() << (id == P::Rid::geo_sin ? "sine" : "cosine") << " quadrant " << q);
+            GameMachine<P> m;
+            geo_tables::write<P>(m);
+            EntryCharge charge;
+            const int angle = 256 * q + 100 - (id == P::Rid::geo_cos ? 256 : 0);
+            ASSERT_TRUE(m.call(id, {w(angle)}).returned);
+            const std::vector<uint16_t> want{GameMachine<P>::far_to(id).off, sine_body<P>(),
+                                             uint16_t(sine_body<P>() + ways[q])};
+            EXPECT_EQ(charge.offsets(), want);
+        }
+    }
+}
+
 // A caller that runs one sine or cosine of 700 in line.
 template <class P>
 struct OneAngleCaller {
