@@ -103,7 +103,8 @@ struct Atan2 {
         // PUSH BP, MOV BP,SP, PUSH DI, XOR DI,DI, MOV DX,[BP+6], OR DX,DX,
         // JNS / ADD DI,8, NEG DX / MOV CX,[BP+8], OR CX,CX, JNS / ADD DI,4,
         // NEG CX / CMP DX,CX, JE / JL / ADD DI,2, XCHG DX,CX / XOR AX,AX,
-        // DIV CX.
+        // DIV CX. So the JNSes land on MOV CX 12h in and on CMP DX,CX 1Eh
+        // in, and the JL on XOR AX,AX 29h in.
         Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), cpu_regs.DI);
         R.block(7);
         uint16_t code = 0;
@@ -113,14 +114,14 @@ struct Atan2 {
             code += 8;
             cpu_regs.DX = uint16_t(0u - cpu_regs.DX);
         }
-        R.block(3);
+        R.block(3, Ip{uint16_t(R.entry + 0x12)});
         cpu_regs.CX = arg(1);
         if (int16_t(cpu_regs.CX) < 0) {
             R.block(2);
             code += 4;
             cpu_regs.CX = uint16_t(0u - cpu_regs.CX);
         }
-        R.block(2);
+        R.block(2, Ip{uint16_t(R.entry + 0x1E)});
         uint16_t v;
         if (cpu_regs.DX == cpu_regs.CX) {
             // OR DX,DX / JZ to the way out (POP DI, POP BP, RETF).
@@ -139,7 +140,7 @@ struct Atan2 {
                 const uint16_t t = cpu_regs.DX;
                 cpu_regs.DX = cpu_regs.CX, cpu_regs.CX = t;
             }
-            R.block(2);
+            R.block(2, Ip{uint16_t(R.entry + 0x29)});
             cpu_regs.AX = 0;
             R.div16(cpu_regs.CX, Ip{uint16_t(R.entry + 0x2B)});
             const uint16_t r = cpu_regs.AX;

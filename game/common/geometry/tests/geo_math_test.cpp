@@ -556,6 +556,34 @@ TYPED_TEST(GeoAtan2, DiIsSavedBelowItsFrame) {
     }
 }
 
+// The 43 bytes up to the division 2Bh in put the sign tests' JNS targets at
+// 12h and 1Eh and the JL past the exchange at 29h: each run from there
+// reports its offset; the negations and the exchange, which those jumps
+// skip, and everything past the division stand at the entry.
+TYPED_TEST(GeoAtan2, TheJumpsBeforeTheDivisionLandWhereTheBytesPutThem) {
+    using P = TypeParam;
+    struct Case {
+        int y, x;
+        std::vector<uint16_t> places;  // from the entry
+    };
+    const Case cases[] = {
+        {1, 2, {0, 0x12, 0x1E, 0, 0x29, 0, 0}},
+        {-2, -1, {0, 0, 0x12, 0, 0x1E, 0, 0, 0x29, 0, 0}},
+        {5, 5, {0, 0x12, 0x1E, 0, 0, 0}},
+    };
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::geo_atan2).off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.y) + ", " + std::to_string(c.x));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::geo_atan2, {w(c.y), w(c.x)}).returned);
+        std::vector<uint16_t> places;
+        for (uint16_t ip : charge.offsets()) places.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(places, c.places);
+    }
+}
+
 // A whole call's charge on each way: the frame, DI's save and the two sign
 // tests (with each negation), the comparison, the exchange and the
 // division 2Bh in, the index and the table's byte, then the jump through
