@@ -405,20 +405,27 @@ void pattern_shift(Here<P>& R) {
     vertex_body(R);
 }
 
+// Where a mode-1 entry joins its twin: past the twin's frame and mode byte
+// (PUSH BP 1, MOV BP,SP 2, SUB SP,2000 4, PUSH SI, PUSH DI, the byte's MOV
+// 4), 0Dh past its entry, which the mode-1 entry's 15 bytes (the same and
+// a JMP) and the twin's own (the two hooks' stores 12 and SI's load 3, with
+// the pointer entry's JMP) fill. Where the program gives the place, that.
+template <class P>
+uint16_t join_of(bool on_stack) {
+    if constexpr (requires { P::cs::poly_fill_join, P::cs::poly_fill_args_join; })
+        return on_stack ? P::cs::poly_fill_args_join : P::cs::poly_fill_join;
+    else
+        return uint16_t(offset_of<P>(on_stack ? P::Rid::poly_fill_args : P::Rid::poly_fill) + 0x0D);
+}
+
 // The two hooks' stores and SI := the vertices' address; the pointer's entry
 // then jumps to the body, into which the stack's entry runs on.
 template <class P>
 void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
     enter_fill(R, mode);
-    // Where the program gives the place the mode-1 entry joins its twin at,
-    // the twin's code from there is charged there (both entries run it).
-    if constexpr (requires { P::cs::poly_fill_join, P::cs::poly_fill_args_join; }) {
-        R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0));
-        R.block(3 + (on_stack ? 0 : 1),
-                Ip{uint16_t((on_stack ? P::cs::poly_fill_args_join : P::cs::poly_fill_join) + shift)});
-    } else {
-        R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0) + 3 + (on_stack ? 0 : 1));
-    }
+    // The twin's code from the join is charged there (both entries run it).
+    R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0));
+    R.block(3 + (on_stack ? 0 : 1), Ip{uint16_t(join_of<P>(on_stack) + shift)});
     set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::poly_draw_line);
     cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
     vertex_body(R, shift);

@@ -326,9 +326,9 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
         {Rid::poly_fill_line_records_mode1, 9},
     };
     const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off;
-    // The CGA and Tandy programs name where the mode-1 plain entries join
-    // their twins; the others charge each entry's run as one block.
-    constexpr bool joins = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    // The mode-1 plain entries join their twins 0Dh past the twins' entries
+    // (the CGA and Tandy programs name the place; the bytes put it there in
+    // the others), so each plain entry's run is two blocks.
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << int(c.id));
         GameMachine<P> m;
@@ -356,7 +356,7 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
                          : m.call(c.id, {0x0107, int16_t(1), VERTICES});
         ASSERT_TRUE(r.returned);
         uint64_t own = charge.cycles();
-        if (joins && !pattern && !records) {
+        if (!pattern && !records) {
             // The twin's code after its mode byte, 0Dh past its entry, is
             // charged there, in the mode-1 entry's run too.
             const Rid twin = on_stack ? Rid::poly_fill_args : Rid::poly_fill;
@@ -373,6 +373,30 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
         if (pattern) {
             EXPECT_EQ(charge.block_at(step), 9u);
         }
+    }
+}
+
+// The plain entries' bytes put the join of each mode-1 entry 0Dh past its
+// twin's entry, after the frame and the mode byte: both entries' runs from
+// there report that place, in every program.
+TYPED_TEST(PolyFillHooks, ModeOneEntriesJoinTheirTwinsWhereTheBytesPutIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::poly_fill, Rid::poly_fill_mode1, Rid::poly_fill_args, Rid::poly_fill_args_mode1}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        const bool on_stack = id == Rid::poly_fill_args || id == Rid::poly_fill_args_mode1;
+        GameMachine<P> m;
+        ready(m);
+        m.fake(Rid::poly_draw_line);
+        put(m, {{40, 60}});
+        EntryCharge charge;
+        ASSERT_TRUE((on_stack ? m.call(id, {0x0107, int16_t(1), int16_t(40), int16_t(60)})
+                              : m.call(id, {0x0107, int16_t(1), VERTICES}))
+                        .returned);
+        const std::vector<uint16_t> places = charge.offsets();
+        ASSERT_GE(places.size(), 2u);
+        EXPECT_EQ(places[0], GameMachine<P>::far_to(id).off);
+        EXPECT_EQ(places[1], uint16_t(GameMachine<P>::far_to(on_stack ? Rid::poly_fill_args : Rid::poly_fill).off + 0x0D));
     }
 }
 
