@@ -84,10 +84,19 @@ void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
 // copy, the ADD to pts, the point, matrix and copy pushed (5) and the CALL,
 // then ADD SP and the JMP back; XOR AX,AX, POP SI, POP DI, MOV SP,BP,
 // POP BP, RETF on the way out, which the angle 0 reaches from its JE.
+//
+// These fill the 82 bytes of the X and Z lists and the 84 of the Y list
+// (its NEG AX) in more than one way before the product's CALL, so the
+// builder's return and the loop's head stand at the entry; after it the
+// 13 bytes to the end are ADD SP,6, the JMP back and the way out, so the
+// product returns 45h bytes in and the way out starts at 4Ah (47h and 4Ch
+// for Y), where both JEs land.
 template <class P>
 void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
+    const uint16_t late = negate ? 2 : 0;
+    const Ip turned{uint16_t(R.entry + 0x45 + late)}, out{uint16_t(R.entry + 0x4A + late)};
     R.block(7);
     const uint16_t a = R.arg(1);
     if (a != 0) {
@@ -103,12 +112,12 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
             copy_point(R, p, copy);
             R.block(1 + 5 + 1);
             R.set_arg(0, uint16_t(p + VEC));
-            R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
-            R.block(2);  // ADD SP,6; JMP
+            R.call_far(turned, P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+            R.block(2, turned);  // ADD SP,6; JMP
             R.poll();
         }
     }
-    R.block(6);
+    R.block(6, out);
     cpu_regs.AX = 0;
     rotation_return(R);
 }

@@ -704,6 +704,50 @@ TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
     }
 }
 
+// The list rotations' 13 bytes after the product's CALL (ADD SP,6, the
+// JMP back, the way out) end their rooms (82 bytes, the Y list's 84), so
+// the product returns 45h bytes in and the way out starts at 4Ah (47h and
+// 4Ch for Y), where the count's JE and an angle of 0 land; the builder's
+// return and the loop's head, which the bytes before leave open, stand at
+// the entry.
+TYPED_TEST(M3dRotate, ListRotationsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine, builder;
+        uint16_t late;
+    };
+    const Case cases[] = {{Rid::m3d_rotate_points_x, Rid::mod_rot_matrix_x, 0},
+                          {Rid::m3d_rotate_points_y, Rid::mod_rot_matrix_y, 2},
+                          {Rid::m3d_rotate_points_z, Rid::mod_rot_matrix_z, 0}};
+    for (const Case& c : cases) {
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        const uint16_t turned = uint16_t(0x45 + c.late), out = uint16_t(0x4A + c.late);
+        struct Run {
+            uint16_t a, n;
+            std::vector<uint16_t> returns, places;  // the pushed words; the runs away from the entry
+        };
+        const Run runs[] = {{0x40, 2, {0, turned, turned}, {turned, turned, out}},
+                            {0x40, 0, {0}, {out}},
+                            {0, 3, {}, {out}}};
+        for (const Run& run : runs) {
+            SCOPED_TRACE(testing::Message() << std::hex << entry << " angle " << run.a << " n " << run.n);
+            GameMachine<P> m;
+            std::vector<uint16_t> returns;
+            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            m.fake(c.builder).action = note;
+            m.fake(Rid::geo_mat3_mul_vec).action = note;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.call(c.routine, {PTS, run.a, run.n}).returned);
+            std::vector<uint16_t> places;
+            for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x54)))
+                if (ip != entry) places.push_back(uint16_t(ip - entry));
+            EXPECT_EQ(returns, run.returns);
+            EXPECT_EQ(places, run.places);
+        }
+    }
+}
+
 // The frame's rows: the unit direction P0 to P1, the part of P2 - P0 at
 // right angles to it, and their cross product; the points are left turned.
 TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
