@@ -129,18 +129,20 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
 // SP,6, then the shared exit: XOR AX,AX, the two pops, MOV SP,BP, POP BP
 // and RETF (7), so AX = 0 on this path too. The angle 0 jumps to that
 // XOR AX,AX (6). These fill the 68 bytes of the X and Z rotations and the
-// 70 of the Y rotation, whose NEG AX puts both returns two bytes later:
-// the builder's 26h bytes in, the product's 39h.
+// 70 of the Y rotation, whose NEG AX puts all three places two bytes
+// later: the builder's return 26h bytes in, the product's 39h, and that
+// XOR AX,AX, where the angle 0 lands, 3Ch.
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     const uint16_t late = negate ? 2 : 0;
     const Ip built{uint16_t(R.entry + 0x26 + late)}, turned{uint16_t(R.entry + 0x39 + late)};
+    const Ip out{uint16_t(R.entry + 0x3C + late)};
     R.block(7);
     const uint16_t a = R.arg(1);
     if (a == 0) {
-        R.block(6);
+        R.block(6, out);
         cpu_regs.AX = 0;
         return rotation_return(R);
     }

@@ -668,7 +668,8 @@ TYPED_TEST(M3dRotate, CameraTransformReturnsWhereItsBytesPutIt) {
 // The one-point rotations fill their rooms (68 bytes, the Y rotation's 70
 // with its NEG AX), so the builder returns 26h bytes in and the product
 // 39h (28h and 3Bh for Y): each call pushes its own, the run after it
-// reports there; an angle of 0 runs at the entry alone.
+// reports there; an angle of 0 jumps to the XOR AX,AX after the product's
+// ADD SP,6, 3Ch in (3Eh).
 TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -698,7 +699,7 @@ TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
                 EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0, 0, 0, built, turned}));
             } else {
                 EXPECT_EQ(returns, std::vector<uint16_t>{});
-                EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0}));
+                EXPECT_EQ(ips, (std::vector<uint16_t>{0, uint16_t(0x3C + c.late)}));
             }
         }
     }
