@@ -331,22 +331,24 @@ void m3d_div_q14_sat() {
 // MOV BP,SP, SUB SP,4 and the CALL; r stored and pushed, s loaded and
 // doubled, pushed, the CALL; ADD SP,4, SUB AX,s, t stored and pushed, v
 // pushed, the CALL; ADD SP,4, ADD AX,v, MOV SP,BP, POP BP, RETF. These fill
-// the 54 bytes to the next routine exactly. DX is left the second product,
-// as the product leaves it.
+// the 54 bytes to the next routine exactly (s doubled by SHL AX,1), so the
+// draw returns 0Bh bytes in, the products 1Ah and 2Ch. DX is left the
+// second product, as the product leaves it.
 template <class P>
 void m3d_random_offset() {
     Here<P> R{P::Rid::m3d_random_offset};
+    const Ip drawn{uint16_t(R.entry + 0x0B)}, spread{uint16_t(R.entry + 0x1A)}, scaled{uint16_t(R.entry + 0x2C)};
     R.enter(4);
     R.block(4);
-    R.call_far(P::Rid::ai_random);
+    R.call_far(drawn, P::Rid::ai_random);
     R.set_local(-2, cpu_regs.AX);
-    R.block(6);
+    R.block(6, drawn);
     uint16_t s = R.arg(1);
-    R.set_local(-4, uint16_t(fixmul(R, uint16_t(s + s), R.local(-2)) - s));
-    R.block(6);
+    R.set_local(-4, uint16_t(fixmul(R, uint16_t(s + s), R.local(-2), spread) - s));
+    R.block(6, spread);
     uint16_t v = R.arg(0);
-    uint16_t p = fixmul(R, v, R.local(-4));
-    R.block(5);
+    uint16_t p = fixmul(R, v, R.local(-4), scaled);
+    R.block(5, scaled);
     cpu_regs.AX = uint16_t(v + p);
     R.leave_ret_far();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -650,6 +651,25 @@ TYPED_TEST(M3dVector, RandomScaleKeepsItsDrawAndSpreadInTheFrame) {
     EXPECT_EQ(frame[1][0], 0x3000) << "r stored before the first product";
     EXPECT_EQ(frame[2], (std::vector<uint16_t>{0x3000, uint16_t(0x0C00 - 0x1000)})) << "t stored before the second";
     EXPECT_EQ(r.regs.AX, uint16_t(1000 + 0x0C00));
+}
+
+// The random scale's 54 bytes put the draw's return 0Bh in and the
+// products' 1Ah and 2Ch: each call pushes its own, the run after it
+// reports there.
+TYPED_TEST(M3dVector, RandomScaleReturnsWhereItsBytesPutThem) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_random_offset).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::ai_random).action = [note] { note(), cpu_regs.AX = 0x3000; };
+    m.fake(P::Rid::geo_fixmul).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::m3d_random_offset, {1000, 0x1000}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x36))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0B, 0x1A, 0x2C}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0B, 0x1A, 0x2C}));
 }
 
 // The distances keep their differences in their frames, dx at BP-2, then
