@@ -272,3 +272,9 @@ KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
     return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,
                              geo_angles_detail::VectorLength<P>{}, y, x);
 }
+// The same where the caller's bytes fix the call's return place.
+template <class P>
+KIT_INLINE uint16_t vector_length(const Here<P>& R, Ip ret, uint16_t y, uint16_t x) {
+    return kit_leaf_ax<true>(R, ret, P::Rid::geo_vector_length, &geo_vector_length<P>,
+                             geo_angles_detail::VectorLength<P>{}, y, x);
+}

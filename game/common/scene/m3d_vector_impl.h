@@ -15,9 +15,13 @@ namespace m3d_vector_detail {
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
-uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
-    vector_length(R, a, b);
+uint16_t length2(Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
+    vector_length(R, ret, a, b);
     return cpu_regs.AX;
+}
+template <class P>
+uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
+    return length2(R, a, b, Ip{R.entry});
 }
 
 // a op b for x, y and z of two DS points into the record `out`; AX = out.
@@ -143,26 +147,32 @@ void m3d_vec_midpoint2() {
     R.leave_ret_far();
 }
 
+// The length of (y, z), then of (x, that): the steps fill the 36 bytes to
+// the next routine exactly (x pushed as [BX], no displacement), so the
+// calls return 11h and 1Fh bytes in.
 template <class P>
 void m3d_vec_length() {
     Here<P> R{P::Rid::m3d_vec_length};
+    const Ip inner_at{uint16_t(R.entry + 0x11)}, outer_at{uint16_t(R.entry + 0x1F)};
     R.enter(0);
     R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,v; PUSH z; PUSH y; CALL
     uint16_t v = R.arg(0);
-    uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)));
-    R.block(5);  // ADD SP,4; PUSH AX; MOV BX,v; PUSH x; CALL
-    m3d_vector_detail::length2(R, R.ds_word(v), inner);
-    R.block(3);  // ADD SP,4; POP BP; RETF
+    uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)), inner_at);
+    R.block(5, inner_at);  // ADD SP,4; PUSH AX; MOV BX,v; PUSH x; CALL
+    m3d_vector_detail::length2(R, R.ds_word(v), inner, outer_at);
+    R.block(3, outer_at);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
 // The differences are kept in the frame, dx at BP-2, dy at BP-4 and dz at
 // BP-6, each stored as it is formed; dz, still in AX, is pushed from there.
 // The outer call's two words go with MOV SP,BP. These stretches fill the 74
-// bytes to the next routine exactly.
+// bytes to the next routine exactly (x's words taken as [BX], no
+// displacement), so the lengths return 3Ah and 46h bytes in.
 template <class P>
 void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
+    const Ip inner_at{uint16_t(R.entry + 0x3A)}, outer_at{uint16_t(R.entry + 0x46)};
     R.enter(6);
     uint16_t p = R.arg(0), q = R.arg(1);
     // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads, its
@@ -177,10 +187,10 @@ void m3d_distance() {
     // itself takes the angle 0 in both.
     cpu_regs.AX = dz;
     R.block(3);  // PUSH AX; PUSH [BP-4]; CALL
-    uint16_t inner = m3d_vector_detail::length2(R, R.local(-4), dz);
-    R.block(4);  // ADD SP,4; PUSH AX; PUSH [BP-2]; CALL
-    m3d_vector_detail::length2(R, R.local(-2), inner);
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    uint16_t inner = m3d_vector_detail::length2(R, R.local(-4), dz, inner_at);
+    R.block(4, inner_at);  // ADD SP,4; PUSH AX; PUSH [BP-2]; CALL
+    m3d_vector_detail::length2(R, R.local(-2), inner, outer_at);
+    R.block(3, outer_at);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

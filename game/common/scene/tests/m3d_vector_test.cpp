@@ -672,6 +672,36 @@ TYPED_TEST(M3dVector, RandomScaleReturnsWhereItsBytesPutThem) {
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0B, 0x1A, 0x2C}));
 }
 
+// The vector length's 36 bytes and the distance's 74 put their two
+// lengths' returns 11h and 1Fh, and 3Ah and 46h, in: each call pushes its
+// own, the run after it reports there.
+TYPED_TEST(M3dVector, LengthsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        std::vector<uint16_t> args, returns;
+    };
+    const Case cases[] = {{P::Rid::m3d_vec_length, {0x2000}, {0x11, 0x1F}},
+                          {P::Rid::m3d_distance, {0x2000, 0x2006}, {0x3A, 0x46}}};
+    for (const Case& c : cases) {
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        SCOPED_TRACE(testing::Message() << std::hex << entry);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::geo_vector_length).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        CallResult r = c.args.size() == 1 ? m.call(c.routine, {c.args[0]}) : m.call(c.routine, {c.args[0], c.args[1]});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> places;  // the runs away from the entry
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4A)))
+            if (ip != entry) places.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(places, c.returns);
+    }
+}
+
 // The distances keep their differences in their frames, dx at BP-2, then
 // dy or dz, and the lerp its b - a at BP-2: each length or product is asked
 // from beneath them, the words already stored.
