@@ -189,11 +189,15 @@ void m3d_view_start() {
 }
 
 // The 28 background points into camera coordinates; only those at depth
-// 100 or more are projected.
+// 100 or more are projected. The frame (6 bytes), the three negated words
+// (8 each), the depth's store (6), the six words pushed (24) and PUSH CS
+// with the CALL (4) put the list's return 40h bytes in; the store, MOV
+// SP,BP, POP BP and RETF after it end the 74 bytes.
 template <class P>
 void m3d_view_reset() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_reset};
+    const Ip listed{uint16_t(R.entry + 0x40)};
     R.enter(VEC);
     const uint16_t off = R.local_addr(-int(VEC));
     R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
@@ -203,11 +207,11 @@ void m3d_view_reset() {
     }
     R.block(1 + 14);  // the depth's store; the count and five addresses as MOV or LEA and PUSH; PUSH CS; CALL
     R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
-    R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
-               P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
+    R.call_far(listed, P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off,
+               P::ds::background_points, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
     // The depth's store; MOV SP,BP, which drops the call's twelve bytes
     // (no ADD SP: the 74 bytes hold no room for one); POP BP; RETF.
-    R.block(4);
+    R.block(4, listed);
     R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
     R.leave_ret_far();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -290,6 +291,23 @@ TYPED_TEST(M3dView, BackgroundChargesItsTwoStretches) {
     ASSERT_TRUE(m.call(P::Rid::m3d_view_reset, {}).returned);
     EXPECT_EQ(at - start, 3u + 3u * 3u + 1u + 14u);
     EXPECT_EQ(cpu_cycles - at, 4u);
+}
+
+// The background's 74 bytes put the list's return 40h bytes in: the call
+// pushes it and the run after it reports there.
+TYPED_TEST(M3dView, BackgroundListReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_view_reset).off;
+    GameMachine<P> m;
+    uint16_t pushed = 0;
+    m.fake(P::Rid::m3d_build_view_matrix).action = [&m, &pushed] { pushed = m.word(cpu_regs.SS, cpu_regs.SP); };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_reset, {}).returned);
+    EXPECT_EQ(pushed, uint16_t(entry + 0x40));
+    std::vector<uint16_t> places;  // the runs away from the entry
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4A)))
+        if (ip != entry) places.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(places, std::vector<uint16_t>{0x40});
 }
 
 // Every stretch of the view's set-up and start, the point transform about
