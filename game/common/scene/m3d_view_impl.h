@@ -219,35 +219,43 @@ void m3d_view_reset() {
 // Every point of the list: dst = src x M + offset, projected from the near
 // depth on; the screen slot advances either way. dst is kept in SI; AX = 0
 // from the count's last read.
+//
+// The steps in their shortest forms (the depth's test as MOV AX,[near];
+// CMP [SI+4],AX; JL) fill the 110 bytes to the next routine, so they fix
+// every place: the frame, MOV SI and the offset's copy (30 bytes) put the
+// loop's head 1Eh bytes in, the product returns 34h in, the projection
+// 5Dh, its ADD SP,4 ends at 60h, where the depth's jump lands, and the JMP
+// back ends at 69h, where the count's JE lands.
 template <class P>
 void m3d_build_view_matrix() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_build_view_matrix};
+    const Ip head{uint16_t(R.entry + 0x1E)}, turned{uint16_t(R.entry + 0x34)}, projected{uint16_t(R.entry + 0x5D)};
+    const Ip joined{uint16_t(R.entry + 0x60)}, out{uint16_t(R.entry + 0x69)};
     R.enter(8);
     R.push_regs(Reg::SI);
     R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,8; PUSH SI; MOV SI,dst
     copy_offset(R);
     cpu_regs.SI = R.arg(DST);
     for (;;) {
-        R.block(4);  // the count's MOV, DEC, test and jump
+        R.block(4, head);  // the count's MOV, DEC, test and jump
         if (!count_down(R)) break;
         R.block(4);  // PUSH SI, PUSH M, PUSH src, CALL
-        R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
+        R.call_far(turned, P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
         step_arg(R, SRC, VEC);
-        R.block(11);  // ADD SP,6; src's ADD; the offset's three MOV and ADD; the depth's MOV, CMP and jump
+        R.block(11, turned);  // ADD SP,6; src's ADD; the offset's three MOV and ADD; the depth's MOV, CMP and jump
         if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth))) {
             R.block(3);  // PUSH scr, PUSH SI, CALL
-            R.call_far(P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
-            R.block(1);  // ADD SP,4
+            R.call_far(projected, P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
+            R.block(1, projected);  // ADD SP,4
         }
-        R.block(3);
+        R.block(3, joined);  // ADD SI,6; the screen's ADD; JMP
         cpu_regs.SI = uint16_t(cpu_regs.SI + VEC);
         step_arg(R, SCR, SCREEN);
-        R.poll();
+        R.poll(head);
     }
-    // The steps in their shortest forms fill the 110 bytes up to the next
-    // routine at 08AA: no room for an XOR AX,AX at the way out.
-    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
+    // No room for an XOR AX,AX at the way out.
+    R.block(4, out);  // POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -13,6 +13,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/saved_si_di.h"
@@ -57,6 +58,35 @@ TYPED_TEST(M3dView, ListTransformProjectsFromTheNearDepth) {
     project.calls.clear();
     ASSERT_TRUE(m.call(P::Rid::m3d_build_view_matrix, {0, MAT, OFF, SRC, DST, SCR}).returned);
     EXPECT_TRUE(m.writes().empty());
+}
+
+// The list transform's 110 bytes fix its places: the loop's head 1Eh
+// bytes in (each back edge's target), the product's return 34h, the
+// projection's 5Dh, the run after it (where the depth's jump lands) 60h
+// and the way out 69h. The first point is projected, the second not.
+TYPED_TEST(M3dView, ListTransformRunsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_build_view_matrix).off;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::near_depth, 100);
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::geo_mat3_mul_vec).action = [&m, &returns, note] {
+        note();
+        const uint16_t dst = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        m.set_ds_word(uint16_t(dst + 4), returns.size() == 1 ? 500 : 99);
+    };
+    m.fake(P::Rid::geo_project_point).action = note;
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::m3d_build_view_matrix, {2, MAT, OFF, SRC, DST, SCR}).returned);
+    std::vector<uint16_t> places, targets;  // the runs away from the entry; the polls' targets
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x6E)))
+        if (ip != entry) places.push_back(uint16_t(ip - entry));
+    for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x34, 0x5D, 0x34}));
+    EXPECT_EQ(places, (std::vector<uint16_t>{0x1E, 0x34, 0x5D, 0x60, 0x1E, 0x34, 0x60, 0x1E, 0x69}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x1E, 0x1E}));
 }
 
 // Both list routines copy the offset with x at BP-2 and z at BP-6, count
