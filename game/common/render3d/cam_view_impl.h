@@ -334,15 +334,18 @@ void cam_set_follow_target() {
     // PUSH BP, MOV BP,SP, the target and the mode each loaded and stored,
     // the follow word's test and jump; while following, PUSH CS and the
     // near call (a far CALL would not fit before the next routine); the
-    // redraw word's store, POP BP, RETF.
+    // redraw word's store, POP BP, RETF. These fill the 34 bytes exactly
+    // (the test as CMP WORD [follow],0), so the call returns 1Ah bytes in,
+    // at the store, where the test's jump lands too.
+    const Ip stored{uint16_t(R.entry + 0x1A)};
     R.block(8);
     R.set_ds_word(P::ds::cam_target, R.arg(0));
     R.set_ds_word(P::ds::cam_snap, R.ds_word(P::ds::camera_mode));
     if (R.ds_word(P::ds::cam_follow) != 0) {
         R.block(2);
-        R.call_far(P::Rid::cam_capture_follow_offset);
+        R.call_far(stored, P::Rid::cam_capture_follow_offset);
     }
-    R.block(3);
+    R.block(3, stored);
     R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
@@ -974,6 +975,28 @@ TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
         start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_offset, {v}).returned);
         EXPECT_EQ(cpu_cycles - start, v != 0 ? 10u : 8u) << v;
+    }
+}
+
+// The target setter's 34 bytes put its call's return 1Ah bytes in, at the
+// redraw word's store, which the way without the call reaches there too.
+TYPED_TEST(CameraTracking, TheTargetSetterReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::cam_set_follow_target).off;
+    for (uint16_t v : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(v);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::cam_capture_follow_offset).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        m.set_ds_word(P::ds::cam_follow, v);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::cam_set_follow_target, {uint16_t(2)}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x22))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, v ? std::vector<uint16_t>{0x1A} : std::vector<uint16_t>{});
+        EXPECT_EQ(ips, v ? (std::vector<uint16_t>{0, 0, 0x1A}) : (std::vector<uint16_t>{0, 0x1A}));
     }
 }
 
