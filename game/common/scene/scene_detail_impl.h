@@ -84,24 +84,27 @@ void scene_set_view_distance() {
 
 // Restarts the measurement: five neutral durations, no clock yet; AX = 0.
 // The ring's index is the loop counter in memory, tested at the loop's foot
-// (the 50 bytes from 0ADE hold no jump into a test at the head).
+// (the 50 bytes from 0ADE hold no jump into a test at the head). They are
+// filled exactly: the first store (6 bytes) puts the loop's head 6 bytes
+// in, its pass (23) the way out 1Dh in, and the way out takes the 21 left.
 template <class P>
 void scene_refresh() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_refresh};
+    const Ip head{uint16_t(R.entry + 0x06)}, out{uint16_t(R.entry + 0x1D)};
     R.block(1);  // MOV WORD [index],0
     R.set_ds_word(P::ds::frame_time_index, 0);
     for (uint16_t i = 0;;) {
         // MOV BX,[index]; SHL BX,1; MOV WORD [BX+times],0A0h; INC WORD [index];
         // CMP WORD [index],5; JL
-        R.block(6);
+        R.block(6, head);
         R.set_ds_word(uint16_t(P::ds::frame_times + 2 * i), NEUTRAL_TIME);
         R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));
         i = R.ds_word(P::ds::frame_time_index);
         if (int16_t(i) >= int16_t(FRAMES)) break;
-        R.poll();
+        R.poll(head);
     }
-    R.block(6);  // MOV [index],0; MOV [total],320h; XOR AX,AX; MOV [clock+2],AX; MOV [clock],AX; RETF
+    R.block(6, out);  // MOV [index],0; MOV [total],320h; XOR AX,AX; MOV [clock+2],AX; MOV [clock],AX; RETF
     R.set_ds_word(P::ds::frame_time_index, 0);
     R.set_ds_word(P::ds::frame_time_total, FRAMES * NEUTRAL_TIME);
     cpu_regs.AX = 0;  // the zero both clock words take, left in AX

@@ -7,6 +7,8 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 #include <string>
@@ -325,6 +327,23 @@ TYPED_TEST(SceneDetail, EachWayChargesItsInstructions) {
         ASSERT_TRUE(m.call(P::Rid::scene_update_all, {}).returned);
         EXPECT_EQ(cpu_cycles - c0, c.cycles);
     }
+}
+
+// The measurement's restart fills its 50 bytes exactly: each pass runs
+// from the loop's head 6 bytes in, where every back edge polls, and the
+// last falls into the way out at 1Dh.
+TYPED_TEST(SceneDetail, RefreshRunsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::scene_refresh).off;
+    GameMachine<P> m;
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::scene_refresh, {}).returned);
+    std::vector<uint16_t> ips, targets;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+    for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 6, 6, 6, 6, 6, 0x1D}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{6, 6, 6, 6}));
 }
 
 }  // namespace
