@@ -131,13 +131,14 @@ void load_sound_file(const Here<P>& R, LoaderForm form, uint16_t alt_ext, uint16
 // The first entry of a loader: the second with the destination 0:0.
 // Eleven instructions, 19 bytes and a pad to the second entry: PUSH BP;
 // MOV BP,SP; XOR AX,AX; PUSH AX; PUSH AX; PUSH word [BP+6]; PUSH CS and the
-// near call; ADD SP,6; POP BP; RETF.
+// near call, which returns 0Eh bytes in; ADD SP,6; POP BP; RETF.
 template <class P>
 void load_new_block(const Here<P>& R, typename P::Rid second) {
+    const Ip loaded{uint16_t(R.entry + 0x0E)};
     R.enter(0);
     R.block(8);
-    R.call_far(second, R.arg(0), Far{0, 0});
-    R.block(3);
+    R.call_far(loaded, second, R.arg(0), Far{0, 0});
+    R.block(3, loaded);
     R.leave_ret_far();
 }
 
@@ -182,25 +183,29 @@ void snd_build_file_name() {
 
 // (name, destination): DX:AX = the file read whole to the destination, or
 // into a new block for 0:0; 0:0 when it cannot be read. Its 44 bytes to the
-// next entry hold, at the fewest, frame; MOV AX,[BP+8]; OR AX,[BP+10]; JZ;
-// the three words pushed and the far call; ADD SP,6; POP BP; RETF (twelve),
-// and on the 0:0 path the name pushed, the far call, ADD SP,2 and a second
-// POP BP; RETF (ten), with a pad.
+// next entry hold frame; MOV AX,[BP+8]; OR AX,[BP+10]; JZ; the three words
+// pushed and the far call (returning 19h bytes in); ADD SP,6 and the JMP
+// past the other load; the 0:0 path's name pushed and its far call
+// (returning 26h in); ADD SP,2; then, 29h in where the JMP lands, POP BP;
+// RETF, and a pad. (A second POP BP; RETF in the JMP's place takes the
+// same bytes and puts both returns at the same offsets.)
 template <class P>
 void snd_load_raw_data() {
     Here<P> R{P::Rid::snd_load_raw_data};
+    const Ip read_to{uint16_t(R.entry + 0x19)}, read_new{uint16_t(R.entry + 0x26)}, out{uint16_t(R.entry + 0x29)};
     R.enter(0);
     R.block(5);
     Far dest = R.arg_far(1);
     if (!is_null(dest)) {
         R.block(4);  // the destination's two words and the name pushed; CALL
-        R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
-        R.block(1);  // the JMP past the new block's load
+        R.call_far(read_to, P::Rid::sys_load_file_at2, R.arg(0), dest);
+        R.block(2, read_to);  // ADD SP,6; the JMP past the new block's load
     } else {
         R.block(2);
-        R.call_far(P::Rid::res_load_raw2, R.arg(0));
+        R.call_far(read_new, P::Rid::res_load_raw2, R.arg(0));
+        R.block(1, read_new);  // ADD SP,2
     }
-    R.block(3);
+    R.block(2, out);  // POP BP; RETF
     R.leave_ret_far();
 }
 

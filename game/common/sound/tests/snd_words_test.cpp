@@ -12,6 +12,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -278,6 +279,47 @@ TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(c.id, c.args).returned);
         EXPECT_EQ(cpu_cycles - start, c.charge);
+    }
+}
+
+// Where the bytes put the calls' returns: a loader's first entry 0Eh in
+// (its 19 bytes and a pad), the raw loader 19h in after the load to an
+// address and 26h in after the new block's, both ways meeting at 29h (its
+// 44 bytes). Each call pushes that offset and the run after it reports
+// there.
+TYPED_TEST(SndWords, TheSmallLoadersReturnWhereTheirBytesPutIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        Rid id, callee;
+        std::initializer_list<FixtureArg> args;
+        std::vector<uint16_t> returns, ips;  // offsets from the entry
+    };
+    const Case cases[] = {
+        {"song archive", Rid::snd_load_song_archive, Rid::snd_load_song_archive_at, {DATA}, {0x0E}, {0, 0x0E}},
+        {"second data file", Rid::snd_load_data_2, Rid::snd_load_data_2_at, {DATA}, {0x0E}, {0, 0x0E}},
+        {"bank", Rid::snd_load_bank, Rid::snd_load_bank_at, {DATA}, {0x0E}, {0, 0x0E}},
+        {"samples", Rid::snd_load_samples, Rid::snd_load_samples_at, {DATA}, {0x0E}, {0, 0x0E}},
+        {"raw load, to an address", Rid::snd_load_raw_data, Rid::sys_load_file_at2, {0x0200, Far{0x0010, DATA}},
+         {0x19}, {0, 0, 0x19, 0x29}},
+        {"raw load, a new block", Rid::snd_load_raw_data, Rid::res_load_raw2, {0x0200, Far{0, 0}}, {0x26},
+         {0, 0, 0x26, 0x29}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        std::vector<uint16_t> returns;
+        m.fake(c.callee).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id, c.args).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x2C));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
