@@ -240,17 +240,18 @@ void snd_set_music_channels_volume() {
 // (volume): the music volume, and the music channels' volumes. Ten
 // instructions in the 22 bytes to the next entry, seven up to the call:
 // PUSH BP; MOV BP,SP; MOV AL,[BP+6]; the byte's store; PUSH word [BP+6];
-// PUSH CS and the near call, as the module calls its own far routines;
-// then ADD SP,2; POP BP; RETF.
+// PUSH CS and the near call, as the module calls its own far routines,
+// returning 10h bytes in; then ADD SP,2; POP BP; RETF, and a pad.
 template <class P>
 void snd_set_music_volume() {
     Here<P> R{P::Rid::snd_set_music_volume};
+    const Ip set{uint16_t(R.entry + 0x10)};
     R.enter(0);
     R.block(7);
     R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
-    R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
-    R.block(1);  // ADD SP,2
-    snd_control_detail::done(R);
+    R.call_far(set, P::Rid::snd_set_music_channels_volume, R.arg(0));
+    R.block(3, set);  // ADD SP,2; POP BP; RETF
+    R.leave_ret_far();
 }
 
 // (ticks per step): fades the music down step by step, then stops it. The
