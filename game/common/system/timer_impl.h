@@ -108,18 +108,23 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
 // JB back. The high words decide alone (2 or 3 instructions), equal ones
 // take the low words too (5); the low word is read only then, and the flags
 // are the last CMP's. True when the count has reached the end.
+// The test is one run, reported at `at`.
 template <class P>
-bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off) {
+bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off, Ip at) {
     const uint16_t high = R.word_at(seg, uint16_t(off + 2));
     kit_sub16(cpu_regs.DX, high);
     if (cpu_regs.DX != high) {
-        R.block(cpu_regs.DX < high ? 2 : 3);
+        R.block(cpu_regs.DX < high ? 2 : 3, at);
         return cpu_regs.DX > high;
     }
     const uint16_t low = R.word_at(seg, off);
     kit_sub16(cpu_regs.AX, low);
-    R.block(5);
+    R.block(5, at);
     return cpu_regs.AX >= low;
+}
+template <class P>
+bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off) {
+    return count_reached(R, seg, off, Ip{R.entry});
 }
 
 // Waits until the count that `read` returns in DX:AX has reached the end at
@@ -571,24 +576,27 @@ void timer_wait_deadline() {
     R.ret_far();
 }
 
-// Its 26 bytes: PUSH CS and the near CALL; the wait's test (CMP DX; JB
-// zero; JA one; CMP AX; JB zero); one: MOV AX,1 (the last CMP's flags) and
-// the JMP past the other result; zero: XOR AX,AX (ZF set); the shared RETF.
-// DX keeps the count's high word.
+// Its 26 bytes: PUSH CS and the near CALL (returning 4 bytes in); the
+// wait's test (CMP DX; JB zero; JA one; CMP AX; JB zero); one, 12h in:
+// MOV AX,1 (the last CMP's flags) and the JMP past the other result; zero,
+// 17h in: XOR AX,AX (ZF set); the shared RETF, 19h in. DX keeps the
+// count's high word.
 template <class P>
 void timer_deadline_passed() {
     Here<P> R{P::Rid::timer_deadline_passed};
+    const Ip read{uint16_t(R.entry + 0x04)}, one{uint16_t(R.entry + 0x12)}, zero{uint16_t(R.entry + 0x17)},
+        retf{uint16_t(R.entry + 0x19)};
     R.block(2);
-    R.call_far(P::Rid::timer_read_ticks);
-    const bool reached = timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline);
+    R.call_far(read, P::Rid::timer_read_ticks);
+    const bool reached = timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline, read);
     if (reached) {
-        R.block(2);
+        R.block(2, one);
         cpu_regs.AX = 1;
     } else {
-        R.block(1);
+        R.block(1, zero);
         R.zero_ax();
     }
-    R.block(1);
+    R.block(1, retf);
     R.ret_far();
 }
 

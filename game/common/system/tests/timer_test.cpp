@@ -1027,6 +1027,40 @@ TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     }
 }
 
+// The deadline test's 26 bytes: the read returns 4 bytes in, where the
+// test's run starts; MOV AX,1 stands at 12h (the JA's target), XOR AX,AX
+// at 17h (the JBs') and the shared RETF at 19h (the JMP's).
+TYPED_TEST(Timer, TheDeadlineTestReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::timer_deadline_passed).off;
+    struct Case {
+        uint32_t deadline, count;
+        uint16_t arm;
+    };
+    const Case cases[] = {
+        {0x00020000, 0x0001FFFF, 0x17},
+        {0x00020000, 0x00030000, 0x12},
+        {0x00020005, 0x00020004, 0x17},
+        {0x00020005, 0x00020005, 0x12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::timer_deadline, c.deadline);
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::timer_read_ticks).action = [&m, &returns, &c, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+            set_dx_ax(c.count);
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::timer_deadline_passed).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x1A));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(returns, std::vector<uint16_t>{0x04});
+        EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x04, c.arm, 0x19}));
+    }
+}
+
 // The game tick count's reader is CLI, two MOVs, STI, RETF (its wait's
 // charges: above).
 TYPED_TEST(Timer, GameTickReadChargesItsInstructions) {
