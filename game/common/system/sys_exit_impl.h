@@ -268,12 +268,14 @@ void sys_run_exit_handlers() {
 template <class P>
 void sys_exit() {
     Here<P> R{P::Rid::sys_exit};
-    // CALL FAR; MOV AX,0; PUSH AX; CALL FAR: the 14 bytes of the routine.
+    // CALL FAR; MOV AX,0; PUSH AX; CALL FAR: the 14 bytes of the routine,
+    // the first call returning 5 bytes in, the second at its end.
+    const Ip handled{uint16_t(R.entry + 0x05)}, end{uint16_t(R.entry + 0x0E)};
     R.block(1);
-    R.call_far(P::Rid::sys_run_exit_handlers);
-    R.block(3);
+    R.call_far(handled, P::Rid::sys_run_exit_handlers);
+    R.block(3, handled);
     cpu_regs.AX = 0;
-    R.call_far(P::Rid::rtl_exit, cpu_regs.AX);  // does not return
+    R.call_far(end, P::Rid::rtl_exit, cpu_regs.AX);  // does not return
 }
 
 template <class P>

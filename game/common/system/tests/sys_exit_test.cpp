@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -226,6 +227,24 @@ void stand_in_library(GameMachine<P>& m, std::vector<std::string>& events) {
         events.push_back("abort");
         cpu_exit_program(3);
     };
+}
+
+// The normal end's 14 bytes put the table run's return 5 bytes in, where
+// the run after it starts, and the library exit's at the routine's end.
+TYPED_TEST(Exit, TheNormalEndsCallsReturnWhereItsBytesPutThem) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_exit).off;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::sys_run_exit_handlers).action = note;
+    m.fake(P::Rid::rtl_exit).action = [note] { note(), cpu_exit_program(0); };
+    BlockStamps blocks;
+    EXPECT_TRUE(m.call(P::Rid::sys_exit).exited);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x0E));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x05, 0x0E}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x05}));
 }
 
 // The normal end's 14 bytes: the far call of the table's run, then MOV
