@@ -115,11 +115,13 @@ void mem_init() {
 template <class P>
 void mem_init_default() {
     Here<P> R{P::Rid::mem_init_default};
-    // MOV AX,A000h; PUSH AX; CALL FAR; then ADD SP,2 and RETF: its 13 bytes.
+    // MOV AX,A000h; PUSH AX; CALL FAR (returning 9 bytes in); then ADD SP,2
+    // and RETF: its 13 bytes.
+    const Ip set_up{uint16_t(R.entry + 0x09)};
     R.block(3);
     cpu_regs.AX = 0xA000;
-    R.call_far(P::Rid::mem_init, cpu_regs.AX);
-    R.block(2);
+    R.call_far(set_up, P::Rid::mem_init, cpu_regs.AX);
+    R.block(2, set_up);
     held_steps::args_removed_flags(2);
     R.ret_far();
 }
@@ -130,13 +132,14 @@ void mem_init_reserve() {
     Here<P> R{P::Rid::mem_init_reserve};
     // PUSH BP, MOV BP,SP, MOV AX,A000h, PUSH AX, CALL FAR; ADD SP,2, MOV
     // AX,[BP+6], MOV BX,[top], SUB [BX+segment],AX, SUB [end],AX, POP BP,
-    // RETF: its 31 bytes. AX is left n, BX the top sentinel, the flags the
-    // last SUB's.
+    // RETF: its 31 bytes, the call returning 0Ch in. AX is left n, BX the
+    // top sentinel, the flags the last SUB's.
+    const Ip set_up{uint16_t(R.entry + 0x0C)};
     R.enter(0);
     R.block(5);
     cpu_regs.AX = 0xA000;
-    R.call_far(P::Rid::mem_init, cpu_regs.AX);
-    R.block(7);
+    R.call_far(set_up, P::Rid::mem_init, cpu_regs.AX);
+    R.block(7, set_up);
     held_steps::args_removed_flags(2);
     cpu_regs.AX = R.arg(0);
     cpu_regs.BX = R.ds_word(P::ds::mem_table_last);

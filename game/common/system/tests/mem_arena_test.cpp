@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/hook_stamps.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
@@ -957,6 +959,30 @@ TYPED_TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
         EXPECT_TRUE(r.returned) << P::addr[size_t(id)].name;
         ASSERT_FALSE(m.traces.empty());
         EXPECT_EQ(m.traces.front(), Here<P>::id_of(id)) << P::addr[size_t(id)].name;
+    }
+}
+
+// The two set-ups with the video segment: the plain one's 13 bytes put
+// the arena's call returning 9 bytes in, the reserving one's 31 bytes 0Ch
+// in; the run after the call starts there.
+TYPED_TEST(MemArena, TheVideoSetUpsReturnWhereTheirBytesPutIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (auto [id, ret, room] : {std::tuple{Rid::mem_init_default, uint16_t(0x09), uint16_t(13)},
+                                 std::tuple{Rid::mem_init_reserve, uint16_t(0x0C), uint16_t(31)}}) {
+        SCOPED_TRACE(int(id));
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(id).off;
+        std::vector<uint16_t> returns;
+        m.fake(Rid::mem_init).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(id, {0}).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + room));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(returns, std::vector<uint16_t>{ret});
+        EXPECT_EQ(ips, (std::vector<uint16_t>{0, ret}));
     }
 }
 
