@@ -261,13 +261,15 @@ void sys_mono_printf() {
     // values are the formatter's arguments behind the buffer.
     // Its 39 bytes up to the writer are eleven instructions: the two POPs
     // into memory, the buffer's MOV and PUSH and the CALL; ADD SP,2, the
-    // flag's MOV, the cursor's two MOVs and the two PUSHes after it.
+    // flag's MOV, the cursor's two MOVs and the two PUSHes after it. The
+    // call returns 11h bytes in.
+    const Ip formatted{uint16_t(R.entry + 0x11)};
     R.block(3);
     R.set_ds_word(P::ds::mono_return, R.pop());
     R.set_ds_word(uint16_t(P::ds::mono_return + 2), R.pop());
     R.block(2);
-    R.call_far(P::Rid::rtl_sprintf, P::ds::mono_buffer);
-    R.block(6);
+    R.call_far(formatted, P::Rid::rtl_sprintf, P::ds::mono_buffer);
+    R.block(6, formatted);
     R.set_ds_byte(P::ds::mono_follow, 1);
     R.set_ds_word(P::ds::mono_cursor, R.ds_word(P::ds::mono_mark));
     R.push(R.ds_word(uint16_t(P::ds::mono_return + 2)));

@@ -11,6 +11,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
@@ -107,6 +108,29 @@ TYPED_TEST(MonoPrintf, ThePrologueChargesItsElevenInstructions) {
     EXPECT_EQ(charge.charges()[2], 6u) << "after the formatter";
 }
 
+// The prologue's 39 bytes put the formatter's return 11h bytes in, where
+// the run after it starts.
+TYPED_TEST(Mono, ThePrintfFormattersCallReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_mono_printf).off;
+    m.poke_text(P::dgroup, FORMAT, "AB");
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::rtl_sprintf).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        cpu_write_byte(cpu_regs.DS, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), 0);
+    };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_printf, {FORMAT}).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x27));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x11});
+    ASSERT_GE(ips.size(), 3u);
+    EXPECT_EQ(ips[0], 0);
+    EXPECT_EQ(ips[1], 0);
+    EXPECT_EQ(ips[2], 0x11);
+}
+
 // The start of the output part inside sys_mono_printf, where the
 // character print's jump lands and the formatting prologue runs on: each
 // program's own offset.
@@ -121,15 +145,17 @@ constexpr uint16_t output_start() {
 // The output part is a part of one routine, not an entry: whether the jump
 // of the buffer's print brings the flow there or the formatting prologue
 // runs on into it, only the entry used reports an identity. The part's
-// first block (PUSH SI and the set-up) stands at its start; the blocks no
-// text places stand at the entry used.
+// first block (PUSH SI and the set-up) stands at its start; the run after
+// the formatter's call where the prologue's bytes put it; the blocks
+// nothing places stand at the entry used.
 TYPED_TEST(Mono, TheOutputPartReportsItsStartAndNoIdentity) {
     using P = TypeParam;
     struct Case {
         typename P::Rid id;
-        size_t first;  // the output part's first block among the blocks
+        size_t first;      // the output part's first block among the blocks
+        size_t formatted;  // the block after the formatter's call, if any
     };
-    for (const Case& c : {Case{P::Rid::sys_mono_putc, 1}, Case{P::Rid::sys_mono_printf, 3}}) {
+    for (const Case& c : {Case{P::Rid::sys_mono_putc, 1, 0}, Case{P::Rid::sys_mono_printf, 3, 2}}) {
         GameMachine<P> m;
         m.fake(P::Rid::rtl_sprintf).action = [] {
             const uint16_t buffer = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
@@ -152,8 +178,12 @@ TYPED_TEST(Mono, TheOutputPartReportsItsStartAndNoIdentity) {
         EXPECT_EQ(m.word(MONO, 0), 0x0741) << routine_name<P>(c.id);
         const uint16_t entry = P::addr[size_t(c.id)].off;
         ASSERT_GT(at.size(), c.first + 1) << routine_name<P>(c.id);
-        for (size_t i = 0; i < at.size(); i++)
-            EXPECT_EQ(at[i], i == c.first ? output_start<P>() : entry) << routine_name<P>(c.id) << " block " << i;
+        for (size_t i = 0; i < at.size(); i++) {
+            const uint16_t want = i == c.first                       ? output_start<P>()
+                                  : c.formatted && i == c.formatted ? uint16_t(entry + 0x11)
+                                                                    : entry;
+            EXPECT_EQ(at[i], want) << routine_name<P>(c.id) << " block " << i;
+        }
     }
 }
 
