@@ -316,20 +316,24 @@ template <class P>
 void seq_play_event_note() {
     using namespace snd;
     Here<P> R{P::Rid::seq_play_event_note};
-    // Its 56 bytes hold PUSH BP, MOV BP,SP; the six stores (the key, the
-    // frequency's two words, the duration's two); the channel, the record's
-    // offset MOV and PUSH, PUSH CS and the near call; after it ADD SP, POP
-    // DS, POP BP and RETF.
+    // Its 56 bytes hold PUSH BP, MOV BP,SP and DS set (9); the six stores
+    // (the key's MOV byte, 5; the frequency's MOV AX,[BP+6] and store, 6;
+    // its high word's, the duration's two, each MOV word imm, 6); the
+    // channel's PUSH [BP+8], the record's offset MOV and PUSH, PUSH CS and
+    // the near call (11), returning 31h bytes in; after it ADD SP,4, POP
+    // DS, POP BP and RETF (6), and a pad.
     snd::seq_enter<P>(R, 0);
-    R.block(2 + 6 + 5);
+    const Ip played{uint16_t(R.entry + 0x31)};
+    R.block(2 + 7 + 5);
     uint16_t rec = P::ds::seq_freq_event;
     R.set_ds_byte(uint16_t(rec + E_CODE), seq_voice_detail::FREQUENCY_KEY);
     R.set_ds_word(rec, R.arg(0));
     R.set_ds_word(uint16_t(rec + 2), 0);
     R.set_ds_dword(uint16_t(rec + E_VALUE), 0xFFFFFFE0u);
-    R.call_far(P::Rid::seq_note_on, rec, R.arg(1));
-    R.block(3);  // ADD SP, POP DS, POP BP (the RETF in the leave)
-    snd::seq_leave(R);
+    R.call_far(played, P::Rid::seq_note_on, rec, R.arg(1));
+    R.block(4, played);  // ADD SP, POP DS, POP BP, RETF
+    R.leave_restoring(Reg::DS);
+    R.ret_far();
 }
 
 // (voice, frequency): slot 12 for the voice; AX as the driver left it.

@@ -15,6 +15,7 @@
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -430,13 +431,18 @@ TYPED_TEST(SeqStretchCharges, TheTimerCallbackChargesTheTestsOfItsPath) {
 
 // Routines whose bytes fix their instructions: the instrument lookup's 38
 // (frame with SI and DS, eight for the entry, four to leave) and the
-// frequency note's 56 (frame, six stores, the pushes and the call; ADD SP
-// and the frame's end after it).
+// frequency note's 56 (frame, six stores and the frequency's load, the
+// pushes and the call; ADD SP and the frame's end after it, one run where
+// the call returns, 31h in).
 TYPED_TEST(SeqStretchCharges, TheLookupAndTheFrequencyNoteChargeWhatTheirBytesHold) {
     using P = TypeParam;
     GameMachine<P> m;
     const auto before = call_clock::CallClock<P>::table();
-    m.fake(P::Rid::seq_note_on);
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::seq_play_event_note).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::seq_note_on).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
     call_clock::CallClock<P> clock(before);
     const uint16_t K = snd::channel<P>(2);
     m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE), 0x0100);
@@ -449,8 +455,11 @@ TYPED_TEST(SeqStretchCharges, TheLookupAndTheFrequencyNoteChargeWhatTheirBytesHo
     EXPECT_EQ(cpu_regs.DX, 0x5678);
     clock.reset();
     start = cpu_cycles;
+    BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::seq_play_event_note, {0x0440, 2}).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{16, 4}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 4}));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x31});
+    EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x38)), (std::vector<uint16_t>{entry, entry, uint16_t(entry + 0x31)}));
 }
 
 // The early ways out charge their tests and the whole frame's end: a note on
