@@ -106,20 +106,26 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
 // from there: PUSH CS and the near CALL of the reader, the timer waits'
 // compare (2, 3 or 5 by path, its JBs to the test) and, where the end is
 // reached, XOR AX,AX, which the reached way out follows. True there.
+// The places, where a caller's bytes fix them: the pass's head (the JZ's
+// target), the read's return, the reached way's XOR, the test and the
+// hook's return.
+struct WaitPlaces {
+    Ip head, read, reached, test, hooked;
+};
 template <class P>
-bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
+bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off, WaitPlaces at) {
     IdleProbe probe;  // the passes that find neither
     for (;;) {
-        R.block(2);  // PUSH CS and the near CALL (the segment's own, as below)
-        R.call_far(P::Rid::input_call_poll_hook);
-        R.block(2);
+        R.block(2, at.test);  // PUSH CS and the near CALL (the segment's own, as below)
+        R.call_far(at.hooked, P::Rid::input_call_poll_hook);
+        R.block(2, at.hooked);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
-        R.poll_probe(probe);  // the JZ back
-        R.block(2);
-        R.call_far(P::Rid::timer_read_ticks);
-        if (timer_detail::count_reached(R, seg, off)) {
-            R.block(1);
+        R.poll_probe(probe, at.head);  // the JZ back
+        R.block(2, at.head);
+        R.call_far(at.read, P::Rid::timer_read_ticks);
+        if (timer_detail::count_reached(R, seg, off, at.read)) {
+            R.block(1, at.reached);
             R.zero_ax();
             R.end_probe(probe);
             return true;
@@ -127,6 +133,11 @@ bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
     }
     R.end_probe(probe);
     return false;
+}
+template <class P>
+bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
+    const Ip e{R.entry};
+    return wait_until(R, seg, off, WaitPlaces{e, e, e, e, e});
 }
 
 }  // namespace input_poll_detail
@@ -156,19 +167,21 @@ template <class P>
 void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     IdleProbe probe;  // the passes that find no key
-    // Each pass: PUSH CS and the near CALL of the hook's caller, OR AX,AX,
-    // JNZ out (its flags), JMP back: the eleven bytes before the next entry.
+    // Each pass: PUSH CS and the near CALL of the hook's caller (returning
+    // 4 bytes in), OR AX,AX, JNZ out (its flags), the JMP back at 8: the
+    // eleven bytes before the next entry, the RETF the last.
+    const Ip hooked{uint16_t(R.entry + 0x04)}, back{uint16_t(R.entry + 0x08)}, retf{uint16_t(R.entry + 0x0A)};
     for (;;) {
         R.block(2);
-        R.call_far(P::Rid::input_call_poll_hook);
-        R.block(2);
+        R.call_far(hooked, P::Rid::input_call_poll_hook);
+        R.block(2, hooked);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
-        R.block(1);  // JMP back
+        R.block(1, back);  // JMP back
         R.poll_probe(probe);
     }
     R.end_probe(probe);
-    R.block(1);  // RETF
+    R.block(1, retf);  // RETF
     R.ret_far();
 }
 
@@ -176,10 +189,17 @@ template <class P>
 void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
     // The JMP to the loop's test; each way out its own RETF: the 32 bytes
-    // to the next entry.
+    // to the next entry. A pass from 02h: PUSH CS and the reader's near
+    // CALL (returning 06h in), the compare (CMP DX; JB; JA; CMP AX; JB, the
+    // JBs to the test), the reached way's XOR AX,AX and RETF at 14h; the
+    // test at 17h: PUSH CS and the hook's near CALL (returning 1Bh in), OR
+    // AX,AX and the JZ back to 02h, then the word's RETF at 1Fh.
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.block(1);
-    input_poll_detail::wait_until(R, cpu_regs.DS, P::ds::timer_deadline);
-    R.block(1);  // RETF
+    const bool reached = input_poll_detail::wait_until(
+        R, cpu_regs.DS, P::ds::timer_deadline,
+        input_poll_detail::WaitPlaces{at(0x02), at(0x06), at(0x14), at(0x17), at(0x1B)});
+    R.block(1, reached ? at(0x16) : at(0x1F));  // RETF
     R.ret_far();
 }
 

@@ -3,10 +3,12 @@
 // their press filter and repeat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -157,6 +159,59 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     }
 }
 
+// Where the waits' bytes put their places. The key wait's 11 bytes: the
+// hook's call returns 4 bytes in, the JMP back stands at 8 and the RETF at
+// 0Ah. The deadline's 32: the JMP to the test at 17h, whose hook call
+// returns 1Bh in; the JZ back to the pass at 02h, whose read returns 06h
+// in; XOR AX,AX and its RETF at 14h and 16h; the word's RETF at 1Fh.
+TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        Rid wait;
+        std::vector<uint16_t> words;
+        uint32_t deadline;
+        std::vector<uint32_t> counts;
+        std::vector<uint16_t> returns, ips;  // offsets from the entry
+    };
+    const Case cases[] = {
+        {"a key after a pass", Rid::input_wait_key, {0, 0x41}, 0, {}, {4, 4}, {0, 4, 8, 0, 4, 0x0A}},
+        {"a word at once", Rid::input_wait_deadline_or_key, {0x41}, 0x20005, {}, {0x1B}, {0, 0x17, 0x1B, 0x1F}},
+        {"reached at once", Rid::input_wait_deadline_or_key, {}, 0x20005, {0x20005}, {0x1B, 0x06},
+         {0, 0x17, 0x1B, 0x02, 0x06, 0x14, 0x16}},
+        {"a lower count, then a word", Rid::input_wait_deadline_or_key, {0, 0x41}, 0x20005, {0x1FFFF},
+         {0x1B, 0x06, 0x1B}, {0, 0x17, 0x1B, 0x02, 0x06, 0x17, 0x1B, 0x1F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.wait).off;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        hook_words = c.words;
+        install_hook(m);
+        m.fake(Rid::input_call_poll_hook).action = [note] {
+            note();
+            cpu_regs.AX = hook_calls < hook_words.size() ? hook_words[hook_calls] : 0;
+            hook_calls++;
+        };
+        Fake& read = m.fake(Rid::timer_read_ticks);
+        read.action = [&] {
+            note();
+            set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]);
+        };
+        m.set_ds_word(P::ds::timer_deadline, uint16_t(c.deadline));
+        m.set_ds_word(P::ds::timer_deadline + 2, uint16_t(c.deadline >> 16));
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.wait).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x20));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
 // The key wait's passes, with the hook faked to charge nothing: PUSH CS and
 // the near CALL of the hook's caller (this segment's), OR AX,AX, JZ back (4
 // each), then RETF; the OR's flags are left.
@@ -242,10 +297,12 @@ TYPED_TEST(InputPoll, TimedWaitsPollBetweenTheHookAndTheRead) {
     }
 }
 
-// The waits without a frame end with their far return.
+// The waits without a frame end with their far return (their last block
+// inside their own bytes: 11, 32 and 20 to the next entries).
 TYPED_TEST(InputPoll, TheFramelessWaitsChargeTheirFarReturn) {
     using P = TypeParam;
-    for (auto rid : {P::Rid::input_wait_key, P::Rid::input_wait_deadline_or_key, P::Rid::timer_wait_deadline}) {
+    for (auto [rid, room] : {std::pair{P::Rid::input_wait_key, 11}, std::pair{P::Rid::input_wait_deadline_or_key, 32},
+                             std::pair{P::Rid::timer_wait_deadline, 20}}) {
         GameMachine<P> m;
         hook_words = {0x0041};
         install_hook(m);
@@ -260,7 +317,7 @@ TYPED_TEST(InputPoll, TheFramelessWaitsChargeTheirFarReturn) {
         const uint16_t own = m.far_to(rid).off;
         size_t last = at.size();
         for (size_t i = 0; i < at.size(); i++)
-            if (at[i] == own) last = i;
+            if (at[i] >= own && at[i] < own + room) last = i;
         ASSERT_LT(last, at.size()) << P::addr[size_t(rid)].name;
         EXPECT_EQ(c[last], 1u) << P::addr[size_t(rid)].name;
     }
