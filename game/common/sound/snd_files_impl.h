@@ -185,14 +185,15 @@ void snd_build_file_name() {
 // into a new block for 0:0; 0:0 when it cannot be read. Its 44 bytes to the
 // next entry hold frame; MOV AX,[BP+8]; OR AX,[BP+10]; JZ; the three words
 // pushed and the far call (returning 19h bytes in); ADD SP,6 and the JMP
-// past the other load; the 0:0 path's name pushed and its far call
-// (returning 26h in); ADD SP,2; then, 29h in where the JMP lands, POP BP;
+// past the other load; the 0:0 path, 1Eh in where the JZ lands: the name
+// pushed and its far call (returning 26h in); ADD SP,2; then, 29h in where the JMP lands, POP BP;
 // RETF, and a pad. (A second POP BP; RETF in the JMP's place takes the
 // same bytes and puts both returns at the same offsets.)
 template <class P>
 void snd_load_raw_data() {
     Here<P> R{P::Rid::snd_load_raw_data};
-    const Ip read_to{uint16_t(R.entry + 0x19)}, read_new{uint16_t(R.entry + 0x26)}, out{uint16_t(R.entry + 0x29)};
+    const Ip read_to{uint16_t(R.entry + 0x19)}, new_block{uint16_t(R.entry + 0x1E)}, read_new{uint16_t(R.entry + 0x26)},
+        out{uint16_t(R.entry + 0x29)};
     R.enter(0);
     R.block(5);
     Far dest = R.arg_far(1);
@@ -201,7 +202,7 @@ void snd_load_raw_data() {
         R.call_far(read_to, P::Rid::sys_load_file_at2, R.arg(0), dest);
         R.block(2, read_to);  // ADD SP,6; the JMP past the new block's load
     } else {
-        R.block(2);
+        R.block(2, new_block);  // where the JZ lands: the name pushed; CALL
         R.call_far(read_new, P::Rid::res_load_raw2, R.arg(0));
         R.block(1, read_new);  // ADD SP,2
     }

@@ -284,8 +284,8 @@ TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
 
 // Where the bytes put the calls' returns: a loader's first entry 0Eh in
 // (its 19 bytes and a pad), the raw loader 19h in after the load to an
-// address and 26h in after the new block's, both ways meeting at 29h (its
-// 44 bytes), the music volume's setter 10h in (its 21 bytes and a pad).
+// address and 26h in after the new block's (whose way starts at 1Eh, where
+// the JZ lands), both ways meeting at 29h (its 44 bytes), the music volume's setter 10h in (its 21 bytes and a pad).
 // Each call pushes that offset and the run after it reports there.
 TYPED_TEST(SndWords, TheSmallLoadersAndTheVolumeSetterReturnWhereTheirBytesPutIt) {
     using P = TypeParam;
@@ -304,7 +304,7 @@ TYPED_TEST(SndWords, TheSmallLoadersAndTheVolumeSetterReturnWhereTheirBytesPutIt
         {"raw load, to an address", Rid::snd_load_raw_data, Rid::sys_load_file_at2, {0x0200, Far{0x0010, DATA}},
          {0x19}, {0, 0, 0x19, 0x29}},
         {"raw load, a new block", Rid::snd_load_raw_data, Rid::res_load_raw2, {0x0200, Far{0, 0}}, {0x26},
-         {0, 0, 0x26, 0x29}},
+         {0, 0x1E, 0x26, 0x29}},
         {"music volume", Rid::snd_set_music_volume, Rid::snd_set_music_channels_volume, {100}, {0x10}, {0, 0x10}},
     };
     for (const Case& c : cases) {
