@@ -168,16 +168,16 @@ void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     IdleProbe probe;  // the passes that find no key
     // Each pass: PUSH CS and the near CALL of the hook's caller (returning
-    // 4 bytes in), OR AX,AX, JNZ out (its flags), the JMP back at 8: the
-    // eleven bytes before the next entry, the RETF the last.
-    const Ip hooked{uint16_t(R.entry + 0x04)}, back{uint16_t(R.entry + 0x08)}, retf{uint16_t(R.entry + 0x0A)};
+    // 4 bytes in), OR AX,AX, JNZ out (its flags), JMP back: the eleven
+    // bytes before the next entry, the RETF the JNZ reaches the last.
+    const Ip hooked{uint16_t(R.entry + 0x04)}, retf{uint16_t(R.entry + 0x0A)};
     for (;;) {
         R.block(2);
         R.call_far(hooked, P::Rid::input_call_poll_hook);
         R.block(2, hooked);
         cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
-        R.block(1, back);  // JMP back
+        R.block(1);  // JMP back
         R.poll_probe(probe);
     }
     R.end_probe(probe);
@@ -191,15 +191,16 @@ void input_wait_deadline_or_key() {
     // The JMP to the loop's test; each way out its own RETF: the 32 bytes
     // to the next entry. A pass from 02h: PUSH CS and the reader's near
     // CALL (returning 06h in), the compare (CMP DX; JB; JA; CMP AX; JB, the
-    // JBs to the test), the reached way's XOR AX,AX and RETF at 14h; the
-    // test at 17h: PUSH CS and the hook's near CALL (returning 1Bh in), OR
-    // AX,AX and the JZ back to 02h, then the word's RETF at 1Fh.
+    // JBs to the test), the reached way's XOR AX,AX and RETF at 14h, where
+    // the JA lands; the test at 17h: PUSH CS and the hook's near CALL
+    // (returning 1Bh in), OR AX,AX and the JZ back to 02h, then the word's
+    // RETF at 1Fh.
     const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.block(1);
     const bool reached = input_poll_detail::wait_until(
         R, cpu_regs.DS, P::ds::timer_deadline,
         input_poll_detail::WaitPlaces{at(0x02), at(0x06), at(0x14), at(0x17), at(0x1B)});
-    R.block(1, reached ? at(0x16) : at(0x1F));  // RETF
+    R.block(1, reached ? at(0x14) : at(0x1F));  // RETF
     R.ret_far();
 }
 

@@ -160,10 +160,11 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
 }
 
 // Where the waits' bytes put their places. The key wait's 11 bytes: the
-// hook's call returns 4 bytes in, the JMP back stands at 8 and the RETF at
-// 0Ah. The deadline's 32: the JMP to the test at 17h, whose hook call
-// returns 1Bh in; the JZ back to the pass at 02h, whose read returns 06h
-// in; XOR AX,AX and its RETF at 14h and 16h; the word's RETF at 1Fh.
+// hook's call returns 4 bytes in and the JNZ reaches the RETF at 0Ah (the
+// JMP back after the JNZ stands at the entry). The deadline's 32: the JMP
+// to the test at 17h, whose hook call returns 1Bh in; the JZ back to the
+// pass at 02h, whose read returns 06h in; XOR AX,AX and its RETF at 14h,
+// where the JA lands; the word's RETF at 1Fh.
 TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -176,10 +177,10 @@ TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
         std::vector<uint16_t> returns, ips;  // offsets from the entry
     };
     const Case cases[] = {
-        {"a key after a pass", Rid::input_wait_key, {0, 0x41}, 0, {}, {4, 4}, {0, 4, 8, 0, 4, 0x0A}},
+        {"a key after a pass", Rid::input_wait_key, {0, 0x41}, 0, {}, {4, 4}, {0, 4, 0, 0, 4, 0x0A}},
         {"a word at once", Rid::input_wait_deadline_or_key, {0x41}, 0x20005, {}, {0x1B}, {0, 0x17, 0x1B, 0x1F}},
         {"reached at once", Rid::input_wait_deadline_or_key, {}, 0x20005, {0x20005}, {0x1B, 0x06},
-         {0, 0x17, 0x1B, 0x02, 0x06, 0x14, 0x16}},
+         {0, 0x17, 0x1B, 0x02, 0x06, 0x14, 0x14}},
         {"a lower count, then a word", Rid::input_wait_deadline_or_key, {0, 0x41}, 0x20005, {0x1FFFF},
          {0x1B, 0x06, 0x1B}, {0, 0x17, 0x1B, 0x02, 0x06, 0x17, 0x1B, 0x1F}},
     };
