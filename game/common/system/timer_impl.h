@@ -463,7 +463,9 @@ void timer_chain_bios() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_chain_bios};
     // CMP byte [limit],0; JZ; DEC word [countdown]; JG; the two clears;
-    // PUSHF; CALL FAR [saved]; RET: the 29 bytes of the routine.
+    // PUSHF; CALL FAR [saved]; RET: the 29 bytes of the routine, the JZ
+    // and the JG landing on the PUSHF 17h in, the handler returning 1Ch in.
+    const Ip chained{uint16_t(R.entry + 0x17)}, back{uint16_t(R.entry + 0x1C)};
     R.block(2);
     if (R.ds_byte(P::ds::timer_chain_limit) != 0) {
         R.block(2);
@@ -477,9 +479,9 @@ void timer_chain_bios() {
         }
     }
     // PUSHF and the far call; RET once the handler's IRET is back.
-    R.block(2);
-    R.call_isr_ptr(R.ds_far(P::ds::timer_saved_vector));
-    R.block(1);
+    R.block(2, chained);
+    R.call_isr_ptr(back, R.ds_far(P::ds::timer_saved_vector));
+    R.block(1, back);
     R.ret_near();
 }
 

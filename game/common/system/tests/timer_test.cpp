@@ -427,6 +427,42 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
     }
 }
 
+// The chain's 29 bytes: its JZ and JG land on the PUSHF 17h in, and the
+// handler's far call returns 1Ch in, where the RET's run starts; the runs
+// after the jumps not taken stand at the entry.
+TYPED_TEST(Timer, TheBiosChainReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::timer_chain_bios).off;
+    struct Case {
+        uint8_t limit;
+        uint16_t countdown;
+        std::vector<uint16_t> ips;
+    };
+    const Case cases[] = {
+        {0, 100, {0, 0x17, 0x1C}},
+        {1, 100, {0, 0, 0x17, 0x1C}},
+        {1, 1, {0, 0, 0, 0x17, 0x1C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.countdown);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::sys_critical_error_gate).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector, m.far_to(P::Rid::sys_critical_error_gate).off);
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector + 2, m.far_to(P::Rid::sys_critical_error_gate).seg);
+        m.poke(P::dgroup, P::ds::timer_chain_limit, {c.limit, 1});
+        m.set_ds_word(P::ds::timer_chain_countdown, c.countdown);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::timer_chain_bios).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x1D));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(returns, std::vector<uint16_t>{0x1C});
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
 // After each callback the handler steps DI to the next slot and jumps back:
 // charged between the callback's return and the loop's poll (the callback
 // faked to charge nothing).
