@@ -30,9 +30,14 @@ constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 // segment word into AX, CS into BX, CMP, JZ and the three stores; IN, AND,
 // OUT and STI; MOV AL,DL, OUT, MOV AL,DH, OUT; PUSH CS, MOV AX and PUSH AX,
 // the call; ADD SP,4, POP BP, RETF. Where a program's text places the tail,
-// its first block is charged there.
+// its first block is charged there. Its last bytes are fixed back from the
+// restore's entry, which follows it: the offset's JZ lands on the segment
+// word's load 37h before it, the segment's JZ on the unmask 1Eh before it,
+// and the registration returns 5 before it.
 template <class P>
 void install(Here<P>& R, uint16_t divisor) {
+    const uint16_t end = Here<P>::at(P::Rid::timer_restore).off;
+    const Ip segment_test{uint16_t(end - 0x37)}, unmask{uint16_t(end - 0x1E)}, registered{uint16_t(end - 0x05)};
     R.block(5, KIT_CS_PLACE(P, R, timer_install_tail));
     R.cli();
     R.set_ds_byte(P::ds::timer_busy, 0);
@@ -60,7 +65,7 @@ void install(Here<P>& R, uint16_t divisor) {
         R.block(1);
         R.set_ds_word(P::ds::timer_saved_vector, cpu_regs.AX);
     }
-    R.block(4);
+    R.block(4, segment_test);
     cpu_regs.AX = R.word_at(0, VECTOR8_SEG);
     cpu_regs.BX = R.cs;
     if (cpu_regs.AX != isr_cs) {
@@ -69,7 +74,7 @@ void install(Here<P>& R, uint16_t divisor) {
         R.set_word_at(0, VECTOR8_OFF, isr.off);
         R.set_word_at(0, VECTOR8_SEG, isr_cs);
     }
-    R.block(3);  // IN, AND, OUT: the run ends at the mask's write, the STI after it
+    R.block(3, unmask);  // IN, AND, OUT: the run ends at the mask's write, the STI after it
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.block(1);
     R.sti();
@@ -86,8 +91,8 @@ void install(Here<P>& R, uint16_t divisor) {
     R.block(4);
     const Far restore = Here<P>::far_to(P::Rid::timer_restore);
     cpu_regs.AX = restore.off;
-    R.call_far(P::Rid::sys_add_exit_handler, restore);
-    R.block(3);
+    R.call_far(registered, P::Rid::sys_add_exit_handler, restore);
+    R.block(3, registered);
     held_steps::args_removed_flags(4);
 }
 

@@ -638,6 +638,34 @@ TYPED_TEST(Timer, TheInstallersTailChargesItsBytes) {
     }
 }
 
+// The tail's last bytes, back from the restore's entry that follows it:
+// the offset's JZ lands on the segment word's load 37h before it, the
+// segment's JZ on the unmask 1Eh before it, and the registration returns 5
+// before it, where ADD SP,4, POP BP and RETF run.
+TYPED_TEST(Timer, TheInstallersTailReportsWhereItsLastBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t end = GameMachine<P>::far_to(P::Rid::timer_restore).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::sys_add_exit_handler).action = [&m, &returns] {
+        returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP));
+    };
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        returns.clear();
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        const std::vector<uint16_t> ips = blocks.ips_in(uint16_t(end - 0x37), end);
+        EXPECT_EQ(returns, std::vector<uint16_t>{uint16_t(end - 5)});
+        ASSERT_GE(ips.size(), 3u);
+        EXPECT_EQ(ips.front(), uint16_t(end - 0x37));
+        EXPECT_NE(std::find(ips.begin(), ips.end(), uint16_t(end - 0x1E)), ips.end());
+        EXPECT_EQ(ips.back(), uint16_t(end - 5));
+    }
+}
+
 TYPED_TEST(Timer, InterruptsDuringACallbackRunAreOnlyCounted) {
     using P = TypeParam;
     GameMachine<P> m;
