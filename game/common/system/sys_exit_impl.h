@@ -139,14 +139,16 @@ void sys_restore_divide_handler() {
     // The 17 bytes to the divide handler hold eight instructions, six of
     // them up to the INT: PUSH DS; MOV DX,[offset]; DS loaded (through AX:
     // MOV AX,[segment], MOV DS,AX); MOV AX,2500h; INT 21h; then POP DS and
-    // RETF. (The seven of the shortest forms make 16 bytes.)
+    // RETF. (The seven of the shortest forms make 16 bytes.) The INT's next
+    // instruction, POP DS, is 0Fh in.
+    const Ip set{uint16_t(R.entry + 0x0F)};
     R.block(6);
     R.push(cpu_regs.DS);
     cpu_regs.DX = R.ds_word(P::ds::divide_saved_off);
     cpu_regs.DS = R.ds_word(P::ds::divide_saved_seg);
     cpu_regs.AX = 0x2500;
-    R.intr(0x21);
-    R.block(2);
+    R.intr(0x21, set);
+    R.block(2, set);
     cpu_regs.DS = R.pop();
     R.ret_far();
 }

@@ -486,6 +486,26 @@ TYPED_TEST(Exit, TheDivideVectorsDosCallsSplitTheirSteps) {
     EXPECT_EQ(cpu_cycles - at[0], 2u);
 }
 
+// The exit routine's 17 bytes put the INT's next instruction 0Fh in: DOS
+// is asked from there and the POP DS and RETF report there.
+TYPED_TEST(Exit, TheDivideVectorsRestoreReturnsFromDosWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_restore_divide_handler).off;
+    std::vector<uint16_t> asked_at;
+    m.on_int(0x21, [&] {
+        asked_at.push_back(uint16_t(cpu_ip - entry));
+        dos.serve();
+    });
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::sys_restore_divide_handler).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x11));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(asked_at, std::vector<uint16_t>{0x0F});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0F}));
+}
+
 TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     using P = TypeParam;
     GameMachine<P> m;
