@@ -315,19 +315,22 @@ template <class P>
 void game_reveal_strip() {  // (x0, x1, y0, y1, ticks): AX the fire state after the wait
     using Rid = typename P::Rid;
     Here<P> R{Rid::game_reveal_strip};
-    // Its 49 bytes: PUSH BP, MOV BP,SP, the ticks loaded, CWD, DX and AX
-    // pushed, CALL; ADD SP,4, the four words pushed, CALL; ADD SP,8, CALL;
-    // CALL; POP BP, RETF.
+    // Its 49 bytes and a pad: PUSH BP, MOV BP,SP, the ticks loaded, CWD, DX
+    // and AX pushed, CALL FAR (returning 0Eh in); ADD SP,4, the four words
+    // pushed, CALL FAR (22h); ADD SP,8, CALL FAR (2Ah); CALL FAR (2Fh); POP
+    // BP, RETF.
+    const Ip set{uint16_t(R.entry + 0x0E)}, copied{uint16_t(R.entry + 0x22)}, waited{uint16_t(R.entry + 0x2A)},
+        fired{uint16_t(R.entry + 0x2F)};
     R.enter(0);
     R.block(7);
-    R.call_far(Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(4)))));
-    R.block(6);
-    R.call_far(Rid::surf_copy_back_buffer_rects, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
-    R.block(2);
-    R.call_far(Rid::timer_wait_deadline);
-    R.block(1);
-    R.call_far(Rid::ui_fire_pressed);
-    R.block(2);
+    R.call_far(set, Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(4)))));
+    R.block(6, set);
+    R.call_far(copied, Rid::surf_copy_back_buffer_rects, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
+    R.block(2, copied);
+    R.call_far(waited, Rid::timer_wait_deadline);
+    R.block(1, waited);
+    R.call_far(fired, Rid::ui_fire_pressed);
+    R.block(2, fired);
     R.leave_ret_far();
 }
 

@@ -8,6 +8,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -158,6 +159,26 @@ TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments
     ASSERT_EQ(style.count(), 1u);
     EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 3u);
     EXPECT_EQ(cpu_cycles - at_style, 1u + 3u);
+}
+
+// The strip's 49 bytes and a pad put its four calls' returns 0Eh, 22h, 2Ah
+// and 2Fh in; each call pushes its own and the run after it reports there.
+TYPED_TEST(TitleSequenceReadings, TheStripsCallsReturnWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::game_reveal_strip).off;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    for (const Rid id : {Rid::timer_set_deadline, Rid::surf_copy_back_buffer_rects, Rid::timer_wait_deadline,
+                         Rid::ui_fire_pressed})
+        m.fake(id).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::game_reveal_strip, {0, 8, 0, 200, 2}).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x32));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0E, 0x22, 0x2A, 0x2F}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0E, 0x22, 0x2A, 0x2F}));
 }
 
 }  // namespace JABWELL_TEST_ID
