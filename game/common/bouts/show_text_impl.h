@@ -57,14 +57,16 @@ constexpr uint16_t centred_text_colour() {
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour,
 // passed as the whole word (the Tandy fill takes its high byte on even rows).
 // Its 28 bytes: PUSH of the colour word, three MOV AX,n and PUSH AX, XOR
-// AX,AX and PUSH AX, the far CALL; then ADD SP,10 and RETF.
+// AX,AX and PUSH AX, the far CALL (returning 18h bytes in); then ADD SP,10
+// and RETF.
 template <class P>
 void show_clear_text_band() {
     Here<P> R{P::Rid::show_clear_text_band};
+    const Ip filled{uint16_t(R.entry + 0x18)};
     R.block(10);
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
+    R.call_far(filled, P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
                R.ds_word(P::ds::colour_panel));
-    R.block(2);
+    R.block(2, filled);
     R.ret_far();
 }
 
@@ -185,16 +187,18 @@ void show_text_centered_timed() {
     // width's CALL; ADD SP,2, NEG AX / ADD AX,320 / CWD / SUB AX,DX / SAR
     // AX,1 and x to [BP-2]; MOV AX,1 / PUSH AX, five pushes from memory,
     // PUSH CS and the near CALL; ADD SP,12 / MOV SP,BP / POP BP / RETF (and
-    // a byte to the next word, where the next entry starts).
+    // a byte to the next word, where the next entry starts). The calls
+    // return 0Eh and 36h bytes in.
     Here<P> R{P::Rid::show_text_centered_timed};
+    const Ip measured{uint16_t(R.entry + 0x0E)}, shown{uint16_t(R.entry + 0x36)};
     R.enter(2);
     R.block(5);
-    R.call_far(P::Rid::surf_text_width, R.arg(0));
-    R.block(16);
+    R.call_far(measured, P::Rid::surf_text_width, R.arg(0));
+    R.block(16, measured);
     R.set_local(-2, uint16_t(int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2)));
-    R.call_far(P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
+    R.call_far(shown, P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
                R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
-    R.block(4);
+    R.block(4, shown);
     R.leave_ret_far();
 }
 
@@ -291,7 +295,10 @@ void show_print_boxer_name() {
     // copy's pushes and CALL; each later call's pushes and CALL after the
     // ADD SP of the one before (ADD SP,2 after the strupr); MOV SP,BP / POP
     // BP / RETF, which take the print's two words off with no ADD SP: the
-    // 80 bytes to the next entry hold exactly that.
+    // 80 bytes to the next entry hold exactly that. Both ways of the index
+    // meet at the MOV DX 1Fh bytes in; the calls return 31h, 3Dh and 4Ch in.
+    const Ip indexed{uint16_t(R.entry + 0x1F)}, copied{uint16_t(R.entry + 0x31)};
+    const Ip capitals{uint16_t(R.entry + 0x3D)}, printed{uint16_t(R.entry + 0x4C)};
     R.enter(30);
     R.block(5);
     uint16_t winner = R.ds_word(P::ds::bout_winner);
@@ -303,14 +310,14 @@ void show_print_boxer_name() {
         R.block(1);
         index = winner;
     }
-    R.block(7);
+    R.block(7, indexed);
     uint16_t buffer = R.local_addr(-30);
-    R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
-    R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
+    R.call_far(copied, P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
+    R.block(4, copied);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     bout_upper::strupr(R, buffer);
-    R.block(5);
-    R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
-    R.block(3);
+    R.block(5, capitals);
+    R.call_far(printed, P::Rid::game_print_measured, buffer, R.arg(1));
+    R.block(3, printed);
     R.leave_ret_far();
 }
 
@@ -320,30 +327,34 @@ template <class P>
 void show_post_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_post_message_line};
+    // The calls return 08h, 10h, 2Ah and 4Fh bytes in; the stores after the
+    // grid's JNZ stand 52h in.
+    const Ip screen{uint16_t(R.entry + 0x08)}, expired{uint16_t(R.entry + 0x10)};
+    const Ip coloured{uint16_t(R.entry + 0x2A)}, printed{uint16_t(R.entry + 0x4F)}, stamped{uint16_t(R.entry + 0x52)};
     R.enter(0);
     R.block(3);  // PUSH BP / MOV BP,SP / CALL
-    R.call_far(P::Rid::surf_select_screen);
-    R.block(4);  // MOV AX,1 / PUSH AX / PUSH CS / CALL
-    R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
+    R.call_far(screen, P::Rid::surf_select_screen);
+    R.block(4, screen);  // MOV AX,1 / PUSH AX / PUSH CS / CALL
+    R.call_far(expired, P::Rid::show_expire_message_line, uint16_t(1));
     // ADD SP,2; XOR AX,AX / PUSH AX; the side's colour by CMP / JNZ, side
     // 0's MOV and the JMP past the other's MOV, PUSH AX; the CALL (the 96
     // bytes to the next entry hold that form; any side but 0 takes the
     // second word).
     uint16_t side = R.arg(0);
-    R.block(side == 0 ? 9 : 8);
+    R.block(side == 0 ? 9 : 8, expired);
     uint16_t colour = R.ds_word(side == 0 ? P::ds::bout_colour_player : P::ds::bout_colour_opponent);
-    R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
-    R.block(3);  // ADD SP,4 and the grid's test
+    R.call_far(coloured, P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+    R.block(3, coloured);  // ADD SP,4 and the grid's test
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         // MOV AX,150 / PUSH AX; the side's and the message's words each by
         // MOV BX / SHL BX,1 / PUSH [BX+table]; the CALL.
         R.block(9);
-        R.call_far(P::Rid::game_print_outlined,
+        R.call_far(printed, P::Rid::game_print_outlined,
                    R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
-        R.block(1);  // ADD SP,6
+        R.block(1, printed);  // ADD SP,6
     }
-    R.block(6);  // the side's and the stamp's stores, POP BP / RETF
+    R.block(6, stamped);  // the side's and the stamp's stores, POP BP / RETF
     R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
@@ -358,7 +369,10 @@ void show_expire_message_line() {
     // force's CMP / JNZ; the age's five and a young message's POP BP / RETF;
     // the grid's CMP / JNZ; the fill's colour PUSH [mem], four MOV AX,n /
     // PUSH AX and the CALL, ADD SP,10; the side's store, POP BP / RETF.
+    // The grid's CMP, where the forced JNZ and the age's jump land, stands
+    // 19h in; the fill returns 39h in, to the ADD SP before the store at 3Ch.
     Here<P> R{P::Rid::show_expire_message_line};
+    const Ip grid{uint16_t(R.entry + 0x19)}, filled{uint16_t(R.entry + 0x39)}, cleared{uint16_t(R.entry + 0x3C)};
     R.enter(0);
     // The stamp and the tick are read only when the call is not forced.
     R.block(4);
@@ -372,14 +386,14 @@ void show_expire_message_line() {
             return R.leave_ret_far();
         }
     }
-    R.block(2);
+    R.block(2, grid);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(10);
-        R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
+        R.call_far(filled, P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
                    R.ds_word(P::ds::colour_panel));
-        R.block(1);  // ADD SP,10
+        R.block(1, filled);  // ADD SP,10
     }
-    R.block(3);  // the side's store, POP BP, RETF
+    R.block(3, cleared);  // the side's store, POP BP, RETF
     R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -691,6 +692,63 @@ TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColourWord) {
     // The five pushes and the CALL, then ADD SP and RETF: 28 bytes up to
     // the next routine hold no more.
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{10, 2}));
+}
+
+// The rooms these fill exactly put each call's return where their bytes do:
+// each call pushes that offset and the run after it reports there, as do
+// the joins the bytes fix; runs after a jump not taken stand at the entry.
+// Offsets from each routine's entry.
+TYPED_TEST(ShowText, ExactRoomsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid routine;
+        std::vector<uint16_t> args;
+        uint16_t grid, stamp;  // the grid's mode; the message's stamp, the tick 1000
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {"text band", Rid::show_clear_text_band, {}, 0, 0, {0x18}, {0, 0x18}},
+        {"centred", Rid::show_text_centered_timed, {TEXT, 50, 0}, 0, 0, {0x0E, 0x36}, {0, 0x0E, 0x36}},
+        {"winner's name", Rid::show_print_boxer_name, {0, 34}, 0, 0, {0x31, 0x4C},
+         {0, 0, 0x1F, 0x31, 0, 0, 0, 0x3D, 0x4C}},
+        {"other's name", Rid::show_print_boxer_name, {1, 34}, 0, 0, {0x31, 0x4C},
+         {0, 0, 0x1F, 0x31, 0, 0, 0, 0x3D, 0x4C}},
+        {"posted", Rid::show_post_message_line, {1, 0}, 0, 0, {0x08, 0x10, 0x2A, 0x4F},
+         {0, 0x08, 0x10, 0x2A, 0, 0x4F, 0x52}},
+        {"posted over the grid", Rid::show_post_message_line, {0, 1}, 1, 0, {0x08, 0x10, 0x2A},
+         {0, 0x08, 0x10, 0x2A, 0x52}},
+        {"forced expiry", Rid::show_expire_message_line, {1}, 0, 0, {0x39}, {0, 0x19, 0, 0x39, 0x3C}},
+        {"young message", Rid::show_expire_message_line, {0}, 0, 990, {}, {0, 0, 0}},
+        {"old message over the grid", Rid::show_expire_message_line, {0}, 1, 800, {}, {0, 0, 0x19, 0x3C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        m.poke_text(P::dgroup, TEXT, "AB");
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        m.set_ds_word(P::ds::tick_stamp, 1000);
+        m.set_ds_word(P::ds::bout_message_line_stamp, c.stamp);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::gfx_fill_rect, Rid::surf_text_width, Rid::show_text_over_frame, Rid::rtl_strcpy,
+                       Rid::game_print_measured, Rid::surf_select_screen, Rid::show_expire_message_line,
+                       Rid::gfx_set_text_colors, Rid::game_print_outlined})
+            if (id != c.routine) m.fake(id).action = note;
+        BlockStamps blocks;
+        const std::vector<uint16_t>& a = c.args;
+        const CallResult r = a.empty()      ? m.call(c.routine)
+                             : a.size() == 1 ? m.call(c.routine, {a[0]})
+                             : a.size() == 2 ? m.call(c.routine, {a[0], a[1]})
+                                             : m.call(c.routine, {a[0], a[1], a[2]});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x60))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
 }
 
 }  // namespace
