@@ -249,10 +249,12 @@ void bout_frame_view_a() {
     R.set_ds_word(P::ds::bout_view_inset_y, uint16_t(iy));
     // Each size by MOV / SHL / MOV DX,n / SUB / PUSH DX, the insets pushed
     // from memory, the CALL; then ADD SP,8, the size's MOV / MOV, POP BP /
-    // RETF.
+    // RETF. With the 22 bytes of the loads and stores these fill the 68 to
+    // the next entry, the call returning 39h bytes in.
+    const Ip placed{uint16_t(R.entry + 0x39)};
     R.block(13);
-    R.call_far(P::Rid::draw3d_set_viewport, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy));
-    R.block(5);
+    R.call_far(placed, P::Rid::draw3d_set_viewport, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy));
+    R.block(5, placed);
     R.set_ds_word(P::ds::bout_view_size, n);
     R.leave_ret_far();
 }
@@ -267,25 +269,30 @@ void bout_draw_view_border() {
     // SUB SP,60; the block's LEA / PUSH and each CALL (PUSH CS and a near
     // CALL into this segment); the constants pushed as MOV AX,n / PUSH AX (0
     // as XOR AX,AX), the colour from memory; ADD SP after each call with
-    // arguments; MOV SP,BP / POP BP / RETF.
+    // arguments; MOV SP,BP / POP BP / RETF. The fill's two zeros are XOR
+    // AX,AX and two PUSH AX: 93 bytes and the pad, the calls returning 0Fh,
+    // 17h, 2Ch, 33h, 3Ch, 52h and 59h bytes in.
+    const Ip saved{uint16_t(R.entry + 0x0F)}, selected{uint16_t(R.entry + 0x17)}, filled{uint16_t(R.entry + 0x2C)};
+    const Ip cleared{uint16_t(R.entry + 0x33)}, restored{uint16_t(R.entry + 0x3C)};
+    const Ip copied{uint16_t(R.entry + 0x52)}, clipped{uint16_t(R.entry + 0x59)};
     R.enter(CONTEXT_BLOCK);
     uint16_t block = R.local_addr(-int(CONTEXT_BLOCK));
     R.block(6);
-    R.call_far(P::Rid::surf_save_contexts, block);
-    R.block(2);
-    R.call_far(P::Rid::surf_select_back_buffer);
-    R.block(9);
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
+    R.call_far(saved, P::Rid::surf_save_contexts, block);
+    R.block(2, saved);
+    R.call_far(selected, P::Rid::surf_select_back_buffer);
+    R.block(9, selected);
+    R.call_far(filled, P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
                R.ds_word(P::ds::colour_panel));
-    R.block(3);
-    R.call_far(P::Rid::bout_clear_view_area);
-    R.block(3);
-    R.call_far(P::Rid::surf_restore_contexts, block);
-    R.block(10);
-    R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
-    R.block(3);
-    R.call_far(P::Rid::front_clip_full_screen);
-    R.block(3);
+    R.block(3, filled);
+    R.call_far(cleared, P::Rid::bout_clear_view_area);
+    R.block(3, cleared);
+    R.call_far(restored, P::Rid::surf_restore_contexts, block);
+    R.block(10, restored);
+    R.call_far(copied, P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
+    R.block(3, copied);
+    R.call_far(clipped, P::Rid::front_clip_full_screen);
+    R.block(3, clipped);
     R.leave_ret_far();
 }
 
@@ -294,17 +301,19 @@ template <class P>
 void bout_clear_view_area() {
     // Its 50 bytes: CMP / JNZ; XOR AX,AX / PUSH AX, each size as MOV AX,inset
     // / SHL AX,1 / MOV DX,n / SUB DX,AX / PUSH DX, the two insets pushed from
-    // memory, the CALL and ADD SP,10; RETF.
+    // memory, the CALL and ADD SP,10; RETF: 49 bytes and the pad. The fill
+    // returns 2Dh bytes in; the RETF, where the JNZ lands, stands at 30h.
     Here<P> R{P::Rid::bout_clear_view_area};
+    const Ip filled{uint16_t(R.entry + 0x2D)}, out{uint16_t(R.entry + 0x30)};
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(15);
         int16_t ix = int16_t(R.ds_word(P::ds::bout_view_inset_x));
         int16_t iy = int16_t(R.ds_word(P::ds::bout_view_inset_y));
-        R.call_far(P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
-        R.block(1);
+        R.call_far(filled, P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
+        R.block(1, filled);
     }
-    R.block(1);
+    R.block(1, out);
     R.ret_far();
 }
 

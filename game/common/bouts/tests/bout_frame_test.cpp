@@ -9,6 +9,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -572,6 +573,49 @@ TYPED_TEST(BoutFrame, TheViewsClearingChargesWhatItsBytesHold) {
         EXPECT_EQ(cpu_cycles - before, grid == 0 ? 19u : 3u) << grid;
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{}) << grid;
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{}) << grid;
+    }
+}
+
+// The view's size, border and clearing fill their rooms (68 bytes, 93 and
+// 49 with their pads), so each call returns where their bytes put it: the
+// call pushes that offset and the run after it reports there, as does the
+// clearing's RETF, where its JNZ lands. Offsets from each routine's entry.
+TYPED_TEST(BoutFrame, TheViewsRoutinesReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid routine;
+        uint16_t grid;
+        std::vector<uint16_t> returns, ips;
+    };
+    const std::vector<uint16_t> border{0x0F, 0x17, 0x2C, 0x33, 0x3C, 0x52, 0x59};
+    std::vector<uint16_t> border_ips{0};
+    border_ips.insert(border_ips.end(), border.begin(), border.end());
+    const Case cases[] = {
+        {"view size", Rid::bout_frame_view_a, 0, {0x39}, {0, 0, 0x39}},
+        {"border", Rid::bout_draw_view_border, 0, border, border_ips},
+        {"clearing", Rid::bout_clear_view_area, 0, {0x2D}, {0, 0, 0x2D, 0x30}},
+        {"clearing in the grid", Rid::bout_clear_view_area, 1, {}, {0, 0x30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        inset_view(m, c.grid);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::draw3d_set_viewport, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::gfx_fill_rect,
+                       Rid::bout_clear_view_area, Rid::surf_restore_contexts, Rid::surf_copy_back_buffer_rects,
+                       Rid::front_clip_full_screen})
+            if (id != c.routine) m.fake(id).action = note;
+        BlockStamps blocks;
+        const CallResult r = c.routine == Rid::bout_frame_view_a ? m.call(c.routine, {uint16_t(1)}) : m.call(c.routine);
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x5E))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
