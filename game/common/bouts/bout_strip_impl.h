@@ -74,26 +74,33 @@ void bout_draw_bottom_panel() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_bottom_panel};
     // Each call: the ADD SP of the one before, the colour by PUSH [mem],
-    // each constant by MOV AX,n / PUSH AX, and the CALL.
+    // each constant by MOV AX,n / PUSH AX (0 by XOR AX,AX), and the CALL
+    // (the studs' PUSH CS and a near CALL); the colours' CMP [mem],0 / JNZ
+    // to the RETF. These fill the 148 bytes to the stud's entry: the fill
+    // and the edges return 18h, 33h and 4Dh bytes in, the studs 63h, 72h,
+    // 81h and 90h, and the RETF stands 93h in.
+    const Ip filled{uint16_t(R.entry + 0x18)}, top{uint16_t(R.entry + 0x33)}, left{uint16_t(R.entry + 0x4D)};
+    const Ip out{uint16_t(R.entry + 0x93)};
     R.block(10);
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::colour_panel));
-    R.block(11);
-    R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(SCREEN_W - 1), STRIP_Y,
+    R.call_far(filled, P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::colour_panel));
+    R.block(11, filled);
+    R.call_far(top, P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(SCREEN_W - 1), STRIP_Y,
                R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(11);
-    R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(0), uint16_t(STRIP_Y + STRIP_H - 1),
+    R.block(11, top);
+    R.call_far(left, P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(0), uint16_t(STRIP_Y + STRIP_H - 1),
                R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(3);
+    R.block(3, left);
     if (R.ds_word(P::ds::alt_colour_mode) == 0) {
-        bool first = true;
-        for (const auto& s : STUDS) {
-            R.block(first ? 6 : 7);  // (ADD SP,4,) the two corner words, PUSH CS and the CALL
-            first = false;
-            R.call_far(P::Rid::bout_draw_corner_pixels, s[0], s[1]);
+        Ip at{R.entry};
+        for (uint16_t k = 0; k < 4; k++) {
+            R.block(k == 0 ? 6 : 7, at);  // (ADD SP,4,) the two corner words, PUSH CS and the CALL
+            const Ip stud{uint16_t(R.entry + 0x63 + 15 * k)};
+            R.call_far(stud, P::Rid::bout_draw_corner_pixels, STUDS[k][0], STUDS[k][1]);
+            at = stud;
         }
-        R.block(1);  // ADD SP,4
+        R.block(1, at);  // ADD SP,4
     }
-    R.block(1);
+    R.block(1, out);
     R.ret_far();
 }
 
@@ -105,16 +112,19 @@ void bout_draw_corner_pixels() {
     const uint16_t x = R.arg(0), y = R.arg(1);
     // Its 86 bytes: PUSH BP / MOV BP,SP; per pixel the colour word pushed
     // from memory, each coordinate pushed (MOV AX / INC AX / PUSH AX where it
-    // is one more), the CALL and ADD SP,6; POP BP / RETF.
+    // is one more), the CALL and ADD SP,6; POP BP / RETF: 85 and the pad.
+    // The pixels return 12h, 28h, 3Ch and 50h bytes in.
+    const Ip first{uint16_t(R.entry + 0x12)}, second{uint16_t(R.entry + 0x28)};
+    const Ip third{uint16_t(R.entry + 0x3C)}, fourth{uint16_t(R.entry + 0x50)};
     R.block(6);
-    R.call_far(P::Rid::gfx_put_pixel, x, y, R.ds_word(P::ds::ui_text_colour));
-    R.block(9);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), R.ds_word(P::ds::ui_text_colour));
-    R.block(7);
-    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(7);
-    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(3);
+    R.call_far(first, P::Rid::gfx_put_pixel, x, y, R.ds_word(P::ds::ui_text_colour));
+    R.block(9, first);
+    R.call_far(second, P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), R.ds_word(P::ds::ui_text_colour));
+    R.block(7, second);
+    R.call_far(third, P::Rid::gfx_put_pixel, uint16_t(x + 1), y, R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(7, third);
+    R.call_far(fourth, P::Rid::gfx_put_pixel, x, uint16_t(y + 1), R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(3, fourth);
     R.leave_ret_far();
 }
 
@@ -296,18 +306,20 @@ void bout_panel_options_row() {
     // Its 72 bytes (to 1E48): the CALLs (into this segment PUSH CS and a
     // near CALL), each constant pushed as MOV AX,n / PUSH AX and each memory
     // word by PUSH [mem], ADD SP after each call with arguments, RETF: 27
-    // instructions.
+    // instructions. The calls return 04h, 11h, 21h, 34h and 44h bytes in.
     Here<P> R{P::Rid::bout_panel_options_row};
+    const Ip strip{uint16_t(R.entry + 0x04)}, picture{uint16_t(R.entry + 0x11)}, begun{uint16_t(R.entry + 0x21)};
+    const Ip clock{uint16_t(R.entry + 0x34)}, pressed{uint16_t(R.entry + 0x44)};
     R.block(2);  // PUSH CS and the call
-    R.call_far(P::Rid::bout_draw_bottom_panel);
-    R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
-    R.block(6);
-    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
-    R.block(9);
-    R.call_far(P::Rid::bout_draw_panel_numbers, CLOCK_PICTURE_X, uint16_t(165), uint16_t(1));
-    R.block(5);
-    R.call_far(P::Rid::ui_press_widget, uint16_t(4), R.ds_word(P::ds::camera_mode));
-    R.block(2);
+    R.call_far(strip, P::Rid::bout_draw_bottom_panel);
+    R.block(3, strip);
+    R.call_far(picture, P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
+    R.block(6, picture);
+    R.call_far(begun, P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
+    R.block(9, begun);
+    R.call_far(clock, P::Rid::bout_draw_panel_numbers, CLOCK_PICTURE_X, uint16_t(165), uint16_t(1));
+    R.block(5, clock);
+    R.call_far(pressed, P::Rid::ui_press_widget, uint16_t(4), R.ds_word(P::ds::camera_mode));
+    R.block(2, pressed);
     R.ret_far();
 }

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/stretch_clock.h"
 
@@ -525,6 +526,49 @@ TYPED_TEST(BoutStrip, OptionsRowChargesEveryStretch) {
     // and the clock's calls each PUSH CS and a near CALL (a CALL FAR each
     // would take 74).
     EXPECT_EQ(cpu_cycles - start, 27u);
+}
+
+// The stud (85 bytes and the pad), the strip (148) and the options row (72)
+// fill their rooms, so each call returns where their bytes put it: the
+// call pushes that offset and the run after it reports there, as does the
+// strip's RETF, where the colours' JNZ lands. Offsets from each entry.
+TYPED_TEST(BoutStrip, TheStripsRoutinesReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid routine;
+        uint16_t alt, room;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {"stud", Rid::bout_draw_corner_pixels, 0, 0x56, {0x12, 0x28, 0x3C, 0x50}, {0, 0x12, 0x28, 0x3C, 0x50}},
+        {"strip", Rid::bout_draw_bottom_panel, 0, 0x94, {0x18, 0x33, 0x4D, 0x63, 0x72, 0x81, 0x90},
+         {0, 0x18, 0x33, 0x4D, 0, 0x63, 0x72, 0x81, 0x90, 0x93}},
+        {"strip without studs", Rid::bout_draw_bottom_panel, 1, 0x94, {0x18, 0x33, 0x4D}, {0, 0x18, 0x33, 0x4D, 0x93}},
+        {"options row", Rid::bout_panel_options_row, 0, 0x48, {0x04, 0x11, 0x21, 0x34, 0x44},
+         {0, 0x04, 0x11, 0x21, 0x34, 0x44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        m.set_ds_word(P::ds::alt_colour_mode, c.alt);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::gfx_put_pixel, Rid::gfx_fill_rect, Rid::poly_draw_line, Rid::bout_draw_corner_pixels,
+                       Rid::bout_draw_bottom_panel, Rid::gfx_draw_bitmap_fast, Rid::ui_begin_screen,
+                       Rid::bout_draw_panel_numbers, Rid::ui_press_widget})
+            if (id != c.routine) m.fake(id).action = note;
+        BlockStamps blocks;
+        const CallResult r = c.routine == Rid::bout_draw_corner_pixels ? m.call(c.routine, {uint16_t(3), uint16_t(163)})
+                                                                        : m.call(c.routine);
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + c.room))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
 }
 
 }  // namespace
