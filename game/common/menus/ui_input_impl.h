@@ -78,11 +78,14 @@ template <class P>
 void ui_random_below() {
     Here<P> R{P::Rid::ui_random_below};
     R.enter(0);
+    // Its 24 bytes put the generator's return 08h bytes in and the
+    // product's 13h.
+    const Ip drawn{uint16_t(R.entry + 0x08)}, scaled{uint16_t(R.entry + 0x13)};
     R.block(3);  // PUSH BP, MOV BP,SP and the CALL
-    R.call_far(P::Rid::rtl_rand);
-    R.block(4);  // SAR AX,1, PUSH AX, PUSH n, CALL
-    fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1));  // (n, r)
-    R.block(3);  // ADD SP, POP BP, RETF
+    R.call_far(drawn, P::Rid::rtl_rand);
+    R.block(4, drawn);  // SAR AX,1, PUSH AX, PUSH n, CALL
+    fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1), scaled);  // (n, r)
+    R.block(3, scaled);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -100,9 +103,16 @@ void ui_is_menu_key() {
             break;
         }
     }
-    // Its 46 bytes: MOV AX,1 to the exit on a match; XOR AX,AX and the JMP
-    // over it when none matches; POP BP and RETF either way.
-    R.block(cpu_regs.AX != 0 ? 3 : 4);
+    // Its 46 bytes: MOV AX,1 to the exit on a match, 29h bytes in; XOR
+    // AX,AX and the JMP over it when none matches; POP BP and RETF either
+    // way, 2Ch in.
+    const Ip matched{uint16_t(R.entry + 0x29)}, out{uint16_t(R.entry + 0x2C)};
+    if (cpu_regs.AX != 0) {
+        R.block(3, matched);
+    } else {
+        R.block(2);
+        R.block(2, out);
+    }
     R.leave_ret_far();
 }
 
@@ -112,11 +122,13 @@ void ui_read_joystick_axis() {
     // Its 36 bytes hold the word kept at [BP-2]: PUSH BP, MOV BP,SP,
     // SUB SP,2 and the CALL; then the store, both loads, the AND, MOV CL,8,
     // SAR, OR, the store to the data, MOV SP,BP, POP BP and RETF.
+    // The CALL returns 0Bh bytes in.
+    const Ip polled{uint16_t(R.entry + 0x0B)};
     R.enter(2);
     R.block(4);
-    R.call_far(P::Rid::input_joystick_poll);
+    R.call_far(polled, P::Rid::input_joystick_poll);
     R.set_local(-2, cpu_regs.AX);
-    R.block(11);
+    R.block(11, polled);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
     R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
     R.leave_ret_far();
@@ -129,21 +141,25 @@ void ui_fire_pressed() {
     // Its 50 bytes: PUSH BP, MOV BP,SP, SUB SP,2 and the CALL; the store,
     // the test of the present word and its JNZ; the mouse's CALL, the load,
     // AND and OR into the word; the hook's CALL; the OR, the load into AX,
-    // MOV SP,BP, POP BP and RETF.
+    // MOV SP,BP, POP BP and RETF. The buttons return 0Bh bytes in, the
+    // mouse 1Ah; the hook's CALL, where the JNZ lands, stands 23h in and
+    // returns 28h in.
+    const Ip buttons{uint16_t(R.entry + 0x0B)}, mouse{uint16_t(R.entry + 0x1A)};
+    const Ip hook{uint16_t(R.entry + 0x23)}, hooked{uint16_t(R.entry + 0x28)};
     R.enter(2);
     R.block(4);
-    R.call_far(P::Rid::input_joystick_buttons);
+    R.call_far(buttons, P::Rid::input_joystick_buttons);
     R.set_local(FIRE, cpu_regs.AX);
-    R.block(3);
+    R.block(3, buttons);
     if (R.ds_word(P::ds::mouse_present) == 1) {
         R.block(1);
-        R.call_far(P::Rid::mouse_read);
-        R.block(3);
+        R.call_far(mouse, P::Rid::mouse_read);
+        R.block(3, mouse);
         R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
     }
-    R.block(1);
-    R.call_far(P::Rid::input_call_poll_hook);
-    R.block(5);
+    R.block(1, hook);
+    R.call_far(hooked, P::Rid::input_call_poll_hook);
+    R.block(5, hooked);
     R.set_local(FIRE, uint16_t(R.local(FIRE) | cpu_regs.AX));
     cpu_regs.AX = R.local(FIRE);
     R.leave_ret_far();

@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -306,6 +307,47 @@ TYPED_TEST(UiInput, TheHelpersRunsAreChargedAsTheirBytesHoldThem) {
         CallResult r = c.id == P::Rid::ui_is_menu_key ? m.call(c.id, {c.arg}) : m.call(c.id);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(call_clock::stretches(start), c.charged);
+    }
+}
+
+// The helpers fill their rooms (24, 46, 36 and 50 bytes), so each call
+// returns where their bytes put it: the call pushes that offset and the
+// run after it reports there, as do the key test's match and exit and the
+// fire test's hook call, where jumps land. Offsets from each entry.
+TYPED_TEST(UiInput, TheHelpersReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        uint16_t arg;  // the bound, the key, or for the fire test the present word
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {Rid::ui_random_below, 100, {0x08, 0x13}, {0, 0x08, 0x13}},
+        {Rid::ui_is_menu_key, 0x000D, {}, {0, 0, 0x29}},
+        {Rid::ui_is_menu_key, 0x4D00, {}, {0, 0, 0, 0, 0, 0, 0x29}},
+        {Rid::ui_is_menu_key, 0x001B, {}, {0, 0, 0, 0, 0, 0, 0, 0x2C}},
+        {Rid::ui_read_joystick_axis, 0, {0x0B}, {0, 0x0B}},
+        {Rid::ui_fire_pressed, 1, {0x0B, 0x1A, 0x28}, {0, 0x0B, 0, 0x1A, 0x23, 0x28}},
+        {Rid::ui_fire_pressed, 0, {0x0B, 0x28}, {0, 0x0B, 0x23, 0x28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id) + " " + std::to_string(c.arg));
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        m.set_ds_word(P::ds::mouse_present, c.arg);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::rtl_rand, Rid::geo_fixmul, Rid::input_joystick_poll, Rid::input_joystick_buttons,
+                       Rid::mouse_read, Rid::input_call_poll_hook})
+            m.fake(id).action = note;
+        BlockStamps blocks;
+        const bool takes_arg = c.id == Rid::ui_random_below || c.id == Rid::ui_is_menu_key;
+        ASSERT_TRUE((takes_arg ? m.call(c.id, {c.arg}) : m.call(c.id)).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
