@@ -113,18 +113,20 @@ void ui_mouse_hide() {
     // their jumps (14 bytes), the count's INC, CMP and JNZ (11), LES BX,
     // the two pushes and the CALL (16), ADD SP,4 and RETF, and the pad
     // before the show's even entry. PUSH BP, MOV BP,SP and POP BP would
-    // run 3 bytes past it.
+    // run 3 bytes past it. The CALL returns 29h bytes in; the RETF, where
+    // the jumps land, stands 2Ch in.
+    const Ip restored{uint16_t(R.entry + 0x29)}, out{uint16_t(R.entry + 0x2C)};
     if (pointer_live(R)) {
         R.block(3);
         uint16_t old = R.ds_word(P::ds::mouse_hide_count);
         R.set_ds_word(P::ds::mouse_hide_count, uint16_t(old + 1));
         if (old == 0) {  // drawn until now: the saved pixels go back
             R.block(4);  // LES BX, the bitmap's two words pushed, the CALL
-            R.call_far(P::Rid::gfx_draw_bitmap, save_under<P>(R));
-            R.block(1);  // ADD SP,4
+            R.call_far(restored, P::Rid::gfx_draw_bitmap, save_under<P>(R));
+            R.block(1, restored);  // ADD SP,4
         }
     }
-    R.block(1);  // RETF
+    R.block(1, out);  // RETF
     R.ret_far();
 }
 
@@ -172,29 +174,40 @@ void ui_mouse_moved() {
     // and the CALL of the read; the two compares and jumps; the mode's
     // test, the hide's and the show's PUSH CS and CALL; then MOV AX,1 and
     // the JMP to the RETF when it moved, XOR AX,AX and the RETF otherwise.
+    // The read returns 0Bh bytes in; the mode's test, where the first
+    // compare's JNZ lands, stands 1Dh in; the hide and the show return 28h
+    // and 2Ch in, where the mode's JNZ lands on MOV AX,1; the unmoved XOR
+    // AX,AX stands 31h in and the RETF 33h.
     Here<P> R{P::Rid::ui_mouse_moved};
+    const Ip read{uint16_t(R.entry + 0x0B)}, mode{uint16_t(R.entry + 0x1D)}, hidden{uint16_t(R.entry + 0x28)};
+    const Ip shown{uint16_t(R.entry + 0x2C)}, still{uint16_t(R.entry + 0x31)}, out{uint16_t(R.entry + 0x33)};
     R.enter(0);
     R.block(2);
     uint16_t moved = 0;
     if (R.ds_word(P::ds::mouse_present) != 0) {
         R.block(2);  // PUSH CS and the CALL
-        R.call_far(P::Rid::mouse_read);
-        R.block(6);
+        R.call_far(read, P::Rid::mouse_read);
+        R.block(6, read);
         if (R.ds_word(P::ds::mouse_x) != R.ds_word(P::ds::mouse_drawn_x) ||
             R.ds_word(P::ds::mouse_y) != R.ds_word(P::ds::mouse_drawn_y)) {
-            R.block(2);
+            R.block(2, mode);
             if (R.ds_word(P::ds::mouse_mode) == 1) {
                 R.block(2);  // PUSH CS and the call, each
-                R.call_far(P::Rid::ui_mouse_hide);
-                R.block(2);
-                R.call_far(P::Rid::ui_mouse_show);
+                R.call_far(hidden, P::Rid::ui_mouse_hide);
+                R.block(2, hidden);
+                R.call_far(shown, P::Rid::ui_mouse_show);
             }
             moved = 1;
         } else {
             R.poll();  // the unmoved way out passes a poll point
         }
     }
-    R.block(moved != 0 ? 3 : 2);
+    if (moved != 0) {
+        R.block(2, shown);  // MOV AX,1; the JMP
+        R.block(1, out);
+    } else {
+        R.block(2, still);  // XOR AX,AX; RETF
+    }
     cpu_regs.AX = moved;
     R.leave_ret_far();
 }

@@ -12,6 +12,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -334,6 +335,48 @@ TYPED_TEST(UiMouse, MovedRedrawsOnlyInPointerMode) {
         EXPECT_EQ(p.log.lines.size(), c.draws) << c.driver_x << " mode " << c.mode;
         EXPECT_EQ(p.d.m.ints.empty(), c.present == 0);
         EXPECT_EQ(p.count(), 0);
+    }
+}
+
+// The hide (45 bytes and the pad) and the move test (52) fill their rooms,
+// so each call returns where their bytes put it: the call pushes that
+// offset and the run after it reports there, as do the RETFs and the runs
+// jumps land on. Offsets from each entry.
+TYPED_TEST(UiMouse, HideAndMoveTestReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid id;
+        uint16_t present, mode, count, x;  // the pointer drawn at x 0
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {"hidden now", Rid::ui_mouse_hide, 1, 1, 0, 0, {0x29}, {0, 0, 0, 0x29, 0x2C}},
+        {"hidden again", Rid::ui_mouse_hide, 1, 1, 1, 0, {}, {0, 0, 0x2C}},
+        {"hide, keyboard", Rid::ui_mouse_hide, 1, 0, 0, 0, {}, {0, 0x2C}},
+        {"moved, redrawn", Rid::ui_mouse_moved, 1, 1, 0, 5, {0x0B, 0x28, 0x2C}, {0, 0, 0x0B, 0x1D, 0, 0x28, 0x2C, 0x33}},
+        {"moved, keyboard", Rid::ui_mouse_moved, 1, 0, 0, 5, {0x0B}, {0, 0, 0x0B, 0x1D, 0x2C, 0x33}},
+        {"not moved", Rid::ui_mouse_moved, 1, 1, 0, 0, {0x0B}, {0, 0, 0x0B, 0x31}},
+        {"no mouse", Rid::ui_mouse_moved, 0, 1, 0, 5, {}, {0, 0x31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        m.set_ds_word(P::ds::mouse_present, c.present), m.set_ds_word(P::ds::mouse_mode, c.mode);
+        m.set_ds_word(P::ds::mouse_hide_count, c.count);
+        m.set_ds_word(P::ds::mouse_x, c.x), m.set_ds_word(P::ds::mouse_drawn_x, 0);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::gfx_draw_bitmap, Rid::mouse_read, Rid::ui_mouse_hide, Rid::ui_mouse_show})
+            if (id != c.id) m.fake(id).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x34))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
