@@ -181,7 +181,6 @@ void ui_mouse_moved() {
     Here<P> R{P::Rid::ui_mouse_moved};
     const Ip read{uint16_t(R.entry + 0x0B)}, mode{uint16_t(R.entry + 0x1D)}, hidden{uint16_t(R.entry + 0x28)};
     const Ip shown{uint16_t(R.entry + 0x2C)}, still{uint16_t(R.entry + 0x31)}, out{uint16_t(R.entry + 0x33)};
-    R.enter(0);
     R.block(2);
     uint16_t moved = 0;
     if (R.ds_word(P::ds::mouse_present) != 0) {
@@ -209,7 +208,7 @@ void ui_mouse_moved() {
         R.block(2, still);  // XOR AX,AX; RETF
     }
     cpu_regs.AX = moved;
-    R.leave_ret_far();
+    R.ret_far();
 }
 
 template <class P>

@@ -380,6 +380,20 @@ TYPED_TEST(UiMouse, HideAndMoveTestReturnWhereTheirBytesPutThem) {
     }
 }
 
+// The move test builds no frame: its read finds the test's return just
+// above its own, and BP as the caller left it.
+TYPED_TEST(UiMouse, TheMoveTestBuildsNoFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::mouse_present, 1);
+    uint16_t sp = 0, bp = 0;
+    m.fake(P::Rid::mouse_read).action = [&sp, &bp] { sp = cpu_regs.SP, bp = cpu_regs.BP; };
+    cpu_regs.BP = 0x1234;
+    ASSERT_TRUE(m.call(P::Rid::ui_mouse_moved).returned);
+    EXPECT_EQ(sp, uint16_t(GameMachine<P>::STACK_TOP - 4 - 4));  // the test's return, the read's
+    EXPECT_EQ(bp, 0x1234);
+}
+
 // A moved pointer redrawn: the hide's call and the show's are each charged.
 TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
     using P = TypeParam;
