@@ -27,12 +27,14 @@ void bind_pictures(Here<P>& R, int n) {
     // the near CALL; then ADD SP, the data's address to BX again and both
     // words stored. The frame and exit (5 bytes), 19 for the first
     // reference and 22 for each later one fill the binders' 24, 46, 68 and
-    // 90 bytes to the next entry exactly.
+    // 90 bytes to the next entry exactly: reference i's look-up returns
+    // 0Ah + 22 i bytes in.
     for (int i = 0; i < n; i++) {
         R.block(5);
         uint16_t ref = uint16_t(data + PIC_SIZE * i);
-        R.call_far(P::Rid::ui_find_resource, ref);
-        R.block(4);
+        const Ip found{uint16_t(R.entry + 0x0A + 22 * i)};
+        R.call_far(found, P::Rid::ui_find_resource, ref);
+        R.block(4, found);
         R.set_ds_far(uint16_t(ref + PIC_POINTER), dx_ax_far());
     }
     R.block(2);  // POP BP, RETF

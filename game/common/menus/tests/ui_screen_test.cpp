@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -421,6 +422,37 @@ TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
             else
                 EXPECT_EQ(f, (Far{0x1111, 0x2222})) << n << " ref " << i;
         }
+    }
+}
+
+// The binders fill their 24, 46, 68 and 90 bytes, so reference i's look-up
+// returns 0Ah + 22 i bytes in: the call pushes that offset and the stores
+// after it report there.
+TYPED_TEST(UiScreen, BindersLookUpsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
+                                       P::Rid::ui_bind_three_pictures, P::Rid::ui_bind_four_pictures};
+    for (int n = 1; n <= 4; n++) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(binders[n - 1]).off;
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::ui_find_resource).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(binders[n - 1], {REFS}).returned);
+        std::vector<uint16_t> want_returns, want_ips;
+        for (int i = 0; i < n; i++) {
+            const auto found = uint16_t(0x0A + 22 * i);
+            want_returns.push_back(found);
+            want_ips.insert(want_ips.end(), {0, found});
+        }
+        want_ips.push_back(0);  // POP BP, RETF after the last stores
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 24 + 22 * (n - 1)))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, want_returns);
+        EXPECT_EQ(ips, want_ips);
     }
 }
 
