@@ -534,12 +534,16 @@ void ui_activate_focus() {
 // return of 0 (XOR AX,AX; RETF), which the state 2 runs into; the screen to
 // BX, its ready word's compare and a JE back to that return, a poll point;
 // the state's compare with 1 and a JNE over its store of 2; the taken word
-// stored through the same BX, the choice loaded, RETF.
+// stored through the same BX, the choice loaded, RETF. Those bytes put the
+// return of 0 7 bytes in (the place one program's text names), the run the
+// first JNE lands on 0Ah in and the stores the state's JNE lands on 21h in,
+// in every program.
 template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_take_choice};
-    const Ip zero_return = ui_point<P>(R, &UiPoints::take_zero_return);
+    const Ip zero_return{uint16_t(R.entry + 0x07)}, screen_test{uint16_t(R.entry + 0x0A)};
+    const Ip taken{uint16_t(R.entry + 0x21)};
     auto return_zero = [&] {
         R.block(2, zero_return);  // XOR AX,AX, RETF
         R.zero_ax();
@@ -547,7 +551,7 @@ void ui_take_choice() {
     };
     R.block(2);  // the state's compare and jump
     if (R.ds_word(P::ds::ui_choice_state) == 2) return return_zero();
-    R.block(3);  // the screen to BX, its ready word's compare and jump
+    R.block(3, screen_test);  // the screen to BX, its ready word's compare and jump
     const uint16_t scr = screen<P>(R);
     if (R.ds_word(uint16_t(scr + SCR_CHOICE_READY)) == 0) {
         R.poll(zero_return);
@@ -558,7 +562,7 @@ void ui_take_choice() {
         R.block(1);
         R.set_ds_word(P::ds::ui_choice_state, 2);
     }
-    R.block(3);  // the taken word stored, the choice loaded, RETF
+    R.block(3, taken);  // the taken word stored, the choice loaded, RETF
     R.set_ds_word(uint16_t(scr + SCR_CHOICE_TAKEN), 1);
     cpu_regs.AX = R.ds_word(P::ds::ui_choice);
     R.ret_far();

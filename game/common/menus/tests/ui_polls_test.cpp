@@ -62,6 +62,14 @@ uint16_t point_at(uint16_t UiPoints::*at, typename P::Rid in) {
         return P::addr[size_t(in)].off;
 }
 
+// The take's places, where its 42 bytes put them in every program: the
+// return of 0, the screen's test the first JNE lands on, the stores the
+// state's JNE lands on.
+template <class P>
+uint16_t take_at(uint16_t in) {
+    return uint16_t(P::addr[size_t(P::Rid::ui_take_choice)].off + in);
+}
+
 // A screen of four buttons, 1 focused; none under the pointer at (0, 0).
 template <class P>
 void put_screen(GameMachine<P>& m) {
@@ -111,7 +119,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
     };
     const Case cases[] = {
         {"take, nothing ready", Rid::ui_take_choice, [](M&) {},
-         point_at<P>(&UiPoints::take_zero_return, Rid::ui_take_choice)},
+         take_at<P>(0x07)},
         {"take, taken already", Rid::ui_take_choice, [](M& m) { m.set_ds_word(P::ds::ui_choice_state, 2); },
          std::nullopt},
         {"take, ready", Rid::ui_take_choice, [](M& m) { m.set_ds_word(SCREEN + SCR_CHOICE_READY, 1); },
@@ -184,13 +192,13 @@ TYPED_TEST(UiPolls, TheTakeChargesEachPathAndReturnsZeroAtItsPlace) {
     using M = GameMachine<P>;
     using Runs = std::vector<std::string>;
     const uint16_t entry = P::addr[size_t(P::Rid::ui_take_choice)].off;
-    const uint16_t zero = point_at<P>(&UiPoints::take_zero_return, P::Rid::ui_take_choice);
+    const uint16_t zero = take_at<P>(0x07), screen_test = take_at<P>(0x0A), taken = take_at<P>(0x21);
     auto at = [](const char* what, uint16_t ip) {
         char s[24];
         std::snprintf(s, sizeof s, "%s@%04X", what, ip);
         return std::string(s);
     };
-    const std::string e2 = at("2", entry), e3 = at("3", entry);
+    const std::string e2 = at("2", entry), s3 = at("3", screen_test), t3 = at("3", taken);
     constexpr uint16_t CHOICE = 3;
     struct Case {
         uint16_t state, ready;
@@ -199,9 +207,9 @@ TYPED_TEST(UiPolls, TheTakeChargesEachPathAndReturnsZeroAtItsPlace) {
     };
     const Case cases[] = {
         {2, 1, {e2, at("2", zero)}, 0, 2, 0},
-        {0, 0, {e2, e3, at("poll", zero), at("2", zero)}, 0, 0, 0},
-        {1, 1, {e2, e3, e2, at("1", entry), e3}, CHOICE, 2, 1},
-        {0, 1, {e2, e3, e2, e3}, CHOICE, 0, 1},
+        {0, 0, {e2, s3, at("poll", zero), at("2", zero)}, 0, 0, 0},
+        {1, 1, {e2, s3, e2, at("1", entry), t3}, CHOICE, 2, 1},
+        {0, 1, {e2, s3, e2, t3}, CHOICE, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << ", ready " << c.ready);
