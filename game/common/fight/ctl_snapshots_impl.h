@@ -58,23 +58,27 @@ void ctl_alloc_snapshot_buffer() {
     // The 98 bytes to 25BB:00C4: the flag's CMP and JNZ; each allocation's
     // size (MOV AX, MOV CL,4, SHR AX,CL, the streams' INC AX), pushed with
     // its label (MOV and PUSH), the CALL FAR, then ADD SP,4 and the far
-    // pointer's two stores; the flag's MOV and RETF.
+    // pointer's two stores; the flag's MOV and RETF: 97 and the pad. The
+    // allocations return 18h, 34h and 50h bytes in; the flag's MOV, where
+    // the JNZ lands, stands 5Ah in.
+    const Ip ring{uint16_t(R.entry + 0x18)}, flag{uint16_t(R.entry + 0x5A)};
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) == 0) {
         R.block(7);
         // Whole paragraphs, rounded up: the last slot lies inside the block.
-        R.call_far(P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
-        R.block(3);
+        R.call_far(ring, P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
+        R.block(3, ring);
         R.set_ds_far(P::ds::snapshot_ring, dx_ax_far());
         const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);
         for (uint16_t k = 0; k < 2; k++) {
             R.block(8);
-            R.call_far(P::Rid::mem_alloc, P::ds::stream_labels[k], size);
-            R.block(3);
+            const Ip stream{uint16_t(R.entry + 0x34 + 0x1C * k)};
+            R.call_far(stream, P::Rid::mem_alloc, P::ds::stream_labels[k], size);
+            R.block(3, stream);
             R.set_ds_far(uint16_t(P::ds::stream_bases + 4 * k), dx_ax_far());
         }
     }
-    R.block(2);
+    R.block(2, flag);
     R.set_ds_word(P::ds::snapshots_allocated, 1);
     R.ret_far();
 }
@@ -84,18 +88,22 @@ template <class P>
 void ctl_free_snapshots() {
     Here<P> R{P::Rid::ctl_free_snapshots};
     // The flag's CMP and JZ; each block's two words pushed and its CALL,
-    // the ADD SP after it; the flag's MOV 0 and RETF: 62 bytes.
+    // the ADD SP after it; the flag's MOV 0 and RETF: 62 bytes. The frees
+    // return 14h, 24h and 34h bytes in; the flag's MOV, where the JZ lands,
+    // stands 37h in.
+    const Ip ring{uint16_t(R.entry + 0x14)}, second{uint16_t(R.entry + 0x24)}, first{uint16_t(R.entry + 0x34)};
+    const Ip flag{uint16_t(R.entry + 0x37)};
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) != 0) {
         R.block(3);
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
-        R.block(4);
-        R.call_far(P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
-        R.block(4);
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
-        R.block(1);
+        R.call_far(ring, P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
+        R.block(4, ring);
+        R.call_far(second, P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
+        R.block(4, second);
+        R.call_far(first, P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
+        R.block(1, first);
     }
-    R.block(2);
+    R.block(2, flag);
     R.set_ds_word(P::ds::snapshots_allocated, 0);
     R.ret_far();
 }

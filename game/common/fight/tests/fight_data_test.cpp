@@ -16,6 +16,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -521,6 +522,42 @@ TYPED_TEST(CtlAllocSnapshots, TheBuffersAllocationChargesEachCallsWay) {
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshot_buffer).returned);
     EXPECT_EQ(cpu_cycles - before, 2u + 2u) << "allocated already";
+}
+
+// The store's allocation (97 bytes and the pad) and release (62) fill
+// their rooms, so each call returns where their bytes put it: the call
+// pushes that offset and the run after it reports there, as does the
+// flag's store, where the first jump lands. Offsets from each entry.
+TYPED_TEST(CtlAllocSnapshots, TheStoresCallsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* way;
+        Rid id;
+        uint16_t allocated;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {"allocate", Rid::ctl_alloc_snapshot_buffer, 0, {0x18, 0x34, 0x50}, {0, 0, 0x18, 0, 0x34, 0, 0x50, 0x5A}},
+        {"allocated already", Rid::ctl_alloc_snapshot_buffer, 1, {}, {0, 0x5A}},
+        {"free", Rid::ctl_free_snapshots, 1, {0x14, 0x24, 0x34}, {0, 0, 0x14, 0x24, 0x34, 0x37}},
+        {"nothing to free", Rid::ctl_free_snapshots, 0, {}, {0, 0x37}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        m.set_ds_word(P::ds::snapshots_allocated, c.allocated);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::mem_alloc, Rid::mem_free}) m.fake(id).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x62))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
 }
 
 // The one-time set-up's frame: 32 bytes of locals between BP and the saved
