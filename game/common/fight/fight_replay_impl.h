@@ -84,23 +84,26 @@ namespace fight_replay_detail {
 // destination, its store and both offsets' INC; the test's MOV AX of the
 // count, its DEC in the argument word, OR AX,AX and the JNZ back into the
 // pass; POP BP, RETF.
+// Those bytes put the pass 5 bytes in, the test 17h and the exit 21h.
 template <class P>
 void far_copy_body(Here<P>& R, int frame) {
+    const auto base = uint16_t(R.entry + frame - 2);  // the framed entry's offset
+    const Ip pass{uint16_t(base + 0x05)}, test{uint16_t(base + 0x17)}, out{uint16_t(base + 0x21)};
     R.block(frame + 1);
     uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
     // The count is taken and decremented in its argument word at every
     // test, the last one's too (it ends at FFFFh).
     for (;;) {
-        R.block(4);
+        R.block(4, test);
         const uint16_t n = R.arg(4);
         R.set_arg(4, uint16_t(n - 1));
         if (n == 0) break;
-        R.poll();  // the JNZ taken back into the pass
-        R.block(6);
+        R.poll(pass);  // the JNZ taken back into the pass
+        R.block(6, pass);
         R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
         dst = uint16_t(dst + 1), src = uint16_t(src + 1);
     }
-    R.block(2);  // POP BP, RETF
+    R.block(2, out);  // POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -12,6 +12,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -760,6 +761,37 @@ TYPED_TEST(FightReplay, TheByteCopyChargesItsFrameTestAndCopyByPass) {
         for (const auto& p : trail.polls) polls.push_back(p.cycles - before);
         EXPECT_EQ(polls, c.polls) << c.unframed << " " << c.count;
         EXPECT_EQ(spent, c.spent) << c.unframed << " " << c.count;
+    }
+}
+
+// The byte copy's 35 bytes put its pass 5 bytes in, its test at the foot
+// 17h in and its exit 21h in, whichever entry ran: the JMP lands on the
+// test, each JNZ back polls at the pass, the last test runs into the exit.
+TYPED_TEST(FightReplay, TheByteCopysPlacesStandWhereItsBytesPutThem) {
+    using P = TypeParam;
+    const uint16_t base = GameMachine<P>::far_to(P::Rid::ctl_far_copy).off;
+    for (const bool unframed : {false, true}) {
+        SCOPED_TRACE(unframed);
+        GameMachine<P> m;
+        PollTrail trail(m.traces);
+        BlockStamps blocks;
+        if (unframed) {
+            cpu_regs.SP = 0xF000;
+            for (uint16_t w : {uint16_t(2), uint16_t(0x5000), uint16_t(0x0040), uint16_t(0x6000), uint16_t(0x0020),
+                               uint16_t(0x1111), uint16_t(0x1234), uint16_t(0x5678)}) {
+                cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+                cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+            }
+            P::fn[size_t(P::Rid::ctl_far_copy_unframed)]();
+        } else {
+            ASSERT_TRUE(m.call(P::Rid::ctl_far_copy, {0x0020, 0x6000, 0x0040, 0x5000, 2}).returned);
+        }
+        std::vector<uint16_t> ips, targets;
+        for (uint16_t ip : blocks.ips_in(base, uint16_t(base + 0x23))) ips.push_back(uint16_t(ip - base));
+        for (const auto& p : trail.polls) targets.push_back(uint16_t(p.target - base));
+        const uint16_t first = unframed ? 1 : 0;
+        EXPECT_EQ(ips, (std::vector<uint16_t>{first, 0x17, 0x05, 0x17, 0x05, 0x17, 0x21}));
+        EXPECT_EQ(targets, (std::vector<uint16_t>{0x05, 0x05}));
     }
 }
 
