@@ -439,32 +439,40 @@ void ctl_set_replay_mode() {
     Here<P> R{P::Rid::ctl_set_replay_mode};
     // PUSH BP, MOV BP,SP, PUSH CS, CALL: the 56 bytes to the next entry
     // hold the three calls into this segment as PUSH CS and near CALLs with
-    // the same mode's way out as a JNZ over a JMP to the exit.
+    // the same mode's way out as a JNZ over a JMP to the exit (55 bytes and
+    // the pad). The resync returns 07h bytes in; the store the JNZ lands on
+    // stands 12h in; the save returns 29h in; the leaving arm, where the JZ
+    // lands, stands 2Bh in and its restore returns 2Fh in; the exit, where
+    // the JMPs land, 35h in.
+    const Ip resynced{uint16_t(R.entry + 0x07)}, changed{uint16_t(R.entry + 0x12)};
+    const Ip saved{uint16_t(R.entry + 0x29)}, leaving{uint16_t(R.entry + 0x2B)};
+    const Ip restored{uint16_t(R.entry + 0x2F)}, out{uint16_t(R.entry + 0x35)};
     R.enter(0);
     R.block(4);
-    R.call_far(P::Rid::ctl_request_resync);
-    R.block(3);  // the mode's MOV, its CMP with the flag, JNZ
+    R.call_far(resynced, P::Rid::ctl_request_resync);
+    R.block(3, resynced);  // the mode's MOV, its CMP with the flag, JNZ
     uint16_t m = R.arg(0);
     if (m == R.ds_word(P::ds::replay_flag)) {
-        R.block(3);  // JMP, POP BP, RETF
+        R.block(1);  // JMP
+        R.block(2, out);  // POP BP, RETF
         return R.leave_ret_far();
     }
     // The mode's store from AX, its OR and the JZ to the leaving arm.
-    R.block(3);
+    R.block(3, changed);
     R.set_ds_word(P::ds::replay_flag, m);
     if (m != 0) {
         R.block(5);  // the demo flag's MOV and two stores, PUSH CS, CALL
         R.set_ds_word(P::ds::saved_demo_flag, R.ds_word(P::ds::demo_flag));
         R.set_ds_word(P::ds::demo_flag, 0);
-        R.call_far(P::Rid::ctl_save_context);
-        R.block(1);  // the JMP past the leaving arm
+        R.call_far(saved, P::Rid::ctl_save_context);
+        R.block(1, saved);  // the JMP past the leaving arm
     } else {
-        R.block(2);  // PUSH CS, CALL
-        R.call_far(P::Rid::ctl_restore_context);
-        R.block(2);
+        R.block(2, leaving);  // PUSH CS, CALL
+        R.call_far(restored, P::Rid::ctl_restore_context);
+        R.block(2, restored);
         R.set_ds_word(P::ds::demo_flag, R.ds_word(P::ds::saved_demo_flag));
     }
-    R.block(2);  // POP BP, RETF
+    R.block(2, out);  // POP BP, RETF
     R.leave_ret_far();
 }
 

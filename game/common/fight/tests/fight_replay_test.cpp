@@ -795,6 +795,39 @@ TYPED_TEST(FightReplay, TheByteCopysPlacesStandWhereItsBytesPutThem) {
     }
 }
 
+// The replay mode's switch fills its 56 bytes, so its calls return where
+// they put them and the runs its jumps land on stand at their own places:
+// the same mode's JMP runs at the entry, its exit at 35h. Offsets from the
+// entry.
+TYPED_TEST(FightReplay, TheReplayModesCallsReturnWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t flag, mode;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {0, 1, {0x07, 0x29}, {0, 0x07, 0x12, 0, 0x29, 0x35}},
+        {1, 0, {0x07, 0x2F}, {0, 0x07, 0x12, 0x2B, 0x2F, 0x35}},
+        {1, 1, {0x07}, {0, 0x07, 0, 0x35}},
+    };
+    const uint16_t entry = GameMachine<P>::far_to(Rid::ctl_set_replay_mode).off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " mode " << c.mode);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, c.flag);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::ctl_request_resync, Rid::ctl_save_context, Rid::ctl_restore_context}) m.fake(id).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::ctl_set_replay_mode, {c.mode}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
 // The context switches build a BP frame around their one call: PUSH BP and
 // MOV BP,SP first, POP BP before the RETF. The save charges the slot's MOV,
 // INC, PUSH, PUSH CS and CALL before its call and POP CX, the six words'
