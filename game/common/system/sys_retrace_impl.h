@@ -19,26 +19,29 @@ template <class P>
 void sys_wait_retrace() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_wait_retrace};
+    // Its 14 bytes: MOV DX,3DAh; the first loop at 3, the second at 8 (IN
+    // AL,DX, TEST AL,8 and the jump back, 5 bytes each), the RETF at 0Dh.
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.block(1);
     cpu_regs.DX = INPUT_STATUS;
     // IN AL,DX: AL is the status read last.
     // Each pass is IN, TEST AL,8 and the jump: the read sees the time up to
     // its own IN, the test and the jump come after it.
     for (;;) {  // a retrace in progress is waited out
-        R.block(1);
+        R.block(1, at(0x03));
         set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
-        R.block(2);
+        R.block(2, at(0x04));
         if (!(lo(cpu_regs.AX) & VERTICAL_RETRACE)) break;
-        R.poll();
+        R.poll(at(0x03));
     }
     for (;;) {
-        R.block(1);
+        R.block(1, at(0x08));
         set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
-        R.block(2);
+        R.block(2, at(0x09));
         if (lo(cpu_regs.AX) & VERTICAL_RETRACE) break;
-        R.poll();
+        R.poll(at(0x08));
     }
-    R.block(1);  // RETF
+    R.block(1, at(0x0D));  // RETF
     R.ret_far();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -66,6 +67,26 @@ TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1}));
     EXPECT_EQ(r.regs.AX, 0xFF09) << "AL the status read last";
     EXPECT_EQ(r.regs.DX, 0x3DA);
+}
+
+// The wait's 14 bytes: the first loop's IN at 3 and its TEST at 4, the
+// second's at 8 and 9, the RETF at 0Dh; each loop polls at its head.
+TYPED_TEST(RetraceWait, TheLoopsReportWhereTheBytesPutThem) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_wait_retrace).off;
+    const uint8_t answers[] = {9, 1, 0, 9};
+    size_t reads = 0;
+    m.on_in(0x3DA, [&] { return answers[std::min(reads++, sizeof answers - 1)]; });
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x0E));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 3, 4, 3, 4, 8, 9, 8, 9, 0x0D}));
+    std::vector<uint16_t> polls;
+    for (const PollTrail::Poll& q : trail.polls) polls.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(polls, (std::vector<uint16_t>{3, 8}));
 }
 
 // Each read sees the time up to its own IN: the first after MOV DX and the
