@@ -368,72 +368,85 @@ void input_key_down() {  // no bound check on the scan code
 // JZ; MOV AH,0; INT 16h; JMP back, and XOR AX,AX; RETF for the flush.
 namespace input_keyboard_detail {
 
-// OR AL,AL; JZ; XOR AH,AH where AL is not 0; RETF.
+// OR AL,AL; JZ; XOR AH,AH where AL is not 0; RETF. The test reports at
+// `test`, the RETF the JZ reaches at `retf`.
 template <class P>
-void character_alone(const Here<P>& R) {
-    R.block(2);
+void character_alone(const Here<P>& R, Ip test, Ip retf) {
+    R.block(2, test);
     kit_or8(lo(cpu_regs.AX), lo(cpu_regs.AX));
     if (lo(cpu_regs.AX) != 0) {
         R.block(1);
         set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
     }
-    R.block(1);
+    R.block(1, retf);
 }
 
 }  // namespace input_keyboard_detail
 
+// The reader: the first INT returns 4 bytes in, its JNZ lands on MOV AH,0
+// at 9, the second INT returns 0Dh in, where the character test runs, and
+// its JZ reaches the RETF at 13h.
 template <class P>
 void input_bios_read_key() {
     Here<P> R{P::Rid::input_bios_read_key};
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.block(2);
     set_hi(cpu_regs.AX, 1);
-    R.intr(0x16);
+    R.intr(0x16, at(0x04));
     if (cpu_regs.ZF) {
-        R.block(3);  // JNZ; XOR AX,AX; RETF
+        R.block(3, at(0x04));  // JNZ; XOR AX,AX; RETF
         R.zero_ax();
         R.ret_far();
         return;
     }
-    R.block(3);  // JNZ; MOV AH,0; INT 16h
+    R.block(1, at(0x04));  // JNZ
+    R.block(2, at(0x09));  // MOV AH,0; INT 16h
     set_hi(cpu_regs.AX, 0);
-    R.intr(0x16);
-    input_keyboard_detail::character_alone(R);
+    R.intr(0x16, at(0x0D));
+    input_keyboard_detail::character_alone(R, at(0x0D), at(0x13));
     R.ret_far();
 }
 
+// The look: the INT returns 4 bytes in, its JNZ lands on the character
+// test at 8, whose JZ reaches the RETF at 0Eh.
 template <class P>
 void input_bios_key_waiting() {  // the key stays queued
     Here<P> R{P::Rid::input_bios_key_waiting};
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.block(2);
     set_hi(cpu_regs.AX, 1);
-    R.intr(0x16);
-    R.block(1);  // JNZ
+    R.intr(0x16, at(0x04));
+    R.block(1, at(0x04));  // JNZ
     if (cpu_regs.ZF) {
         // XOR AX,AX, then on through the character test, which takes the 0 to the RETF.
         R.block(1);
         R.zero_ax();
     }
-    input_keyboard_detail::character_alone(R);
+    input_keyboard_detail::character_alone(R, at(0x08), at(0x0E));
     R.ret_far();
 }
 
+// The flush: the loop's head is the entry; the first INT returns 4 bytes
+// in, the second 0Ah in, where the JMP back runs; the JZ reaches XOR AX,AX
+// at 0Ch.
 template <class P>
 void input_flush_bios_keys() {
     Here<P> R{P::Rid::input_flush_bios_keys};
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     // Each INT 16h ends its stretch: the jump after it is charged after it.
     for (;;) {
         R.block(2);  // MOV AH,1; INT 16h
         set_hi(cpu_regs.AX, 1);
-        R.intr(0x16);
-        R.block(1);  // JZ
+        R.intr(0x16, at(0x04));
+        R.block(1, at(0x04));  // JZ
         if (cpu_regs.ZF) break;
         R.block(2);  // MOV AH,0; INT 16h
         set_hi(cpu_regs.AX, 0);
-        R.intr(0x16);
-        R.block(1);  // JMP back
+        R.intr(0x16, at(0x0A));
+        R.block(1, at(0x0A));  // JMP back
         R.poll();
     }
-    R.block(2);  // XOR AX,AX; RETF
+    R.block(2, at(0x0C));  // XOR AX,AX; RETF
     R.zero_ax();
     R.ret_far();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/first_tick.h"
@@ -531,6 +532,52 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
         EXPECT_EQ(ints, c.ints) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
+    }
+}
+
+// The three routines over int 16h report where their bytes put each place:
+// each INT is asked with its next instruction's offset, the run after it
+// starts there, and a jump's target starts the run it lands on (the runs
+// after jumps not taken stand at the entry).
+TYPED_TEST(InputKeyboard, TheBiosKeyRoutinesReportWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        std::vector<uint16_t> keys;
+        std::vector<uint16_t> ints, ips;  // offsets from the entry
+        const char* why;
+    };
+    const Case cases[] = {
+        {P::Rid::input_bios_read_key, {}, {0x04}, {0, 0x04}, "nothing waiting"},
+        {P::Rid::input_bios_read_key, {0x1E61}, {0x04, 0x0D}, {0, 0x04, 0x09, 0x0D, 0, 0x13}, "a character"},
+        {P::Rid::input_bios_read_key, {0x3B00}, {0x04, 0x0D}, {0, 0x04, 0x09, 0x0D, 0x13}, "an extended key"},
+        {P::Rid::input_bios_key_waiting, {}, {0x04}, {0, 0x04, 0, 0x08, 0x0E}, "nothing waiting"},
+        {P::Rid::input_bios_key_waiting, {0x1E61}, {0x04}, {0, 0x04, 0x08, 0, 0x0E}, "a character"},
+        {P::Rid::input_flush_bios_keys, {}, {0x04}, {0, 0x04, 0x0C}, "nothing waiting"},
+        {P::Rid::input_flush_bios_keys, {0x0061}, {0x04, 0x0A, 0x04}, {0, 0x04, 0, 0x0A, 0, 0x04, 0x0C}, "a key taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        size_t next = 0;
+        std::vector<uint16_t> ints;
+        m.on_int(0x16, [&] {
+            ints.push_back(uint16_t(cpu_ip - entry));
+            const bool waiting = next < c.keys.size();
+            if (hi(cpu_regs.AX) == 1) {
+                cpu_regs.AX = waiting ? c.keys[next] : 0;
+                cpu_regs.ZF = waiting ? 0 : 1;
+            } else {
+                cpu_regs.AX = waiting ? c.keys[next++] : 0;
+            }
+        });
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.routine).returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x14));
+        for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+        EXPECT_EQ(ints, c.ints);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
