@@ -539,11 +539,13 @@ void timer_ticks_since() {
 template <class P>
 void timer_set_deadline() {
     Here<P> R{P::Rid::timer_set_deadline};
-    // PUSH BP, MOV BP,SP, the call; then ADD, ADC, two MOVs, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, the call; then ADD, ADC, two MOVs, POP BP, RETF:
+    // its 23 bytes hold the call only as a CALL FAR, returning 8 bytes in.
+    const Ip read{uint16_t(R.entry + 0x08)};
     R.enter(0);
     R.block(3);
-    R.call_far(P::Rid::timer_read_ticks);
-    R.block(6);
+    R.call_far(read, P::Rid::timer_read_ticks);
+    R.block(6, read);
     cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, R.arg(0)));
     cpu_regs.DX = uint16_t(kit_adc16(cpu_regs.DX, R.arg(1)));
     R.set_ds_dword(P::ds::timer_deadline, dx_ax());

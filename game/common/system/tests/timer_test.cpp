@@ -1091,6 +1091,24 @@ TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     }
 }
 
+// The deadline's set: its 23 bytes put the read's return 8 bytes in, where
+// the run after it starts.
+TYPED_TEST(Timer, TheDeadlinesReadReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::timer_set_deadline).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::timer_read_ticks).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::timer_set_deadline, {Far{5, 0}}).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x17));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x08});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x08}));
+}
+
 // The deadline test's 26 bytes: the read returns 4 bytes in, where the
 // test's run starts; MOV AX,1 stands at 12h (the JA's target), XOR AX,AX
 // at 17h (the JBs') and the shared RETF at 19h (the JMP's).
