@@ -340,10 +340,13 @@ void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
 template <class P>
 void input_check_pause() {  // int 23h
     Here<P> R{P::Rid::input_check_pause};
+    // Nine pushes, the CALL FAR (returning 0Eh bytes in), nine pops and
+    // IRET: its 24 bytes.
+    const Ip paused{uint16_t(R.entry + 0x0E)};
     R.block(10);
     R.push_regs(Reg::BP, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::DS, Reg::ES);
-    R.call_far(P::Rid::mod_pause_box);
-    R.block(10);
+    R.call_far(paused, P::Rid::mod_pause_box);
+    R.block(10, paused);
     R.pop_regs(Reg::ES, Reg::DS, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX, Reg::BP);
     R.iret();
 }

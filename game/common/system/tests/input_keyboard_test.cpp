@@ -581,6 +581,24 @@ TYPED_TEST(InputKeyboard, TheBiosKeyRoutinesReportWhereTheirBytesPutThem) {
     }
 }
 
+// The pause handler's 24 bytes put the pause box's return 0Eh in, after
+// the nine pushes, where the pops' run starts.
+TYPED_TEST(InputKeyboard, ThePauseHandlersCallReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::input_check_pause).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::mod_pause_box).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::input_check_pause).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x18));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x0E});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0E}));
+}
+
 TYPED_TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
     using P = TypeParam;
     // Charges: the frame, the load, the two tests and their jumps, the
