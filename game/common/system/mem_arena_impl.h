@@ -274,6 +274,9 @@ void mem_move_paragraphs() {  // highest address first
 template <class P>
 void sys_file_name_part() {  // the part after the last ':' or '\'
     Here<P> R{P::Rid::sys_file_name_part};
+    // Its 32 bytes: the loop's head 0Ah in, the mark 17h in (where the JZ
+    // of ':' lands and the test of '\\' runs on), the way out 1Bh in.
+    const Ip head{uint16_t(R.entry + 0x0A)}, mark{uint16_t(R.entry + 0x17)}, out{uint16_t(R.entry + 0x1B)};
     // PUSH BP, MOV BP,SP, PUSH SI, CLD, MOV SI,[BP+6], MOV BX,SI.
     R.enter(0);
     R.push(cpu_regs.SI);
@@ -283,24 +286,26 @@ void sys_file_name_part() {  // the part after the last ':' or '\'
     for (;;) {
         // LODSB; OR AL,AL; JZ out; CMP AL,':'; JZ mark; CMP AL,'\\'; JNZ
         // back; mark: MOV BX,SI; JMP back.
-        R.block(3);
+        R.block(3, head);
         R.lodsb();
         uint8_t c = lo(cpu_regs.AX);
         kit_or8(c, c);
         if (c == 0) break;
         if (c == ':') {
-            R.block(4);
+            R.block(2);
+            R.block(2, mark);
             cpu_regs.BX = cpu_regs.SI;
         } else if (c == '\\') {
-            R.block(6);
+            R.block(4);
+            R.block(2, mark);
             cpu_regs.BX = cpu_regs.SI;
         } else {
             R.block(4);
         }
-        R.poll();
+        R.poll(head);
     }
     // MOV AX,BX; POP SI; POP BP; RETF.
-    R.block(4);
+    R.block(4, out);
     cpu_regs.AX = cpu_regs.BX;
     cpu_regs.SI = R.pop();
     R.leave_ret_far();

@@ -986,4 +986,25 @@ TYPED_TEST(MemArena, TheVideoSetUpsReturnWhereTheirBytesPutIt) {
     }
 }
 
+// The name part's 32 bytes: the loop's head 0Ah in, where it polls; the
+// mark 17h in, for ':' (its JZ) and '\\' (run on into it); the way out
+// 1Bh in. The runs after jumps not taken stand at the entry.
+TYPED_TEST(MemArena, TheNamePartReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_file_name_part).off;
+    m.poke_text(P::dgroup, PATH_TEXT, "A:\\B");
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    CallResult r = m.call(P::Rid::sys_file_name_part, {PATH_TEXT});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, PATH_TEXT + 3);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x20));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0A, 0, 0x0A, 0, 0x17, 0x0A, 0, 0x17, 0x0A, 0, 0x0A, 0x1B}));
+    std::vector<uint16_t> polls;
+    for (const PollTrail::Poll& q : trail.polls) polls.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(polls, (std::vector<uint16_t>{0x0A, 0x0A, 0x0A, 0x0A}));
+}
+
 }  // namespace
