@@ -572,16 +572,19 @@ void timer_set_isr_deadline() {
 template <class P>
 void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
+    // Its 20 bytes hold the read only as a CALL FAR, returning 5 bytes in;
+    // the JA and the last JB's fall-through reach the RETF at 13h.
+    const Ip read{uint16_t(R.entry + 0x05)}, retf{uint16_t(R.entry + 0x13)};
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
         R.block(1);  // CALL
-        R.call_far(P::Rid::timer_read_ticks);
+        R.call_far(read, P::Rid::timer_read_ticks);
         // CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back
-        if (timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline)) break;
+        if (timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline, read)) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
-    R.block(1);  // RETF
+    R.block(1, retf);  // RETF
     R.ret_far();
 }
 

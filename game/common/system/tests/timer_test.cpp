@@ -1091,6 +1091,27 @@ TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
     }
 }
 
+// The deadline's wait: its 20 bytes put the read's return 5 bytes in, where
+// the test's run starts, and the RETF 13h in; each pass polls at the entry.
+TYPED_TEST(Timer, TheDeadlinesWaitReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::timer_wait_deadline).off;
+    m.set_ds_dword(P::ds::timer_deadline, 0x00020005);
+    const uint32_t counts[] = {0x0001FFFF, 0x00020004, 0x00030000};
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::timer_read_ticks).action = [&m, &returns, &counts, entry] {
+        set_dx_ax(counts[std::min<size_t>(returns.size(), 2)]);
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_deadline).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x14));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x05, 0x05, 0x05}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x05, 0, 0x05, 0, 0x05, 0x13}));
+}
+
 // The deadline's set: its 23 bytes put the read's return 8 bytes in, where
 // the run after it starts.
 TYPED_TEST(Timer, TheDeadlinesReadReturnsWhereItsBytesPutIt) {
