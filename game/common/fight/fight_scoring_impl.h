@@ -69,7 +69,9 @@ void fight_reset_round_state() {
     // PUSH BP, MOV BP,SP, SUB SP,2; the five stores of the words (the time's
     // two) and the index's 0. The first pass follows at once, with no JMP to
     // the test at the bottom (65 bytes and the pad to the next entry, as the
-    // pose mirror's loop in this segment).
+    // pose mirror's loop in this segment). They put the loop's head 29h
+    // bytes in and the exit its last pass falls into 3Dh in.
+    const Ip head{uint16_t(R.entry + 0x29)}, out{uint16_t(R.entry + 0x3D)};
     R.enter(2);
     R.block(3 + 6);
     R.set_ds_word(P::ds::blow_window_index, 0);
@@ -80,14 +82,14 @@ void fight_reset_round_state() {
     for (;;) {
         // The index (MOV BX, SHL BX,1), the slot's store, INC, CMP and JL:
         // a poll where the JL jumps back, none after the last slot.
-        R.block(6);
+        R.block(6, head);
         const uint16_t k = R.local(-2);
         R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
         R.set_local(-2, uint16_t(k + 1));
         if (s16(R.local(-2)) >= 10) break;
-        R.poll();
+        R.poll(head);
     }
-    R.block(3);  // MOV SP,BP, POP BP, RETF
+    R.block(3, out);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -285,25 +287,29 @@ template <class P>
 void fight_halt_action() {
     Here<P> R{P::Rid::fight_halt_action};
     // The callees lie in this segment: each call is PUSH CS and a near CALL.
-    R.block(2);
-    R.call_far(P::Rid::fight_stop_countdown);
     // MOV AX,1, both words stored from AX, the replay flag's CMP and its
     // JZ to the live play's calls over a JMP to the RETF (the 32 bytes to
     // the next entry hold PUSH CS and near CALLs with that JMP); in live
-    // play the two far calls follow, then RETF.
-    R.block(5);
+    // play the two far calls follow, then RETF: 31 bytes and the pad. The
+    // calls return 04h, 1Ah and 1Eh bytes in; the live play's calls, where
+    // the JZ lands, stand 16h in, and the RETF 1Eh in.
+    const Ip stopped{uint16_t(R.entry + 0x04)}, live{uint16_t(R.entry + 0x16)};
+    const Ip scored{uint16_t(R.entry + 0x1A)}, out{uint16_t(R.entry + 0x1E)};
+    R.block(2);
+    R.call_far(stopped, P::Rid::fight_stop_countdown);
+    R.block(5, stopped);
     cpu_regs.AX = 1;
     R.set_ds_word(P::ds::action_halted, cpu_regs.AX);
     R.set_ds_word(P::ds::halt_word, cpu_regs.AX);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        R.block(2);
-        R.call_far(P::Rid::fight_score_round);
-        R.block(2);
-        R.call_far(P::Rid::fight_check_decision);
+        R.block(2, live);
+        R.call_far(scored, P::Rid::fight_score_round);
+        R.block(2, scored);
+        R.call_far(out, P::Rid::fight_check_decision);
     } else {
         R.block(1);  // the JMP
     }
-    R.block(1);
+    R.block(1, out);
     R.ret_far();
 }
 

@@ -10,6 +10,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -590,6 +591,48 @@ TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
     m.call(P::Rid::fight_enter_replay);
     EXPECT_EQ(m.ds_dword(P::ds::replay_entry_time), 0x00012345u);
     EXPECT_EQ(mode.arg(0, 0), 1);
+}
+
+// The round's reset (65 bytes and the pad) puts its loop head 29h bytes in,
+// where each JL back polls, and the exit its last pass falls into 3Dh in;
+// the halt (31 and the pad) returns from its calls 04h, 1Ah and 1Eh in, the
+// live play's calls standing where the JZ lands, the RETF where the JMP
+// does. Offsets from each entry.
+TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    std::vector<uint16_t> reset_ips{0};
+    for (int k = 0; k < 10; k++) reset_ips.push_back(0x29);
+    reset_ips.push_back(0x3D);
+    struct Case {
+        const char* way;
+        Rid id;
+        uint16_t replay;
+        std::vector<uint16_t> returns, ips, polls;
+    };
+    const Case cases[] = {
+        {"reset", Rid::fight_reset_round_state, 0, {}, reset_ips, std::vector<uint16_t>(9, 0x29)},
+        {"halt, live", Rid::fight_halt_action, 0, {0x04, 0x1A, 0x1E}, {0, 0x04, 0x16, 0x1A, 0x1E}, {}},
+        {"halt, replay", Rid::fight_halt_action, 1, {0x04}, {0, 0x04, 0, 0x1E}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (Rid id : {Rid::fight_stop_countdown, Rid::fight_score_round, Rid::fight_check_decision}) m.fake(id).action = note;
+        BlockStamps blocks;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::vector<uint16_t> ips, polls;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x42))) ips.push_back(uint16_t(ip - entry));
+        for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+        EXPECT_EQ(polls, c.polls);
+    }
 }
 
 }  // namespace
