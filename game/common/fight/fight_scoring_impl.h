@@ -42,23 +42,28 @@ inline Points points_for(int16_t r) {
 
 }  // namespace fight_scoring_detail
 
+// The clock's release and hold: the word's MOV (6 bytes) and a CALL FAR
+// into the control segment, returning 0Bh bytes in, where the RETF fills
+// the 12 bytes to the next entry.
 template <class P>
 void fight_release_clock() {
     Here<P> R{P::Rid::fight_release_clock};
+    const Ip checked{uint16_t(R.entry + 0x0B)};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 1);
-    R.call_far(P::Rid::ctl_check_replay_end);
-    R.block(1);
+    R.call_far(checked, P::Rid::ctl_check_replay_end);
+    R.block(1, checked);
     R.ret_far();
 }
 
 template <class P>
 void fight_hold_clock() {
     Here<P> R{P::Rid::fight_hold_clock};
+    const Ip resynced{uint16_t(R.entry + 0x0B)};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 0);
-    R.call_far(P::Rid::ctl_request_resync);
-    R.block(1);
+    R.call_far(resynced, P::Rid::ctl_request_resync);
+    R.block(1, resynced);
     R.ret_far();
 }
 

@@ -597,7 +597,8 @@ TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
 // where each JL back polls, and the exit its last pass falls into 3Dh in;
 // the halt (31 and the pad) returns from its calls 04h, 1Ah and 1Eh in, the
 // live play's calls standing where the JZ lands, the RETF where the JMP
-// does. Offsets from each entry.
+// does; the clock's release and hold (12 bytes) return 0Bh in from their
+// CALL FAR. Offsets from each entry.
 TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -614,6 +615,8 @@ TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThe
         {"reset", Rid::fight_reset_round_state, 0, {}, reset_ips, std::vector<uint16_t>(9, 0x29)},
         {"halt, live", Rid::fight_halt_action, 0, {0x04, 0x1A, 0x1E}, {0, 0x04, 0x16, 0x1A, 0x1E}, {}},
         {"halt, replay", Rid::fight_halt_action, 1, {0x04}, {0, 0x04, 0, 0x1E}, {}},
+        {"clock released", Rid::fight_release_clock, 0, {0x0B}, {0, 0x0B}, {}},
+        {"clock held", Rid::fight_hold_clock, 0, {0x0B}, {0, 0x0B}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -622,7 +625,9 @@ TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThe
         m.set_ds_word(P::ds::replay_flag, c.replay);
         std::vector<uint16_t> returns;
         const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
-        for (Rid id : {Rid::fight_stop_countdown, Rid::fight_score_round, Rid::fight_check_decision}) m.fake(id).action = note;
+        for (Rid id : {Rid::fight_stop_countdown, Rid::fight_score_round, Rid::fight_check_decision,
+                       Rid::ctl_check_replay_end, Rid::ctl_request_resync})
+            m.fake(id).action = note;
         BlockStamps blocks;
         PollTrail trail(m.traces);
         ASSERT_TRUE(m.call(c.id).returned);
