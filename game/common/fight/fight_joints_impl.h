@@ -352,24 +352,27 @@ void fight_boxer_set_presentation_pose() {
     // the table's ADD and the record's store; the index into BX, SHL and the
     // flag's store; the record into BX, the posture's CMP and JNZ to the exit.
     // The 86 bytes to the next entry hold this with the record pushed from
-    // BX at both calls and the ADD SP kept: 85 and the pad.
+    // BX at both calls and the ADD SP kept: 85 and the pad. The calls
+    // return 30h and 46h bytes in; the exit, where the JNZ lands, stands
+    // 51h in.
+    const Ip loaded{uint16_t(R.entry + 0x30)}, started{uint16_t(R.entry + 0x46)}, out{uint16_t(R.entry + 0x51)};
     R.block(13);
     uint16_t i = R.arg(0);
     R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * i));
     const uint16_t record = R.local(-2);
     R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) {
-        R.block(3);  // MOV SP,BP, POP BP, RETF
+        R.block(3, out);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
     R.block(4);  // the entry's store, PUSH BX, PUSH CS, CALL
     R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
-    R.call_far(P::Rid::fight_boxer_load_frame, record);
-    R.block(3);  // POP CX, the record into BX, the posture's store
+    R.call_far(loaded, P::Rid::fight_boxer_load_frame, record);
+    R.block(3, loaded);  // POP CX, the record into BX, the posture's store
     R.set_ds_word(uint16_t(record + rec::posture), 1);
     R.block(7);  // the count's and the sequence's MOV and PUSH, PUSH BX, PUSH CS, CALL
-    R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
-    R.block(6);  // ADD SP,6, the record into BX, the health's store, MOV SP,BP, POP BP, RETF
+    R.call_far(started, P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
+    R.block(6, started);  // ADD SP,6, the record into BX, the health's store, MOV SP,BP, POP BP, RETF
     R.set_ds_word(uint16_t(record + rec::health), ONE);
     R.leave_ret_far();
 }

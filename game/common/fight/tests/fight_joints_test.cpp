@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -546,6 +547,35 @@ TYPED_TEST(FightJoints, ThePresentationPoseKeepsTheRecordInItsFrame) {
     m.poke_word(cpu_regs.SS, RECORD_AT, 0xEEEE);
     ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
     EXPECT_EQ(m.word(cpu_regs.SS, RECORD_AT), B::opponent);
+}
+
+// The presentation pose fills its 86 bytes (85 and the pad), so its calls
+// return 30h and 46h bytes in, pushed and reported there, and the exit a
+// boxer not placed jumps to stands 51h in.
+TYPED_TEST(FightJoints, ThePresentationPoseReturnsWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::fight_boxer_set_presentation_pose).off;
+    for (const uint16_t posture : {uint16_t(10), uint16_t(1)}) {
+        SCOPED_TRACE(posture);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        m.fake(P::Rid::fight_boxer_load_frame).action = note;
+        m.fake(P::Rid::fight_boxer_start_sequence).action = note;
+        set(m, B::opponent, 0x16, posture);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x56))) ips.push_back(uint16_t(ip - entry));
+        if (posture == 10) {
+            EXPECT_EQ(returns, (std::vector<uint16_t>{0x30, 0x46}));
+            EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0x30, 0, 0x46}));
+        } else {
+            EXPECT_EQ(returns, std::vector<uint16_t>{});
+            EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x51}));
+        }
+    }
 }
 
 }  // namespace
