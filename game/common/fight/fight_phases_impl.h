@@ -360,24 +360,27 @@ void fight_start_round() {
     Here<P> R{P::Rid::fight_start_round};
     // The index lives in the frame's one word: with it the routine's steps
     // take 77 bytes and the pad to the next entry (a register index, 65).
+    // The phase's call returns 12h bytes in, the loop heads 18h in and its
+    // last pass falls into the exit 49h in.
+    const Ip phased{uint16_t(R.entry + 0x12)}, head{uint16_t(R.entry + 0x18)}, out{uint16_t(R.entry + 0x49)};
     R.enter(2);
     // PUSH BP, MOV BP,SP, SUB SP,2, INC the round, MOV AX,2, PUSH AX,
     // PUSH CS, CALL.
     R.block(8);
     R.set_ds_word(P::ds::round_counter, uint16_t(R.ds_word(P::ds::round_counter) + 1));
-    R.call_far(P::Rid::fight_set_phase, uint16_t(2));
-    R.block(2);  // POP CX, the index's MOV 0
+    R.call_far(phased, P::Rid::fight_set_phase, uint16_t(2));
+    R.block(2, phased);  // POP CX, the index's MOV 0
     R.set_local(-2, 0);
     for (uint16_t i = 0; i < 2; i++) {
         // The record (MOV AX,[BP-2], MOV DX,116, IMUL DX, MOV BX,AX), the
         // five stores, INC, CMP, JL.
-        R.block(12);
+        R.block(12, head);
         const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * i);
         for (uint16_t f : {st::thrown_round, st::landed_round, st::knockdowns_round, st::result_a, st::warnings_round})
             R.set_ds_word(uint16_t(s + f), 0);
         R.set_local(-2, uint16_t(i + 1));
-        if (i == 0) R.poll();  // the JL back after the first record only
+        if (i == 0) R.poll(head);  // the JL back after the first record only
     }
-    R.block(3);  // MOV SP,BP, POP BP, RETF
+    R.block(3, out);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@
 #include "machine/cpu.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -478,6 +479,28 @@ TYPED_TEST(FightStartRound, PollsOnlyOnItsOneJumpBack) {
     ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
     ASSERT_EQ(trail.polls.size(), 1u);
     EXPECT_EQ(trail.polls[0].seen, 9) << "between the records, the second not yet cleared";
+}
+
+// The round's start fills its 78 bytes (77 and the pad): the phase's call
+// returns 12h bytes in, each record's pass starts at the loop head 18h in,
+// where the JL back polls, and the last pass falls into the exit 49h in.
+TYPED_TEST(FightStartRound, ItsCallAndLoopStandWhereItsBytesPutThem) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::fight_start_round).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::fight_set_phase).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
+    std::vector<uint16_t> ips, polls;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4E))) ips.push_back(uint16_t(ip - entry));
+    for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x12});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x12, 0x18, 0x18, 0x49}));
+    EXPECT_EQ(polls, std::vector<uint16_t>{0x18});
 }
 
 TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
