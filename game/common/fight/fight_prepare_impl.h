@@ -48,9 +48,11 @@ void fight_prepare_model() {
 // and the exit fill. The table's argument word is left as it came. Nothing
 // is set for a result: there is no room for an XOR AX,AX at the exit
 // either, and AX keeps the count's last load, the 0 that ended the loop.
+// Those bytes put the pass 9 bytes in, the test 17h in and the exit 21h in.
 template <class P>
 void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
+    const Ip pass{uint16_t(R.entry + 0x09)}, test{uint16_t(R.entry + 0x17)}, out{uint16_t(R.entry + 0x21)};
     R.enter(0);
     R.push_regs(Reg::SI);
     R.block(5);
@@ -58,20 +60,20 @@ void fight_release_block() {
     uint16_t at = R.arg(0);
     // The loop's shape is the binding's.
     for (;;) {
-        R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
+        R.block(4, test);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
         if (n == 0) {
             cpu_regs.AX = n;  // the count's load
             break;
         }
-        R.poll();  // the JNZ back to the body
-        R.block(6);
+        R.poll(pass);  // the JNZ back to the body
+        R.block(6, pass);
         const uint16_t d = uint16_t(R.ds_word(at) - off);
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
         at = uint16_t(at + 8);
     }
-    R.block(3);  // POP SI, POP BP, RETF
+    R.block(3, out);  // POP SI, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -8,6 +8,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -230,6 +231,24 @@ TYPED_TEST(FightPrepare, BindingUnbindingAndThePreviewSetUpKeepSi) {
         const uint16_t entry_sp = uint16_t(TOP - (preview ? 4 : 8) - 4), locals = preview ? 6 : 0;
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2 - locals - 2)), 0x5A5A) << routine_name<P>(id);
     }
+}
+
+// The inverse's 36 bytes put its pass 9 bytes in, where each JNZ back polls,
+// its test at the foot 17h in, where the JMP lands, and the exit the last
+// test falls into 21h in.
+TYPED_TEST(FightPrepare, TheReleasesLoopStandsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::fight_release_block).off;
+    constexpr uint16_t TABLE = P::ds::fight_anims;
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::fight_release_block, {TABLE, 0x0020, 0x9999, 2}).returned);
+    std::vector<uint16_t> ips, polls;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x24))) ips.push_back(uint16_t(ip - entry));
+    for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x17, 0x09, 0x17, 0x09, 0x17, 0x21}));
+    EXPECT_EQ(polls, (std::vector<uint16_t>{0x09, 0x09}));
 }
 
 }  // namespace
