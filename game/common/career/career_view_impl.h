@@ -106,26 +106,39 @@ void career_print_control_name() {
     // The answer is kept across the colours' call in the frame's one word,
     // and each way has its own print call: 92 bytes to the next entry hold
     // exactly that (the answer in SI, or one shared print call, hold no
-    // form of that length).
+    // form of that length). The calls return 0Dh and 1Dh bytes in; the
+    // player's way, where the JZ lands, stands 42h in; the prints return
+    // 3Dh (the computer's) and 55h in; the exit, where the JMP lands, 58h.
+    const Ip asked{uint16_t(R.entry + 0x0D)}, coloured{uint16_t(R.entry + 0x1D)}, player{uint16_t(R.entry + 0x42)};
+    const Ip computer_printed{uint16_t(R.entry + 0x3D)}, player_printed{uint16_t(R.entry + 0x55)};
+    const Ip out{uint16_t(R.entry + 0x58)};
     R.enter(2);
     // PUSH BP; MOV BP,SP; SUB SP,2; the side pushed; PUSH CS and the near
     // CALL of 1519:2122 in this code segment.
     R.block(6);
     uint16_t side = R.arg(0);
-    R.call_far(P::Rid::career_is_computer_boxer, side);
-    R.block(6);  // POP CX, the answer's store at [BP-2]; the zero pushed (2), the colour word pushed, CALL
+    R.call_far(asked, P::Rid::career_is_computer_boxer, side);
+    R.block(6, asked);  // POP CX, the answer's store at [BP-2]; the zero pushed (2), the colour word pushed, CALL
     R.set_local(-2, cpu_regs.AX);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
-    // ADD SP; 121 pushed (2); the answer's CMP with 0 and JZ; the x byte
-    // loaded by the side, widened and pushed (4); the label pushed (2); CALL.
-    R.block(12);
+    R.call_far(coloured, P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    // ADD SP; 121 pushed (2); the answer's CMP with 0 and JZ; then either
+    // way's x byte loaded by the side, widened and pushed (4), its label
+    // pushed (2) and CALL.
+    R.block(5, coloured);
     const bool computer = R.local(-2) != 0;
+    R.block(7, computer ? Ip{R.entry} : player);
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
-    R.call_far(P::Rid::game_print_outlined, text, uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
+    R.call_far(computer ? computer_printed : player_printed, P::Rid::game_print_outlined, text,
+               uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
     // ADD SP,6 (and the computer's way, laid first, its JMP to the exit);
     // MOV SP,BP, POP BP, RETF.
-    R.block(computer ? 5 : 4);
+    if (computer) {
+        R.block(2, computer_printed);
+        R.block(3, out);
+    } else {
+        R.block(4, player_printed);
+    }
     R.leave_ret_far();
 }
 

@@ -14,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -120,6 +121,39 @@ TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
         EXPECT_EQ(cpu_cycles - label_start, 6 + c.charge + 6 + 12 + (c.computer ? 5u : 4u)) << "side " << c.side;
         EXPECT_EQ(m.word(cpu_regs.SS, ANSWER), c.computer) << "side " << c.side;
         EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_set_text_colors(000F,0000)", c.label}));
+    }
+}
+
+// The control label fills its 92 bytes: the calls return 0Dh and 1Dh
+// bytes in, the player's way stands where the JZ lands (42h), the prints
+// return 3Dh (the computer's) and 55h, and the computer's JMP lands on the
+// exit 58h in. Offsets from the entry.
+TYPED_TEST(CareerView, TheControlLabelReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::career_print_control_name).off;
+    struct Case {
+        uint16_t computer;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {1, {0x0D, 0x1D, 0x3D}, {0, 0x0D, 0x1D, 0, 0x3D, 0x58}},
+        {0, {0x0D, 0x1D, 0x55}, {0, 0x0D, 0x1D, 0x42, 0x55}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.computer);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const uint16_t computer = c.computer;
+        m.fake(Rid::career_is_computer_boxer).action = [note, computer] { note(), cpu_regs.AX = computer; };
+        for (Rid id : {Rid::gfx_set_text_colors, Rid::game_print_outlined}) m.fake(id).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::career_print_control_name, {0}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x5C))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
     }
 }
 
