@@ -270,17 +270,20 @@ void too_wide(Here<P>& R, Far bitmap) {
 // the plane mask (MOV AX, PUSH AX), h and w pushed, CALL; ADD SP, the save
 // cell into BX and the pointer's two stores; y and x pushed, LES BX of the
 // context through the BX still held, its two words pushed, CALL; then the
-// fill, the outline and the end below.
+// fill, the outline and the end below. The calls return 12h, 31h, 49h and
+// 6Bh bytes in.
 template <class P>
 void career_draw_message_frame() {
     Here<P> R{P::Rid::career_draw_message_frame};
+    const Ip created{uint16_t(R.entry + 0x12)}, grabbed{uint16_t(R.entry + 0x31)};
+    const Ip filled{uint16_t(R.entry + 0x49)}, framed{uint16_t(R.entry + 0x6B)};
     R.enter(0);
     R.block(2);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
     R.block(5);
-    surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h));
-    R.block(4);
+    surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h), created);
+    R.block(4, created);
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);
     Far ctx{cpu_regs.AX, cpu_regs.DX};
@@ -290,15 +293,15 @@ void career_draw_message_frame() {
         return R.leave_ret_far();
     }
     R.block(6);
-    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
-    R.block(7);  // ADD SP; the fill word, h, w, y and x pushed; CALL
-    R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
+    R.call_far(grabbed, P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
+    R.block(7, grabbed);  // ADD SP; the fill word, h, w, y and x pushed; CALL
+    R.call_far(filled, P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
     // ADD SP; the outline word pushed; y + h - 1 and x + w - 1 (MOV, ADD,
     // DEC, PUSH each); y and x pushed; CALL.
-    R.block(13);
-    R.call_far(P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
+    R.block(13, filled);
+    R.call_far(framed, P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
                R.ds_word(P::ds::colour_frame));
-    R.block(3);  // ADD SP, POP BP, RETF
+    R.block(3, framed);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -308,14 +311,16 @@ void career_close_message_frame() {
     Here<P> R{P::Rid::career_close_message_frame};
     // PUSH BP, MOV BP,SP, the cell into BX, LES BX of its context, the
     // context's two words pushed and the far call; ADD SP,4, the cell again
-    // into BX, its two words pushed and the far call; ADD SP,4, POP BP, RETF.
+    // into BX, its two words pushed and the far call; ADD SP,4, POP BP, RETF:
+    // 41 bytes and the pad, the calls returning 14h and 24h bytes in.
+    const Ip drawn{uint16_t(R.entry + 0x14)}, released{uint16_t(R.entry + 0x24)};
     R.enter(0);
     R.block(7);
     Far ctx = R.ds_far(R.arg(0));
-    R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(ctx.seg, ctx.off));
-    R.block(5);
-    R.call_far(P::Rid::res_release, R.ds_far(R.arg(0)));
-    R.block(3);
+    R.call_far(drawn, P::Rid::gfx_draw_bitmap, R.far_at(ctx.seg, ctx.off));
+    R.block(5, drawn);
+    R.call_far(released, P::Rid::res_release, R.ds_far(R.arg(0)));
+    R.block(3, released);
     R.leave_ret_far();
 }
 

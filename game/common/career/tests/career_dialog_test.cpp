@@ -12,6 +12,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -326,6 +327,45 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
         "career_draw_message_frame(FEB6,88,180,144,15)", "game_print_centered(4000,183,11)", "timer_wait_ticks(40)",
         "career_close_message_frame(FEB6)", "surf_restore_contexts(FEBC)"};
     EXPECT_EQ(d.log.lines, want);
+}
+
+// The frame (112 bytes) and its close (41 and the pad) fill their rooms:
+// each call returns where their bytes put it, pushed and reported there.
+TYPED_TEST(CareerDialog, MessageFrameAndCloseReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    const uint16_t seg = GameMachine<P>::far_to(Rid::surf_select_context).seg;
+    m.poke_word(seg, 0x5340, 0x0010);
+    m.poke_word(seg, 0x5342, 0x6000);
+    std::vector<uint16_t> returns;
+    uint16_t entry = 0;
+    const auto note = [&m, &returns, &entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(Rid::surf_create_buffer).action = [note, seg] { note(), cpu_regs.AX = 0x5340, cpu_regs.DX = seg; };
+    for (Rid id : {Rid::gfx_draw_bitmap_variant_a, Rid::gfx_fill_rect, Rid::mod_draw_frame, Rid::gfx_draw_bitmap,
+                   Rid::res_release})
+        m.fake(id).action = note;
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {Rid::career_draw_message_frame, {0x12, 0x31, 0x49, 0x6B}, {0, 0, 0x12, 0, 0x31, 0x49, 0x6B}},
+        {Rid::career_close_message_frame, {0x14, 0x24}, {0, 0x14, 0x24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        entry = GameMachine<P>::far_to(c.id).off;
+        returns.clear();
+        BlockStamps blocks;
+        const CallResult r = c.id == Rid::career_draw_message_frame ? m.call(c.id, {FRAME, 88, 150, 144, 45})
+                                                                    : m.call(c.id, {FRAME});
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x70))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
 }
 
 // The box's surface is asked for with the third word 15, as every career
