@@ -37,23 +37,23 @@ struct BoxX {
 // 16 added; its left edge centred and rounded down to 8. A box wider than
 // the line starts left of it, and its rows run on into the rows beside.
 template <class P>
-BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
+BoxX box_for(Here<P>& R, uint16_t text, const Frame& f, Ip start, Ip measured, Ip sized) {
     // The text pushed and the CALL. The width lives in its frame word from
     // the call on: POP CX; its store; CMP word [w],128; JGE over the narrow
     // way's MOV word [w],128; then MOV AX,[w], AND, ADD 16, the store; 320
     // less it (MOV AX,320; SUB AX,[w]), the signed halving (CWD, SUB AX,DX,
     // SAR), AND and the x's store. The timed box's 104 bytes to its inner
     // entry hold exactly that.
-    R.block(2);
-    R.call_far(P::Rid::surf_text_width, text);
-    R.block(4);
+    R.block(2, start);
+    R.call_far(measured, P::Rid::surf_text_width, text);
+    R.block(4, measured);
     int16_t tw = int16_t(cpu_regs.AX);
     R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(tw));
     if (tw < MIN_TEXT) {
         R.block(1);
         tw = MIN_TEXT;
     }
-    R.block(11);
+    R.block(11, sized);
     int16_t w = int16_t((tw & ~7) + 16);
     R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
@@ -65,20 +65,15 @@ BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
 // the frame's call its ADD SP and the colour's push, then (at `ty_load`)
 // MOV AX,ty, PUSH AX, the text's push and the CALL.
 template <class P>
-void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty, Ip ty_load) {
+void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty, Ip framed,
+              Ip ty_load) {
     // The height and y (MOV, PUSH each), the width and x pushed from the
     // frame, the record's address (LEA, PUSH), PUSH CS, CALL.
     R.block(10);
-    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
-    R.block(2);
+    R.call_far(framed, P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
+    R.block(2, framed);
     R.block(4, ty_load);
     R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::colour_frame));
-}
-
-// The timed box's load of the text's y, where a program's text places it.
-template <class P>
-Ip timed_y_load(const Here<P>& R) {
-    return KIT_CS_PLACE(P, R, career_timed_y_load);
 }
 
 struct Dialog {
@@ -97,7 +92,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(f.contexts));
     R.block(2);  // its ADD SP and the next CALL
     R.call_far(P::Rid::surf_select_screen);
-    BoxX b = box_for(R, text, f);
+    BoxX b = box_for(R, text, f, Ip{R.entry}, Ip{R.entry}, Ip{R.entry});
     R.block(10);
     uint16_t frame = R.ds_word(d.screen);  // record 0 of the widget table
     R.set_word_at(cpu_regs.SS, R.local_addr(TABLE), frame);
@@ -105,7 +100,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.set_ds_word(uint16_t(frame + 6), uint16_t(DIALOG_Y));
     R.set_ds_word(uint16_t(frame + 8), uint16_t(b.x + b.w));
     R.set_ds_word(uint16_t(frame + 10), uint16_t(DIALOG_Y + DIALOG_H));
-    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y, Ip{R.entry});
+    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y, Ip{R.entry}, Ip{R.entry});
     R.block(6);  // the print's ADD SP, the screen and the focus pushed as constants, the CALL
     R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
     int16_t result;
@@ -324,18 +319,23 @@ void career_close_message_frame() {
     R.leave_ret_far();
 }
 
-// (text): a one-line box for 40 ticks; nothing is read meanwhile.
+// (text): a one-line box for 40 ticks; nothing is read meanwhile. Its 104
+// bytes to the inner entry put the calls' returns 0Fh, 15h, 1Dh and 60h
+// bytes in, the sums where the width's JGE lands 2Dh in and the y's load
+// 67h in (the place one program's text names).
 template <class P>
 void career_timed_message_box() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box};
+    const Ip saved{uint16_t(R.entry + 0x0F)}, screen{uint16_t(R.entry + 0x15)};
+    const Ip measured{uint16_t(R.entry + 0x1D)}, framed{uint16_t(R.entry + 0x60)};
     R.enter(TIMED.locals);
     R.block(6);  // PUSH BP; MOV BP,SP; SUB SP; the save block's address (LEA, PUSH), CALL
-    R.call_far(P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
-    R.block(2);  // POP CX, CALL
-    R.call_far(P::Rid::surf_select_screen);
-    BoxX b = box_for(R, R.arg(0), TIMED);
-    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y, timed_y_load(R));
+    R.call_far(saved, P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
+    R.block(2, saved);  // POP CX, CALL
+    R.call_far(screen, P::Rid::surf_select_screen);
+    BoxX b = box_for(R, R.arg(0), TIMED, screen, measured, Ip{uint16_t(R.entry + 0x2D)});
+    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y, framed, Ip{uint16_t(R.entry + 0x67)});
     career_dialog_detail::timed_wait_and_close(R);
 }
 

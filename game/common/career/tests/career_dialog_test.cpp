@@ -284,6 +284,32 @@ TYPED_TEST(CareerDialog, EscAlreadyDownIsLeftToTheToolkit) {
     EXPECT_EQ(d.passes, 1);
 }
 
+// The timed box's 104 bytes to its inner entry put its first four calls'
+// returns 0Fh, 15h, 1Dh and 60h bytes in: each pushes that offset and the
+// run after it reports there, as do the sums the width's JGE lands on.
+TYPED_TEST(CareerDialog, TheTimedBoxsCallsReturnWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::career_timed_message_box).off;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    for (Rid id : {Rid::surf_save_contexts, Rid::surf_select_screen, Rid::surf_text_width, Rid::career_draw_message_frame,
+                   Rid::game_print_centered, Rid::timer_wait_ticks, Rid::career_close_message_frame,
+                   Rid::surf_restore_contexts})
+        m.fake(id).action = note;
+    m.poke_text(P::dgroup, TEXT, "A");
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::career_timed_message_box, {TEXT}).returned);
+    ASSERT_GE(returns.size(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>(returns.begin(), returns.begin() + 4), (std::vector<uint16_t>{0x0F, 0x15, 0x1D, 0x60}));
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(uint16_t(entry + 1), uint16_t(entry + 0x68))) ips.push_back(uint16_t(ip - entry));
+    // The narrow way's store, where the width's JGE is not taken, runs at
+    // the entry; the sums the JGE lands on stand 2Dh in.
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x0F, 0x15, 0x1D, 0x2D, 0x60, 0x67}));
+}
+
 TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -292,16 +318,19 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
         // After the frame's call: its ADD SP and the colour's push; from the
-        // load of the text's y (where a program's text places it, else the
-        // entry) MOV AX, PUSH AX, the text's push and the CALL; then the wait,
+        // load of the text's y (67h bytes in, where the 104 bytes to the
+        // inner entry put it and one program's text names it) MOV AX, PUSH
+        // AX, the text's push and the CALL; then the wait,
         // the close, the restore, and its ADD SP; MOV SP,BP; POP BP; RETF.
         const std::vector<uint64_t> charges = charge.charges();
         const std::vector<uint16_t> offsets = charge.offsets();
         const std::vector<uint64_t> want{2, 4, 6, 6, 5, 4};
         ASSERT_GE(charges.size(), want.size());
         EXPECT_EQ(std::vector<uint64_t>(charges.end() - 6, charges.end()), want);
-        uint16_t y_load = P::addr[size_t(P::Rid::career_timed_message_box)].off;
-        if constexpr (requires { P::cs::career_timed_y_load; }) y_load = P::cs::career_timed_y_load;
+        const auto y_load = uint16_t(P::addr[size_t(P::Rid::career_timed_message_box)].off + 0x67);
+        if constexpr (requires { P::cs::career_timed_y_load; }) {
+            EXPECT_EQ(P::cs::career_timed_y_load, y_load);
+        }
         EXPECT_EQ(offsets[offsets.size() - 5], y_load);
     }
     // Up to the frame's call: the frame and the save (6), POP CX and the
