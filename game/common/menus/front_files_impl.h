@@ -28,8 +28,11 @@ void fill_table(Here<P>& R, Far slot, typename P::ds::PictureList list) {
 }
 
 // Hands slot n's block to `release` and empties the slot.
+// These fill the 64 bytes to the next entry: the release returns 28h bytes
+// in and the stores, where the JZ lands, stand 32h in.
 template <class P>
 void empty_slot(Here<P>& R, typename P::Rid release) {
+    const Ip released{uint16_t(R.entry + 0x28)}, emptied{uint16_t(R.entry + 0x32)};
     R.enter(0);
     // PUSH BP, MOV BP,SP; n read and scaled by four (MOV BX, two SHLs);
     // the slot's offset word loaded and ORed with its segment word; JZ.
@@ -41,10 +44,10 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
         // entry hold this read as well as the one after the call), the two
         // words pushed, CALL FAR.
         R.block(6);
-        R.call_far(release, p);
-        R.block(4);  // ADD SP; n read and scaled again, the call having taken BX
+        R.call_far(released, release, p);
+        R.block(4, released);  // ADD SP; n read and scaled again, the call having taken BX
     }
-    R.block(4);  // the two zero stores, POP BP, RETF
+    R.block(4, emptied);  // the two zero stores, POP BP, RETF
     R.set_ds_far(at, Far{0, 0});
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -564,4 +565,35 @@ TYPED_TEST(FrontFiles, StretchesHoldTheirStatedSteps) {
         EXPECT_EQ(stretches_before<P>(start, {R::mem_free_paragraphs}), (std::vector<uint64_t>{7}));
     }
 }
+// The slot's release and free fill their 64 bytes: the call returns 28h
+// bytes in, pushed and reported there, and the stores the empty slot's JZ
+// lands on stand 32h in. Offsets from each entry.
+TYPED_TEST(FrontFiles, TheSlotsReleaseReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot}) {
+        for (const uint16_t seg : {uint16_t(0x5000), uint16_t(0)}) {
+            SCOPED_TRACE(testing::Message() << routine_name<P>(id) << " " << seg);
+            GameMachine<P> m;
+            const uint16_t entry = GameMachine<P>::far_to(id).off;
+            m.set_ds_word(uint16_t(P::ds::picture_slots + 4 * 2), 0);
+            m.set_ds_word(uint16_t(P::ds::picture_slots + 4 * 2 + 2), seg);
+            std::vector<uint16_t> returns;
+            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            for (Rid callee : {Rid::mem_resize, Rid::mem_free}) m.fake(callee).action = note;
+            BlockStamps blocks;
+            ASSERT_TRUE(m.call(id, {2}).returned);
+            std::vector<uint16_t> ips;
+            for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x40))) ips.push_back(uint16_t(ip - entry));
+            if (seg != 0) {
+                EXPECT_EQ(returns, std::vector<uint16_t>{0x28});
+                EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0x28, 0x32}));
+            } else {
+                EXPECT_EQ(returns, std::vector<uint16_t>{});
+                EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x32}));
+            }
+        }
+    }
+}
+
 }  // namespace
