@@ -58,11 +58,15 @@ bool printable(const auto& R, uint16_t key) {
 }
 
 template <class P>
-uint16_t edit_width(Here<P>& R) {
+uint16_t edit_width(Here<P>& R, Ip measured) {
     R.block(3);  // the text's offset moved and pushed, CALL
-    R.call_far(P::Rid::surf_text_width, P::ds::ui_edit_buffer);
-    R.block(1);  // POP CX
+    R.call_far(measured, P::Rid::surf_text_width, P::ds::ui_edit_buffer);
+    R.block(1, measured);  // POP CX
     return cpu_regs.AX;
+}
+template <class P>
+uint16_t edit_width(Here<P>& R) {
+    return edit_width(R, Ip{R.entry});
 }
 
 // Stores byte c at the end of the entered text.
@@ -229,10 +233,14 @@ template <class P>
 void ui_draw_edit_field() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_draw_edit_field};
+    // The flag's JNZ goes to the POP BP and RETF at the end, 48h bytes in,
+    // where the pointer's show returns; the width returns 22h in and the
+    // fill 2Dh.
+    const Ip measured{uint16_t(R.entry + 0x22)}, filled{uint16_t(R.entry + 0x2D)}, out{uint16_t(R.entry + 0x48)};
     R.enter(0);
     R.block(4);  // PUSH BP, MOV BP,SP; the flag's compare and jump
     if (R.ds_word(P::ds::ui_text_entry) != 1) {
-        R.block(2);  // POP BP, RETF
+        R.block(2, out);  // POP BP, RETF
         return R.leave_ret_far();
     }
     // The fill's arguments are pushed last first and the width is worked out
@@ -243,21 +251,21 @@ void ui_draw_edit_field() {
     // the least).
     R.block(7);
     R.push_words(uint16_t(0), TEXT_ROWS, CARET_REMOVE_WIDTH, R.ds_word(P::ds::ui_edit_y));
-    uint16_t t = edit_width(R);
+    uint16_t t = edit_width(R, measured);
     R.block(3);
     cpu_regs.AX = uint16_t(R.ds_word(P::ds::ui_edit_x) + t);
     R.push(cpu_regs.AX);
-    R.call_far(P::Rid::gfx_fill_rect);
+    R.call_far(filled, P::Rid::gfx_fill_rect);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     // ADD SP; the stores: 0, MOV AX,1, the screen's word through BX and the
     // two stores of AX; CALL.
-    R.block(7);
+    R.block(7, filled);
     R.set_ds_word(P::ds::ui_text_entry, 0);
     cpu_regs.AX = 1;
     R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
     R.set_ds_word(P::ds::ui_fire_held, 1);
-    R.call_far(P::Rid::ui_mouse_show);
-    R.block(2);  // POP BP, RETF
+    R.call_far(out, P::Rid::ui_mouse_show);
+    R.block(2, out);  // POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/tests/written.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -729,5 +730,33 @@ TYPED_TEST(UiValues, AnEntrysTestsChargeThePathTheyTake) {
         EXPECT_EQ(runs, c.want) << c.text << " " << c.key;
     }
 }
+// The entry's end fills its 74 bytes: the width returns 22h bytes in and the
+// fill 2Dh, pushed and reported there; the pointer's show returns 48h in, to
+// the POP BP and RETF the flag's JNZ lands on.
+TYPED_TEST(UiValues, TheEntrysEndReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const uint16_t entry = GameMachine<P>::far_to(R::ui_draw_edit_field).off;
+    for (const uint16_t on : {uint16_t(1), uint16_t(0)}) {
+        SCOPED_TRACE(on);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_text_entry, on);
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        for (R id : {R::surf_text_width, R::gfx_fill_rect, R::ui_mouse_show}) m.fake(id).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(R::ui_draw_edit_field).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4A))) ips.push_back(uint16_t(ip - entry));
+        if (on) {
+            EXPECT_EQ(returns, (std::vector<uint16_t>{0x22, 0x2D, 0x48}));
+            EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0x22, 0, 0x2D, 0x48}));
+        } else {
+            EXPECT_EQ(returns, std::vector<uint16_t>{});
+            EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x48}));
+        }
+    }
+}
+
 }  // namespace
 
