@@ -205,15 +205,38 @@ Ip area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         return retA;
     }
     const AreaRow a = area_row(R, table);
-    // The set-up of two bytes (2) and of one (3) lies where the JZ and the
-    // JL land; that of three or more (3) follows the JL.
-    const uint32_t prep = prep_count(lo(cpu_regs.AX), a.middle);
-    if (a.middle > 0 || !own) {
-        R.block(prep, masks);
+    // The shift test's run at the entry; the masks from where its JNZ
+    // lands, a new run wherever an edge's JNZ is taken (past XOR AH,AH to
+    // TEST AL,1; past the right edge's three to DEC DL); the set-up of two
+    // bytes (2) and of one (3) where the JZ and the JL land, that of three
+    // or more (3) after the JL.
+    if (own) {
+        const uint8_t flags = lo(cpu_regs.AX);
+        R.block(2);  // OR BX,BX; JNZ
+        uint32_t run = 5;  // MOV AH,CS:[BX+table]; MOV DH,AH; NOT DH; TEST AL,2; JNZ
+        Ip from = masks;
+        if (flags & LEFT_IN) {
+            R.block(run, from);
+            run = 0, from = at_own(0x22, 0x26);
+        } else {
+            run += 1;  // XOR AH,AH
+        }
+        run += 2;  // TEST AL,1; JNZ
+        if (flags & RIGHT_IN) {
+            R.block(run, from);
+            run = 0, from = at_own(0x2B, 0x2F);
+        } else {
+            run += 3;  // XOR DH,DH; DEC DL; INC CX
+        }
+        run += 2 + (a.middle != 0);  // DEC DL; JZ (JL)
+        if (a.middle > 0) {
+            R.block(run + 3, from);  // MOV BX,CX; XOR CH,CH; XOR AL,AL
+        } else {
+            R.block(run, from);
+            R.block(a.middle == 0 ? 2 : 3, a.middle == 0 ? set5 : set6);
+        }
     } else {
-        const uint32_t set_up = a.middle == 0 ? 2 : 3;
-        R.block(prep - set_up, masks);
-        R.block(set_up, a.middle == 0 ? set5 : set6);
+        R.block(prep_count(lo(cpu_regs.AX), a.middle));
     }
     const uint16_t skip = a.skip;
     cpu_regs.BX = skip;
