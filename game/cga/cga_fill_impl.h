@@ -66,19 +66,25 @@ struct Kind {
     uint16_t column_rows;
     uint16_t whole_jumps[3], edged_jumps[2];
     uint16_t whole_after[2], edged_after[3];
+    // The clipped entry's left cut, 24 bytes in (the frame's eight, the left
+    // bound's sixteen), and the right bound past the cut's eight, where the
+    // left bound's jump past the cut lands too.
+    uint16_t left_cut, right_bound;
 };
 template <class P>
 constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D,
                     {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
                     {0x46F6, 0x46FF, 0x4766, 0x47DB, 0x47F1, 0x483C, 0x4841, 0x48A4},
                     0x4667, 0x47B1, 0x47D8, 0x47AB, 0x48F4, 2,
-                    0x47C6, {0x474B, 0, 0x473A}, {0x47A8, 0x4839}, {0, 0}, {0, 0, 0}};
+                    0x47C6, {0x474B, 0, 0x473A}, {0x47A8, 0x4839}, {0, 0}, {0, 0, 0},
+                    0x461C, 0x4624};
 template <class P>
 constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57,
                    {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
                    {0x8BAC, 0x8BB5, 0x8C26, 0x8C96, 0x8CAC, 0x8CF8, 0x8CFD, 0x8D5E},
                    0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1,
-                   0x8C84, {0x8C07, 0x8C23, 0x8BF5}, {0x8C69, 0x8CF5}, {0x8C1A, 0x8BEF}, {0x8C52, 0x8CEC, 0x8D40}};
+                   0x8C84, {0x8C07, 0x8C23, 0x8BF5}, {0x8C69, 0x8CF5}, {0x8C1A, 0x8BEF}, {0x8C52, 0x8CEC, 0x8D40},
+                   0x8AD2, 0x8ADA};
 
 // The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
 // and BP back, RETF.
@@ -437,10 +443,10 @@ inline void rect_frame(const Routine& R) {
 
 // The clip from the right edge on; false when nothing is left.
 template <class P>
-bool clip_from_right(const Routine& R) {
+bool clip_from_right(const Routine& R, const Kind& k) {
     // The right bound: clip x max, SHL twice, x and the width taken from
     // it (or it from their sum) and the jump: six at the least.
-    R.block(6);
+    R.block(6, Ip{k.right_bound});
     const uint16_t right = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) << 2);
     const uint16_t end = uint16_t(R.arg(RX) + R.arg(RW));
     if (!gfx_jle(end, right)) {
@@ -472,13 +478,14 @@ bool clip_from_right(const Routine& R) {
 
 // The left cut with DX = the new x and AX = the pixels cut off (461Ch), then the rest.
 template <class P>
-bool clip_from_left_cut(const Routine& R) {
-    R.block(3);
+bool clip_from_left_cut(const Routine& R, const Kind& k) {
+    // MOV [BP+6],DX; SUB [BP+0Ah],AX; JLE: eight bytes.
+    R.block(3, Ip{k.left_cut});
     R.set_arg(RX, cpu_regs.DX);
     const uint16_t w = R.arg(RW);
     R.set_arg(RW, uint16_t(w - cpu_regs.AX));
     if (gfx_jle(w, cpu_regs.AX)) return false;
-    return clip_from_right<P>(R);
+    return clip_from_right<P>(R, k);
 }
 
 // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,0Ch: eight bytes, as from
@@ -497,9 +504,9 @@ void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
         cpu_regs.DX = left;
         cpu_regs.AX = uint16_t(left - R.arg(RX));
         if (!k.is_xor) R.pass(resume);
-        inside = clip_from_left_cut<P>(R);
+        inside = clip_from_left_cut<P>(R, k);
     } else {
-        inside = clip_from_right<P>(R);
+        inside = clip_from_right<P>(R, k);
     }
     if (!inside) return jump_to_exit(R, k, Ip{k.clip_jump});
     body(R, k);
@@ -665,7 +672,7 @@ template <class P>
 void gfx_fill_rect_clipped_resume_cga() {
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_resume_cga};
-    if (!clip_from_left_cut<P>(R)) return jump_to_exit(R, FILL<P>, Ip{FILL<P>.clip_jump});
+    if (!clip_from_left_cut<P>(R, FILL<P>)) return jump_to_exit(R, FILL<P>, Ip{FILL<P>.clip_jump});
     body(R, FILL<P>);
 }
 

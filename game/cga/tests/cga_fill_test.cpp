@@ -557,6 +557,16 @@ TEST(CgaFill, TheClipChargesEachBoundOnItsPath) {
             const size_t n = size_t(std::find(at.begin(), at.end(), body) - at.begin());
             EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(std::min(n, all.size()))), c.charges)
                 << ::testing::PrintToString(all);
+            // The left cut 24 bytes past the entry (461Ch, 8AD2h), the
+            // right bound eight past it, where the left bound's jump over
+            // the cut lands too.
+            const bool is_xor = id == Rid::gfx_xor_rect_clipped_cga;
+            const uint16_t cut = is_xor ? 0x8AD2 : 0x461C, right = is_xor ? 0x8ADA : 0x4624;
+            const bool cut_left = c.x < 8;
+            ASSERT_GE(at.size(), 3u);
+            EXPECT_EQ(at[0], M::far_to(id).off);
+            EXPECT_EQ(std::vector<uint16_t>(at.begin() + 1, at.begin() + (cut_left ? 3 : 2)),
+                      cut_left ? (std::vector<uint16_t>{cut, right}) : (std::vector<uint16_t>{right}));
         }
 }
 
