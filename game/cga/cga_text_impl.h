@@ -188,9 +188,10 @@ void ink_rows(Here<P>& R, uint16_t shift) {
     }
 }
 
+// From 4A0Bh, where the cursor entry's 13 bytes run on into it.
 template <class P>
 void ink_body(Here<P>& R) {
-    R.block(8);
+    R.block(8, Ip{0x4A0B});
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(INK, R.word_at(cpu_regs.SS, uint16_t(P::ds::text_patterns + 2 * R.ds_word(FOREGROUND))));

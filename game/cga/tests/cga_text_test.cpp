@@ -232,7 +232,9 @@ TEST(CgaText, TheWholeBytePathsLaterRowsStartPastTheWidthTest) {
 // frame's six (PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, SI, DI) and DS from
 // the text state; the positioned entries' cursor words through AX and their
 // jump; the character entry's store of its character and of the buffer's
-// address before them.
+// address before them. The body's first block stands where the cursor
+// entry's 13 bytes run on into it: 4A0Bh for the transparent body, 530Bh
+// for the two-colour one.
 TEST(CgaText, TheEntriesChargeTheirOwnInstructions) {
     struct Case {
         Rid rid;
@@ -258,6 +260,9 @@ TEST(CgaText, TheEntriesChargeTheirOwnInstructions) {
         ASSERT_GE(charges.size(), own);
         for (size_t i = 0; i < own; i++) before += charges[i];
         EXPECT_EQ(before, c.first) << Cga::addr[size_t(c.rid)].name;
+        const bool transparent = c.rid == Rid::gfx_draw_text_cga || c.rid == Rid::gfx_draw_text_at_cursor_cga;
+        ASSERT_GT(charge.offsets().size(), own);
+        EXPECT_EQ(charge.offsets()[own], transparent ? 0x4A0B : 0x530B) << Cga::addr[size_t(c.rid)].name;
     }
 }
 
