@@ -53,8 +53,8 @@ struct Kind {
     Cases cases;
     // The clip's jump to the exit (the body's size tests jump back to it),
     // the column loop (after case 8's loads) and its jump to the exit, case
-    // 8's loads, the side-by-side rows' jump back to the exit (the fill's at
-    // no offset the texts give).
+    // 8's loads, the side-by-side rows' jump back to the exit (the fill's
+    // where its rows' 45 bytes put it, before the row-order table).
     uint16_t clip_jump, column, column_jump, left_column, side_jump;
     uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
     // The places the bytes between the named ones fix: the column's row
