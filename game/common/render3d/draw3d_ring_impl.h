@@ -141,9 +141,14 @@ void draw3d_ring_platform() {
     R.leave_ret_far();
 }
 
+// The post, then the ropes. Its 44 bytes end in POP CX, POP BP and RETF,
+// so the ropes' near call returns 29h bytes in; the post's return is left
+// open by the bytes before (the charged store and ADD SP take 45: one of
+// them is a byte shorter, XOR AX,AX with MOV [m],AX or two POP CX).
 template <class P>
 void draw3d_side_rigging() {
     Here<P> R{P::Rid::draw3d_side_rigging};
+    const Ip roped{uint16_t(R.entry + 0x29)};
     R.enter(0);
     const uint16_t s = R.arg(0);
     R.block(9);  // PUSH CS with the call
@@ -151,8 +156,8 @@ void draw3d_side_rigging() {
     R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
                R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
     R.block(6);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
-    R.block(3);  // POP CX; POP BP; RETF
+    R.call_far(roped, P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
+    R.block(3, roped);  // POP CX; POP BP; RETF
     R.leave_ret_far();
 }
 

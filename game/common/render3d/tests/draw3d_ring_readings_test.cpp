@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
@@ -138,6 +139,25 @@ TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
 // pair's pointer into BX, the width, colour, i and j pushed, the two lists
 // by MOV and PUSH, PUSH CS and CALL (11; at detail 0 after the width's 0);
 // ADD SP, POP BP, RETF.
+// A side's 44 bytes end in POP CX, POP BP and RETF, so the ropes' call
+// returns 29h bytes in and the run after it reports there.
+TYPED_TEST(Draw3dRingReadings, ASideReturnsFromItsRopesWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::draw3d_side_rigging).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::draw3d_ring_post);
+    m.fake(P::Rid::draw3d_ring_ropes).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::draw3d_side_rigging, {uint16_t(1)}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x2C))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x29});
+    ASSERT_FALSE(ips.empty());
+    EXPECT_EQ(ips.back(), 0x29);
+}
+
 TYPED_TEST(Draw3dRingReadings, APostChargesItsAddressesPushesAndCalls) {
     using P = TypeParam;
     using Rid = typename P::Rid;
