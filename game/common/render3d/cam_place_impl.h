@@ -470,28 +470,31 @@ void cam_blend_slots() {
     // Each blend pushes the fraction, the second record's word and the
     // first's (each record address loaded into BX first) and calls: six,
     // the y blend's ending at the ADD SP the CGA program's inner entry
-    // starts one byte inside (95 bytes after the entry).
-    auto lerp = [&](uint16_t off) {
+    // starts one byte inside (95 bytes after the entry): the y blend
+    // returns there. The other returns are left open by the bytes.
+    const Ip y_blended{uint16_t(R.entry + 0x5F)};
+    auto lerp = [&](uint16_t off, Ip ret) {
         R.block(6);
-        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
-                   R.local(-12));
+        R.call_far(ret, P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)),
+                   R.ds_word(uint16_t(R.local(-4) + off)), R.local(-12));
         return cpu_regs.AX;
     };
     for (uint16_t c = 0; c < 6; c += 2) {
-        const uint16_t v = lerp(c);
-        R.block(2);  // ADD SP,6; MOV [BP-n],AX
+        const Ip ret{c == 2 ? y_blended : Ip{R.entry}};
+        const uint16_t v = lerp(c, ret);
+        R.block(2, ret);  // ADD SP,6; MOV [BP-n],AX
         R.set_local(-10 + c, v);
     }
     R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::cam_place_eye, R.local_addr(-10));
     R.block(1);  // POP CX
-    const uint16_t p = lerp(8);
+    const uint16_t p = lerp(8, Ip{R.entry});
     R.block(2);  // ADD SP,6; PUSH AX
-    const uint16_t h = lerp(6);
+    const uint16_t h = lerp(6, Ip{R.entry});
     R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.block(1);  // ADD SP,4
-    const uint16_t a = lerp(0x0A);
+    const uint16_t a = lerp(0x0A, Ip{R.entry});
     R.block(4);  // ADD SP,6; PUSH AX; PUSH CS; CALL
     R.call_far(P::Rid::cam_set_projection, a);
     R.block(1);  // POP CX

@@ -1143,6 +1143,28 @@ TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
     EXPECT_LE(lerps[1] - start, 32u);
 }
 
+// The y blend returns 5Fh bytes in, to the ADD SP,6 the CGA program's
+// inner entry starts one byte inside: its call pushes that word and the
+// run after it reports there.
+TYPED_TEST(CameraTracking, BlendReturnsFromItsYBlendWhereTheInnerEntryPutsIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::cam_blend_slots).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    m.fake(Rid::m3d_div_q14);
+    m.fake(Rid::m3d_lerp_q14).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    for (Rid id : {Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection}) m.fake(id);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(1), uint16_t(2), uint16_t(4), uint16_t(1)}).returned);
+    ASSERT_GE(returns.size(), 2u);
+    EXPECT_EQ(returns[1], 0x5F);
+    const std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0xE2));
+    EXPECT_NE(std::find(ips.begin(), ips.end(), uint16_t(entry + 0x5F)), ips.end());
+}
+
 // A camera number outside 1 to 8 stores nothing, but the store still runs
 // its frame, the record's address (MOV, MOV, IMUL, ADD, MOV BX: made before
 // the tests, on every path), its tests as far as they go (0 and the
