@@ -21,6 +21,12 @@ template <class P>
 KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle);
 template <class P>
 KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x);
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, Ip ret, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, Ip ret, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, Ip ret, uint16_t y, uint16_t x);
 
 namespace geo_angles_detail {
 
@@ -174,43 +180,57 @@ struct Atan2 {
 // as it came, and that word, folded, picks the divisor of a zero dividend
 // (0, unless it picks a table entry of 0: the division's stop). Its calls
 // are leaf calls.
+//
+// Its 106 bytes hold the two divisions the texts place 44h and 66h in only
+// with far calls (CALL FAR, 5 bytes; PUSH CS and a near call would put
+// them 42h and 63h in): PUSH BP, MOV BP,SP, PUSH [BP+8], PUSH [BP+6] and
+// the CALL FAR (returning 0Eh in); ADD SP,4, OR AX,AX, JNS; NEG AX (the
+// JNS lands 17h in); CMP AX,256, JL; NEG AX, ADD AX,512 (the JL lands 21h
+// in); CMP AX,128, JG; PUSH AX and the cosine's CALL FAR (returning 2Ch
+// in); ADD SP,2, MOV BX,AX, MOV AX,[BP+8], OR AX,AX, JNS; NEG AX (the JNS
+// lands 3Ah in); MOV DX,AX, SAR DX,1 twice, MOV CL,14, SHL AX,CL, DIV BX;
+// POP BP, RETF; then the sine's way where the JG lands, 48h in, the same
+// with [BP+6] (the sine returning 4Eh in, its JNS landing 5Ch in).
 template <class P>
 struct VectorLength {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
-        // PUSH BP, MOV BP,SP, the two words pushed, PUSH CS and the CALL.
-        R.block(6);
-        arctangent(R, arg(0), arg(1));
+        const auto in = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
+        // PUSH BP, MOV BP,SP, the two words pushed and the CALL FAR.
+        R.block(5);
+        arctangent(R, in(0x0E), arg(0), arg(1));
         // ADD SP,4, OR AX,AX, JNS; NEG AX where negative.
-        R.block(3);
+        R.block(3, in(0x0E));
         uint16_t f = magnitude(cpu_regs.AX);
         if (int16_t(cpu_regs.AX) < 0) R.block(1);
-        R.block(2);  // CMP AX,256 / JL
+        R.block(2, in(0x17));  // CMP AX,256 / JL
         if (int16_t(f) >= int16_t(QUARTER)) {
             R.block(2);
             f = uint16_t(HALF - f);
         }
-        // CMP AX,128 / JG, then the angle pushed, PUSH CS and the CALL.
-        R.block(5);
+        // CMP AX,128 / JG, then the angle pushed and the CALL FAR.
+        const bool by_cosine = int16_t(f) <= int16_t(EIGHTH);
         uint16_t m;
-        Ip at{uint16_t(R.entry + 0x44)};
-        if (int16_t(f) <= int16_t(EIGHTH)) {
-            cosine(R, f);
+        if (by_cosine) {
+            R.block(4, in(0x21));
+            cosine(R, in(0x2C), f);
             m = arg(1);
         } else {
-            sine(R, f);
+            R.block(2, in(0x21));
+            R.block(2, in(0x48));
+            sine(R, in(0x4E), f);
             m = arg(0);
-            at = Ip{uint16_t(R.entry + 0x66)};
         }
         // ADD SP,2, MOV BX,AX, the coordinate's load, OR, JNS; NEG where
         // negative.
         cpu_regs.BX = cpu_regs.AX;
-        R.block(5);
+        R.block(5, in(by_cosine ? 0x2C : 0x4E));
         if (int16_t(m) < 0) R.block(1);
         m = magnitude(m);
         // |coordinate| x 4000h as a signed value in DX:AX (MOV DX,AX,
         // SAR DX,1 twice, MOV CL,14, SHL AX,CL), divided unsigned.
-        R.block(6);
+        const Ip at = in(by_cosine ? 0x44 : 0x66);
+        R.block(6, in(by_cosine ? 0x3A : 0x5C));
         cpu_regs.DX = uint16_t(int16_t(m) >> 2);
         cpu_regs.AX = uint16_t((m & 3u) << 14);
         R.div16(cpu_regs.BX, at);
@@ -241,6 +261,15 @@ KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
 template <class P>
 KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
     return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
+}
+// The same where the caller's bytes fix the call's return place.
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, Ip ret, uint16_t angle) {
+    return kit_leaf_ax(R, ret, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
+}
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, Ip ret, uint16_t angle) {
+    return kit_leaf_ax<true>(R, ret, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
 }
 
 template <class P>

@@ -15,6 +15,7 @@
 #include "game/common/geometry/geo_fixmul.h"
 #include "game/common/geometry/geo_angles.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -732,12 +733,48 @@ TYPED_TEST(GeoVectorLength, TheZeroVectorTakesTheAnglesOfTheWordInAx) {
 }
 
 // BX is the sine or cosine the length was divided by.
-// A whole call's charge: the frame, the pushes and PUSH CS + CALL of the
+// A whole call's charge: the frame, the pushes and CALL FAR of the
 // arctangent, its ADD SP and sign test (NEG where negative), the fold's
 // compare (its two steps where it folds), the compare with 128, the
-// angle's push and call, then ADD SP, MOV BX,AX, the coordinate's load and
-// sign test (NEG where negative), the dividend's five steps, the DIV and
-// POP BP, RETF: 29 with the arctangent's and the cosine's or sine's own.
+// angle's push and CALL FAR, then ADD SP, MOV BX,AX, the coordinate's load
+// and sign test (NEG where negative), the dividend's five steps, the DIV
+// and POP BP, RETF: 27 with the arctangent's and the cosine's or sine's own.
+// The 106 bytes with the divisions 44h and 66h in put the calls' returns
+// at 0Eh (the arctangent), 2Ch (the cosine) and 4Eh (the sine), and the
+// jumps' landings at 17h and 21h (the angle's sign and fold), 48h (the
+// sine's way) and 3Ah or 5Ch (the coordinate's sign): each call pushes
+// its return and each run from those places reports there; the negations
+// and the fold, which the jumps skip, and POP BP, RETF stand at the entry.
+TYPED_TEST(GeoVectorLength, ReturnsAndJumpsLandWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t angle;
+        int y, x;
+        std::vector<uint16_t> returns, ips;  // from the entry
+    };
+    const Case cases[] = {
+        {0, 0, 100, {0x0E, 0x2C}, {0, 0x0E, 0x17, 0x21, 0x2C, 0x3A, 0}},
+        {0xFE80, -100, -100, {0x0E, 0x2C}, {0, 0x0E, 0, 0x17, 0, 0x21, 0x2C, 0, 0x3A, 0}},  // -384
+        {256, 100, 0, {0x0E, 0x4E}, {0, 0x0E, 0x17, 0, 0x21, 0x48, 0x4E, 0x5C, 0}},
+    };
+    const uint16_t entry = GameMachine<P>::far_to(Rid::geo_vector_length).off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle);
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        m.fake(Rid::geo_atan2).action = [note, &c] { note(), cpu_regs.AX = c.angle; };
+        for (Rid id : {Rid::geo_sin, Rid::geo_cos}) m.fake(id).action = [note] { note(), cpu_regs.AX = 0x4000; };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::geo_vector_length, {w(c.y), w(c.x)}).returned);
+        std::vector<uint16_t> ips;
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x6A))) ips.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
 TYPED_TEST(GeoVectorLength, EachWayChargesItsSteps) {
     using P = TypeParam;
     struct Case {
@@ -745,9 +782,9 @@ TYPED_TEST(GeoVectorLength, EachWayChargesItsSteps) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {0, 100, 29 + 25 + 16},              // angle 0: the cosine of 0
-        {100, 0, 29 + 30 + 2 + 14},          // 256 folds to 256: the sine
-        {-100, -100, 29 + 25 + 1 + 2 + 16 + 1},  // -384: negated, folded, x negated
+        {0, 100, 27 + 25 + 16},              // angle 0: the cosine of 0
+        {100, 0, 27 + 30 + 2 + 14},          // 256 folds to 256: the sine
+        {-100, -100, 27 + 25 + 1 + 2 + 16 + 1},  // -384: negated, folded, x negated
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
