@@ -30,12 +30,16 @@ void gfx_set_mode_control_cga() {  // 2ADC:0180
     Here<P> R{P::Rid::gfx_set_mode_control_cga};
     // PUSH BP, MOV BP,SP, the argument's CMP with 0 and its JZ, AL's MOV
     // (and the on path's JMP past the other), MOV DX,3D8h and the OUT; POP
-    // BP and RETF: the 21 bytes of these in the 22 up to the next routine.
+    // BP and RETF: the 21 bytes of these and the pad in the 22 up to the
+    // next routine. Both paths meet at MOV DX 0Fh in, at 018Fh, whichever
+    // is laid out first; where the second path's MOV starts depends on which.
     R.enter(0);
     const bool on = R.arg(0) != 0;
-    R.block(on ? 8 : 7);
+    R.block(4);
+    R.block(on ? 2 : 1);
+    R.block(2, Ip{0x018F});
     R.out8(MODE_CONTROL, on ? PICTURE_ON : PICTURE_OFF);
-    R.block(2);
+    R.block(2, Ip{0x018F});
     R.leave_ret_far();
 }
 

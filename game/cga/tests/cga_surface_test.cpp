@@ -1,6 +1,7 @@
 // Mode control, clip windows, surfaces and text colours of the CGA program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,7 +20,8 @@ using namespace cga_test;
 uint16_t cell(const M& m, uint16_t field) { return m.word(code_seg(), uint16_t(Cga::cs::ctx_current + field)); }
 
 // The on path runs one JMP more than the off path; POP BP and RETF follow
-// the OUT on both.
+// the OUT on both, in the run from MOV DX at 018Fh, where the 21 bytes and
+// the pad from 0180h put it whichever path comes first.
 TEST(CgaMode, ModeControlTurnsThePictureOnOrOff) {
     struct Case {
         uint16_t on;
@@ -34,6 +36,9 @@ TEST(CgaMode, ModeControlTurnsThePictureOnOrOff) {
         EXPECT_EQ(cpu_cycles - before - cpu_io_wait_out_byte, c.instructions) << c.on;
         ASSERT_FALSE(charge.charges().empty());
         EXPECT_EQ(charge.charges().back(), 2u) << "POP BP and RETF after the OUT";
+        const std::vector<uint16_t> places = charge.offsets();
+        EXPECT_EQ(std::vector<uint16_t>(places.end() - 2, places.end()), (std::vector<uint16_t>{0x018F, 0x018F}));
+        EXPECT_EQ(std::count(places.begin(), places.end(), uint16_t(0x018F)), 2) << "the paths stand at the entry";
         ASSERT_EQ(m.outs.size(), 1u);
         EXPECT_EQ(m.outs[0], (std::pair<uint16_t, uint8_t>{0x3D8, c.byte})) << c.on;
         EXPECT_TRUE(m.writes().empty());
