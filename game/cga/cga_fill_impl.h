@@ -594,7 +594,10 @@ void gfx_clear_screen_cga() {  // 2ADC:42FE: both banks' 100 rows, the word's by
     Here<P> R{P::Rid::gfx_clear_screen_cga};
     // PUSH BP, MOV BP,SP, PUSH DI; ES through AX (two), AX, DI and CX;
     // REP STOSW. Then DI and CX again and REP STOSW; POP DI, POP BP, RETF:
-    // fifteen instructions in the 32 bytes to 431Eh.
+    // fifteen instructions in 31 of the 32 bytes to 431Eh (DI cleared by
+    // MOV DI,0: an XOR DI,DI would leave two), the last byte the pad. The
+    // second bank's DI starts at 4312h, past the first REP STOSW, and POP DI
+    // at 431Ah.
     R.enter(0);
     R.push(cpu_regs.DI);
     R.block(9);
@@ -603,11 +606,11 @@ void gfx_clear_screen_cga() {  // 2ADC:42FE: both banks' 100 rows, the word's by
     cpu_regs.DI = 0;
     cpu_regs.CX = BANK_WORDS;
     R.rep_stosw();
-    R.block(3);
+    R.block(3, Ip{0x4312});
     cpu_regs.DI = ODD_BANK;
     cpu_regs.CX = BANK_WORDS;
     R.rep_stosw();
-    R.block(3);
+    R.block(3, Ip{0x431A});
     cpu_regs.DI = R.pop();
     R.leave_ret_far();
 }

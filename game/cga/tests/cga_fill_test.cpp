@@ -792,6 +792,9 @@ TEST(CgaClear, TheScreenClearChargesItsInstructions) {
     EXPECT_EQ(c[0], 9u);
     EXPECT_GE(c[1], 3u + 4000u);
     EXPECT_EQ(c[2], c[1]) << "the second bank's three, words and waits, as the first's";
+    // The 31 bytes from 42FEh put the second bank's DI at 4312h and POP DI
+    // at 431Ah.
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x42FE, 0x4312, 0x431A}));
 }
 
 // The window clear: the frame's four and its set-up (16), the XCHG AL,AH
