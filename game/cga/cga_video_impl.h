@@ -81,10 +81,14 @@ void gfx_select_palette_colour_cga() {  // 2AC6:008E (flag, index): colour 2, wh
     R.enter(0);
     // PUSH BP; MOV BP,SP; the flag's CMP and JZ; MOV AX,0AAAAh and the
     // store on each side, the set flag's JMP past the other; POP BP; RETF:
-    // 25 bytes and a pad in the 26 up to the next entry.
-    R.block(R.arg(0) != 0 ? 9 : 8);
+    // 25 bytes and the pad in the 26 up to the next entry, which put POP BP
+    // 17h in, at 00A5h, with either side laid out first. Where the second
+    // side starts depends on which.
+    R.block(4);
+    R.block(R.arg(0) != 0 ? 3 : 2);
     cpu_regs.AX = COLOUR_2;
     R.set_ds_word(R.arg(0) != 0 ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
+    R.block(2, Ip{0x00A5});
     R.leave_ret_far();
 }
 

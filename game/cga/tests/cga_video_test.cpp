@@ -68,6 +68,13 @@ TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
         // flag's JMP, POP BP and RETF.
         EXPECT_EQ(cpu_cycles - before, flag ? 9u : 8u) << flag;
     }
+    // The 25 bytes and the pad from 008Eh put POP BP and RETF at 00A5h,
+    // whichever side is laid out first; the sides stand at the entry.
+    for (uint16_t flag : {0, 1}) {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_cga, {flag, 0}).returned);
+        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x008E, 0x008E, 0x00A5})) << flag;
+    }
     EXPECT_EQ(m.ds_word(Cga::ds::preview_colour_0), 0xAAAA);
     EXPECT_EQ(m.ds_word(Cga::ds::colour_r_opponent), 0xAAAA);
     EXPECT_EQ(m.call(Rid::gfx_video_constant_cga).regs.AX, 8);
