@@ -153,11 +153,12 @@ template <class P>
 void ui_show_picture_with_palette_cga() {  // 2AA4:0004: no palette; the display switched on
     Here<P> R{P::Rid::ui_show_picture_with_palette_cga};
     // Its 18 bytes up to the next entry: PUSH BP; MOV BP,SP; MOV AX,1;
-    // PUSH AX; the far CALL; then ADD SP,2; POP BP; RETF.
+    // PUSH AX; the far CALL; then ADD SP,2; POP BP; RETF, 17 bytes and the
+    // pad: the CALL returns 0Ch in, to 0010h.
     R.enter(0);
     R.block(5);
-    R.call_far(P::Rid::gfx_set_mode_control_cga, uint16_t(1));
-    R.block(3);
+    R.call_far(Ip{0x0010}, P::Rid::gfx_set_mode_control_cga, uint16_t(1));
+    R.block(3, Ip{0x0010});
     R.leave_ret_far();
 }
 

@@ -153,6 +153,25 @@ TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
 }
 
+// The display switch's 18 bytes hold one byte less and the pad, which puts
+// the CALL's return at 0010h: pushed and reported there.
+TEST(CgaPicture, TheCallsReturnWhereTheirBytesPutThem) {
+    struct Case {
+        Rid id, callee;
+        uint16_t entry, ret;
+    };
+    for (const Case& c : {Case{Rid::ui_show_picture_with_palette_cga, Rid::gfx_set_mode_control_cga, 0x0004, 0x0010}}) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        std::vector<uint16_t> returns;
+        m.fake(c.callee).action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {Far{0x0040, 0x6000}}).returned);
+        EXPECT_EQ(returns, std::vector<uint16_t>{c.ret});
+        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{c.entry, c.ret}));
+    }
+}
+
 // Its eighteen bytes up to the next entry: the frame, 1 pushed (MOV,
 // PUSH), the CALL; then ADD SP, POP BP, RETF.
 TEST(CgaPicture, TheDisplaySwitchChargesItsEighteenBytes) {
