@@ -259,10 +259,12 @@ template <class P>
 void ui_draw_picture() {  // 2AA4:0214 (picture): at its header position
     Here<P> R{P::Rid::ui_draw_picture};
     R.enter(0);
-    // PUSH BP; MOV BP,SP; the picture's segment and offset pushed; the far
-    // CALL. Then ADD SP,4; POP BP; RETF.
+    // PUSH BP; MOV BP,SP; the picture's segment and offset pushed (PUSH
+    // [BP+8], PUSH [BP+6]); the far CALL. Then ADD SP,4; POP BP; RETF: 19
+    // bytes and the pad in the 20 up to 0228h (a LES and two register
+    // pushes would leave two), so the CALL returns to 0222h.
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, R.arg_far(0));
-    R.block(3);
+    R.call_far(Ip{0x0222}, P::Rid::gfx_draw_rle_bitmap_cga, R.arg_far(0));
+    R.block(3, Ip{0x0222});
     R.leave_ret_far();
 }

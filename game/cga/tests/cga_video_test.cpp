@@ -153,14 +153,16 @@ TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
 }
 
-// The display switch's 18 bytes hold one byte less and the pad, which puts
-// the CALL's return at 0010h: pushed and reported there.
+// The display switch's 18 bytes and the picture's 20 (its far pointer
+// pushed from [BP+8] and [BP+6]) each hold one byte less and the pad, which
+// puts the CALL's return at 0010h and 0222h: pushed and reported there.
 TEST(CgaPicture, TheCallsReturnWhereTheirBytesPutThem) {
     struct Case {
         Rid id, callee;
         uint16_t entry, ret;
     };
-    for (const Case& c : {Case{Rid::ui_show_picture_with_palette_cga, Rid::gfx_set_mode_control_cga, 0x0004, 0x0010}}) {
+    for (const Case& c : {Case{Rid::ui_show_picture_with_palette_cga, Rid::gfx_set_mode_control_cga, 0x0004, 0x0010},
+                          Case{Rid::ui_draw_picture, Rid::gfx_draw_rle_bitmap_cga, 0x0214, 0x0222}}) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         M m;
         std::vector<uint16_t> returns;
