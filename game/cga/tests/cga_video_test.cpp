@@ -64,8 +64,8 @@ TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
     for (auto [flag, index] : {std::pair{0, 5}, {0, 0}, {1, 3}}) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_cga, {flag, index}).returned);
-        // The frame, the colour word's MOV, CMP and JZ, the store, the set
-        // flag's JMP, POP BP and RETF.
+        // The frame, CMP and JZ, the colour word's MOV and the store, the
+        // set flag's JMP, POP BP and RETF.
         EXPECT_EQ(cpu_cycles - before, flag ? 9u : 8u) << flag;
     }
     // The 25 bytes and the pad from 008Eh put POP BP and RETF at 00A5h,
