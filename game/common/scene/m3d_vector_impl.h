@@ -196,10 +196,11 @@ void m3d_distance() {
 
 // As the distance, in two differences: dx at BP-2, dz at BP-4, dz pushed
 // from AX and dx from the frame; the call's two words go with MOV SP,BP.
-// 47 bytes and a pad to the next routine.
+// 47 bytes and a pad to the next routine, so the length returns 2Bh in.
 template <class P>
 void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
+    const Ip measured{uint16_t(R.entry + 0x2B)};
     R.enter(4);
     uint16_t p = R.arg(0), q = R.arg(1);
     // PUSH BP; MOV BP,SP; SUB SP,4; each difference's two pointer loads, its
@@ -209,8 +210,8 @@ void m3d_distance_xz() {
     const uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
     R.set_local(-4, dz);
     cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
-    m3d_vector_detail::length2(R, R.local(-2), dz);
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    m3d_vector_detail::length2(R, R.local(-2), dz, measured);
+    R.block(3, measured);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -218,18 +219,19 @@ void m3d_distance_xz() {
 // distances keep theirs: PUSH BP; MOV BP,SP; SUB SP,2; MOV AX,b; SUB AX,a;
 // the store; PUSH t (PUSH [BP+0Ah]); PUSH AX; CALL. The call's two words go
 // with MOV SP,BP: ADD AX,a; MOV SP,BP; POP BP; RETF. 31 bytes and a pad to
-// the next routine. DX is left the product.
+// the next routine, so the product returns 18h in. DX is left the product.
 template <class P>
 void m3d_lerp_q14() {
     Here<P> R{P::Rid::m3d_lerp_q14};
+    const Ip multiplied{uint16_t(R.entry + 0x18)};
     R.enter(2);
     R.block(9);
     const uint16_t a = R.arg(0);
     const uint16_t d = uint16_t(R.arg(1) - a);
     R.set_local(-2, d);
     cpu_regs.AX = d;
-    const uint16_t p = fixmul(R, d, R.arg(2));
-    R.block(4);
+    const uint16_t p = fixmul(R, d, R.arg(2), multiplied);
+    R.block(4, multiplied);
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
 }
@@ -238,31 +240,42 @@ void m3d_lerp_q14() {
 // component tests its factor (CMP with 4000h, JE) and, for a multiply,
 // pushes the factor and the component (loading the pointer into BX), calls,
 // drops the two words, loads the pointer again and stores the product.
+// 93 bytes and a pad to the next routine (x as [BX], no displacement): the
+// y and z tests start 1Fh and 3Dh in, where the jumps before them land,
+// the products return 17h, 34h and 52h in, and POP BP stands at 5Bh.
 template <class P>
 void m3d_blend_q14() {
     Here<P> R{P::Rid::m3d_blend_q14};
+    const Ip tested[3] = {Ip{R.entry}, Ip{uint16_t(R.entry + 0x1F)}, Ip{uint16_t(R.entry + 0x3D)}};
+    const Ip multiplied[3] = {Ip{uint16_t(R.entry + 0x17)}, Ip{uint16_t(R.entry + 0x34)}, Ip{uint16_t(R.entry + 0x52)}};
+    const Ip out{uint16_t(R.entry + 0x5B)};
     R.enter(0);
     R.block(2);  // PUSH BP; MOV BP,SP
     uint16_t v = R.arg(0);
     for (int c = 0; c < 3; c++) {
-        R.block(2);  // CMP; JE
+        R.block(2, tested[c]);  // CMP; JE
         uint16_t f = R.arg(1 + c);
         if (f == m3d_vector_detail::ONE) continue;
         uint16_t at = uint16_t(v + 2 * c);
         R.block(4);  // PUSH the factor; MOV BX; PUSH the component; CALL
-        R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
-        R.block(3);  // ADD SP,4; MOV BX; the store
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), f, multiplied[c]));
+        R.block(3, multiplied[c]);  // ADD SP,4; MOV BX; the store
     }
-    R.block(2);  // POP BP; RETF
+    R.block(2, out);  // POP BP; RETF
     R.leave_ret_far();
 }
 
 // One test of the factor, then three multiplies in a straight run: the
 // pointer is loaded into BX before the first push and again after each
 // call for its store, where it stays for the next component's push.
+// 73 bytes and a pad to the next routine (x as [BX], no displacement): the
+// products return 17h, 2Ah and 3Eh in, and POP BP, where the test's jump
+// lands, stands at 47h.
 template <class P>
 void m3d_blend_q14_b() {
     Here<P> R{P::Rid::m3d_blend_q14_b};
+    const Ip multiplied[3] = {Ip{uint16_t(R.entry + 0x17)}, Ip{uint16_t(R.entry + 0x2A)}, Ip{uint16_t(R.entry + 0x3E)}};
+    const Ip out{uint16_t(R.entry + 0x47)};
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; CMP; JE
     uint16_t v = R.arg(0), f = R.arg(1);
@@ -271,11 +284,11 @@ void m3d_blend_q14_b() {
         for (uint16_t c = 0; c < 6; c += 2) {
             R.block(3);  // PUSH the factor; PUSH the component; CALL
             uint16_t at = uint16_t(v + c);
-            R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
-            R.block(3);  // ADD SP,4; MOV BX; the store
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), f, multiplied[c / 2]));
+            R.block(3, multiplied[c / 2]);  // ADD SP,4; MOV BX; the store
         }
     }
-    R.block(2);  // POP BP; RETF
+    R.block(2, out);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -699,6 +700,56 @@ TYPED_TEST(M3dVector, LengthsReturnWhereTheirBytesPutThem) {
             if (ip != entry) places.push_back(uint16_t(ip - entry));
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(places, c.returns);
+    }
+}
+
+// Routines whose steps end one byte before the next even entry, the pad
+// after their RETF: their bytes fix every call's return and every jump's
+// landing from the entry on. Each call pushes its own return, the run after
+// it reports there; a skipped multiply's jump lands on the next test (or
+// on POP BP).
+TYPED_TEST(M3dVector, PaddedRoutinesReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    constexpr uint16_t V = 0x2000;
+    struct Case {
+        const char* what;
+        typename P::Rid routine, callee;
+        std::function<CallResult(GameMachine<P>&)> run;
+        uint16_t room;
+        std::vector<uint16_t> returns, places;
+    };
+    const Case cases[] = {
+        {"distance in the plane", P::Rid::m3d_distance_xz, P::Rid::geo_vector_length,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_distance_xz, {V, V + 6}); }, 0x30, {0x2B}, {0x2B}},
+        {"lerp", P::Rid::m3d_lerp_q14, P::Rid::geo_fixmul,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_lerp_q14, {100, 200, 0x2000}); }, 0x20, {0x18}, {0x18}},
+        {"blend, y skipped", P::Rid::m3d_blend_q14, P::Rid::geo_fixmul,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_blend_q14, {V, 0x2000, 0x4000, 0x3000}); }, 0x5E,
+         {0x17, 0x52}, {0x17, 0x1F, 0x3D, 0x52, 0x5B}},
+        {"blend, x and z skipped", P::Rid::m3d_blend_q14, P::Rid::geo_fixmul,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_blend_q14, {V, 0x4000, 0x2000, 0x4000}); }, 0x5E,
+         {0x34}, {0x1F, 0x34, 0x3D, 0x5B}},
+        {"one-factor blend", P::Rid::m3d_blend_q14_b, P::Rid::geo_fixmul,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_blend_q14_b, {V, 0x2000}); }, 0x4A, {0x17, 0x2A, 0x3E},
+         {0x17, 0x2A, 0x3E, 0x47}},
+        {"one-factor blend by 1.0", P::Rid::m3d_blend_q14_b, P::Rid::geo_fixmul,
+         [](GameMachine<P>& m) { return m.call(P::Rid::m3d_blend_q14_b, {V, 0x4000}); }, 0x4A, {}, {0x47}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+        GameMachine<P> m;
+        std::vector<uint16_t> returns;
+        m.fake(c.callee).action = [&m, &returns, entry] {
+            returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+        };
+        BlockStamps blocks;
+        ASSERT_TRUE(c.run(m).returned);
+        std::vector<uint16_t> places;  // the runs away from the entry
+        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + c.room)))
+            if (ip != entry) places.push_back(uint16_t(ip - entry));
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(places, c.places);
     }
 }
 
