@@ -396,14 +396,18 @@ void m3d_orient_to_vector() {
 template <class P>
 void m3d_orient_point() {
     Here<P> R{P::Rid::m3d_orient_point};
+    // The 13 bytes up to the orientation's call put its return 0Dh in; the
+    // store after it may or may not carry an SS: override, so the
+    // transposition's return is not fixed.
+    const Ip oriented{uint16_t(R.entry + 0x0D)};
     R.enter(0);
     // Both argument words go to the orientation (which reads the first);
     // the pushed points word is then replaced by the offset it returns, and
     // the same two words are the transposition's (that offset, out).
     R.block(6);  // PUSH BP; MOV BP,SP; the two PUSHes; PUSH CS; CALL
     R.push_words(R.arg(1), R.arg(0));
-    R.call_far(P::Rid::m3d_orient_to_vector);
-    R.block(3);  // MOV BX,SP; the store; CALL
+    R.call_far(oriented, P::Rid::m3d_orient_to_vector);
+    R.block(3, oriented);  // MOV BX,SP; the store; CALL
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, cpu_regs.AX);
     R.call_far(P::Rid::geo_mat3_transpose);
     R.block(3);  // ADD SP,4; POP BP; RETF

@@ -813,6 +813,26 @@ TYPED_TEST(M3dRotate, OrientPointHandsOnTheReturnedOffset) {
     EXPECT_EQ(transpose.arg(0, 1), 0x4100);
 }
 
+// The orientation's call returns 0Dh in, where PUSH BP, MOV BP,SP, the two
+// pushes, PUSH CS and the near CALL end; the run after it reports there.
+TYPED_TEST(M3dRotate, OrientPointReturnsFromTheOrientationWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_orient_point).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::m3d_orient_to_vector).action = [&m, &returns, entry] {
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    m.fake(P::Rid::geo_mat3_transpose);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::m3d_orient_point, {uint16_t(0x4000), uint16_t(0x4100)}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x1C))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x0D});
+    ASSERT_EQ(ips.size(), 3u);
+    EXPECT_EQ(ips[1], 0x0D);
+}
+
 TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
