@@ -119,22 +119,24 @@ void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
 
 // Start-up of the cells, and the per-boxer words of the figure drawing. The
 // 30 bytes from 237B:0C48 to the scene file's writer at 0C66 hold no frame:
-// the two far CALLs, six word moves through AX and the RETF.
+// the two far CALLs, six word moves through AX and the RETF: 29 bytes and
+// a pad, so the calls return 05h and 0Ah in.
 template <class P>
 void scene_init_geometry() {
     Here<P> R{P::Rid::scene_init_geometry};
+    const Ip angles{uint16_t(R.entry + 0x05)}, tilted{uint16_t(R.entry + 0x0A)};
     R.block(1);  // CALL FAR
-    R.call_far(P::Rid::m3d_init_angles32);
-    R.block(1);  // CALL FAR
-    R.call_far(P::Rid::m3d_init_tilt);
-    R.block(6);  // each side's MOV AX and its two stores
+    R.call_far(angles, P::Rid::m3d_init_angles32);
+    R.block(1, angles);  // CALL FAR
+    R.call_far(tilted, P::Rid::m3d_init_tilt);
+    R.block(6, tilted);  // each side's MOV AX and its two stores
     const uint16_t player = R.ds_word(P::ds::figure_words_init);
     R.set_ds_word(P::ds::player_figure_words, player);
     R.set_ds_word(P::ds::player_figure_words_b, player);
     const uint16_t opponent = R.ds_word(uint16_t(P::ds::figure_words_init + 2));
     R.set_ds_word(P::ds::opponent_figure_words, opponent);
     R.set_ds_word(P::ds::opponent_figure_words_b, opponent);
-    R.block(1);  // RETF
+    R.block(1, tilted);  // RETF
     R.ret_far();
 }
 

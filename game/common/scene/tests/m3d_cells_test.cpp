@@ -12,6 +12,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -155,6 +156,24 @@ TYPED_TEST(M3dCells, TheStartUpChargesItsCallsMovesAndReturn) {
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
     EXPECT_EQ(cpu_cycles - before, 9u);
+}
+
+// The two far CALLs come first, so the start-up's 29 bytes and pad put
+// their returns 05h and 0Ah in; the moves and the RETF run from there.
+TYPED_TEST(M3dCells, TheStartUpReturnsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::scene_init_geometry).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::m3d_init_angles32).action = note;
+    m.fake(P::Rid::m3d_init_tilt).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x1E))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x05, 0x0A}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x05, 0x0A, 0x0A}));
 }
 
 // Entry 0 goes into entry 15 as one block: no poll finds entry 15 part
