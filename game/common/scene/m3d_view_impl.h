@@ -262,15 +262,26 @@ void m3d_build_view_matrix() {
 
 // The flagged points of the list, each kept at depth 2 or more and projected;
 // AX = 0 from the count's last read.
+//
+// The steps in their shortest forms (dst pushed for the projection from
+// BX, where the depth's test left it) take 125 of the 126 bytes up to the
+// next routine at 0928, a pad byte before the even entry. So they fix
+// every place: the frame and the offset's copy put the loop's head 1Ah
+// bytes in, the product returns 3Dh in, the projection's pushes start at
+// 5Fh, where the depth's jump lands, it returns 68h in, its ADD SP,4 ends
+// at 6Bh, where the flag's jump lands, and the JMP back ends at 79h, where
+// the count's JE lands.
 template <class P>
 void m3d_path_step() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_path_step};
+    const Ip head{uint16_t(R.entry + 0x1A)}, turned{uint16_t(R.entry + 0x3D)}, kept{uint16_t(R.entry + 0x5F)};
+    const Ip projected{uint16_t(R.entry + 0x68)}, joined{uint16_t(R.entry + 0x6B)}, out{uint16_t(R.entry + 0x79)};
     R.enter(VEC);
     R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,6
     copy_offset(R);
     for (;;) {
-        R.block(4);  // the count's MOV, DEC, test and jump
+        R.block(4, head);  // the count's MOV, DEC, test and jump
         if (!count_down(R)) break;
         R.block(4);  // the flag's MOV, INC, CMP and jump
         const uint8_t flag = R.ds_byte(R.arg(FLAGS));
@@ -278,25 +289,23 @@ void m3d_path_step() {
         if (flag != 0) {
             const uint16_t dst = R.arg(DST);
             R.block(4);  // PUSH dst, PUSH M, PUSH src, CALL
-            R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
-            R.block(10);  // ADD SP,6; MOV BX,dst; the offset's three MOV and ADD; the depth's CMP and jump
+            R.call_far(turned, P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
+            R.block(10, turned);  // ADD SP,6; MOV BX,dst; the offset's three MOV and ADD; the depth's CMP and jump
             if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) {
                 R.block(1);
                 R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
             }
-            R.block(3);  // PUSH scr, PUSH dst, CALL
-            R.call_far(P::Rid::geo_project_point, dst, R.arg(SCR));
-            R.block(1);  // ADD SP,4
+            R.block(3, kept);  // PUSH scr, PUSH BX, CALL
+            R.call_far(projected, P::Rid::geo_project_point, dst, R.arg(SCR));
+            R.block(1, projected);  // ADD SP,4
         }
-        R.block(4);  // the three ADDs, JMP
+        R.block(4, joined);  // the three ADDs, JMP
         step_arg(R, SRC, VEC);
         step_arg(R, DST, VEC);
         step_arg(R, SCR, SCREEN);
-        R.poll();
+        R.poll(head);
     }
-    // The steps in their shortest forms take 125 of the 126 bytes up to the
-    // next routine at 0928 (a pad byte before the even entry): no room for
-    // an XOR AX,AX at the way out.
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    // No room for an XOR AX,AX at the way out.
+    R.block(3, out);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

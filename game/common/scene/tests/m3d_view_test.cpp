@@ -89,6 +89,37 @@ TYPED_TEST(M3dView, ListTransformRunsWhereItsBytesPutIt) {
     EXPECT_EQ(targets, (std::vector<uint16_t>{0x1E, 0x1E}));
 }
 
+// The flagged list's 125 bytes and pad fix its places: the loop's head 1Ah
+// bytes in, the product's return 3Dh, the projection's pushes 5Fh (where
+// the depth's jump lands), its return 68h, the run after it (where an
+// unflagged point's jump lands) 6Bh and the way out 79h. The first point
+// is projected as it is, the second is not flagged, the third is clamped.
+TYPED_TEST(M3dView, FlaggedListTransformRunsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_path_step).off;
+    GameMachine<P> m;
+    m.poke(P::dgroup, FLAGS, {1, 0, 1});
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::geo_mat3_mul_vec).action = [&m, &returns, note] {
+        note();
+        const uint16_t dst = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        m.set_ds_word(uint16_t(dst + 4), returns.size() == 1 ? 500 : uint16_t(-5));
+    };
+    m.fake(P::Rid::geo_project_point).action = note;
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::m3d_path_step, {3, MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
+    std::vector<uint16_t> places, targets;  // the runs away from the entry; the polls' targets
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x7E)))
+        if (ip != entry) places.push_back(uint16_t(ip - entry));
+    for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x3D, 0x68, 0x3D, 0x68}));
+    EXPECT_EQ(places, (std::vector<uint16_t>{0x1A, 0x3D, 0x5F, 0x68, 0x6B, 0x1A, 0x6B, 0x1A, 0x3D, 0x5F, 0x68, 0x6B,
+                                             0x1A, 0x79}));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x1A, 0x1A, 0x1A}));
+}
+
 // Both list routines copy the offset with x at BP-2 and z at BP-6, count
 // their n down to FFFFh and move their pointers on in their own argument
 // words (the plain one keeps dst in SI, saved below its 8 bytes), and end
