@@ -51,19 +51,28 @@ uint16_t call1(Here<P>& R, typename P::Rid id, uint16_t a) {
 }
 
 // S1, C1, S2, C2 in this order, sign-extended: for each MOV AX,80h, PUSH
-// AX and the CALL, then ADD SP,2, CWD and the two words' stores.
+// AX and the CALL, then ADD SP,2, CWD and the two words' stores (20 bytes).
+// `from_entry`: the four stand at the routine's entry, so the calls return
+// 09h, 1Dh, 31h and 45h in; the last return is the place left for the run
+// after them.
 template <class P>
-void store_tilt(Here<P>& R) {
+Ip store_tilt(Here<P>& R, bool from_entry = false) {
+    Ip run{R.entry};
+    uint16_t ret = 0x09;
     auto value = [&](typename P::Rid id, uint16_t at) {
-        R.block(3);
-        R.call_far(id, TILT);
-        R.block(4);
+        const Ip back{from_entry ? uint16_t(R.entry + ret) : R.entry};
+        R.block(3, run);
+        R.call_far(back, id, TILT);
+        R.block(4, back);
         R.set_ds_dword(at, wide(cpu_regs.AX));
+        run = back;
+        ret = uint16_t(ret + 20);
     };
     value(P::Rid::geo_sin, P::ds::cell_tilt_sin_upper);
     value(P::Rid::geo_cos, P::ds::cell_tilt_cos_upper);
     value(P::Rid::geo_sin, P::ds::cell_tilt_sin_lower);
     value(P::Rid::geo_cos, P::ds::cell_tilt_cos_lower);
+    return run;
 }
 
 // The low word of |v|, through the library's labs. Where the program's table
@@ -143,8 +152,10 @@ void scene_init_geometry() {
 template <class P>
 void m3d_init_tilt() {
     Here<P> R{P::Rid::m3d_init_tilt};
-    m3d_cells_detail::store_tilt(R);
-    R.block(1);
+    // No frame: the four values' 80 bytes and the RETF, 81 of the 82 up to
+    // the next routine and a pad, fix the calls' returns.
+    const Ip last = m3d_cells_detail::store_tilt(R, true);
+    R.block(1, last);
     R.ret_far();
 }
 

@@ -146,6 +146,25 @@ TYPED_TEST(M3dCells, TheTiltChargesItsFourCallsAndStores) {
     EXPECT_EQ(cpu_cycles - before, 4u * 7u + 1u);
 }
 
+// The tilt's four 20-byte values from the entry, the RETF and the pad put
+// the calls' returns 09h, 1Dh, 31h and 45h in; each run after one reports
+// there.
+TYPED_TEST(M3dCells, TheTiltReturnsWhereItsBytesPutThem) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_init_tilt).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::geo_sin).action = note;
+    m.fake(P::Rid::geo_cos).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::m3d_init_tilt, {}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x52))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x09, 0x1D, 0x31, 0x45}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x09, 0x09, 0x1D, 0x1D, 0x31, 0x31, 0x45, 0x45}));
+}
+
 // The start-up's 30 bytes hold nine instructions: the two far CALLs, the
 // two sides' MOV AX and two stores each, and the RETF.
 TYPED_TEST(M3dCells, TheStartUpChargesItsCallsMovesAndReturn) {
