@@ -70,22 +70,26 @@ void scene_load_model() {
 // stepped there) and is tested after its increment, so the jump back, a
 // poll point, follows every call but the last. The 34 bytes from 047E hold
 // that frame (PUSH BP; MOV BP,SP; SUB SP,2; MOV WORD [BP-2],0 ... MOV SP,BP;
-// POP BP; RETF), not a counter kept in SI.
+// POP BP; RETF), not a counter kept in SI. Those four instructions take 11
+// bytes, so the loop's head is 0Bh in; the call's return and the way out
+// are not fixed (PUSH CS with a near CALL and the pad, or a far CALL, fill
+// the room alike).
 template <class P>
 void scene_load_all_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_all_models};
+    const Ip head{uint16_t(R.entry + 0x0B)};
     constexpr int N = -2;
     R.enter(2);
     R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,2; MOV WORD [BP-2],0
     R.set_local(N, 0);
     for (;;) {
-        R.block(4);  // MOV AX,[BP-2]; PUSH AX; PUSH CS; CALL
+        R.block(4, head);  // MOV AX,[BP-2]; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::scene_load_model, R.local(N));
         R.block(4);  // POP CX; INC WORD [BP-2]; CMP WORD [BP-2],16; JL
         R.set_local(N, uint16_t(R.local(N) + 1));
         if (!(s16(R.local(N)) < s16(MODELS))) break;
-        R.poll();
+        R.poll(head);
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

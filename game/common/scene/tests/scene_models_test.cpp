@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
@@ -125,6 +126,24 @@ TYPED_TEST(SceneModels, AllSixteenPollBetweenLoadsOnly) {
     Fake& load = m.fake(P::Rid::scene_load_model);
     EXPECT_EQ(calls_at_polls(m, P::Rid::scene_load_all_models, load), one_to(15));
     EXPECT_EQ(load.count(), 16u);
+}
+
+// The frame and the counter's MOV take 11 bytes: every load's run starts
+// at the loop's head 0Bh in, where each jump back lands.
+TYPED_TEST(SceneModels, AllSixteenRunFromTheLoopsHead) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::scene_load_all_models).off;
+    GameMachine<P> m;
+    m.fake(P::Rid::scene_load_model);
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
+    std::vector<uint16_t> places, targets;  // the runs away from the entry; the polls' targets
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x22)))
+        if (ip != entry) places.push_back(uint16_t(ip - entry));
+    for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(places, std::vector<uint16_t>(16, 0x0B));
+    EXPECT_EQ(targets, std::vector<uint16_t>(15, 0x0B));
 }
 
 // The release's seventeen passes likewise: a poll between two passes and
