@@ -322,11 +322,14 @@ void draw3d_face() {
 }
 
 // A disc of three quarters of `size` (the quarter rounded down). The radius
-// is kept in SI across the fill, SI saved after BP.
+// is kept in SI across the fill, SI saved after BP. The steps take 55 of
+// the 56 bytes up to the next routine, a pad before its even entry: the
+// fill returns 1Eh in, the box 31h.
 template <class P>
 void draw3d_disc() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_disc};
+    const Ip filled{uint16_t(R.entry + 0x1E)}, boxed{uint16_t(R.entry + 0x31)};
     R.enter(0);
     R.push(cpu_regs.SI);
     // PUSH BP; MOV BP,SP; PUSH SI; the radius into SI (MOV SI, MOV AX,SI,
@@ -335,10 +338,10 @@ void draw3d_disc() {
     const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
     cpu_regs.AX = uint16_t(int16_t(size) >> 2);
     cpu_regs.SI = uint16_t(size - cpu_regs.AX);
-    R.call_far(P::Rid::poly_fill_circle, x, y, cpu_regs.SI, R.arg(3));
-    R.block(6);  // ADD SP,8; SI, y, x and the object pushed; CALL
-    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, cpu_regs.SI);
-    R.block(4);  // ADD SP,8; POP SI; POP BP; RETF
+    R.call_far(filled, P::Rid::poly_fill_circle, x, y, cpu_regs.SI, R.arg(3));
+    R.block(6, filled);  // ADD SP,8; SI, y, x and the object pushed; CALL
+    R.call_far(boxed, P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, cpu_regs.SI);
+    R.block(4, boxed);  // ADD SP,8; POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
@@ -53,6 +54,24 @@ struct ClipFakes {
         };
     }
 };
+
+// The disc's 55 bytes and pad put the fill's return 1Eh in and the box's
+// 31h; each call pushes its own, the run after it reports there.
+TYPED_TEST(ModelDiscs, ReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::draw3d_disc).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::poly_fill_circle).action = note;
+    m.fake(P::Rid::surf_dirty_add_box).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::draw3d_disc, {uint16_t(100), uint16_t(80), uint16_t(8), uint16_t(3)}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x1E, 0x31}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1E, 0x31}));
+}
 
 TYPED_TEST(ModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
     using P = TypeParam;
