@@ -350,23 +350,26 @@ void cam_move_eye_toward() {
 
 // AX = the offset of K + turn(cam_follow_offset, -a), the vector sum's record.
 // The turn's two argument words stay on the stack under the sum's: MOV SP,BP
-// at the exit takes all four off.
+// at the exit takes all four off. These steps take 49 of the 50 bytes up
+// to the next routine, a pad before its even entry: the turn returns 21h
+// in, the sum 2Dh.
 template <class P>
 void cam_orbit_point() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_orbit_point};
+    const Ip turned{uint16_t(R.entry + 0x21)}, summed{uint16_t(R.entry + 0x2D)};
     R.enter(0);
     R.block(2);  // PUSH BP; MOV BP,SP
     copy_vec(R, P::ds::cam_orbit_work, P::ds::cam_follow_offset);
     R.block(4);  // the angle's PUSH; the work vector as MOV and PUSH; CALL
     R.push(R.arg(0));
     R.push(P::ds::cam_orbit_work);
-    R.call_far(P::Rid::m3d_rotate_y_neg);
-    R.block(4);  // the point's PUSH; the work vector as MOV and PUSH; CALL
+    R.call_far(turned, P::Rid::m3d_rotate_y_neg);
+    R.block(4, turned);  // the point's PUSH; the work vector as MOV and PUSH; CALL
     R.push(R.arg(1));
     R.push(P::ds::cam_orbit_work);
-    R.call_far(P::Rid::m3d_vec_add);
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    R.call_far(summed, P::Rid::m3d_vec_add);
+    R.block(3, summed);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

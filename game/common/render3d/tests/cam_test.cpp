@@ -532,6 +532,24 @@ TYPED_TEST(CameraPlacement, OrbitPointInvertsTheCapturedOffset) {
     }
 }
 
+// The orbit point's 49 bytes and pad put the turn's return 21h in and the
+// sum's 2Dh; each call pushes its own, the run after it reports there.
+TYPED_TEST(CameraPlacement, OrbitPointReturnsWhereItsBytesPutThem) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::cam_orbit_point).off;
+    GameMachine<P> m;
+    std::vector<uint16_t> returns;
+    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    m.fake(P::Rid::m3d_rotate_y_neg).action = note;
+    m.fake(P::Rid::m3d_vec_add).action = note;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::cam_orbit_point, {uint16_t(300), uint16_t(0x9000)}).returned);
+    std::vector<uint16_t> ips;
+    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x21, 0x2D}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0x21, 0x2D}));
+}
+
 // The orbit point leaves the turn's arguments on the stack: the sum's two
 // words lie under them, and the exit's MOV SP,BP takes all four off.
 TYPED_TEST(CameraPlacement, OrbitPointKeepsTheTurnsArgumentsUnderTheSums) {
