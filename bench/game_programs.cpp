@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603116u, 0x26313dee946243bfu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603112u, 0x2c7d9c331e4f7485u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462334u, 0x603d96c1ecfc42bau);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462341u, 0x7989c7e54ecfaba2u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333952u, 0x5ef41b7b496ced14u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333952u, 0xac372126a5bdbfeau);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056983u, 0x29c9f51cf5c2c0feu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058285u, 0x8d22d604e29d2628u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600590u, 0x67e9dd6c67fdff62u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600590u, 0x70ad1bfd4c969cd0u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459849u, 0xda4cf434f61fb569u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459790u, 0xa7949488f7d038b0u);
     return w;
 }
 
