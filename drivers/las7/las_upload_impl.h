@@ -11,8 +11,14 @@ constexpr uint16_t PATCH_BYTES = 8, TIMBRE_BYTES = 246;
 
 enum class From { start, at_330, at_380, at_386, at_3cb, at_3d1 };
 
-// Where the routine's runs stand whose places no text gives: at its start.
+// Where the runs stand that a jump not taken falls into (the wrap, the
+// timbre message, the JMP back to the record loop, the JMP to the way out
+// for a count of 0): at the routine's start.
 constexpr uint16_t UPLOAD_START = 0x0329;
+// Where the forward jumps land, as the rooms' bytes put them: the group's
+// POP and test at the wrap's join, the count's step (the group test's JNZ
+// lands on it), the way out (the count's JZ and the JMP for a count of 0).
+constexpr uint16_t GROUP_TEST = 0x039F, COUNT_STEP = 0x03DB, WAY_OUT = 0x03EC;
 
 // One run up to a DT1 message's CALL, `n` instructions from `at`: the
 // message's address into the buffer's first three bytes, for a patch its
@@ -97,11 +103,13 @@ void upload_from(const DrvHere<D>& R, From from) {
             if (stage <= 1) pause(R, 0x0380, 0x0386);
             if (stage <= 2) {
                 // The low byte takes its sum of 8 first (its load, ADD,
-                // store, the test of bit 7 and the jump past the wrap); one
-                // that reaches bit 7 is then set to 0, and only after that
-                // the middle byte counts up (two more). Then POP AX, the
-                // compare with 2 and its jump. 0386h-03CBh holds these and
-                // the timbre message's run.
+                // store, the test of bit 7 and the jump past the wrap: 14
+                // bytes); one that reaches bit 7 is then set to 0, and only
+                // after that the middle byte counts up (two more, 11 bytes).
+                // Then, at the join 039Fh, POP AX, the compare with 2 and
+                // its jump (5 bytes). 0386h-03CBh, 69 bytes, holds these and
+                // the timbre message's run (39 bytes), so the join stands
+                // where they put it.
                 R.block(5, Ip{0x0386});
                 uint8_t low = uint8_t(R.cs_byte(cs::upload_patch_low) + 8);
                 R.set_cs_byte(cs::upload_patch_low, low);
@@ -110,7 +118,7 @@ void upload_from(const DrvHere<D>& R, From from) {
                     R.set_cs_byte(cs::upload_patch_low, 0);
                     R.set_cs_byte(cs::upload_patch_middle, uint8_t(R.cs_byte(cs::upload_patch_middle) + 1));
                 }
-                R.block(3, start);
+                R.block(3, Ip{GROUP_TEST});
                 cpu_regs.AX = R.pop();
             }
             bool timbre = stage >= 3 || uint8_t(cpu_regs.AX) == MEMORY_GROUP;
@@ -126,8 +134,10 @@ void upload_from(const DrvHere<D>& R, From from) {
             }
             // The count's load, DEC, store and test, JZ the way out; JMP
             // 0356h: the loop's head lies past a short jump's reach back from
-            // here. 03D1h-03F3h holds these, the advance and the way out.
-            R.block(5, start);
+            // here. 03D1h-03F3h, 34 bytes, holds the advance (10), these
+            // (17) and the way out (7): the count's step at 03DBh, the way
+            // out at 03ECh.
+            R.block(5, Ip{COUNT_STEP});
             uint8_t left = uint8_t(R.cs_byte(cs::upload_records_left) - 1);
             R.set_cs_byte(cs::upload_records_left, left);
             if (left == 0) break;
@@ -136,7 +146,7 @@ void upload_from(const DrvHere<D>& R, From from) {
             R.poll(Ip{0x0356});
         }
     }
-    R.block(7, start);
+    R.block(7, Ip{WAY_OUT});
     R.pop_regs(Reg::ES, Reg::DS, Reg::DI, Reg::SI);
     uint8_t was = cpu_regs.IF;
     R.popf();

@@ -1582,32 +1582,36 @@ TEST(Las7Upload, ThePatchAddressLowByteTakesItsSumBeforeItWraps) {
 
 // The upload's runs, each reported where it starts and charged once: the
 // prologue's 13 from 0330h, with the JMP to the way out for a count of 0;
-// the patch message's run of 13 from the record loop's head 0356h; the address
-// advance's five from 0386h, the wrap's two more when the low byte reaches
-// bit 7, then POP AX, the compare and its jump; the places no text gives
-// (the wrap, the group's test, the count's step, the way out) at the start,
-// 0329h, entered inside or not; between records the JMP back to 0356h, a
-// run of its own. The DT1 send and the pause stand in as bare RETs, so each
-// stamp's charge is the routine's own.
-void enter_upload_at_386() {
-    // The frame and pushes of the prologue, then the record's group kept.
+// the patch message's run of 13 from the record loop's head 0356h; the
+// address advance's five from 0386h, the wrap's two more when the low byte
+// reaches bit 7, then from the join at 039Fh POP AX, the compare and its
+// jump; the count's step at 03DBh, where that jump lands; the way out at
+// 03ECh, where the count's JZ and the JMP for a count of 0 land. The runs
+// a jump not taken falls into (the wrap, the timbre message, the JMP back
+// to 0356h, a run of its own) stand at the start, 0329h. The DT1 send and
+// the pause stand in as bare RETs, so each stamp's charge is the routine's
+// own.
+uint16_t upload_at = 0;
+void enter_upload_inside() {
+    // The frame and pushes of the prologue, then, before the group's POP
+    // at 039Fh, the record's group kept.
     Routine::push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
-    for (uint16_t w : {uint16_t(0x0202), uint16_t(0x1111), uint16_t(0x2222), uint16_t(DATA_SEG), uint16_t(DATA_SEG),
-                       uint16_t(0x0001)})
+    for (uint16_t w : {uint16_t(0x0202), uint16_t(0x1111), uint16_t(0x2222), uint16_t(DATA_SEG), uint16_t(DATA_SEG)})
         Routine::push(w);
+    if (upload_at < 0x039F) Routine::push(0x0001);
     cpu_regs.CS = DRV_SEG;
     cpu_regs.DS = FILE_SEG;  // a further record, if any, read from the file's first
     cpu_regs.SI = 1;
-    EXPECT_TRUE(drv_las7_entry(0x0386));
+    EXPECT_TRUE(drv_las7_entry(upload_at));
 }
 TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
     using driver_test::Run;
-    constexpr uint16_t S = 0x0329;
+    constexpr uint16_t S = 0x0329, GROUP_TEST = 0x039F, COUNT_STEP = 0x03DB, WAY_OUT = 0x03EC;
     driver_test::StandIn<Las7> dt1_send(Las7::Rid::sysex_dt1_send), pause(Las7::Rid::pit2_delay);
     using driver_test::joined;
     // POP AX and the test; the count's load, DEC, store, test and JZ; the way out.
-    const std::vector<Run> rest = {{S, 3}, {S, 5}, {S, 7}};
+    const std::vector<Run> rest = {{GROUP_TEST, 3}, {COUNT_STEP, 5}, {WAY_OUT, 7}};
     // The REP MOVSB's eight repeats come after the stamp of its run.
     const std::vector<Run> record = {{0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}};
     const std::vector<Run> opening = {{S, 6}, {0x0330, 13}};
@@ -1621,24 +1625,27 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
         uint8_t left = 1;  // records left, entered inside
     } cases[] = {
         {"start", S, 0, joined(joined(opening, record), rest), one},
-        {"start, no records", S, 0, joined(opening, {{S, 1}, {S, 7}}), {0}},
+        {"start, no records", S, 0, joined(opening, {{S, 1}, {WAY_OUT, 7}}), {0}},
         {"start, two records", S, 0,
-         joined(joined(joined(opening, record), {{S, 3}, {S, 5}, {S, 1}}), joined(record, rest)),
+         joined(joined(joined(opening, record), {{GROUP_TEST, 3}, {COUNT_STEP, 5}, {S, 1}}), joined(record, rest)),
          {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
         // A record with a timbre: its message's 11 at the start, the 246
         // repeats of its copy and the pause at 03CBh, the timbre address's
         // load, ADD and store at 03D1h, then the count.
         {"start, a patch and its timbre", S, 0,
-         joined(joined(opening, record), {{S, 3}, {S, 11}, {0x03CB, 246 + 2}, {0x03D1, 3}, {S, 5}, {S, 7}}),
+         joined(joined(opening, record),
+                {{GROUP_TEST, 3}, {S, 11}, {0x03CB, 246 + 2}, {0x03D1, 3}, {COUNT_STEP, 5}, {WAY_OUT, 7}}),
          [] {
              std::vector<uint8_t> f = {1, 2, 2, 3, 4, 5, 6, 7, 8};
              f.resize(f.size() + 246, 0x5A);
              return f;
          }()},
+        {"at 380h", 0x0380, 0x08, joined({{0x0380, 2}, {0x0386, 5}}, rest), one},
         {"at 386h", 0x0386, 0x08, joined({{0x0386, 5}}, rest), one},
         {"at 386h, the low byte wrapping", 0x0386, 0x78, joined({{0x0386, 5}, {S, 2}}, rest), one},
-        {"at 386h, two records left", 0x0386, 0x08, joined({{0x0386, 5}, {S, 3}, {S, 5}, {S, 1}}, joined(record, rest)),
-         one, 2},
+        {"at 386h, two records left", 0x0386, 0x08,
+         joined({{0x0386, 5}, {GROUP_TEST, 3}, {COUNT_STEP, 5}, {S, 1}}, joined(record, rest)), one, 2},
+        {"at 3D1h", 0x03D1, 0x08, {{0x03D1, 3}, {COUNT_STEP, 5}, {WAY_OUT, 7}}, one},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1647,11 +1654,14 @@ TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
         m.poke(DRV_SEG, Las7::cs::upload_patch_low, {c.low});
         m.poke(DRV_SEG, Las7::cs::upload_records_left, {c.left});
         BlockStamps blocks;
-        CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_at_386, RoutineKind::FAR, {});
+        upload_at = c.at;
+        CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_inside, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
         const size_t records = c.at == S ? c.file[0] : c.left;
-        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8 * records));
+        const bool advanced = c.at < 0x039F;  // entered before the patch address's advance
+        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low),
+                  !advanced ? c.low : c.low == 0x78 ? 0 : uint8_t(c.low + 8 * records));
     }
 }
 
