@@ -43,4 +43,11 @@ struct BlockStamps : HookStamps<BlockStamps, BlockStamp, uint16_t, cpu_insn_hook
             if (s.ip >= lo && s.ip < hi) ips.push_back(s.ip);
         return ips;
     }
+    // The offsets from entry of the blocks inside [entry, entry + size):
+    // one routine's runs, counted from its start.
+    std::vector<uint16_t> offsets_in(uint16_t entry, uint16_t size) const {
+        std::vector<uint16_t> offsets;
+        for (uint16_t ip : ips_in(entry, uint16_t(entry + size))) offsets.push_back(uint16_t(ip - entry));
+        return offsets;
+    }
 };

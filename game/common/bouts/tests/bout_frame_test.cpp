@@ -11,6 +11,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -604,7 +605,7 @@ TYPED_TEST(BoutFrame, TheViewsRoutinesReturnWhereTheirBytesPutThem) {
         const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
         inset_view(m, c.grid);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::draw3d_set_viewport, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::gfx_fill_rect,
                        Rid::bout_clear_view_area, Rid::surf_restore_contexts, Rid::surf_copy_back_buffer_rects,
                        Rid::front_clip_full_screen})
@@ -612,8 +613,7 @@ TYPED_TEST(BoutFrame, TheViewsRoutinesReturnWhereTheirBytesPutThem) {
         BlockStamps blocks;
         const CallResult r = c.routine == Rid::bout_frame_view_a ? m.call(c.routine, {uint16_t(1)}) : m.call(c.routine);
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x5E))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x5E);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

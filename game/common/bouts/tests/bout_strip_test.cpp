@@ -14,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/stretch_clock.h"
 
 namespace JABWELL_TEST_ID {
@@ -555,7 +556,7 @@ TYPED_TEST(BoutStrip, TheStripsRoutinesReturnWhereTheirBytesPutThem) {
         const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
         m.set_ds_word(P::ds::alt_colour_mode, c.alt);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::gfx_put_pixel, Rid::gfx_fill_rect, Rid::poly_draw_line, Rid::bout_draw_corner_pixels,
                        Rid::bout_draw_bottom_panel, Rid::gfx_draw_bitmap_fast, Rid::ui_begin_screen,
                        Rid::bout_draw_panel_numbers, Rid::ui_press_widget})
@@ -564,8 +565,7 @@ TYPED_TEST(BoutStrip, TheStripsRoutinesReturnWhereTheirBytesPutThem) {
         const CallResult r = c.routine == Rid::bout_draw_corner_pixels ? m.call(c.routine, {uint16_t(3), uint16_t(163)})
                                                                         : m.call(c.routine);
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + c.room))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, c.room);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

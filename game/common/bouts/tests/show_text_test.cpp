@@ -17,6 +17,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -732,7 +733,7 @@ TYPED_TEST(ShowText, ExactRoomsReturnWhereTheirBytesPutThem) {
         m.set_ds_word(P::ds::tick_stamp, 1000);
         m.set_ds_word(P::ds::bout_message_line_stamp, c.stamp);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::gfx_fill_rect, Rid::surf_text_width, Rid::show_text_over_frame, Rid::rtl_strcpy,
                        Rid::game_print_measured, Rid::surf_select_screen, Rid::show_expire_message_line,
                        Rid::gfx_set_text_colors, Rid::game_print_outlined})
@@ -744,8 +745,7 @@ TYPED_TEST(ShowText, ExactRoomsReturnWhereTheirBytesPutThem) {
                              : a.size() == 2 ? m.call(c.routine, {a[0], a[1]})
                                              : m.call(c.routine, {a[0], a[1], a[2]});
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x60))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x60);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

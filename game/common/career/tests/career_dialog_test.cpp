@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -293,7 +294,7 @@ TYPED_TEST(CareerDialog, TheTimedBoxsCallsReturnWhereItsBytesPutThem) {
     GameMachine<P> m;
     const uint16_t entry = GameMachine<P>::far_to(Rid::career_timed_message_box).off;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     for (Rid id : {Rid::surf_save_contexts, Rid::surf_select_screen, Rid::surf_text_width, Rid::career_draw_message_frame,
                    Rid::game_print_centered, Rid::timer_wait_ticks, Rid::career_close_message_frame,
                    Rid::surf_restore_contexts})
@@ -390,8 +391,7 @@ TYPED_TEST(CareerDialog, MessageFrameAndCloseReturnWhereTheirBytesPutThem) {
         const CallResult r = c.id == Rid::career_draw_message_frame ? m.call(c.id, {FRAME, 88, 150, 144, 45})
                                                                     : m.call(c.id, {FRAME});
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x70))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x70);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/stretch_clock.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/first_tick.h"
@@ -144,14 +145,13 @@ TYPED_TEST(CareerView, TheControlLabelReturnsWhereItsBytesPutIt) {
         SCOPED_TRACE(c.computer);
         GameMachine<P> m;
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         const uint16_t computer = c.computer;
         m.fake(Rid::career_is_computer_boxer).action = [note, computer] { note(), cpu_regs.AX = computer; };
         for (Rid id : {Rid::gfx_set_text_colors, Rid::game_print_outlined}) m.fake(id).action = note;
         BlockStamps blocks;
         ASSERT_TRUE(m.call(Rid::career_print_control_name, {0}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x5C))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x5C);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

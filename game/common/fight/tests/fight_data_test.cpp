@@ -18,6 +18,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -549,12 +550,11 @@ TYPED_TEST(CtlAllocSnapshots, TheStoresCallsReturnWhereTheirBytesPutThem) {
         const uint16_t entry = GameMachine<P>::far_to(c.id).off;
         m.set_ds_word(P::ds::snapshots_allocated, c.allocated);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::mem_alloc, Rid::mem_free}) m.fake(id).action = note;
         BlockStamps blocks;
         ASSERT_TRUE(m.call(c.id).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x62))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x62);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -560,14 +561,13 @@ TYPED_TEST(FightJoints, ThePresentationPoseReturnsWhereItsBytesPutThem) {
         SCOPED_TRACE(posture);
         GameMachine<P> m;
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         m.fake(P::Rid::fight_boxer_load_frame).action = note;
         m.fake(P::Rid::fight_boxer_start_sequence).action = note;
         set(m, B::opponent, 0x16, posture);
         BlockStamps blocks;
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x56))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x56);
         if (posture == 10) {
             EXPECT_EQ(returns, (std::vector<uint16_t>{0x30, 0x46}));
             EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0x30, 0, 0x46}));

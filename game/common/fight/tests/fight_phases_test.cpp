@@ -495,8 +495,8 @@ TYPED_TEST(FightStartRound, ItsCallAndLoopStandWhereItsBytesPutThem) {
     BlockStamps blocks;
     PollTrail trail(m.traces);
     ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
-    std::vector<uint16_t> ips, polls;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4E))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x4E);
+    std::vector<uint16_t> polls;
     for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
     EXPECT_EQ(returns, std::vector<uint16_t>{0x12});
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x12, 0x18, 0x18, 0x49}));

@@ -244,8 +244,8 @@ TYPED_TEST(FightPrepare, TheReleasesLoopStandsWhereItsBytesPutIt) {
     BlockStamps blocks;
     PollTrail trail(m.traces);
     ASSERT_TRUE(m.call(P::Rid::fight_release_block, {TABLE, 0x0020, 0x9999, 2}).returned);
-    std::vector<uint16_t> ips, polls;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x24))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x24);
+    std::vector<uint16_t> polls;
     for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x17, 0x09, 0x17, 0x09, 0x17, 0x21}));
     EXPECT_EQ(polls, (std::vector<uint16_t>{0x09, 0x09}));

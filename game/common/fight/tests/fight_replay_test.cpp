@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -786,8 +787,8 @@ TYPED_TEST(FightReplay, TheByteCopysPlacesStandWhereItsBytesPutThem) {
         } else {
             ASSERT_TRUE(m.call(P::Rid::ctl_far_copy, {0x0020, 0x6000, 0x0040, 0x5000, 2}).returned);
         }
-        std::vector<uint16_t> ips, targets;
-        for (uint16_t ip : blocks.ips_in(base, uint16_t(base + 0x23))) ips.push_back(uint16_t(ip - base));
+        const std::vector<uint16_t> ips = blocks.offsets_in(base, 0x23);
+        std::vector<uint16_t> targets;
         for (const auto& p : trail.polls) targets.push_back(uint16_t(p.target - base));
         const uint16_t first = unframed ? 1 : 0;
         EXPECT_EQ(ips, (std::vector<uint16_t>{first, 0x17, 0x05, 0x17, 0x05, 0x17, 0x21}));
@@ -817,12 +818,11 @@ TYPED_TEST(FightReplay, TheReplayModesCallsReturnWhereItsBytesPutThem) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::replay_flag, c.flag);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::ctl_request_resync, Rid::ctl_save_context, Rid::ctl_restore_context}) m.fake(id).action = note;
         BlockStamps blocks;
         ASSERT_TRUE(m.call(Rid::ctl_set_replay_mode, {c.mode}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x38);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

@@ -11,6 +11,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -624,15 +625,15 @@ TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThe
         const uint16_t entry = GameMachine<P>::far_to(c.id).off;
         m.set_ds_word(P::ds::replay_flag, c.replay);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::fight_stop_countdown, Rid::fight_score_round, Rid::fight_check_decision,
                        Rid::ctl_check_replay_end, Rid::ctl_request_resync})
             m.fake(id).action = note;
         BlockStamps blocks;
         PollTrail trail(m.traces);
         ASSERT_TRUE(m.call(c.id).returned);
-        std::vector<uint16_t> ips, polls;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x42))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x42);
+        std::vector<uint16_t> polls;
         for (const auto& p : trail.polls) polls.push_back(uint16_t(p.target - entry));
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);

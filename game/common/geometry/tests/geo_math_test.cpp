@@ -16,6 +16,7 @@
 #include "game/common/geometry/geo_angles.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -763,13 +764,12 @@ TYPED_TEST(GeoVectorLength, ReturnsAndJumpsLandWhereItsBytesPutThem) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle);
         GameMachine<P> m;
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         m.fake(Rid::geo_atan2).action = [note, &c] { note(), cpu_regs.AX = c.angle; };
         for (Rid id : {Rid::geo_sin, Rid::geo_cos}) m.fake(id).action = [note] { note(), cpu_regs.AX = 0x4000; };
         BlockStamps blocks;
         ASSERT_TRUE(m.call(Rid::geo_vector_length, {w(c.y), w(c.x)}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x6A))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x6A);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

@@ -20,6 +20,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -346,7 +347,7 @@ TYPED_TEST(SurfBuffer, ExactRoomsReturnWhereTheirBytesPutThem) {
         m.set_ds_word(P::ds::view_surface_present, c.view);
         m.set_ds_word(P::ds::flip_present, c.flip);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::surf_clip_to_rect, Rid::gfx_clear_clip_window, Rid::surf_create_buffer,
                        Rid::mod_select_backbuffer, Rid::surf_create_back_buffer, Rid::surf_select_context,
                        Rid::surf_select_screen, Rid::mod_show_backbuffer, Rid::surf_copy_back_buffer_rect,
@@ -355,8 +356,7 @@ TYPED_TEST(SurfBuffer, ExactRoomsReturnWhereTheirBytesPutThem) {
         BlockStamps blocks;
         const CallResult r = c.args.empty() ? m.call(c.routine) : m.call(c.routine, {c.args[0], c.args[1]});
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x40))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x40);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

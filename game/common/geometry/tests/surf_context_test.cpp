@@ -263,8 +263,7 @@ TYPED_TEST(Contexts, RestoreReturnsWhereItsBytesPutIt) {
         };
         BlockStamps blocks;
         ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x38);
         EXPECT_EQ(ints, c.ints);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(ips, c.ips);

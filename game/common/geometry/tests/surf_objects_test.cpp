@@ -391,8 +391,7 @@ TYPED_TEST(SurfObjects, TheBitmapEntriesReturnWhereTheirBytesPutThem) {
         BlockStamps blocks;
         const CallResult r = at ? m.call(id, {3, Far{0x10, 0x5000}, 20, 30}) : m.call(id, {3, Far{0x10, 0x5000}});
         ASSERT_TRUE(r.returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x32);
         EXPECT_EQ(returns, std::vector<uint16_t>{grown});
         EXPECT_EQ(ips, (std::vector<uint16_t>{0, grown}));
     }

@@ -167,8 +167,7 @@ TYPED_TEST(SurfRect, ClampReportsWhereItsBytesPutEachEdge) {
         put(m, A, rect);
         BlockStamps blocks;
         ASSERT_TRUE(m.call(P::Rid::surf_clamp_rect_to_view, {A}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x32);
         EXPECT_EQ(ips, want) << rect[0] << ", " << rect[1] << ", " << rect[2] << ", " << rect[3];
     }
 }

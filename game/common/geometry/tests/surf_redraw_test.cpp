@@ -382,8 +382,7 @@ TYPED_TEST(SurfRedraw, ObjectBoxReturnsWhereItsBytesPutIt) {
     };
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x22))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x22);
     EXPECT_EQ(returns, std::vector<uint16_t>{0x1D});
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1D}));
 }

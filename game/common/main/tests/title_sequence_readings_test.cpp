@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -169,7 +170,7 @@ TYPED_TEST(TitleSequenceReadings, TheStripsCallsReturnWhereItsBytesPutThem) {
     GameMachine<P> m;
     const uint16_t entry = GameMachine<P>::far_to(Rid::game_reveal_strip).off;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     for (const Rid id : {Rid::timer_set_deadline, Rid::surf_copy_back_buffer_rects, Rid::timer_wait_deadline,
                          Rid::ui_fire_pressed})
         m.fake(id).action = note;

@@ -18,6 +18,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -579,12 +580,11 @@ TYPED_TEST(FrontFiles, TheSlotsReleaseReturnsWhereItsBytesPutIt) {
             m.set_ds_word(uint16_t(P::ds::picture_slots + 4 * 2), 0);
             m.set_ds_word(uint16_t(P::ds::picture_slots + 4 * 2 + 2), seg);
             std::vector<uint16_t> returns;
-            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            const auto note = return_note(m, returns, entry);
             for (Rid callee : {Rid::mem_resize, Rid::mem_free}) m.fake(callee).action = note;
             BlockStamps blocks;
             ASSERT_TRUE(m.call(id, {2}).returned);
-            std::vector<uint16_t> ips;
-            for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x40))) ips.push_back(uint16_t(ip - entry));
+            const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x40);
             if (seg != 0) {
                 EXPECT_EQ(returns, std::vector<uint16_t>{0x28});
                 EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0x28, 0x32}));

@@ -15,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -337,15 +338,14 @@ TYPED_TEST(UiInput, TheHelpersReturnWhereTheirBytesPutThem) {
         const uint16_t entry = GameMachine<P>::far_to(c.id).off;
         m.set_ds_word(P::ds::mouse_present, c.arg);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::rtl_rand, Rid::geo_fixmul, Rid::input_joystick_poll, Rid::input_joystick_buttons,
                        Rid::mouse_read, Rid::input_call_poll_hook})
             m.fake(id).action = note;
         BlockStamps blocks;
         const bool takes_arg = c.id == Rid::ui_random_below || c.id == Rid::ui_is_menu_key;
         ASSERT_TRUE((takes_arg ? m.call(c.id, {c.arg}) : m.call(c.id)).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x32);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -368,13 +369,12 @@ TYPED_TEST(UiMouse, HideAndMoveTestReturnWhereTheirBytesPutThem) {
         m.set_ds_word(P::ds::mouse_hide_count, c.count);
         m.set_ds_word(P::ds::mouse_x, c.x), m.set_ds_word(P::ds::mouse_drawn_x, 0);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::gfx_draw_bitmap, Rid::mouse_read, Rid::ui_mouse_hide, Rid::ui_mouse_show})
             if (id != c.id) m.fake(id).action = note;
         BlockStamps blocks;
         ASSERT_TRUE(m.call(c.id).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x34))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x34);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }

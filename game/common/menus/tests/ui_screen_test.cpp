@@ -449,8 +449,7 @@ TYPED_TEST(UiScreen, BindersLookUpsReturnWhereTheirBytesPutThem) {
             want_ips.insert(want_ips.end(), {0, found});
         }
         want_ips.push_back(0);  // POP BP, RETF after the last stores
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 24 + 22 * (n - 1)))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 24 + 22 * (n - 1));
         EXPECT_EQ(returns, want_returns);
         EXPECT_EQ(ips, want_ips);
     }

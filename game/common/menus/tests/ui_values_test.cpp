@@ -17,6 +17,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -742,12 +743,11 @@ TYPED_TEST(UiValues, TheEntrysEndReturnsWhereItsBytesPutIt) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::ui_text_entry, on);
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         for (R id : {R::surf_text_width, R::gfx_fill_rect, R::ui_mouse_show}) m.fake(id).action = note;
         BlockStamps blocks;
         ASSERT_TRUE(m.call(R::ui_draw_edit_field).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x4A))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x4A);
         if (on) {
             EXPECT_EQ(returns, (std::vector<uint16_t>{0x22, 0x2D, 0x48}));
             EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0x22, 0, 0x2D, 0x48}));

@@ -15,6 +15,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -539,13 +540,12 @@ TYPED_TEST(CameraPlacement, OrbitPointReturnsWhereItsBytesPutThem) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::cam_orbit_point).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::m3d_rotate_y_neg).action = note;
     m.fake(P::Rid::m3d_vec_add).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::cam_orbit_point, {uint16_t(300), uint16_t(0x9000)}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x32);
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x21, 0x2D}));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0, 0, 0x21, 0x2D}));
 }
@@ -1011,8 +1011,7 @@ TYPED_TEST(CameraTracking, TheTargetSetterReturnsWhereItsBytesPutIt) {
         m.set_ds_word(P::ds::cam_follow, v);
         BlockStamps blocks;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_target, {uint16_t(2)}).returned);
-        std::vector<uint16_t> ips;
-        for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x22))) ips.push_back(uint16_t(ip - entry));
+        const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x22);
         EXPECT_EQ(returns, v ? std::vector<uint16_t>{0x1A} : std::vector<uint16_t>{});
         EXPECT_EQ(ips, v ? (std::vector<uint16_t>{0, 0, 0x1A}) : (std::vector<uint16_t>{0, 0x1A}));
     }

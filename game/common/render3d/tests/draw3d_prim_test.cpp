@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -62,13 +63,12 @@ TYPED_TEST(ModelDiscs, ReturnWhereTheirBytesPutThem) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::draw3d_disc).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::poly_fill_circle).action = note;
     m.fake(P::Rid::surf_dirty_add_box).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::draw3d_disc, {uint16_t(100), uint16_t(80), uint16_t(8), uint16_t(3)}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x38))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x38);
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x1E, 0x31}));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1E, 0x31}));
 }

@@ -12,6 +12,7 @@
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 
@@ -146,13 +147,12 @@ TYPED_TEST(Draw3dRingReadings, ASideReturnsFromItsRopesWhereItsBytesPutIt) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::draw3d_side_rigging).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::draw3d_ring_post);
     m.fake(P::Rid::draw3d_ring_ropes).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::draw3d_side_rigging, {uint16_t(1)}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x2C))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x2C);
     EXPECT_EQ(returns, std::vector<uint16_t>{0x29});
     ASSERT_FALSE(ips.empty());
     EXPECT_EQ(ips.back(), 0x29);

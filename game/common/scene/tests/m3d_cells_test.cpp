@@ -18,6 +18,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -154,13 +155,12 @@ TYPED_TEST(M3dCells, TheTiltReturnsWhereItsBytesPutThem) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_init_tilt).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::geo_sin).action = note;
     m.fake(P::Rid::geo_cos).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::m3d_init_tilt, {}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x52))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x52);
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x09, 0x1D, 0x31, 0x45}));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x09, 0x09, 0x1D, 0x1D, 0x31, 0x31, 0x45, 0x45}));
 }
@@ -184,13 +184,12 @@ TYPED_TEST(M3dCells, TheStartUpReturnsWhereItsBytesPutIt) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::scene_init_geometry).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::m3d_init_angles32).action = note;
     m.fake(P::Rid::m3d_init_tilt).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x1E))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x1E);
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x05, 0x0A}));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x05, 0x0A, 0x0A}));
 }

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -686,13 +687,12 @@ TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
             SCOPED_TRACE(testing::Message() << std::hex << entry << " angle " << a);
             GameMachine<P> m;
             std::vector<uint16_t> returns;
-            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            const auto note = return_note(m, returns, entry);
             m.fake(c.builder).action = note;
             m.fake(Rid::geo_mat3_mul_vec).action = note;
             BlockStamps blocks;
             ASSERT_TRUE(m.call(c.routine, {PTS, a}).returned);
-            std::vector<uint16_t> ips;
-            for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x46))) ips.push_back(uint16_t(ip - entry));
+            const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x46);
             const uint16_t built = uint16_t(0x26 + c.late), turned = uint16_t(0x39 + c.late);
             if (a) {
                 EXPECT_EQ(returns, (std::vector<uint16_t>{built, turned}));
@@ -735,7 +735,7 @@ TYPED_TEST(M3dRotate, ListRotationsReturnWhereTheirBytesPutThem) {
             SCOPED_TRACE(testing::Message() << std::hex << entry << " angle " << run.a << " n " << run.n);
             GameMachine<P> m;
             std::vector<uint16_t> returns;
-            const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+            const auto note = return_note(m, returns, entry);
             m.fake(c.builder).action = note;
             m.fake(Rid::geo_mat3_mul_vec).action = note;
             BlockStamps blocks;
@@ -826,8 +826,7 @@ TYPED_TEST(M3dRotate, OrientPointReturnsFromTheOrientationWhereItsBytesPutIt) {
     m.fake(P::Rid::geo_mat3_transpose);
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::m3d_orient_point, {uint16_t(0x4000), uint16_t(0x4100)}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x1C))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x1C);
     EXPECT_EQ(returns, std::vector<uint16_t>{0x0D});
     ASSERT_EQ(ips.size(), 3u);
     EXPECT_EQ(ips[1], 0x0D);

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -662,13 +663,12 @@ TYPED_TEST(M3dVector, RandomScaleReturnsWhereItsBytesPutThem) {
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_random_offset).off;
     GameMachine<P> m;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::ai_random).action = [note] { note(), cpu_regs.AX = 0x3000; };
     m.fake(P::Rid::geo_fixmul).action = note;
     BlockStamps blocks;
     ASSERT_TRUE(m.call(P::Rid::m3d_random_offset, {1000, 0x1000}).returned);
-    std::vector<uint16_t> ips;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x36))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x36);
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x0B, 0x1A, 0x2C}));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0B, 0x1A, 0x2C}));
 }

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -70,7 +71,7 @@ TYPED_TEST(M3dView, ListTransformRunsWhereItsBytesPutIt) {
     GameMachine<P> m;
     m.set_ds_word(P::ds::near_depth, 100);
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::geo_mat3_mul_vec).action = [&m, &returns, note] {
         note();
         const uint16_t dst = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
@@ -100,7 +101,7 @@ TYPED_TEST(M3dView, FlaggedListTransformRunsWhereItsBytesPutIt) {
     GameMachine<P> m;
     m.poke(P::dgroup, FLAGS, {1, 0, 1});
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::geo_mat3_mul_vec).action = [&m, &returns, note] {
         note();
         const uint16_t dst = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));

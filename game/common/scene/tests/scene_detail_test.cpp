@@ -339,8 +339,8 @@ TYPED_TEST(SceneDetail, RefreshRunsWhereItsBytesPutIt) {
     BlockStamps blocks;
     PollTrail trail(m.traces);
     ASSERT_TRUE(m.call(P::Rid::scene_refresh, {}).returned);
-    std::vector<uint16_t> ips, targets;
-    for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x32))) ips.push_back(uint16_t(ip - entry));
+    const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x32);
+    std::vector<uint16_t> targets;
     for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 6, 6, 6, 6, 6, 0x1D}));
     EXPECT_EQ(targets, (std::vector<uint16_t>{6, 6, 6, 6}));

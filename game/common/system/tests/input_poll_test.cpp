@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -189,7 +190,7 @@ TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
         GameMachine<P> m;
         const uint16_t entry = GameMachine<P>::far_to(c.wait).off;
         std::vector<uint16_t> returns;
-        const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+        const auto note = return_note(m, returns, entry);
         hook_words = c.words;
         install_hook(m);
         m.fake(Rid::input_call_poll_hook).action = [note] {

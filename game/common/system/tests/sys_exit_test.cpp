@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -236,7 +237,7 @@ TYPED_TEST(Exit, TheNormalEndsCallsReturnWhereItsBytesPutThem) {
     GameMachine<P> m;
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::sys_exit).off;
     std::vector<uint16_t> returns;
-    const auto note = [&m, &returns, entry] { returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry)); };
+    const auto note = return_note(m, returns, entry);
     m.fake(P::Rid::sys_run_exit_handlers).action = note;
     m.fake(P::Rid::rtl_exit).action = [note] { note(), cpu_exit_program(0); };
     BlockStamps blocks;
