@@ -11,15 +11,21 @@
 
 namespace JABWELL_TEST_ID {
 
+// The port answers 5Ah; the registers as a caller might leave them, carry
+// as given.
+void enter_with(GameMachine<Ega>& m, uint8_t carry) {
+    m.on_in(0x0A, [] { return uint8_t(0x5A); });
+    cpu_regs.DS = cpu_regs.ES = 0x6000;
+    cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
+    cpu_regs.CF = carry;
+}
+
 // The stray entry never returns: with carry clear or set it ends at the far
 // jump nothing answers, naming D664:5C3B.
 TEST(EgaStray, EndsAtTheFarJumpNothingAnswers) {
     for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
         GameMachine<Ega> m;
-        m.on_in(0x0A, [] { return uint8_t(0x5A); });
-        cpu_regs.DS = cpu_regs.ES = 0x6000;
-        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
-        cpu_regs.CF = carry;
+        enter_with(m, carry);
         testing::internal::CaptureStderr();
         const CallResult r = m.call(Ega::Rid::sys_stray_entry_a719_ega);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -63,10 +69,7 @@ TEST(EgaStray, ChargesItsInstructionsAroundThePortRead) {
 TEST(EgaStray, TheRunFromTheAdcStandsWhereTheJcLands) {
     for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
         GameMachine<Ega> m;
-        m.on_in(0x0A, [] { return uint8_t(0x5A); });
-        cpu_regs.DS = cpu_regs.ES = 0x6000;
-        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
-        cpu_regs.CF = carry;
+        enter_with(m, carry);
         const uint16_t entry = GameMachine<Ega>::far_to(Ega::Rid::sys_stray_entry_a719_ega).off;
         BlockStamps blocks;
         testing::internal::CaptureStderr();
