@@ -39,9 +39,15 @@ struct Rect {
     static constexpr uint16_t clip_exit = XOR ? 0x84D9 : 0x458B;  // the clip's jump to the exit
     static constexpr uint16_t exit = XOR ? 0x870F : 0x47BD;
     static constexpr uint16_t column = XOR ? 0x8627 : 0x46D1;
-    // The column path's swap of DH and DL: the fill's own entry there; the
-    // XOR's column path has no offset inside it, so its start stands in.
+    // The column path's swap of DH and DL (the fill's own entry there) and
+    // the row pointer's set-up behind it, where both ways meet (the fill's
+    // two-byte XCHG puts it at 46DC); the XOR's column path has no offset
+    // inside it, so its start stands in.
     static constexpr uint16_t column_swap = XOR ? 0x8627 : 0x46DA;
+    static constexpr uint16_t column_rows = XOR ? 0x8627 : 0x46DC;
+    // Case 2's start: the fill's load of DX, three bytes before the load of
+    // AH at 4619 whose second byte is the entry 461A; the XOR's is unknown.
+    static constexpr uint16_t right_column = XOR ? 0 : 0x4616;
 
     // An edge byte: the fill keeps the pixel outside, the XOR changes it by 0.
     static void edge(const auto& R, uint16_t at, uint8_t keep, uint8_t colour) {
@@ -110,24 +116,24 @@ uint16_t row_at(const auto& R, uint16_t y) {
 }
 
 // The column path: one edge byte a row at col0, AH the keep mask (fill), DX
-// the masked colour word; BX the first row, swapped first when even. Its
-// blocks and polls report `at`, the offset of the way that came here: the
-// swap's after it, the path's start when an odd row skipped the swap.
+// the masked colour word; BX the first row, swapped first when even. The row
+// pointer's set-up stands where both ways meet; the rows' loop has no head
+// the bytes place, so its passes and its back edge report the entry.
 template <class P, bool XOR>
-void column_from_c3(Here<P>& R, Ip at) {
+void column_from_c3(Here<P>& R) {
     using K = Rect<P, XOR>;
-    R.block(6, at);
+    R.block(6, Ip{K::column_rows});
     uint16_t ptr = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * cpu_regs.BX);
     cpu_regs.CX = R.arg(H);
     for (;;) {
-        R.block(9, at);
+        R.block(9);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, ptr) + R.local(COL0));
         K::edge(R, cpu_regs.DI, hi(cpu_regs.AX), lo(cpu_regs.DX));
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         ptr = uint16_t(ptr + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(at);
+        R.poll();
     }
     cpu_regs.SI = ptr;
     rect_exit<P, XOR>(R);
@@ -139,7 +145,7 @@ void column_from_c2(Here<P>& R) {
     if (!XOR) R.pass(P::Rid::gfx_fill_rect_column_swap_tandy);
     R.block(1, Ip{K::column_swap});
     cpu_regs.DX = swap_bytes(cpu_regs.DX);
-    column_from_c3<P, XOR>(R, Ip{K::column_swap});
+    column_from_c3<P, XOR>(R);
 }
 
 template <class P, bool XOR>
@@ -149,7 +155,7 @@ void column_path(Here<P>& R) {
     R.block(3, Ip{K::column});
     cpu_regs.BX = R.arg(Y);
     if ((cpu_regs.BX & 1) == 0) return column_from_c2<P, XOR>(R);
-    column_from_c3<P, XOR>(R, Ip{K::column});
+    column_from_c3<P, XOR>(R);
 }
 
 // An edge byte's steps: the fill's read, AND with the keep mask, OR and
@@ -560,7 +566,7 @@ void gfx_fill_rect_column_tandy() {  // 2AEC:46D1
     R.block(3);
     cpu_regs.BX = R.arg(gfx_rect_tandy_detail::Y);
     if ((cpu_regs.BX & 1) == 0) return gfx_rect_tandy_detail::column_from_c2<P, false>(R);
-    gfx_rect_tandy_detail::column_from_c3<P, false>(R, Ip{R.entry});
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
 }
 
 template <class P>
@@ -568,7 +574,7 @@ void gfx_fill_rect_column_swap_tandy() {  // 2AEC:46DA
     Here<P> R{P::Rid::gfx_fill_rect_column_swap_tandy};
     R.block(1);
     cpu_regs.DX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.DX);
-    gfx_rect_tandy_detail::column_from_c3<P, false>(R, Ip{R.entry});
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
 }
 
 template <class P>

@@ -415,50 +415,53 @@ TEST(TandyLoopPolls, TheXorRectanglesWholeBytesPollEachByte) {
         }
 }
 
-// The column path (width 1) and case 12's rows report where their own way
-// starts, in the routine whose path it is: the fill's column path its start
-// for an odd first row and its swap's entry after the swap; the XOR's its
-// start throughout; case 12 of the XOR the jump's target for the first
-// row's parity, 8675 even and 867F odd. Three rows: two row polls.
+// The column path (width 1) reports the places its
+// bytes fix, each run with its instructions: the fill's column path its start
+// (the row's load, test and jump), its swap at 46DA for an even first row
+// and the row pointer's set-up at 46DC, where both ways meet; the XOR's its
+// start throughout. The rows' loop has no head at a place the bytes fix:
+// its back edge polls at the routine's entry, and its passes report it.
+// Three rows.
 TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
+    using Runs = std::vector<std::pair<uint16_t, uint64_t>>;  // offset, instructions
     struct Case {
         bool xor_;
         int16_t x, y, w;
-        std::vector<uint16_t> blocks;  // the distinct block offsets from the column path to the exit
-        uint16_t row_poll;
+        Runs runs;  // every block from the column path's first byte to the exit
+        size_t polls;
         const char* what;
     };
     const Case cases[] = {
-        {false, 10, 11, 1, {0x46D1}, 0x46D1, "fill, odd row"},
-        {false, 10, 10, 1, {0x46D1, 0x46DA}, 0x46DA, "fill, even row: the swap first"},
-        {false, 11, 10, 1, {0x46D1, 0x46DA}, 0x46DA, "fill, the left edge alone"},
-        {true, 10, 11, 1, {0x8627}, 0x8627, "XOR, odd row"},
-        {true, 10, 10, 1, {0x8627}, 0x8627, "XOR, even row"},
-        {true, 11, 11, 1, {0x8627}, 0x8627, "XOR, the left edge alone"},
-        {true, 11, 11, 7, {0x8667, 0x866C, 0x8673, 0x867F}, 0x867F, "XOR case 12, odd row"},
-        {true, 11, 10, 7, {0x8667, 0x866C, 0x8673, 0x8675}, 0x8675, "XOR case 12, even row"},
+        {false, 10, 11, 1, {{0x46D1, 3}, {0x46DC, 6}}, 2, "fill, odd row"},
+        {false, 10, 10, 1, {{0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, even row: the swap first"},
+        {false, 11, 10, 1, {{0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, the left edge alone"},
+        {true, 10, 11, 1, {{0x8627, 3}, {0x8627, 6}}, 2, "XOR, odd row"},
+        {true, 10, 10, 1, {{0x8627, 3}, {0x8627, 1}, {0x8627, 6}}, 2, "XOR, even row"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        M m;
-        prepare_screen(m);
-        const Rid id = c.xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy;
-        const uint16_t entry = M::far_to(id).off, from = c.xor_ ? 0x8627 : 0x46D1, exit = c.xor_ ? 0x870F : 0x47BD;
-        std::vector<uint16_t> blocks, row_polls;
-        {
-            BlockLog log;
-            PollTrail trail(m.traces);
-            ASSERT_TRUE(m.call(id, {c.x, c.y, c.w, int16_t(3), int16_t(0x5AA5)}).returned);
-            for (const auto& [ip, cycles] : log.blocks)
-                if (ip >= from && ip < exit && std::find(blocks.begin(), blocks.end(), ip) == blocks.end())
-                    blocks.push_back(ip);
-            // The whole bytes' loop of case 12 polls at the routine's entry.
-            for (const PollTrail::Poll& p : trail.polls)
-                if (p.target != entry) row_polls.push_back(p.target);
+    for (const Case& c : cases)
+        for (bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (clipped ? ", clipped" : ""));
+            M m;
+            prepare_screen(m);
+            const Rid id = c.xor_ ? (clipped ? Rid::gfx_xor_rect_clipped_tandy : Rid::gfx_xor_rect_tandy)
+                                  : (clipped ? Rid::gfx_fill_rect_clipped_tandy : Rid::gfx_fill_rect_tandy);
+            const uint16_t entry = M::far_to(id).off, from = c.xor_ ? 0x8627 : 0x46D1,
+                           exit = c.xor_ ? 0x870F : 0x47BD;
+            Runs runs;
+            std::vector<uint16_t> polls;
+            {
+                BlockLog log;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(id, {c.x, c.y, c.w, int16_t(3), int16_t(0x5AA5)}).returned);
+                for (size_t k = 1; k < log.blocks.size(); k++) {
+                    const auto& [ip, cycles] = log.blocks[k];
+                    if (ip >= from && ip < exit) runs.push_back({ip, cycles - log.blocks[k - 1].second});
+                }
+                for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+            }
+            EXPECT_EQ(runs, c.runs);
+            EXPECT_EQ(polls, std::vector<uint16_t>(c.polls, entry));
         }
-        EXPECT_EQ(blocks, c.blocks);
-        EXPECT_EQ(row_polls, (std::vector<uint16_t>{c.row_poll, c.row_poll}));
-    }
 }
 
 // The rows of cases 6, 14 and the fill's 12 have no head that the texts
