@@ -173,15 +173,17 @@ constexpr uint32_t ROW_END = 3;
 // words were swapped before the first row. `loop` is the rows' head: the
 // routine's entry where no head of their own is known. `setup` is what the
 // way here has not charged of the rows' set-up: the row pointer, the parity
-// test and the swaps of an even first row, each word in use once.
+// test and the swaps of an even first row, each word in use once; it stands
+// at `setup_at`.
 template <class P, bool XOR>
-void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup) {
+void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup,
+                 Ip setup_at) {
     using K = Rect<P, XOR>;
     const uint16_t c = R.arg(C), lc = R.local(LEFT_C), rc = R.local(RIGHT_C);
     const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
     const uint16_t y = R.arg(Y);
     const uint32_t words = 1u + left + right;
-    R.block(setup, loop);
+    R.block(setup, setup_at);
     for (uint16_t i = 0;; i++) {
         // The row's first byte from the table and col0, the left edge, the
         // whole bytes' count (the fill's row byte and its repeated store).
@@ -207,7 +209,7 @@ template <class P, bool XOR>
 void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, Ip loop) {
     const bool swapped = (R.arg(Y) & 1) == 0;
     const uint32_t words = 1u + left + right;
-    middle_rows<P, XOR>(R, left, right, n, swapped, loop, ROWS_SETUP + PARITY_TEST + (swapped ? words : 0));
+    middle_rows<P, XOR>(R, left, right, n, swapped, loop, ROWS_SETUP + PARITY_TEST + (swapped ? words : 0), loop);
 }
 
 // Case 4: words holding the row byte twice, an odd byte last; rows in SI.
@@ -269,17 +271,17 @@ void two_edge_rows(Here<P>& R) {
 }
 
 // Case 12 of the XOR from its row-parity jump (2AEC:8673): even rows on
-// (ZF set by the test of the row's bit 0) swap the words first. The jump
-// goes on at 8675 for an even first row and at 867F for an odd one; each
-// way's blocks and polls report its own offset.
+// (ZF set by the test of the row's bit 0) swap the words first, in the ten
+// bytes from 8675 (the colour's XCHG AH,AL; the left colour's load, XCHG and
+// store), and run on into 867F, where an odd first row's jump lands. From
+// 867F the row pointer's set-up; the rows' head lies past it at no offset
+// the bytes fix, so their passes and back edges report the entry.
 template <class P>
 void xor_case12_from_jump(Here<P>& R) {
     const bool even = cpu_regs.ZF != 0;
-    const Ip way = even ? Ip{0x8675} : Ip{0x867F};
     R.block(1, Ip{0x8673});
-    R.block(2, way);
-    // The row pointer's set-up from 867F.
-    middle_rows<P, true>(R, true, false, R.local(N), even, way, ROWS_SETUP);
+    if (even) R.block(4, Ip{0x8675});
+    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{R.entry}, ROWS_SETUP, Ip{0x867F});
 }
 
 // From 2AEC:866C: BX the row, its bit 0 tested, then the jump.
@@ -357,20 +359,33 @@ void rect_body(Here<P>& R) {
         R.block(2);
         return middle_rows<P, XOR>(R, false, true, n, Ip{R.entry});
     case LEFT_EDGE | MIDDLE:
-        R.block(3);
-        n = uint16_t(n - 1);
-        R.set_local(N, n);
-        if (n == 0) {
-            set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
-            cpu_regs.DX = R.local(LEFT_C);
-            return column_path<P, XOR>(R);
-        }
-        if (XOR) {
-            // The jump at 2AEC:8667 runs whole; its displacement byte is an entry.
+        if constexpr (XOR) {
+            // DEC word [BP-12] at 2AEC:8664; the JZ at 8667 runs whole (its
+            // displacement byte is an entry) and lands, when no middle byte
+            // is left, on the left colour's load at 8624, the three bytes
+            // before the column path. Past it MOV AX,[BP+0Eh] at 8669.
+            R.block(1, Ip{0x8664});
+            n = uint16_t(n - 1);
+            R.set_local(N, n);
             R.block(1, Ip{0x8667});
+            if (n == 0) {
+                R.block(1, Ip{0x8624});
+                cpu_regs.DX = R.local(LEFT_C);
+                return column_path<P, XOR>(R);
+            }
+            R.block(1, Ip{0x8669});
             return xor_case12_from_test(R);
+        } else {
+            R.block(3);
+            n = uint16_t(n - 1);
+            R.set_local(N, n);
+            if (n == 0) {
+                set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+                cpu_regs.DX = R.local(LEFT_C);
+                return column_path<P, XOR>(R);
+            }
+            return middle_rows<P, XOR>(R, true, false, n, Ip{R.entry});
         }
-        return middle_rows<P, XOR>(R, true, false, n, Ip{R.entry});
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
         n = uint16_t(n - 1);

@@ -415,13 +415,17 @@ TEST(TandyLoopPolls, TheXorRectanglesWholeBytesPollEachByte) {
         }
 }
 
-// The column path (width 1) reports the places its
+// The column path (width 1) and case 12's set-up report the places their
 // bytes fix, each run with its instructions: the fill's column path its start
 // (the row's load, test and jump), its swap at 46DA for an even first row
 // and the row pointer's set-up at 46DC, where both ways meet; the XOR's its
-// start throughout. The rows' loop has no head at a place the bytes fix:
-// its back edge polls at the routine's entry, and its passes report it.
-// Three rows.
+// start throughout. Case 12 of the XOR: the decrement at 8664, the jump at
+// 8667 and, past it, the colour's load at 8669 (three to 866C), or the left
+// colour's load at 8624 into the column path at 8627 when no middle byte is
+// left; an even first row's four swaps at 8675, the set-up at 867F on both
+// ways. No loop's head lies at a place the bytes fix: every back edge, the
+// rows' and the whole bytes', polls at the routine's entry, and the rows'
+// passes report it. Three rows.
 TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
     using Runs = std::vector<std::pair<uint16_t, uint64_t>>;  // offset, instructions
     struct Case {
@@ -437,6 +441,13 @@ TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
         {false, 11, 10, 1, {{0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, the left edge alone"},
         {true, 10, 11, 1, {{0x8627, 3}, {0x8627, 6}}, 2, "XOR, odd row"},
         {true, 10, 10, 1, {{0x8627, 3}, {0x8627, 1}, {0x8627, 6}}, 2, "XOR, even row"},
+        {true, 11, 11, 1, {{0x8664, 1}, {0x8667, 1}, {0x8624, 1}, {0x8627, 3}, {0x8627, 6}}, 2,
+         "XOR, the left edge alone"},
+        {true, 11, 11, 7, {{0x8664, 1}, {0x8667, 1}, {0x8669, 1}, {0x866C, 2}, {0x8673, 1}, {0x867F, 3}}, 8,
+         "XOR case 12, odd row"},
+        {true, 11, 10, 7,
+         {{0x8664, 1}, {0x8667, 1}, {0x8669, 1}, {0x866C, 2}, {0x8673, 1}, {0x8675, 4}, {0x867F, 3}}, 8,
+         "XOR case 12, even row"},
     };
     for (const Case& c : cases)
         for (bool clipped : {false, true}) {
@@ -445,7 +456,7 @@ TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
             prepare_screen(m);
             const Rid id = c.xor_ ? (clipped ? Rid::gfx_xor_rect_clipped_tandy : Rid::gfx_xor_rect_tandy)
                                   : (clipped ? Rid::gfx_fill_rect_clipped_tandy : Rid::gfx_fill_rect_tandy);
-            const uint16_t entry = M::far_to(id).off, from = c.xor_ ? 0x8627 : 0x46D1,
+            const uint16_t entry = M::far_to(id).off, from = c.xor_ ? 0x8624 : 0x4616,
                            exit = c.xor_ ? 0x870F : 0x47BD;
             Runs runs;
             std::vector<uint16_t> polls;
