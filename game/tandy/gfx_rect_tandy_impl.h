@@ -349,7 +349,7 @@ void rect_body(Here<P>& R) {
     case LEFT_EDGE | RIGHT_EDGE:
         return column_path<P, XOR>(R);
     case RIGHT_EDGE:
-        R.block(3);
+        R.block(3, R.at_or_entry(K::right_column));
         set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         cpu_regs.DX = R.local(RIGHT_C);
         return column_path<P, XOR>(R);

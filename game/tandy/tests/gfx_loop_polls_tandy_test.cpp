@@ -416,7 +416,8 @@ TEST(TandyLoopPolls, TheXorRectanglesWholeBytesPollEachByte) {
 }
 
 // The column path (width 1) and case 12's set-up report the places their
-// bytes fix, each run with its instructions: the fill's column path its start
+// bytes fix, each run with its instructions: the fill's case 2 the loads of
+// DX and AH and the jump from 4616, its column path its start
 // (the row's load, test and jump), its swap at 46DA for an even first row
 // and the row pointer's set-up at 46DC, where both ways meet; the XOR's its
 // start throughout. Case 12 of the XOR: the decrement at 8664, the jump at
@@ -436,8 +437,8 @@ TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
         const char* what;
     };
     const Case cases[] = {
-        {false, 10, 11, 1, {{0x46D1, 3}, {0x46DC, 6}}, 2, "fill, odd row"},
-        {false, 10, 10, 1, {{0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, even row: the swap first"},
+        {false, 10, 11, 1, {{0x4616, 3}, {0x46D1, 3}, {0x46DC, 6}}, 2, "fill, odd row"},
+        {false, 10, 10, 1, {{0x4616, 3}, {0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, even row: the swap first"},
         {false, 11, 10, 1, {{0x46D1, 3}, {0x46DA, 1}, {0x46DC, 6}}, 2, "fill, the left edge alone"},
         {true, 10, 11, 1, {{0x8627, 3}, {0x8627, 6}}, 2, "XOR, odd row"},
         {true, 10, 10, 1, {{0x8627, 3}, {0x8627, 1}, {0x8627, 6}}, 2, "XOR, even row"},
