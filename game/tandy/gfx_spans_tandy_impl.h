@@ -156,9 +156,11 @@ inline void masked(const auto& R, uint16_t at, uint8_t k, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, at, uint8_t((old & ~k) | (v & k)));
 }
 
+// Runs from 8237, right after the plain entry's frame: each entry charges
+// its own frame at its own place, the body the rest of the set-up here.
 template <class P>
 void pattern_body(Here<P>& R) {
-    R.block(set_up(R), Ip{0x8237});
+    R.block(set_up(R) - FRAME, Ip{0x8237});
     expand_pattern<P>(R, P::ds::pattern_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
@@ -224,16 +226,20 @@ void gfx_fill_spans_pattern_arg_tandy() {  // 2AEC:821E
     using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_pattern_arg_tandy};
     enter_spans(R);
-    R.block(3);
+    // The frame, the pattern word's load and store, and the near jump past
+    // the plain entry's frame: the 17 bytes up to 822F.
+    R.block(FRAME + 3);
     R.set_ds_word(P::ds::poly_pattern, R.arg(EXTRA));
     pattern_body(R);
 }
 
 template <class P>
 void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
+    using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_pattern_tandy};
-    gfx_spans_tandy_detail::enter_spans(R);
-    gfx_spans_tandy_detail::pattern_body(R);
+    enter_spans(R);
+    R.block(FRAME);
+    pattern_body(R);
 }
 
 // The dither front-ends. Their entries' places fix the part the four share:

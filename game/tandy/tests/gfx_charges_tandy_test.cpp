@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -284,6 +285,41 @@ TEST(TandyCharges, TheSpansPatternSetUpAndItsHalvesExchangeAreCharged) {
             const uint64_t even = first % 2 == 0 ? c.exchange : 0;
             EXPECT_EQ(empty_rows(first, 1), c.entry + c.set_up + even + 10 + 8 + 6 + c.exchange + 5) << "first row " << first;
             EXPECT_EQ(empty_rows(first, 4) - empty_rows(first, 3), 8 + 6 + c.exchange) << "first row " << first;
+        }
+    }
+}
+
+// Each pattern entry charges its own frame where it runs: 821E its frame,
+// the pattern word's load and store and the jump (eight), 822F its frame
+// (five); both go on at 8237 with the rest of the set-up (35 for an odd
+// first row, the halves' exchange more for an even one).
+TEST(TandyCharges, ThePatternEntriesChargeTheirFramesAtTheirOwnPlaces) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700, BODY = 0x8237;
+    const struct {
+        Rid rid;
+        uint16_t entry;
+        uint64_t own;
+    } cases[] = {{Rid::gfx_fill_spans_pattern_arg_tandy, 0x821E, 8}, {Rid::gfx_fill_spans_pattern_tandy, 0x822F, 5}};
+    for (const auto& c : cases) {
+        for (int16_t first : {int16_t(21), int16_t(20)}) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(c.rid)].name) + " first row " + std::to_string(first));
+            M m;
+            prepare_screen(m);
+            m.set_ds_word(Tandy::ds::poly_pattern, 0x5AA5);
+            m.set_ds_word(TABLE1, 10);
+            m.set_ds_word(TABLE2, 9);
+            const uint64_t before = cpu_cycles;
+            BlockStamps blocks;
+            const int16_t colour = int16_t(0x6B);
+            if (c.rid == Rid::gfx_fill_spans_pattern_arg_tandy)
+                ASSERT_TRUE(m.call(c.rid, {TABLE1, TABLE2, first, int16_t(1), colour, int16_t(0x5AA5)}).returned);
+            else
+                ASSERT_TRUE(m.call(c.rid, {TABLE1, TABLE2, first, int16_t(1), colour}).returned);
+            ASSERT_GE(blocks.stamps.size(), 2u);
+            EXPECT_EQ(blocks.stamps[0].ip, c.entry);
+            EXPECT_EQ(blocks.stamps[0].cycles - before, c.own);
+            EXPECT_EQ(blocks.stamps[1].ip, BODY);
+            EXPECT_EQ(blocks.charge(1), 35u + (first % 2 == 0 ? 6u : 0u));
         }
     }
 }
