@@ -213,7 +213,8 @@ void front_quit_dialog() {
     R.call_far(P::Rid::ui_end_screen);
     R.block(3);  // the text's offset moved and pushed, CALL
     R.call_far(P::Rid::career_question_dialog, P::ds::quit_question_text);
-    R.block(3);  // ADD SP, the answer's test and jump
+    R.block(4);  // ADD SP, the answer kept in the frame, its test and jump
+    R.set_local(-6, cpu_regs.AX);
     if (cpu_regs.AX != 0) {
         R.block(1);  // the far call
         R.call_far(P::Rid::sys_exit);

@@ -396,6 +396,37 @@ TYPED_TEST(FrontMenu, TheQuitQuestionsExitCallIsCharged) {
     EXPECT_GE(spent(1) - spent(0), 1u);
 }
 
+// The quit question keeps its answer in the frame's third word: after the
+// question, ADD SP, the answer's store, its test and jump run ahead of the
+// exit's CALL (five), or ahead of the saved screen's test and the screen's
+// pushes and CALL (nine).
+TYPED_TEST(FrontMenu, TheQuitQuestionKeepsItsAnswerInTheFrame) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    const struct {
+        uint16_t answer;
+        uint64_t after_question;
+    } cases[] = {{0, 9}, {1, 5}, {0x0102, 5}};
+    for (const auto& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        SharedCallLog log;
+        for (R id : {R::snd_pause, R::sys_exit, R::ui_end_screen, R::career_question_dialog, R::ui_begin_screen})
+            watch(m, log, id, "");
+        uint16_t kept = 0;
+        watch(m, log, R::snd_resume, "", [&m, &kept] { kept = m.ds_word(uint16_t(cpu_regs.BP - 6)); });
+        log.answers["career_question_dialog"] = {c.answer};
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::front_quit_dialog).returned);
+        EXPECT_EQ(kept, c.answer);
+        ASSERT_GE(clock.calls(), 4u);
+        EXPECT_EQ(call_clock::state().lines[3], std::string(P::addr[size_t(c.answer ? R::sys_exit : R::ui_begin_screen)].name));
+        EXPECT_EQ(call_clock::stretches(start)[3], c.after_question) << c.answer;
+    }
+}
+
 // The calls into the menu's own segment are PUSH CS and a near CALL: each
 // stretch before one charges the PUSH CS with the CALL, the constants' MOV
 // and PUSH and the ADD SP of the call before (a bout, then the quit).
