@@ -105,12 +105,13 @@ void reveal_rest(Here<P>& R) {
     cpu_regs.SI = uint16_t(cpu_regs.SI + PIXELS);
     R.set_local(FIRST_PIXEL, cpu_regs.SI);
     R.set_local(PASS, 11);
-    const uint16_t x = R.local(LEFT), width = R.local(BMP_WIDTH);
+    // The left edge and the width are read from the frame where they are
+    // used: each pass start's product, each row's set-up.
     for (;;) {
         R.block(13, Ip{0x4528});
         uint16_t k = R.local(PASS);
         uint16_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + k));
-        R.set_local(PASS_OFFSET, uint16_t(r * width));
+        R.set_local(PASS_OFFSET, uint16_t(r * R.local(BMP_WIDTH)));
         R.set_local(CURSOR, uint16_t(2 * r + R.local(TABLE_START)));
         cpu_regs.SI = uint16_t(R.local(FIRST_PIXEL) + R.local(PASS_OFFSET));
         R.set_local(PATTERN, R.arg(PHASE));
@@ -118,8 +119,8 @@ void reveal_rest(Here<P>& R) {
             R.block(3, Ip{0x454E});
             if (R.local(CURSOR) >= R.local(TABLE_END)) break;
             R.block(6, Ip{0x4556});
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + x);
-            cpu_regs.CX = width;
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(LEFT));
+            cpu_regs.CX = R.local(BMP_WIDTH);
             R.set_local(ROW_SOURCE, cpu_regs.SI);
             set_hi(cpu_regs.AX, 0);
             cpu_regs.BX = R.local(PATTERN);

@@ -194,23 +194,25 @@ void write_pattern(M& m) {
     for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(0x44B8 + i), {TRAIL[i]});
 }
 
+// One row copied to (x, y): w pixels counted from the source row `src`, the
+// pattern starting at idx.
+void reveal_row(Area& a, int x, int y, int w, const uint8_t* src, int idx) {
+    for (int col = 0, left = w;; idx++) {
+        int g1 = LEAD[idx & 7];
+        left -= g1;
+        if (left <= 0) break;
+        col += g1;
+        a.at(x + col, y) = src[col];
+        int g2 = TRAIL[idx & 7];
+        left -= g2;
+        col += g2;
+    }
+}
+
 void reveal_reference(Area& a, int x, int y, int w, int h, const std::vector<uint8_t>& px, uint16_t phase) {
     for (int p = 0; p < 12; p++) {
         int r = PASS_ROWS[11 - p];
-        for (int j = r, n = 0; j < h; j += 12, n++) {
-            int idx = phase + p + n, col = 0, left = w;
-            for (;;) {
-                int g1 = LEAD[idx & 7];
-                left -= g1;
-                if (left <= 0) break;
-                col += g1;
-                a.at(x + col, y + j) = px[size_t(j * w + col)];
-                int g2 = TRAIL[idx & 7];
-                left -= g2;
-                col += g2;
-                idx++;
-            }
-        }
+        for (int j = r, n = 0; j < h; j += 12, n++) reveal_row(a, x, y + j, w, &px[size_t(j * w)], phase + p + n);
     }
 }
 
@@ -277,6 +279,51 @@ TEST(VgaReveal, AWidthWithTheTopBitSetDrawsNothing) {
             // One row, its first lead gap ending it: 3 + 6 + 4 + 5.
             EXPECT_EQ(cpu_cycles - start, 26 + 12 * 19 + 18 + 6) << w << " phase " << phase;
         }
+}
+
+// The row set-up reads the left edge and the width from the frame, and each
+// pass start the width for its first row's source: frame words changed
+// between two rows (at the next-row step after the first row copied) move
+// the rows after them.
+struct FrameWords {
+    uint16_t x, width;
+};
+FrameWords g_new_words{};
+bool g_words_changed = false;
+void (*g_fixture_insn)(uint16_t) = nullptr;
+void change_frame_after_a_row(uint16_t ip) {
+    if (ip == 0x458A && !g_words_changed) {
+        g_words_changed = true;
+        Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), g_new_words.x);
+        Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 8), g_new_words.width);
+    }
+    g_fixture_insn(ip);
+}
+
+TEST(VgaReveal, EachRowTakesTheLeftEdgeAndTheWidthFromTheFrame) {
+    // Three rows: the passes copy row 2 (the fourth pass), row 1 (the
+    // eighth) and row 0 (the twelfth), each the first of its pass.
+    const int w = 8, h = 3, x = 6, y = 2;
+    const uint16_t phase = 2;
+    const std::vector<uint8_t> px = pixels(w * h, 4);
+    for (const FrameWords after : {FrameWords{3, 8}, FrameWords{6, 5}, FrameWords{11, 6}}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        write_pattern(m);
+        put_bitmap(m, w, h, 0, 0, x, y, px);
+        Area want = grab(m);
+        reveal_row(want, x, y + 2, w, &px[2 * w], phase + 3);
+        reveal_row(want, after.x, y + 1, after.width, &px[after.width], phase + 7);
+        reveal_row(want, after.x, y, after.width, &px[0], phase + 11);
+        g_new_words = after, g_words_changed = false;
+        g_fixture_insn = cpu_insn_hook, cpu_insn_hook = change_frame_after_a_row;
+        const CallResult r = m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), phase});
+        cpu_insn_hook = g_fixture_insn;
+        ASSERT_TRUE(r.returned);
+        EXPECT_TRUE(g_words_changed);
+        EXPECT_EQ(differs(grab(m), want), -1) << "x " << after.x << " width " << after.width;
+    }
 }
 
 }  // namespace
