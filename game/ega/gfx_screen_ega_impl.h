@@ -221,10 +221,12 @@ void gfx_init_video_ega() {
     R.block(4);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     // ADD SP,2; ES = 40h through AX; the AND and the OR of the equipment
-    // word; MOV AX,000Dh; INT 10h.
+    // word; MOV AX,000Dh; INT 10h. The AND and the OR each read the word
+    // and write it back, so it is written twice: the video bits cleared,
+    // then 40-column colour set.
     R.block(1 + 2 + 2 + 2);
-    R.set_word_at(BIOS_DATA, EQUIPMENT,
-                  uint16_t((R.word_at(BIOS_DATA, EQUIPMENT) & ~VIDEO_BITS) | COLOUR_40));
+    R.set_word_at(BIOS_DATA, EQUIPMENT, uint16_t(R.word_at(BIOS_DATA, EQUIPMENT) & ~VIDEO_BITS));
+    R.set_word_at(BIOS_DATA, EQUIPMENT, uint16_t(R.word_at(BIOS_DATA, EQUIPMENT) | COLOUR_40));
     cpu_regs.AX = SET_MODE_0D;
     R.intr(0x10);
     R.block(5);  // MOV AX,1002h; ES = DGROUP (two); MOV DX; INT 10h

@@ -10,6 +10,7 @@
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -155,6 +156,23 @@ TEST(EgaStartUp, TheStretchesAroundTheBiosCallsChargeTheirSteps) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::gfx_init_video).returned);
     expect_charges(charges(s, start), {4, 3, 2, 2, 2, 4, 7, 5, 16, 5, 3}, "start-up");
+}
+
+// The equipment word is cleared of its video bits and then given 40-column
+// colour by two read-and-write instructions, so it is written twice, each
+// time as a whole word.
+std::vector<uint16_t> equipment_writes;
+TEST(EgaStartUp, TheEquipmentWordIsWrittenOnceClearedAndOnceSet) {
+    M m;
+    m.on_int(0x10, [] {});
+    cpu_memory[0x410] = 0x3F, cpu_memory[0x411] = 0xFF;
+    equipment_writes.clear();
+    {
+        WriteWatch w(0x410, [](uint32_t, uint16_t v) { equipment_writes.push_back(v); });
+        ASSERT_TRUE(m.call(Rid::gfx_init_video).returned);
+    }
+    EXPECT_EQ(equipment_writes, (std::vector<uint16_t>{0xFF0F, 0xFF1F}));
+    EXPECT_EQ(cpu_memory[0x410] | cpu_memory[0x411] << 8, 0xFF1F);
 }
 
 }  // namespace JABWELL_TEST_ID
