@@ -82,23 +82,30 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
     R.leave_ret_far();
 }
 
+// The 510 bytes up to the module's start hold CMP word [B100],9 and a JZ
+// over a near JMP to the long set; the six short lines and their RETF; the
+// twelve long lines and theirs. A line takes 28 bytes (five MOV AX and
+// PUSH AX, the CALL, ADD SP,10) except the first of each set, 25: its y is
+// loaded once into a register and pushed twice from there.
 template <class P>
 void ui_draw_band_lines() {  // 2AA4:0068
     using namespace ui_picture_detail;
     Here<P> R{P::Rid::ui_draw_band_lines};
-    R.block(2);
-    // Each line: its five constant words pushed (MOV, PUSH each), the
-    // CALL; then ADD SP,10.
-    auto draw = [&](const Line& l) {
-        R.block(11);
+    R.block(2);  // CMP, JZ
+    auto draw = [&](const Line& l, bool y_in_register) {
+        R.block(y_in_register ? 10 : 11);  // the pushes and the CALL
         R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
-        R.block(1);
+        R.block(1);  // ADD SP,10
+    };
+    auto draw_set = [&](const auto& set) {
+        bool first = true;
+        for (const Line& l : set) draw(l, first), first = false;
     };
     if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT) {
-        for (const Line& l : BANDS_SHORT) draw(l);
-        R.block(1);  // the jump to the RETF
+        draw_set(BANDS_SHORT);
     } else {
-        for (const Line& l : BANDS) draw(l);
+        R.block(1);  // the near JMP
+        draw_set(BANDS);
     }
     R.block(1);
     R.ret_far();

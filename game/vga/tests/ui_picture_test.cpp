@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,37 @@ TEST(UiPicture, BandLinesByFightPhase) {
         // Between two lines: the ADD SP, the five constants (MOV, PUSH
         // each) and the CALL.
         for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 12u) << phase << " line " << i;
+    }
+}
+
+// The charges between the lines' calls, from the entry to the first call
+// and from the last call to the return. The entry's CMP and JZ; the long
+// set's near JMP; each set's first line pushes y twice from a register (10
+// before its CALL), the rest five MOV and PUSH pairs (11); each line's ADD
+// SP and, after the last, the set's own RETF. So 5 + 2 + 3, the six short
+// lines (25 + 5 * 28), the twelve long (25 + 11 * 28) and the two RETFs
+// fill the 510 bytes up to the module's start.
+TEST(UiPicture, BandLinesChargeTheFormTheirBytesHold) {
+    using U = std::vector<uint64_t>;
+    const struct {
+        uint16_t phase;
+        U stretches;
+    } cases[] = {
+        {9, {2 + 10, 12, 12, 12, 12, 12, 1 + 1}},
+        {0, {2 + 1 + 10, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1 + 1}},
+    };
+    for (const auto& c : cases) {
+        M m;
+        m.set_ds_word(0xB100, c.phase);
+        Fake& line = m.fake(Vga::Rid::poly_draw_line);
+        std::vector<uint64_t> at;
+        stamp(at, {&line});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Vga::Rid::ui_draw_band_lines).returned);
+        at.push_back(cpu_cycles);
+        U stretches;
+        for (size_t i = 0; i < at.size(); i++) stretches.push_back(at[i] - (i == 0 ? start : at[i - 1]));
+        EXPECT_EQ(stretches, c.stretches) << c.phase;
     }
 }
 
