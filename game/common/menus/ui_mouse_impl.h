@@ -57,11 +57,14 @@ uint16_t out(const auto& R, uint16_t reg) {
 }
 
 // The pointer is drawn and hidden only while the mouse drives it and a
-// save-under exists.
+// save-under exists: the mode's CMP and JNZ, then the present word's only
+// when the mode is 1 (a mode other than 1 jumps straight to the way out).
 template <class P>
 bool pointer_live(Here<P>& R) {
-    R.block(4);
-    return R.ds_word(P::ds::mouse_mode) == 1 && R.ds_word(P::ds::mouse_present) == 1;
+    R.block(2);
+    if (R.ds_word(P::ds::mouse_mode) != 1) return false;
+    R.block(2);
+    return R.ds_word(P::ds::mouse_present) == 1;
 }
 
 // The save-under surface's bitmap: the first two words of its DrawContext.

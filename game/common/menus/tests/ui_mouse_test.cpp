@@ -353,8 +353,8 @@ TYPED_TEST(UiMouse, HideAndMoveTestReturnWhereTheirBytesPutThem) {
         std::vector<uint16_t> returns, ips;
     };
     const Case cases[] = {
-        {"hidden now", Rid::ui_mouse_hide, 1, 1, 0, 0, {0x29}, {0, 0, 0, 0x29, 0x2C}},
-        {"hidden again", Rid::ui_mouse_hide, 1, 1, 1, 0, {}, {0, 0, 0x2C}},
+        {"hidden now", Rid::ui_mouse_hide, 1, 1, 0, 0, {0x29}, {0, 0, 0, 0, 0x29, 0x2C}},
+        {"hidden again", Rid::ui_mouse_hide, 1, 1, 1, 0, {}, {0, 0, 0, 0x2C}},
         {"hide, keyboard", Rid::ui_mouse_hide, 1, 0, 0, 0, {}, {0, 0x2C}},
         {"moved, redrawn", Rid::ui_mouse_moved, 1, 1, 0, 5, {0x0B, 0x28, 0x2C}, {0, 0, 0x0B, 0x1D, 0, 0x28, 0x2C, 0x33}},
         {"moved, keyboard", Rid::ui_mouse_moved, 1, 0, 0, 5, {0x0B}, {0, 0, 0x0B, 0x1D, 0x2C, 0x33}},
@@ -574,34 +574,38 @@ TYPED_TEST(UiMouse, InitChargesEachRunAndBothArms) {
 }
 
 // Hiding and showing over their 46 and 138 bytes: the frame, the two
-// tests, the count, each drawing call with its pushes, CALL and ADD SP
-// (each far pointer two pushed words, the save-under's through LES BX), the
-// drawn place's two stores through AX, and the way out (the pointer's
-// read, of this segment, by PUSH CS and a near CALL).
+// tests (a mode other than 1 leaves after its own CMP and JNZ, the present
+// word untested), the count, each drawing call with its pushes, CALL and
+// ADD SP (each far pointer two pushed words, the save-under's through LES
+// BX), the drawn place's two stores through AX, and the way out (the
+// pointer's read, of this segment, by PUSH CS and a near CALL).
 TYPED_TEST(UiMouse, HideAndShowChargeTheirFramesCallsAndWaysOut) {
     using P = TypeParam;
     using R = typename P::Rid;
     struct Case {
         R id;
-        uint16_t mode, count;
+        uint16_t mode, present, count;
         std::vector<uint64_t> charged;  // entry..first call .. return
         uint16_t bytes;
     };
     const std::vector<Case> cases = {
-        {R::ui_mouse_hide, 1, 0, {4 + 3 + 4, 1 + 1}, 0x008A - 0x005C},
-        {R::ui_mouse_hide, 1, 1, {4 + 3 + 1}, 0},
-        {R::ui_mouse_hide, 0, 0, {4 + 1}, 0},
-        {R::ui_mouse_show, 1, 1, {2 + 4 + 3 + 1, 6 + 5, 6, 6, 5 + 2}, 0x0114 - 0x008A},
-        {R::ui_mouse_show, 0, 1, {2 + 4 + 2}, 0},
+        {R::ui_mouse_hide, 1, 1, 0, {4 + 3 + 4, 1 + 1}, 0x008A - 0x005C},
+        {R::ui_mouse_hide, 1, 1, 1, {4 + 3 + 1}, 0},
+        {R::ui_mouse_hide, 0, 1, 0, {2 + 1}, 0},
+        {R::ui_mouse_hide, 1, 0, 0, {4 + 1}, 0},
+        {R::ui_mouse_show, 1, 1, 1, {2 + 4 + 3 + 1, 6 + 5, 6, 6, 5 + 2}, 0x0114 - 0x008A},
+        {R::ui_mouse_show, 0, 1, 1, {2 + 2 + 2}, 0},
+        {R::ui_mouse_show, 1, 0, 1, {2 + 4 + 2}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " mode " << c.mode << " count " << c.count);
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << " mode " << c.mode << " present " << c.present
+                                        << " count " << c.count);
         const auto before = call_clock::CallClock<P>::table();
         GameMachine<P> m;
         for (auto id : {R::mouse_read, R::gfx_draw_bitmap, R::gfx_draw_bitmap_variant_a, R::gfx_and_bitmap_clipped_at,
                         R::gfx_or_bitmap_clipped_at})
             m.fake(id);
-        m.set_ds_word(P::ds::mouse_present, 1), m.set_ds_word(P::ds::mouse_mode, c.mode);
+        m.set_ds_word(P::ds::mouse_present, c.present), m.set_ds_word(P::ds::mouse_mode, c.mode);
         m.set_ds_word(P::ds::mouse_hide_count, c.count);
         m.set_ds_word(P::ds::pixel_scale_x, 1);
         set_far(m, P::ds::mouse_save_under, Far{STATE, P::dgroup});
