@@ -82,13 +82,14 @@ void search_failed(Here<P>& R) {
 
 // SI = the newest allocated descriptor holding the segment argument; the
 // walk runs down to the bottom sentinel, whatever the kinds. False after the
-// stop (which does not come back in a run).
+// stop (which does not come back in a run). Each pass runs from `head`, the
+// loop's head, where the jump back lands and polls.
 template <class P>
-bool find_by_segment(Here<P>& R) {
+bool find_by_segment(Here<P>& R, Ip head) {
     R.block(2);
     cpu_regs.SI = R.ds_word(P::ds::mem_last_working);
     for (;;) {
-        R.block(4);
+        R.block(4, head);
         if (cpu_regs.SI == R.ds_word(P::ds::mem_table_first)) {
             // The searches after the tail jump back to it, a poll point; the
             // one before it runs on into it.
@@ -104,8 +105,14 @@ bool find_by_segment(Here<P>& R) {
         if (dw(cpu_regs.SI, D_SEG) == R.arg(BLOCK_SEG)) return true;
         R.block(2);  // SUB SI,18 and the JMP back to the bound's test
         cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
-        R.poll();
+        R.poll(head);
     }
+}
+
+// The same where no bytes fix the loop's head: the entry stands in.
+template <class P>
+bool find_by_segment(Here<P>& R) {
+    return find_by_segment(R, Ip{R.entry});
 }
 
 // The freed descriptor SI was the last allocated one: the allocated area
@@ -317,12 +324,16 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     unframe(R);
 }
 
+// Its 28 bytes up to the searches' shared tail hold the frame (5 bytes),
+// SI and the segment argument loaded (MOV SI,[last]; MOV AX,[BP+8]: 7) and
+// the search's loop (CMP SI,[first]; JZ tail; CMP [SI+14],AX; JZ found;
+// SUB SI,18; JMP back: 16), so the loop's head stands 0Ch in.
 template <class P>
 void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_release_keep};
     frame(R);
-    if (!find_by_segment(R)) return unframe(R);
+    if (!find_by_segment(R, Ip{uint16_t(R.entry + 0x0C)})) return unframe(R);
     R.block(4);
     R.set_arg(BLOCK_SEG, 0);
     set_dw(cpu_regs.SI, D_KIND, FREE);

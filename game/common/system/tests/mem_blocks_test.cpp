@@ -586,6 +586,33 @@ TYPED_TEST(MemBlocks, ReleaseKeepWithoutASpareDescriptorFreesAnInnerBlock) {
     EXPECT_TRUE(holds(END - 0x10, 0x10, 5));
 }
 
+// The release's 28 bytes before the shared tail hold its frame, the two
+// loads and the search's loop: every pass runs from the loop's head 0Ch in,
+// where each jump back lands and polls.
+TYPED_TEST(MemBlocks, ReleaseKeepsSearchRunsFromItsLoopsHead) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    fake_fatal(m);
+    setup(m, 8);
+    const uint16_t a = alloc(m, "A", 0x10);
+    alloc(m, "B", 0x10), alloc(m, "C", 0x10);  // A two descriptors below the last
+    const uint16_t entry = M::far_to(P::Rid::mem_release_keep).off;
+    const auto inside = [entry](uint16_t ip) { return ip > entry && ip < entry + 0x1C; };
+    m.blocks.clear();
+    std::vector<uint16_t> places, targets;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(on_block(m, P::Rid::mem_release_keep, a).returned);
+        for (const PollTrail::Poll& q : trail.polls)
+            if (inside(q.target)) targets.push_back(uint16_t(q.target - entry));
+    }
+    for (uint16_t ip : m.blocks)
+        if (inside(ip)) places.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(places, std::vector<uint16_t>(3, 0x0C));
+    EXPECT_EQ(targets, std::vector<uint16_t>(2, 0x0C));
+}
+
 // The newest's copies and its move are the manager's own segment's: each
 // stretch before them its three words, PUSH CS and the near CALL.
 TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
