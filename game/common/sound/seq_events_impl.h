@@ -111,21 +111,25 @@ void seq_music_tick() {
 
 // One step of each effect channel, 16 to 23 (all eight, 23 too), counted
 // in a byte local of the frame and compared after each call: the jump back
-// (a poll point) only while another channel follows.
+// (a poll point) only while another channel follows. Its 44 bytes put the
+// loop's head 10h in, after PUSH BP, MOV BP,SP, PUSH DS, SUB SP,2, DS loaded
+// (MOV AX and MOV DS) and the counter's MOV BYTE; the pass's widening
+// (MOV AH,0, or CBW and the pad) leaves the call's return unfixed.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
+    const Ip head{uint16_t(R.entry + 0x10)};
     snd::seq_enter<P>(R, 2);
     R.block(4);  // PUSH BP, MOV BP,SP, the local's room, the counter's first value
     R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
     for (uint16_t c = snd::FIRST_EFFECT;;) {
-        R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
+        R.block(5, head);  // the counter read, widened and pushed, PUSH CS and the call
         R.call_far(P::Rid::seq_run_channel, c);
         R.block(4);  // the argument removed, the counter's INC, its compare and jump
         R.set_local_byte(TICK_COUNTER, uint8_t(++c));
         if (c > snd::LAST_EFFECT) break;
-        R.poll();
+        R.poll(head);
     }
     R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);

@@ -56,6 +56,27 @@ TYPED_TEST(SeqEventsMends, TheEffectPassPollsOnlyOnItsJumpsBack) {
     EXPECT_EQ(counters, (std::vector<long>{17, 18, 19, 20, 21, 22, 23}));
 }
 
+// The frame, DS and the counter's first value take 16 bytes: every
+// channel's run starts at the loop's head 10h in, where each jump back
+// lands and polls.
+TYPED_TEST(SeqEventsMends, TheEffectPassRunsFromItsLoopsHead) {
+    using P = TypeParam;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::seq_effects_tick).off;
+    GameMachine<P> m;
+    m.fake(P::Rid::seq_run_channel);
+    m.blocks.clear();
+    std::vector<uint16_t> places, targets;  // the runs away from the entry; the polls' targets
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::seq_effects_tick).returned);
+        for (const PollTrail::Poll& q : trail.polls) targets.push_back(uint16_t(q.target - entry));
+    }
+    for (uint16_t ip : m.blocks)
+        if (ip > entry && ip < entry + 0x2C) places.push_back(uint16_t(ip - entry));
+    EXPECT_EQ(places, std::vector<uint16_t>(8, 0x10));
+    EXPECT_EQ(targets, std::vector<uint16_t>(7, 0x10));
+}
+
 // The music steps' two loops are each entered by a JMP to their test at
 // the foot: each jump that test takes back into a pass polls, the first
 // pass's included, and the test that fails polls no more. Each poll is seen
