@@ -154,6 +154,12 @@ extern uint16_t cpu_write_fast_limit;
 extern uint16_t cpu_word_read_fast_limit;
 extern uint16_t cpu_word_write_fast_limit;
 void cpu_set_write_watch(uint32_t linear);
+// Byte reads of segments below this take the in-line path: CPU_VIDEO_SEGMENT,
+// or 0 while the read log is set (then the word read limit is 0 too), so
+// that every read of ordinary memory then meets the rules, which log it.
+extern uint16_t cpu_read_fast_limit;
+// Sets (null: clears) the read log, cpu_read_log_hook.
+void cpu_set_read_log(void (*hook)(uint32_t linear, uint8_t width));
 // The idle probe (the kit's IdleProbe): while it is on, the write limits
 // are 0, as under a watch, so every write meets the rules, which keep the
 // first value of each byte written (cpu_idle_memory_unchanged tells whether
@@ -231,6 +237,11 @@ extern void (*cpu_insn_hook)(uint16_t ip);
 extern bool (*cpu_service_hook)(uint8_t interrupt);
 extern void (*cpu_ivt_hook)(uint8_t vector);
 extern void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
+// Tests' read log, set by cpu_set_read_log: every byte (width 1) or word
+// (width 2) read of ordinary memory (a segment below A000h), at the linear
+// address of its first byte, before the value is taken, in the order of the
+// reads.
+extern void (*cpu_read_log_hook)(uint32_t linear, uint8_t width);
 extern void (*cpu_fatal_hook)();
 // Host notes of what the game's loaders did, for the file a run that ends
 // badly names; the game never reads them back and they cost no cycles: a

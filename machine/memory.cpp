@@ -69,16 +69,28 @@ uint32_t second_byte(uint16_t seg, uint16_t off, uint32_t first) {
     return first + 1;
 }
 
+// A read of ordinary memory while the read log is set (no byte read of it
+// reaches the rules otherwise), out of line of the rules' ways.
+CPU_NO_INLINE uint8_t logged_read_byte(uint16_t seg, uint16_t off) {
+    const uint32_t a = cpu_linear(seg, off);
+    if (cpu_read_log_hook) cpu_read_log_hook(a, 1);
+    return cpu_memory[a];
+}
+CPU_NO_INLINE void log_word_read(uint16_t seg, uint16_t off) { cpu_read_log_hook(cpu_linear(seg, off), 2); }
+
 }  // namespace
 
 uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
     if (cpu_mem_detail::flat_video(seg)) return cpu_memory[cpu_linear(seg, off)];
+    if (seg < CPU_VIDEO_SEGMENT) return logged_read_byte(seg, off);
     if (cga_waits(seg)) cga_wait();
     else if (planar(seg)) return planar_read(seg, off);
     return cpu_memory[tandy_map(cpu_linear(seg, off))];
 }
 
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
+    if (cpu_read_log_hook && seg < CPU_VIDEO_SEGMENT) [[unlikely]]
+        log_word_read(seg, off);
     // cpu_flat_read_run(seg, off, 2), its offset test written as the cheaper one on this hot way
     if (off != 0xFFFF && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
         return cpu_mem_detail::load_word(cpu_linear(seg, off));

@@ -3,8 +3,8 @@
 // ordinary memory: any segment below A000h, which no video, wait-state or
 // page-mapping rule reaches in any program's state (the Tandy window
 // B8000h-BFFFFh starts above every address such a segment can form). Its
-// limits (cpu.h) leave to the rules every write while the write watch is set
-// and, while a Tandy mapping is on, every word (one at offset FFFFh then
+// limits (cpu.h) leave to the rules every write while the write watch is set,
+// every read while the read log is set and, while a Tandy mapping is on, every word (one at offset FFFFh then
 // wraps inside its segment). Everything else goes to the out-of-line
 // rules in machine/memory.cpp, which serve the MCGA picture's segments
 // A000h-A7FFh first: while planar access is off they reach no address of the
@@ -100,8 +100,9 @@ inline bool flat_video(uint16_t seg) {
 // Whether n bytes from seg:off on (no wrap inside the segment) are all flat
 // memory to read, or to write; the repeated string instructions then move
 // them at once.
+// While the read log is set no run of ordinary memory is flat to read.
 inline bool cpu_flat_read_run(uint16_t seg, uint16_t off, uint32_t n) {
-    return uint32_t(off) + n <= 0x10000u && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg));
+    return uint32_t(off) + n <= 0x10000u && (seg < cpu_read_fast_limit || cpu_mem_detail::flat_video(seg));
 }
 inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
     return uint32_t(off) + n <= 0x10000u && cpu_write_fast_limit != 0 &&
@@ -133,7 +134,7 @@ CPU_FORCE_INLINE bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8
 }
 
 CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
-    if (seg < CPU_VIDEO_SEGMENT) [[likely]]
+    if (seg < cpu_read_fast_limit) [[likely]]
         return cpu_memory[cpu_mem_detail::flat_index(seg, off)];
     return cpu_read_byte_rules(seg, off);
 }
@@ -203,14 +204,15 @@ CPU_FORCE_INLINE void window_store_word(uint32_t d, uint16_t value) {
 // (the Tandy program's routines). A word of ordinary memory stays in line
 // whole: below offset FFFFh it is two flat bytes in every state, and at
 // FFFFh its second byte lies where the rules put it (after_last), so the
-// segment's test alone decides, with no limit to load for reads. With no
+// segment's test alone decides (against the byte read limit, which only
+// the read log lowers). With no
 // call on the way of ordinary memory, a loop's later accesses need only the
 // offset's test. A write into the window where only the mapping applies is
 // stored in line too. Everything else takes the rules, which are right in
 // every state, so the form is exact wherever the code runs (a mapping not
 // yet set, a test's plain machine).
 CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off) {
-    if (seg < CPU_VIDEO_SEGMENT) [[likely]] {
+    if (seg < cpu_read_fast_limit) [[likely]] {
         const uint8_t* base = cpu_memory + cpu_mem_detail::flat_index(seg, 0);
         if (off != 0xFFFF) [[likely]]
             return cpu_mem_detail::load_word_at(base + off);

@@ -21,6 +21,7 @@ uint16_t cpu_program_seg_end = 0x3A00;
 uint32_t cpu_write_watch_addr = 0xFFFFFFFFu;
 uint16_t cpu_write_fast_limit = 0xA000;
 uint16_t cpu_word_read_fast_limit = 0xA000;
+uint16_t cpu_read_fast_limit = 0xA000;
 uint16_t cpu_word_write_fast_limit = 0xA000;
 uint8_t cpu_idle_probe;
 uint8_t cpu_shadow_run;
@@ -46,6 +47,7 @@ void (*cpu_insn_hook)(uint16_t ip);
 bool (*cpu_service_hook)(uint8_t interrupt);
 void (*cpu_ivt_hook)(uint8_t vector);
 void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
+void (*cpu_read_log_hook)(uint32_t linear, uint8_t width);
 void (*cpu_fatal_hook)();
 void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
 void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
@@ -64,12 +66,14 @@ void cpu_set_program_range(uint16_t start, uint16_t end) {
 
 namespace {
 
-// The in-line limits follow the write watch, the idle probe and the Tandy
-// page mapping.
+// The in-line limits follow the write watch, the idle probe, the read log
+// and the Tandy page mapping.
 void update_fast_limits() {
     const bool watch = cpu_write_watch_addr != 0xFFFFFFFFu || cpu_idle_probe, tandy = cpu_tandy_page_base != 0;
+    const bool logged = cpu_read_log_hook != nullptr;
     cpu_write_fast_limit = watch ? 0 : CPU_VIDEO_SEGMENT;
-    cpu_word_read_fast_limit = tandy ? 0 : CPU_VIDEO_SEGMENT;
+    cpu_read_fast_limit = logged ? 0 : CPU_VIDEO_SEGMENT;
+    cpu_word_read_fast_limit = tandy || logged ? 0 : CPU_VIDEO_SEGMENT;
     cpu_word_write_fast_limit = watch || tandy ? 0 : CPU_VIDEO_SEGMENT;
 }
 
@@ -77,6 +81,11 @@ void update_fast_limits() {
 
 void cpu_set_write_watch(uint32_t linear) {
     cpu_write_watch_addr = linear;
+    update_fast_limits();
+}
+
+void cpu_set_read_log(void (*hook)(uint32_t linear, uint8_t width)) {
+    cpu_read_log_hook = hook;
     update_fast_limits();
 }
 
@@ -206,6 +215,7 @@ void cpu_reset_machine() {
     cpu_service_hook = nullptr;
     cpu_ivt_hook = nullptr;
     cpu_write_watch_hook = nullptr;
+    cpu_set_read_log(nullptr);
     cpu_fatal_hook = nullptr;
     cpu_loaded_hook = nullptr;
     cpu_entry_found_hook = nullptr;

@@ -274,7 +274,7 @@ inline bool kit_no_instruments() {
 
 inline bool kit_nothing_looks_on() {
     return kit_no_instruments() && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
-           !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < CPU_VIDEO_SEGMENT &&
+           !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < cpu_read_fast_limit &&
            cpu_regs.SS < cpu_write_fast_limit;
 }
 
@@ -424,7 +424,7 @@ struct RoutineOf {
     // after the other in that order; at once where all of them lie in
     // ordinary memory without a wrap, as each word alone would have.
     static void words_at(uint16_t seg, uint16_t off, uint16_t* m, int n) {
-        if (seg < CPU_VIDEO_SEGMENT && off + 2u * n <= 0x10000u) [[likely]] {
+        if (seg < cpu_read_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
             const size_t base = cpu_mem_detail::flat_index(seg, off);
             for (int i = 0; i < n; i++) m[i] = cpu_mem_detail::load_word(base + 2 * size_t(i));
             return;
@@ -434,7 +434,7 @@ struct RoutineOf {
     // n consecutive bytes from seg:off up (m[0] at off), read one after the
     // other; at once where all of them lie in ordinary memory without a wrap.
     KIT_INLINE static void bytes_at(uint16_t seg, uint16_t off, uint8_t* m, int n) {
-        if (seg < CPU_VIDEO_SEGMENT && off + uint32_t(n) <= 0x10000u) [[likely]] {
+        if (seg < cpu_read_fast_limit && off + uint32_t(n) <= 0x10000u) [[likely]] {
             std::memcpy(m, cpu_memory + cpu_mem_detail::flat_index(seg, off), size_t(n));
             return;
         }
@@ -442,11 +442,11 @@ struct RoutineOf {
     }
     // n consecutive words from seg:off up, each read and written back as
     // f(i, word) gives it, word after word (f only computes); at once where
-    // all of them lie in ordinary memory without a wrap and no watch is set,
-    // where each write leaves the next word as it was.
+    // all of them lie in ordinary memory without a wrap and no watch or read
+    // log is set, where each write leaves the next word as it was.
     template <class F>
     KIT_INLINE static void update_words_at(uint16_t seg, uint16_t off, int n, F f) {
-        if (seg < cpu_write_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
+        if (seg < cpu_write_fast_limit && seg < cpu_read_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
             const size_t base = cpu_mem_detail::flat_index(seg, off);
             for (int i = 0; i < n; i++) {
                 const size_t a = base + 2 * size_t(i);
@@ -548,7 +548,7 @@ struct RoutineOf {
         requires(std::same_as<Rs, Reg> && ...)
     KIT_INLINE static void pop_regs(Rs... r) {
         constexpr uint32_t bytes = 2 * sizeof...(Rs);
-        if (cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.SP + bytes <= 0x10000u) [[likely]] {
+        if (cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SP + bytes <= 0x10000u) [[likely]] {
             [[maybe_unused]] size_t at = cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.SP);
             ((kit_reg(r) = cpu_mem_detail::load_word(at), at += 2), ...);
             cpu_regs.SP = uint16_t(cpu_regs.SP + bytes);

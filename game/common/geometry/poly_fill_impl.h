@@ -164,7 +164,7 @@ struct ChainEnds {
     const uint8_t* frame;
     explicit ChainEnds(Here<P>& r)
         : R(r),
-          frame(cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.BP >= 0x20
+          frame(cpu_regs.SS < cpu_read_fast_limit && cpu_regs.BP >= 0x20
                     ? cpu_memory + cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.BP)
                     : nullptr) {}
     uint16_t operator()(int d) const { return frame ? cpu_mem_detail::load_word_at(frame + d) : R.local(d); }
