@@ -125,17 +125,22 @@ void fight_punch_phase() {
             break;
         }
         R.block(8);
-        R.set_ds_word(uint16_t(slot + s::timer),
-                      uint16_t(R.ds_word(uint16_t(slot + s::timer)) + R.ds_word(uint16_t(slot + s::period))));
+        // Each sum takes its addend into a register first and adds it to
+        // the word in memory; the reverse byte is tested before the stride
+        // is taken.
+        const uint16_t step_time = R.ds_word(uint16_t(slot + s::period));
+        const uint16_t timer = R.ds_word(uint16_t(slot + s::timer));
+        R.set_ds_word(uint16_t(slot + s::timer), uint16_t(timer + step_time));
+        const bool reverse = R.ds_byte(uint16_t(slot + s::reverse)) != 0;
         const uint16_t stride = R.ds_word(uint16_t(slot + s::stride));
         const uint16_t frame = R.ds_word(uint16_t(slot + s::frame));
-        R.set_ds_word(uint16_t(slot + s::frame),
-                      uint16_t(R.ds_byte(uint16_t(slot + s::reverse)) != 0 ? frame - stride : frame + stride));
+        R.set_ds_word(uint16_t(slot + s::frame), uint16_t(reverse ? frame - stride : frame + stride));
         R.block(4);
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == slot) {
             R.block(3);
-            R.set_ds_word(uint16_t(rec + r::heading),
-                          uint16_t(R.ds_word(uint16_t(rec + r::heading)) + R.ds_word(uint16_t(rec + r::move_turn))));
+            const uint16_t turn = R.ds_word(uint16_t(rec + r::move_turn));
+            const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
+            R.set_ds_word(uint16_t(rec + r::heading), uint16_t(heading + turn));
         }
         R.block(2);
         if (R.ds_byte(uint16_t(slot + s::kind)) == SLOT_ARM) {

@@ -18,6 +18,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -593,6 +594,42 @@ TYPED_TEST(FightPunchPhase, TakesEveryDueFrameStepAndEndsAfterTheLastFrame) {
     EXPECT_EQ(e.log.lines, std::vector<std::string>{"fight_boxer_state_check(" + hx(PLAYER) + "," + hx(uint16_t(SLOT0 + 80)) + ")"});
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80 + 0x06), uint16_t(-3));
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80), 0x1000);
+}
+
+// A frame step takes each addend before the word it is added to (the
+// period before the timer, the move's turn before the heading) and tests
+// the reverse byte before it takes the stride and the frame word.
+TYPED_TEST(FightPunchPhase, AStepReadsEachAddendBeforeTheWordItMoves) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    const uint16_t slot = uint16_t(Slots<P>::SLOT0 + 20);
+    Slots<P> s;
+    s.slot(1, 10, 1, 0, 8);  // timer 0: one step, reloading to 1
+    s.m.poke(P::dgroup, uint16_t(slot + 0x11), {1});
+    s.m.set_ds_word(PLAYER + 0x5C, 1);
+    s.m.set_ds_word(PLAYER + 0x6A, slot);
+    s.m.set_ds_word(PLAYER + 0x62, 5);
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    const std::vector<uint32_t> watched = {at(uint16_t(slot + 0x04)), at(uint16_t(slot + 0x06)), at(uint16_t(slot + 0x11)),
+                                           at(uint16_t(slot + 0x0A)), at(slot),                  at(PLAYER + 0x62),
+                                           at(PLAYER + 0x04)};
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(s.m.call(P::Rid::fight_punch_phase, {PLAYER, slot}).returned);
+        for (const ReadSeen& r : log.all())
+            if (std::find(watched.begin(), watched.end(), r.linear) != watched.end()) seen.push_back(r);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{at(uint16_t(slot + 0x06)), 2},
+                                           {at(uint16_t(slot + 0x04)), 2},
+                                           {at(uint16_t(slot + 0x06)), 2},
+                                           {at(uint16_t(slot + 0x11)), 1},
+                                           {at(uint16_t(slot + 0x0A)), 2},
+                                           {at(slot), 2},
+                                           {at(PLAYER + 0x62), 2},
+                                           {at(PLAYER + 0x04), 2},
+                                           {at(uint16_t(slot + 0x06)), 2}}));
+    EXPECT_EQ(s.m.ds_word(slot), 0x1000 - 69);
 }
 
 // The slot's frame steps and its end check are calls into the punch code's
