@@ -137,8 +137,9 @@ void packed_paragraphs_body(Here<P>& R) {
         bool whole = cpu_regs.AX == 4;
         sys_dos::close_handle(R, R.local(HANDLE));
         if (whole) {
-            uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |
-                                uint32_t(R.local_byte(HEADER + 3)) << 16;
+            const uint16_t low = R.local(HEADER + 1);  // the size's low word, then its high byte
+            const uint8_t high = R.local_byte(HEADER + 3);
+            const uint32_t unpacked = low | uint32_t(high) << 16;
             // The size's low word into AX, its high byte into DL, DH
             // cleared; then the shift and the rounding.
             R.block(3 + shift_steps(unpacked));

@@ -2,6 +2,7 @@
 // by the test, and the search once more through the real DOS layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -222,6 +224,33 @@ TYPED_TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
             EXPECT_TRUE(r.returned) << c.why;
             EXPECT_EQ(r.regs.AX, c.paras) << c.why;
         }
+    }
+}
+
+// The header read into the frame gives its size as the word at its second
+// byte and then the byte after that word, for every packed entry.
+TYPED_TEST(SysFiles, PackedParagraphsTakeTheSizeAsAWordThenAByte) {
+    using P = TypeParam;
+    const std::vector<uint8_t> header = {0x5A, 0xC3, 0xB2, 0x07};
+    for (auto id : {P::Rid::res_packed_paragraphs, P::Rid::res_packed_paragraphs_opt, P::Rid::res_packed_paragraphs_req}) {
+        GameMachine<P> m;
+        Dos dos;
+        dos.files["P.PAK"] = header;
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "P.PAK");
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {PATH, 0}).returned);
+            seen = log.all();
+        }
+        const uint8_t* at = std::search(cpu_memory, cpu_memory + MEMORY_SIZE, header.begin(), header.end());
+        ASSERT_NE(at, cpu_memory + MEMORY_SIZE) << "the header in the frame";
+        const uint32_t a = uint32_t(at - cpu_memory);
+        std::vector<ReadSeen> of_header;
+        for (const ReadSeen& r : seen)
+            if (r.linear >= a && r.linear < a + 4) of_header.push_back(r);
+        EXPECT_EQ(of_header, (std::vector<ReadSeen>{{a + 1, 2}, {a + 3, 1}})) << P::addr[size_t(id)].name;
     }
 }
 
