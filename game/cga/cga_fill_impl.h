@@ -519,6 +519,27 @@ inline uint8_t shl_byte(uint8_t v, uint8_t count) { return uint8_t(uint32_t(v) <
 
 }  // namespace cga_fill_detail
 
+// The unclipped pixel's body, which the clipped pixel's last test lands in,
+// its reads in the order it makes them: x for the pixel in its byte, x
+// again for the byte column; y, the row table and the row's word; the
+// target segment; the colour, then its shift; the keep mask, then the byte.
+template <class P>
+void put_pixel_body(Here<P>& R) {
+    using namespace cga_fill_detail;
+    cpu_regs.BX = uint16_t(R.arg(X) & 3);
+    cpu_regs.DI = uint16_t(R.arg(X) >> 2);
+    const uint16_t y = R.arg(Y);
+    cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const uint8_t colour = lo(R.arg(COLOUR));
+    set_lo(cpu_regs.CX, R.ds_byte(uint16_t(P::ds::pixel_shifts + cpu_regs.BX)));
+    cpu_regs.AX = shl_byte(colour, lo(cpu_regs.CX));
+    set_lo(cpu_regs.DX, R.ds_byte(uint16_t(P::ds::pixel_keep_masks + cpu_regs.BX)));
+    set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) & R.byte_at(cpu_regs.ES, cpu_regs.DI)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
+}
+
 template <class P>
 void gfx_put_pixel_cga() {  // 2ADC:6F7D: no clip; the colour's low byte shifted into place, unmasked
     using namespace cga_fill_detail;
@@ -530,17 +551,7 @@ void gfx_put_pixel_cga() {  // 2ADC:6F7D: no clip; the colour's low byte shifted
     // ES (one); AL, CL and the shift (three); DL, its AND, the OR and the
     // store (four); POP DI, SI, BP and RETF.
     R.block(4 + 17 + 4);
-    const uint16_t x = R.arg(X);
-    cpu_regs.BX = uint16_t(x & 3);
-    cpu_regs.DI = uint16_t(x >> 2);
-    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(Y));
-    cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
-    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    set_lo(cpu_regs.CX, R.ds_byte(uint16_t(P::ds::pixel_shifts + cpu_regs.BX)));
-    cpu_regs.AX = shl_byte(lo(R.arg(COLOUR)), lo(cpu_regs.CX));
-    set_lo(cpu_regs.DX, uint8_t(R.ds_byte(uint16_t(P::ds::pixel_keep_masks + cpu_regs.BX)) &
-                                R.byte_at(cpu_regs.ES, cpu_regs.DI)));
-    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
+    put_pixel_body(R);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -560,13 +571,13 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
     // pixel's five bytes of frame from 6F7Dh, whose body's 52 bytes put
     // its exit at 6FB6h, four before the next routine at 6FBAh.
     R.block(4 + 5);
-    const uint16_t x = R.arg(X), y = R.arg(Y);
-    const int16_t column = int16_t(int16_t(x) >> 2);
+    const int16_t column = int16_t(int16_t(R.arg(X)) >> 2);
     bool inside = false;
     if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
         R.block(2, Ip{0x6F61});
         if (column < gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) {
             R.block(3, Ip{0x6F68});
+            const uint16_t y = R.arg(Y);  // read only once both column tests pass
             if (int16_t(y) >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) {
                 R.block(2, Ip{0x6F72});
                 inside = int16_t(y) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
@@ -576,12 +587,7 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
     if (inside) {
         // The unclipped pixel's body (its seventeen) and its exit.
         R.block(17, Ip{0x6F82});
-        const uint16_t p = uint16_t(x & 3);
-        cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-        cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + (x >> 2));
-        const uint8_t value = shl_byte(lo(R.arg(COLOUR)), R.ds_byte(uint16_t(P::ds::pixel_shifts + p)));
-        const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
-        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | value));
+        put_pixel_body(R);
     }
     R.block(4, Ip{inside ? uint16_t(0x6FB6) : uint16_t(0x6F79)});
     R.pop_regs(Reg::DI, Reg::SI);

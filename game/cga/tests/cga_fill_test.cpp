@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/geometry/draw_context.h"
 
 namespace JABWELL_TEST_ID {
@@ -686,6 +687,52 @@ TEST(CgaPixel, ClippedPixelsTestByteColumnsAndKeepTheColourUnmasked) {
     prepare(m, SCREEN, whole(SCREEN));
     ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {int16_t(319), int16_t(199), 3}).returned);
     EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(0xB800, 0x3F3F), 1}}));
+}
+
+// The pixel's reads of ordinary memory, named, in order: its arguments, the
+// current context's cells, the row's word and the two tables (the stack's
+// saved words left out).
+std::vector<std::string> pixel_reads(M& m, Rid id, int16_t x, int16_t y) {
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(id, {x, y, 2});
+        seen = log.all();
+    }
+    EXPECT_TRUE(r.returned);
+    const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
+    const uint32_t shifts = cpu_linear(Cga::dgroup, Cga::ds::pixel_shifts), keeps = cpu_linear(Cga::dgroup, Cga::ds::pixel_keep_masks);
+    std::vector<std::string> names;
+    for (const ReadSeen& s : seen) {
+        const uint32_t a = s.linear;
+        if (a == args) names.push_back("x");
+        else if (a == args + 2) names.push_back("y");
+        else if (a == args + 4) names.push_back("colour");
+        else if (a == cells + draw_ctx::target_segment) names.push_back("target");
+        else if (a == cells + draw_ctx::row_table) names.push_back("rows");
+        else if (a >= cells + draw_ctx::clip_x_min && a <= cells + draw_ctx::clip_y_max)
+            names.push_back("clip" + std::to_string((a - cells - draw_ctx::clip_x_min) / 2));
+        else if (a >= shifts && a < shifts + 4) names.push_back("shift");
+        else if (a >= keeps && a < keeps + 4) names.push_back("keep");
+        else if (a - cpu_linear(code_seg(), 0) < 0x10000) names.push_back("row");  // the row table's word
+    }
+    return names;
+}
+
+// Both pixels run one body, which reads x twice, y, the row, the target,
+// the colour before its shift and the keep mask; the clipped pixel reads y
+// only once both column tests pass.
+TEST(CgaPixel, ThePixelsReadTheirArgumentsAndTablesInTheirOrder) {
+    const std::vector<std::string> body = {"x", "x", "y", "rows", "row", "target", "colour", "shift", "keep"};
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    EXPECT_EQ(pixel_reads(m, Rid::gfx_put_pixel_cga, 9, 6), body);
+    std::vector<std::string> clipped = {"x", "clip0", "clip1", "y", "clip2", "clip3"};
+    clipped.insert(clipped.end(), body.begin(), body.end());
+    EXPECT_EQ(pixel_reads(m, Rid::gfx_put_pixel_clipped_cga, 9, 6), clipped);
+    EXPECT_EQ(pixel_reads(m, Rid::gfx_put_pixel_clipped_cga, -4, 6), (std::vector<std::string>{"x", "clip0"}));
+    EXPECT_EQ(pixel_reads(m, Rid::gfx_put_pixel_clipped_cga, 320, 6), (std::vector<std::string>{"x", "clip0", "clip1"}));
 }
 
 TEST(CgaPixel, UnclippedPixelsWriteWhereverTheyAreSent) {
