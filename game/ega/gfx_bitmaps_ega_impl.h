@@ -1104,13 +1104,17 @@ void clipped(const Here<P>& R, bool in_block) {
     };
     if (!in_block) R.block(7, Ip{CLIPPED});
     cpu_regs.DF = 0;
+    // Each clip cell is read where its test comes: y and the height first,
+    // the maximum only on the ways that test it.
     const uint16_t hdr = cpu_regs.SI;
+    int16_t y = s16(R.local(ROW));
     const int16_t h = s16(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
     uint16_t source = uint16_t(hdr + H_DATA);
-    int16_t y = s16(R.local(ROW)), rows = h;
-    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
+    int16_t rows = h;
+    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min));
     if (y >= ymin) {
         R.block(3, Ip{0x571F});
+        const int16_t ymax = s16(ctx(R, draw_ctx::clip_y_max));
         const int16_t over = int16_t(y + h - ymax);
         if (int16_t(y + h) > ymax) {
             R.block(2, Ip{0x5728});
@@ -1125,6 +1129,7 @@ void clipped(const Here<P>& R, bool in_block) {
         rows = left;
         source = uint16_t(source + lo(uint16_t(h - rows)) * lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
         y = ymin;
+        const int16_t ymax = s16(ctx(R, draw_ctx::clip_y_max));
         const int16_t over = int16_t(ymin + rows - ymax);
         if (int16_t(ymin + rows) > ymax) {
             R.block(2, Ip{0x574C});
@@ -1145,9 +1150,10 @@ void clipped(const Here<P>& R, bool in_block) {
     int16_t c = int16_t(s16(x) >> 3);
     int16_t drawn = s16(w);
     uint16_t skip = 0;
-    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
+    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min));
     if (c >= cmin) {
         R.block(3, Ip{0x577E});
+        const int16_t cmax = s16(ctx(R, draw_ctx::clip_x_max));
         const int16_t over = int16_t(c + s16(w) - cmax);
         if (int16_t(c + s16(w)) >= cmax) {
             R.block(3, Ip{0x5787});
@@ -1164,6 +1170,7 @@ void clipped(const Here<P>& R, bool in_block) {
         R.block(8, Ip{0x579F});
         R.set_local(SOURCE, uint16_t(R.local(SOURCE) + (s16(w) - visible)));
         R.set_local_byte(EDGES, RIGHT_IN);
+        const int16_t cmax = s16(ctx(R, draw_ctx::clip_x_max));
         if (visible >= int16_t(cmax - cmin)) {
             R.block(2, Ip{0x57B5});
             visible = int16_t(cmax - cmin);

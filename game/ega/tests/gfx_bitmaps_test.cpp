@@ -20,6 +20,7 @@
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
@@ -242,6 +243,40 @@ TEST(EgaBitmaps, ClippedOnEachSide) {
                 }
             }
             expect_picture(b, path, want, std::string("bitmaps_clip_") + e.name + "_" + path_name(path));
+        }
+    }
+}
+
+// The clipped set-up reads each clip cell only on the ways that test it: a
+// bitmap wholly above the window reads the row minimum alone, one wholly
+// left of it the rows' cells and the column minimum, one inside all four.
+TEST(EgaBitmaps, TheClippedSetUpReadsEachClipCellWhereItTestsIt) {
+    const Window win{3, 20, 10, 50};
+    struct Case {
+        int x, y;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {8 * 8 + 4, 0, {"ymin"}},
+        {-40, 20, {"ymin", "ymax", "xmin"}},
+        {8 * 8 + 4, 20, {"ymin", "ymax", "xmin", "xmax"}},
+        {8 * 1 + 5, 6, {"ymin", "ymax", "xmin", "xmax"}},  // top and left cut
+    };
+    const char* names[] = {"xmin", "xmax", "ymin", "ymax"};
+    for (const Entry& e : ENTRIES) {
+        if (!e.clip) continue;
+        for (const Case& c : cases) {
+            Bench b;
+            prepare(b, Path::BUFFER);
+            set_window(b, win);
+            const uint32_t cells = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::clip_x_min));
+            std::vector<std::string> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(draw(b, e, A, c.x, c.y).returned) << e.name;
+                for (const ReadSeen& r : log.within(cells, cells + 8)) seen.push_back(names[(r.linear - cells) / 2]);
+            }
+            EXPECT_EQ(seen, c.cells) << e.name << " " << c.x << "," << c.y;
         }
     }
 }
