@@ -340,16 +340,21 @@ void clipped(Here<P>& R) {
     R.block(12, Ip{SETUP});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
-    const uint16_t width = header(R, WIDTH), height = header(R, HEIGHT);
+    // Each word is read where its step takes it: the width before the
+    // column's store, y and the height after it, each clip cell on the ways
+    // that test it (a cut's MOV BX reads its minimum again).
+    const uint16_t width = header(R, WIDTH);
     R.set_local(ROW_WIDTH, width);
     uint16_t column = uint16_t(int16_t(R.local(COLUMN)) >> 2);
     R.set_local(COLUMN, column);
     bool cut = false;
     uint16_t skip = 0;
-    uint16_t y = R.local(TOP), rows = height;
-    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    if (int16_t(y) >= int16_t(y_min)) {
+    uint16_t y = R.local(TOP);
+    const uint16_t height = header(R, HEIGHT);
+    uint16_t rows = height;
+    if (int16_t(y) >= int16_t(gfx_cell<P>(R, draw_ctx::clip_y_min))) {
         R.block(5);
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         // Each cut's SUB and JLE or JG: the difference's true sign.
         const uint16_t over = uint16_t(y + height - y_max);
         if (!gfx_jle(uint16_t(y + height), y_max)) {
@@ -365,11 +370,13 @@ void clipped(Here<P>& R) {
         // SUB and JLE.
         R.block(6);
         cut = true;
+        const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
         const uint16_t visible = uint16_t(y + height - y_min);
         if (gfx_jle(uint16_t(y + height), y_min)) return leave_back(R, SETUP_EXIT);
         R.block(8);
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         const uint16_t over = uint16_t(y_min + rows - y_max);
         if (!gfx_jle(uint16_t(y_min + rows), y_max)) {
             R.block(2);  // SUB CX,AX; JLE
@@ -383,9 +390,9 @@ void clipped(Here<P>& R) {
     R.set_local(TOP, y);
     R.set_local(FIRST_SKIP, skip);
     uint16_t count = width, stride = 0;
-    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    if (int16_t(column) >= int16_t(x_min)) {
+    if (int16_t(column) >= int16_t(gfx_cell<P>(R, draw_ctx::clip_x_min))) {
         R.block(5);
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         const uint16_t e = uint16_t(column + width - x_max);
         if (!gfx_jle(uint16_t(column + width), x_max)) {
             R.block(2);  // SUB CX,AX; JLE
@@ -401,13 +408,14 @@ void clipped(Here<P>& R) {
         // the stride and count (MOV DX,CX; SUB DX,AX; MOV CX,AX).
         R.block(5);
         cut = true;
+        const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
         uint16_t visible = uint16_t(column + width - x_min);
         if (gfx_jle(uint16_t(column + width), x_min)) return leave_back(R, SETUP_EXIT);
         R.block(9);
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         // A bitmap wider than the window: v takes the window's width (MOV)
         // and the stride is worked out again from it (MOV DX,CX; SUB DX,AX).
-        const uint16_t window = uint16_t(x_max - x_min);
+        const uint16_t window = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - x_min);
         if (!(int16_t(visible) < int16_t(window))) {
             R.block(3);
             visible = window;

@@ -15,6 +15,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/picture_surfaces.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -377,6 +378,45 @@ TEST(CgaRle, EachCutChargesItsSteps) {
         const std::vector<uint64_t> got = charge.charges();
         ASSERT_GT(got.size(), c.want.size());
         EXPECT_EQ(std::vector<uint64_t>(got.begin() + 1, got.begin() + 1 + long(c.want.size())), c.want);
+    }
+}
+
+// The set-up reads the header's width, then its height, and each clip cell
+// only on the ways that test it, a cut's minimum twice (its compare and
+// its MOV BX).
+TEST(CgaRle, TheClippedSetUpReadsEachCellWhereItsStepTakesIt) {
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        uint16_t h;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"inside", 16, 8, 4, {"width", "height", "ymin", "ymax", "xmin", "xmax"}},
+        {"the top and the bottom", 16, 2, 20, {"width", "height", "ymin", "ymin", "ymax", "xmin", "xmax"}},
+        {"above the window", 16, 0, 4, {"width", "height", "ymin", "ymin"}},
+        {"the left", 0, 8, 4, {"width", "height", "ymin", "ymax", "xmin", "xmin", "xmax"}},
+        {"left of the window", -4, 8, 4, {"width", "height", "ymin", "ymax", "xmin", "xmin"}},
+    };
+    const char* cell_names[] = {"xmin", "xmax", "ymin", "ymax"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, Clip{8, 40, 4, 20});  // byte columns 2 to 9, rows 4 to 19
+        write_rle(m, Rle{3, c.h, 0, 0, 0, 0, picture(3, c.h)});
+        const uint32_t cells = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::clip_x_min));
+        const uint32_t header = cpu_linear(BITMAP_SEG, BITMAP);
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear - cells < 8) seen.push_back(cell_names[(r.linear - cells) / 2]);
+                else if (r.linear == header) seen.push_back("width");
+                else if (r.linear == header + 2) seen.push_back("height");
+            }
+        }
+        EXPECT_EQ(seen, c.want);
     }
 }
 
