@@ -62,24 +62,28 @@ template <class P>
 bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     behind = true;
     R.block(6, R.at_or_entry(at.body));
+    // Each word is read where its instruction stands: y and the height, a
+    // clip cell at each compare or MOV that names it (a cut's minimum again
+    // in its MOV BX), the width's low byte in the cut top's MUL, the width
+    // word after the rows' stores, then x.
     uint16_t y = R.local(TOP);
-    const uint16_t width = header(R, WIDTH);
     uint16_t rows = header(R, HEIGHT);
     uint16_t source = uint16_t(cpu_regs.SI + PIXELS);
-    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    const bool top_cut = int16_t(y) < int16_t(y_min);
+    const bool top_cut = int16_t(y) < int16_t(gfx_cell<P>(R, draw_ctx::clip_y_min));
     if (top_cut) {
         R.block(4, R.at_or_entry(at.top_cut));
+        const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
         // SUB AX,BX; JLE: the difference's true sign.
         const uint16_t visible = uint16_t(y + rows - y_min);
         if (gfx_jle(uint16_t(y + rows), y_min)) return false;
         R.block(8);
         const uint16_t skipped = uint16_t(rows - visible);
-        source = uint16_t(source + uint16_t(lo(skipped) * lo(width)));
+        source = uint16_t(source + uint16_t(lo(skipped) * R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH))));
         y = y_min, rows = visible;
     } else {
         R.block(3);
     }
+    const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const uint16_t over = uint16_t(y + rows - y_max);
     if (!gfx_jle(uint16_t(y + rows), y_max)) {
         R.block(2);
@@ -102,20 +106,22 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     R.set_local(ROWS, rows);
     R.set_local(TOP, y);
     R.set_local_byte(EDGES, LEFT_INSIDE | SPILL_INSIDE);
+    const uint16_t width = header(R, WIDTH);
     const uint16_t x = R.local(COLUMN);
     R.set_local(SHIFT, uint16_t(x & 3));
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
-    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    if (int16_t(column) < int16_t(x_min)) {
+    if (int16_t(column) < int16_t(gfx_cell<P>(R, draw_ctx::clip_x_min))) {
         R.block(4, R.at_or_entry(at.left_cut));
+        const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(uint16_t(column + width)) < int16_t(x_min)) return false;
         R.block(8);
-        source = uint16_t(source + width - visible);
+        // ADD [BP-12h],DX: the first source byte read and moved on.
+        source = uint16_t(R.local(SOURCE) + width - visible);
         R.set_local(SOURCE, source);
         R.set_local_byte(EDGES, SPILL_INSIDE);
         column = x_min;
-        const uint16_t window = uint16_t(x_max - x_min);
+        const uint16_t window = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - x_min);
         if (!(int16_t(visible) < int16_t(window))) {
             R.block(2);
             visible = window;
@@ -126,6 +132,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
         skip = uint16_t(width - visible);
     } else {
         R.block(3);
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         const uint16_t e = uint16_t(column + width - x_max);
         if (!(int16_t(uint16_t(column + width)) < int16_t(x_max))) {
             R.block(3, R.at_or_entry(at.right_cut));

@@ -16,6 +16,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -97,6 +98,49 @@ TEST(CgaBlit, TheClippedCopysExamples) {
 // 8000h, whose decrement overflows, draws one row, aligned and shifted. Its
 // bottom test passes only on the window's last row + 1 (y + 8000h - y max
 // wraps below 0 there), where that one row lands.
+// The clip reads the height first, each clip cell at the compare or MOV
+// that names it (a cut's minimum twice), the width's low byte only in the
+// cut top's product and the width word only once the rows are found.
+TEST(CgaBlit, TheClipReadsEachWordWhereItsStepTakesIt) {
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"inside", 16, 8, {"height", "ymin", "ymax", "width", "xmin", "xmax"}},
+        {"above the window", 16, 0, {"height", "ymin", "ymin"}},
+        {"the top", 16, 2, {"height", "ymin", "ymin", "width byte", "ymax", "width", "xmin", "xmax"}},
+        {"below the window", 16, 20, {"height", "ymin", "ymax"}},
+        {"the left", 0, 8, {"height", "ymin", "ymax", "width", "xmin", "xmin", "xmax"}},
+        {"left of the window", -8, 8, {"height", "ymin", "ymax", "width", "xmin", "xmin"}},
+    };
+    const char* cell_names[] = {"xmin", "xmax", "ymin", "ymax"};
+    for (Rid id : {Rid::gfx_draw_bitmap_at_cga, Rid::gfx_and_bitmap_clipped_at_cga, Rid::gfx_or_bitmap_clipped_at_cga})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            M m;
+            prepare(m, SURFACE, Clip{8, 40, 4, 20});  // byte columns 2 to 9, rows 4 to 19
+            write_bitmap(m, Bitmap{3, 4, 0, 0, 0, 0});
+            const uint32_t cells = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::clip_x_min));
+            const uint32_t header = cpu_linear(BITMAP_SEG, BITMAP);
+            std::vector<std::string> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear - cells < 8) seen.push_back(cell_names[(r.linear - cells) / 2]);
+                    else if (r.linear == header) seen.push_back(r.width == 1 ? "width byte" : "width");
+                    else if (r.linear == header + 2) seen.push_back("height");
+                }
+            }
+            // The AND's own test of an empty bitmap comes first.
+            std::vector<std::string> want = c.want;
+            if (id == Rid::gfx_and_bitmap_clipped_at_cga) want.insert(want.begin(), {"width", "height"});
+            EXPECT_EQ(seen, want) << M::far_to(id).off;
+        }
+}
+
 TEST(CgaBlit, TheClippedBodiesDrawOneRowForAHeightOf8000h) {
     const Clip window{0, 36, 0, 6};
     const Bitmap b{1, 0x8000, 0, 0, 0, 0};
