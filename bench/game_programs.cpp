@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603112u, 0x2c7d9c331e4f7485u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603355u, 0x2b8946a110f6bdd0u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462341u, 0x7989c7e54ecfaba2u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462150u, 0x8944b46496dc8cfcu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333952u, 0xac372126a5bdbfeau);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333519u, 0xeaf84f2ea82b3e4bu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058285u, 0x8d22d604e29d2628u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058297u, 0x456a6210d144fc75u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600590u, 0x70ad1bfd4c969cd0u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601037u, 0xdcff6e3af8bbd6bau);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459790u, 0xa7949488f7d038b0u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459631u, 0x9536d1c14c8c6c3cu);
     return w;
 }
 
