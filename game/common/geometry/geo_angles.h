@@ -281,7 +281,7 @@ void geo_atan2() {
 // the zero vector), CX the divisor, DX the remainder, BX the table index.
 template <class P>
 KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
-    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
+    return arctangent(R, Ip{R.entry}, y, x);
 }
 // The same where the caller's bytes fix the call's return place.
 template <class P>
@@ -298,8 +298,7 @@ void geo_vector_length() {
 // sine or cosine it divided by.
 template <class P>
 KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
-    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,
-                             geo_angles_detail::VectorLength<P>{}, y, x);
+    return vector_length(R, Ip{R.entry}, y, x);
 }
 // The same where the caller's bytes fix the call's return place.
 template <class P>
