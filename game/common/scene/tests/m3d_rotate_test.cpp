@@ -85,6 +85,20 @@ GameMachine<P>& tables(GameMachine<P>& m) {
     return m;
 }
 
+// The three axes' rotations: the one-point form, the list form, the matrix
+// builder both call, and how many bytes later the Y forms' places fall (the
+// NEG AX their rooms hold).
+template <class P>
+struct Axis {
+    typename P::Rid single, list, builder;
+    uint16_t late;
+};
+template <class P>
+constexpr Axis<P> axes[] = {
+    {P::Rid::m3d_rotate_x_neg, P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, 0},
+    {P::Rid::m3d_rotate_y_neg, P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, 2},
+    {P::Rid::m3d_rotate_z_neg, P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, 0}};
+
 TYPED_TEST(ModRot, AxisMatricesFromTheSineTable) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -674,15 +688,8 @@ TYPED_TEST(M3dRotate, CameraTransformReturnsWhereItsBytesPutIt) {
 TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    struct Case {
-        Rid routine, builder;
-        uint16_t late;
-    };
-    const Case cases[] = {{Rid::m3d_rotate_x_neg, Rid::mod_rot_matrix_x, 0},
-                          {Rid::m3d_rotate_y_neg, Rid::mod_rot_matrix_y, 2},
-                          {Rid::m3d_rotate_z_neg, Rid::mod_rot_matrix_z, 0}};
-    for (const Case& c : cases) {
-        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+    for (const Axis<P>& c : axes<P>) {
+        const uint16_t entry = GameMachine<P>::far_to(c.single).off;
         for (const uint16_t a : {uint16_t(0x40), uint16_t(0)}) {
             SCOPED_TRACE(testing::Message() << std::hex << entry << " angle " << a);
             GameMachine<P> m;
@@ -691,7 +698,7 @@ TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
             m.fake(c.builder).action = note;
             m.fake(Rid::geo_mat3_mul_vec).action = note;
             BlockStamps blocks;
-            ASSERT_TRUE(m.call(c.routine, {PTS, a}).returned);
+            ASSERT_TRUE(m.call(c.single, {PTS, a}).returned);
             const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x46);
             const uint16_t built = uint16_t(0x26 + c.late), turned = uint16_t(0x39 + c.late);
             if (a) {
@@ -714,15 +721,8 @@ TYPED_TEST(M3dRotate, SinglePointRotationsReturnWhereTheirBytesPutThem) {
 TYPED_TEST(M3dRotate, ListRotationsReturnWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    struct Case {
-        Rid routine, builder;
-        uint16_t late;
-    };
-    const Case cases[] = {{Rid::m3d_rotate_points_x, Rid::mod_rot_matrix_x, 0},
-                          {Rid::m3d_rotate_points_y, Rid::mod_rot_matrix_y, 2},
-                          {Rid::m3d_rotate_points_z, Rid::mod_rot_matrix_z, 0}};
-    for (const Case& c : cases) {
-        const uint16_t entry = GameMachine<P>::far_to(c.routine).off;
+    for (const Axis<P>& c : axes<P>) {
+        const uint16_t entry = GameMachine<P>::far_to(c.list).off;
         const uint16_t turned = uint16_t(0x45 + c.late), out = uint16_t(0x4A + c.late);
         struct Run {
             uint16_t a, n;
@@ -739,7 +739,7 @@ TYPED_TEST(M3dRotate, ListRotationsReturnWhereTheirBytesPutThem) {
             m.fake(c.builder).action = note;
             m.fake(Rid::geo_mat3_mul_vec).action = note;
             BlockStamps blocks;
-            ASSERT_TRUE(m.call(c.routine, {PTS, run.a, run.n}).returned);
+            ASSERT_TRUE(m.call(c.list, {PTS, run.a, run.n}).returned);
             std::vector<uint16_t> places;
             for (uint16_t ip : blocks.ips_in(entry, uint16_t(entry + 0x54)))
                 if (ip != entry) places.push_back(uint16_t(ip - entry));
