@@ -394,8 +394,10 @@ struct RoutineOf {
         else
             return cpu_read_word(seg, off);
     }
+    // The low word first, then the high word, as a pair of word loads takes them.
     KIT_INLINE static uint32_t dword_at(uint16_t seg, uint16_t off) {
-        return word_at(seg, off) | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
+        const uint32_t low = word_at(seg, off);
+        return low | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
     }
     KIT_INLINE static Far far_at(uint16_t seg, uint16_t off) {
         return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))};

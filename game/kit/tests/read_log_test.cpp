@@ -1,8 +1,8 @@
-// The read log: every read of ordinary memory, through the single
-// accessors, a frame's locals, the runs of bytes and words, the stack's POPs
-// and a repeated MOVS, is seen in order while it is set, in either form of
-// the accessors and under a Tandy mapping; once it is gone nothing is seen
-// and the in-line limits are back.
+// The read log: every read of ordinary memory, through the single accessors
+// (a double word's low word first), a frame's locals, the runs of bytes and
+// words, the stack's POPs and a repeated MOVS, is seen in order while it is
+// set, in either form of the accessors and under a Tandy mapping; once it is
+// gone nothing is seen and the in-line limits are back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +23,7 @@ void reads_in_order() {
         ReadLog log;
         (void)R::byte_at(0x4000, 0x0010);
         (void)R::ds_word(0x0020);
+        (void)R::dword_at(0x4000, 0x0060);
         (void)R::local(-4);
         (void)R::local_byte(-5);
         uint8_t b[3];
@@ -36,7 +37,7 @@ void reads_in_order() {
         EXPECT_EQ(log.within(0x20000, 0x30000).size(), 4u);  // the locals and the POPs
     }
     const std::vector<ReadSeen> want = {
-        {0x40010, 1}, {0x40020, 2}, {0x200FC, 2}, {0x200FB, 1}, {0x40030, 1}, {0x40031, 1}, {0x40032, 1},
+        {0x40010, 1}, {0x40020, 2}, {0x40060, 2}, {0x40062, 2}, {0x200FC, 2}, {0x200FB, 1}, {0x40030, 1}, {0x40031, 1}, {0x40032, 1},
         {0x40040, 2}, {0x40042, 2}, {0x200F0, 2}, {0x200F2, 2}, {0x40050, 1}, {0x40051, 1},
     };
     EXPECT_EQ(seen, want);
