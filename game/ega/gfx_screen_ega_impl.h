@@ -92,10 +92,15 @@ void gfx_clear_clip_window_ega() {
     // load and a SUB each), the start (the row's word through the table:
     // five), the skip (two); then each count's test and jump.
     R.block(4 + 2 + 2 + 5 + 2 + 2);
-    const uint16_t rows = uint16_t(ctx(R, draw_ctx::clip_y_max) - ctx(R, draw_ctx::clip_y_min));
-    const uint16_t columns = uint16_t(ctx(R, draw_ctx::clip_x_max) - ctx(R, draw_ctx::clip_x_min));
+    // Each word read in its own statement, in the order the steps load
+    // them: the rows, the columns, the start, then the stride for the skip.
+    const uint16_t y_max = ctx(R, draw_ctx::clip_y_max);
+    const uint16_t rows = uint16_t(y_max - ctx(R, draw_ctx::clip_y_min));
+    const uint16_t x_max = ctx(R, draw_ctx::clip_x_max);
+    const uint16_t columns = uint16_t(x_max - ctx(R, draw_ctx::clip_x_min));
+    const uint16_t first_row = row(R, ctx(R, draw_ctx::clip_y_min));
+    const uint16_t start = uint16_t(first_row + ctx(R, draw_ctx::clip_x_min));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
-    const uint16_t start = uint16_t(row(R, ctx(R, draw_ctx::clip_y_min)) + ctx(R, draw_ctx::clip_x_min));
     const uint16_t skip = uint16_t(stride - columns);
     auto out = [&] {
         R.block(4);  // POP DI; POP SI; POP BP; RETF

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -137,6 +139,40 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
         ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
         expect_charges(charges(s, start), c.want, c.what);
     }
+}
+
+// The clip window's clear reads the context's words as its set-up loads
+// them: the rows' maximum and minimum, the columns' maximum and minimum,
+// the start's row minimum, row table and row word and its column minimum,
+// and only then the stride for the skip, before the screen test.
+TEST(EgaScreenClears, TheClipWindowClearReadsItsSetUpInOrder) {
+    Bench b;
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {8, 32, 2, 4}).returned);
+    const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+    const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+    const uint32_t row = cpu_linear(b.cs, uint16_t(table + 2 * 2));
+    std::vector<std::string> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == row) seen.push_back("row");
+            else if (r.linear >= ctx && r.linear < ctx + draw_ctx::BYTES) {
+                switch (r.linear - ctx) {
+                case draw_ctx::target_segment: seen.push_back("screen"); break;
+                case draw_ctx::row_table: seen.push_back("table"); break;
+                case draw_ctx::clip_x_min: seen.push_back("xmin"); break;
+                case draw_ctx::clip_x_max: seen.push_back("xmax"); break;
+                case draw_ctx::clip_y_min: seen.push_back("ymin"); break;
+                case draw_ctx::clip_y_max: seen.push_back("ymax"); break;
+                case draw_ctx::row_stride: seen.push_back("stride"); break;
+                default: seen.push_back("other"); break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ymax", "ymin", "xmax", "xmin", "ymin", "table", "row", "xmin",
+                                              "stride", "screen"}));
 }
 
 // Up to the first OUT: MOV DX,3CEh, MOV AX; each next register's MOV AX and
