@@ -1035,25 +1035,27 @@ constexpr uint32_t position_cycles(Position pos) {
     return pos == Position::HEADER ? 6 : pos == Position::AT ? 7 : 9;
 }
 
-// The position into [bp-2] and [bp-4], DS:SI the header.
+// The position into [bp-2] and [bp-4], DS:SI the header: LDS takes the
+// pointer's offset word, then its segment; each coordinate is read (less
+// the hot spot's) and stored before the next is read, so that a header
+// lying over the frame sees x's store when y is read.
 template <class P>
 void position(const Here<P>& R, Position pos) {
-    cpu_regs.DS = R.arg(A_SEG);
     cpu_regs.SI = R.arg(A_BITMAP);
-    uint16_t x, y;
-    if (pos == Position::HEADER) {
-        x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X));
-        y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y));
-    } else {
-        x = R.arg(A_X), y = R.arg(A_Y);
-        if (pos == Position::HOTSPOT) {
-            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X)));
-            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y)));
+    cpu_regs.DS = R.arg(A_SEG);
+    auto coordinate = [&](int arg, uint16_t field, uint16_t hot, int local) {
+        uint16_t v;
+        if (pos == Position::HEADER) {
+            v = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
+        } else {
+            v = R.arg(arg);
+            if (pos == Position::HOTSPOT) v = uint16_t(v - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + hot)));
         }
-    }
-    R.set_local(COLUMN, x);
-    R.set_local(ROW, y);
-    cpu_regs.AX = y;
+        R.set_local(local, v);
+        return v;
+    };
+    coordinate(A_X, H_X, H_HOT_X, COLUMN);
+    cpu_regs.AX = coordinate(A_Y, H_Y, H_HOT_Y, ROW);
 }
 
 // The common exit when nothing is visible (5C4C).

@@ -21,6 +21,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
@@ -244,6 +245,47 @@ TEST(EgaBitmaps, ClippedOnEachSide) {
             }
             expect_picture(b, path, want, std::string("bitmaps_clip_") + e.name + "_" + path_name(path));
         }
+    }
+}
+
+// Every entry takes the bitmap's pointer offset word first (LDS), then
+// reads its position one coordinate at a time: x (the argument, less the
+// hot spot's x), its store in the frame, then y (less the hot spot's y),
+// so that a header lying over the frame would see x's store.
+TEST(EgaBitmaps, ThePositionIsReadAndStoredOneCoordinateAtATime) {
+    const std::vector<std::string> want[] = {
+        {"offset", "segment", "header x", "x stored", "header y"},                      // HEADER
+        {"offset", "segment", "x", "x stored", "y"},                                    // AT
+        {"offset", "segment", "x", "hot x", "x stored", "y", "hot y"},                  // HOTSPOT
+    };
+    for (const Entry& e : ENTRIES) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        const int words = e.pos == Pos::HEADER ? 2 : 4;
+        const uint16_t bp = uint16_t(M::STACK_TOP - 2 * words - 6);
+        auto frame = [&](int d) { return cpu_linear(cpu_regs.SS, uint16_t(bp + d)); };
+        auto header = [&](uint16_t field) { return cpu_linear(BITMAP_SEG, uint16_t(BITMAP + field)); };
+        const std::pair<uint32_t, std::string> names[] = {
+            {frame(6), "offset"},    {frame(8), "segment"},   {frame(10), "x"},       {frame(12), "y"},
+            {header(8), "header x"}, {header(10), "header y"}, {header(4), "hot x"}, {header(6), "hot y"}};
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            WriteWatch stored(frame(-2), [](uint32_t linear, uint16_t) {
+                read_log_detail::seen.push_back({linear, 0});
+            });
+            ASSERT_TRUE(draw(b, e, A, 8 * 4, 10).returned) << e.name;
+            for (const ReadSeen& r : log.all()) {
+                if (r.width == 0) seen.push_back("x stored");
+                else
+                    for (const auto& [at, name] : names)
+                        if (r.linear == at) seen.push_back(name);
+            }
+        }
+        const std::vector<std::string>& w = want[int(e.pos)];
+        ASSERT_GE(seen.size(), w.size()) << e.name;
+        seen.resize(w.size());
+        EXPECT_EQ(seen, w) << e.name;
     }
 }
 
