@@ -713,9 +713,10 @@ void clipped_body(Here<P>& R) {
         const uint16_t colour = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12);
         const uint16_t box_h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         const uint16_t box_w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+        const uint16_t box_y = R.local(Y);
+        const uint16_t box_x = R.local(COLUMN);
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(box_w << 3), box_h,
-                   colour);
+        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, box_x, box_y, uint16_t(box_w << 3), box_h, colour);
         R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
@@ -731,18 +732,20 @@ void clipped_body(Here<P>& R) {
     R.set_local(PASSES, 4);
     int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);  // the byte column holding pixel x, rounded down
     R.set_local(COLUMN, uint16_t(c));
-    int16_t y = s16(R.local(Y));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
     bool trimmed = false;
     uint16_t top_cut = 0, rows;
-    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
     auto done = [&] { close(R); };
 
     // Rows: y's load, its compare with ymin and the JL; then by arm (each
     // way out to the exit a jump more), and the stores of BP-8 and BP-22.
+    // Each clip word is read where its instruction names it: ymax only on
+    // the ways that form an overhang.
     R.block(3);
-    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
-    if (y >= ymin) {
+    int16_t y = s16(R.local(Y));
+    if (y >= s16(ctx(R, draw_ctx::clip_y_min))) {
         R.block(3);  // ADD AX,CX; SUB AX,ymax; JLE
+        const int16_t ymax = s16(ctx(R, draw_ctx::clip_y_max));
         rows = h;
         if (int16_t(y + h) > ymax) {
             R.block(3);  // the flag's MOV; SUB CX,AX; JG
@@ -757,7 +760,7 @@ void clipped_body(Here<P>& R) {
         R.block(4);
         trimmed = true;
         uint16_t vis = uint16_t(y + h);
-        if (sub_jle(vis, uint16_t(ymin))) {
+        if (sub_jle(vis, ctx(R, draw_ctx::clip_y_min))) {
             R.block(1);  // the jump to the exit
             return done();
         }
@@ -768,7 +771,9 @@ void clipped_body(Here<P>& R) {
         const int16_t visible = int16_t(vis);
         top_cut = uint16_t(uint32_t(uint16_t(h - visible)) * w);  // the product's low word
         rows = uint16_t(visible);
+        const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min));
         y = ymin;
+        const int16_t ymax = s16(ctx(R, draw_ctx::clip_y_max));
         if (int16_t(ymin + rows) > ymax) {
             R.block(2);  // SUB CX,AX; JG
             if (sub_jle(rows, uint16_t(ymin + rows - ymax))) {
@@ -783,26 +788,31 @@ void clipped_body(Here<P>& R) {
     R.set_local(TOP_CUT, top_cut);
 
     // Byte columns: the hidden count's clearing, c's load, its compare
-    // with xmin and the JL; then by arm, and BP-12 from the stride.
+    // with xmin and the JL; then by arm, and BP-12 from the stride. The
+    // column and the width come from the frame where the instructions
+    // name them, xmax only on the ways that use it.
     R.block(4);
-    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
+    c = s16(R.local(COLUMN));
     uint16_t visible_width = w, row_cut = 0;
-    if (c >= cmin) {
+    if (c >= s16(ctx(R, draw_ctx::clip_x_min))) {
         R.block(3);  // ADD AX,[BP-6]; SUB AX,xmax; JLE
-        if (int16_t(c + w) > cmax) {
+        const uint16_t right = uint16_t(c + R.local(WIDTH));
+        const int16_t cmax = s16(ctx(R, draw_ctx::clip_x_max));
+        if (int16_t(right) > cmax) {
             R.block(4);  // the flag's MOV; the hidden count's store; SUB [BP-6],AX; JG
             trimmed = true;
-            if (sub_jle(visible_width, uint16_t(c + w - cmax))) {
+            visible_width = R.local(WIDTH);
+            if (sub_jle(visible_width, uint16_t(right - cmax))) {
                 R.block(1);  // the jump to the exit
                 return done();
             }
-            row_cut = uint16_t(c + w - cmax);
+            row_cut = uint16_t(right - cmax);
         }
     } else {
         R.block(4);  // the flag's MOV; ADD AX,[BP-6]; SUB AX,xmin; JG
         trimmed = true;
-        uint16_t vis = uint16_t(c + w);
-        if (sub_jle(vis, uint16_t(cmin))) {
+        uint16_t vis = uint16_t(c + R.local(WIDTH));
+        if (sub_jle(vis, ctx(R, draw_ctx::clip_x_min))) {
             R.block(1);  // the jump to the exit
             return done();
         }
@@ -813,6 +823,8 @@ void clipped_body(Here<P>& R) {
         int16_t visible = int16_t(vis);
         top_cut = uint16_t(top_cut + (w - visible));
         R.set_local(TOP_CUT, top_cut);
+        const int16_t cmax = s16(ctx(R, draw_ctx::clip_x_max));
+        const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min));
         if (visible > int16_t(cmax - cmin)) {
             R.block(1);
             visible = int16_t(cmax - cmin);

@@ -15,8 +15,10 @@
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
@@ -620,6 +622,81 @@ TEST(EgaRleClipped, TheClipsTestsCompareBeforeTheOverflow) {
             } else {
                 EXPECT_EQ(difference(surface_picture(b, s), surface_ground(s)), "") << c.what;
             }
+        }
+    }
+}
+
+// The clipped set-up and clip read each word where their instructions
+// load it: the header's width, the column and the height in the set-up;
+// then y, ymin at y's compare and again in each sum and store that names
+// it, ymax only where an overhang is formed; then the column and the
+// width from the frame, xmin likewise, xmax only on the ways that use it;
+// the stride last. A way that returns reads nothing past its test.
+TEST(EgaRleClipped, TheClipReadsEachWordWhereItsStepLoadsIt) {
+    using V = std::vector<std::string>;
+    const V set_up{"width", "column", "height", "y"};
+    auto cat = [](V a, const V& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const V inside_rows{"ymin", "ymax"}, inside_columns{"column", "xmin", "frame width", "xmax", "stride"};
+    struct Case {
+        const char* what;
+        int16_t x, y;  // the bitmap's corner, 2 bytes by 4 rows; the window 2-10 by 10-40
+        V want;
+    };
+    const Case cases[] = {
+        {"inside", 32, 20, cat(cat(set_up, inside_rows), inside_columns)},
+        {"above", 32, 0, cat(set_up, {"ymin", "ymin"})},
+        {"top cut", 32, 8, cat(cat(set_up, {"ymin", "ymin", "ymin", "ymax"}), inside_columns)},
+        {"left of it", 0, 20, cat(cat(set_up, inside_rows), {"column", "xmin", "frame width", "xmin"})},
+        {"left cut", 8, 20,
+         cat(cat(set_up, inside_rows), {"column", "xmin", "frame width", "xmin", "xmax", "xmin", "stride"})},
+        {"right cut", 72, 20,
+         cat(cat(set_up, inside_rows), {"column", "xmin", "frame width", "xmax", "frame width", "stride"})},
+    };
+    struct Way {
+        Rid id;
+        int words;  // of arguments
+    };
+    const Way ways[] = {{Rid::gfx_draw_rle_bitmap_clipped_ega, 2},
+                        {Rid::gfx_draw_rle_bitmap_clipped_alt_ega, 4},
+                        {Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, 4}};
+    for (const Way& w : ways) {
+        for (const Case& c : cases) {
+            Bench b;
+            ASSERT_NO_FATAL_FAILURE(clip_ground(b, Surface{128, 64, {0x5000, 0, 0, 0}}, true));
+            put_bitmap(b.m, Bitmap{2, 4, 3, 5, c.x, c.y, {0x00, 0x00, 0x00, 0x00}, {{0x00}}});
+            const uint16_t bp = uint16_t(M::STACK_TOP - 2 * w.words - 6);
+            auto frame = [&](int d) { return cpu_linear(cpu_regs.SS, uint16_t(bp + d)); };
+            auto context = [&](uint16_t f) { return cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + f)); };
+            const std::pair<uint32_t, const char*> names[] = {
+                {cpu_linear(BITMAP_SEG, BITMAP), "width"},
+                {cpu_linear(BITMAP_SEG, BITMAP + 2), "height"},
+                {frame(-2), "column"},
+                {frame(-4), "y"},
+                {frame(-6), "frame width"},
+                {context(draw_ctx::clip_x_min), "xmin"},
+                {context(draw_ctx::clip_x_max), "xmax"},
+                {context(draw_ctx::clip_y_min), "ymin"},
+                {context(draw_ctx::clip_y_max), "ymax"},
+                {context(draw_ctx::row_stride), "stride"}};
+            V seen;
+            {
+                ReadLog log;
+                CallResult r = w.id == Rid::gfx_draw_rle_bitmap_clipped_ega
+                                   ? b.m.call(w.id, {Far{BITMAP, BITMAP_SEG}})
+                               : w.id == Rid::gfx_draw_rle_bitmap_clipped_alt_ega
+                                   ? b.m.call(w.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y})
+                                   : b.m.call(w.id, {Far{BITMAP, BITMAP_SEG}, int16_t(c.x + 3), int16_t(c.y + 5)});
+                ASSERT_TRUE(r.returned) << c.what;
+                for (const ReadSeen& s : log.all()) {
+                    if (!seen.empty() && seen.back() == std::string("stride")) break;
+                    for (const auto& [at, name] : names)
+                        if (s.linear == at) seen.push_back(name);
+                }
+            }
+            EXPECT_EQ(seen, c.want) << Ega::addr[size_t(w.id)].name << ": " << c.what;
         }
     }
 }
