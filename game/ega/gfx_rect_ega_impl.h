@@ -126,15 +126,19 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
     R.block(2);
     if (s16(R.arg(HEIGHT)) <= 0) return false;
     R.block(28);
+    // Each word and byte read as its instruction loads it: x three times,
+    // the left mask before the width, the left column from the frame where
+    // it is subtracted and added.
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
-    const uint16_t x = R.arg(X);
-    const uint16_t left = uint16_t(s16(x) >> 3);
-    R.set_local(LEFT, left);
-    const uint16_t last = uint16_t(x + R.arg(WIDTH) - 1);
-    cpu_regs.DX = uint16_t(R.ds_byte(uint16_t(left_masks + (x & 7))) << 8 |
-                           R.ds_byte(uint16_t(right_masks + (last & 7))));
-    cpu_regs.CX = uint16_t((s16(last) >> 3) - s16(left));
-    R.set_local(START, uint16_t(row(R, R.arg(Y)) + left));
+    R.set_local(LEFT, uint16_t(s16(R.arg(X)) >> 3));
+    const uint8_t left_mask = R.ds_byte(uint16_t(left_masks + (R.arg(X) & 7)));
+    uint16_t last = R.arg(X);
+    last = uint16_t(last + R.arg(WIDTH) - 1);
+    const uint8_t right_mask = R.ds_byte(uint16_t(right_masks + (last & 7)));
+    cpu_regs.DX = uint16_t(left_mask << 8 | right_mask);
+    cpu_regs.CX = uint16_t((s16(last) >> 3) - s16(R.local(LEFT)));
+    const uint16_t first_row = row(R, R.arg(Y));
+    R.set_local(START, uint16_t(first_row + R.local(LEFT)));
     R.set_local(STEP, uint16_t(ctx(R, draw_ctx::row_stride) - cpu_regs.CX));
     return true;
 }

@@ -11,7 +11,9 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -315,6 +317,66 @@ const Combine COMBINES[] = {
     {"xor", Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega, [](uint8_t p, uint8_t c) { return uint8_t(p ^ c); }},
 };
 const Rect SHAPES[] = {{3, 4, 2, 5}, {6, 12, 4, 6}, {0, 20, 64, 3}, {13, 26, 37, 9}, {21, 38, 1, 4}};
+
+// Every rectangle's set-up reads as its instructions load: the target's
+// segment for ES; x for the left column, x again for the left mask, x
+// and the width for the right end, then the right mask; the left column
+// back from the frame to count the columns; y, the row table and the row's
+// word, the left column again for the start; the stride; then the target
+// test.
+TEST(EgaCombineRect, TheSetUpReadsEachArgumentAsItsInstructionsLoadIt) {
+    struct Way {
+        Rid id;
+        uint16_t left_masks, right_masks;
+    };
+    const Way ways[] = {
+        {Rid::gfx_fill_rect_ega, Ega::ds::gfx_left_edge_masks, Ega::ds::gfx_right_edge_masks},
+        {Rid::gfx_fill_rect_clipped_ega, Ega::ds::gfx_left_edge_masks, Ega::ds::gfx_right_edge_masks},
+        {Rid::gfx_and_colour_rect_ega, Ega::ds::and_fill_left_masks, Ega::ds::and_fill_right_masks},
+        {Rid::gfx_and_rect_clipped_ega, Ega::ds::and_fill_left_masks, Ega::ds::and_fill_right_masks},
+        {Rid::gfx_or_colour_rect_ega, Ega::ds::or_fill_left_masks, Ega::ds::or_fill_right_masks},
+        {Rid::gfx_or_rect_clipped_ega, Ega::ds::or_fill_left_masks, Ega::ds::or_fill_right_masks},
+        {Rid::gfx_xor_rect_ega, Ega::ds::xor_left_masks, Ega::ds::xor_right_masks},
+        {Rid::gfx_xor_rect_clipped_ega, Ega::ds::xor_left_masks, Ega::ds::xor_right_masks},
+    };
+    const std::vector<std::string> want{"target", "x",     "x",   "left mask", "x",      "width",  "right mask",
+                                        "left",   "y",     "table", "row",     "left",   "stride", "target"};
+    for (const Way& w : ways) {
+        Bench b;
+        const uint16_t bp = uint16_t(M::STACK_TOP - 2 * 5 - 6);
+        auto frame = [&](int d) { return cpu_linear(cpu_regs.SS, uint16_t(bp + d)); };
+        auto context = [&](uint16_t f) { return cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + f)); };
+        auto data = [](uint16_t off) { return cpu_linear(Ega::dgroup, off); };
+        const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+        // x = 6, y = 3, width 4: the masks' sixth and second bytes.
+        const std::pair<uint32_t, const char*> names[] = {
+            {frame(6), "x"},
+            {frame(8), "y"},
+            {frame(10), "width"},
+            {frame(-12), "left"},
+            {data(uint16_t(w.left_masks + 6)), "left mask"},
+            {data(uint16_t(w.right_masks + 1)), "right mask"},
+            {context(draw_ctx::target_segment), "target"},
+            {context(draw_ctx::row_table), "table"},
+            {cpu_linear(b.cs, uint16_t(table + 2 * 3)), "row"},
+            {context(draw_ctx::row_stride), "stride"}};
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(w.id, {6, 3, 4, 2, 0x05}).returned) << Ega::addr[size_t(w.id)].name;
+            int targets = 0;
+            for (const ReadSeen& r : log.all()) {
+                for (const auto& [at, name] : names) {
+                    if (r.linear != at) continue;
+                    if (name == std::string("target")) targets++;
+                    if (targets > 0) seen.push_back(name);
+                }
+                if (targets == 2) break;
+            }
+        }
+        EXPECT_EQ(seen, want) << Ega::addr[size_t(w.id)].name;
+    }
+}
 
 TEST(EgaCombineRect, OnTheScreenAndOffIt) {
     for (const Combine& k : COMBINES) {
