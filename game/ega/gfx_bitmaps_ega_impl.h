@@ -847,7 +847,8 @@ void body(const Here<P>& R) {
     const uint16_t hdr = cpu_regs.SI;
     // 57D2's end: the row look-up, the product, then the test of byte +15;
     // 57F0 reads the byte again for its nibble.
-    R.set_local(DEST, uint16_t(row(R, R.local(ROW)) + R.local(COLUMN)));
+    const uint16_t dest_row = row(R, R.local(ROW));
+    R.set_local(DEST, uint16_t(dest_row + R.local(COLUMN)));
     uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
                              lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
     // 57F0's nibble added (its 15 bytes, about five instructions), it runs
@@ -858,7 +859,8 @@ void body(const Here<P>& R) {
     }
     R.block(16, Ip{BODY});
     R.set_local(PLANE_SIZE, size);
-    R.set_local(ADVANCE, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(DRAWN)));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    R.set_local(ADVANCE, uint16_t(stride - R.local(DRAWN)));
     const uint16_t steps = P::cs::gfx_blit_steps_ega;
     auto plane_byte = [&](int k) { return uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PLANES + k)) & 0x0F); };
 
@@ -945,7 +947,8 @@ void body(const Here<P>& R) {
         }
         R.block(6);
         R.set_local(STEP_END, uint16_t(steps + i));
-        R.set_local(REWIND, uint16_t(R.local(REWIND) - R.local(SRC_ROW)));
+        const uint16_t rewind = R.local(REWIND);
+        R.set_local(REWIND, uint16_t(rewind - R.local(SRC_ROW)));
         pre_passes(R, true);
         R.block(3);
         if (R.local(STEP_END) == steps) return screen_exit(R, false);

@@ -127,8 +127,10 @@ void gfx_save_bitmap_area_hotspot_ega() {
     Here<P> R{P::Rid::gfx_save_bitmap_area_hotspot_ega};
     open(R);
     R.block(7);
-    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_X))));
-    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_Y))));
+    const uint16_t x = R.arg(2);
+    R.set_local(COLUMN, uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_X))));
+    const uint16_t y = R.arg(3);
+    R.set_local(Y, uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_Y))));
     body(R);
 }
 

@@ -81,7 +81,8 @@ bool clip(Here<P>& R, Ip right) {
     }
     R.block(6, right);
     const int16_t right_edge = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
-    const int16_t end = int16_t(R.arg(X) + R.arg(WIDTH));
+    const uint16_t end_x = R.arg(X);
+    const int16_t end = int16_t(end_x + R.arg(WIDTH));
     if (end > right_edge) {
         R.block(3);
         if (!cut(WIDTH, uint16_t(end - right_edge))) return false;
@@ -96,7 +97,8 @@ bool clip(Here<P>& R, Ip right) {
     }
     R.block(6);
     const int16_t bottom = s16(ctx(R, draw_ctx::clip_y_max));
-    const int16_t below = int16_t(R.arg(Y) + R.arg(HEIGHT));
+    const uint16_t below_y = R.arg(Y);
+    const int16_t below = int16_t(below_y + R.arg(HEIGHT));
     if (below > bottom) {
         R.block(3);
         if (!cut(HEIGHT, uint16_t(below - bottom))) return false;

@@ -130,7 +130,8 @@ void next_row(Here<P>& R) {
     R.block(9);
     R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, R.local(ROW_AT));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     R.set_local(POS, R.local(FIRST_POS));
     R.set_local(REST, R.local(WIDTH));
 }
@@ -181,7 +182,8 @@ void body(Here<P>& R) {
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DF = 0;
     R.set_local(ROW_AT, uint16_t(ctx(R, draw_ctx::row_table) + 2 * R.local(Y)));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, R.local(ROW_AT));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
     R.block(3);
@@ -231,7 +233,8 @@ void body(Here<P>& R) {
                     // by q >> 3 (MOV CL,3; SHR; ADD) and the JMP (17).
                     R.block(17);
                     R.set_local(REST, uint16_t(left));
-                    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+                    cpu_regs.DI = R.word_at(R.cs, R.local(ROW_AT));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
                     const int q = R.local(FIRST_POS) / 2 + (width - left);
                     R.set_local(POS, uint16_t(2 * (q & 7)));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
@@ -331,8 +334,10 @@ void gfx_draw_rle_bitmap_remapped_anchored_ega() {
     using namespace gfx_remap_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_ega};
     open(R, 6, true);
-    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
-    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+    const uint16_t x = R.arg(2);
+    R.set_local(COLUMN, uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+    const uint16_t y = R.arg(3);
+    R.set_local(Y, uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
     body(R);
 }
 

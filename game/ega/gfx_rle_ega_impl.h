@@ -432,7 +432,8 @@ void from_resume(Here<P>& R, const Kind& kind) {
     // context's first plane against A000h and the jump.
     const Ip at = R.at_or_entry(kind.start_at);
     R.block(8, at);
-    R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    const uint16_t start_row = row(R, R.local(Y));
+    R.set_local(START, uint16_t(start_row + R.local(COLUMN)));
     const bool rows = wraps(R);
     if (on_screen(R)) {
         if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,function; OUT DX,AX
@@ -502,10 +503,13 @@ enum class Place { HOT_SPOT, AT, HEADER };
 template <class P>
 void place_corner(Here<P>& R, Place where) {
     switch (where) {
-    case Place::HOT_SPOT:
-        R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
-        R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+    case Place::HOT_SPOT: {
+        const uint16_t x = R.arg(2);
+        R.set_local(COLUMN, uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+        const uint16_t y = R.arg(3);
+        R.set_local(Y, uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
         break;
+    }
     case Place::AT:
         R.set_local(COLUMN, R.arg(2));
         R.set_local(Y, R.arg(3));
@@ -851,7 +855,8 @@ void clipped_body(Here<P>& R) {
     // the column into BP-14; the context's first plane against A000h and
     // the jump.
     R.block(10);
-    R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    const uint16_t start_row = row(R, R.local(Y));
+    R.set_local(START, uint16_t(start_row + R.local(COLUMN)));
     if (on_screen(R)) {
         // The screen path at 6FDD lies past the buffer path's 6EFB, out of
         // the target test's short jump's reach: a JMP there.

@@ -71,10 +71,12 @@ void copy_page_rect(Here<P>& R, int a) {
     R.set_local(BYTES, uint16_t(R.arg(a + 2) >> 3));
     const uint16_t y = R.arg(a + 1);
     const uint16_t shift = R.arg(a + 4);
-    cpu_regs.DI = uint16_t(row(R, y) + R.local(COLUMN) + uint16_t(int16_t(shift) >> 3));
+    const uint16_t dest_row = row(R, y);
+    cpu_regs.DI = uint16_t(dest_row + R.local(COLUMN) + uint16_t(int16_t(shift) >> 3));
     const uint16_t page = a == 1 ? R.arg(0) : R.word_at(cpu_regs.SS, P::ds::surf_shown_page);
     const uint16_t source = page_context(R, page);
-    cpu_regs.SI = uint16_t(R.word_at(R.cs, uint16_t(field(R, source, draw_ctx::row_table) + 2 * y)) + R.local(COLUMN));
+    cpu_regs.SI = R.word_at(R.cs, uint16_t(field(R, source, draw_ctx::row_table) + 2 * y));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(COLUMN));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const int f = shift & 7;
     if (f == 0) {
@@ -578,9 +580,12 @@ void gfx_copy_screen_rect_ega() {
     const uint16_t shown = page_context(R, R.ds_word(P::ds::surf_shown_page));
     R.set_local(SOURCE, uint16_t(R.word_at(R.cs, uint16_t(field(R, shown, draw_ctx::row_table) + 2 * R.arg(1))) +
                                  R.arg(0)));
-    R.set_local(SOURCE_STEP, uint16_t(field(R, shown, draw_ctx::row_stride) - R.local(BYTES)));
-    R.set_local(DEST, uint16_t(row(R, R.arg(3)) + R.arg(2)));
-    R.set_local(DEST_STEP, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(BYTES)));
+    const uint16_t source_stride = field(R, shown, draw_ctx::row_stride);
+    R.set_local(SOURCE_STEP, uint16_t(source_stride - R.local(BYTES)));
+    const uint16_t dest_row = row(R, R.arg(3));
+    R.set_local(DEST, uint16_t(dest_row + R.arg(2)));
+    const uint16_t dest_stride = ctx(R, draw_ctx::row_stride);
+    R.set_local(DEST_STEP, uint16_t(dest_stride - R.local(BYTES)));
     cpu_regs.DF = 0;
     cpu_regs.DS = SCREEN;
     // Each plane: MOV DX,3CEh; MOV AL,4; OUT DX,AL, then INC DX; MOV AL,p;
