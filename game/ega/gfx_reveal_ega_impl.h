@@ -185,7 +185,8 @@ void run(Here<P>& R, At at) {
             // MOV BL,[BP+0Ah]; AND BX,7; MOV AH,CS:[BX+5008h]; XOR BX,BX: the
             // 25 bytes up to 51CF (DI still holds the row pointer of the test).
             R.block(8, Ip{STEP_W});
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_PTR)) + R.local(COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.DI);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
             set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_masks + (R.byte_at(cpu_regs.SS, R.arg_off(STEP)) & 7))));

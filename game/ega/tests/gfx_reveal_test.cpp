@@ -13,8 +13,10 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/add_flags.h"
 #include "machine/cpu.h"
 
@@ -139,6 +141,32 @@ TEST(EgaReveal, EightStepsDrawTheWholeBitmap) {
     EXPECT_EQ(difference(want, all), "") << "the eight steps";
     b.expect_baseline("after the reveal", 0x08);
     EXPECT_EQ(b.ref->gc[4], 3) << "read map select of the last plane";
+}
+
+// A row starts from the row pointer the row test left in DI: after the
+// test's reads of the pointer and the end, the row's word in the row table
+// is read without the pointer's being read again.
+TEST(EgaReveal, ARowStartsFromThePointerItsTestLoaded) {
+    Bench b;
+    put_tables(b);
+    const Bitmap bm = make(5, 30, 13, 20, {0x01, 0x02, 0x04, 0x08}, 3);
+    put(b.m, bm);
+    const uint16_t bp = uint16_t(M::STACK_TOP - 2 * 3 - 6);
+    const uint32_t pointer = cpu_linear(cpu_regs.SS, uint16_t(bp - 0x0C)), end = cpu_linear(cpu_regs.SS, uint16_t(bp - 0x10));
+    const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+    const uint32_t rows = cpu_linear(b.cs, table);
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 5}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == pointer) seen += 'P';
+            else if (r.linear == end) seen += 'E';
+            else if (r.linear >= rows && r.linear < rows + 2 * H) seen += 'W';
+        }
+    }
+    ASSERT_NE(seen.find("PEW"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("EPW"), std::string::npos) << seen;
 }
 
 // One block for all four planes and a block shared by two; x and y as
