@@ -176,7 +176,8 @@ void run(Here<P>& R, At at) {
             const uint16_t n = R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_pass_rows + R.local(PASS)));
             R.set_local(PASS_OFFSET, uint16_t((R.local(WIDTH) & 0xFF) * n));
             R.set_local(ROW_PTR, uint16_t(R.local(FIRST_ROW) + 2 * n));
-            cpu_regs.SI = uint16_t(R.local(DATA) + R.local(PASS_OFFSET));
+            cpu_regs.SI = R.local(DATA);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(PASS_OFFSET));
             at = At::ROW_TEST;
             continue;
         }

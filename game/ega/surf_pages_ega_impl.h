@@ -578,8 +578,8 @@ void gfx_copy_screen_rect_ega() {
     R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 3));
     R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 3));
     const uint16_t shown = page_context(R, R.ds_word(P::ds::surf_shown_page));
-    R.set_local(SOURCE, uint16_t(R.word_at(R.cs, uint16_t(field(R, shown, draw_ctx::row_table) + 2 * R.arg(1))) +
-                                 R.arg(0)));
+    const uint16_t source_row = R.word_at(R.cs, uint16_t(field(R, shown, draw_ctx::row_table) + 2 * R.arg(1)));
+    R.set_local(SOURCE, uint16_t(source_row + R.arg(0)));
     const uint16_t source_stride = field(R, shown, draw_ctx::row_stride);
     R.set_local(SOURCE_STEP, uint16_t(source_stride - R.local(BYTES)));
     const uint16_t dest_row = row(R, R.arg(3));
