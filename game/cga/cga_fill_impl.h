@@ -698,6 +698,7 @@ void gfx_fill_rect_cga() {  // 2ADC:466A
 template <class P>
 void gfx_fill_stray_stop_cga() {
     Here<P> R{P::Rid::gfx_fill_stray_stop_cga};
+    cpu_ip = R.entry;
     cpu_untranslated_instruction();
 }
 

@@ -476,5 +476,6 @@ void gfx_rle_decode_rows() {
 template <class P>
 void gfx_rle_clipped_stray_cga() {
     Here<P> R{P::Rid::gfx_rle_clipped_stray_cga};
+    cpu_ip = R.entry;
     cpu_untranslated_instruction();
 }

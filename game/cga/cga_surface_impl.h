@@ -73,6 +73,7 @@ void gfx_init_video_mode_cga() {  // 2ADC:4C1A
 template <class P>
 void sys_code_data_entry() {  // 2ADC:14CB
     Here<P> R{P::Rid::sys_code_data_entry};
+    cpu_ip = R.entry;
     cpu_untranslated_instruction();
 }
 

@@ -154,4 +154,22 @@ TEST(CgaRoutineTable, TheDosErrorMapperAnswersItsNearCall) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The entries that lie inside other instructions or in code-segment data stop
+// as code not translated, at their own place, whatever IP the caller left.
+TEST(CgaRoutineTable, TheUntranslatedEntriesStopAtTheirOwnPlace) {
+    for (const Rid rid : {Rid::gfx_rle_clipped_stray_cga, Rid::sys_code_data_entry, Rid::gfx_fill_stray_stop_cga,
+                          Rid::seq_note_on_table_tail}) {
+        M m;
+        const Far at = M::far_to(rid);
+        cpu_ip = uint16_t(at.off ^ 0x5A5A);
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(rid);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.stopped) << std::hex << at.off;
+        EXPECT_EQ(cpu_stop_place.kind, CpuStopKind::UNTRANSLATED) << std::hex << at.off;
+        EXPECT_EQ(cpu_stop_place.cs, at.seg) << std::hex << at.off;
+        EXPECT_EQ(cpu_stop_place.ip, at.off) << std::hex << at.off;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
