@@ -22,14 +22,15 @@ inline void line_exit(const Routine& R) {  // POP DI; POP SI; MOV SP,BP; POP BP;
 
 // The pixel at ES:(row word at CS:SI) + column under the single-pixel mask,
 // in two read-modify-writes: AND with the keep mask, then OR the colour.
+// The mask and the pattern byte are read before the row's word.
 template <class P>
 void pixel(const Routine& R, uint16_t x) {
     const uint8_t m = R.ds_byte(uint16_t(P::ds::line_pixel_masks + (x & 3)));
     cpu_regs.BX = uint16_t(x >> 2);
-    cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
-    const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.DI);
     set_hi(cpu_regs.AX, uint8_t(~m));
     set_lo(cpu_regs.AX, uint8_t(m & R.local_byte(COLOUR)));
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
+    const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.DI);
     R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) & hi(cpu_regs.AX)));
     R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | lo(cpu_regs.AX)));
 }
@@ -92,6 +93,15 @@ void run_from_first(Here<P>& R) {
     run_rest<P>(R);
 }
 
+// MOV SI,[BP-8]; SHL SI,1; ADD SI,CS:[row table]; MOV BX,[BP-4]: the row
+// entry of y and the column, read in that order.
+template <class P>
+void row_entry(const Routine& R) {
+    const uint16_t y = R.local(Y);
+    cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = R.local(X);
+}
+
 // The shallow cases' pass (7 steps left, 8 right): the pixel at BX of the
 // row whose table entry SI addresses, then the next column and the row from
 // its fraction; CX passes. The left-stepping loop is the one at 457Dh, its
@@ -110,15 +120,15 @@ void shallow_passes(Here<P>& R, int dx) {
         pixel<P>(R, cpu_regs.BX);
         R.set_local(X, uint16_t(R.local(X) + dx));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
-        const uint32_t f = uint32_t(R.local(FY)) + R.local(STEP);
+        const uint16_t step = R.local(STEP);  // MOV AX,[BP-0Ah], then ADD [BP-6],AX
+        const uint32_t f = uint32_t(R.local(FY)) + step;
         R.set_local(FY, uint16_t(f));
         R.set_local(Y, uint16_t(R.local(Y) + (f >> 16)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(head);
         R.block(4, head);
-        cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
-        cpu_regs.BX = R.local(X);
+        row_entry<P>(R);
     }
     line_exit(R);
 }
@@ -144,17 +154,21 @@ void steep_passes(Here<P>& R, int dx, int frac) {
         R.block(steep_pass(dx, frac));
         const uint16_t x = R.local(X);
         pixel<P>(R, x);
-        int move = dx;
+        // The column word moves in memory (INC, DEC, or ADC or SBB after the
+        // step read into AX and added to or taken from the fraction).
         if (frac > 0) {
-            const uint32_t f = uint32_t(R.local(FX)) + R.local(STEP);
+            const uint16_t step = R.local(STEP);
+            const uint32_t f = uint32_t(R.local(FX)) + step;
             R.set_local(FX, uint16_t(f));
-            move = int(f >> 16);
+            R.set_local(X, uint16_t(R.local(X) + (f >> 16)));
         } else if (frac < 0) {
-            const uint16_t old = R.local(FX), step = R.local(STEP);
+            const uint16_t step = R.local(STEP);
+            const uint16_t old = R.local(FX);
             R.set_local(FX, uint16_t(old - step));
-            move = old < step ? -1 : 0;
+            R.set_local(X, uint16_t(R.local(X) - (old < step ? 1 : 0)));
+        } else if (dx != 0) {
+            R.set_local(X, uint16_t(R.local(X) + dx));
         }
-        R.set_local(X, uint16_t(x + move));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
@@ -208,8 +222,9 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
         // MOV DI,CS:[BX]; MOV BX,[BP-4]; MOV AX,BX; SHR AX,1 twice; ADD
         // DI,AX; AND BX,3; MOV AL,[BX+7170h]; MOV CX from the record.
         R.block(12, Ip{0x43C8});
+        const uint16_t row = gfx_row<P>(R, R.local(Y));
         const uint16_t x = R.local(X);
-        cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(Y)) + (x >> 2));
+        cpu_regs.DI = uint16_t(row + (x >> 2));
         cpu_regs.BX = uint16_t(x & 3);
         set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::line_start_masks + cpu_regs.BX)));
         R.pass(P::Rid::gfx_draw_line_hrun_cga);
@@ -225,8 +240,7 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
         // The left-stepping case is its loop (457Dh on): its first pass's
         // row entry and column are the loop head's.
         R.block(4, Ip{code == 7 ? uint16_t(0x457D) : R.entry});
-        cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
-        cpu_regs.BX = R.local(X);
+        row_entry<P>(R);
         return shallow_passes<P>(R, code == 7 ? -1 : 1);
     default: {  // 9: one pixel, unrounded, in the colour of its own bit pair
         // The bit pair: MOV CL from x, AND CL,3, INC CL, SHL CL,1, MOV AL,

@@ -15,6 +15,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -446,6 +447,79 @@ TEST(CgaLine, OnlyTheLeftShallowLoopPollsAt457D) {
         // first one's too, is charged there.
         EXPECT_EQ(std::count(blocks.begin(), blocks.end(), uint16_t(0x457D)), code == 7 ? 4 : 0) << code;
         EXPECT_EQ(targets, std::vector<uint16_t>(3, at)) << code;
+    }
+}
+
+// The names of the reads a call made from its last read of the record on:
+// the frame's words, the DGROUP masks, the context's row-table cell, the row
+// table's words and the surface's bytes (the stack's other words left out).
+std::vector<std::string> line_reads(const std::vector<ReadSeen>& seen, uint32_t bp) {
+    const uint32_t rec = cpu_linear(Cga::dgroup, RECORD), cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
+    const uint32_t masks = cpu_linear(Cga::dgroup, Cga::ds::line_start_masks);
+    const uint32_t screen = cpu_linear(SURFACE.seg, 0), code = cpu_linear(code_seg(), 0);
+    const char* locals[] = {"colour", "", "yi", "", "step", "", "y", "", "fy", "", "x", "", "fx", ""};
+    std::vector<std::string> names;
+    for (const ReadSeen& s : seen) {
+        const uint32_t a = s.linear;
+        if (a >= rec && a < rec + 0x20) names.clear();
+        else if (a >= bp - 14 && a < bp) names.push_back(locals[a - (bp - 14)]);
+        else if (a >= masks && a < masks + 16) names.push_back("mask" + std::to_string((a - masks) / 4));
+        else if (a == cells + draw_ctx::row_table) names.push_back("rows");
+        else if (a - cells < 0x40) names.push_back("cell");
+        else if (a - screen < 0x10000) names.push_back("screen");
+        else if (a - code < 0x10000) names.push_back("row");
+    }
+    return names;
+}
+
+// Each pass reads the pixel mask and the pattern byte before the row's word,
+// and moves the fraction and the column word in memory after the pixel: the
+// step first, then the fraction, then the word its carry goes into; the
+// shallow loop's head reads y, the row-table cell, then x.
+TEST(CgaLine, EachPassReadsItsWordsInItsInstructionsOrder) {
+    using V = std::vector<std::string>;
+    const V pixel = {"mask3", "colour", "row", "screen", "screen"};
+    auto cat = [](std::initializer_list<V> parts) {
+        V v;
+        for (const V& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const V shallow = cat({pixel, {"x", "step", "fy", "y"}}), head = {"y", "rows", "x"};
+    struct Case {
+        const char* name;
+        uint16_t code;  // the record's code; 0xFFFF: the stray entry at 4588h
+        V want;
+    };
+    const Case cases[] = {
+        {"down", 2, cat({{"yi", "rows"}, {"x"}, pixel, {"x"}, pixel})},
+        {"diagonal", 3, cat({{"yi", "rows"}, {"x"}, pixel, {"x", "x"}, pixel, {"x"}})},
+        {"leaning left", 5, cat({{"yi", "rows"}, {"x"}, pixel, {"step", "fx", "x", "x"}, pixel, {"step", "fx", "x"}})},
+        {"leaning right", 6, cat({{"yi", "rows"}, {"x"}, pixel, {"step", "fx", "x", "x"}, pixel, {"step", "fx", "x"}})},
+        {"shallow left", 7, cat({head, shallow, head, shallow})},
+        {"shallow right", 8, cat({head, shallow, head, shallow})},
+        {"stray entry", 0xFFFF, cat({shallow, head, shallow})},
+        {"run", 0,
+         {"y", "rows", "row", "x", "mask0", "colour", "mask1", "screen", "screen", "colour", "mask2", "screen", "screen"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        // Column 7 (pixel 3 of its byte), two pixels (the run's two fill its
+        // first byte's end), every fraction carrying at once.
+        const Line l{0, 7, 0xFFFF, 2, 0xC000, 2, 0x1B, c.code == 0xFFFF ? uint16_t(7) : c.code};
+        write_line(m, l);
+        entry_line = l;
+        entry_regs = Regs{0, 7, 2, 0, true, uint16_t(SURFACE.row_table + 2 * 3)};
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = c.code == 0xFFFF ? run_entry(m, Rid::gfx_line_loop_stray_cga) : m.call(Rid::gfx_draw_line_cga, {RECORD});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned) << c.name;
+        // The frame's BP: below the argument, the far return and BP's own push.
+        EXPECT_EQ(line_reads(seen, cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6))), c.want) << c.name;
     }
 }
 
