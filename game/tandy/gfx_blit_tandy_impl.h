@@ -112,7 +112,8 @@ void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
         bool left_clipped = true;
         if (!at_shift) {
             R.block(5);
-            cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
+            cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
             cpu_regs.CX = R.local(L_COUNT);
             if (lo(cpu_regs.DX) & LEFT_INSIDE) {
                 left_clipped = false;
@@ -370,7 +371,6 @@ constexpr PlainPlaces plain_places(Op op) {
 // left with this one, DS:SI the source, BX the row's table entry.
 template <class P>
 void plain_even_rows_from(Here<P>& R, Op op) {
-    const uint16_t n = R.local(-12);
     // The row loop comes back to 2AEC:3EB0: reported as that entry's, but
     // not when the routine was entered there.
     const bool report = op == Op::and_ && R.entry != Here<P>::at(P::Rid::gfx_and_bitmap_even_rows_tandy).off;
@@ -382,6 +382,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     for (;;) {
         R.block(op == Op::copy ? 3 : 2);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+        const uint16_t n = R.local(L_COUNT);  // each row's MOV CX,[BP-12]
         if (op == Op::copy) {
             // The copy moves the row as one string.
             cpu_regs.CX = n;
@@ -429,7 +430,6 @@ void plain_from_column(Here<P>& R, Op op) {
     const uint16_t x = cpu_regs.AX;
     R.set_local(L_X, uint16_t(int16_t(x) >> 1));
     const uint16_t header = cpu_regs.SI;
-    const uint16_t n = R.local(-12);
     cpu_regs.SI = uint16_t(header + PIXELS);
     if ((x & 1) == 0) {
         R.block(3);
@@ -449,7 +449,9 @@ void plain_from_column(Here<P>& R, Op op) {
     // DEC WORD [BP-14]; JG.
     for (;;) {
         R.block(op == Op::copy ? 5 : 4, R.at_or_entry(at.odd_row));
-        cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
+        cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+        const uint16_t n = R.local(L_COUNT);
         set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
         for (uint16_t k = 0; k < n; k++) {
             shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));

@@ -17,6 +17,7 @@
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -570,6 +571,44 @@ TEST(TandyBlit, TheOddRowsEntryReportsItselfOnceOnEntry) {
 // after each byte of a row but its last, the trailing byte written at DI
 // after it.
 // The header's entry drops x's bit 0 and takes the whole-byte way for both.
+// The unclipped bodies keep the column and the row length in the frame:
+// each row reads [BP-8] into DI and then [BP-12] into CX (the odd rows then
+// count [BP-14] down); nothing reads the length before the rows.
+TEST(TandyBlit, EachUnclippedRowReadsItsColumnThenItsLength) {
+    for (const Blit& b : BLITS) {
+        if (b.clipped) continue;
+        for (int16_t x : {int16_t(6), int16_t(7)}) {
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = run_blit(m, b, 3, x, 2);
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned) << b.name;
+            // BP: below the arguments, the far return and BP's own push.
+            const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+            std::vector<std::string> got;
+            for (const ReadSeen& s : seen) {
+                if (s.linear == bp - 10) got.clear();  // from the row pointer's y on
+                else if (s.linear == bp - 8) got.push_back("x");
+                else if (s.linear == bp - 12) got.push_back("n");
+                else if (s.linear == bp - 14) got.push_back("left");
+            }
+            const bool odd = (x & 1) && !b.header_even;
+            std::vector<std::string> want = {"x"};  // AX = x for its halving
+            for (int row = 0; row < ROWS; row++) {
+                want.insert(want.end(), {"x", "n"});
+                if (odd) want.push_back("left");
+            }
+            EXPECT_EQ(got, want) << b.name << " at " << x;
+        }
+    }
+}
+
 TEST(TandyBlit, TheFastCopyPollsBetweenWholeByteRowsOnly) {
     constexpr uint16_t BYTES = 3;
     constexpr int16_t Y = 2;
