@@ -85,13 +85,17 @@ struct Tables {
 // The rows: `put(at, mask, whole)` writes one byte. The row count is tested
 // after each row by DEC and JG (a count of 0 or less, 8000h among them,
 // draws one row); the halves are exchanged after each row, empty ones too,
-// their six in the row end's block.
-template <class P, class Put>
-void span_rows(Here<P>& R, const Tables& t, Put put) {
+// their six in the row end's block. The set-up reads the row table's cell
+// and the first row, then the target segment's cell, then (`colour`) the
+// colour argument.
+template <class P, class Colour, class Put>
+void span_rows(Here<P>& R, const Tables& t, Colour colour, Put put) {
     R.block(10);
     cpu_regs.DF = 0;
+    uint16_t rows = gfx_cell<P>(R, draw_ctx::row_table);
+    rows = uint16_t(rows + 2 * R.arg(FIRST));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    uint16_t rows = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
+    colour();
     uint16_t left = R.arg(LEFT), right = R.arg(RIGHT), count = R.arg(COUNT);
     for (;;) {
         R.block(8);
@@ -162,10 +166,10 @@ template <class P>
 void pattern_body(Here<P>& R) {
     R.block(set_up(R) - FRAME, Ip{0x8237});
     expand_pattern<P>(R, P::ds::pattern_row_masks);
-    const uint8_t c = uint8_t(R.arg(COLOUR));
+    uint8_t c = 0;
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
                    P::ds::pattern_row_masks, false, WHOLE_PASS, 0, 4 + 3};
-    span_rows(R, t, [&](uint16_t at, uint8_t k, bool) {
+    span_rows(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool) {
         masked(R, at, uint8_t(k & R.ds_byte(uint16_t(P::ds::pattern_row_masks + (at & 3)))), c);
     });
 }
@@ -174,10 +178,14 @@ template <class P>
 void dither_body(Here<P>& R) {
     R.block(set_up(R));
     expand_pattern<P>(R, P::ds::dither_row_masks);
-    const uint8_t c = uint8_t(R.arg(COLOUR)), c2 = R.ds_byte(P::ds::poly_second_colour);
+    uint8_t c = 0, c2 = 0;
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
                    P::ds::dither_row_masks, true, WHOLE_PASS, LEFT_PIXEL, 4 + 3 + 4};
-    span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
+    const auto colours = [&] {
+        c = uint8_t(R.arg(COLOUR));
+        c2 = R.ds_byte(P::ds::poly_second_colour);
+    };
+    span_rows(R, t, colours, [&](uint16_t at, uint8_t k, bool whole) {
         const uint8_t g = R.ds_byte(uint16_t(P::ds::dither_row_masks + (at & 3)));
         const uint8_t v = uint8_t((g & c2) | (~g & c));
         if (whole) R.set_byte_at(cpu_regs.ES, at, v);
@@ -213,9 +221,9 @@ void gfx_fill_spans_tandy() {  // 2AEC:7F1C
     Here<P> R{P::Rid::gfx_fill_spans_tandy};
     enter_spans(R);
     R.block(FRAME);
-    const uint8_t c = uint8_t(R.arg(COLOUR));
+    uint8_t c = 0;
     const Tables t{P::ds::span_first_masks, P::ds::span_tail_mask, P::ds::span_first_counts, 0};
-    span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
+    span_rows(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool whole) {
         if (whole) R.set_byte_at(cpu_regs.ES, at, c);
         else masked(R, at, k, c);
     });

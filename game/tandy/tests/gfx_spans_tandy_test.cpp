@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -168,6 +170,40 @@ TEST(TandySpans, EntriesWithThePatternAsArgumentsStoreItAndDrawAlike) {
 // reads every byte it masks. The surface lies where the planar hooks serve
 // its accesses, which they record. Pixels 3 to 12 of row 2: the first byte
 // (pixel 3), four whole bytes, the tail byte (pixel 12).
+// The set-up reads the row table's cell and the first row (the first row's
+// entry), then the target segment's cell, then the colour: in each of the
+// three, none of them earlier.
+TEST(TandySpans, TheSetUpReadsTheRowEntryThenTheTargetThenTheColour) {
+    for (const Rid id : {Rid::gfx_fill_spans_tandy, Rid::gfx_fill_spans_pattern_tandy, Rid::gfx_fill_spans_dither_tandy}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        Machine t(SMALL);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = t.m.call(id, {TABLE1, TABLE2, 2, 2, COLOUR});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), cells = cpu_linear(CS, CURRENT);
+        std::vector<std::string> before, from;
+        for (const ReadSeen& s : seen) {
+            const char* name = s.linear == cells + draw_ctx::row_table        ? "rows"
+                               : s.linear == cells + draw_ctx::target_segment ? "target"
+                               : s.linear == args + 4                         ? "first"
+                               : s.linear == args + 8                         ? "colour"
+                                                                              : nullptr;
+            if (name == nullptr) continue;
+            if (from.empty() && std::string(name) != "rows") before.push_back(name);
+            else from.push_back(name);
+        }
+        for (const std::string& n : before) EXPECT_TRUE(n == "first") << n << " before the row table's cell";
+        ASSERT_GE(from.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(from.begin(), from.begin() + 4),
+                  (std::vector<std::string>{"rows", "first", "target", "colour"}));
+    }
+}
+
 TEST(TandySpans, WholeBytesAreStoredUnreadWhereNoPatternMasksThem) {
     constexpr Surface WATCHED{0xA000, 16, 13, 26, 10, 0x5400, false};
     const uint16_t row = WATCHED.row(2);
