@@ -52,13 +52,16 @@ inline void plot_write(const auto& R) {
     R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | lo(cpu_regs.AX)));
 }
 
-// x (or y) as the 32-bit value integer:fraction, plus the step.
+// x (or y) as the 32-bit value integer:fraction, plus the step: MOV
+// AX,[step]; ADD or SUB [fraction],AX; ADC or SBB [integer],0, each word
+// read by its own instruction in that order.
 inline void advance(const auto& R, int int_at, int frac_at, int sign) {
-    const uint32_t v = uint32_t(R.local(int_at)) << 16 | R.local(frac_at);
     const uint32_t step = R.local(STEP);
-    const uint32_t w = sign > 0 ? v + step : v - step;
+    const uint32_t frac = R.local(frac_at);
+    const uint32_t w = sign > 0 ? frac + step : frac - step;
     R.set_local(frac_at, uint16_t(w));
-    R.set_local(int_at, uint16_t(w >> 16));
+    const uint16_t whole = R.local(int_at);
+    R.set_local(int_at, uint16_t(whole + uint16_t(w >> 16)));
 }
 
 // Directions 0 and 1 from 2AEC:430C: DI points at the row's table entry.
@@ -122,7 +125,8 @@ void steep_from_write(Here<P>& R) {
 template <class P>
 void row_loop(Here<P>& R, uint16_t code) {
     cpu_regs.CX = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
-    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)));
+    cpu_regs.SI = R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y));  // MOV SI,[SI+y]; SHL; the CS ADD
+    cpu_regs.SI = uint16_t(2 * cpu_regs.SI + gfx_cell<P>(R, draw_ctx::row_table));
     if (code == 6) {
         R.block(PLOT, Ip{0x4473});
         plot_setup<P>(R);
@@ -164,7 +168,8 @@ void column_loop(Here<P>& R, int dx) {
         // AND and OR, x's INC or DEC, y's step (MOV, ADD, ADC), LOOP: the
         // bytes from 44ECh to 451Ah hold all before y's step.
         R.block(3 + PLOT + 1 + 2 + 1 + 3 + 1, top);
-        cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(Y_INT));
+        const uint16_t y = R.local(Y_INT);
+        cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
         cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_setup<P>(R);
         plot_write(R);

@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -298,6 +299,51 @@ TEST(TandyLine, AVerticalLineKeepsTheMaskItReadBeforeItsFirstRow) {
         EXPECT_EQ(m.byte(Tandy::dgroup, mask_at), masked(mask));
         for (int y = 1; y < 4; y++)
             EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(data.row(y) + column)), masked(GROUND)) << "row " << y;
+    }
+}
+
+// Each step moves a position by MOV AX,[step], ADD or SUB [fraction],AX and
+// ADC or SBB [integer],0; a row entry is y, SHL, then the row table's cell
+// added: each word read by its own instruction, in that order.
+TEST(TandyLine, EachPassReadsItsStepFractionAndIntegerInOrder) {
+    using V = std::vector<std::string>;
+    const V steep = {"xi", "step", "xf", "xi"}, column = {"yi", "rows", "xi", "xi", "step", "yf", "yi"};
+    const struct {
+        uint8_t direction;
+        V want;
+    } cases[] = {
+        {5, {"rows", "xi", "step", "xf", "xi", "xi", "step", "xf", "xi"}},
+        {6, {"rows", "xi", "step", "xf", "xi", "xi", "step", "xf", "xi"}},
+        {7, {column[0], column[1], column[2], column[3], column[4], column[5], column[6], column[0], column[1],
+             column[2], column[3], column[4], column[5], column[6]}},
+        {8, {column[0], column[1], column[2], column[3], column[4], column[5], column[6], column[0], column[1],
+             column[2], column[3], column[4], column[5], column[6]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("direction " + std::to_string(c.direction));
+        M m;
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, Line{c.direction, (7 << 16) | 0xC000, (2 << 16) | 0xC000, 0x6000, 2});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_line_tandy, {RECORD});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6)), rec = cpu_linear(Tandy::dgroup, RECORD);
+        const uint32_t rows = cpu_linear(CS, uint16_t(CURRENT + draw_ctx::row_table));
+        const char* locals[] = {"step", "", "yi", "", "yf", "", "xi", "", "xf", ""};
+        V got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear >= rec && s.linear < rec + 0x20) got.clear();
+            else if (s.linear == rows) got.push_back("rows");
+            else if (s.linear >= bp - 10 && s.linear < bp && locals[s.linear - (bp - 10)][0] != 0)
+                got.push_back(locals[s.linear - (bp - 10)]);
+        }
+        EXPECT_EQ(got, c.want);
     }
 }
 
