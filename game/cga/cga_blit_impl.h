@@ -109,7 +109,8 @@ void clipped_rows(Here<P>& R) {
             // ADD SI,[BP-0Eh], INC BX twice, DEC DX and JG: nine, the
             // 19 bytes the row stage's 275 leave them.
             R.block(9);
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             cpu_regs.CX = R.local(COUNT);
             R.rep_movsb();
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
@@ -125,7 +126,8 @@ void clipped_rows(Here<P>& R) {
     set_lo(cpu_regs.DX, R.local_byte(EDGES));
     for (;;) {
         R.block(CLIPPED_ROW_HEAD[p]);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
         cpu_regs.CX = R.local(COUNT);
         // The one-pixel case reads the first destination byte at every row
         // start, before the edge test; the others only with the left edge inside.
@@ -220,7 +222,8 @@ void fast_body(Here<P>& R) {
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
             R.block(8, Ip{0x4F33});  // the rows' 16 bytes up to the epilogue
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
@@ -251,7 +254,8 @@ void fast_body(Here<P>& R) {
     // in, its spill byte 14, 18 or 16 further, its jump 15 past that.
     for (;;) {
         R.block(5, Ip{ROWS_AT[p]});  // where the computed jump lands, each row's start
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(FAST_COLUMN));
         cpu_regs.CX = R.local(FAST_WIDTH);
         set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));
         while (cpu_regs.CX != 0) {
@@ -430,7 +434,8 @@ void combine_body(Here<P>& R, const Combine& k) {
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
             R.block(6, R.at_or_entry(k.aligned_rows));
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(FAST_COLUMN));
             for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
                 // The OR's byte is LODSB, OR ES:[DI],AL, INC DI and LOOP,
                 // its rows the 22 bytes from 5929h to the exit. The AND's

@@ -99,7 +99,8 @@ inline void jump_to_exit(const Routine& R, const Kind& k, Ip at) {
 
 // The row's first byte: DI = row word at CS:BX + the first byte column.
 inline void row_start(const Routine& R) {
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FIRST_COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(FIRST_COLUMN));
 }
 
 // A partial byte at ES:DI with the edge pattern in its local, which is then

@@ -125,7 +125,8 @@ void aligned_rows(Here<P>& R, const Kind& k) {
     if (R.local(COUNT) == 0) return rows_exit(R, k, 0);
     for (;;) {
         R.block(3, Ip{k.rows_at[0]});
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
         cpu_regs.CX = R.local(COUNT);
         for (;;) {
             R.block(4, Ip{k.bytes_at[0]});
@@ -171,7 +172,8 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     for (;;) {
         if (from == From::Row) {
             R.block(k.row_di, R.at_or_entry(k.rows_at[p]));
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
         }
         if (from == From::Row || from == From::AfterDi) {
             R.block(4, R.at_or_entry(k.after_di_at[p]));
@@ -389,7 +391,8 @@ void gfx_and_bitmap_shift1_stray_cga() {
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
         R.block(2, Ip{AND.rows_at[1]});  // the row start: MOV DI,CS:[BX]; ADD DI,[BP-8]
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     }
     shifted_rows(R, AND, 1, From::AfterDi);
 }

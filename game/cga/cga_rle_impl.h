@@ -122,7 +122,8 @@ void decode(Here<P>& R, Op op) {
     else R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(CURSOR, cpu_regs.BX);
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(STREAM_AT);
     cpu_regs.DX = R.local(ROW_WIDTH);
@@ -236,7 +237,8 @@ void clipped_decode(Here<P>& R) {
     R.block(first_skip != 0 ? 12 : 13, Ip{DECODE});
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
     R.set_local(CURSOR, cpu_regs.BX);
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(STREAM_AT);
     cpu_regs.DX = first_skip;
