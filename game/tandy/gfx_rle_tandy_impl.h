@@ -119,8 +119,10 @@ void decode_rows(Here<P>& R, Op op) {
         if (int16_t(left) <= 1) {
             R.block(ROW_STEP);
             R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(L_ROW_AT)) + column);
-            cpu_regs.DX = n;
+            cpu_regs.BX = R.local(L_ROW_AT);
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+            cpu_regs.DX = R.local(L_N);
         }
     };
     for (;;) {

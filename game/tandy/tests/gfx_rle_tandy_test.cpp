@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -112,6 +113,37 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
                 expect_picture(want, std::string(d.name) + " x " + std::to_string(x) + (s.screen ? " screen" : ""));
                 if (s.screen && d.op == Op::store && d.entry == 1 && x == 5) save_png(want, "rle");
             }
+}
+
+// Each row step takes the column and the row length from the frame again
+// (MOV DI,CS:[BX]; ADD DI,[BP-2]; MOV DX,[BP-6]), after the set-up's reads.
+TEST(TandyRle, EachRowStepReadsTheColumnAndTheRowLengthAgain) {
+    const Decoder decoders[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"},
+                                {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"},
+                                {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
+    for (const Decoder& d : decoders) {
+        const uint16_t n = 3, h = 3;
+        M m;
+        tandy_card(m);
+        select(m, SMALL);
+        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(d.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned) << d.name;
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen)
+            if (s.linear == bp - 2) got.push_back("x");
+            else if (s.linear == bp - 6) got.push_back("n");
+        // The halving of x, the set-up's column and length, then each row's step.
+        const std::vector<std::string> want = {"x", "x", "n", "x", "n", "x", "n", "x", "n"};
+        EXPECT_EQ(got, want) << d.name;
+    }
 }
 
 // The row step closes with DEC DX and JG: the next row starts when DX was 1
