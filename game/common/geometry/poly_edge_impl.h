@@ -76,8 +76,8 @@ inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uin
 // the rounded row's fraction (two loads, the add, the jump on its carry: 4,
 // one more where the walk starts a row lower).
 template <class P, class Visit>
-void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
-    cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
+void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit) {
+    cpu_regs.DI = uint16_t(t1 + 2 * e.start_y);
     cpu_regs.CX = uint16_t(e.count);
     R.block(7);
     switch (e.direction) {
@@ -156,6 +156,32 @@ void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     default: R.jump_table_out_of_range(uint16_t(2 * e.direction), jump);
     }
 }
+template <class P, class Visit>
+void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
+    walk_rows_from(R, e, table1(R), jump, visit);
+}
+
+// The fields the mode-1 entry's steps take, each where its step takes it:
+// the count first (none more when it is 0 or less), table 1 and the start
+// row, the direction, then only what the direction's case walks by (x for
+// 2 to 4, x and its fraction and the slope for 5 and 6, x and the row's
+// fraction and the slope for 7 and 8). The cut counters are not taken.
+// Returns false on the count's way out; the fields not taken stay 0.
+inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1) {
+    using namespace line_rec;
+    auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
+    e = Edge{};
+    e.count = int16_t(w(count));
+    if (e.count <= 0) return false;
+    t1 = table1(R);
+    e.start_y = int16_t(w(start_y));
+    e.direction = R.ds_byte(uint16_t(cpu_regs.SI + direction));
+    if (e.direction >= 2 && e.direction <= 8) e.start_x = int16_t(w(start_x));
+    if (e.direction == 5 || e.direction == 6) e.frac_x = w(frac_x);
+    if (e.direction == 7 || e.direction == 8) e.frac_y = w(frac_y);
+    if (e.direction >= 5 && e.direction <= 8) e.slope = w(slope);
+    return true;
+}
 
 // Side-fill of an edge of one x per row (directions 2 to 6): the rows are
 // compared until the x leaves the row's range, left side first; from that
@@ -232,9 +258,10 @@ void side_fill_rows(Here<P>& R, const Edge& e) {
 template <class P>
 void forward_rows(Here<P>& R) {
     R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
-    const Edge e = read_edge(R);
-    if (e.count > 0)
-        walk_rows(R, e, forward_jump(R), [&R, &e](int16_t left, int16_t right, bool) {
+    Edge e;
+    uint16_t t1 = 0;
+    if (read_walked_fields(R, e, t1))
+        walk_rows_from(R, e, t1, forward_jump(R), [&R, &e](int16_t left, int16_t right, bool) {
             // A shallow edge writes its row's first pixel first: the right entry when x falls.
             if (e.direction == 7) R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
             R.set_ds_word(cpu_regs.DI, uint16_t(left));

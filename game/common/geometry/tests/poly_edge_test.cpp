@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -93,6 +95,42 @@ TYPED_TEST(PolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
     for (int y : {6, 7, 8, 9, 13, 14}) EXPECT_EQ(right.t1(y), XMAX) << y;
     for (int y : {6, 7, 8, 9, 13, 14}) EXPECT_EQ(right.t2(y), XMAX - 1) << y;
     EXPECT_EQ(right.t1(15), 1000);
+}
+
+// The mode-1 entry takes the count first and nothing more when it is 0 or
+// less; then table 1, the start row and the direction, and only the fields
+// its direction's case walks by; never the cut counters.
+TYPED_TEST(PolyEdge, ForwardModeOneTakesTheCountFirstAndOnlyTheFieldsItsCaseWalksBy) {
+    using P = TypeParam;
+    constexpr uint16_t FRAC_X = 0, START_X = 2, FRAC_Y = 4, START_Y = 6, SLOPE = 12, COUNT = 14, DIRECTION = 18;
+    constexpr uint16_t TABLE_WORD = 0xFFFF;  // [BP-24]'s mark
+    const struct {
+        uint8_t direction;
+        int16_t count;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {2, 0, {COUNT}},
+        {6, -1, {COUNT}},
+        {0, 1, {COUNT, TABLE_WORD, START_Y, DIRECTION}},
+        {2, 3, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X}},
+        {4, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X}},
+        {5, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_X, SLOPE}},
+        {8, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_Y, SLOPE}},
+    };
+    for (const auto& c : cases) {
+        Walk<P> w(0, 0);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::vector<uint16_t> got;
+        {
+            ReadLog log;
+            w.run(P::Rid::poly_span_edge_forward_mode1, Edge{40, 5, 10, c.count, c.direction, 0x4000, 3, 3, 3, 3});
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= ds + REC && r.linear < ds + REC + 28) got.push_back(uint16_t(r.linear - ds - REC));
+                if (r.linear == ds + BP - 24) got.push_back(TABLE_WORD);
+            }
+        }
+        EXPECT_EQ(got, c.want) << "direction " << int(c.direction) << ", count " << c.count;
+    }
 }
 
 TYPED_TEST(PolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
