@@ -248,56 +248,63 @@ void draw3d_figures() {
             R.block(2);  // SHL BX,1; JMP CS:[BX+table]
             const bool opp = code >= 6;
             const uint16_t limb = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
-            const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
-            const uint16_t leg0 = w(uint16_t(P::ds::draw3d_leg0_object + side));
+            // Each case takes only its own row's words, after the dirty
+            // object's store, pushing the last argument first.
+            auto leg1 = [&] { return w(uint16_t(P::ds::draw3d_leg1_object + side)); };
+            auto leg0 = [&] { return w(uint16_t(P::ds::draw3d_leg0_object + side)); };
             auto jw = [&](uint16_t off) { return w(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
-            const uint16_t colour_r = w(opp ? P::ds::colour_r_opponent : P::ds::preview_colour_0);
+            auto colour_r = [&] { return w(opp ? P::ds::colour_r_opponent : P::ds::preview_colour_0); };
             auto object = [&R](uint16_t v) {
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_dirty_object, v);
             };
             switch (limb) {
-            case 0:
+            case 0: {
                 object(opp ? 7 : 3);
                 R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
-                R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
-                           w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init), colour_r);
+                const uint16_t r = colour_r();
+                const uint16_t q = w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init);
+                const uint16_t cp = w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player);
+                const uint16_t trunk = w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player);
+                R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), trunk, cp, q, r);
                 R.block(2);  // ADD SP,12; JMP
                 break;
+            }
             case 1:
-                object(leg1);
+            case 2: {
+                const bool one = limb == 1;
+                object(one ? leg1() : leg0());
                 R.block(8);  // the four words as pushes, the constants by MOV; PUSH CS; CALL
-                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), jw(W_THIGH1), colour_r);
+                const uint16_t r = colour_r();
+                const uint16_t thigh = jw(one ? W_THIGH1 : W_THIGH0);
+                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(one ? 1 : 0), thigh, r);
                 R.block(2);  // ADD SP,8; JMP
                 break;
-            case 2:
-                object(leg0);
-                R.block(8);  // the four words as pushes, the constants by MOV; PUSH CS; CALL
-                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), jw(W_THIGH0), colour_r);
-                R.block(2);  // ADD SP,8; JMP
-                break;
+            }
             case 3:
-                object(leg1);
+            case 4: {
+                const bool one = limb == 3;
+                object(one ? leg1() : leg0());
                 R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
-                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
-                           colour_r, w(opp ? P::ds::opponent_figure_words : P::ds::player_figure_words));
+                const uint16_t toe = w(opp ? (one ? P::ds::opponent_figure_words : P::ds::opponent_figure_words_b)
+                                           : (one ? P::ds::player_figure_words : P::ds::player_figure_words_b));
+                const uint16_t r = colour_r();
+                const uint16_t toe_width = jw(one ? W_TOE1 : W_TOE0);
+                const uint16_t thigh = jw(one ? W_THIGH1 : W_THIGH0);
+                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(one ? 1 : 0), thigh, toe_width, r, toe);
                 R.block(2);  // ADD SP,12; JMP
                 break;
-            case 4:
-                object(leg0);
-                R.block(10);  // the six words as pushes, the constants by MOV; PUSH CS; CALL
-                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
-                           colour_r, w(opp ? P::ds::opponent_figure_words_b : P::ds::player_figure_words_b));
-                R.block(2);  // ADD SP,12; JMP
-                break;
+            }
             default:
                 object(w(uint16_t(P::ds::draw3d_attached_object + side)));
                 R.block(4);
                 R.set_ds_word(P::ds::point_disc_width, w(uint16_t(P::ds::object_width + side)));
                 if (w(opp ? P::ds::opponent_head_in_view : P::ds::player_head_in_view) != 0) {
                     R.block(6);  // the four words as pushes, the constant by MOV; CALL
-                    R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
-                               w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
+                    const uint16_t param = w(opp ? P::ds::object_param_opponent : P::ds::object_param_player);
+                    const uint16_t thigh = jw(W_THIGH1);
+                    const uint16_t width = jw(W_OBJECT);
+                    R.call_far(P::Rid::scene_draw_object_parts, n, width, thigh, param);
                     R.block(2);  // ADD SP,8; JMP back
                 }
                 break;

@@ -16,6 +16,8 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -274,6 +276,65 @@ TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     ASSERT_TRUE(m.call(Rid::draw3d_figures).returned);
     EXPECT_EQ(log, (std::vector<std::pair<int, uint16_t>>{{0, 7}, {2, 1}, {0, 3}, {1, 6}}));
     EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 6);
+}
+
+// Each item takes only the words of its own row, after the dirty object's
+// store (its own object word before it), pushing the last argument first:
+// codes 0, 5, 6 and 11 take no leg object, 5 and 11 no colour R.
+TYPED_TEST(DrawList, EachItemTakesItsOwnRowsWordsAfterTheObjectsStore) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    constexpr uint16_t STORE = 0xFFFF, ITEMS = 0x9900;  // the store's mark; the test's own place
+    const auto jw = [](uint16_t off, bool opp) { return uint16_t(d::draw3d_joint_widths + off + (opp ? 2 : 0)); };
+    const struct {
+        uint16_t code, head;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {0, 0, {STORE, d::preview_colour_0, d::figure_words_init, d::colour_p_player, d::trunk_colour_player}},
+        {1, 0, {d::draw3d_leg1_object, STORE, d::preview_colour_0, jw(0x30, false)}},
+        {4, 0, {d::draw3d_leg0_object, STORE, d::player_figure_words_b, d::preview_colour_0, jw(0x3C, false), jw(0x34, false)}},
+        {5, 1, {d::draw3d_attached_object, STORE, d::object_width, d::player_head_in_view, d::object_param_player,
+                jw(0x30, false), jw(0x2C, false)}},
+        {6, 0, {STORE, d::colour_r_opponent, d::colour_q_opponent, d::colour_p_opponent, d::trunk_colour_opponent}},
+        {8, 0, {uint16_t(d::draw3d_leg0_object + 2), STORE, d::colour_r_opponent, jw(0x34, true)}},
+        {9, 0, {uint16_t(d::draw3d_leg1_object + 2), STORE, d::opponent_figure_words, d::colour_r_opponent, jw(0x38, true),
+                jw(0x30, true)}},
+        {11, 0, {uint16_t(d::draw3d_attached_object + 2), STORE, uint16_t(d::object_width + 2), d::opponent_head_in_view}},
+    };
+    std::vector<uint16_t> named = {d::draw3d_leg1_object, d::draw3d_leg0_object, d::draw3d_attached_object, d::object_width,
+                                   d::preview_colour_0, d::colour_r_opponent, d::figure_words_init, d::colour_q_opponent,
+                                   d::colour_p_player, d::colour_p_opponent, d::trunk_colour_player,
+                                   d::trunk_colour_opponent, d::player_figure_words, d::player_figure_words_b,
+                                   d::opponent_figure_words, d::opponent_figure_words_b, d::object_param_player,
+                                   d::object_param_opponent, d::player_head_in_view, d::opponent_head_in_view};
+    for (uint16_t base : {d::draw3d_leg1_object, d::draw3d_leg0_object, d::draw3d_attached_object, d::object_width})
+        named.push_back(uint16_t(base + 2));
+    for (uint16_t off = 0x2C; off <= 0x3C; off += 2) named.push_back(uint16_t(d::draw3d_joint_widths + off));
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::draw3d_sort_draw_list, Rid::draw3d_figure, Rid::draw3d_thigh, Rid::draw3d_lower_leg,
+                      Rid::scene_draw_object_parts})
+            m.fake(r);
+        m.set_ds_word(ITEMS, c.code);
+        m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+        m.set_ds_word(P::ds::draw3d_item_count, 1);
+        m.set_ds_word(c.code < 6 ? d::player_head_in_view : d::opponent_head_in_view, c.head);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::vector<uint16_t> got;
+        {
+            ReadLog log;
+            WriteWatch store(ds + d::draw3d_dirty_object,
+                             [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+            EXPECT_TRUE(m.call(Rid::draw3d_figures).returned);
+            for (const ReadSeen& r : log.all()) {
+                const uint16_t off = uint16_t(r.linear - ds);
+                if (r.width == 0) got.push_back(STORE);
+                else if (r.linear >= ds && std::find(named.begin(), named.end(), off) != named.end()) got.push_back(off);
+            }
+        }
+        EXPECT_EQ(got, c.want) << "code " << c.code;
+    }
 }
 
 // The draw list's stretches: the frame, the list's pointer and the first
