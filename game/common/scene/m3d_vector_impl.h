@@ -24,6 +24,26 @@ uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
     return length2(R, a, b, Ip{R.entry});
 }
 
+// One word of a op b: a's pointer from the frame and its word, then b's
+// pointer and its word (MOV BX,[BP+6]; MOV AX,[BX+c]; MOV BX,[BP+8]; ADD AX,
+// [BX+c]), each pointer taken again for every word.
+template <class P, class Op>
+uint16_t combine_word(const Here<P>& R, uint16_t c, Op op) {
+    const uint16_t x = R.ds_word(uint16_t(R.arg(0) + c));
+    const uint16_t y = R.ds_word(uint16_t(R.arg(1) + c));
+    return op(x, y);
+}
+
+// One word of q - p for the distances (p the first argument): q's pointer
+// from the frame and its word, then p's pointer and its word, each pointer
+// taken again for every difference.
+template <class P>
+uint16_t difference_word(const Here<P>& R, uint16_t c) {
+    const uint16_t q = R.ds_word(uint16_t(R.arg(1) + c));
+    const uint16_t p = R.ds_word(uint16_t(R.arg(0) + c));
+    return uint16_t(q - p);
+}
+
 // a op b for x, y and z of two DS points into the record `out`; AX = out.
 // PUSH BP, MOV BP,SP; each word's two pointer loads, its load, ADD or SUB
 // and store, with `extra` more for the halving; MOV AX, POP BP, RETF.
@@ -31,10 +51,9 @@ template <class P, class Op>
 void combine(Here<P>& R, uint16_t out, Op op, uint32_t extra = 0) {
     R.enter(0);
     R.block(2);
-    uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(5 + extra);
-        R.set_ds_word(uint16_t(out + c), op(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
+        R.set_ds_word(uint16_t(out + c), combine_word(R, c, op));
     }
     R.block(3);
     cpu_regs.AX = out;
@@ -111,11 +130,15 @@ void m3d_far_vec_sub() {
     Here<P> R{P::Rid::m3d_far_vec_sub};
     R.enter(0);
     R.block(2);
-    Far a = R.arg_far(0), b = R.arg_far(2);
+    Far b{};
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(5);
-        uint16_t d = uint16_t(R.word_at(a.seg, uint16_t(a.off + c)) - R.word_at(b.seg, uint16_t(b.off + c)));
-        R.set_ds_word(uint16_t(P::ds::far_vec_sub_result + c), d);
+        // Each LES takes its pointer from the frame again, offset then segment.
+        const Far a = R.arg_far(0);
+        const uint16_t x = R.word_at(a.seg, uint16_t(a.off + c));
+        b = R.arg_far(2);
+        const uint16_t y = R.word_at(b.seg, uint16_t(b.off + c));
+        R.set_ds_word(uint16_t(P::ds::far_vec_sub_result + c), uint16_t(x - y));
     }
     R.block(3);
     cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
@@ -136,11 +159,9 @@ void m3d_vec_midpoint2() {
     Here<P> R{P::Rid::m3d_vec_midpoint2};
     R.enter(0);
     R.block(2);  // PUSH BP, MOV BP,SP
-    uint16_t a = R.arg(0), b = R.arg(1);
     for (uint16_t c = 0; c < 4; c += 2) {
         R.block(8);  // two pointer loads, the load, ADD, CWD, SUB, SAR, the store
-        R.set_ds_word(uint16_t(P::ds::midpoint2_result + c),
-                      m3d_vector_detail::half_sum(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
+        R.set_ds_word(uint16_t(P::ds::midpoint2_result + c), m3d_vector_detail::combine_word(R, c, m3d_vector_detail::half_sum));
     }
     R.block(3);  // MOV AX, POP BP, RETF
     cpu_regs.AX = P::ds::midpoint2_result;
@@ -156,10 +177,13 @@ void m3d_vec_length() {
     const Ip inner_at{uint16_t(R.entry + 0x11)}, outer_at{uint16_t(R.entry + 0x1F)};
     R.enter(0);
     R.block(6);  // PUSH BP; MOV BP,SP; MOV BX,v; PUSH z; PUSH y; CALL
-    uint16_t v = R.arg(0);
-    uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)), inner_at);
+    const uint16_t v = R.arg(0);
+    const uint16_t z = R.ds_word(uint16_t(v + 4));
+    const uint16_t y = R.ds_word(uint16_t(v + 2));
+    uint16_t inner = m3d_vector_detail::length2(R, y, z, inner_at);
     R.block(5, inner_at);  // ADD SP,4; PUSH AX; MOV BX,v; PUSH x; CALL
-    m3d_vector_detail::length2(R, R.ds_word(v), inner, outer_at);
+    const uint16_t x = R.ds_word(R.arg(0));  // v taken again
+    m3d_vector_detail::length2(R, x, inner, outer_at);
     R.block(3, outer_at);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
@@ -174,13 +198,12 @@ void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
     const Ip inner_at{uint16_t(R.entry + 0x3A)}, outer_at{uint16_t(R.entry + 0x46)};
     R.enter(6);
-    uint16_t p = R.arg(0), q = R.arg(1);
     // PUSH BP; MOV BP,SP; SUB SP,6; each difference's two pointer loads, its
     // load, SUB and store.
     R.block(18);
-    R.set_local(-2, uint16_t(R.ds_word(q) - R.ds_word(p)));
-    R.set_local(-4, uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2))));
-    const uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    R.set_local(-2, m3d_vector_detail::difference_word(R, 0));
+    R.set_local(-4, m3d_vector_detail::difference_word(R, 2));
+    const uint16_t dz = m3d_vector_detail::difference_word(R, 4);
     R.set_local(-6, dz);
     // The differences are formed x, y, z: AX holds dz at the inner length's
     // call and the inner length at the outer's, so a point's distance to
@@ -202,12 +225,11 @@ void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
     const Ip measured{uint16_t(R.entry + 0x2B)};
     R.enter(4);
-    uint16_t p = R.arg(0), q = R.arg(1);
     // PUSH BP; MOV BP,SP; SUB SP,4; each difference's two pointer loads, its
     // load, SUB and store; PUSH AX; PUSH [BP-2]; CALL.
     R.block(16);
-    R.set_local(-2, uint16_t(R.ds_word(q) - R.ds_word(p)));
-    const uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    R.set_local(-2, m3d_vector_detail::difference_word(R, 0));
+    const uint16_t dz = m3d_vector_detail::difference_word(R, 4);
     R.set_local(-4, dz);
     cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
     m3d_vector_detail::length2(R, R.local(-2), dz, measured);

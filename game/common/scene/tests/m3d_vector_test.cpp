@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -792,6 +793,72 @@ TYPED_TEST(M3dVector, TheDistancesAndTheLerpKeepTheirDifferencesInTheirFrames) {
         EXPECT_EQ(sp, std::vector<uint16_t>(c.calls, at_call)) << routine_name<P>(c.id);
         EXPECT_EQ(seen, std::vector<std::vector<uint16_t>>(sp.size(), c.frame)) << routine_name<P>(c.id);
     }
+}
+
+// What a routine reads of its frame arguments ([BP+6] up), of its locals
+// below BP (with a frame of `locals` words) and of the words at A and B, in
+// the order read: BP+n as BP_PLUS + n, BP-n as BP_MINUS + n, a point's word
+// as its offset.
+constexpr uint32_t BP_PLUS = 0x10000, BP_MINUS = 0x20000;
+
+template <class P>
+std::vector<uint32_t> frame_and_point_reads(GameMachine<P>& m, typename P::Rid id, std::initializer_list<FixtureArg> args,
+                                            int arg_words, int locals = 0) {
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * arg_words - 4 - 2);
+    std::vector<uint32_t> seen;
+    ReadLog log;
+    EXPECT_TRUE(m.call(id, args).returned);
+    const uint32_t ss = uint32_t(cpu_regs.SS) * 16 + bp, ds = uint32_t(P::dgroup) * 16;
+    for (const ReadSeen& r : log.all()) {
+        if (r.linear >= ss + 6 && r.linear < ss + 6 + 2 * uint32_t(arg_words))
+            seen.push_back(BP_PLUS + (r.linear - ss));
+        else if (r.linear + 2 * uint32_t(locals) >= ss && r.linear < ss)
+            seen.push_back(BP_MINUS + (ss - r.linear));
+        else if ((r.linear >= ds + A && r.linear < ds + A + 6) || (r.linear >= ds + B && r.linear < ds + B + 6))
+            seen.push_back(r.linear - ds);
+    }
+    return seen;
+}
+
+// The point routines take each pointer from the frame again for every
+// word, a's pointer and word before b's (the far difference's LES taking
+// the offset, then the segment; the distances' q before p).
+TYPED_TEST(M3dVector, PointRoutinesTakeEachPointerAgainForEveryWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);  // the lengths' own tables
+    put(m, A, 1, 2, 3);
+    put(m, B, 4, 5, 6);
+    const auto near_words = [](int n) {
+        std::vector<uint32_t> w;
+        for (uint32_t c = 0; c < 2u * n; c += 2) w.insert(w.end(), {BP_PLUS + 6, A + c, BP_PLUS + 8, B + c});
+        return w;
+    };
+    std::vector<uint32_t> far_words;
+    for (uint32_t c = 0; c < 6; c += 2)
+        far_words.insert(far_words.end(), {BP_PLUS + 6, BP_PLUS + 8, A + c, BP_PLUS + 10, BP_PLUS + 12, B + c});
+    const struct {
+        typename P::Rid id;
+        const char* name;
+        std::vector<uint32_t> reads;
+    } cases[] = {{P::Rid::m3d_vec_add, "sum", near_words(3)},
+                 {P::Rid::m3d_vec_sub, "difference", near_words(3)},
+                 {P::Rid::m3d_vec_midpoint, "midpoint", near_words(3)},
+                 {P::Rid::m3d_vec_midpoint2, "two-word midpoint", near_words(2)}};
+    std::vector<uint32_t> differences, xz;  // q's pointer and word, then p's, each difference
+    for (uint32_t c = 0; c < 6; c += 2) {
+        differences.insert(differences.end(), {BP_PLUS + 8, B + c, BP_PLUS + 6, A + c});
+        if (c != 2) xz.insert(xz.end(), {BP_PLUS + 8, B + c, BP_PLUS + 6, A + c});
+    }
+    for (const auto& c : cases) EXPECT_EQ(frame_and_point_reads(m, c.id, {A, B}, 2), c.reads) << c.name;
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_distance, {A, B}, 2), differences) << "distance";
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_distance_xz, {A, B}, 2), xz) << "level distance";
+    // The length pushes z, then y, then takes v again for x.
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_vec_length, {A}, 1),
+              (std::vector<uint32_t>{BP_PLUS + 6, A + 4, A + 2, BP_PLUS + 6, A}))
+        << "length";
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_far_vec_sub, {Far{A, P::dgroup}, Far{B, P::dgroup}}, 4), far_words)
+        << "far difference";
 }
 
 }  // namespace
