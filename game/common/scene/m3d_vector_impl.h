@@ -323,18 +323,17 @@ void m3d_div_q14() {
     Here<P> R{P::Rid::m3d_div_q14};
     R.enter(0);
     R.block(3);
-    const uint16_t a = R.arg(0), b = R.arg(1);
-    if (b == 0) {
+    if (R.arg(1) == 0) {  // CMP word b,0: the dividend is not taken on this way
         R.block(4);  // the test's fall-through, MOV AX, POP BP, RETF
         cpu_regs.AX = ONE;
     } else {
         // The divisor is pushed before the dividend is shifted, and stays
         // on the stack through the shift's polls: the test's jump, then
-        // MOV AX,b; CWD; PUSH DX; PUSH AX.
+        // MOV AX,b; CWD; PUSH DX; PUSH AX; the dividend's MOV AX,a after.
         R.block(5);
-        const uint32_t d = uint32_t(int32_t(int16_t(b)));
+        const uint32_t d = uint32_t(int32_t(int16_t(R.arg(1))));
         R.push_words(uint16_t(d >> 16), uint16_t(d));
-        const uint32_t n = q14_dividend(R, a);
+        const uint32_t n = q14_dividend(R, R.arg(0));
         R.block(3);  // PUSH DX, PUSH AX, CALL
         R.call_far_callee_pops_over(2, P::Rid::rtl_ldiv, n);
         R.block(2);  // POP BP, RETF
@@ -351,20 +350,23 @@ void m3d_div_q14_sat() {
     Here<P> R{P::Rid::m3d_div_q14_sat};
     R.enter(4);
     R.block(3);
-    const uint16_t a = R.arg(0), b = R.arg(1);
-    if (b == 0) {
+    if (R.arg(1) == 0) {  // CMP word b,0
         // b's test, a's test and jump, MOV AX, then MOV SP,BP, POP BP, RETF.
         R.block(8);
-        cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
+        cpu_regs.AX = int16_t(R.arg(0)) > 0 ? 0x7FFF : 0x8001;
     } else {
-        // b's test and jump, then the shift in DX:AX.
+        // b's test and jump, then the shift in DX:AX from MOV AX,a.
         R.block(2);
-        const uint32_t n = q14_dividend(R, a);
+        const uint32_t n = q14_dividend(R, R.arg(0));
         // The two stores into the frame; MOV AX,b; CWD; PUSH DX; PUSH AX;
-        // the dividend's two words pushed from the frame; the CALL.
+        // the dividend's two words pushed from the frame, the high word
+        // first; the CALL.
         R.set_local_dword(-4, n);
         R.block(9);
-        R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(-4), uint32_t(int32_t(int16_t(b))));
+        const uint32_t d = uint32_t(int32_t(int16_t(R.arg(1))));
+        const uint16_t high = R.local(-2);
+        const uint16_t low = R.local(-4);
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(high) << 16 | low, d);
         R.block(3);  // MOV SP,BP, POP BP, RETF
     }
     R.leave_ret_far();

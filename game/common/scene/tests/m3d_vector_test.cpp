@@ -861,4 +861,24 @@ TYPED_TEST(M3dVector, PointRoutinesTakeEachPointerAgainForEveryWord) {
         << "far difference";
 }
 
+// The quotients test the divisor first and take the dividend only on the
+// ways that use it (the saturating one's zero way for its sign); the plain
+// one takes b again for its push before the dividend's shift, the
+// saturating one after it, then pushes the kept dividend high word first.
+TYPED_TEST(M3dVector, QuotientsTestTheDivisorBeforeTheyTakeTheDividend) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const auto Q = P::Rid::m3d_div_q14, S = P::Rid::m3d_div_q14_sat;
+    const uint32_t a = BP_PLUS + 6, b = BP_PLUS + 8, high = BP_MINUS + 2, low = BP_MINUS + 4;
+    const struct {
+        typename P::Rid id;
+        uint16_t a, b;
+        int locals;
+        std::vector<uint32_t> reads;
+    } cases[] = {{Q, 5, 0, 0, {b}}, {Q, 1, 3, 0, {b, b, a}}, {S, 5, 0, 2, {b, a}}, {S, 1, 3, 2, {b, a, b, high, low}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_and_point_reads(m, c.id, {c.a, c.b}, 2, c.locals), c.reads)
+            << (c.id == Q ? "plain " : "saturating ") << c.a << "/" << c.b;
+}
+
 }  // namespace
