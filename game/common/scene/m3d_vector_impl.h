@@ -388,14 +388,16 @@ void m3d_random_offset() {
     R.enter(4);
     R.block(4);
     R.call_far(drawn, P::Rid::ai_random);
-    R.set_local(-2, cpu_regs.AX);
+    const uint16_t r = cpu_regs.AX;  // stored and pushed from AX
+    R.set_local(-2, r);
     R.block(6, drawn);
-    uint16_t s = R.arg(1);
-    R.set_local(-4, uint16_t(fixmul(R, uint16_t(s + s), R.local(-2), spread) - s));
+    const uint16_t s = R.arg(1);
+    const uint16_t spread_r = fixmul(R, uint16_t(s + s), r, spread);
     R.block(6, spread);
-    uint16_t v = R.arg(0);
-    uint16_t p = fixmul(R, v, R.local(-4), scaled);
+    const uint16_t t = uint16_t(spread_r - R.arg(1));  // SUB AX,s: s taken again
+    R.set_local(-4, t);
+    const uint16_t p = fixmul(R, R.arg(0), t, scaled);
     R.block(5, scaled);
-    cpu_regs.AX = uint16_t(v + p);
+    cpu_regs.AX = uint16_t(p + R.arg(0));  // ADD AX,v: v taken again
     R.leave_ret_far();
 }

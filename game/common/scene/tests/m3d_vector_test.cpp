@@ -881,4 +881,20 @@ TYPED_TEST(M3dVector, QuotientsTestTheDivisorBeforeTheyTakeTheDividend) {
             << (c.id == Q ? "plain " : "saturating ") << c.a << "/" << c.b;
 }
 
+// The random scale pushes r and t from AX, never taking them back from the
+// frame, and takes s again for the SUB after the first product and v again
+// for the ADD after the second.
+TYPED_TEST(M3dVector, RandomScaleTakesSAndVAgainAfterEachProduct) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    // The log from the random call on: the stand-in reads the words above its return.
+    m.fake(P::Rid::ai_random).action = [] {
+        read_log_detail::seen.clear();
+        cpu_regs.AX = 0x3000;
+    };
+    const uint32_t v = BP_PLUS + 6, s = BP_PLUS + 8;
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_random_offset, {1000, 0x1000}, 2, 2),
+              (std::vector<uint32_t>{s, s, v, v}));
+}
+
 }  // namespace
