@@ -45,7 +45,8 @@ void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x
 
 template <class P>
 uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
-    return uint16_t(R.ds_word(uint16_t(to + c)) - R.ds_word(uint16_t(from + c)));
+    const uint16_t minuend = R.ds_word(uint16_t(to + c));  // MOV AX,[to]; SUB AX,[from]
+    return uint16_t(minuend - R.ds_word(uint16_t(from + c)));
 }
 
 // The rotations' frame: the matrix at BP-18, the copy of the point at

@@ -56,8 +56,10 @@ void copy_offset(Here<P>& R) {
 // dst += the frame's offset, x, y and z; dst's z after it.
 template <class P>
 int16_t add_offset(Here<P>& R, uint16_t dst) {
-    for (uint16_t c = 0; c < VEC; c += 2)
-        R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-2 - int(c))));
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        const uint16_t offset = R.local(-2 - int(c));  // MOV AX,[BP-n]; ADD [BX+c],AX
+        R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + offset));
+    }
     return int16_t(R.ds_word(uint16_t(dst + 4)));
 }
 
@@ -173,7 +175,8 @@ void m3d_view_start() {
         R.block(6);  // MOV, SUB, PUSH; the matrix as MOV and PUSH; CALL
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
         R.block(1 + 3 + 1);  // ADD SP,4; MOV, SUB, PUSH; the JMP past the camera's own turn
-        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
+        const uint16_t pitch = R.ds_word(P::ds::cam_pitch);
+        pitch_angle = uint16_t(pitch - R.local(-2));
     } else {
         R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
@@ -241,7 +244,9 @@ void m3d_build_view_matrix() {
         R.block(4, head);  // the count's MOV, DEC, test and jump
         if (!count_down(R)) break;
         R.block(4);  // PUSH SI, PUSH M, PUSH src, CALL
-        R.call_far(turned, P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
+        const uint16_t matrix = R.arg(MATRIX);
+        const uint16_t src = R.arg(SRC);
+        R.call_far(turned, P::Rid::geo_mat3_mul_vec, src, matrix, cpu_regs.SI);
         step_arg(R, SRC, VEC);
         R.block(11, turned);  // ADD SP,6; src's ADD; the offset's three MOV and ADD; the depth's MOV, CMP and jump
         if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth))) {
@@ -289,7 +294,9 @@ void m3d_path_step() {
         if (flag != 0) {
             const uint16_t dst = R.arg(DST);
             R.block(4);  // PUSH dst, PUSH M, PUSH src, CALL
-            R.call_far(turned, P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
+            const uint16_t matrix = R.arg(MATRIX);
+            const uint16_t src = R.arg(SRC);
+            R.call_far(turned, P::Rid::geo_mat3_mul_vec, src, matrix, dst);
             R.block(10, turned);  // ADD SP,6; MOV BX,dst; the offset's three MOV and ADD; the depth's CMP and jump
             if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) {
                 R.block(1);

@@ -134,15 +134,16 @@ void scene_update_all() {
     R.block(4);
     if (R.ds_dword(P::ds::frame_time_clock) != 0) {
         R.block(14);
-        int16_t d = int16_t(uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::frame_time_clock)));
+        const uint16_t now = R.ds_word(P::ds::fight_clock);
+        int16_t d = int16_t(uint16_t(now - R.ds_word(P::ds::frame_time_clock)));
         if (d < 0) {
             R.block(1);  // the clamp's XOR
             d = 0;
         }
         const uint16_t i = R.ds_word(P::ds::frame_time_index);
         const uint16_t slot = uint16_t(P::ds::frame_times + 2 * i);
-        R.set_ds_word(P::ds::frame_time_total,
-                      uint16_t(R.ds_word(P::ds::frame_time_total) - R.ds_word(slot) + uint16_t(d)));
+        const uint16_t total = R.ds_word(P::ds::frame_time_total);
+        R.set_ds_word(P::ds::frame_time_total, uint16_t(total - R.ds_word(slot) + uint16_t(d)));
         R.set_ds_word(slot, uint16_t(d));
         // INC WORD [index] in place, then the wrap stores 0 over it
         R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));

@@ -159,7 +159,9 @@ void scene_draw_object_parts() {
         if (R.ds_word(P::ds::detail_level) != 0) {
             const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
             R.block(7);  // the six words pushed; CALL
-            R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(p12), R.ds_word(uint16_t(p12 + 2)), mx, my, colour, w);
+            const uint16_t y12 = R.ds_word(uint16_t(p12 + 2));  // pushed before x
+            const uint16_t x12 = R.ds_word(p12);
+            R.call_far(P::Rid::mod_draw_rotated_quad, x12, y12, mx, my, colour, w);
             R.block(1);  // ADD SP,12
         }
         R.block(5);  // the four words pushed; CALL

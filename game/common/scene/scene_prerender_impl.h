@@ -39,7 +39,9 @@ void body(Here<P>& R) {
         R.block(3);  // MOV AX,20; PUSH AX; CALL
         R.call_far(P::Rid::arena_render_background, ARENA_DETAIL);
         R.block(4);  // ADD SP,2; the two kept words pushed; CALL
-        R.call_far(P::Rid::surf_set_view_position, R.local(KEPT_X), R.local(KEPT_Y));
+        const uint16_t kept_y = R.local(KEPT_Y);  // pushed first
+        const uint16_t kept_x = R.local(KEPT_X);
+        R.call_far(P::Rid::surf_set_view_position, kept_x, kept_y);
         R.block(2);  // ADD SP,4; CALL
         R.call_far(P::Rid::m3d_view_reset);
         R.block(2);  // the mode's store; JMP
