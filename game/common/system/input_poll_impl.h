@@ -145,11 +145,13 @@ bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
 template <class P>
 void input_set_poll_hook() {
     Here<P> R{P::Rid::input_set_poll_hook};
-    // PUSH BP, MOV BP,SP, each word loaded and stored, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, each word loaded into AX and stored (the offset
+    // first, so AX is left with the segment), POP BP, RETF.
     R.enter(0);
     R.block(8);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::poll_hook, cpu_regs.AX);
     cpu_regs.AX = R.arg(1);
-    R.set_ds_word(P::ds::poll_hook, R.arg(0));
     R.set_ds_word(uint16_t(P::ds::poll_hook + 2), cpu_regs.AX);
     R.leave_ret_far();
 }

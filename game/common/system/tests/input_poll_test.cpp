@@ -9,7 +9,9 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -66,6 +68,35 @@ TYPED_TEST(InputPoll, SetAndCallTheHook) {
     EXPECT_EQ(hook.count(), 1u);
     EXPECT_EQ(r.regs.AX, 0x4D00);
     EXPECT_EQ(r.regs.CX, 0x7777) << "the hook's registers come back as they are";
+}
+
+// The hook is set a word at a time through AX: the offset read and stored,
+// then the segment read and stored.
+size_t reads_at_offset_store;
+TYPED_TEST(InputPoll, SettingTheHookStoresTheOffsetBeforeItReadsTheSegment) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint32_t offset_arg = m.lin(P::dgroup, uint16_t(m.STACK_TOP - 4));
+    std::vector<ReadSeen> seen;
+    reads_at_offset_store = 0;
+    {
+        ReadLog log;
+        WriteWatch w(m.lin(P::dgroup, P::ds::poll_hook),
+                     [](uint32_t, uint16_t) { reads_at_offset_store = read_log_detail::seen.size(); });
+        ASSERT_TRUE(m.call(P::Rid::input_set_poll_hook, {0x1234, 0x5678}).returned);
+        seen = log.all();
+    }
+    std::vector<ReadSeen> args;
+    size_t args_before_store = 0;
+    for (size_t i = 0; i < seen.size(); i++) {
+        if (seen[i].linear != offset_arg && seen[i].linear != offset_arg + 2) continue;
+        args.push_back(seen[i]);
+        if (i < reads_at_offset_store) args_before_store++;
+    }
+    EXPECT_EQ(args, (std::vector<ReadSeen>{{offset_arg, 2}, {offset_arg + 2, 2}}));
+    EXPECT_EQ(args_before_store, 1u) << "the offset is stored before the segment is read";
+    EXPECT_EQ(m.ds_word(P::ds::poll_hook), 0x1234);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::poll_hook + 2)), 0x5678);
 }
 
 TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
