@@ -322,8 +322,9 @@ void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
     } else if (function == 2) {
         // The three tests of AH; MOV AL,[left Shift]; OR AL,[right Shift]; JMP.
         R.block(9);
-        set_lo(cpu_regs.AX, uint8_t(kit_or8(R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT)),
-                                            R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)))));
+        const uint8_t left = R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT));
+        const uint8_t right = R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT));
+        set_lo(cpu_regs.AX, uint8_t(kit_or8(left, right)));
     } else {
         R.block(7);  // the three tests of AH; XOR AX,AX
         R.zero_ax();

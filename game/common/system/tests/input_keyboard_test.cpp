@@ -8,6 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/first_tick.h"
@@ -404,6 +405,22 @@ TYPED_TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
     Int16 other = int16(k.m, 0x1000);
     EXPECT_EQ(other.ax, 0);
     EXPECT_TRUE(other.zf);
+}
+
+// Function 2 loads the left Shift's byte and ORs the right one's into it.
+TYPED_TEST(InputKeyboard, TheShiftStateReadsTheLeftShiftThenTheRight) {
+    using P = TypeParam;
+    Keyboard<P> k(3);
+    const uint32_t left = RoutineMachine::lin(P::dgroup, uint16_t(P::ds::key_table + 0x2A));
+    const uint32_t right = RoutineMachine::lin(P::dgroup, uint16_t(P::ds::key_table + 0x36));
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        EXPECT_EQ(int16(k.m, 0x0200).ax, 0x0200);
+        for (const ReadSeen& r : log.all())
+            if (r.linear == left || r.linear == right) seen.push_back(r);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{left, 1}, {right, 1}}));
 }
 
 // Each function of int 16h charges its path through the handler's 104
