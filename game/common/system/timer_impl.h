@@ -327,11 +327,12 @@ void timer_remove_callback() {
     cpu_regs.DX = routine.seg;
     uint16_t found = CALLBACK_SLOTS;
     for (uint16_t i = 0; i < CALLBACK_SLOTS; i++) {
+        // The segment word is compared only where the offset word matched.
         R.block(2);
-        const Far held = R.ds_far(far_slot(P::ds::timer_callbacks, i));
-        if (held.off == routine.off) {
+        const uint16_t at = far_slot(P::ds::timer_callbacks, i);
+        if (R.ds_word(at) == routine.off) {
             R.block(2);
-            if (held.seg == routine.seg) {
+            if (R.ds_word(uint16_t(at + 2)) == routine.seg) {
                 found = i;
                 break;
             }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
@@ -780,6 +781,39 @@ TYPED_TEST(Timer, RemovalChargesAndPollsByWhereTheRoutineIs) {
         ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {c.routine}).returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
+    }
+}
+
+// The search compares each slot's offset word and reads its segment word
+// only where the offset matched; the move then takes each later slot's
+// offset and segment in turn. Slots: offsets 1 to 5, segment 5000h, but
+// 6000h in the second.
+TYPED_TEST(Timer, RemovalReadsASlotsSegmentOnlyWhereItsOffsetMatched) {
+    using P = TypeParam;
+    struct Case {
+        Far routine;
+        std::vector<uint16_t> words;  // the table's words read, by offset in the table
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{9, 0x5000}, {0, 4, 8, 12, 16}, "absent"},
+        {Far{2, 0x5000}, {0, 4, 6, 8, 12, 16}, "the offset alone matches"},
+        {Far{3, 0x5000}, {0, 4, 8, 10, 12, 14, 16, 18}, "the third: two slots move"},
+    };
+    const uint32_t table = RoutineMachine::lin(P::dgroup, P::ds::timer_callbacks);
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 5; i++)
+            m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 4 * i), (i == 1 ? 0x60000000u : 0x50000000u) + i + 1);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {c.routine}).returned) << c.why;
+            seen = log.within(table, table + 20);
+        }
+        std::vector<ReadSeen> want;
+        for (uint16_t w : c.words) want.push_back({table + w, 2});
+        EXPECT_EQ(seen, want) << c.why;
     }
 }
 
