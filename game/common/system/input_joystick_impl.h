@@ -110,7 +110,9 @@ inline void set_direction(const auto& R, uint16_t at, const Axis& a) {
 // AX,AX where negative; MUL word [scale]; MOV AL,AH; MOV AH,DL; SUB AX,1Fh;
 // RETF: 8 instructions, 9 with the XOR; the flags are the last SUB's.
 inline void axis_position(const auto& R, const Axis& a) {
-    int16_t d = int16_t(R.ds_word(a.count) - R.ds_word(uint16_t(a.record + AX_MIN)));
+    const uint16_t count = R.ds_word(a.count);
+    const uint16_t min = R.ds_word(uint16_t(a.record + AX_MIN));
+    int16_t d = int16_t(count - min);
     R.block(d < 0 ? 9 : 8);
     if (d < 0) d = 0;
     uint32_t p = uint32_t(uint16_t(d)) * R.ds_word(a.scale);

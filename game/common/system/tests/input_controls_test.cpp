@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -709,6 +710,39 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
             EXPECT_EQ(r.regs.CF, v.cf) << v.count;
             EXPECT_EQ(r.regs.SF, v.sf) << v.count;
         }
+}
+
+// A position takes the count, then subtracts the minimum from it, then
+// multiplies by the scale: each word read in that order.
+TYPED_TEST(InputJoystick, APositionReadsTheCountThenTheMinimumThenTheScale) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        uint16_t count_at, record_at, scale_at;
+    };
+    const Case readers[] = {
+        {P::Rid::input_joystick_x1, P::ds::joy_count_ax, P::ds::joy_axis_ax, P::ds::joy_scale_ax},
+        {P::Rid::input_joystick_y1, P::ds::joy_count_ay, P::ds::joy_axis_ay, P::ds::joy_scale_ay},
+        {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
+        {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
+    };
+    const auto at = [](uint16_t off) { return RoutineMachine::lin(P::dgroup, off); };
+    for (const Case& c : readers) {
+        GameMachine<P> m;
+        m.poke_word(P::dgroup, c.count_at, 200);
+        m.poke_word(P::dgroup, c.record_at, 40);
+        m.poke_word(P::dgroup, c.scale_at, 102);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear == at(c.count_at) || r.linear == at(c.record_at) || r.linear == at(c.scale_at))
+                    seen.push_back(r);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{at(c.count_at), 2}, {at(c.record_at), 2}, {at(c.scale_at), 2}}))
+            << P::addr[size_t(c.routine)].name;
+    }
 }
 
 }  // namespace
