@@ -122,8 +122,8 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
     R.block(4);  // AX = 0, DX = 201h; the second stick's bit tested
     cpu_regs.AX = 0;
     cpu_regs.DX = 0x201;
-    const uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
-    if (sticks & 0x02) {
+    // Each stick's bit is tested in memory (TEST byte [enabled]).
+    if (R.ds_byte(P::ds::joy_enabled) & 0x02) {
         // The second stick's buttons (port bits 6, 7; 0 while pressed) as
         // 10h, 20h of AH, AL 0: the IN, then NOT, two shifts, AND, into AH
         // and AL cleared. Each port read ends its stretch.
@@ -133,7 +133,7 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
         cpu_regs.AX = uint16_t(((uint8_t(~port) >> 2) & 0x30) << 8);
     }
     R.block(2);  // the first stick's bit tested
-    if (sticks & 0x01) {
+    if (R.ds_byte(P::ds::joy_enabled) & 0x01) {
         R.block(1);  // IN
         const uint8_t port = R.in8(cpu_regs.DX);
         R.block(2);  // AND, XOR

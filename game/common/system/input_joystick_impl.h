@@ -127,7 +127,9 @@ void input_joystick_read() {
     using namespace input_joystick_detail;
     Here<P> R{P::Rid::input_joystick_read};
     R.block(3);
-    uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
+    // The enabled byte is read here into BL, and again by each stick's TEST
+    // after the timing, BL by then holding the axes never fallen.
+    const uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
     set_lo(cpu_regs.BX, sticks);
     if (sticks == 0) {
         R.block(2);
@@ -192,7 +194,7 @@ void input_joystick_read() {
     // From here on interrupts are on, and the timer's callback may read the
     // sticks in between: every bit is ORed into the result bytes as they
     // stand, and the buttons' first reading is the port image as it stands.
-    if (sticks & 0x01) {
+    if (R.ds_byte(P::ds::joy_enabled) & 0x01) {
         // Buttons 1 and 2 count when their line read 0 now or before the trigger.
         R.block(4);
         set_direction(R, P::ds::joy_state_a, AXIS_AX<P>);  // X, then Y
@@ -204,7 +206,7 @@ void input_joystick_read() {
     } else {
         R.block(2);  // TEST byte [enabled],1 and the JZ past the stick
     }
-    if (sticks & 0x02) {
+    if (R.ds_byte(P::ds::joy_enabled) & 0x02) {
         R.block(4);
         set_direction(R, P::ds::joy_state_b, AXIS_BX<P>);  // X, then Y
         set_direction(R, P::ds::joy_state_b, AXIS_BY<P>);

@@ -712,6 +712,37 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
         }
 }
 
+// The enabled byte is tested in memory at each stick's test: the joystick
+// read takes it at its entry and again at the first and the second stick's
+// tests; the button word at the second stick's test and the first's.
+TYPED_TEST(InputJoystick, EachSticksTestReadsTheEnabledByte) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        uint8_t sticks;
+        size_t reads;
+    };
+    const Case cases[] = {
+        {P::Rid::input_joystick_read, 0, 1},    {P::Rid::input_joystick_read, 1, 3},
+        {P::Rid::input_joystick_read, 2, 3},    {P::Rid::input_joystick_read, 3, 3},
+        {P::Rid::input_joystick_buttons, 0, 2}, {P::Rid::input_joystick_buttons, 3, 2},
+    };
+    const uint32_t enabled = RoutineMachine::lin(P::dgroup, P::ds::joy_enabled);
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
+        m.poke(P::dgroup, P::ds::joy_axis_masks, {0x00, 0x03, 0x0C, 0x0F});
+        m.on_in(0x201, [] { return uint8_t(0); });  // every axis down at the first read
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine).returned);
+            reads = log.within(enabled, enabled + 1).size();
+        }
+        EXPECT_EQ(reads, c.reads) << P::addr[size_t(c.routine)].name << " " << int(c.sticks);
+    }
+}
+
 // A position takes the count, then subtracts the minimum from it, then
 // multiplies by the scale: each word read in that order.
 TYPED_TEST(InputJoystick, APositionReadsTheCountThenTheMinimumThenTheScale) {
