@@ -236,23 +236,25 @@ void tns_channel_volume() {
 // Controller 7 is the channel volume; any other does nothing. Up to the
 // call's return point, 24 bytes: PUSH BP; MOV BP,SP; MOV AL,[BP+10];
 // CMP AL,7; JNZ; MOV AL,[BP+12]; PUSH AX (the word whose low byte is the
-// value); PUSH word [BP+8]; PUSH word [BP+6]; PUSH CS; CALL.
+// value); PUSH word [BP+8]; PUSH word [BP+6]; PUSH CS; CALL. Then ADD SP,6
+// at 0783h and POP BP; RETF at 0786h, where the JNZ lands.
 template <class D>
 void tns_control_change() {
+    constexpr uint16_t CALL_RETURN = 0x0783, NOT_VOLUME = 0x0786;
     DrvHere<D> R{D::Rid::drv_slot_control_change};
     R.block(5);
     R.enter(0);
     set_lo(cpu_regs.AX, uint8_t(R.arg(2)));
     kit_sub8(uint8_t(cpu_regs.AX), 7);
     if (uint8_t(cpu_regs.AX) != 7) {
-        R.block(2);
+        R.block(2, Ip{NOT_VOLUME});
         cpu_regs.BP = R.pop();
         return R.ret_far();
     }
     R.block(6);
     set_lo(cpu_regs.AX, uint8_t(R.arg(3)));
-    tns_voice_detail::call_slot(R, {cpu_regs.AX, R.arg(1), R.arg(0)}, 0x0783, D::Rid::drv_slot_channel_volume);
-    tns_voice_detail::drop_and_return(R, 3, 0x0783);
+    tns_voice_detail::call_slot(R, {cpu_regs.AX, R.arg(1), R.arg(0)}, CALL_RETURN, D::Rid::drv_slot_channel_volume);
+    tns_voice_detail::drop_and_return(R, 3, CALL_RETURN);
 }
 
 template <class D>

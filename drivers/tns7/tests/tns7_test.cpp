@@ -586,7 +586,8 @@ TEST(Tns7Voices, VolumesAndControllers) {
 // The control change and the set-instrument call the code before them
 // far-style, and voice 0's note on with a sound calls the play routine so;
 // what follows each call is a run from its return point, 0783h, 07DBh and
-// 0739h, and the routines' other runs start at their entries.
+// 0739h; the control change's way for another controller ends at 0786h,
+// where its JNZ lands, and the routines' other runs start at their entries.
 TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
     struct Case {
         const char* name;
@@ -595,6 +596,8 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
     };
     const Case cases[] = {
         {"control change", [](Tns7Machine& m) { return m.slot(7, {2, 0, 7, 127}); }, {0x076B, 0x076B, 0x0783}},
+        // Another controller: the JNZ lands on POP BP; RETF at 0786h.
+        {"another controller", [](Tns7Machine& m) { return m.slot(7, {2, 0, 6, 127}); }, {0x076B, 0x0786}},
         {"set instrument", [](Tns7Machine& m) { return m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}}); },
          {0x07C1, 0x076B, 0x076B, 0x0783, 0x07DB}},
         {"voice 0's note on with a sound",
@@ -720,7 +723,8 @@ TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
         EntryCharge charge;
         CallResult r = m.slot(7, {2, 0, 10, 0x1234});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(own(charge, 0x076B), 7u) << "with POP BP; RETF";
+        EXPECT_EQ(own(charge, 0x076B), 5u);
+        EXPECT_EQ(own(charge, 0x0786), 2u) << "POP BP; RETF, where the JNZ lands";
         EXPECT_EQ(uint8_t(r.regs.AX), 10) << "AL = the controller";
     }
     {
