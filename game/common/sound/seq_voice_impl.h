@@ -381,7 +381,11 @@ void seq_voice_note_off() {
     uint16_t V = R.arg(0);
     R.set_ds_dword(uint16_t(V + V_AGE), R.ds_dword(uint16_t(V + V_AGE)) + 1);
     uint32_t old = R.ds_dword(uint16_t(V + V_LEFT));
-    R.set_ds_dword(uint16_t(V + V_LEFT), old - 1);
+    // SUB word [+12],1 and SBB word [+14],0 read each word again.
+    const uint16_t low = R.ds_word(uint16_t(V + V_LEFT));
+    R.set_ds_word(uint16_t(V + V_LEFT), uint16_t(low - 1));
+    const uint16_t high = R.ds_word(uint16_t(V + V_LEFT + 2));
+    R.set_ds_word(uint16_t(V + V_LEFT + 2), uint16_t(high - (low == 0)));
     if (old == 0) {
         R.block(8);
         Ip ret{R.entry};  // a program that places the call's return gives it its offset
@@ -395,8 +399,9 @@ void seq_voice_note_off() {
         R.block(9);
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
-        if (R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0) R.block(1);
-        R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
+        const bool held = R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0;  // one CMP of the byte
+        if (held) R.block(1);
+        R.set_ds_byte(uint16_t(V + V_PHASE), held ? SUSTAIN : RELEASE);
     }
     R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);

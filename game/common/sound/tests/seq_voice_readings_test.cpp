@@ -16,6 +16,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -395,6 +396,52 @@ TYPED_TEST(SeqVoiceReadings, TheMidiVoiceLoopsPollOnlyWhenTheyJumpBack) {
         CallResult r = c.run(m);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(trail.polls.size(), c.polls);
+    }
+}
+
+// One duration tick reads the age's two words (ADD, ADC), the remaining
+// count's two words kept (MOV AX, MOV DX) and each read again by its SUB and
+// SBB in place; at the run-out, the driver voice's byte for the note-off,
+// the owner's byte for the channel, and the channel's hold byte once (its
+// CMP and jump), whatever the byte holds.
+TYPED_TEST(SeqVoiceReadings, TheDurationTickReadsTheCountInPlaceAndTheHoldByteOnce) {
+    using P = TypeParam;
+    const uint16_t V = snd::voice<P>(1), K = snd::channel<P>(2);
+    struct Case {
+        const char* what;
+        uint16_t left;
+        uint8_t hold;
+        uint8_t phase;  // afterwards (0: untouched)
+    };
+    const Case cases[] = {{"time left", 3, 0, 0}, {"run out, held", 0, 5, 3}, {"run out, not held", 0, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {2});
+        m.poke_word(P::dgroup, uint16_t(V + snd::V_LEFT), c.left);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_SUSTAIN), {c.hold});
+        std::vector<ReadSeen> voice, chan;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_voice_note_off, {V}).returned);
+            const uint32_t v = GameMachine<P>::lin(P::dgroup, V), k = GameMachine<P>::lin(P::dgroup, K);
+            voice = log.within(v, v + snd::VOICE_SIZE);
+            chan = log.within(k, k + snd::CHANNEL_SIZE);
+            for (ReadSeen& r : voice) r.linear -= v;
+            for (ReadSeen& r : chan) r.linear -= k;
+        }
+        std::vector<ReadSeen> want = {{snd::V_AGE, 2},      {snd::V_AGE + 2, 2},  {snd::V_LEFT, 2},
+                                      {snd::V_LEFT + 2, 2}, {snd::V_LEFT, 2},     {snd::V_LEFT + 2, 2}};
+        if (c.left == 0) want.insert(want.end(), {{snd::V_DRIVER_VOICE, 1}, {snd::V_OWNER, 1}});
+        EXPECT_EQ(voice, want);
+        std::vector<ReadSeen> hold;
+        if (c.left == 0) hold.push_back({snd::CH_SUSTAIN, 1});
+        EXPECT_EQ(chan, hold);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_LEFT)), uint16_t(c.left - 1));
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_LEFT + 2)), c.left ? 0 : 0xFFFF);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_PHASE)), c.phase);
     }
 }
 
