@@ -54,11 +54,11 @@ void spk_note_on() {
     DrvHere<D> R{D::Rid::drv_slot_note_on};
     R.block(4);
     R.enter(0);
-    uint16_t voice = R.arg(0), rec = R.arg(1);
-    uint8_t key = uint8_t(R.arg(3));
-    if (voice != 0) {
+    if (R.arg(0) != 0) {
         // MOV BX,[BP+8]; MOV AL,[BP+12]; MOV [BX+3],AL; CMP AL,FFh; JZ.
         R.block(5);
+        const uint16_t rec = R.arg(1);
+        const uint8_t key = uint8_t(R.arg(3));
         R.set_ds_byte(uint16_t(rec + v::key), key);
         if (key != 0xFF) {
             // The key widened and doubled into BX (MOV BL,AL; XOR BH,BH;
@@ -66,13 +66,14 @@ void spk_note_on() {
             // loaded again (SI and DI are the caller's: BX is the one index
             // register free) and the word stored twice.
             R.block(7);
-            uint16_t count = spk_voice_detail::key_count(R, key);
-            R.set_ds_word(uint16_t(rec + v::base), count);
-            R.set_ds_word(uint16_t(rec + v::current), count);
+            const uint16_t count = spk_voice_detail::key_count(R, key);
+            const uint16_t again = R.arg(1);
+            R.set_ds_word(uint16_t(again + v::base), count);
+            R.set_ds_word(uint16_t(again + v::current), count);
         }
         // The voice loaded into an index register, its byte set, POP BP; RETF.
         R.block(4);
-        R.set_cs_byte(uint16_t(D::cs::voice_active + voice), 0xFF);
+        R.set_cs_byte(uint16_t(D::cs::voice_active + R.arg(0)), 0xFF);
         R.leave();
         return R.ret_far();
     }
@@ -96,15 +97,19 @@ void spk_note_on() {
     // (PUSH CX; PUSH AX; LES; two PUSH ES:[BX+n]; the constant voice 0 by
     // MOV and PUSH), PUSH CS and the CALL.
     R.block(19);
+    const uint16_t rec = R.arg(1);
+    const uint8_t key = uint8_t(R.arg(3));
     R.set_ds_byte(uint16_t(rec + v::key), key);
-    uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
-    R.set_ds_word(uint16_t(rec + v::base), rate);
-    R.set_ds_word(uint16_t(rec + v::current), rate);
-    Far sample = R.far_at(inst.seg, uint16_t(inst.off + ins::sample));
+    const uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
+    const uint16_t again = R.arg(1);
+    R.set_ds_word(uint16_t(again + v::base), rate);
+    R.set_ds_word(uint16_t(again + v::current), rate);
     R.push(repeat);
     R.push(rate);
-    R.push(sample.seg);
-    R.push(sample.off);
+    inst = R.arg_far(5);
+    // PUSH ES:[BX+8], then PUSH ES:[BX+6]: the sample's segment read first.
+    R.push(R.word_at(inst.seg, uint16_t(inst.off + ins::sample + 2)));
+    R.push(R.word_at(inst.seg, uint16_t(inst.off + ins::sample)));
     R.push(0);
     R.push(R.cs);
     R.push(0x03E9);

@@ -20,6 +20,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
@@ -617,6 +618,51 @@ TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
     EXPECT_EQ(m.drv(Spk7::cs::repeat_count), 0);  // byte +5 = 6: endless
     EXPECT_EQ(m.drv_word(Spk7::cs::voice_divisor), 1193180 / 4500);
+}
+
+// Note on reads each argument where its way loads it: the voice's compare
+// first; a tone voice's record offset and key after it, the offset again
+// for the count's stores (BX held the table index) and the voice again for
+// its byte; voice 0 the instrument (LES) and its +10 byte, nothing more when
+// that is 0, else its +5, the record and the key, the record again for the
+// rate's stores, then LES again and the sample's far pointer pushed from
+// memory, its segment first.
+TEST(Spk7Sample, NoteOnReadsEachArgumentWhereItsWayLoadsIt) {
+    struct Case {
+        const char* what;
+        uint16_t voice;
+        uint8_t key, has_sound;
+        std::vector<std::pair<char, uint16_t>> reads;  // 'f': frame (BP+n), 'i': the instrument (+n)
+    };
+    const Case cases[] = {
+        {"a tone voice", 2, 10, 0, {{'f', 6}, {'f', 8}, {'f', 12}, {'f', 8}, {'f', 6}}},
+        {"a tone voice, key FFh", 2, 0xFF, 0, {{'f', 6}, {'f', 8}, {'f', 12}, {'f', 6}}},
+        {"voice 0, no sound", 0, 5, 0, {{'f', 6}, {'f', 16}, {'f', 18}, {'i', 10}}},
+        {"voice 0 with a sound", 0, 5, 1,
+         {{'f', 6}, {'f', 16}, {'f', 18}, {'i', 10}, {'i', 5}, {'f', 8}, {'f', 12}, {'f', 8}, {'f', 16}, {'f', 18},
+          {'i', 8}, {'i', 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleMachine m;
+        m.set_sample(0, {0x80, 0x80, 0x80});
+        m.poke(DATA_SEG, INST + 5, {1});
+        m.poke_word(DATA_SEG, INST + 6, REC);
+        m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        m.poke(DATA_SEG, INST + 10, {c.has_sound});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 7 - 6);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, bp), inst = cpu_linear(DATA_SEG, INST);
+        std::vector<std::pair<char, uint16_t>> reads;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(3, {c.voice, VOICE, DATA_SEG, c.key, 100, Far{INST, DATA_SEG}}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= frame + 6 && r.linear < frame + 20) reads.push_back({'f', uint16_t(r.linear - frame)});
+                if (r.linear >= inst && r.linear < inst + 68) reads.push_back({'i', uint16_t(r.linear - inst)});
+            }
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
 }
 
 // The note on's rest after its call of the play routine (03E9h) drops the
