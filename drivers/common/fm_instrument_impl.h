@@ -479,9 +479,10 @@ void drv_slot_voice_update() {
     cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch));
     if (R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::code_key)) == EFFECT_KEY) {
         R.block(4);
-        uint8_t key = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key)) +
-                              R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key_offset)));
-        cpu_regs.AX = key;
+        // MOV AL,[DI+3], then ADD AL,[DI+34].
+        const uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key));
+        const uint8_t offset = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key_offset));
+        cpu_regs.AX = uint8_t(key + offset);
         R.call_near(Ip{D::code(0x02D4)}, Rid::fm_pitch_word);
     }
     voice_update_from_p(R);

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace fm_bend_test {
 
@@ -148,6 +150,35 @@ void expect_voice_update_runs() {
                 own.push_back({blocks.stamps[i].ip, blocks.charge(i)});
         EXPECT_EQ(own, c.runs);
     }
+}
+
+// A voice update with the instrument's key code 91h reads the state, the
+// instrument's far pointer (LES: the offset first), p, the code, then the
+// key and, for the ADD, the key offset.
+template <class D, class M>
+void expect_voice_update_key_reads() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect), write(Rid::opl_write);
+    M m;
+    m.poke(driver_test::DATA_SEG, VOICE + 1, {1});
+    m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
+    m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+    m.poke(driver_test::DATA_SEG, INST + 53, {0x91});
+    const uint32_t v = cpu_linear(driver_test::DATA_SEG, VOICE), i = cpu_linear(driver_test::DATA_SEG, INST);
+    std::vector<std::pair<char, uint16_t>> reads;  // 'v': the voice record (+n), 'i': the instrument (+n)
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call_at(0x27, {uint16_t(1), VOICE, CHANNEL}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear >= v && r.linear < v + 46) reads.push_back({'v', uint16_t(r.linear - v)});
+            if (r.linear >= i && r.linear < i + 68) reads.push_back({'i', uint16_t(r.linear - i)});
+        }
+    }
+    using Reads = std::vector<std::pair<char, uint16_t>>;
+    const Reads want = {{'v', 1}, {'v', 16}, {'v', 18}, {'v', 4}, {'i', 53}, {'v', 3}, {'v', 34}};
+    ASSERT_GE(reads.size(), want.size());
+    EXPECT_EQ(Reads(reads.begin(), reads.begin() + long(want.size())), want);
 }
 
 }  // namespace fm_bend_test

@@ -327,6 +327,10 @@ TEST(Dsp7Slots, FmVoiceUpdateChargesEachWaysRuns) {
     fm_bend_test::expect_voice_update_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmVoiceUpdateReadsTheKeyThenItsOffset) {
+    fm_bend_test::expect_voice_update_key_reads<Dsp7, Dsp7Machine>();
+}
+
 // Notes off's runs on the DSP's voice, the FM chip's sample voice and an FM
 // voice.
 TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
