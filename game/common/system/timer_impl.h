@@ -135,15 +135,17 @@ bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off) {
 // Waits until the count that `read` returns in DX:AX has reached the end at
 // seg:off (unsigned 32-bit): each pass PUSH CS and the near CALL of the
 // reader, in the waits' own segment, and the test above, 4, 5 or 7
-// instructions by path.
+// instructions by path. The pass starts at `head` (the JBs' target, where
+// the loop polls) and its read returns to `back`, where the test's run
+// starts.
 template <class P>
-void wait_until(Here<P>& R, typename P::Rid read, uint16_t seg, uint16_t off) {
+void wait_until(Here<P>& R, typename P::Rid read, uint16_t seg, uint16_t off, Ip head, Ip back) {
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(2);
-        R.call_far(read);
-        if (count_reached(R, seg, off)) break;
-        R.poll_probe(probe);
+        R.block(2, head);
+        R.call_far(back, read);
+        if (count_reached(R, seg, off, back)) break;
+        R.poll_probe(probe, head);
     }
     R.end_probe(probe);
 }
@@ -625,7 +627,7 @@ void timer_wait_ticks() {
     R.call_far(P::Rid::timer_read_ticks);
     R.block(5);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    timer_detail::wait_until(R, P::Rid::timer_read_ticks, cpu_regs.SS, R.local_addr(-4));
+    timer_detail::wait_until(R, P::Rid::timer_read_ticks, cpu_regs.SS, R.local_addr(-4), Ip{R.entry}, Ip{R.entry});
     R.block(3);
     R.leave_ret_far();
 }
@@ -633,14 +635,18 @@ void timer_wait_ticks() {
 template <class P>
 void timer_wait_isr_ticks() {
     Here<P> R{P::Rid::timer_wait_isr_ticks};
-    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; ADD, ADC and
-    // two MOVs into the frame; the passes; MOV SP,BP, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL (returning 0Ah
+    // in); ADD, ADC and two MOVs into the frame; the passes from 16h, where
+    // they fall in, whose read returns 1Ah in; MOV SP,BP, POP BP, RETF at
+    // 26h: its 42 bytes exactly.
+    const Ip first{uint16_t(R.entry + 0x0A)}, head{uint16_t(R.entry + 0x16)}, back{uint16_t(R.entry + 0x1A)},
+        out{uint16_t(R.entry + 0x26)};
     R.enter(4);
     R.block(5);
-    R.call_far(P::Rid::timer_read_isr_ticks);
-    R.block(4);
+    R.call_far(first, P::Rid::timer_read_isr_ticks);
+    R.block(4, first);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
-    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, cpu_regs.SS, R.local_addr(-4));
-    R.block(3);
+    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, cpu_regs.SS, R.local_addr(-4), head, back);
+    R.block(3, out);
     R.leave_ret_far();
 }

@@ -1146,6 +1146,34 @@ TYPED_TEST(Timer, TheDeadlinesWaitReportsWhereItsBytesPutIt) {
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x05, 0, 0x05, 0, 0x05, 0x13}));
 }
 
+// The game-tick wait's 42 bytes (no pad in its segment) put the first
+// read's return 0Ah in, the loop's head (where the passes fall in, the JBs'
+// target, where it polls) 16h in, each pass's return 1Ah in and the exit,
+// the JA's target, 26h in.
+TYPED_TEST(Timer, TheGameTickWaitReportsWhereItsBytesPutIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::timer_wait_isr_ticks).off;
+    // The end is 0002_0000h: a pass below it (the high word's JB), then one
+    // past it (the JA).
+    const uint32_t counts[] = {0x0001FFF0, 0x0001FFF8, 0x00030000};
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::timer_read_isr_ticks).action = [&m, &returns, &counts, entry] {
+        set_dx_ax(counts[std::min<size_t>(returns.size(), 2)]);
+        returns.push_back(uint16_t(m.word(cpu_regs.SS, cpu_regs.SP) - entry));
+    };
+    BlockStamps blocks;
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {uint16_t(0x10), uint16_t(0)}).returned);
+    std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x2A));
+    for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
+    std::vector<uint16_t> polls;
+    for (const PollTrail::Poll& q : trail.polls) polls.push_back(uint16_t(q.target - entry));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0A, 0x1A, 0x1A}));
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0A, 0x16, 0x1A, 0x16, 0x1A, 0x26}));
+    EXPECT_EQ(polls, (std::vector<uint16_t>{0x16}));
+}
+
 // The deadline's set: its 23 bytes put the read's return 8 bytes in, where
 // the run after it starts.
 TYPED_TEST(Timer, TheDeadlinesReadReturnsWhereItsBytesPutIt) {
