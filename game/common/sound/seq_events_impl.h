@@ -90,8 +90,9 @@ void seq_music_tick() {
             R.block(2);  // PUSH CS and the call
             R.call_far(P::Rid::seq_update_music_voices);
             R.block(4);  // the step read and subtracted, the counter cleared, the jump to its test
-            R.set_ds_word(P::ds::seq_tempo_accum,
-                          uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
+            // MOV AX,[step], then SUB [accum],AX: the step is read first.
+            const uint16_t step = R.ds_word(P::ds::seq_tempo_step);
+            R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) - step));
             R.set_local_byte(TICK_COUNTER, 0);
             uint8_t c = 0;
             if (channel_due(c))

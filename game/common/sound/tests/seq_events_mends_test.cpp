@@ -19,6 +19,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -113,6 +114,31 @@ TYPED_TEST(SeqEventsMends, TheMusicStepsPollOnlyOnTheirJumpsBack) {
         }
         EXPECT_EQ(seen, c.seen);
     }
+}
+
+// After each step's voice pass the step word is read before the accumulator
+// (MOV AX,[step]; SUB [accum],AX).
+TYPED_TEST(SeqEventsMends, TheMusicStepReadsTheStepBeforeTheAccumulator) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::seq_tempo_accum, 0);
+    m.set_ds_word(P::ds::seq_tempo_step, 128);
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {0});
+    const uint32_t accum = GameMachine<P>::lin(P::dgroup, P::ds::seq_tempo_accum),
+                   step = GameMachine<P>::lin(P::dgroup, P::ds::seq_tempo_step);
+    std::vector<uint32_t> after_voices;
+    {
+        ReadLog log;
+        size_t from = 0;
+        m.fake(P::Rid::seq_update_music_voices).action = [&] { from = log.all().size(); };
+        ASSERT_TRUE(m.call(P::Rid::seq_music_tick).returned);
+        for (size_t i = from; i < log.all().size(); i++)
+            if (log.all()[i].linear == accum || log.all()[i].linear == step) after_voices.push_back(log.all()[i].linear);
+    }
+    ASSERT_GE(after_voices.size(), 2u);
+    EXPECT_EQ(after_voices[0], step);
+    EXPECT_EQ(after_voices[1], accum);
+    EXPECT_EQ(m.word(P::dgroup, P::ds::seq_tempo_accum), 0);
 }
 
 // The music and effect steps build a frame of their own: BP, the caller's
