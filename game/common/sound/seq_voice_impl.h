@@ -153,9 +153,11 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     // ADD and PUSH; the channel record and the voice record pushed; the
     // driver voice's MOV AL, XOR AH, PUSH.
     R.block(2 + 3 + 7 + 2 + 3);
-    int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +
-                          int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
-    call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, uint16_t(R.ds_byte(uint16_t(req + E_BYTE))), I);
+    // Pushed last first: the velocity read before the key and the transpose.
+    const uint16_t velocity = R.ds_byte(uint16_t(req + E_BYTE));
+    const int8_t code = int8_t(R.ds_byte(uint16_t(req + E_CODE)));
+    const int16_t key = int16_t(code + int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
+    call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, velocity, I);
     // ADD SP and the key's store; the voice into AX, POP DS, POP BP (the
     // RETF in the leave).
     R.block(4 + 3);

@@ -4,6 +4,7 @@
 // MIDI driver alone; with the other kind the key stays FFh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -443,6 +444,38 @@ TYPED_TEST(SeqVoiceReadings, TheDurationTickReadsTheCountInPlaceAndTheHoldByteOn
         EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_LEFT + 2)), c.left ? 0 : 0xFFFF);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_PHASE)), c.phase);
     }
+}
+
+// The note-on slot's arguments are pushed last first: the velocity byte is
+// read before the key byte and the instrument's transpose.
+TYPED_TEST(SeqVoiceReadings, TheNoteOnsVelocityIsReadBeforeTheKey) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    const uint16_t K = snd::channel<P>(1);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR), INSTR);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), DATA);
+    m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+    m.poke(P::dgroup, P::ds::seq_event, {0, 0, 0, 0, 60, 0x7F});
+    m.set_ds_dword(uint16_t(P::ds::seq_event + snd::E_VALUE), 100);
+    const uint32_t code = GameMachine<P>::lin(P::dgroup, uint16_t(P::ds::seq_event + snd::E_CODE)),
+                   velocity = code + 1, transpose = GameMachine<P>::lin(DATA, uint16_t(INSTR + snd::I_TRANSPOSE));
+    std::vector<uint32_t> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
+        for (const ReadSeen& r : log.all())
+            if (r.linear == code || r.linear == velocity || r.linear == transpose) seen.push_back(r.linear);
+    }
+    // The last velocity read, then the key and the transpose for the sum.
+    const auto last_velocity = std::find(seen.rbegin(), seen.rend(), velocity);
+    ASSERT_NE(last_velocity, seen.rend());
+    const std::vector<uint32_t> after(last_velocity.base() - 1, seen.end());
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(after.begin(), after.begin() + 3), (std::vector<uint32_t>{velocity, code, transpose}));
 }
 
 }  // namespace JABWELL_TEST_ID
