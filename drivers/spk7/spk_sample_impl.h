@@ -175,7 +175,8 @@ void spk_delta_isr() {
         // XOR BH,BH; MOV AL,level; ADD AL,[BX+table]; the level stored;
         // CMP AL,last; JZ.
         R.block(6);
-        uint8_t level = uint8_t(R.cs_byte(D::cs::delta_level) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+        const uint8_t was = R.cs_byte(D::cs::delta_level);
+        const uint8_t level = uint8_t(was + R.cs_byte(uint16_t(D::cs::delta_table + code)));
         R.set_cs_byte(D::cs::delta_level, level);
         if (level != R.cs_byte(D::cs::last_level)) {
             R.block(1);  // the last level stored, in the send's run
