@@ -40,11 +40,16 @@ void print(Here<P>& R, uint16_t text, uint16_t x, uint16_t y) {
     R.block(1);
 }
 
-// The first colour word of the current text state.
+// The first colour word of the current text state, through its far pointer:
+// MOV AX,[colour]; LES BX,[the pointer] (the offset word, then the segment);
+// MOV ES:[BX],AX.
 template <class P>
 void set_glyph_colour(Here<P>& R, uint16_t colour_word) {
     R.block(3);
-    R.set_word_at(R.ds_word(P::ds::text_state_seg), 0, R.ds_word(colour_word));
+    cpu_regs.AX = R.ds_word(colour_word);
+    const Far state = R.ds_far(P::ds::text_state_off);
+    cpu_regs.BX = state.off, cpu_regs.ES = state.seg;
+    R.set_word_at(state.seg, state.off, cpu_regs.AX);
 }
 
 // Whole percent landed of thrown this round, 0 when nothing was thrown: the

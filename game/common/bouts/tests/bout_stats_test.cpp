@@ -15,6 +15,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -196,6 +197,30 @@ TYPED_TEST(BoutStats, LoopsArePolledIntoEachPassAtTheirFootTest) {
     // their test (2) before their first poll.
     const uint64_t pass_end = poll_cycles[1] - w.when[4];
     EXPECT_GE(poll_cycles[2] - w.when[6], pass_end + 3 + 2 + 2);
+}
+
+// The headings' and the labels' colour goes through the current text
+// state's far pointer: the colour word is taken, then the pointer, its
+// offset word before its segment, and the colour stored where it points.
+TYPED_TEST(BoutStats, ColourStoresGoThroughTheTextStatesFarPointer) {
+    using P = TypeParam;
+    Panel<P> w;
+    constexpr uint16_t AT = 4;  // the text state's own offset, not 0
+    w.m.set_ds_word(P::ds::text_state_off, AT);
+    const auto ds = [](uint16_t off) { return ReadSeen{uint32_t(P::dgroup) * 16 + off, 2}; };
+    std::vector<std::vector<ReadSeen>> stores;  // each read of the offset word with the reads around it
+    {
+        ReadLog log;
+        w.run(0);
+        const std::vector<ReadSeen>& all = log.all();
+        for (size_t i = 1; i + 1 < all.size(); i++)
+            if (all[i] == ds(P::ds::text_state_off)) stores.push_back({all[i - 1], all[i], all[i + 1]});
+    }
+    EXPECT_EQ(stores, (std::vector<std::vector<ReadSeen>>{
+                          {ds(P::ds::bout_colour_heading), ds(P::ds::text_state_off), ds(P::ds::text_state_seg)},
+                          {ds(P::ds::ui_text_colour), ds(P::ds::text_state_off), ds(P::ds::text_state_seg)}}));
+    EXPECT_EQ(w.m.word(FONT, AT), C_TEXT);
+    EXPECT_EQ(w.m.word(FONT, 0), C_OPPONENT) << "the names' colour, set by its own call, stays";
 }
 
 TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
