@@ -207,12 +207,20 @@ void career_draw_gain_bars() {
     cpu_regs.SI = 0;
     for (uint16_t row = 0; row < 4; row = cpu_regs.SI) {
         // The rating read and halved, 255 less it times the amount, shifted
-        // by 10, the gain's store, the field's width, five words pushed (the
-        // row's a MOV and a PUSH), PUSH CS and the call.
-        R.block(23);
+        // by 10, the bar kept inside its field (half and gain added and
+        // compared with 128, the JBE over the cut: 4), the gain's store, the
+        // field's width, five words pushed (the row's a MOV and a PUSH),
+        // PUSH CS and the call.
+        R.block(23 + 4);
         uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
         uint16_t base = uint16_t(attribute / 2);
         uint16_t gain = uint16_t(uint16_t((255 - attribute) * R.ds_byte(uint16_t(P::ds::attribute_amounts + row))) >> 10);
+        // The gain cut to 128 less the half when the two pass 128 (a byte
+        // amount never takes them past, so the jump over the cut is taken).
+        if (uint16_t(base + gain) > FIELD) {
+            R.block(3);
+            gain = uint16_t(FIELD - base);
+        }
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));

@@ -230,9 +230,11 @@ TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
 }
 
 // Each gain bar runs the rating's read and half, the product and its shift
-// by 10, the gain's store, the field's width and five words pushed with the
-// call (23), then ADD SP and the row's step (4): the frame and the first
-// row before the first bar, twenty-six between bars. The routine's 392 bytes hold that.
+// by 10, the test of half and gain against the field (at least ADD, CMP
+// and the jump: 3), the gain's store, the field's width and five words
+// pushed with the call (23 + 3), then ADD SP and the row's step (4): the
+// frame and the first row before the first bar, twenty-nine between bars.
+// The routine's 392 bytes hold that.
 TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     using P = TypeParam;
     ClockedBars<P> b;
@@ -240,8 +242,8 @@ TYPED_TEST(CareerPanel, EachGainBarChargesItsWholeRow) {
     ASSERT_TRUE(b.m.call(P::Rid::career_draw_gain_bars).returned);
     const auto& st = call_clock::state();
     ASSERT_EQ(st.at.size(), 4u);
-    EXPECT_GE(st.at[0] - start, 2u + 23u) << "PUSH BP and MOV BP,SP, then the first row";
-    for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u) << "bar " << i;
+    EXPECT_GE(st.at[0] - start, 2u + 23u + 3u) << "PUSH BP and MOV BP,SP, then the first row";
+    for (size_t i = 1; i < 4; i++) EXPECT_GE(st.at[i] - st.at[i - 1], 26u + 3u) << "bar " << i;
 }
 
 // The row is kept in SI across the bars' calls (the callees keep SI, and
@@ -264,7 +266,7 @@ TYPED_TEST(CareerPanel, TheGainBarsKeepTheRowInSavedSi) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(si, (std::vector<uint16_t>{0, 1, 2, 3}));
     EXPECT_EQ(r.regs.SI, 0x5A5A);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 23, 4, 23, 4, 23, 4, 23, 4, 4}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 27, 4, 27, 4, 27, 4, 27, 4, 4}));
 }
 
 // A stat bar is one straight run: the frame with its two words, the half
