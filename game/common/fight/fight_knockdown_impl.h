@@ -396,7 +396,9 @@ void fight_score_blow() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; the quarter (MOV AX, MOV BX,4, CWD, IDIV BX) back
     // into the argument; the two sums (ADD, MOV BX, SHL, ADD); the clock's
-    // two words loaded and stored; the CALL.
+    // two words loaded and stored; PUSH CS and the near CALL, which returns
+    // 2Fh in: its 49 bytes and the pad before the next even entry fill the
+    // routine's 50.
     R.block(17);
     const uint16_t q = uint16_t(int16_t(R.arg(0)) / 4);
     R.set_arg(0, q);
@@ -404,7 +406,7 @@ void fight_score_blow() {
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * R.ds_word(P::ds::blow_window_index));
     R.set_ds_word(entry, uint16_t(R.ds_word(entry) + q));
     R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
-    R.call_far(P::Rid::fight_ring_bounds);
+    R.call_far(Ip{uint16_t(R.entry + 0x2F)}, P::Rid::fight_ring_bounds);
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

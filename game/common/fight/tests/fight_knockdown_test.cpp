@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -496,6 +497,19 @@ TYPED_TEST(FightBlowWindow, ScoresAQuarterOfTheExcessTowardZero) {
         EXPECT_EQ(w.m.ds_dword(P::ds::last_blow_time), 12345u);
         EXPECT_EQ(w.log.lines.size(), 1u);
     }
+}
+
+// The blow's 50 bytes are its straight steps (49, the level's call a PUSH CS
+// and a near CALL) and the pad before the next even entry: the call
+// returns 2Fh in.
+TYPED_TEST(FightBlowWindow, TheLevelsCallReturnsAtItsPlace) {
+    using P = TypeParam;
+    Window<P> w;
+    std::vector<uint16_t> returns;
+    w.m.fake(P::Rid::fight_ring_bounds).action =
+        return_note(w.m, returns, GameMachine<P>::far_to(P::Rid::fight_score_blow).off);
+    ASSERT_TRUE(w.m.call(P::Rid::fight_score_blow, {400}).returned);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x2F});
 }
 
 TYPED_TEST(FightBlowWindow, ABlowLeavesTheSumTenIntervalsLater) {
