@@ -65,6 +65,9 @@ void career_draw_record_window() {
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    // The ten numbers are ten straight stretches, each with its own field
+    // and x written in (no table holds them, and the routine's 698 bytes
+    // hold them written out): no counter, no jump back, no poll between.
     for (uint16_t r = 0; r < ROWS; r++) {
         R.block(4);
         uint16_t at = uint16_t(e.off + ROW[r].field);
@@ -72,8 +75,6 @@ void career_draw_record_window() {
         else { R.block(10); R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX); }
         R.block(11);
         R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(NUMBER), ROW[r].x, int16_t(10 + 10 * r));
-        R.block(3);
-        R.poll();
     }
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));

@@ -152,7 +152,8 @@ TYPED_TEST(CareerRecordWindow, EveryStretchIsCharged) {
 // entry's address from the selection (6) and the title colour's pushes
 // and call (14 from the last label); the exit after the release (ADD SP,
 // MOV SP,BP, POP BP, RETF). The labels' loop polls where it jumps back,
-// nine times; the ten numbers' passes each poll once.
+// nine times; the ten numbers are written out one after another, with no
+// jump back and no poll among them.
 TYPED_TEST(CareerRecordWindow, TheFrameTheEntryAndTheExitAreChargedWhole) {
     using P = TypeParam;
     const auto before = call_clock::CallClock<P>::table();
@@ -178,7 +179,7 @@ TYPED_TEST(CareerRecordWindow, TheFrameTheEntryAndTheExitAreChargedWhole) {
         if (lines[i] == P::addr[size_t(P::Rid::gfx_set_text_colors)].name && ++colours == 2) title = i;
     ASSERT_GT(title, 0u);
     EXPECT_EQ(runs[title], 3u + 11u);
-    EXPECT_EQ(trail.polls.size(), 9u + 10u);
+    EXPECT_EQ(trail.polls.size(), 9u);
 }
 
 // Each stretch of the window runs at least the pushes of its call's
