@@ -429,7 +429,8 @@ void fight_round_clock() {
     // MOV SI, SHL SI,1, MOV AX, SUB, MOV 0; the count's CMP, JZ.
     R.block(7);
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
-    R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - R.ds_word(entry)));
+    const uint16_t held = R.ds_word(entry);  // MOV AX,[entry], then SUB [sum],AX
+    R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - held));
     R.set_ds_word(entry, 0);
     if (R.ds_word(P::ds::countdown_active) != 0) {
         R.block(4);  // the clock's two words loaded and stored

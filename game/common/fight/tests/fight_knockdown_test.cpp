@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/geo_tables.h"
@@ -525,6 +526,28 @@ TYPED_TEST(FightBlowWindow, ABlowLeavesTheSumTenIntervalsLater) {
     }
     EXPECT_EQ(w.m.ds_word(P::ds::blow_window_sum), 0);
     EXPECT_EQ(w.m.ds_word(P::ds::round_ticks), uint16_t(1500 - 10000));
+}
+
+// The interval entered gives back what it held: its word is loaded first
+// and taken off the sum in place (MOV AX,[entry]; SUB [sum],AX).
+TYPED_TEST(FightBlowWindow, TheIntervalsWordIsTakenBeforeTheSum) {
+    using P = TypeParam;
+    Window<P> w;
+    w.m.fake(P::Rid::fight_ring_bounds);  // the level's own reads are not the interval's
+    w.m.set_ds_word(P::ds::blow_window_index, 2);
+    w.m.set_ds_word(P::ds::blow_window + 6, 40);
+    w.m.set_ds_word(P::ds::blow_window_sum, 100);
+    const auto at = [](uint16_t off) { return ReadSeen{uint32_t(P::dgroup) * 16 + off, 2}; };
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(w.m.call(P::Rid::fight_round_clock).returned);
+        for (const ReadSeen& r : log.all())
+            if (r == at(P::ds::blow_window + 6) || r == at(P::ds::blow_window_sum)) seen.push_back(r);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{at(P::ds::blow_window + 6), at(P::ds::blow_window_sum)}));
+    EXPECT_EQ(w.m.ds_word(P::ds::blow_window_sum), 60);
+    EXPECT_EQ(w.m.ds_word(P::ds::blow_window + 6), 0);
 }
 
 // The index is stored stepped before the ticks are taken down, and again as
