@@ -270,8 +270,8 @@ void ctl_next_command() {
     R.block(2 + 3 + 2);
     uint16_t i = R.arg(0);
     uint16_t cur = cursor<P>(i);
-    R.set_ds_word(uint16_t(cur + CUR_BUDGET),
-                  uint16_t(R.ds_word(uint16_t(cur + CUR_BUDGET)) + R.ds_word(P::ds::command_period)));
+    const uint16_t period = R.ds_word(P::ds::command_period);  // MOV AX,[period], then ADD [budget],AX
+    R.set_ds_word(uint16_t(cur + CUR_BUDGET), uint16_t(R.ds_word(uint16_t(cur + CUR_BUDGET)) + period));
     // The replay flag's CMP and JNZ; the computer flag's (the side's index,
     // CMP, JNZ to the call); the demo flag's CMP and JZ.
     R.block(2);

@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -62,6 +63,27 @@ TYPED_TEST(FightCommands, AComputerBoxersChoiceIsRecordedAndTakenInTheSameCall) 
     m.set_ds_word(P::ds::replay_flag, 1);
     m.call(P::Rid::ctl_next_command, {1});
     EXPECT_EQ(ai.count(), 2u);
+}
+
+// The command step's budget is raised by the period loaded first and added
+// in place (MOV AX,[period]; ADD [budget],AX).
+TYPED_TEST(FightCommands, TheBudgetsRaiseTakesThePeriodBeforeTheBudget) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::command_period, 100);
+    const uint16_t budget = uint16_t(P::ds::command_cursors + 8 + 6);  // boxer 1's
+    m.set_ds_word(budget, 0xFFF0);
+    m.fake(P::Rid::ai_choose_command);
+    const auto at = [](uint16_t off) { return ReadSeen{uint32_t(P::dgroup) * 16 + off, 2}; };
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {1}).returned);
+        for (const ReadSeen& r : log.all())
+            if (r == at(P::ds::command_period) || r == at(budget)) seen.push_back(r);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{at(P::ds::command_period), at(budget)}));
+    EXPECT_EQ(m.ds_word(budget), 84);
 }
 
 TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsForItsWriter) {
