@@ -107,8 +107,10 @@ void fight_boxer_flip_flag() {
     R.set_ds_word(at, was ? 0 : 1);
     uint16_t a = player ? P::ds::player_figure_words : P::ds::opponent_figure_words;
     uint16_t b = player ? P::ds::player_figure_words_b : P::ds::opponent_figure_words_b;
-    R.set_ds_word(a, uint16_t(R.ds_word(a) ^ R.ds_word(b)));
-    R.set_ds_word(b, uint16_t(R.ds_word(b) ^ R.ds_word(a)));
+    cpu_regs.AX = R.ds_word(b);
+    R.set_ds_word(a, uint16_t(R.ds_word(a) ^ cpu_regs.AX));
+    cpu_regs.AX = R.ds_word(a);
+    R.set_ds_word(b, uint16_t(R.ds_word(b) ^ cpu_regs.AX));
     cpu_regs.AX = R.ds_word(b);
     R.set_ds_word(a, uint16_t(R.ds_word(a) ^ cpu_regs.AX));
     R.leave_ret_far();

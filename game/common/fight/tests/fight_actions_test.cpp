@@ -10,6 +10,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -217,6 +218,31 @@ TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
         const uint64_t before = cpu_cycles;
         m.call(P::Rid::fight_boxer_flip_flag, {c.record});
         EXPECT_EQ(cpu_cycles - before, c.charged) << c.record << " " << c.flag;
+    }
+}
+
+// The flip's exchange runs through AX: each exclusive-or loads the word it
+// does not change first (MOV AX,[b]; XOR [a],AX; MOV AX,[a]; XOR [b],AX;
+// MOV AX,[b]; XOR [a],AX), so the pair is read b, a, a, b, b, a.
+TYPED_TEST(FightActions, TheFlipsExchangeLoadsEachOtherWordFirst) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (const auto& [record, a, b] :
+         {std::tuple<uint16_t, uint16_t, uint16_t>{B::player, P::ds::player_figure_words, P::ds::player_figure_words_b},
+          {B::opponent, P::ds::opponent_figure_words, P::ds::opponent_figure_words_b}}) {
+        GameMachine<P> m;
+        m.set_ds_word(a, 0x1234), m.set_ds_word(b, 0x00FF);
+        const ReadSeen ra{cpu_linear(P::dgroup, a), 2}, rb{cpu_linear(P::dgroup, b), 2};
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_flip_flag, {record}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r == ra || r == rb) seen.push_back(r);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{rb, ra, ra, rb, rb, ra})) << record;
+        EXPECT_EQ(m.ds_word(a), 0x00FF);
+        EXPECT_EQ(m.ds_word(b), 0x1234);
     }
 }
 
