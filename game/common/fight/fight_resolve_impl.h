@@ -281,8 +281,10 @@ void fight_punch_pose() {
     R.block(3);  // ADD SP, OR, JZ
     if (cpu_regs.AX == 0) return out();
     R.block(4);  // each sum a MOV from the local and an ADD to the record
-    R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + R.local(-0x0C)));
-    R.set_ds_word(uint16_t(rec + r::pos_z), uint16_t(R.ds_word(uint16_t(rec + r::pos_z)) + R.local(-0x08)));
+    const uint16_t dx = R.local(-0x0C);
+    R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + dx));
+    const uint16_t dz = R.local(-0x08);
+    R.set_ds_word(uint16_t(rec + r::pos_z), uint16_t(R.ds_word(uint16_t(rec + r::pos_z)) + dz));
     // A coordinate beyond a rope is stored as the rope; one inside is left
     // as it stands. Above: CMP, JLE, the store, the JMP past the other
     // test; else CMP, JLE, CMP, JGE and, below, the store.

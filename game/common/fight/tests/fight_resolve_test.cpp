@@ -972,6 +972,35 @@ TYPED_TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
     }
 }
 
+// Each sum loads the turned displacement from its frame word first and adds
+// it to the record's coordinate in place (MOV AX,[BP-0Ch]; ADD [x],AX; then
+// [BP-8] and z).
+TYPED_TEST(FightPunchPose, EachSumLoadsTheDisplacementBeforeTheCoordinate) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 10 - 4 - 2;  // five argument words, CS:IP, BP
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.poke(0x7000, 0x0010, {10, 0, 0, 0, 20, 0});
+    m.set_ds_word(PLAYER + 0x06, 100), m.set_ds_word(PLAYER + 0x0A, 100);
+    const ReadSeen dx{cpu_linear(P::dgroup, uint16_t(BP - 0x0C)), 2}, dz{cpu_linear(P::dgroup, uint16_t(BP - 0x08)), 2};
+    const ReadSeen x{cpu_linear(P::dgroup, PLAYER + 0x06), 2}, z{cpu_linear(P::dgroup, PLAYER + 0x0A), 2};
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, 2, 0}).returned);
+        for (const ReadSeen& r : log.all())
+            if (r == dx || r == dz || r == x || r == z) seen.push_back(r);
+    }
+    const auto last_dx = std::find(seen.rbegin(), seen.rend(), dx);
+    ASSERT_NE(last_dx, seen.rend());
+    const std::vector<ReadSeen> sums(last_dx.base() - 1, seen.end());
+    ASSERT_GE(sums.size(), 4u);
+    EXPECT_EQ(std::vector<ReadSeen>(sums.begin(), sums.begin() + 4), (std::vector<ReadSeen>{dx, x, dz, z}));
+    EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x06)), 110);
+    EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x0A)), 120);
+}
+
 // The words stored to one coordinate of the boxer, each with the other
 // coordinate as memory holds it at that store.
 struct PoseStore {
