@@ -173,7 +173,8 @@ void bout_final_panel() {
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
-        if (R.ds_word(P::ds::ui_last_focus) != R.local(FOCUS) && demo(R)) interrupt(R);
+        const uint16_t focus = R.ds_word(P::ds::ui_last_focus);  // MOV AX,[focus], then CMP AX,[kept]
+        if (focus != R.local(FOCUS) && demo(R)) interrupt(R);
         if (ax_of(R, P::Rid::bout_camera_keys) != 0 && demo(R)) interrupt(R);
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);

@@ -304,7 +304,8 @@ void bout_camera_editor() {
         R.poll();
         chosen_from_current(R);
         R.block(3);
-        if (R.ds_word(P::ds::bout_selected_camera) != R.local(E_LAST_SHOWN)) {
+        const uint16_t selected = R.ds_word(P::ds::bout_selected_camera);  // MOV AX,[selected], then CMP AX,[kept]
+        if (selected != R.local(E_LAST_SHOWN)) {
             R.block(4);
             if (R.ds_word(P::ds::cam_target) != 0) R.set_local(E_TARGET_CHOSEN, R.ds_word(P::ds::cam_target));
             R.block(8);  // CMP / JZ, MOV AX,1 / JMP or XOR, PUSH, the widget pushed, CALL

@@ -159,7 +159,8 @@ At start_round(Here<P>& R) {
     R.block(3);
     if (R.ds_word(P::ds::round_counter) != 0) {
         R.block(3);
-        if (R.ds_word(P::ds::current_camera) != R.ds_word(P::ds::bout_saved_camera)) {
+        const uint16_t current = R.ds_word(P::ds::current_camera);  // MOV AX,[current], then CMP AX,[saved]
+        if (current != R.ds_word(P::ds::bout_saved_camera)) {
             R.block(5);  // CMP / JNZ, the MOV, PUSH [mem], CALL
             if (R.ds_word(P::ds::bout_saved_camera) == 0) R.set_ds_word(P::ds::bout_saved_camera, STILL_CAMERA);
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_saved_camera));
@@ -173,7 +174,8 @@ At start_round(Here<P>& R) {
             }
         }
         R.block(3);
-        if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {
+        const uint16_t size = R.ds_word(P::ds::bout_view_size);  // MOV AX,[size], then CMP AX,[saved]
+        if (size != R.ds_word(P::ds::bout_saved_view_size)) {
             R.block(3);
             R.call_far(P::Rid::bout_frame_view_a, R.ds_word(P::ds::bout_saved_view_size));
             R.block(3);

@@ -35,7 +35,8 @@ void bout_draw_counter() {
         R.set_ds_word(P::ds::bout_counter_shown, 0xFFFF);
     }
     R.block(3);
-    if (R.ds_word(P::ds::bout_counter_shown) == R.ds_word(P::ds::bout_replay_speed_percent)) {
+    const uint16_t shown = R.ds_word(P::ds::bout_counter_shown);  // MOV AX,[shown], then CMP AX,[speed]
+    if (shown == R.ds_word(P::ds::bout_replay_speed_percent)) {
         R.block(3);  // MOV SP,BP / POP BP / RETF
         return R.leave_ret_far();
     }

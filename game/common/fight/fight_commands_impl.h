@@ -94,7 +94,8 @@ void ctl_record_command() {
     }
     uint16_t count_at = uint16_t(P::ds::stream_counts + 2 * i);
     R.block(5);  // MOV BX,AX, SHL, MOV AX, CMP with the capacity, JAE
-    if (R.ds_word(count_at) < R.ds_word(P::ds::stream_capacity)) {
+    const uint16_t count = R.ds_word(count_at);  // MOV AX,[count], then CMP AX,[capacity]
+    if (count < R.ds_word(P::ds::stream_capacity)) {
         // INC the count, the end's place (MOV BX, SHL, SHL), LES, the byte's
         // store, INC the end, POP BP, RETF.
         R.block(9);
@@ -220,7 +221,10 @@ void ctl_poll_controls() {
         R.block(2 + 4);
         uint16_t step = R.ds_word(P::ds::time_step);
         R.set_ds_word(P::ds::pending_ticks, uint16_t(R.ds_word(P::ds::pending_ticks) + step));
-        const bool off = (R.ds_word(P::ds::no_human_flag) | R.ds_word(P::ds::demo_flag) | R.ds_word(P::ds::replay_flag)) != 0;
+        uint16_t flags = R.ds_word(P::ds::no_human_flag);
+        flags |= R.ds_word(P::ds::demo_flag);
+        flags |= R.ds_word(P::ds::replay_flag);
+        const bool off = flags != 0;
         if (!off) {
             // The step's MOV, its SUB from the budget and the JNS.
             R.block(3);
@@ -246,7 +250,8 @@ void ctl_advance_cursor() {
     Here<P> R{P::Rid::ctl_advance_cursor};
     R.enter(0);
     uint16_t at = uint16_t(cursor<P>(R.arg(0)) + CUR_BUDGET);
-    uint16_t budget = uint16_t(R.ds_word(at) - R.arg(1));
+    uint16_t budget = R.ds_word(at);  // MOV AX,[budget], then SUB AX,[BP+8]
+    budget = uint16_t(budget - R.arg(1));
     R.set_ds_word(at, budget);
     // PUSH BP, MOV BP,SP, the cursor (MOV BX, MOV CL,3, SHL), the budget's
     // MOV, SUB, MOV, OR and JGE; then MOV AX,1 and JMP, or XOR AX,AX; POP

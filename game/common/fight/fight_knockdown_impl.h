@@ -474,7 +474,8 @@ void fight_ring_bounds() {
     level = uint16_t(level + product(4, R.ds_word(P::ds::blow_window_sum), 0x0B00));
     R.block(1);
     R.set_local(-2, level);
-    level = uint16_t(level - product(6, uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::last_blow_time)), 0x600));
+    const uint16_t now = R.ds_word(P::ds::fight_clock);  // MOV AX,[clock], then SUB AX,[last]
+    level = uint16_t(level - product(6, uint16_t(now - R.ds_word(P::ds::last_blow_time)), 0x600));
     R.block(1);
     R.set_local(-2, level);
     const uint16_t excitement = product(4, level, 0x40);
