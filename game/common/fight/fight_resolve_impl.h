@@ -364,7 +364,8 @@ void fight_resolve_punch() {
     // The fist's lift (MOV, ADD), the gap (MOV, ADD, ADD, SUB, MOV) and its
     // sign's test; a negative gap compares the closest approach too.
     R.block(9);
-    R.set_local(F_LOCAL + 2, uint16_t(R.local(F_LOCAL + 2) + R.ds_word(uint16_t(rec + r::fist_height))));
+    const uint16_t lift = R.ds_word(uint16_t(rec + r::fist_height));  // MOV AX,[lift], then ADD [BP-0Ah],AX
+    R.set_local(F_LOCAL + 2, uint16_t(R.local(F_LOCAL + 2) + lift));
     const int16_t gap = int16_t(uint16_t(R.local(T_LOCAL + 4) + R.local(F_LOCAL + 4) + allowance -
                                          R.ds_word(P::ds::boxer_distance)));
     const uint16_t closest = uint16_t(rec + r::closest_approach);
@@ -384,12 +385,17 @@ void fight_resolve_punch() {
     R.block(4);
     R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(F_LOCAL), R.ds_word(uint16_t(rec + r::heading)));
     R.block(9);
-    R.set_local(F_LOCAL, uint16_t(R.local(F_LOCAL) + R.ds_word(uint16_t(rec + r::pos_x))));
-    R.set_local(F_LOCAL + 4, uint16_t(R.local(F_LOCAL + 4) + R.ds_word(uint16_t(rec + r::pos_z))));
+    // Each sum: MOV AX,[the record's word], then ADD [the frame word],AX.
+    const uint16_t fx = R.ds_word(uint16_t(rec + r::pos_x));
+    R.set_local(F_LOCAL, uint16_t(R.local(F_LOCAL) + fx));
+    const uint16_t fz = R.ds_word(uint16_t(rec + r::pos_z));
+    R.set_local(F_LOCAL + 4, uint16_t(R.local(F_LOCAL + 4) + fz));
     R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(T_LOCAL), R.ds_word(uint16_t(target + r::heading)));
     R.block(10);  // the sums, then LEA, PUSH, LEA, PUSH, CALL
-    R.set_local(T_LOCAL, uint16_t(R.local(T_LOCAL) + R.ds_word(uint16_t(target + r::pos_x))));
-    R.set_local(T_LOCAL + 4, uint16_t(R.local(T_LOCAL + 4) + R.ds_word(uint16_t(target + r::pos_z))));
+    const uint16_t tx = R.ds_word(uint16_t(target + r::pos_x));
+    R.set_local(T_LOCAL, uint16_t(R.local(T_LOCAL) + tx));
+    const uint16_t tz = R.ds_word(uint16_t(target + r::pos_z));
+    R.set_local(T_LOCAL + 4, uint16_t(R.local(T_LOCAL + 4) + tz));
     R.call_far(P::Rid::m3d_distance, R.local_addr(F_LOCAL), R.local_addr(T_LOCAL));
     R.block(5);  // ADD SP, SUB, MOV, CMP, JL
     const int16_t miss = int16_t(uint16_t(cpu_regs.AX - uint16_t(gap)));

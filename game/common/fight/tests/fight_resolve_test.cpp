@@ -365,6 +365,37 @@ TYPED_TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     }
 }
 
+// The fist's lift and the four sums into the ring each load the record's
+// word first and add it to the frame word in place (MOV AX,[word]; ADD
+// [BP-n],AX): each word's read is followed at once by its frame word's.
+TYPED_TEST(FightResolvePunch, EachSumLoadsTheRecordsWordBeforeItsFrameWord) {
+    using P = TypeParam;
+    namespace r = fight::rec;
+    constexpr uint16_t PLAYER = P::ds::player_boxer, OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 4 - 2;  // two argument words, CS:IP, BP
+    Punch<P> p(20, 7);  // a connecting punch: both points turned into the ring
+    const auto ds = [](uint16_t off) { return ReadSeen{cpu_linear(P::dgroup, off), 2}; };
+    const auto frame = [](int d) { return ReadSeen{cpu_linear(P::dgroup, uint16_t(BP + d)), 2}; };
+    const std::pair<ReadSeen, ReadSeen> sums[] = {
+        {ds(uint16_t(PLAYER + r::fist_height)), frame(-0x0C + 2)},
+        {ds(uint16_t(PLAYER + r::pos_x)), frame(-0x0C)},
+        {ds(uint16_t(PLAYER + r::pos_z)), frame(-0x0C + 4)},
+        {ds(uint16_t(OPPONENT + r::pos_x)), frame(-0x06)},
+        {ds(uint16_t(OPPONENT + r::pos_z)), frame(-0x06 + 4)},
+    };
+    std::vector<ReadSeen> all;
+    {
+        ReadLog log;
+        p.run();
+        all = log.all();
+    }
+    for (const auto& [word, local] : sums) {
+        bool paired = false;
+        for (size_t i = 0; i + 1 < all.size(); i++) paired = paired || (all[i] == word && all[i + 1] == local);
+        EXPECT_TRUE(paired) << std::hex << word.linear << "h before " << local.linear << "h";
+    }
+}
+
 TYPED_TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
