@@ -19,6 +19,14 @@ constexpr int16_t NAME_CENTRE[2] = {56, 263}, NAME_MIN_X[2] = {6, 213};
 constexpr uint16_t NUMBER_X[2] = {99, 306};
 constexpr uint16_t STUDS[4][2] = {{3, 163}, {3, 194}, {313, 163}, {313, 194}};
 
+// A far pointer of memory pushed as an argument by its two PUSHes:
+// PUSH [p+2], then PUSH [p], so the segment word is read first.
+template <class P>
+Far pushed_far(Here<P>& R, uint16_t p) {
+    const uint16_t seg = R.ds_word(uint16_t(p + 2));
+    return Far{R.ds_word(p), seg};
+}
+
 }  // namespace bout_strip_detail
 
 // (force): the replay speed figure and its suffix at (252, 165), drawn only
@@ -46,9 +54,9 @@ void bout_draw_counter() {
     // by MOV AX,n / PUSH AX, the text by LEA AX / PUSH AX, a word or a far
     // pointer of memory by its PUSHes) and the CALL.
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_panel_font));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
     R.block(7);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
     R.block(6);
@@ -62,7 +70,7 @@ void bout_draw_counter() {
     R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_default_text_state));
     R.block(6);  // ADD SP,4, the shown figure's MOV / MOV, MOV SP,BP / POP BP / RETF
     R.set_ds_word(P::ds::bout_counter_shown, R.ds_word(P::ds::bout_replay_speed_percent));
     R.leave_ret_far();
@@ -196,7 +204,7 @@ void bout_draw_panel_numbers() {
     // The frame, then each call: the ADD SP of the one before, its words
     // pushed and the CALL.
     R.block(6);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_panel_font));
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     R.block(3);
@@ -206,7 +214,7 @@ void bout_draw_panel_numbers() {
         R.block(2);
         if (x == CLOCK_PICTURE_X) {
             R.block(3);
-            R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
+            R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
             R.block(1);
         }
         R.block(7);  // y by PUSH [BP+8], x + 8 by MOV / ADD / PUSH, the text's MOV / PUSH, CALL
@@ -252,7 +260,7 @@ void bout_draw_panel_numbers() {
         R.block(1);
     });
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_default_text_state));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

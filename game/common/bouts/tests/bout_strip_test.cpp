@@ -3,6 +3,7 @@
 // emulated memory when it is drawn; the decimal conversion is the real one).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/stretch_clock.h"
 
@@ -243,6 +245,42 @@ struct Clock {
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
 };
+
+// The counter's and the clock's far pointers of memory are pushed by their
+// two PUSHes, each segment word read before its offset word: the panel
+// font, the background picture, then the default text state.
+TYPED_TEST(BoutStrip, FarPointersOfMemoryArePushedSegmentFirst) {
+    using P = TypeParam;
+    const uint16_t font = P::ds::bout_panel_font, back = P::ds::bout_default_text_state;
+    const auto words = [](std::initializer_list<uint16_t> pointers) {
+        std::vector<ReadSeen> w;
+        for (uint16_t p : pointers)
+            w.push_back({cpu_linear(P::dgroup, uint16_t(p + 2)), 2}), w.push_back({cpu_linear(P::dgroup, p), 2});
+        return w;
+    };
+    const auto pointer_reads = [](const ReadLog& log, const std::vector<ReadSeen>& watched) {
+        std::vector<ReadSeen> seen;
+        for (const ReadSeen& r : log.all())
+            if (std::find(watched.begin(), watched.end(), r) != watched.end()) seen.push_back(r);
+        return seen;
+    };
+    {
+        SCOPED_TRACE("the counter");
+        Counter<P> k(200, 0xFFFF);
+        const std::vector<ReadSeen> want = words({font, uint16_t(P::ds::bout_panel_pictures + 4 * 2), back});
+        ReadLog log;
+        k.run(0);
+        EXPECT_EQ(pointer_reads(log, want), want);
+    }
+    {
+        SCOPED_TRACE("the clock");
+        Clock<P> k(65000);
+        const std::vector<ReadSeen> want = words({font, uint16_t(P::ds::bout_panel_pictures + 4 * 1), back});
+        ReadLog log;
+        k.run(5, 165, 1);
+        EXPECT_EQ(pointer_reads(log, want), want);
+    }
+}
 
 TYPED_TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
     using P = TypeParam;
