@@ -2,6 +2,7 @@
 // Included only by bout_grid.cpp.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/bouts/bout_grid.h"
 
@@ -67,12 +68,14 @@ void bout_toggle_grid() {
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    // The picture's pointer pushed from memory each time, segment word
+    // first: PUSH [p+2], PUSH [p].
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_grid_frame_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_far(R, P::ds::bout_grid_frame_picture));
     R.block(4);
-    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::bout_grid_frame_picture));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_far(R, P::ds::bout_grid_frame_picture));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_far(R, P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(1);

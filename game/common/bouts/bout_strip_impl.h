@@ -1,6 +1,7 @@
 // The panel strip (see bout_strip.h). Included only by bout_strip.cpp.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/bouts/bout_strip.h"
 
@@ -18,14 +19,6 @@ constexpr uint16_t PROFILE_SIZE = 0x88, PROFILE_NUMBER = 0x1D;
 constexpr int16_t NAME_CENTRE[2] = {56, 263}, NAME_MIN_X[2] = {6, 213};
 constexpr uint16_t NUMBER_X[2] = {99, 306};
 constexpr uint16_t STUDS[4][2] = {{3, 163}, {3, 194}, {313, 163}, {313, 194}};
-
-// A far pointer of memory pushed as an argument by its two PUSHes:
-// PUSH [p+2], then PUSH [p], so the segment word is read first.
-template <class P>
-Far pushed_far(Here<P>& R, uint16_t p) {
-    const uint16_t seg = R.ds_word(uint16_t(p + 2));
-    return Far{R.ds_word(p), seg};
-}
 
 }  // namespace bout_strip_detail
 

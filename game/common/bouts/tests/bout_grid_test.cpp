@@ -3,12 +3,14 @@
 // with the real drawing routines, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -64,6 +66,25 @@ TYPED_TEST(BoutGrid, EnteringBuildsTheFrameWithTheHighlightAndEndsWithAFreshBack
     EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_mode), 1);
     EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_refresh), 0);
     EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), 4);
+}
+
+// The frame picture's far pointer is pushed from memory for each of its
+// three calls, each time the segment word before the offset word.
+TYPED_TEST(BoutGrid, ThePicturesPointerIsPushedSegmentFirstAtEachCall) {
+    using P = TypeParam;
+    Switch<P> w;
+    w.m.set_ds_word(P::ds::bout_selected_camera, 4);
+    w.m.set_ds_word(P::ds::current_camera, 4);
+    const ReadSeen off{cpu_linear(P::dgroup, P::ds::bout_grid_frame_picture), 2};
+    const ReadSeen seg{cpu_linear(P::dgroup, uint16_t(P::ds::bout_grid_frame_picture + 2)), 2};
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        w.run();
+        for (const ReadSeen& r : log.all())
+            if (r == off || r == seg) seen.push_back(r);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{seg, off, seg, off, seg, off}));
 }
 
 // Entering while camera 10 is in use puts the highlight on cell 0 (camera
