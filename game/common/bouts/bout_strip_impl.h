@@ -315,7 +315,7 @@ void bout_panel_options_row() {
     R.block(2);  // PUSH CS and the call
     R.call_far(strip, P::Rid::bout_draw_bottom_panel);
     R.block(3, strip);
-    R.call_far(picture, P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
+    R.call_far(picture, P::Rid::gfx_draw_bitmap_fast, pushed_far(R, P::ds::bout_options_picture));
     R.block(6, picture);
     R.call_far(begun, P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
     R.block(9, begun);

@@ -246,9 +246,11 @@ struct Clock {
     }
 };
 
-// The counter's and the clock's far pointers of memory are pushed by their
-// two PUSHes, each segment word read before its offset word: the panel
-// font, the background picture, then the default text state.
+// The counter's, the clock's and the options row's far pointers of memory
+// are pushed by their two PUSHes, each segment word read before its offset
+// word: the panel font, the background picture, then the default text
+// state; the options row's picture, whose bytes from 04h to 11h are
+// exactly PUSH [p+2], PUSH [p] and the CALL FAR.
 TYPED_TEST(BoutStrip, FarPointersOfMemoryArePushedSegmentFirst) {
     using P = TypeParam;
     const uint16_t font = P::ds::bout_panel_font, back = P::ds::bout_default_text_state;
@@ -278,6 +280,18 @@ TYPED_TEST(BoutStrip, FarPointersOfMemoryArePushedSegmentFirst) {
         const std::vector<ReadSeen> want = words({font, uint16_t(P::ds::bout_panel_pictures + 4 * 1), back});
         ReadLog log;
         k.run(5, 165, 1);
+        EXPECT_EQ(pointer_reads(log, want), want);
+    }
+    {
+        SCOPED_TRACE("the options row");
+        using Rid = typename P::Rid;
+        GameMachine<P> m;
+        for (Rid id : {Rid::bout_draw_bottom_panel, Rid::gfx_draw_bitmap_fast, Rid::ui_begin_screen,
+                       Rid::bout_draw_panel_numbers, Rid::ui_press_widget})
+            m.fake(id);
+        const std::vector<ReadSeen> want = words({P::ds::bout_options_picture});
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
         EXPECT_EQ(pointer_reads(log, want), want);
     }
 }
