@@ -74,15 +74,16 @@ inline bool next_row() {
 // 4C8h higher.
 inline int clip_shift(Op op) { return op == Op::Copy ? 0 : op == Op::And ? -0x094A : 0x04C8; }
 
-// The row loops of the clipped AND and OR (offsets of the AND body).
+// The row loops of the clipped AND and OR (offsets of the AND body). Each
+// row takes its count from the frame (MOV CX,[BP-6] or [BP-14]) and a row
+// with a source skip adds the frame's skip word (ADD SI,[BP-8]).
 inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
     const uint16_t s = op == Op::Or ? OR_SHIFT : 0;
     auto at = [s](uint16_t off) { return Ip{uint16_t(off + s)}; };
-    uint16_t drawn = R.local(DRAWN), skip = R.local(SKIP);
-    if (skip != 0) {
+    if (R.local(SKIP) != 0) {
         for (;;) {
             R.block(1, at(0x3F9D));
-            cpu_regs.CX = drawn;
+            cpu_regs.CX = R.local(DRAWN);
             for (;;) {
                 R.block(4, at(0x3FA0));
                 combine_byte(R, op);
@@ -92,7 +93,7 @@ inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
                 R.poll(at(0x3FA0));
             }
             R.block(4, at(0x3FA7));
-            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);
             if (!next_row()) break;
             R.poll(at(0x3F9D));
@@ -102,7 +103,8 @@ inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
         return;
     }
     R.block(4, at(0x3FB2));
-    uint16_t words = uint16_t(drawn >> 1);
+    const uint16_t drawn = R.local(DRAWN);
+    const uint16_t words = uint16_t(drawn >> 1);
     R.set_local(WORDS, words);
     if (drawn & 1) {
         R.block(1, at(0x3FBC));
@@ -111,7 +113,7 @@ inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             for (;;) {
                 R.block(1, at(0x3FBF));
-                cpu_regs.CX = words;
+                cpu_regs.CX = R.local(WORDS);
                 combine_words(R, op, uint16_t(0x3FC2 + s));
                 R.block(5, at(0x3FCA));
                 combine_byte(R, op);
@@ -135,7 +137,7 @@ inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
     } else {
         for (;;) {
             R.block(1, at(0x3FD6));
-            cpu_regs.CX = words;
+            cpu_regs.CX = R.local(WORDS);
             combine_words(R, op, uint16_t(0x3FD9 + s));
             R.block(3, at(0x3FE1));
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);
@@ -147,15 +149,14 @@ inline void combine_rows(const Routine& R, Op op, uint16_t exit) {
     R.poll(Ip{exit});
 }
 
-// The row loops of the clipped copy.
+// The row loops of the clipped copy, reading the frame's words as the AND's.
 inline void copy_rows(const Routine& R, uint16_t exit) {
-    uint16_t drawn = R.local(DRAWN), skip = R.local(SKIP);
-    if (skip != 0) {
+    if (R.local(SKIP) != 0) {
         for (;;) {
             R.block(6, Ip{0x48E7});
-            cpu_regs.CX = drawn;
+            cpu_regs.CX = R.local(DRAWN);
             R.rep_movsb();
-            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);
             if (!next_row()) break;
             R.poll(Ip{0x48E7});
@@ -165,7 +166,8 @@ inline void copy_rows(const Routine& R, uint16_t exit) {
         return;
     }
     R.block(4, Ip{0x48F7});
-    uint16_t words = uint16_t(drawn >> 1);
+    const uint16_t drawn = R.local(DRAWN);
+    const uint16_t words = uint16_t(drawn >> 1);
     R.set_local(WORDS, words);
     uint16_t row_at, jump_at;
     if (!(drawn & 1)) {
@@ -181,7 +183,7 @@ inline void copy_rows(const Routine& R, uint16_t exit) {
             R.movsb();
         } else {
             R.block(row_at == 0x4903 ? 6 : 5, Ip{row_at});
-            cpu_regs.CX = words;
+            cpu_regs.CX = R.local(WORDS);
             R.rep_movsw();
             if (row_at == 0x4903) R.movsb();
         }

@@ -15,6 +15,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/vga/tests/gfx_blit.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -283,6 +284,44 @@ TEST(VgaBitmap, TheTopClipLeavesThePixelOffsetInTheSkipWord) {
             ASSERT_TRUE(r.returned) << p.what;
             EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 8)), BMP_OFF + 16) << p.what;
             EXPECT_EQ(differs(grab(m), before), -1) << p.what;
+        }
+}
+
+// The clipped rows take the drawn width, the source skip and the word count
+// from the frame at each row: the skip's test, then the rows with a skip
+// read the width at the row's start and the skip at its end, the rows
+// without one the width once for the word count and the count at each row.
+// Three rows at each row path, for the copy, the AND and the OR.
+TEST(VgaBitmap, ClippedRowsReadTheFrameWordsAtEachRow) {
+    struct Case {
+        uint16_t w;
+        int16_t x;
+        std::vector<int> words;  // BP offsets of the reads of -6, -8 and -14, in order
+    };
+    const std::vector<int> skip_rows = {-8, -6, -8, -6, -8, -6, -8};
+    const Case cases[] = {
+        {16, int16_t(WINDOW.x1 - 5), skip_rows},
+        {4, 5, {-8, -6, -14, -14, -14}},
+        {5, 5, {-8, -6, -14, -14, -14}},
+        {1, 5, {-8, -6}},
+    };
+    const Rid ids[] = {Rid::gfx_draw_bitmap_at, Rid::gfx_and_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped_at};
+    const uint16_t bp = uint16_t(M::STACK_TOP - 8 - 6);  // below the 4 arguments, the far return and BP
+    for (Rid id : ids)
+        for (const Case& k : cases) {
+            M m;
+            paint(m);
+            select(m, BUF, WINDOW);
+            put_bitmap(m, k.w, 3, 0, 0, 0, 0, pixels(k.w * 3, 5));
+            const uint32_t base = cpu_linear(Vga::dgroup, bp);
+            std::vector<int> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(id, {bitmap(), k.x, int16_t(4)}).returned);
+                for (const ReadSeen& r : log.within(base - 14, base))
+                    if (int off = int(r.linear) - int(base); off == -6 || off == -8 || off == -14) seen.push_back(off);
+            }
+            EXPECT_EQ(seen, k.words) << int(id) << " width " << k.w;
         }
 }
 
