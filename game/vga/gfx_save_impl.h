@@ -74,11 +74,15 @@ void save_entry(typename P::Rid id, At at) {
     cpu_regs.ES = R.arg(1);
     cpu_regs.DF = 0;
     cpu_regs.DI = uint16_t(R.arg(0) + PIXELS);
-    cpu_regs.DX = h;
+    // The height and the row pointer come back from the frame (MOV DX,[BP-10];
+    // MOV BX,[BP-6]), and each row takes x and the width from it.
+    cpu_regs.DX = R.local(-10);
+    cpu_regs.BX = R.local(-6);
     for (;;) {
         R.block(7, Ip{0x5035});
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + x);
-        copy_row(R, w);
+        cpu_regs.SI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(-2));
+        copy_row(R, R.local(-8));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         if (!another_row()) break;
         R.poll(Ip{0x5035});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
@@ -113,6 +114,27 @@ TEST(VgaSave, TheRowsAndTheReturnStandWhereTheirBytesPutThem) {
         const CallResult r = id == Rid::gfx_save_bitmap ? m.call(id, {bitmap()}) : m.call(id, {bitmap(), 1, 1});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(blocks.ips_in(0x5035, 0x504E), (std::vector<uint16_t>{0x5035, 0x5035, 0x5035, 0x5046}));
+    }
+}
+
+// The set-up takes the height and the row pointer back from the frame, and
+// each row x and the width: two rows at each entry.
+TEST(VgaSave, TheRowsTakeTheirWordsFromTheFrame) {
+    for (const Rid id : {Rid::gfx_save_bitmap_at_origin, Rid::gfx_save_bitmap_at, Rid::gfx_save_bitmap}) {
+        M m;
+        select(m, BUF);
+        put_bitmap(m, 5, 2, 0, 0, 1, 1, {});
+        const bool two = id == Rid::gfx_save_bitmap;
+        // below the arguments, the far return and BP
+        const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - (two ? 4 : 8) - 6));
+        std::vector<int> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE((two ? m.call(id, {bitmap()}) : m.call(id, {bitmap(), 1, 1})).returned);
+            for (const ReadSeen& r : log.within(bp - 10, bp))
+                if (int off = int(r.linear) - int(bp); off != -4) seen.push_back(off);
+        }
+        EXPECT_EQ(seen, (std::vector<int>{-10, -6, -2, -8, -2, -8})) << int(id);
     }
 }
 
