@@ -146,16 +146,20 @@ void clipped_body(Here<P>& R, At at) {
     const uint16_t hdr = cpu_regs.SI;
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(hdr + STREAM));
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH)), h = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
+    // The width into the frame, then y and the height; each clip cell is
+    // read where its test stands.
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
     R.set_local(ROW_WIDTH, w);
-    uint16_t clipped = 0, first_skip = 0, x = R.local(COL), y = R.local(ROW), row, rows;
-    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    const uint16_t y = R.local(ROW);
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
+    uint16_t clipped = 0, first_skip = 0, row, rows;
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
     // Rows. Each difference is a SUB followed by JG or JLE, which go by the
     // true difference of the two words (gfx_jle), whatever its overflow.
     const uint16_t bottom = uint16_t(y + h);
     if (int16_t(y) >= int16_t(y_min)) {
         R.block(3, Ip{0x4B28});
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         uint16_t v = uint16_t(bottom - y_max);
         rows = h;
         if (!gfx_jle(bottom, y_max)) {
@@ -173,6 +177,7 @@ void clipped_body(Here<P>& R, At at) {
         if (gfx_jle(bottom, y_min)) return back();
         R.block(8, Ip{0x4B49});
         first_skip = uint16_t(uint32_t(uint16_t(h - rows)) * w);
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         const uint16_t reach = uint16_t(y_min + rows), v = uint16_t(reach - y_max);
         if (!gfx_jle(reach, y_max)) {
             R.block(2, Ip{0x4B5C});
@@ -186,10 +191,13 @@ void clipped_body(Here<P>& R, At at) {
     R.set_local(ROW, row);
     R.set_local(FIRST_SKIP, first_skip);
     // Columns.
+    const uint16_t x = R.local(COL);
+    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
     uint16_t row_skip = 0, col = x, visible = w;
     const uint16_t right = uint16_t(x + w);
     if (int16_t(x) >= int16_t(x_min)) {
         R.block(3, Ip{0x4B7A});
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         uint16_t v = uint16_t(right - x_max);
         if (!gfx_jle(right, x_max)) {
             R.block(2, Ip{0x4B83});
@@ -207,6 +215,7 @@ void clipped_body(Here<P>& R, At at) {
         if (gfx_jle(right, x_min)) return back();
         R.block(7, Ip{0x4B99});
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + w - a));
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         uint16_t window = uint16_t(x_max - x_min);
         visible = a;
         if (int16_t(window) < int16_t(a)) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
@@ -157,6 +159,54 @@ TEST(VgaRle, ClippedDrawerHandsAnUnclippedBitmapToThePlainTail) {
     ASSERT_FALSE(trail.polls.empty());
     EXPECT_EQ(trail.polls[0].target, 0x4A43);
     EXPECT_EQ(trail.polls[0].traces, 1u);
+}
+
+// Names of the reads of the corner in the frame, the header's width and
+// height and the clip cells, in the order made, from a call through an
+// entry with four argument words.
+std::vector<std::string> corner_and_clip_reads(M& m, Rid id, int16_t x, int16_t y) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
+    const uint32_t hdr = cpu_linear(BMP_SEG, BMP_OFF), cells = cpu_linear(CS, uint16_t(CURRENT + 12));
+    const char* clip[] = {"xmin", "xmax", "ymin", "ymax"};
+    std::vector<std::string> seen;
+    ReadLog log;
+    EXPECT_TRUE(m.call(id, {bitmap(), x, y}).returned);
+    for (const ReadSeen& r : log.all()) {
+        if (r.linear == bp - 2) seen.push_back("x");
+        else if (r.linear == bp - 4) seen.push_back("y");
+        else if (r.linear == hdr) seen.push_back("w");
+        else if (r.linear == hdr + 2) seen.push_back("h");
+        else if (r.linear >= cells && r.linear < cells + 8) seen.push_back(clip[(r.linear - cells) / 2]);
+    }
+    return seen;
+}
+
+// The clipped drawer reads the width, y, the height and the row minimum,
+// the row maximum at its bottom test, then x and the column minimum and the
+// column maximum only on the ways that test them; the reads of a way that
+// returns stop there. Where it draws, the first row's y and x follow.
+TEST(VgaRle, TheClippedSetUpReadsEachCellWhereItsTestStands) {
+    struct Case {
+        int16_t x, y;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {6, 0, {"w", "y", "h", "ymin"}},                                        // above the window
+        {6, 11, {"w", "y", "h", "ymin", "ymax"}},                               // below it
+        {-10, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin"}},                 // left of it
+        {30, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax"}},          // right of it
+        {2, 1, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax", "y", "x"}},  // cut at the top and left
+        {6, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax", "y", "x"}},  // whole: the plain tail
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        put_bitmap(m, 5, 3, 0, 0, 0, 0, encode(picture(5, 3, 1)));
+        std::vector<std::string> seen = corner_and_clip_reads(m, Rid::gfx_draw_rle_bitmap_clipped_alt, k.x, k.y);
+        if (seen.size() > k.reads.size()) seen.resize(k.reads.size());  // the later rows' columns
+        EXPECT_EQ(seen, k.reads) << k.x << "," << k.y;
+    }
 }
 
 TEST(VgaRle, PlainEntriesReportTheTailAsTheyRunThroughIt) {
