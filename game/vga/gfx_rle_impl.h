@@ -41,19 +41,23 @@ inline bool row_reached(uint16_t w) {
     cpu_regs.DX = uint16_t(sum);
     return sum > 0;
 }
-// The next row through the row-table cursor: DI at its left column.
+// The next row through the row-table cursor, DI at its left column: the
+// row's word, then the column.
 inline void next_row(const Routine& R) {
-    uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
+    const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COL));
+    cpu_regs.DI = R.word_at(R.cs, cursor);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
 }
-// Row-table cursor of the top row, DI at the left column, ES the target.
+// Row-table cursor of the top row, DI at the left column, ES the target:
+// the row, then the table, the row's word, then the column.
 template <class P>
 void first_row(const Routine& R) {
-    uint16_t cursor = uint16_t(2 * R.local(ROW) + gfx_cell<P>(R, draw_ctx::row_table));
-    R.set_local(CURSOR, cursor);
-    cpu_regs.BX = cursor;
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COL));
+    const uint16_t row = R.local(ROW);
+    cpu_regs.BX = uint16_t(2 * row + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(CURSOR, cpu_regs.BX);
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
 }
 

@@ -209,6 +209,41 @@ TEST(VgaRle, TheClippedSetUpReadsEachCellWhereItsTestStands) {
     }
 }
 
+// The row set-up reads the row before the row table and each row's word
+// before the column: the first row and the next, in the plain drawer and
+// in the clipped drawer's own decode.
+TEST(VgaRle, EachRowReadsItsTableWordBeforeTheColumn) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
+    const uint32_t table = cpu_linear(CS, uint16_t(CURRENT + 10)), rows = cpu_linear(CS, BUF.row_table);
+    struct Case {
+        Rid id;
+        int16_t x, y;
+    };
+    const Case cases[] = {{Rid::gfx_draw_rle_bitmap_at, 6, 5}, {Rid::gfx_draw_rle_bitmap_clipped_alt, 2, 5}};
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        put_bitmap(m, 5, 2, 0, 0, 0, 0, encode(picture(5, 2, 1)));
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(k.id, {bitmap(), k.x, k.y}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp - 2) seen.push_back("x");
+                else if (r.linear == bp - 4) seen.push_back("y");
+                else if (r.linear == table) seen.push_back("table");
+                else if (r.linear >= rows && r.linear < rows + 2 * BUF.height) seen.push_back("row");
+            }
+        }
+        // The clipped drawer's set-up reads the corner first.
+        if (k.id == Rid::gfx_draw_rle_bitmap_clipped_alt) seen.erase(seen.begin(), seen.begin() + 2);
+        ASSERT_GE(seen.size(), 6u) << int(k.id);
+        seen.resize(6);
+        EXPECT_EQ(seen, (std::vector<std::string>{"y", "table", "row", "x", "row", "x"})) << int(k.id);
+    }
+}
+
 TEST(VgaRle, PlainEntriesReportTheTailAsTheyRunThroughIt) {
     // 4A43 is the tail's entry: each plain entry passes it once on the way
     // to its first fetch, after its own entry, however many rows it draws.
