@@ -229,14 +229,13 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     rows_exit(R, k, p);
 }
 
-// Both bodies from the clip on. A width or height of 0 is outside the AND's
-// domain and draws nothing. The OR runs its set-up for both: a height of 0
-// draws the one row the game draws, a width of 0 reaches the aligned loop's
-// count test, which returns; at a shift with the left edge inside, where
-// the row code tests its count only after a byte, it draws nothing.
+// Both bodies from the clip on, with no test of an empty bitmap before it:
+// a height of 0 draws the one row the game draws, a width of 0 reaches the
+// aligned loop's count test, which returns; at a shift with the left edge
+// inside, where the row code tests its count only after a byte, nothing is
+// drawn.
 template <class P>
 void body(Here<P>& R, const Kind& k) {
-    if (!k.is_or && (header(R, WIDTH) == 0 || header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
     bool behind;
     if (!clip<P>(R, behind, k.clip)) return blit_exit(R, k, behind);
     // MOV BX,[BP-0Ah], SHL BX,1, ADD BX,CS:[86E2h], MOV SI,[BP-12h], MOV

@@ -134,10 +134,7 @@ TEST(CgaBlit, TheClipReadsEachWordWhereItsStepTakesIt) {
                     else if (r.linear == header + 2) seen.push_back("height");
                 }
             }
-            // The AND's own test of an empty bitmap comes first.
-            std::vector<std::string> want = c.want;
-            if (id == Rid::gfx_and_bitmap_clipped_at_cga) want.insert(want.begin(), {"width", "height"});
-            EXPECT_EQ(seen, want) << M::far_to(id).off;
+            EXPECT_EQ(seen, c.want) << M::far_to(id).off;
         }
 }
 

@@ -457,7 +457,7 @@ TEST(CgaMask, AndThenOrGivesTheMaskedImage) {
 }
 
 TEST(CgaMask, HeightsOfZero) {
-    // The AND draws nothing (its description leaves it open); the OR draws its one row.
+    // Each draws its one row: the rows' count is tested after a row.
     for (bool is_or : {false, true}) {
         M m;
         prepare(m, SURFACE, whole(SURFACE));
@@ -465,7 +465,7 @@ TEST(CgaMask, HeightsOfZero) {
         write_bitmap(m, Bitmap{2, 1, 0, 0, 0, 0});
         m.poke_word(BITMAP_SEG, BITMAP + 2, 0);  // the row's bytes are there, the height word says 0
         Image want = snapshot(m, SURFACE);
-        if (is_or) model_blit(want, Bitmap{2, 1, 0, 0, 0, 0}, 5, 3, whole(SURFACE), true);
+        model_blit(want, Bitmap{2, 1, 0, 0, 0, 0}, 5, 3, whole(SURFACE), is_or);
         ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
                            {Far{BITMAP, BITMAP_SEG}, int16_t(5), int16_t(3)})
                         .returned);
