@@ -355,7 +355,7 @@ void fast_body(Here<P>& R) {
             R.movsb();
         } else {
             R.block(row_at == 0x49B3 ? 6 : 5, Ip{row_at});
-            cpu_regs.CX = words;
+            cpu_regs.CX = R.local(-6);  // MOV CX,[BP-6], the word count
             R.rep_movsw();
             if (row_at == 0x49B3) R.movsb();
         }
@@ -408,7 +408,7 @@ void combine_body(Here<P>& R, Op op, At at) {
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             for (;;) {
                 R.block(1, ip(0x4084));
-                cpu_regs.CX = pairs;
+                cpu_regs.CX = R.local(-6);  // MOV CX,[BP-6], the pair count
                 combine_words(R, op, uint16_t(0x4087 + s));
                 R.block(5, ip(0x408F));
                 combine_byte(R, op);
@@ -433,7 +433,7 @@ void combine_body(Here<P>& R, Op op, At at) {
         // after each pair, runs as 65536 pairs.
         for (;;) {
             R.block(1, ip(0x409F));
-            cpu_regs.CX = pairs;
+            cpu_regs.CX = R.local(-6);
             combine_words(R, op, uint16_t(0x40A2 + s));
             R.block(3, ip(0x40AA));
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);

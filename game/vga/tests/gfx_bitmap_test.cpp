@@ -325,6 +325,27 @@ TEST(VgaBitmap, ClippedRowsReadTheFrameWordsAtEachRow) {
         }
 }
 
+// The unclipped rows load their word count from the frame at each row
+// (the one-pixel rows have none): three rows of each width, each family.
+TEST(VgaBitmap, UnclippedRowsReadTheWordCountAtEachRow) {
+    const uint32_t count = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6 - 6));
+    const Rid ids[] = {Rid::gfx_draw_bitmap_fast_at, Rid::gfx_and_bitmap_at, Rid::gfx_or_bitmap_at};
+    for (Rid id : ids)
+        for (const auto& [w, reads] : {std::pair<uint16_t, size_t>{4, 3}, {5, 3}, {1, 0}}) {
+            M m;
+            paint(m);
+            select(m, BUF);
+            put_bitmap(m, w, 3, 0, 0, 0, 0, pixels(w * 3, 5));
+            size_t seen = 0;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(id, {bitmap(), 5, 4}).returned);
+                for (const ReadSeen& r : log.all()) seen += r.linear == count && r.width == 2;
+            }
+            EXPECT_EQ(seen, reads) << int(id) << " width " << w;
+        }
+}
+
 TEST(VgaBitmap, CyclesAndPollsOfEachRowPath) {
     struct Case {
         Rid id;
