@@ -41,12 +41,12 @@ inline bool row_reached(uint16_t w) {
     cpu_regs.DX = uint16_t(sum);
     return sum > 0;
 }
-// The next row through the row-table cursor, DI at its left column: the
-// row's word, then the column.
+// The next row through the row-table cursor, DI at its left column: ADD
+// [BP-16],2; MOV BX,[BP-16]; MOV DI,CS:[BX]; ADD DI,[BP-2].
 inline void next_row(const Routine& R) {
-    const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-    R.set_local(CURSOR, cursor);
-    cpu_regs.DI = R.word_at(R.cs, cursor);
+    R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+    cpu_regs.BX = R.local(CURSOR);
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
 }
 // Row-table cursor of the top row, DI at the left column, ES the target:
@@ -396,7 +396,10 @@ void remapped_body(Here<P>& R, At at) {
     cpu_regs.DX = w;
     cpu_regs.AX = 0;
     auto new_row = [&R, w] {
-        next_row(R);
+        const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
+        R.set_local(CURSOR, cursor);
+        cpu_regs.DI = R.word_at(R.cs, cursor);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
         cpu_regs.BX = R.local(CURSOR);
         cpu_regs.DX = w;
     };
@@ -421,7 +424,8 @@ void remapped_body(Here<P>& R, At at) {
                         R.poll(Ip{0x511E});
                     }
                     R.block(6, Ip{0x5127});
-                    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COL) + w - cpu_regs.DX);
+                    cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL) + w - cpu_regs.DX);
                 }
             } else {
                 R.block(2, Ip{0x50EF});
@@ -516,11 +520,11 @@ void combine_body(Here<P>& R, bool is_or, At at) {
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(is_or ? kit_or8(t, v) : kit_and8(t, v)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     };
-    auto row_step = [&R, w](Ip at) {
+    auto row_step = [&R](Ip at) {
         if (!row_has_room()) {
             R.block(5, at);
             next_row(R);
-            cpu_regs.DX = w;
+            cpu_regs.DX = R.local(ROW_WIDTH);
         }
     };
     for (;;) {

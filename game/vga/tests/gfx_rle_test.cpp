@@ -244,6 +244,46 @@ TEST(VgaRle, EachRowReadsItsTableWordBeforeTheColumn) {
     }
 }
 
+// A row full moves on with ADD [BP-16],2 and MOV BX,[BP-16], then the row's
+// word and the column; the plain, AND and OR rows take the width back from
+// the frame after them. The first row change of a two-row bitmap.
+TEST(VgaRle, ARowChangeReadsTheCursorTwiceThenTheRowAndTheColumn) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
+    const uint32_t rows = cpu_linear(CS, BUF.row_table);
+    const std::vector<std::string> with_width = {"cursor", "cursor", "row", "x", "width"};
+    struct Case {
+        Rid id;
+        int16_t x;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_at, 6, with_width},
+        {Rid::gfx_and_rle_bitmap_at, 6, with_width},
+        {Rid::gfx_or_rle_bitmap_at, 6, with_width},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt, 2, {"cursor", "cursor", "row", "x"}},
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        put_bitmap(m, 5, 2, 0, 0, 0, 0, encode(picture(5, 2, 1)));
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(k.id, {bitmap(), k.x, int16_t(5)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp - 16) seen.push_back("cursor");
+                else if (!seen.empty() && r.linear == bp - 2) seen.push_back("x");
+                else if (!seen.empty() && r.linear == bp - 6) seen.push_back("width");
+                else if (!seen.empty() && r.linear >= rows && r.linear < rows + 2 * BUF.height) seen.push_back("row");
+            }
+        }
+        ASSERT_GE(seen.size(), k.want.size()) << int(k.id);
+        seen.resize(k.want.size());
+        EXPECT_EQ(seen, k.want) << int(k.id);
+    }
+}
+
 TEST(VgaRle, PlainEntriesReportTheTailAsTheyRunThroughIt) {
     // 4A43 is the tail's entry: each plain entry passes it once on the way
     // to its first fetch, after its own entry, however many rows it draws.
