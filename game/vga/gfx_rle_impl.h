@@ -174,15 +174,18 @@ void clipped_body(Here<P>& R, At at) {
         }
         row = y;
     } else {
+        // The top cut loads the row minimum into BX (MOV BX,CS:[...]) and
+        // forms the rows above from the header's height and width (MUL [SI]).
         R.block(5, Ip{0x4B3D});
         clipped++;
-        row = y_min;
-        rows = uint16_t(bottom - y_min);
-        if (gfx_jle(bottom, y_min)) return back();
+        row = gfx_cell<P>(R, draw_ctx::clip_y_min);
+        rows = uint16_t(bottom - row);
+        if (gfx_jle(bottom, row)) return back();
         R.block(8, Ip{0x4B49});
-        first_skip = uint16_t(uint32_t(uint16_t(h - rows)) * w);
+        const uint16_t above = uint16_t(R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT)) - rows);
+        first_skip = uint16_t(uint32_t(above) * R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH)));
         const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-        const uint16_t reach = uint16_t(y_min + rows), v = uint16_t(reach - y_max);
+        const uint16_t reach = uint16_t(row + rows), v = uint16_t(reach - y_max);
         if (!gfx_jle(reach, y_max)) {
             R.block(2, Ip{0x4B5C});
             const uint16_t left = rows;
@@ -212,15 +215,18 @@ void clipped_body(Here<P>& R, At at) {
             row_skip = v;
         }
     } else {
+        // The left cut loads the column minimum into BX as the top cut does,
+        // and the columns left of the window come from the frame's width.
         R.block(5, Ip{0x4B8D});
         clipped++;
-        col = x_min;
-        uint16_t a = uint16_t(right - x_min);
-        if (gfx_jle(right, x_min)) return back();
+        col = gfx_cell<P>(R, draw_ctx::clip_x_min);
+        uint16_t a = uint16_t(right - col);
+        if (gfx_jle(right, col)) return back();
         R.block(7, Ip{0x4B99});
-        R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + w - a));
+        const uint16_t left_of = uint16_t(R.local(ROW_WIDTH) - a);
+        R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + left_of));
         const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-        uint16_t window = uint16_t(x_max - x_min);
+        uint16_t window = uint16_t(x_max - col);
         visible = a;
         if (int16_t(window) < int16_t(a)) {
             R.block(1, Ip{0x4BAB});

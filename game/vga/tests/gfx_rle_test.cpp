@@ -161,8 +161,8 @@ TEST(VgaRle, ClippedDrawerHandsAnUnclippedBitmapToThePlainTail) {
     EXPECT_EQ(trail.polls[0].traces, 1u);
 }
 
-// Names of the reads of the corner in the frame, the header's width and
-// height and the clip cells, in the order made, from a call through an
+// Names of the reads of the corner and the width in the frame, the header's
+// width and height and the clip cells, in the order made, from a call through an
 // entry with four argument words.
 std::vector<std::string> corner_and_clip_reads(M& m, Rid id, int16_t x, int16_t y) {
     const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
@@ -174,6 +174,7 @@ std::vector<std::string> corner_and_clip_reads(M& m, Rid id, int16_t x, int16_t 
     for (const ReadSeen& r : log.all()) {
         if (r.linear == bp - 2) seen.push_back("x");
         else if (r.linear == bp - 4) seen.push_back("y");
+        else if (r.linear == bp - 6) seen.push_back("frame w");
         else if (r.linear == hdr) seen.push_back("w");
         else if (r.linear == hdr + 2) seen.push_back("h");
         else if (r.linear >= cells && r.linear < cells + 8) seen.push_back(clip[(r.linear - cells) / 2]);
@@ -184,18 +185,22 @@ std::vector<std::string> corner_and_clip_reads(M& m, Rid id, int16_t x, int16_t 
 // The clipped drawer reads the width, y, the height and the row minimum,
 // the row maximum at its bottom test, then x and the column minimum and the
 // column maximum only on the ways that test them; the reads of a way that
-// returns stop there. Where it draws, the first row's y and x follow.
+// returns stop there. A top cut reads the row minimum again and the height
+// and width for its product, a left cut the column minimum again and the
+// frame's width. Where it draws, the first row's y and x follow.
 TEST(VgaRle, TheClippedSetUpReadsEachCellWhereItsTestStands) {
     struct Case {
         int16_t x, y;
         std::vector<std::string> reads;
     };
     const Case cases[] = {
-        {6, 0, {"w", "y", "h", "ymin"}},                                        // above the window
-        {6, 11, {"w", "y", "h", "ymin", "ymax"}},                               // below it
-        {-10, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin"}},                 // left of it
-        {30, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax"}},          // right of it
-        {2, 1, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax", "y", "x"}},  // cut at the top and left
+        {6, 0, {"w", "y", "h", "ymin", "ymin"}},                        // above the window
+        {6, 11, {"w", "y", "h", "ymin", "ymax"}},                       // below it
+        {-10, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmin"}},  // left of it
+        {30, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax"}},  // right of it
+        {2,
+         1,
+         {"w", "y", "h", "ymin", "ymin", "h", "w", "ymax", "x", "xmin", "xmin", "frame w", "xmax", "y", "x"}},  // top, left
         {6, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax", "y", "x"}},  // whole: the plain tail
     };
     for (const Case& k : cases) {
