@@ -1,16 +1,27 @@
-// A far pointer of the data segment passed as an argument by its two
-// PUSHes (PUSH [p+2], then PUSH [p]): the segment word is read first, then
-// the offset word. Where the steps load it with LES instead, `R.ds_far`
-// (offset word first) is the form. Kept in game/common itself: several
-// areas push their pictures and text states this way.
+// A far pointer pushed from memory as a call's argument: PUSH [p+2] and
+// then PUSH [p] read the segment word first and the offset word after it
+// (an LES or LDS load, the kit's far reads, take the offset word first).
+// Kept in game/common itself: modules of several areas push pointers so.
 #pragma once
 
 #include <cstdint>
 
 #include "game/kit/routine.h"
 
-template <class Ctx>
-inline Far pushed_far(Ctx& R, uint16_t p) {
-    const uint16_t seg = R.ds_word(uint16_t(p + 2));
-    return Far{R.ds_word(p), seg};
+template <class R_>
+Far pushed_far_at(const R_& R, uint16_t seg, uint16_t off) {
+    const uint16_t s = R.word_at(seg, uint16_t(off + 2));
+    return Far{R.word_at(seg, off), s};
+}
+
+// The pointer at DS:off, pushed.
+template <class R_>
+Far pushed_ds_far(const R_& R, uint16_t off) {
+    return pushed_far_at(R, cpu_regs.DS, off);
+}
+
+// The pointer at [BP+d] (offset word) and [BP+d+2] (segment word), pushed.
+template <class R_>
+Far pushed_local_far(const R_& R, int d) {
+    return pushed_far_at(R, cpu_regs.SS, R.local_addr(d));
 }

@@ -71,11 +71,11 @@ void bout_toggle_grid() {
     // The picture's pointer pushed from memory each time, segment word
     // first: PUSH [p+2], PUSH [p].
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_far(R, P::ds::bout_grid_frame_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_grid_frame_picture));
     R.block(4);
-    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_far(R, P::ds::bout_grid_frame_picture));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_ds_far(R, P::ds::bout_grid_frame_picture));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_far(R, P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_ds_far(R, P::ds::bout_grid_frame_picture), MIRROR_X, uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(1);

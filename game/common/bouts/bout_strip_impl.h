@@ -47,9 +47,9 @@ void bout_draw_counter() {
     // by MOV AX,n / PUSH AX, the text by LEA AX / PUSH AX, a word or a far
     // pointer of memory by its PUSHes) and the CALL.
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_panel_font));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_panel_font));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
     R.block(7);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
     R.block(6);
@@ -63,7 +63,7 @@ void bout_draw_counter() {
     R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(6);  // ADD SP,4, the shown figure's MOV / MOV, MOV SP,BP / POP BP / RETF
     R.set_ds_word(P::ds::bout_counter_shown, R.ds_word(P::ds::bout_replay_speed_percent));
     R.leave_ret_far();
@@ -197,7 +197,7 @@ void bout_draw_panel_numbers() {
     // The frame, then each call: the ADD SP of the one before, its words
     // pushed and the CALL.
     R.block(6);
-    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_panel_font));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_panel_font));
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     R.block(3);
@@ -207,7 +207,7 @@ void bout_draw_panel_numbers() {
         R.block(2);
         if (x == CLOCK_PICTURE_X) {
             R.block(3);
-            R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
+            R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
             R.block(1);
         }
         R.block(7);  // y by PUSH [BP+8], x + 8 by MOV / ADD / PUSH, the text's MOV / PUSH, CALL
@@ -253,7 +253,7 @@ void bout_draw_panel_numbers() {
         R.block(1);
     });
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, pushed_far(R, P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
@@ -315,7 +315,7 @@ void bout_panel_options_row() {
     R.block(2);  // PUSH CS and the call
     R.call_far(strip, P::Rid::bout_draw_bottom_panel);
     R.block(3, strip);
-    R.call_far(picture, P::Rid::gfx_draw_bitmap_fast, pushed_far(R, P::ds::bout_options_picture));
+    R.call_far(picture, P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_options_picture));
     R.block(6, picture);
     R.call_far(begun, P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
     R.block(9, begun);

@@ -9,6 +9,7 @@
 #include "game/common/load_notes.h"
 #include "game/common/modules/mod_archive.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/common/modules/shape_file_lookup.h"
 #include "game/common/geometry/surf_shape_room.h"
 #include "game/kit/routine.h"
@@ -470,9 +471,11 @@ void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
     // Each call's pushes and CALL, and the ADD SP and the stores and tests
     // after it: PUSH BP; MOV BP,SP; SUB SP,10 and the name's PUSH and CALL.
+    // Every push of a frame word reads it there (the name at each call,
+    // a block's segment word before its offset word).
     R.enter(10);
     R.block(5);
-    uint16_t name = R.arg(0);
+    const uint16_t name = R.arg(0);
     R.call_far(P::Rid::mem_find_block, name);
     R.block(3);  // ADD SP,2; PUSH AX; CALL
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
@@ -483,34 +486,39 @@ void mod_load_rle_archive_file() {
         // The OR left the two words' OR in AX: MOV AX,[BP-8] gives back the
         // block's offset (DX still holds its segment); MOV SP,BP; POP BP; RETF.
         R.block(4);
+        cpu_regs.AX = R.local(-8);
         R.leave_ret_far();
         return;
     }
     R.block(3);  // the mode and the name pushed; CALL
-    R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
+    const uint16_t mode = R.arg(1);
+    R.call_far(P::Rid::mod_rle_archive_source, R.arg(0), mode);
     R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
-        R.block(3);
+        R.block(3);  // MOV AX,[BP-4] (DX is 0); MOV SP,BP; POP BP; RETF
+        cpu_regs.AX = R.local(-4);
         R.leave_ret_far();
         return;
     }
     R.block(3);  // the block's two words pushed; CALL
-    R.call_far(P::Rid::mem_block_size, Far{R.local(-4), R.local(-2)});
+    R.call_far(P::Rid::mem_block_size, pushed_local_far(R, -4));
     R.block(5);  // ADD SP,4; MOV [BP-10],AX; PUSH AX; the name pushed; CALL
     R.set_local(-10, cpu_regs.AX);
-    R.call_far(P::Rid::mem_alloc, name, R.local(-10));
+    const uint16_t paragraphs = cpu_regs.AX;
+    R.call_far(P::Rid::mem_alloc, R.arg(0), paragraphs);
     // ADD SP,4; the two stores; the four words pushed; the packer lies in
     // this segment: PUSH CS and a near CALL.
     R.block(9);
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
-    R.call_far(P::Rid::mod_rle_archive_packer, Far{R.local(-4), R.local(-2)}, Far{R.local(-8), R.local(-6)});
+    const Far packed = pushed_local_far(R, -8);
+    R.call_far(P::Rid::mod_rle_archive_packer, pushed_local_far(R, -4), packed);
     R.block(4);  // ADD SP,8; the two words pushed; CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, -4));
     R.block(4);  // ADD SP,4; the two words pushed; CALL
-    R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
+    R.call_far(P::Rid::mem_free_from, pushed_local_far(R, -8));
     load_notes::loaded<P>(dx_ax_far(), name);
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
