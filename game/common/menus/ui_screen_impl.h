@@ -248,6 +248,9 @@ void ui_begin_screen() {
 template <class P>
 void ui_end_screen() {
     Here<P> R{P::Rid::ui_end_screen};
+    // Its 32 bytes: the two tests with their JZ, the two word stores, the
+    // CALL FAR and the RETF, which the call returns to and both JZs land on.
+    const Ip retf{uint16_t(R.entry + 0x1F)};
     R.block(2);
     if (R.ds_word(P::ds::ui_screen) != 0) {
         R.block(4);
@@ -255,10 +258,10 @@ void ui_end_screen() {
         R.set_ds_word(P::ds::ui_choice, 0);
         if (R.ds_word(P::ds::mouse_in_use) != 0) {
             R.block(1);
-            R.call_far(P::Rid::ui_mouse_hide);
+            R.call_far(retf, P::Rid::ui_mouse_hide);
         }
     }
-    R.block(1);
+    R.block(1, retf);
     R.ret_far();
 }
 

@@ -17,6 +17,8 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -680,6 +682,33 @@ TYPED_TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {
     ASSERT_TRUE(quiet.m.call(P::Rid::ui_end_screen).returned);
     EXPECT_TRUE(quiet.log.lines.empty());
     EXPECT_EQ(quiet.m.ds_word(P::ds::ui_screen), 0u);
+}
+
+// The end's 32 bytes hold its two tests, the two stores, the CALL FAR and
+// the RETF at 1Fh: the pointer's hiding returns there and each JZ lands there.
+TYPED_TEST(UiScreen, TheEndsWaysAllMeetAtItsRetf) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t screen, mouse;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {SCREEN, 1, {0x1F}, {0, 0, 0, 0x1F}},
+        {SCREEN, 0, {}, {0, 0, 0x1F}},
+        {0, 1, {}, {0, 0x1F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen + c.mouse);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(P::Rid::ui_end_screen).off;
+        m.set_ds_word(P::ds::ui_screen, c.screen), m.set_ds_word(P::ds::mouse_in_use, c.mouse);
+        std::vector<uint16_t> returns;
+        m.fake(P::Rid::ui_mouse_hide).action = return_note(m, returns, entry);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(P::Rid::ui_end_screen).returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(blocks.offsets_in(entry, 0x20), c.ips);
+    }
 }
 
 // Each pass of the wait for Esc's release pushes the scan code and calls,
