@@ -20,22 +20,23 @@ constexpr uint8_t SC_ESC = 0x01;
 template <class P>
 void bind_pictures(Here<P>& R, int n) {
     R.enter(0);
-    uint16_t data = R.arg(0);
     // Each reference: its address pushed (the first straight from [BP+6],
     // after the frame; each later one made in AX from the data's address
     // the last stores left in BX: MOV AX,BX, ADD AX, PUSH AX), PUSH CS and
-    // the near CALL; then ADD SP, the data's address to BX again and both
-    // words stored. The frame and exit (5 bytes), 19 for the first
-    // reference and 22 for each later one fill the binders' 24, 46, 68 and
-    // 90 bytes to the next entry exactly: reference i's look-up returns
-    // 0Ah + 22 i bytes in.
+    // the near CALL; then ADD SP, the data's address to BX again (MOV BX,
+    // [BP+6]) and both words stored. The frame and exit (5 bytes), 19 for
+    // the first reference and 22 for each later one fill the binders' 24,
+    // 46, 68 and 90 bytes to the next entry exactly: reference i's look-up
+    // returns 0Ah + 22 i bytes in.
+    uint16_t data = 0;
     for (int i = 0; i < n; i++) {
         R.block(5);
-        uint16_t ref = uint16_t(data + PIC_SIZE * i);
+        if (i == 0) data = R.arg(0);
         const Ip found{uint16_t(R.entry + 0x0A + 22 * i)};
-        R.call_far(found, P::Rid::ui_find_resource, ref);
+        R.call_far(found, P::Rid::ui_find_resource, uint16_t(data + PIC_SIZE * i));
         R.block(4, found);
-        R.set_ds_far(uint16_t(ref + PIC_POINTER), dx_ax_far());
+        data = R.arg(0);
+        R.set_ds_far(uint16_t(data + PIC_SIZE * i + PIC_POINTER), dx_ax_far());
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();

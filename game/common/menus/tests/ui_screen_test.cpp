@@ -457,6 +457,43 @@ TYPED_TEST(UiScreen, BindersLookUpsReturnWhereTheirBytesPutThem) {
     }
 }
 
+// The binders take the data's address from [BP+6] at the first push and
+// again after each look-up, for that reference's stores and the next
+// address: a look-up that moves the frame's word moves what follows it.
+TYPED_TEST(UiScreen, BindersTakeTheDataAgainAfterEachLookUp) {
+    using P = TypeParam;
+    const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
+                                       P::Rid::ui_bind_three_pictures, P::Rid::ui_bind_four_pictures};
+    const auto moved = [](int k) { return uint16_t(REFS + 0x100 * k); };  // the data after look-up k - 1
+    for (int n = 1; n <= 4; n++) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        uint16_t bp = 0;
+        int k = 0;
+        Fake& find = m.fake(P::Rid::ui_find_resource);
+        find.action = [&m, &bp, &k, moved] {
+            bp = cpu_regs.BP;
+            k++;
+            m.poke_word(cpu_regs.SS, uint16_t(bp + 6), moved(k));
+            cpu_regs.AX = uint16_t(0x1230 + k), cpu_regs.DX = uint16_t(0x4560 + k);
+        };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(binders[n - 1], {REFS}).returned);
+            const uint32_t frame = uint32_t(cpu_regs.SS) * 16 + bp;
+            seen = log.within(frame + 6, frame + 8);
+        }
+        EXPECT_EQ(seen.size(), size_t(n + 1)) << "the first push and after each look-up";
+        ASSERT_EQ(find.count(), size_t(n));
+        for (int i = 0; i < n; i++) {
+            EXPECT_EQ(find.arg(size_t(i), 0), ref(moved(i), i)) << "look-up " << i;
+            EXPECT_EQ(m.ds_far(uint16_t(ref(moved(i + 1), i) + 4)), (Far{uint16_t(0x1231 + i), uint16_t(0x4561 + i)}))
+                << "ref " << i;
+        }
+    }
+}
+
 // Opening: the buffer once, the archive loaded, copied, freed, rebound.
 template <class P>
 struct Opening {
