@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_screen.h"
 #include "game/common/menus/ui_points.h"
@@ -56,9 +57,9 @@ void load_archive(Here<P>& R, uint16_t name) {
     R.call_far(P::Rid::gfx_enter_picture_module, name);
     R.set_local_far(LOADED, dx_ax_far());
     R.block(8);
-    R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
-    R.block(4);
-    R.call_far(P::Rid::mem_free, R.local_far(LOADED));
+    R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_word(uint16_t(P::ds::ui_archive + 2)), UI_BUFFER_PARAGRAPHS);
+    R.block(4);  // ADD SP,6; the loaded block's two words pushed; CALL
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, LOADED));
     R.block(3);
     R.call_far(P::Rid::ui_bind_screen_resources);
 }
@@ -296,7 +297,9 @@ void ui_find_resource() {
     Here<P> R{P::Rid::ui_find_resource};
     R.enter(0);
     R.block(6);  // PUSH BP, MOV BP,SP, the name and the archive's two words pushed, the CALL
-    R.call_far(P::Rid::res_find_entry_opt, R.ds_far(P::ds::ui_archive), R.arg(0));
+    const uint16_t name = R.arg(0);
+    const Far archive = pushed_ds_far(R, P::ds::ui_archive);
+    R.call_far(P::Rid::res_find_entry_opt, archive, name);
     R.block(3);  // ADD SP,6, POP BP, RETF
     R.leave_ret_far();
 }

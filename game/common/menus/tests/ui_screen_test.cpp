@@ -531,6 +531,49 @@ TYPED_TEST(UiScreen, OpenAllocatesOnceThenReopenSwitchesArchives) {
                                "mem_free(7000:0000)", "ui_bind_screen_resources()"}));
 }
 
+// The archive's pointer and the loaded block's are pushed from memory,
+// segment word first; the copy pushes only the buffer's segment word. The
+// look-up pushes the name before the archive's two words.
+TYPED_TEST(UiScreen, OpeningAndTheLookUpPushTheirPointersFromMemory) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint32_t lo = uint32_t(P::dgroup) * 16 + P::ds::ui_archive, hi = lo + 2;
+    struct Case {
+        Rid id, seen_from;  // the callee whose entry finds the routine's BP
+        std::vector<int> reads;  // 0: the archive's offset word, 2: its segment word, else BP + n - 100
+    };
+    const Case cases[] = {
+        {Rid::ui_open_screen, Rid::mem_free, {0, 2, 2, 100 - 2, 100 - 4}},
+        {Rid::ui_reopen_screen, Rid::mem_free, {2, 100 - 2, 100 - 4}},
+        {Rid::ui_find_resource, Rid::res_find_entry_opt, {100 + 6, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_archive, 0), m.set_ds_word(P::ds::ui_archive + 2, 0x6000);
+        for (Rid id : {Rid::gfx_enter_picture_module, Rid::mem_copy_paragraphs, Rid::mem_free, Rid::ui_bind_screen_resources,
+                       Rid::res_find_entry_opt})
+            m.fake(id).action = [] { cpu_regs.DX = 0x7000; };
+        uint16_t bp = 0;
+        m.fake(c.seen_from).action = [&bp] { bp = cpu_regs.BP; };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = c.id == Rid::ui_find_resource ? m.call(c.id, {uint16_t(0x2200)}) : m.call(c.id);
+            ASSERT_TRUE(r.returned);
+            const uint32_t frame = uint32_t(cpu_regs.SS) * 16 + bp;
+            for (const ReadSeen& w : log.all())
+                if (w.linear == lo || w.linear == hi || (w.linear >= frame - 4 && w.linear < frame) ||
+                    (w.linear >= frame + 6 && w.linear < frame + 8))
+                    seen.push_back(w);
+        }
+        std::vector<ReadSeen> want;
+        for (int n : c.reads)
+            want.push_back({n < 100 - 10 ? lo + uint32_t(n) : uint32_t(cpu_regs.SS) * 16 + uint16_t(bp + n - 100), 2});
+        EXPECT_EQ(seen, want);
+    }
+}
+
 // Opening and reopening: the frame, each call's ADD SP with the stores
 // and pushes after it, and the way out, against the bytes from the entry
 // to the next routine's.
