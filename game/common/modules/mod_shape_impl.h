@@ -4,6 +4,7 @@
 
 #include "game/common/modules/mod_shape.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace mod_shape_detail {
@@ -13,19 +14,18 @@ constexpr uint16_t BUFFER_WIDTH = 320, BUFFER_HEIGHT = 200;
 constexpr uint16_t ALL_PLANES = 0x0F;  // the third word every program pushes to the buffer routine
 
 // The surface's DrawContext, made when the pointer is still 0:0: MOV AX,
-// OR AX and JNZ past the making.
+// OR AX and JNZ past the making. The OR leaves no word of the pointer in a
+// register: the steps after it take the pointer from DS again.
 template <class P>
-Far back_buffer(Here<P>& R) {
+void back_buffer(Here<P>& R) {
     R.block(3);
-    Far b = R.ds_far(P::ds::mod_back_buffer);
+    const Far b = R.ds_far(P::ds::mod_back_buffer);
     if (b.off == 0 && b.seg == 0) {
         R.block(7);  // the three words pushed (MOV, PUSH each), CALL
         R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT, ALL_PLANES);
         R.block(3);
-        b = Far{cpu_regs.AX, cpu_regs.DX};
-        R.set_ds_far(P::ds::mod_back_buffer, b);
+        R.set_ds_far(P::ds::mod_back_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     }
-    return b;
 }
 
 }  // namespace mod_shape_detail
@@ -76,12 +76,12 @@ void mod_flip_shape_horizontal() {
 template <class P>
 void mod_show_backbuffer() {
     Here<P> R{P::Rid::mod_show_backbuffer};
-    Far b = mod_shape_detail::back_buffer(R);
+    mod_shape_detail::back_buffer(R);
     R.block(5);  // the screen context's two words pushed (MOV, PUSH each), CALL
     R.call_far(P::Rid::surf_select_context, P::cs::screen_context);
     R.block(5);  // ADD SP,4; LES; the bitmap's two words pushed; CALL
-    Far bitmap = R.far_at(b.seg, b.off);
-    R.call_far(P::Rid::gfx_draw_bitmap, bitmap);
+    const Far b = R.ds_far(P::ds::mod_back_buffer);
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_far_at(R, b.seg, b.off));
     R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
@@ -90,9 +90,9 @@ void mod_show_backbuffer() {
 template <class P>
 void mod_select_backbuffer() {
     Here<P> R{P::Rid::mod_select_backbuffer};
-    Far b = mod_shape_detail::back_buffer(R);
-    R.block(3);
-    R.call_far(P::Rid::surf_select_context, b);
+    mod_shape_detail::back_buffer(R);
+    R.block(3);  // PUSH [hi]; PUSH [lo]; CALL
+    R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::mod_back_buffer));
     R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }

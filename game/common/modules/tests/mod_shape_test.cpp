@@ -10,6 +10,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -184,6 +185,38 @@ TYPED_TEST(ModShape, TheEntriesChargeTheirTestCallsAndReturn) {
         ASSERT_TRUE(m.call(c.id).returned);
         EXPECT_EQ(cpu_cycles - start, c.charge);
     }
+}
+
+// The test of the pointer (MOV AX,[lo]; OR AX,[hi]) leaves neither word in
+// a register: the select pushes the pointer from DS (its segment word
+// first), the show loads it again with LES and pushes the context's bitmap
+// pointer segment word first, whether the buffer was there or just made.
+TYPED_TEST(ModShape, EachEntryTakesThePointerFromMemoryAgainAfterItsTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using B = Buffers<P>;
+    const uint32_t lo = uint32_t(P::dgroup) * 16 + P::ds::mod_back_buffer, hi = lo + 2;
+    const uint32_t bitmap = uint32_t(B::surface_seg()) * 16 + B::SURFACE;
+    struct Case {
+        Rid id;
+        std::vector<uint32_t> reads;
+    };
+    for (const Case& c : {Case{Rid::mod_select_backbuffer, {lo, hi, hi, lo}},
+                          Case{Rid::mod_show_backbuffer, {lo, hi, lo, hi, bitmap + 2, bitmap}}})
+        for (bool made : {true, false}) {
+            SCOPED_TRACE(std::string(P::addr[size_t(c.id)].name) + (made ? ", made" : ", to make"));
+            GameMachine<P> m;
+            B b(m);
+            if (made) m.set_ds_word(P::ds::mod_back_buffer, B::SURFACE), m.set_ds_word(P::ds::mod_back_buffer + 2, B::surface_seg());
+            std::vector<uint32_t> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(c.id).returned);
+                for (const ReadSeen& r : log.all())
+                    if (r.linear == lo || r.linear == hi || r.linear == bitmap || r.linear == bitmap + 2) seen.push_back(r.linear);
+            }
+            EXPECT_EQ(seen, c.reads);
+        }
 }
 
 TYPED_TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {
