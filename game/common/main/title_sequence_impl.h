@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/common/main/title_sequence.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace title_sequence_detail {
@@ -205,16 +206,18 @@ void game_draw_picture_frames() {
     using ds = typename P::ds;
     Here<P> R{Rid::game_draw_picture_frames};
     R.enter(0);
+    // Each pointer pushed from DS with two PUSH word [mem]: its segment
+    // word read first.
     R.block(5);
-    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_background));
+    R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_background));
     R.block(4);
-    R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_a));
+    R.call_far(Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_a));
     R.block(4);
-    R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_b));
+    R.call_far(Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_b));
     R.block(3);  // ADD SP, the flag's compare and jump
     if (R.arg(0) != 0) {
         R.block(3);  // the pointer's two words pushed, CALL: the bytes up to the ADD SP
-        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_last));
+        R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_last));
         R.block(1);  // ADD SP
     }
     R.block(2);

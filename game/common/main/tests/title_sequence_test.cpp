@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
@@ -336,6 +337,31 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
                         "gfx_or_bitmap(" + at5000(P::ds::frame_overlay_b) + ")"};
         if (extra) expect.push_back("gfx_draw_bitmap_fast(" + at5000(P::ds::frame_last) + ")");
         EXPECT_EQ(log.lines, expect) << extra;
+    }
+}
+
+// Each picture's pointer is pushed from DS with two PUSH word [mem]: its
+// segment word read first, then its offset word, before its call.
+TYPED_TEST(TitleSequence, PictureFramesPushEachPointersSegmentWordFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t words[] = {P::ds::frame_background, P::ds::frame_overlay_a, P::ds::frame_overlay_b, P::ds::frame_last};
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    for (uint16_t extra : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(extra);
+        GameMachine<P> m;
+        write_pointers(m);
+        m.fake(Rid::gfx_draw_bitmap_fast), m.fake(Rid::gfx_or_bitmap);
+        std::vector<uint32_t> seen, want;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::game_draw_picture_frames, {extra}).returned);
+            for (const ReadSeen& r : log.all())
+                for (uint16_t w : words)
+                    if (r.linear == at(w) || r.linear == at(uint16_t(w + 2))) seen.push_back(r.linear);
+        }
+        for (int i = 0; i < (extra ? 4 : 3); i++) want.insert(want.end(), {at(uint16_t(words[i] + 2)), at(words[i])});
+        EXPECT_EQ(seen, want);
     }
 }
 
