@@ -45,7 +45,7 @@ void title_sequence() {
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(3);
-    R.call_far(Rid::gfx_draw_rle_bitmap, R.ds_far(ds::title_bitmap));
+    R.call_far(Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, ds::title_bitmap));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1, Ip{0x0C51});
     R.call_far(Rid::show_reveal_screen);
@@ -87,7 +87,7 @@ void title_sequence() {
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(3);
-    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_a));
+    R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_overlay_a));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(6, Ip{0x0CC5});
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
@@ -98,7 +98,7 @@ void title_sequence() {
         goto release_frames;
     }
     R.block(3);
-    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
+    R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_overlay_b));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1, Ip{0x0CEA});
     R.call_far(Rid::surf_select_back_buffer);
@@ -149,7 +149,7 @@ void title_sequence() {
     R.call_far(Rid::front_load_picture, PICTURE_PAGES);
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(3);
-    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::title_text_style));
+    R.call_far(Rid::surf_select_text_state, pushed_ds_far(R, ds::title_text_style));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(1);
     R.set_local(PAGE, 0);
@@ -162,10 +162,10 @@ void title_sequence() {
         R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
         R.block(1);  // POP CX or ADD SP: the arguments off after the return
         R.block(3);
-        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_a));
+        R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::page_background_a));
         R.block(1);  // POP CX or ADD SP: the arguments off after the return
         R.block(3);
-        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_b));
+        R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::page_background_b));
         R.block(1);  // POP CX or ADD SP: the arguments off after the return
         R.block(3);
         R.call_far(Rid::game_print_title_page, R.local(PAGE));
@@ -194,7 +194,7 @@ release_frames:
 
 restore_style:
     R.block(3, Ip{0x0DEA});
-    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.call_far(Rid::surf_select_text_state, pushed_ds_far(R, ds::bout_default_text_state));
     R.block(1);  // POP CX or ADD SP: the arguments off after the return
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();

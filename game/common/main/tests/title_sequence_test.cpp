@@ -340,6 +340,34 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
     }
 }
 
+// Through the whole sequence every pointer it hands on is pushed from DS
+// with two PUSH word [mem]: its segment word read, then its offset word.
+TYPED_TEST(TitleSequence, TheSequencePushesEachPointersSegmentWordFirst) {
+    using P = TypeParam;
+    using ds = typename P::ds;
+    GameMachine<P> m;
+    write_pointers(m);
+    CallLog calls;
+    watch_sequence_callees(m, calls);
+    std::vector<uint16_t> order = {ds::title_bitmap, ds::frame_overlay_a, ds::frame_overlay_b, ds::title_text_style};
+    for (int page = 0; page < 9; page++) order.insert(order.end(), {ds::page_background_a, ds::page_background_b});
+    order.push_back(ds::bout_default_text_state);
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    std::vector<uint32_t> seen, want;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
+        for (const ReadSeen& r : log.all())
+            for (uint16_t w : order)
+                if (r.linear == at(w) || r.linear == at(uint16_t(w + 2))) {
+                    seen.push_back(r.linear);
+                    break;
+                }
+    }
+    for (uint16_t w : order) want.insert(want.end(), {at(uint16_t(w + 2)), at(w)});
+    EXPECT_EQ(seen, want);
+}
+
 // Each picture's pointer is pushed from DS with two PUSH word [mem]: its
 // segment word read first, then its offset word, before its call.
 TYPED_TEST(TitleSequence, PictureFramesPushEachPointersSegmentWordFirst) {
