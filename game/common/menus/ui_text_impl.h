@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_text.h"
 
@@ -221,7 +222,7 @@ void ui_draw_caption_box() {
     Here<P> R{P::Rid::ui_draw_caption_box};
     R.enter(0);
     R.block(5);  // PUSH BP, MOV BP,SP; the pointer's two words pushed; CALL
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::title_text_style));
     R.block(2);  // ADD SP; the caption's offset moved before its push
     uint16_t w = text_width(R, P::ds::ui_caption);
     // ADD SP; x worked out (320 less the width, halved) and kept; three
@@ -239,7 +240,7 @@ void ui_draw_caption_box() {
     R.block(9);  // ADD SP; the row and the caption's offset moved and pushed, x plus 2 pushed; CALL
     R.call_far(P::Rid::gfx_draw_text, P::ds::ui_caption, uint16_t(x + 2), CAPTION_TEXT_Y);
     R.block(4);  // ADD SP; the pointer's two words pushed; CALL
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

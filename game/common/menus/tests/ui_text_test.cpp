@@ -11,6 +11,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -201,6 +202,25 @@ TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
     t.m.poke_text(P::dgroup, P::ds::ui_caption, "W");
     t.run(P::Rid::ui_draw_caption_box, {});
     EXPECT_EQ(t.log.lines[1], "gfx_fill_rect(65535,170,325,12,0)");
+}
+
+// The caption box pushes each text style's pointer from DS, segment word
+// first, then its offset word.
+TYPED_TEST(UiText, CaptionBoxPushesEachStylesSegmentWordFirst) {
+    using P = TypeParam;
+    Texts<P> t;
+    t.m.poke_text(P::dgroup, P::ds::ui_caption, "CAPTION");
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    const uint32_t title = at(P::ds::title_text_style), normal = at(P::ds::bout_default_text_state);
+    std::vector<uint32_t> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(t.m.call(P::Rid::ui_draw_caption_box).returned);
+        for (const ReadSeen& r : log.all())
+            if (r.linear == title || r.linear == title + 2 || r.linear == normal || r.linear == normal + 2)
+                seen.push_back(r.linear);
+    }
+    EXPECT_EQ(seen, (std::vector<uint32_t>{title + 2, title, normal + 2, normal}));
 }
 
 // Each routine's charge on a way that runs through all of its code fits the
