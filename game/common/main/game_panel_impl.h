@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "game/common/main/game_panel.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace game_panel_detail {
@@ -95,13 +96,13 @@ void game_draw_stats_panel() {
         uint16_t text = R.local_addr(-4);
         R.call_far(P::Rid::rtl_itoa, round, text, uint16_t(10));
         R.block(4);  // ADD SP; the pointer's two words pushed; CALL
-        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+        R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_panel_font));
         R.block(5);  // ADD SP; 0 moved and pushed, the colour pushed; CALL
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
         R.block(8);  // ADD SP; the place's two words moved and pushed, the text's LEA and PUSH; CALL
         R.call_far(P::Rid::gfx_draw_text_alt, text, ROUND_X, ROUND_Y);
         R.block(4);
-        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+        R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
         R.block(3);  // ADD SP; the round copied
         R.set_ds_word(P::ds::panel_round, round);
     }
@@ -202,9 +203,9 @@ void game_draw_distance_gauge() {
         R.block(1);  // ADD SP
     }
     R.block(6);  // y moved and pushed, the marker's place and the bitmap's two words pushed; CALL
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::gauge_marker_left), left, MARKER_Y);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_ds_far(R, P::ds::gauge_marker_left), left, MARKER_Y);
     R.block(7);  // ADD SP, then as above
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::gauge_marker_right), right, MARKER_Y);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_ds_far(R, P::ds::gauge_marker_right), right, MARKER_Y);
     R.block(6);  // ADD SP; the gap worked out; the compare and its jump
     int16_t gap = int16_t(right - left - MARKER_WIDTH);
     if (left > MIDDLE_BAR_FROM) {

@@ -4,10 +4,12 @@
 // library's multiply, divide and itoa are the real ones.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
@@ -219,6 +221,40 @@ TYPED_TEST(GamePanel, DistanceGauge) {
         bool bar = c.left > 118;
         EXPECT_EQ(m.ds_word(P::ds::gauge_bar_width), bar ? c.right - c.left - 16 : 0x20) << at;
         EXPECT_EQ(m.ds_word(P::ds::gauge_bar_x), bar ? c.left + 24 : 0x90) << at;
+    }
+}
+
+// The panel's text styles and the gauge's marker bitmaps are pushed from
+// DS, each pointer's segment word first, then its offset word.
+TYPED_TEST(GamePanel, EachPointerIsPushedSegmentWordFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> pointers;  // in the order pushed
+    };
+    const Case cases[] = {
+        {Rid::game_draw_stats_panel, {P::ds::bout_panel_font, P::ds::bout_default_text_state}},
+        {Rid::game_draw_distance_gauge, {P::ds::gauge_marker_left, P::ds::gauge_marker_right}},
+    };
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        panel_data(m, 3, {0x4000, 0x5000, 0xFFFB, 0x1000, 0x6000, 0});
+        std::optional<PanelFakes<P>> f;
+        if (c.id == Rid::game_draw_stats_panel) f.emplace(m);
+        for (Rid id : {Rid::surf_select_screen, Rid::gfx_fill_rect, Rid::gfx_draw_bitmap_fast_at}) m.fake(id);
+        std::vector<uint32_t> seen, want;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {1}).returned);
+            for (const ReadSeen& r : log.all())
+                for (uint16_t p : c.pointers)
+                    if (r.linear == at(p) || r.linear == at(uint16_t(p + 2))) seen.push_back(r.linear);
+        }
+        for (uint16_t p : c.pointers) want.insert(want.end(), {at(uint16_t(p + 2)), at(p)});
+        EXPECT_EQ(seen, want);
     }
 }
 
