@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/kit/save_replacing.h"
 #include "game/common/menus/front_options.h"
@@ -326,14 +327,14 @@ void front_options_screen() {
     R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::picture_12_items));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, P::ds::picture_12_items));
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::title_text_style));
     R.block(7);  // ADD SP; the colour pushed, two constants moved and pushed; CALL
     R.call_far(P::Rid::game_print_centered, P::ds::options_title_text, uint16_t(27),
                R.ds_word(P::ds::options_title_colour));
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::options_screen, uint16_t(0));
     R.block(2);

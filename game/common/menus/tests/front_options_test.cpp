@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
 #include "game/common/tests/block_arena.h"
@@ -239,6 +240,25 @@ TYPED_TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
     EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 120000u);
     EXPECT_EQ(s.m.ds_word(P::ds::career_selection), 7) << "a player-driven boxer 0 leaves its word";
     EXPECT_EQ(s.m.ds_word(P::ds::career_selection_b), 49) << "a computer-driven boxer 1 leaves 49";
+}
+
+// The screen's picture and its two text styles are pushed from DS, each
+// pointer's segment word first, then its offset word.
+TYPED_TEST(FrontOptions, TheScreenPushesEachPointersSegmentWordFirst) {
+    using P = TypeParam;
+    Screen<P> s({16});
+    const uint16_t pointers[] = {P::ds::picture_12_items, P::ds::title_text_style, P::ds::bout_default_text_state};
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    std::vector<uint32_t> seen, want;
+    {
+        ReadLog log;
+        ASSERT_TRUE(s.run().returned);
+        for (const ReadSeen& r : log.all())
+            for (uint16_t p : pointers)
+                if (r.linear == at(p) || r.linear == at(uint16_t(p + 2))) seen.push_back(r.linear);
+    }
+    for (uint16_t p : pointers) want.insert(want.end(), {at(uint16_t(p + 2)), at(p)});
+    EXPECT_EQ(seen, want);
 }
 
 // The loop flag is the frame's first write: it is there when the picture
