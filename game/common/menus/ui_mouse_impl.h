@@ -2,6 +2,7 @@
 // instantiates it.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_mouse.h"
 #include "game/common/menus/ui_points.h"
@@ -67,11 +68,12 @@ bool pointer_live(Here<P>& R) {
     return R.ds_word(P::ds::mouse_present) == 1;
 }
 
-// The save-under surface's bitmap: the first two words of its DrawContext.
+// The save-under surface's bitmap: the first two words of its DrawContext,
+// through LES BX and pushed from ES:[BX+2] and ES:[BX].
 template <class P>
 Far save_under(const auto& R) {
-    Far ctx = R.ds_far(P::ds::mouse_save_under);
-    return R.far_at(ctx.seg, ctx.off);
+    const Far ctx = R.ds_far(P::ds::mouse_save_under);
+    return pushed_far_at(R, ctx.seg, ctx.off);
 }
 
 }  // namespace ui_mouse_detail
@@ -154,14 +156,19 @@ void ui_mouse_show() {
             cpu_regs.DX = uint16_t(int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0);
             R.idiv16(R.ds_word(P::ds::pixel_scale_x), ui_point<P>(R, &UiPoints::pointer_rounding));
             auto xs = uint16_t(R.ds_word(P::ds::mouse_x) - cpu_regs.DX);
+            const uint16_t y = R.ds_word(P::ds::mouse_y);
             R.block(5);  // xs pushed, LES BX, the bitmap's two words pushed, the CALL
-            R.call_far(P::Rid::gfx_draw_bitmap_variant_a, save_under<P>(R), xs, R.ds_word(P::ds::mouse_y));
-            R.block(6);  // ADD SP, the four words pushed, the CALL
-            R.call_far(P::Rid::gfx_and_bitmap_clipped_at, R.ds_far(P::ds::mouse_mask), R.ds_word(P::ds::mouse_x),
-                       R.ds_word(P::ds::mouse_y));
-            R.block(6);  // ADD SP, the four words pushed, the CALL
-            R.call_far(P::Rid::gfx_or_bitmap_clipped_at, R.ds_far(P::ds::mouse_image), R.ds_word(P::ds::mouse_x),
-                       R.ds_word(P::ds::mouse_y));
+            R.call_far(P::Rid::gfx_draw_bitmap_variant_a, save_under<P>(R), xs, y);
+            // Each of the next two: ADD SP, the four words pushed from DS
+            // (y, x, the bitmap's segment and offset words), the CALL.
+            for (const uint16_t bitmap : {P::ds::mouse_mask, P::ds::mouse_image}) {
+                R.block(6);
+                const uint16_t at_y = R.ds_word(P::ds::mouse_y);
+                const uint16_t at_x = R.ds_word(P::ds::mouse_x);
+                const Far b = pushed_ds_far(R, bitmap);
+                R.call_far(bitmap == P::ds::mouse_mask ? P::Rid::gfx_and_bitmap_clipped_at : P::Rid::gfx_or_bitmap_clipped_at,
+                           b, at_x, at_y);
+            }
             R.block(5);  // ADD SP, both words moved through AX
             R.set_ds_word(P::ds::mouse_drawn_x, R.ds_word(P::ds::mouse_x));
             R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));

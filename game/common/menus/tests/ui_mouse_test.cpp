@@ -3,6 +3,7 @@
 // and the pointer's nested hide and show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -266,6 +268,45 @@ TYPED_TEST(UiMouse, HideAndShowNest) {
     p.d.call(P::Rid::ui_mouse_show);  // unpaired: the count goes below 0 and nothing is drawn
     EXPECT_EQ(p.count(), -1);
     EXPECT_TRUE(p.log.lines.empty());
+}
+
+// The pointer's words as its steps read them: the show rounds x (x read
+// twice), pushes y, loads the save-under context with LES and pushes its
+// bitmap segment word first; each clipped bitmap's call pushes y, x and the
+// bitmap's segment and offset words; x and y are copied last. The hide
+// loads the context the same way.
+TYPED_TEST(UiMouse, ShowAndHideReadThePointersWordsInTheirStepsOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    const uint32_t x = at(P::ds::mouse_x), y = at(P::ds::mouse_y), su = at(P::ds::mouse_save_under),
+                   mask = at(P::ds::mouse_mask), image = at(P::ds::mouse_image), ctx = 0x2000 * 16;
+    struct Case {
+        Rid id;
+        uint16_t hidden;
+        std::vector<uint32_t> reads;
+    };
+    const Case cases[] = {
+        {Rid::ui_mouse_show, 1,
+         {x, x, y, su, su + 2, ctx + 2, ctx, y, x, mask + 2, mask, y, x, image + 2, image, x, y}},
+        {Rid::ui_mouse_hide, 0, {su, su + 2, ctx + 2, ctx}},
+    };
+    const std::vector<uint32_t> watched = {x, y, su, su + 2, mask, mask + 2, image, image + 2, ctx, ctx + 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        Pointer<P> p;
+        p.d.m.fake(Rid::mouse_read);
+        p.d.m.set_ds_word(P::ds::mouse_x, 37), p.d.m.set_ds_word(P::ds::mouse_y, 30);
+        p.d.m.set_ds_word(P::ds::mouse_hide_count, c.hidden);
+        std::vector<uint32_t> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(p.d.m.call(c.id).returned);
+            for (const ReadSeen& r : log.all())
+                if (std::find(watched.begin(), watched.end(), r.linear) != watched.end()) seen.push_back(r.linear);
+        }
+        EXPECT_EQ(seen, c.reads);
+    }
 }
 
 // The x rounding's signed division stops the run at its own instruction
