@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/common/main/game_sound.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace game_sound_detail {
@@ -145,40 +146,41 @@ void game_load_song() {
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS) {
         R.block(3);
-        uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * n));
+        const uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * R.arg(0)));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
         // ADD SP,4; the name read again from its table (MOV BX,[BP+6]; SHL
         // BX,1; PUSH [table+BX]: the callee may have changed BX); CALL.
         R.block(5);
-        R.call_far(P::Rid::res_load_packed, name);
+        R.call_far(P::Rid::res_load_packed, R.ds_word(uint16_t(P::ds::packed_song_names + 2 * R.arg(0))));
         // ADD SP,2; the block kept (two MOVs); the count (MOV, PUSH), the
         // buffer's segment and the block's pushed; CALL.
         R.block(8);
         Far block = dx_ax_far();
-        R.call_far(P::Rid::mem_copy_paragraphs, block.seg, R.ds_far(P::ds::song_buffer).seg,
+        R.call_far(P::Rid::mem_copy_paragraphs, block.seg, R.ds_word(uint16_t(P::ds::song_buffer + 2)),
                    SONG_BUFFER_PARAGRAPHS);
         R.block(4);  // ADD SP,6; the block's two words pushed; CALL
         R.call_far(P::Rid::mem_free, block);
         R.block(1);  // the JMP past the raw song's load (its ADD SP is the join's)
     } else {
         R.block(3);
-        uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * n));
+        const uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * R.arg(0)));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
         // ADD SP,4; the buffer's two words pushed, the name read again from
         // its table and pushed (three); CALL.
         R.block(7);
-        R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::song_buffer));
+        const Far buffer = pushed_ds_far(R, P::ds::song_buffer);
+        R.call_far(P::Rid::sys_load_file_into, R.ds_word(uint16_t(P::ds::raw_song_names + 2 * R.arg(0))), buffer);
     }
     // ADD SP; the name (MOV, PUSH) and the two far pointers' words pushed;
     // CALL.
     R.block(8);
-    R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::song_buffer), R.ds_far(P::ds::song_instruments),
-               P::ds::song_entry_name);
+    const Far instruments = pushed_ds_far(R, P::ds::song_instruments);
+    R.call_far(P::Rid::snd_find_sequence, pushed_ds_far(R, P::ds::song_buffer), instruments, P::ds::song_entry_name);
     R.block(6);  // ADD SP,10; the two stores; the pointer's two words pushed; CALL
     R.set_ds_far(P::ds::song_entry, dx_ax_far());
-    R.call_far(P::Rid::snd_start_music, R.ds_far(P::ds::song_entry));
+    R.call_far(P::Rid::snd_start_music, pushed_ds_far(R, P::ds::song_entry));
     R.block(5);  // ADD SP,4; the song (MOV AX,[BP+6]) stored; POP BP, RETF
-    R.set_ds_word(P::ds::current_song, n);
+    R.set_ds_word(P::ds::current_song, R.arg(0));
     R.leave_ret_far();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -191,6 +192,47 @@ TYPED_TEST(GameSound, LoadSongReadsARawSongWithSetting0) {
               (std::vector<uint16_t>{0x0703, 0, 0x4000}));
     EXPECT_EQ(f.start.count(), 1u);
     EXPECT_EQ(m.ds_word(P::ds::current_song), 3);
+}
+
+// A song's load takes the song's number from the frame again wherever its
+// steps index the name table or store it (no register keeps it over a
+// call), reads only the buffer's segment word for the copy, and pushes
+// each far pointer segment word first.
+TYPED_TEST(GameSound, ASongsLoadReadsEachWordWhereItsStepsDo) {
+    using P = TypeParam;
+    constexpr uint16_t SONG = 2;
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    const uint32_t buffer = at(P::ds::song_buffer), instruments = at(P::ds::song_instruments),
+                   entry = at(P::ds::song_entry), packed = at(uint16_t(P::ds::packed_song_names + 2 * SONG)),
+                   raw = at(uint16_t(P::ds::raw_song_names + 2 * SONG));
+    constexpr uint32_t ARG = 1;  // stands for the frame's song word until BP is known
+    for (uint16_t setting : {uint16_t(1), uint16_t(0)}) {
+        SCOPED_TRACE(setting);
+        order.clear();
+        GameMachine<P> m;
+        song_data(m, setting, 0xFFFF, 0);
+        SongFakes<P> f(m);
+        uint16_t bp = 0;
+        m.fake(P::Rid::snd_music_finished).action = [&bp] { bp = cpu_regs.BP, cpu_regs.AX = 1; };
+        std::vector<uint32_t> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::game_load_song, {SONG}).returned);
+            const uint32_t arg = uint32_t(cpu_regs.SS) * 16 + uint16_t(bp + 6);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == arg) seen.push_back(ARG);
+                for (uint32_t w : {buffer, instruments, entry})
+                    if (r.linear == w || r.linear == w + 2) seen.push_back(r.linear);
+                if (r.linear == packed || r.linear == raw) seen.push_back(r.linear);
+            }
+        }
+        const std::vector<uint32_t> find_and_start = {instruments + 2, instruments, buffer + 2, buffer, entry + 2, entry, ARG};
+        std::vector<uint32_t> want = setting ? std::vector<uint32_t>{ARG, ARG, packed, ARG, packed, buffer + 2}
+                                             : std::vector<uint32_t>{ARG, ARG, raw, buffer + 2, buffer, ARG, raw};
+        want.insert(want.end(), find_and_start.begin(), find_and_start.end());
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(m.ds_word(P::ds::current_song), SONG);
+    }
 }
 
 TYPED_TEST(GameSound, TheSongPlayingIsNotRestartedUntilAStop) {
