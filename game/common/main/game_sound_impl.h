@@ -244,7 +244,8 @@ void game_init_sound() {
     // PUSH BP, MOV BP,SP, PUSH SI; the parameter pushed, 0 moved and pushed,
     // the name pushed; CALL.
     R.block(8);
-    R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), R.ds_word(P::ds::driver_param));
+    const uint16_t parameter = R.ds_word(P::ds::driver_param);
+    R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), parameter);
     R.block(3);  // ADD SP, the answer's test and jump
     if (cpu_regs.AX != 0) {
         R.block(3);  // MOV AX,message; PUSH AX; CALL
@@ -274,15 +275,21 @@ void game_init_sound() {
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
     }
     R.block(5);  // the two far pointers' four words pushed; CALL
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
+    // Each pointer pushed from DS segment word first, the samples' first.
+    Far samples = pushed_ds_far(R, P::ds::sample_buffer);
+    R.call_far(P::Rid::snd_link_samples, pushed_ds_far(R, P::ds::song_instruments), samples);
     R.block(6);  // ADD SP, then as above
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+    samples = pushed_ds_far(R, P::ds::sample_buffer);
+    R.call_far(P::Rid::snd_link_samples, pushed_ds_far(R, P::ds::bout_fight_sound_bank), samples);
     R.block(1 + 1);  // ADD SP; XOR SI,SI
     cpu_regs.SI = 0;
     for (int i = 0; i < EFFECT_COUNT; i = cpu_regs.SI) {
         R.block(8);
-        R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
-                   R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
+        // The name (MOV BX,SI; SHL BX,1; PUSH [names+BX]), then the two
+        // pointers, each segment word first.
+        const uint16_t name = R.ds_word(uint16_t(P::ds::effect_names + 2 * i));
+        const Far bank = pushed_ds_far(R, P::ds::bout_fight_sound_bank);
+        R.call_far(P::Rid::snd_find_sequence, pushed_ds_far(R, P::ds::effect_sequences), bank, name);
         // ADD SP; the slot's two stores; INC SI, its CMP and the JL.
         R.block(6);
         R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());

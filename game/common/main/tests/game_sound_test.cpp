@@ -95,6 +95,43 @@ TYPED_TEST(GameSoundInit, LoadsTheDataAndFindsTheTwentyFourEffects) {
     }
 }
 
+// The start-up reads each word as it pushes it: the driver's parameter
+// before the name, each linked bank's samples pointer before the bank's,
+// and for each effect its name, then the instruments' and the sequences'
+// pointers, every pointer segment word first.
+TYPED_TEST(GameSoundInit, EachCallsWordsAreReadAsPushed) {
+    using P = TypeParam;
+    const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
+    const uint32_t param = at(P::ds::driver_param), samples = at(P::ds::sample_buffer),
+                   songs = at(P::ds::song_instruments), bank = at(P::ds::bout_fight_sound_bank),
+                   sequences = at(P::ds::effect_sequences), names = at(P::ds::effect_names);
+    constexpr uint32_t ARG = 1;  // stands for the frame's name word
+    order.clear();
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 1);
+    uint16_t bp = 0;
+    SOUND_REC(m, P::Rid::snd_load_driver, [&bp] { bp = cpu_regs.BP, answer(0); });
+    SOUND_REC(m, P::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
+    SOUND_REC(m, P::Rid::snd_load_instrument_file, [] { set_dx_ax(0x61000000); });
+    SOUND_REC(m, P::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
+    SOUND_REC(m, P::Rid::snd_link_samples);
+    SOUND_REC(m, P::Rid::snd_find_sequence, [] { set_dx_ax(0x60000100u); });
+    std::vector<uint32_t> watched = {param, samples, samples + 2, songs, songs + 2, bank, bank + 2, sequences, sequences + 2};
+    for (uint32_t i = 0; i < 24; i++) watched.push_back(names + 2 * i);
+    std::vector<uint32_t> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+        const uint32_t arg = uint32_t(cpu_regs.SS) * 16 + uint16_t(bp + 6);
+        for (const ReadSeen& r : log.all())
+            if (r.linear == arg) seen.push_back(ARG);
+            else if (std::find(watched.begin(), watched.end(), r.linear) != watched.end()) seen.push_back(r.linear);
+    }
+    std::vector<uint32_t> want = {param, ARG, samples + 2, samples, songs + 2, songs, samples + 2, samples, bank + 2, bank};
+    for (uint32_t i = 0; i < 24; i++) want.insert(want.end(), {names + 2 * i, bank + 2, bank, sequences + 2, sequences});
+    EXPECT_EQ(seen, want);
+}
+
 TYPED_TEST(GameSoundInit, PassesTheDriverParameterAndStopsWhenTheDriverFails) {
     using P = TypeParam;
     order.clear();
