@@ -603,8 +603,9 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
     R.block(14);
     cpu_regs.DI = R.arg(0);
     cpu_regs.ES = R.arg(1);
-    cpu_regs.DS = R.word_at(cpu_regs.ES, uint16_t(cpu_regs.DI + 2));
+    // LDS loads the offset word, then the segment word.
     cpu_regs.SI = R.word_at(cpu_regs.ES, cpu_regs.DI);
+    cpu_regs.DS = R.word_at(cpu_regs.ES, uint16_t(cpu_regs.DI + 2));
     cpu_regs.AX = uint16_t(2 * R.ds_word(uint16_t(cpu_regs.SI + 2)) + CONTEXT_BYTES);
     cpu_regs.DX = uint16_t(cpu_regs.DI + cpu_regs.AX);
     if (R.word_at(R.cs, P::cs::surf_pool_top) != cpu_regs.DX) {

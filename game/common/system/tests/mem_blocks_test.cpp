@@ -18,6 +18,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
@@ -1144,6 +1145,29 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5000);
     EXPECT_EQ(r.regs.DS, P::dgroup);
+}
+
+// LDS SI takes the context's block from the offset word, then the segment
+// word; each is read once.
+TYPED_TEST(SurfaceRelease, TheContextsBlockIsLoadedOffsetFirst) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t CS = M::far_to(P::Rid::surf_release_buffer).seg;
+    M m;
+    fake_fatal(m);
+    setup(m, 6);
+    m.fake(P::Rid::mem_free);
+    m.poke_word(CS, 0x5000, 0), m.poke_word(CS, 0x5002, 0x4100);
+    m.poke_word(0x4100, 2, 10);
+    m.poke_word(CS, P::cs::surf_pool_top, 0x5000 + 30 + 20);
+    const uint32_t at = M::lin(CS, 0x5000);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}}).returned);
+        seen = log.within(at, at + 4);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{at, 2}, {at + 2, 2}}));
 }
 
 // The Tandy program's own text places the release's two calls: mem_free
