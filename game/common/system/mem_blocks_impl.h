@@ -519,8 +519,11 @@ void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after gro
     }
     R.block(6);
     set_dw(cpu_regs.SI, D_SIZE, cpu_regs.AX);
-    const uint32_t end = uint32_t(dw(cpu_regs.SI, D_SEG)) + cpu_regs.AX;
-    cpu_regs.AX = uint16_t(cpu_regs.AX + dw(cpu_regs.SI, D_SEG));
+    // ADD AX,[SI+14]: the segment is read once; the end without the wrap
+    // comes from the same word.
+    const uint16_t seg = dw(cpu_regs.SI, D_SEG);
+    const uint32_t end = uint32_t(seg) + cpu_regs.AX;
+    cpu_regs.AX = uint16_t(cpu_regs.AX + seg);
     if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
     if (drop_kept_below(R, end)) {
         R.block(4);  // the mark pushed, the message (MOV, PUSH), CALL

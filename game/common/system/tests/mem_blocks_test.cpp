@@ -1014,6 +1014,39 @@ TYPED_TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
 // arena reaching FFFFh, a block ending there fits, and one ending a
 // paragraph later (whose 16-bit end would be 0, below everything) is the
 // out-of-memory stop, allocating or growing.
+// Growing the last block reads its segment word twice: the search's
+// compare, then the ADD that gives the new end; whether kept copies are
+// dropped or not, the end takes no read of its own.
+TYPED_TEST(MemBlocks, GrowingReadsTheBlocksSegmentOnceAfterTheSearch) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* what;
+        bool keep_one;
+    };
+    for (const Case c : {Case{"into free space", false}, Case{"over a kept copy", true}}) {
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        const uint16_t g = alloc(m, "G", 0x10);
+        if (c.keep_one) {
+            put_desc(m, slot(4), 0x10, uint16_t(g + 0x20), 1);
+            m.set_ds_word(P::ds::mem_cache_first, slot(4));
+        }
+        const uint32_t seg_word = M::lin(P::dgroup, uint16_t(slot(1) + 14));
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::mem_shrink, {0, g, 0x28}).returned) << c.what;
+            seen = log.within(seg_word, seg_word + 2);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{seg_word, 2}, {seg_word, 2}})) << c.what;
+        if (c.keep_one) {
+            EXPECT_EQ(desc(m, slot(4)).kind, 0) << "the copy dropped";
+        }
+    }
+}
+
 TYPED_TEST(MemBlocks, AnEndPastFFFFhIsTheOutOfMemoryStop) {
     using P = TypeParam;
     using M = GameMachine<P>;
