@@ -146,7 +146,8 @@ void res_unpack_rle() {
     R.block(6);
     uint8_t flags = R.local_byte(FLAGS);
     set_fw(SRC_OFF, uint16_t(fw(SRC_OFF) + 9 + (flags & 0x7F)));
-    if (flags <= 0x80) {
+    // AX holds the offset's step by now: the CMP reads the flags byte again.
+    if (R.local_byte(FLAGS) <= 0x80) {
         R.block(1);  // CALL
         R.call_near(P::Rid::res_unpack_sequence);
         if (flags != 1 && cpu_regs.DX == res_room::STOPPED) return stop();
@@ -159,8 +160,12 @@ void res_unpack_rle() {
         R.set_local_dword(LENGTH, dx_ax());
         uint32_t written = dx_ax();
         uint16_t paras = paragraphs_of(written);
-        if (paras > fw(BLOCK_PARAS)) return stop();  // more than the block holds
-        uint16_t top = uint16_t(fw(DST_SEG) + fw(BLOCK_PARAS) - paras);
+        // MOV AX,[destination]; ADD AX,[block]; SUB AX,P; the destination
+        // pushed from the frame last.
+        uint16_t top = fw(DST_SEG);
+        const uint16_t block = fw(BLOCK_PARAS);
+        if (paras > block) return stop();  // more than the block holds
+        top = uint16_t(top + block - paras);
         R.call_far(P::Rid::mem_move_paragraphs, fw(DST_SEG), top, paras);
         R.block(4);  // ADD SP,6; the source segment's and offset's stores; CALL
         set_fw(SRC_SEG, top);

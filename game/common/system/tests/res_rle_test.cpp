@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -119,6 +120,59 @@ TYPED_TEST(ResRle, EscapeAndSequenceEdges) {
         CallResult r = unpack(m, stream(uint32_t(c.out.size()), c.flags, c.codes, c.data), paras);
         EXPECT_TRUE(r.returned) << c.why;
         EXPECT_EQ(peek(DST * 16u, c.out.size()), c.out) << c.why;
+    }
+}
+
+// The container's own reads of its frame, the two stages standing in: the
+// flags byte is loaded for the offset's step and read again by the CMP that
+// picks the stages; where the sequence stage ran, the top of the block is
+// the destination plus the block's size (read in that order), and the
+// destination is pushed from the frame for the move.
+TYPED_TEST(ResRle, TheContainerReadsTheFlagsTwiceAndTheTopInItsOrder) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        uint8_t flags;
+        bool sequence;
+    };
+    for (const Case c : {Case{0x02, true}, Case{0x81, false}}) {
+        M m;
+        m.fake(P::Rid::mem_move_paragraphs);
+        uint16_t bp = 0;
+        size_t at_first_stage = 0;
+        const auto first_stage = [&] {
+            if (bp == 0) bp = cpu_regs.BP, at_first_stage = read_log_detail::seen.size();
+        };
+        m.fake(P::Rid::res_unpack_sequence).action = [&] {
+            first_stage();
+            cpu_regs.DX = 0, cpu_regs.AX = 0x20;
+        };
+        size_t at_runs = 0;
+        m.fake(P::Rid::res_unpack_runs).action = [&] {
+            first_stage();
+            at_runs = read_log_detail::seen.size();
+            cpu_regs.DX = 0, cpu_regs.AX = 0x20;
+        };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(unpack(m, stream(0x20, c.flags, {0xF0}, {0x41}), 0x10).returned) << int(c.flags);
+            seen = log.all();
+        }
+        ASSERT_NE(bp, 0) << int(c.flags);
+        const auto of = [&](int d, size_t from, size_t to) {
+            std::vector<uint32_t> r;
+            for (size_t i = from; i < to; i++)
+                if (seen[i].linear == M::lin(cpu_regs.SS, uint16_t(bp + d))) r.push_back(seen[i].linear);
+            return r;
+        };
+        const uint32_t flags = M::lin(cpu_regs.SS, uint16_t(bp - 18));
+        EXPECT_EQ(of(-18, 0, at_first_stage), (std::vector<uint32_t>{flags, flags})) << int(c.flags);
+        std::vector<uint32_t> top;
+        for (size_t i = at_first_stage; i < at_runs; i++)
+            for (int d : {12, 14})
+                if (seen[i].linear == M::lin(cpu_regs.SS, uint16_t(bp + d))) top.push_back(uint32_t(d));
+        EXPECT_EQ(top, c.sequence ? (std::vector<uint32_t>{12, 14, 12}) : std::vector<uint32_t>{}) << int(c.flags);
     }
 }
 
