@@ -159,8 +159,10 @@ void at_mark(Here<P>& R) {
 // cleared and the value loaded for the shared body: the bytes between the
 // saves and the body.
 template <class P>
-void at_place(Here<P>& R, uint16_t x, uint16_t y) {
+void at_place(Here<P>& R) {
     R.block(9);
+    const uint16_t y = R.arg(1);  // the row first, for the MUL
+    const uint16_t x = R.arg(0);
     R.set_ds_word(P::ds::mono_cursor, uint16_t(lo(y) * ROW_BYTES + 2 * x));
     R.set_ds_byte(P::ds::mono_follow, 0);
 }
@@ -337,7 +339,7 @@ void sys_mono_print_number_at() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_number_at};
     print_begin(R);
-    at_place(R, R.arg(0), R.arg(1));
+    at_place(R);
     put_digits(R, lo(R.arg(2)));
     print_end(R);
 }
@@ -358,7 +360,7 @@ void sys_mono_print_value_at() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_value_at};
     print_begin(R);
-    at_place(R, R.arg(0), R.arg(1));
+    at_place(R);
     put_char(R, lo(R.arg(2)));
     print_end(R);
 }

@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
@@ -444,6 +445,30 @@ TYPED_TEST(Mono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
     ASSERT_TRUE(m.call(P::Rid::sys_mono_print_value_at, {79, 24, '!'}).returned);
     EXPECT_EQ(m.word(MONO, 0x0F9E), 0x0F21);
     EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0016) << "the mark stays";
+}
+
+// The prints at a place read the row, then the column (the row goes to the
+// byte MUL first), then the value; each argument once.
+TYPED_TEST(Mono, PrintsAtAPlaceReadTheRowThenTheColumnThenTheValue) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    for (auto id : {P::Rid::sys_mono_print_number_at, P::Rid::sys_mono_print_value_at}) {
+        M m;
+        uint16_t bp = 0;
+        m.fake(P::Rid::sys_mono_putc).action = [&bp] { bp = cpu_regs.BP; };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {3, 2, 0x5A}).returned);
+            seen = log.all();
+        }
+        ASSERT_NE(bp, 0);
+        std::vector<int> args;
+        for (const ReadSeen& r : seen)
+            for (int d : {6, 8, 10})
+                if (r.linear == M::lin(cpu_regs.SS, uint16_t(bp + d))) args.push_back(d);
+        EXPECT_EQ(args, (std::vector<int>{8, 6, 10})) << P::addr[size_t(id)].name;
+    }
 }
 
 // The two-digit prints fill the buffer's first two bytes in the program's
