@@ -19,13 +19,14 @@ void fight_scale_word() {
     Here<P> R{P::Rid::fight_scale_word};
     R.enter(0);
     R.block(6);
-    const uint16_t p = R.arg(0);
-    cpu_regs.BX = p;  // the word is read through BX
-    fixmul(R, R.ds_word(p), R.arg(1), Ip{0x15E6});
+    const uint16_t factor = R.arg(1);  // PUSH [BP+8]
+    cpu_regs.BX = R.arg(0);            // MOV BX,[BP+6]; PUSH [BX]
+    const uint16_t word = R.ds_word(cpu_regs.BX);
+    fixmul(R, word, factor, Ip{0x15E6});
     R.block(5);
     held_steps::args_removed_flags();
-    cpu_regs.BX = p;
-    R.set_ds_word(p, cpu_regs.AX);
+    cpu_regs.BX = R.arg(0);  // loaded again for the store
+    R.set_ds_word(cpu_regs.BX, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -50,7 +51,9 @@ void fight_set_computer_far() {
     Here<P> R{P::Rid::fight_set_computer_far};
     R.enter(0);
     R.block(5);
-    R.call_far(Ip{0x4872}, P::Rid::ctl_set_computer, R.arg(0), R.arg(1));
+    const uint16_t value = R.arg(1);  // pushed first
+    const uint16_t i = R.arg(0);
+    R.call_far(Ip{0x4872}, P::Rid::ctl_set_computer, i, value);
     R.block(3);
     held_steps::args_removed_flags();
     R.leave_ret_far();

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -52,6 +54,53 @@ TYPED_TEST(HeldScaleCharges, TheWordScalerChargesSixUpToItsCallAndFiveAfter) {
     ASSERT_GE(c.size(), 2u);
     EXPECT_EQ(c.front(), 6u) << "PUSH BP, MOV BP,SP, two pushes, BX = p, the far call";
     EXPECT_EQ(c.back(), 5u) << "ADD SP,4, BX = p, the store, POP BP, RETF";
+}
+
+// The hand-on pushes its second argument first, then its first.
+TYPED_TEST(HeldCharges, TheHandOnReadsItsArgumentsInPushOrder) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    Fake& set = m.fake(P::Rid::ctl_set_computer);
+    const uint32_t first = M::lin(cpu_regs.SS, RoutineMachine::STACK_TOP - 4);
+    std::vector<uint32_t> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_set_computer_far, {1, 2}).returned);
+        for (const ReadSeen& r : log.within(first, first + 4)) seen.push_back(r.linear - first);
+    }
+    // The stand-in's record of eight stack words reaches the two arguments
+    // as well, after the hand-on's own reads.
+    ASSERT_GE(seen.size(), 2u);
+    seen.resize(2);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 0}));
+    ASSERT_EQ(set.count(), 1u);
+    EXPECT_EQ(set.arg(0, 0), 1);
+    EXPECT_EQ(set.arg(0, 1), 2);
+}
+
+// The factor is pushed first, then p is loaded and the word pushed through
+// it; after the call p is loaded again for the store.
+TYPED_TEST(HeldScaleCharges, TheScaleReadsTheFactorThenPThenTheWordAndPAgain) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    constexpr uint16_t WORD = 0x3E10;  // a free place for the scaled word
+    m.set_ds_word(WORD, 0x1000);
+    const uint32_t p_at = M::lin(cpu_regs.SS, RoutineMachine::STACK_TOP - 4);
+    const uint32_t factor_at = p_at + 2, word_at = M::lin(P::dgroup, WORD);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_scale_word, {WORD, 0x2000}).returned);
+        seen = log.all();
+    }
+    std::vector<std::string> order;
+    for (const ReadSeen& r : seen)
+        if (r.linear == p_at || r.linear == factor_at || r.linear == word_at)
+            order.push_back(r.linear == p_at ? "p" : r.linear == factor_at ? "factor" : "word");
+    EXPECT_EQ(order, (std::vector<std::string>{"factor", "p", "word", "p"}));
+    EXPECT_EQ(m.ds_word(WORD), 0x0800);
 }
 
 }  // namespace JABWELL_TEST_ID
