@@ -301,7 +301,7 @@ void clipped_body(Here<P>& R) {
     // The clipped decoding: S bytes passed over, then V bytes a row with G
     // passed over between rows, until the last row or an end byte.
     R.block(10);
-    uint16_t row_at = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first_row);
+    const uint16_t row_at = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first_row);
     R.set_local(L_ROW_AT, row_at);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
@@ -320,11 +320,15 @@ void clipped_body(Here<P>& R) {
         if (--left != 0) return true;
         R.block(ROWS_TEST);
         if (--rows_left == 0) return false;
+        // ADD [BP-10h],2; MOV BX,[BP-10h]; MOV DI,CS:[BX]; ADD DI,[BP-2];
+        // then the bytes a row and G, each from the frame again.
         R.block(CLIPPED_ROW_STEP);
-        row_at = uint16_t(row_at + 2);
-        R.set_local(L_ROW_AT, row_at);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
-        left = uint16_t(visible), pass = uint16_t(gap);
+        R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
+        cpu_regs.BX = R.local(L_ROW_AT);
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+        left = R.local(L_N);
+        pass = R.local(L_SKIP);
         return true;
     };
     for (;;) {

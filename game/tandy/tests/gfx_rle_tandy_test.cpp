@@ -265,6 +265,43 @@ TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
                 }
 }
 
+// Each row step of the clipped decoding takes the row pointer, the column,
+// the bytes a row and the pass-over count from the frame again (ADD
+// [BP-10h],2; MOV BX,[BP-10h]; MOV DI,CS:[BX]; ADD DI,[BP-2]; then [BP-6]
+// and [BP-0Ch]), after the set-up's halving of x. Cuts at the right, the
+// left, the top and the bottom.
+TEST(TandyRle, EachClippedRowStepReadsItsWordsFromTheFrameAgain) {
+    struct Case {
+        int16_t x, y;
+        int steps;
+    };
+    const uint16_t n = 4, h = 3;
+    for (const Case c : {Case{17, 4, 2}, Case{1, 4, 2}, Case{10, 1, 1}, Case{5, 6, 1}}) {
+        M m;
+        tandy_card(m);
+        select(m, SMALL, Clip{6, 20, 2, 8});
+        write_bitmap(m, n, h, c.x, c.y, encode(picture(n, h)));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {Far{BITMAP, BITMAP_SEG}, c.x, c.y});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned) << c.x << "," << c.y;
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen)
+            if (s.linear == bp - 2) got.push_back("x");
+            else if (s.linear == bp - 6) got.push_back("n");
+            else if (s.linear == bp - 0x0C) got.push_back("g");
+            else if (s.linear == bp - 0x10) got.push_back("p");
+        std::vector<std::string> want = {"x"};
+        for (int i = 0; i < c.steps; i++) want.insert(want.end(), {"p", "p", "x", "n", "g"});
+        EXPECT_EQ(got, want) << c.x << "," << c.y;
+    }
+}
+
 // Each cut's SUB and signed jump take the difference's true sign, where
 // the wrapped difference has the other: rows ending above the window's top
 // (y = -32768, 1 row, top 2) and bytes ending left of its left edge (byte
