@@ -46,16 +46,6 @@ inline uint8_t get_nibble(const auto& R, uint16_t row, uint16_t x) {
     return x & 1 ? b & 0x0F : b >> 4;
 }
 
-// The mask nibble of pixel i of a glyph byte: through the doubling table
-// twice, as the drawers expand a byte (all ones or all zeros).
-template <class P>
-uint8_t mask_nibble(const auto& R, uint8_t g, unsigned i) {
-    const uint16_t d = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
-    const uint8_t half = uint8_t(i < 4 ? d >> 8 : d);
-    const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * half));
-    return pattern_nibble(m, i & 3);
-}
-
 // The opaque drawer's pixel-exact row (an odd x or an odd width): glyph
 // byte g with k pixels of the row left from it, its first byte at `at`.
 // Each group of four pixels is its pattern word, whole bytes written where
@@ -66,7 +56,7 @@ uint8_t mask_nibble(const auto& R, uint8_t g, unsigned i) {
 // second and third the next byte, its fourth the high nibble of the byte
 // after, which the next group's first pixel then shares.
 template <class P>
-void opaque_exact_byte(const auto& R, uint16_t at, bool odd, uint8_t g, int32_t k, uint16_t fore, uint16_t back) {
+void opaque_exact_byte(const auto& R, uint16_t at, bool odd, uint8_t g, int32_t k) {
     const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
     auto high_nibble = [&](uint16_t to, uint8_t v) {
         R.set_byte_at(cpu_regs.ES, to, uint8_t((R.byte_at(cpu_regs.ES, to) & 0x0F) | (v & 0xF0)));
@@ -76,6 +66,9 @@ void opaque_exact_byte(const auto& R, uint16_t at, bool odd, uint8_t g, int32_t 
         if (r <= 0) return;
         const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
         const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
+        // MOV AX,[BP-4]; AND AX,BX; NOT BX; AND BX,[BP-2]; OR AX,BX
+        const uint16_t fore = R.local(FORE_PATTERN);
+        const uint16_t back = R.local(BACK_PATTERN);
         const uint16_t group = uint16_t((fore & mask) | (back & ~mask));
         const uint8_t first = hi(group), second = lo(group);
         const uint16_t to = uint16_t(at + 2 * half);
@@ -166,8 +159,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         w = R.word_at(font, WIDTH);
     }
     R.set_local(ROWS_LEFT, R.word_at(font, HEIGHT));
-    R.set_local(ROW_AT, uint16_t(2 * R.word_at(font, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table)));
-    const uint16_t fore = R.local(FORE_PATTERN), back = R.local(BACK_PATTERN);
+    const uint16_t first_entry = uint16_t(2 * R.word_at(font, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(ROW_AT, first_entry);
     // Pixels a row and glyph bytes a row: the opaque drawer paints exactly
     // the width unless both x and the width are even.
     const bool whole = !opaque || ((x & 1) == 0 && (w & 1) == 0);
@@ -183,7 +176,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
-    const uint16_t table = R.local(ROW_AT), height = R.word_at(font, HEIGHT);
+    const uint16_t table = first_entry, height = R.word_at(font, HEIGHT);
     const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
     const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
     // The transparent drawer changes only the nibbles of set bits: its rows
@@ -194,7 +187,9 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     for (;;) {
         // MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]; the row's count.
         R.block(4);
-        const uint16_t row = uint16_t(R.word_at(R.cs, R.local(ROW_AT)));
+        const uint16_t row_entry = R.local(ROW_AT);
+        const uint16_t row = R.word_at(R.cs, row_entry);
+        const uint16_t column = R.local(COLUMN);
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
         // the row, each read, merged and written (the opaque drawer writes
@@ -209,9 +204,13 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                 for (unsigned half = 0; half < 2; half++) {
                     const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
                     const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
-                    const uint16_t at = uint16_t(row + (x >> 1) + 4 * j + 2 * half);
+                    const uint16_t at = uint16_t(row + column + 4 * j + 2 * half);
+                    // The half's pattern or ink from the frame: MOV AX,[BP-4]
+                    // (and the opaque drawer's AND BX,[BP-2]).
+                    const uint16_t fore = R.local(FORE_PATTERN);
                     uint16_t group;
                     if (opaque) {
+                        const uint16_t back = R.local(BACK_PATTERN);
                         group = uint16_t((fore & mask) | (back & ~mask));
                     } else {
                         const uint16_t old = R.word_at(cpu_regs.ES, at);  // first pixel in the low byte's high nibble
@@ -220,15 +219,20 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                     R.set_word_at(cpu_regs.ES, at, uint16_t(group << 8 | group >> 8));
                 }
             } else if (opaque) {
-                opaque_exact_byte<P>(R, uint16_t(row + (x >> 1) + 4 * j), x & 1, g, int32_t(pixels - 8 * j), fore, back);
+                opaque_exact_byte<P>(R, uint16_t(row + column + 4 * j), x & 1, g, int32_t(pixels - 8 * j));
             } else {
-                for (uint32_t i = 8 * j; i < pixels && i < 8 * j + 8; i++) {
-                    const uint8_t m = mask_nibble<P>(R, g, unsigned(i & 7));
-                    const uint16_t px = uint16_t(x + i);
-                    const uint8_t v = opaque
-                                          ? uint8_t((pattern_nibble(fore, i & 3) & m) | (pattern_nibble(back, i & 3) & ~m & 0x0F))
-                                          : uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m));
-                    put_nibble(R, row, px, v);
+                // The transparent drawer from an odd x: the byte's doubled
+                // word, then each half's mask and ink, nibble by nibble.
+                const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
+                for (unsigned half = 0; half < 2 && 8 * j + 4 * half < pixels; half++) {
+                    const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
+                    const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
+                    const uint16_t fore = R.local(FORE_PATTERN);
+                    for (uint32_t i = 8 * j + 4 * half; i < pixels && i < 8 * j + 4 * half + 4; i++) {
+                        const uint8_t m = pattern_nibble(mask, i & 3);
+                        const uint16_t px = uint16_t(x + i);
+                        put_nibble(R, row, px, uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m)));
+                    }
                 }
             }
             if (j + 1 < glyph_bytes) R.poll();

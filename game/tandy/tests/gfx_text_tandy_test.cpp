@@ -14,6 +14,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -411,6 +412,53 @@ TEST(TandyText, EachGlyphRowChargesItsBytesByTheirPath) {
             cycles[h - 1] = std::accumulate(all.begin(), all.end(), uint64_t(0));
         }
         EXPECT_EQ(cycles[1] - cycles[0], c.per_row);
+    }
+}
+
+// The frame words each glyph row reads, in their order: the row entry and
+// the column (MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]), each half's
+// foreground pattern (MOV AX,[BP-4]) and the opaque drawer's background
+// pattern (AND BX,[BP-2]) after it, then the entry's step (ADD [BP-8],2).
+// Nothing reads them between the set-up's stores and the first row. One
+// glyph of two rows; r the row entry, c the column, f and b the patterns.
+TEST(TandyText, EachRowReadsItsEntryColumnAndPatternsFromTheFrame) {
+    struct Case {
+        bool opaque;
+        int16_t x;
+        uint16_t width, bytes;
+        const char* row;
+    };
+    const Case cases[] = {
+        {false, 10, 16, 2, "rcffffr"},      // whole bytes
+        {false, 11, 16, 2, "rcffffr"},      // nibble by nibble
+        {true, 10, 16, 2, "rcfbfbfbfbr"},   // whole bytes
+        {true, 10, 11, 2, "rcfbfbfbr"},     // exact: 4, 4, then 3
+        {true, 11, 6, 1, "rcfbfbr"},        // from an odd x: 4, then 2
+        {true, 11, 1, 1, "rcfbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opaque ? "opaque" : "transparent") + " at x " + std::to_string(c.x) + ", " +
+                     std::to_string(c.width) + " wide");
+        Machine t(Font{false}, 2);
+        t.m.poke_word(FONT, 12, c.bytes);
+        t.m.poke_word(FONT, 16, c.width);
+        t.m.poke_text(Tandy::dgroup, TEXT, "A");
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = t.m.call(c.opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, c.x, 20});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        std::string got;
+        for (const ReadSeen& s : seen)
+            if (s.linear == bp - 2) got += 'b';
+            else if (s.linear == bp - 4) got += 'f';
+            else if (s.linear == bp - 6) got += 'c';
+            else if (s.linear == bp - 8) got += 'r';
+        EXPECT_EQ(got, std::string(c.row) + c.row);
     }
 }
 
