@@ -40,7 +40,9 @@ inline void text_exit(const Routine& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP;
 
 // What is known of the glyph being drawn.
 struct Glyph {
-    uint16_t shift;  // x AND 3
+    uint16_t shift;   // x AND 3
+    uint16_t column;  // x >> 2, as stored at [BP-6]
+    uint16_t entry;   // the first row's table entry, as stored at [BP-10]
 };
 
 // Steps 3 to 8 of the string loop: the next character, line breaks and
@@ -79,7 +81,8 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
         R.block(13);
         cpu_regs.SI = glyph;
         const uint16_t x = R.ds_word(CURSOR_X);
-        R.set_local(COLUMN, uint16_t(x >> 2));
+        g.column = uint16_t(x >> 2);
+        R.set_local(COLUMN, g.column);
         g.shift = uint16_t(x & 3);
         if (R.ds_byte(PROPORTIONAL) != 0) {
             R.block(7);
@@ -90,7 +93,9 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
         }
         R.block(6);
         R.set_local(ROWS, R.ds_word(HEIGHT));
-        R.set_local(ROW_ENTRY, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(CURSOR_Y)));
+        const uint16_t table = gfx_cell<P>(R, draw_ctx::row_table);
+        g.entry = uint16_t(table + 2 * R.ds_word(CURSOR_Y));
+        R.set_local(ROW_ENTRY, g.entry);
         return true;
     }
 }
@@ -99,8 +104,8 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
 // its row entry plus the column. False after the stop for a glyph whose
 // rows leave the target's block.
 template <class P>
-bool rows_fit(Here<P>& R, uint32_t span) {
-    const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
+bool rows_fit(Here<P>& R, const Glyph& g, uint32_t span) {
+    const uint16_t table = g.entry, column = g.column;
     return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_above_one(R.ds_word(HEIGHT)), span,
                                    [&](uint16_t k) {
                                        return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
@@ -109,9 +114,9 @@ bool rows_fit(Here<P>& R, uint32_t span) {
 // The same for the transparent drawer, which changes only the bytes of its
 // ink: each row's glyph bytes from SI, four pixels a byte from the shift.
 template <class P>
-bool ink_fits(Here<P>& R, uint16_t shift) {
-    const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
-    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_above_one(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), shift, 4};
+bool ink_fits(Here<P>& R, const Glyph& glyph) {
+    const uint16_t table = glyph.entry, column = glyph.column;
+    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_above_one(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), glyph.shift, 4};
     return glyph_ink::ink_inside(R, cpu_regs.ES, g, [&](uint16_t k) {
         return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
     });
@@ -138,6 +143,13 @@ inline bool next_row(const Routine& R) {
     return int16_t(rows) > 1;
 }
 
+// A row's start: MOV BX,[BP-10]; MOV DI,CS:[BX]; ADD DI,[BP-6].
+inline void row_start(const Routine& R) {
+    const uint16_t entry = R.local(ROW_ENTRY);
+    cpu_regs.DI = R.word_at(R.cs, entry);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
+}
+
 inline void advance(const Routine& R) {
     R.block(4);
     R.set_ds_word(CURSOR_X, uint16_t(R.ds_word(CURSOR_X) + R.ds_word(WIDTH)));
@@ -157,16 +169,15 @@ constexpr uint32_t INK_BYTE[4] = {16, 26, 34, 42};
 
 template <class P>
 void ink_rows(Here<P>& R, uint16_t shift) {
-    const uint16_t ink_pattern = R.local(INK);
     for (;;) {
         R.block(6);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+        row_start(R);
         for (uint16_t n = R.ds_word(ROW_BYTES); n != 0; n--) {
             R.block(INK_BYTE[shift & 3]);
             const uint8_t b = R.ds_byte(cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::pixel_widen + 2 * b));
-            const uint16_t ink = uint16_t(m & ink_pattern);
+            const uint16_t ink = uint16_t(m & R.local(INK));  // MOV AX,[BP-4]; AND AX,BX
             if (shift == 0) {
                 const uint16_t old = swap_bytes(R.word_at(cpu_regs.ES, cpu_regs.DI));
                 R.set_word_at(cpu_regs.ES, cpu_regs.DI, swap_bytes(uint16_t((old & ~m) | ink)));
@@ -200,7 +211,7 @@ void ink_body(Here<P>& R) {
         // A glyph of no bytes a row would count its row from 0 through
         // 65536: nothing is drawn, and the cursor moves by the width.
         if (R.ds_word(ROW_BYTES) != 0) {
-            if (!ink_fits(R, g.shift)) return;
+            if (!ink_fits(R, g)) return;
             ink_rows(R, g.shift);
         }
         advance(R);
@@ -226,7 +237,10 @@ inline void store(const Routine& R, uint8_t v) { R.set_byte_at(cpu_regs.ES, cpu_
 template <class P>
 uint16_t coloured(const Routine& R, uint8_t b) {
     const uint16_t e = R.word_at(cpu_regs.SS, uint16_t(P::ds::pixel_widen + 2 * b));
-    return uint16_t((e & R.local(FORE)) | (~e & R.local(BACK)));
+    // MOV DX,AX; AND AX,[BP-4]; NOT DX; AND DX,[BP-2]; OR AX,DX
+    const uint16_t fore = uint16_t(e & R.local(FORE));
+    const uint16_t back = uint16_t(~e & R.local(BACK));
+    return uint16_t(fore | back);
 }
 
 // One glyph byte W at shift s with r = CX pixels left in the row; false
@@ -325,7 +339,7 @@ template <class P>
 void opaque_rows(Here<P>& R, uint16_t s) {
     for (bool first = true;; first = false) {
         R.block(6, Ip{first ? SHIFT_CODE[s] : R.entry});
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+        row_start(R);
         cpu_regs.CX = R.ds_word(WIDTH);
         for (;;) {
             R.block(6);
@@ -350,7 +364,7 @@ void whole_byte_rows(Here<P>& R, bool mid) {
             // [BP-6]; MOV CX,[12]), where the later rows come back to: 53BDh,
             // past the TEST (5) and the JNZ.
             R.block(first ? 6 : 4, Ip{first ? SHIFT_CODE[0] : WHOLE_ROW});
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+            row_start(R);
             cpu_regs.CX = R.ds_word(ROW_BYTES);
         }
         for (;;) {
@@ -388,7 +402,7 @@ void opaque_glyphs(Here<P>& R) {
         // through 65536: nothing is drawn, and the cursor moves by the width.
         const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
         if (!(whole && R.ds_word(ROW_BYTES) == 0)) {
-            if (!rows_fit(R, whole ? 2u * R.ds_word(ROW_BYTES) : opaque_span(g.shift, R.ds_word(WIDTH)))) return;
+            if (!rows_fit(R, g, whole ? 2u * R.ds_word(ROW_BYTES) : opaque_span(g.shift, R.ds_word(WIDTH)))) return;
             if (whole) whole_byte_rows(R, false);
             else opaque_rows(R, g.shift);
         }

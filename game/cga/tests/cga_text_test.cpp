@@ -12,6 +12,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -178,6 +179,55 @@ TEST(CgaText, TwoColourBytesChargeTheirShiftsPath) {
         const int64_t here = int64_t(total) - int64_t(6 * c.bytes + c.paths);
         if (rest < 0) rest = here;
         EXPECT_EQ(here, rest) << "x " << c.x << " width " << int(c.width);
+    }
+}
+
+// The frame words each glyph row reads, in their order: the row entry and
+// the column (MOV BX,[BP-10]; MOV DI,CS:[BX]; ADD DI,[BP-6]), each glyph
+// byte's text colour word and the two-colour body's background word after
+// it, then the entry's step (ADD [BP-10],2). Nothing reads them between the
+// set-up's stores and the first row. One glyph of two rows; r the row
+// entry, c the column, f and b the colour words.
+TEST(CgaText, EachRowReadsItsEntryColumnAndColoursFromTheFrame) {
+    struct Case {
+        bool opaque;
+        int16_t x;
+        uint8_t width;
+        const char* row;
+    };
+    const Case cases[] = {
+        {false, 0, 16, "rcffr"},     // two bytes at a shift of 0
+        {false, 1, 8, "rcfr"},       // one byte, shifted
+        {true, 0, 16, "rcfbfbr"},    // the whole-byte path
+        {true, 1, 12, "rcfbfbr"},    // shifted, the second byte partial
+        {true, 2, 5, "rcfbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opaque ? "two-colour" : "transparent") + " at x " + std::to_string(c.x) + ", " +
+                     std::to_string(c.width) + " wide");
+        const size_t bytes = size_t((c.width + 7) / 8);
+        std::vector<uint8_t> rows;
+        for (size_t i = 0; i < 2 * bytes; i++) rows.push_back(bits(int(i)));
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{true, 0, 0, 2, {{'A', c.width, rows}}});
+        write_text(m, {'A'});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(c.opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, c.x, int16_t(9)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        std::string got;
+        for (const ReadSeen& s : seen)
+            if (s.linear == bp - 2) got += 'b';
+            else if (s.linear == bp - 4) got += 'f';
+            else if (s.linear == bp - 6) got += 'c';
+            else if (s.linear == bp - 10) got += 'r';
+        EXPECT_EQ(got, std::string(c.row) + c.row);
     }
 }
 
