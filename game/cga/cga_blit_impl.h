@@ -94,7 +94,8 @@ void clipped_rows(Here<P>& R) {
     // SHL BX,1, ADD BX,CS:[86E2h], MOV SI,[BP-12h], MOV DI,[BP-16h] and SHL
     // DI,1; then the jump.
     R.block(7, Ip{0x4D74});
-    cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = uint16_t(2 * R.local(TOP));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = R.local(SOURCE);
     cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
     const uint16_t index = cpu_regs.DI;
@@ -371,7 +372,8 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
             if (from == From::RowThroughDs) R.block(SHIFTED_HEAD);
             else R.block(SHIFTED_HEAD, R.at_or_entry(k.shifted_rows[p]));
             const uint16_t seg = from == From::RowThroughDs ? cpu_regs.DS : R.cs;
-            cpu_regs.DI = uint16_t(R.word_at(seg, cpu_regs.BX) + R.local(FAST_COLUMN));
+            cpu_regs.DI = R.word_at(seg, cpu_regs.BX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
             set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
             // A width of 0 is outside the domain: no byte.
@@ -479,7 +481,8 @@ void combine_body(Here<P>& R, const Combine& k) {
 template <class P>
 void combine_from_y(Here<P>& R, const Combine& k) {
     R.block(3, R.at_or_entry(k.from_y));
-    cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     if (!k.is_or) R.pass(P::Rid::gfx_and_bitmap_body_cga);
     combine_body(R, k);
 }
