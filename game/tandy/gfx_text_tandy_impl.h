@@ -148,48 +148,54 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     // and from an even x the opaque drawer's test of the width's bit 0.
     R.block(11 + (opaque && (x & 1) == 0 ? 4 : 2));
     R.set_local(COLUMN, uint16_t(x >> 1));
-    uint16_t w;
     if (R.byte_at(font, PROPORTIONAL) != 0) {
         R.block(8);
-        w = R.byte_at(font, at);
+        const uint8_t w = R.byte_at(font, at);
         R.set_word_at(font, WIDTH, w);
         R.set_word_at(font, ROW_BYTES, uint16_t((w + 7) >> 3));
         at = uint16_t(at + 1);
-    } else {
-        w = R.word_at(font, WIDTH);
     }
-    R.set_local(ROWS_LEFT, R.word_at(font, HEIGHT));
-    const uint16_t first_entry = uint16_t(2 * R.word_at(font, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    const uint16_t height = R.word_at(font, HEIGHT);
+    R.set_local(ROWS_LEFT, height);
+    const uint16_t y2 = uint16_t(2 * R.word_at(font, CURSOR_Y));
+    const uint16_t first_entry = uint16_t(y2 + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(ROW_AT, first_entry);
-    // Pixels a row and glyph bytes a row: the opaque drawer paints exactly
-    // the width unless both x and the width are even.
-    const bool whole = !opaque || ((x & 1) == 0 && (w & 1) == 0);
-    const uint16_t bytes = whole ? R.word_at(font, ROW_BYTES) : uint16_t((w + 7) >> 3);
-    const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(w) & 0x7F) : w);
+    // The opaque drawer paints exactly the width unless both x and the
+    // width are even; only its even x tests the width here. Each row then
+    // takes its count: the glyph bytes where it draws whole bytes, else the
+    // width.
+    const bool whole = !opaque || ((x & 1) == 0 && (R.word_at(font, WIDTH) & 1) == 0);
     cpu_regs.SI = at;
-    // The bytes of a row the pixels touch: two pixels a byte from x >> 1 on,
-    // each a byte further from the row's start however far past 10000h the
-    // pixels run (the opaque drawer's bytes, the transparent one's words
-    // from an even x); all 32 KB the pixel count can reach where the
-    // transparent drawer's nibbles from an odd x, pixel i at (x + i) &
-    // FFFFh, wrap to the row's start.
-    const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
-    const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
-    const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
-    const uint16_t table = first_entry, height = R.word_at(font, HEIGHT);
-    const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
-    const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
-    // The transparent drawer changes only the nibbles of set bits: its rows
-    // are bound by their ink where the pixels do not wrap.
-    if (opaque || wraps ? !glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
-                        : !glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(x & 1), 2}, row_at))
-        return false;
-    for (;;) {
+    // Before the first row's first write, from its count: the bytes of a
+    // row the pixels touch, two pixels a byte from x >> 1 on, each a byte
+    // further from the row's start however far past 10000h the pixels run
+    // (the opaque drawer's bytes, the transparent one's words from an even
+    // x); all 32 KB the pixel count can reach where the transparent
+    // drawer's nibbles from an odd x, pixel i at (x + i) & FFFFh, wrap to
+    // the row's start.
+    const auto fits = [&](uint16_t bytes, uint32_t pixels) {
+        const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
+        const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
+        const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
+        const uint16_t table = first_entry;
+        const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
+        const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
+        // The transparent drawer changes only the nibbles of set bits: its
+        // rows are bound by their ink where the pixels do not wrap.
+        return opaque || wraps ? glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
+                               : glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(x & 1), 2}, row_at);
+    };
+    for (bool first_row = true;; first_row = false) {
         // MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]; the row's count.
         R.block(4);
         const uint16_t row_entry = R.local(ROW_AT);
         const uint16_t row = R.word_at(R.cs, row_entry);
         const uint16_t column = R.local(COLUMN);
+        const uint16_t count = R.word_at(font, whole ? ROW_BYTES : WIDTH);
+        // Pixels a row and glyph bytes a row.
+        const uint16_t bytes = whole ? count : uint16_t((count + 7) >> 3);
+        const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(count) & 0x7F) : count);
+        if (first_row && !fits(bytes, pixels)) return false;
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
         // the row, each read, merged and written (the opaque drawer writes
@@ -284,12 +290,14 @@ void draw_string(Here<P>& R, bool opaque) {
             if (c == CR || c == LF) {
                 R.block(6);
                 R.set_word_at(font, CURSOR_X, R.word_at(font, MARGIN));
-                R.set_word_at(font, CURSOR_Y, uint16_t(R.word_at(font, CURSOR_Y) + R.word_at(font, LINE_HEIGHT)));
+                const uint16_t line_y = R.word_at(font, CURSOR_Y);
+                R.set_word_at(font, CURSOR_Y, uint16_t(line_y + R.word_at(font, LINE_HEIGHT)));
             }
         } else {
             if (!draw_glyph(R, glyph, opaque)) return;
             R.block(3);
-            R.set_word_at(font, CURSOR_X, uint16_t(R.word_at(font, CURSOR_X) + R.word_at(font, WIDTH)));
+            const uint16_t cursor = R.word_at(font, CURSOR_X);
+            R.set_word_at(font, CURSOR_X, uint16_t(cursor + R.word_at(font, WIDTH)));
         }
         // Back to the character step: the opaque body's at 50D0h.
         if (opaque) R.poll(Ip{0x50D0});

@@ -462,6 +462,50 @@ TEST(TandyText, EachRowReadsItsEntryColumnAndPatternsFromTheFrame) {
     }
 }
 
+// The text state words a glyph reads, in their order: the cursor x, the
+// proportional flag, the height, the cursor y; the width's bit 0 only where
+// the opaque drawer's even x tests it; each row's count (the bytes a row
+// where it draws whole bytes, else the width); then the cursor's advance,
+// x before the width. x, p, h, y, n and w: the words at +8, +20, +14, +10,
+// +12 and +16. One glyph of two rows.
+TEST(TandyText, EachGlyphReadsItsStateWordsWhereItsStepsDo) {
+    struct Case {
+        bool opaque, proportional;
+        int16_t x;
+        uint16_t width, bytes;
+        const char* want;
+    };
+    const Case cases[] = {
+        {false, false, 10, 16, 2, "xphynnxw"},
+        {false, false, 11, 16, 2, "xphynnxw"},
+        {true, false, 10, 16, 2, "xphywnnxw"},  // whole bytes
+        {true, false, 10, 11, 2, "xphywwwxw"},  // exact
+        {true, false, 11, 6, 1, "xphywwxw"},    // from an odd x: no test of the width
+        {true, true, 10, 11, 2, "xphywwwxw"},   // the width byte stored, then tested
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opaque ? "opaque" : "transparent") + (c.proportional ? " proportional" : "") + " at x " +
+                     std::to_string(c.x) + ", " + std::to_string(c.width) + " wide");
+        Machine t(Font{c.proportional}, 2);
+        if (!c.proportional) {
+            t.m.poke_word(FONT, 12, c.bytes);
+            t.m.poke_word(FONT, 16, c.width);
+        }
+        t.m.poke_text(Tandy::dgroup, TEXT, c.proportional ? "D" : "A");
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(t.m.call(c.opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, c.x, 20}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& s : seen)
+            for (const auto& [off, name] : {std::pair{8, 'x'}, {10, 'y'}, {12, 'n'}, {14, 'h'}, {16, 'w'}, {20, 'p'}})
+                if (s.linear == cpu_linear(FONT, uint16_t(off))) got += name;
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // One glyph of one row, every stretch from the set-up on: the character
 // step's read and look-up; the glyph's set-up (the column, the
 // proportional flag's test, the height and the row pointer, x's bit 0 and,
