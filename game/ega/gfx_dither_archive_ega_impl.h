@@ -114,8 +114,15 @@ void surf_shape_table_to_planar_ega() {
     R.set_local(INDEX, 0);
     for (;;) {
         R.block(8);
-        if (!room::inside(g.source, src.seg, room::offset_slot(n, R.local(INDEX)), 4)) return stop();
-        R.call_far(P::Rid::surf_shape_table_entry, src, R.local(INDEX));
+        // Each look-up pushes i and then the archive's pointer from the
+        // frame, segment word first.
+        {
+            const uint16_t i = R.local(INDEX);
+            if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
+            const uint16_t seg = R.arg(1);
+            const uint16_t off = R.arg(0);
+            R.call_far(P::Rid::surf_shape_table_entry, Far{off, seg}, i);
+        }
         R.set_local(SRC_OFF, cpu_regs.AX);
         R.set_local(SRC_SEG, cpu_regs.DX);
         const Far s{cpu_regs.AX, cpu_regs.DX};
@@ -124,7 +131,12 @@ void surf_shape_table_to_planar_ega() {
         // ADD SP; DX:AX kept (two MOVs); the index and the target pushed;
         // PUSH CS and the near CALL into this segment.
         R.block(8);
-        R.call_far(P::Rid::surf_shape_table_entry, dst, R.local(INDEX));
+        {
+            const uint16_t i = R.local(INDEX);
+            const uint16_t seg = R.arg(3);
+            const uint16_t off = R.arg(2);
+            R.call_far(P::Rid::surf_shape_table_entry, Far{off, seg}, i);
+        }
         R.set_local(DEST_OFF, cpu_regs.AX);
         R.set_local(DEST_SEG, cpu_regs.DX);
         if (!room::inside(g.source, s.seg, uint16_t(s.off + H_DATA), planes.read) ||
@@ -179,11 +191,20 @@ void surf_shape_table_to_planar_ega() {
     // The segment's own address routine, PUSH CS and a near CALL each time:
     // the end's two words pushed; then ADD SP, the end kept (two MOVs), the
     // target's two words pushed.
+    // Both pointers are pushed from memory, the segment word first.
     R.block(4);
-    R.call_far(P::Rid::surf_far_to_linear, Far{R.local(PLANE_AT), R.local(DEST_SEG)});
+    {
+        const uint16_t seg = R.local(DEST_SEG);
+        const uint16_t off = R.local(PLANE_AT);
+        R.call_far(P::Rid::surf_far_to_linear, Far{off, seg});
+    }
     const uint32_t end = dx_ax();
     R.block(7);
-    R.call_far(P::Rid::surf_far_to_linear, dst);
+    {
+        const uint16_t seg = R.arg(3);
+        const uint16_t off = R.arg(2);
+        R.call_far(P::Rid::surf_far_to_linear, Far{off, seg});
+    }
     const uint32_t total = end - dx_ax();
     // ADD SP; the difference by SUB and SBB; ES loaded from the target's
     // segment; the two stores; POP DS, POP SI, POP DI, MOV SP,BP, POP BP,

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/ega/program.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
@@ -30,10 +32,12 @@ struct Entry {
 };
 
 // The archive's entry pointer, as its accessor gives it: normalised.
-// With a log, each call is logged too ("name(SSSS:OOOO,i)").
-void answer_entries(M& m, CallLog* log = nullptr) {
+// With a log, each call is logged too ("name(SSSS:OOOO,i)"); `first` runs
+// before each answer.
+void answer_entries(M& m, CallLog* log = nullptr, std::function<void()> first = {}) {
     Fake& entry = m.fake(Rid::surf_shape_table_entry);
-    entry.action = [&m, log] {
+    entry.action = [&m, log, first] {
+        if (first) first();
         const uint16_t seg = cpu_regs.SS;
         const uint16_t sp = cpu_regs.SP;
         const uint16_t off = m.word(seg, uint16_t(sp + 4)), aseg = m.word(seg, uint16_t(sp + 6)),
@@ -236,6 +240,47 @@ TEST(EgaDitherArchive, TheTotalsAddressCallsChargeTheirPushes) {
     ASSERT_EQ(linear->count(), 2u);
     EXPECT_EQ(log.lines.back(), "surf_far_to_linear(7000:0000)");
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+}
+
+// Each call pushes its pointer from the frame, the segment word first: the
+// look-ups after i, on every pass, and the total's two address calls (the
+// planes' end and the target entry's segment as kept, then the target).
+// Each row: the last frame words read before the call, from BP.
+TEST(EgaDitherArchive, EachCallPushesItsPointerFromTheFrameSegmentFirst) {
+    M m;
+    std::vector<std::vector<int>> seen;
+    std::vector<std::string> names;
+    ReadLog reads;
+    // The stand-in's own look at its arguments (the words from SP+4 and the
+    // return segment at SP+2) ends the log: set aside before the frame's.
+    auto last_frame_reads = [&](const char* name, size_t k) {
+        const uint32_t ss = uint32_t(cpu_regs.SS) * 16, bp = ss + cpu_regs.BP, sp = ss + cpu_regs.SP;
+        std::vector<ReadSeen> all = reads.all();
+        if (!all.empty() && all.back().linear == sp + 2) all.pop_back();
+        for (uint32_t a = 18; a >= 4 && !all.empty() && all.back().linear == sp + a; a -= 2) all.pop_back();
+        std::vector<int> r;
+        for (const ReadSeen& w : all)
+            if (w.linear >= bp - 16 && w.linear < bp + 14) r.push_back(int(w.linear) - int(bp));
+        seen.push_back(std::vector<int>(r.end() - std::min(k, r.size()), r.end()));
+        names.push_back(name);
+    };
+    answer_entries(m, nullptr, [&] {
+        last_frame_reads("entry", 3);
+        reads.clear();
+    });
+    m.fake(Rid::surf_far_to_linear).action = [&] {
+        last_frame_reads("linear", 2);
+        const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)),
+                       seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        const uint32_t at = (uint32_t(seg) << 4) + off;
+        cpu_regs.AX = uint16_t(at), cpu_regs.DX = uint16_t(at >> 16);
+        reads.clear();
+    };
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}, {"BBBB", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(names, (std::vector<std::string>{"entry", "entry", "entry", "entry", "linear", "linear"}));
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{-4, 8, 6}, {-4, 12, 10}, {-4, 8, 6}, {-4, 12, 10}, {-8, -14}, {12, 10}}));
 }
 
 }  // namespace JABWELL_TEST_ID
