@@ -260,14 +260,25 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         // The record's words pushed, the height 1 by MOV and PUSH; the fill
         // is 2AF7:4D90, this segment's own: PUSH CS and the near CALL; then
         // its ADD SP before the exit.
+        // Each word is read as it is pushed, the last argument first.
         R.block(8);
-        R.call_far(P::Rid::gfx_fill_rect_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::count),
-                   uint16_t(1), rec(line_rec::colour));
+        {
+            const uint16_t colour = rec(line_rec::colour);
+            const uint16_t count = rec(line_rec::count);
+            const uint16_t y = rec(line_rec::start_y);
+            const uint16_t x = rec(line_rec::start_x);
+            R.call_far(P::Rid::gfx_fill_rect_ega, x, y, count, uint16_t(1), colour);
+        }
         R.block(1);
         return exit(R, Ip{R.entry});
     case 9:
         R.block(5);  // three words pushed; PUSH CS and the CALL of 2AF7:97B9
-        R.call_far(P::Rid::gfx_put_pixel_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::colour));
+        {
+            const uint16_t colour = rec(line_rec::colour);
+            const uint16_t y = rec(line_rec::start_y);
+            const uint16_t x = rec(line_rec::start_x);
+            R.call_far(P::Rid::gfx_put_pixel_ega, x, y, colour);
+        }
         R.block(1);
         return exit(R, Ip{R.entry});
     case 2: {
@@ -298,7 +309,11 @@ void off_screen_case(Here<P>& R, uint16_t code) {
     case 6:
         R.block(6, Ip{code == 5 ? CODE5_SET_UP : R.entry});
         cpu_regs.CX = rec(line_rec::count);
-        cpu_regs.BX = uint16_t(rec(line_rec::start_y) * 2 + ctx(R, draw_ctx::row_table));
+        {
+            // y, doubled, then the row table's word added to it.
+            const uint16_t y = rec(line_rec::start_y);
+            cpu_regs.BX = uint16_t(y * 2 + ctx(R, draw_ctx::row_table));
+        }
         R.set_local(ROW_AT, cpu_regs.BX);
         cpu_regs.DX = rec(line_rec::colour);
         return steep(R, code);

@@ -17,6 +17,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -622,6 +623,36 @@ TEST(EgaLine, TheCallingCodesChargeTheirPushesAndAddSp) {
             EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
             EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
             EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+        }
+    }
+}
+
+// The calling codes push the record's words last first (the colour, for
+// the fill the count, then y and x); each push reads its word. The record's
+// offsets of the words read last before the call, per code.
+TEST(EgaLine, TheCallingCodesPushTheRecordsWordsLastFirst) {
+    for (bool screen : {true, false}) {
+        for (const auto& [code, want] : {std::pair<uint16_t, std::vector<int>>{0, {16, 14, 6, 2}},
+                                         {1, {16, 14, 6, 2}},
+                                         {9, {16, 6, 2}}}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << (screen ? " on the screen" : " off it"));
+            Bench b;
+            if (screen) b.select_page(0);
+            else select_surface(b, FOUR);
+            put_record(b.m, {0, 20, 0, 10, 0, 5, 0x03, code});
+            const uint32_t at = uint32_t(Ega::dgroup) * 16 + RECORD;
+            ReadLog reads;
+            std::vector<int> pushed;
+            auto seen = [&] {
+                for (const ReadSeen& r : reads.within(at, at + 20)) pushed.push_back(int(r.linear - at));
+                pushed.erase(pushed.begin(), pushed.end() - std::min(pushed.size(), want.size()));
+            };
+            CallLog log;
+            watch(b.m, log, Rid::gfx_fill_rect_ega, "wwwww", seen);
+            watch(b.m, log, Rid::gfx_put_pixel_ega, "www", seen);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(pushed, want);
         }
     }
 }
