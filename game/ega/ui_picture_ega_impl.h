@@ -63,7 +63,11 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
-    R.call_far(P::Rid::gfx_enter_picture_module, name);
+    {
+        // The name's index and word are read again after the prompt.
+        const uint16_t index = R.ds_word(P::ds::overlay_number);
+        R.call_far(P::Rid::gfx_enter_picture_module, R.ds_word(uint16_t(P::ds::overlay_names + 2 * index)));
+    }
     R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
@@ -72,11 +76,20 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
-    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    // The file's pointer is pushed from the frame, segment word first.
+    {
+        const uint16_t seg = R.local(-2);
+        const uint16_t off = R.local(-4);
+        R.call_far(P::Rid::res_find_entry, Far{off, seg}, P::ds::overlay_entry_name);
+    }
     R.block(4);  // ADD SP; DX:AX pushed; the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, Far{cpu_regs.AX, cpu_regs.DX});
     R.block(4);  // ADD SP; the file pushed; the CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    {
+        const uint16_t seg = R.local(-2);
+        const uint16_t off = R.local(-4);
+        R.call_far(P::Rid::mem_free, Far{off, seg});
+    }
     R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // ADD SP,2; CALL

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/fake_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -120,13 +122,32 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         std::vector<Fake*> f;
         // The calls as the stretches read them: each with its argument words.
         CallLog calls;
+        // The named words read before each call, in their order: the tables'
+        // indices and words, and the file's pointer in the frame.
+        ReadLog reads;
+        std::map<std::string, std::vector<std::string>> read_before;
+        auto named_reads = [&reads] {
+            const uint32_t dg = uint32_t(Ega::dgroup) * 16, bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP;
+            const std::map<uint32_t, std::string> names = {{dg + ds::overlay_number, "number"},
+                                                           {dg + ds::overlay_names + 4, "name"},
+                                                           {dg + ds::disk_set_index, "set"},
+                                                           {dg + ds::disk_table_b + 2, "disk"},
+                                                           {bp - 2, "file seg"},
+                                                           {bp - 4, "file off"}};
+            std::vector<std::string> v;
+            for (const ReadSeen& r : reads.all())
+                if (auto it = names.find(r.linear); it != names.end()) v.push_back(it->second);
+            reads.clear();
+            return v;
+        };
         for (const Step& s : fakes) {
             Fake& k = m.fake(s.id);
             const std::string name = s.name;
             std::string line = name + "(";
             for (int w = 0; w < s.words; w++) line += w ? ",w" : "w";
             line += ")";
-            k.action = [name, line, &calls] {
+            k.action = [name, line, &calls, &read_before, &named_reads] {
+                read_before[name] = named_reads();
                 calls.lines.push_back(line);
                 steps.push_back(name);
                 if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
@@ -157,6 +178,12 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
         EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
         EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
+        // The name's word is loaded again for the module's load; the file's
+        // pointer is pushed from the frame, segment word first, each time.
+        using V = std::vector<std::string>;
+        EXPECT_EQ(read_before["load"], (V{"number", "name"}));
+        EXPECT_EQ(read_before["find"], (V{"file seg", "file off"}));
+        EXPECT_EQ(read_before["free"], (V{"file seg", "file off"}));
     }
 }
 
