@@ -476,8 +476,10 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
                                     : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
         const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+        const uint16_t y = R.local(Y);
+        const uint16_t x = R.local(COLUMN);
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, colour);
+        R.call_far(box, x, y, uint16_t(w << 3), h, colour);
         R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);

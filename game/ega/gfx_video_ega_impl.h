@@ -79,13 +79,22 @@ void gfx_fill_triangle_ega() {
         // The vertices, 3 (MOV, PUSH) and the pattern pushed, the CALL;
         // then ADD SP,6 and the jump to the exit.
         R.block(5);
-        R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+        {
+            // Pushed last first: the vertices' word, then the colour's.
+            const uint16_t vertices = R.arg(2);
+            const uint16_t colour = R.arg(1);
+            R.call_far(P::Rid::poly_fill, colour, uint16_t(3), vertices);
+        }
         R.block(2);
     } else {
         // Five words pushed, the three constants by MOV and PUSH; the
         // CALL; then ADD SP,10.
         R.block(9);
-        R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, R.arg(1), TRIANGLE_SECOND_COLOUR, uint16_t(3), R.arg(2));
+        {
+            const uint16_t vertices = R.arg(2);
+            const uint16_t colour = R.arg(1);
+            R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, TRIANGLE_SECOND_COLOUR, uint16_t(3), vertices);
+        }
         R.block(1);
     }
     // POP BP; RETF, 37h into the 58 bytes (57 and a pad) whichever way
@@ -137,8 +146,13 @@ void gfx_draw_point_shapes_ega() {
     const uint8_t second = R.ds_byte(uint16_t(shape + SECOND_COLOUR));
     if (count == 1) {
         R.block(7);
-        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
-                   R.ds_word(P::ds::point_disc_width), colour);
+        {
+            // Pushed last first: the disc's width, then the point's y and x.
+            const uint16_t width = R.ds_word(P::ds::point_disc_width);
+            const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
+            const uint16_t x = R.ds_word(P::ds::shape_points);
+            R.call_far(P::Rid::poly_fill_circle, x, y, width, colour);
+        }
     } else if (second < PLAIN) {
         // The second colour's test and jump (2); the list (MOV, PUSH); the
         // count and the two colours, each byte of the record loaded,
