@@ -38,6 +38,15 @@ uint32_t rewritten(Far shape, uint16_t w, int16_t rows, uint16_t gap) {
 using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
 
+// A far pointer argument as PUSH [BP+n+2], PUSH [BP+n] pushes it: the
+// segment word read first.
+template <class P>
+Far pushed_far(const Here<P>& R, int i) {
+    const uint16_t seg = R.arg(i + 1);
+    const uint16_t off = R.arg(i);
+    return Far{off, seg};
+}
+
 }  // namespace mod_shape_ega_detail
 
 // (shape): every row of every stored plane reversed, each byte through the
@@ -225,16 +234,16 @@ void gfx_convert_shape_archive_ega() {
         R.block(1);  // ADD SP
     }
     R.block(4);  // the archive pushed; PUSH CS and the CALL (the module's own)
-    R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, archive);
+    R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, pushed_far(R, 1));
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
     R.block(4);  // ADD SP; AX and the name pushed; the CALL
     R.call_far(P::Rid::mem_alloc, name, n);
     R.block(8);  // ADD SP; DX:AX stored; the archive and the target pushed; the CALL
     const Far target = dx_ax_far();
-    R.call_far(P::Rid::gfx_archive_to_planar_ega, archive, target);
+    R.call_far(P::Rid::gfx_archive_to_planar_ega, pushed_far(R, 1), target);
     R.block(4);  // ADD SP; the archive pushed; the CALL
-    R.call_far(P::Rid::mem_free, archive);
+    R.call_far(P::Rid::mem_free, pushed_far(R, 1));
     R.block(4);  // ADD SP; the target pushed; the CALL
     R.call_far(P::Rid::mem_free_from, target);
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
@@ -249,8 +258,7 @@ void gfx_planar_archive_paragraphs_ega() {
     R.enter(4);
     // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the CALL.
     R.block(6);
-    const Far a = R.arg_far(0);
-    R.call_far(P::Rid::surf_shape_table_count, a);
+    R.call_far(P::Rid::surf_shape_table_count, mod_shape_ega_detail::pushed_far(R, 0));
     const int16_t n = int16_t(cpu_regs.AX);
     // ADD SP,4; N kept (MOV); MOV CL,3; SHL; ADD 16; CWD; the two stores of
     // S; i = 0; the loop's compare and jump. Each entry's call: i and the
@@ -259,7 +267,7 @@ void gfx_planar_archive_paragraphs_ega() {
     uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
     for (int16_t i = 0; i < n; i++) {
         R.block(4);
-        R.call_far(P::Rid::surf_shape_table_entry, a, i);
+        R.call_far(P::Rid::surf_shape_table_entry, mod_shape_ega_detail::pushed_far(R, 0), i);
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         // ADD SP,6; ES:BX from DX:AX (2); the width read and kept, MOV CL,3,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
+#include "game/ega/tests/frame_reads.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -256,6 +258,26 @@ TEST(EgaShapeSizes, FourPlaneParagraphsOfTheWorkedExamples) {
         ASSERT_TRUE(m.call(Rid::gfx_planar_archive_paragraphs_ega, {Far{0, 0x6000}}).returned);
         EXPECT_EQ(cpu_regs.AX, c.paragraphs) << c.sizes.size() << " entries";
     }
+}
+
+// Each call pushes the archive's two words from the frame, the segment's
+// first: the count's and, on every pass, the entry's.
+TEST(EgaShapeSizes, EachCallPushesTheArchiveFromTheFrameSegmentFirst) {
+    M m;
+    const Bytes a = archive({{"ITEM", header(8, 1, 0), {}}, {"ITEM", header(8, 1, 0), {}}});
+    for (size_t i = 0; i < a.size(); i++) m.poke(0x6000, uint16_t(i), {a[i]});
+    ReadLog reads;
+    std::vector<std::vector<int>> seen;
+    m.fake(Rid::surf_shape_table_count).action = [&] {
+        seen.push_back(frame_reads(reads, 6, 10));
+        cpu_regs.AX = 2;
+    };
+    m.fake(Rid::surf_shape_table_entry).action = [&] {
+        seen.push_back(frame_reads(reads, 6, 10));
+        cpu_regs.AX = 6 + 8 * 2, cpu_regs.DX = 0x6000;
+    };
+    ASSERT_TRUE(m.call(Rid::gfx_planar_archive_paragraphs_ega, {Far{0, 0x6000}}).returned);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{8, 6}, {8, 6}, {8, 6}}));
 }
 
 std::string far_text(Far f) {
@@ -567,6 +589,30 @@ TEST(EgaShapeLoader, ABareNameAsksTheKeptBlocksBeforeTheDisk) {
     Script s(m);
     ASSERT_TRUE(load(m, "FACE").returned);
     EXPECT_EQ(s.log, std::vector<std::string>{"res_load_raw(FACE,1)"});
+}
+
+// The size's call, the conversion and the archive's release each push the
+// archive again from the frame (BP+8, BP+10), the segment word first.
+TEST(EgaShapeLoader, ConversionPushesTheArchiveFromTheFrameForEachCall) {
+    M m;
+    put_texts(m, {});
+    m.poke_text(Ega::dgroup, NAME, "PIC.RAW");
+    ReadLog reads;
+    std::map<std::string, std::vector<int>> seen;
+    auto look = [&](const char* name, std::function<void()> then = {}) {
+        return [&reads, &seen, name, then] {
+            seen[name] = frame_reads(reads, 8, 12);
+            if (then) then();
+        };
+    };
+    m.fake(Rid::res_find_entry_opt).action = look("find", [] { cpu_regs.AX = 0, cpu_regs.DX = 0; });
+    m.fake(Rid::gfx_planar_archive_paragraphs_ega).action = look("size", [] { cpu_regs.AX = 0x33; });
+    m.fake(Rid::mem_alloc).action = look("alloc", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+    m.fake(Rid::gfx_archive_to_planar_ega).action = look("convert");
+    m.fake(Rid::mem_free).action = look("free");
+    m.fake(Rid::mem_free_from).action = look("move", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+    ASSERT_TRUE(m.call(Rid::gfx_convert_shape_archive_ega, {NAME, Far{0, 0x6000}}).returned);
+    for (const char* name : {"size", "convert", "free"}) EXPECT_EQ(seen[name], (std::vector<int>{10, 8})) << name;
 }
 
 TEST(EgaShapeLoader, ConversionTakesTheDitherMapThenMovesDown) {

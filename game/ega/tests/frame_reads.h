@@ -1,0 +1,29 @@
+// The frame words a routine read since the last look, from inside a
+// stand-in's action: as offsets from the routine's BP, in [from, to), with
+// the stand-in's own look at its arguments (the words from SP+4 up and the
+// return segment at SP+2, which end the log) set aside. The log is cleared.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/testing/read_log.h"
+#include "machine/cpu.h"
+
+namespace ega_test {
+
+inline std::vector<int> frame_reads(ReadLog& reads, int from, int to) {
+    const uint32_t ss = uint32_t(cpu_regs.SS) * 16, bp = ss + cpu_regs.BP, sp = ss + cpu_regs.SP;
+    std::vector<ReadSeen> all = reads.all();
+    if (!all.empty() && all.back().linear == sp + 2) all.pop_back();
+    for (uint32_t a = 18; a >= 4 && !all.empty() && all.back().linear == sp + a; a -= 2) all.pop_back();
+    std::vector<int> r;
+    for (const ReadSeen& w : all) {
+        const int at = int(w.linear) - int(bp);
+        if (at >= from && at < to) r.push_back(at);
+    }
+    reads.clear();
+    return r;
+}
+
+}  // namespace ega_test
