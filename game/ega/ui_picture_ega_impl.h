@@ -113,7 +113,12 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; the CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);  // the picture's two words pushed; the CALL
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, R.arg_far(0));
+    {
+        // Pushed from the frame, the segment word first.
+        const uint16_t seg = R.arg(1);
+        const uint16_t off = R.arg(0);
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, Far{off, seg});
+    }
     R.block(2);  // ADD SP,4; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(4);
@@ -126,9 +131,12 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     // PUSH); y, x and the page pushed; the CALL.
     R.block(17);
     const uint16_t to_page = cpu_regs.AX == 0 ? 1 : 0;
-    const uint16_t right =
-        uint16_t(x + int16_t(R.word_at(pic.seg, uint16_t(pic.off + H_WIDTH))) * int16_t(R.ds_word(P::ds::pixel_scale_x)));
-    const uint16_t bottom = uint16_t(y + R.word_at(pic.seg, uint16_t(pic.off + H_HEIGHT)));
+    // The bottom is pushed first, its LES loading the picture's pointer
+    // from the frame again; the right edge reads through the same ES:BX.
+    const Far again = R.arg_far(0);
+    const uint16_t bottom = uint16_t(y + R.word_at(again.seg, uint16_t(again.off + H_HEIGHT)));
+    const int16_t width = int16_t(R.word_at(again.seg, uint16_t(again.off + H_WIDTH)));
+    const uint16_t right = uint16_t(x + width * int16_t(R.ds_word(P::ds::pixel_scale_x)));
     R.call_far(P::Rid::gfx_copy_page_rect_ega, to_page, x, y, right, bottom, uint16_t(0));
     R.block(5);  // ADD SP,12; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);

@@ -12,11 +12,18 @@
 
 namespace ega_test {
 
-inline std::vector<int> frame_reads(ReadLog& reads, int from, int to) {
-    const uint32_t ss = uint32_t(cpu_regs.SS) * 16, bp = ss + cpu_regs.BP, sp = ss + cpu_regs.SP;
+// Every read the routine made since the last look, the stand-in's set aside.
+inline std::vector<ReadSeen> routine_reads(const ReadLog& reads) {
+    const uint32_t sp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.SP;
     std::vector<ReadSeen> all = reads.all();
     if (!all.empty() && all.back().linear == sp + 2) all.pop_back();
     for (uint32_t a = 18; a >= 4 && !all.empty() && all.back().linear == sp + a; a -= 2) all.pop_back();
+    return all;
+}
+
+inline std::vector<int> frame_reads(ReadLog& reads, int from, int to) {
+    const uint32_t bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP;
+    const std::vector<ReadSeen> all = routine_reads(reads);
     std::vector<int> r;
     for (const ReadSeen& w : all) {
         const int at = int(w.linear) - int(bp);

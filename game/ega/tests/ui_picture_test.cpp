@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/fake_stamps.h"
+#include "game/ega/tests/frame_reads.h"
 #include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -20,6 +21,7 @@ namespace JABWELL_TEST_ID {
 using M = GameMachine<Ega>;
 using Rid = Ega::Rid;
 using ds = Ega::ds;
+using ega_test::routine_reads;
 
 std::vector<uint16_t> line_args(const Fake& f, size_t i) {
     return std::vector<uint16_t>(f.calls[i].args.begin(), f.calls[i].args.begin() + 5);
@@ -94,6 +96,44 @@ TEST(EgaPicture, ThePictureIsCopiedToThePageNotCurrent) {
 }
 
 std::vector<std::string> steps;
+
+// The draw's pointer is pushed from the frame, segment word first; after
+// the page's call the bottom's LES loads it again (offset first) before
+// the height, and the right edge reads the width and then the scale.
+TEST(EgaPicture, TheCopysEdgesLoadThePictureAgainBottomFirst) {
+    M m;
+    constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
+    const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
+    for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
+    m.set_ds_word(ds::pixel_scale_x, 8);
+    ReadLog reads;
+    std::vector<std::string> draw_reads, copy_reads;
+    auto named = [&reads] {
+        const uint32_t bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP, pic = uint32_t(SEG) * 16 + OFF;
+        const std::map<uint32_t, std::string> names = {{bp + 6, "off"},
+                                                       {bp + 8, "seg"},
+                                                       {pic + 0, "width"},
+                                                       {pic + 2, "height"},
+                                                       {uint32_t(Ega::dgroup) * 16 + ds::pixel_scale_x, "scale"}};
+        std::vector<std::string> v;
+        for (const ReadSeen& r : routine_reads(reads))
+            if (auto it = names.find(r.linear); it != names.end()) v.push_back(it->second);
+        reads.clear();
+        return v;
+    };
+    m.fake(Rid::surf_select_back_buffer).action = [&] { named(); };
+    m.fake(Rid::gfx_draw_rle_bitmap_ega).action = [&] { draw_reads = named(); };
+    m.fake(Rid::surf_select_screen).action = [&] { named(); };
+    m.fake(Rid::surf_get_page_index_ega).action = [&] {
+        named();
+        cpu_regs.AX = 0;
+    };
+    m.fake(Rid::gfx_copy_page_rect_ega).action = [&] { copy_reads = named(); };
+    ASSERT_TRUE(m.call(Rid::ui_draw_picture_ega, {Far{OFF, SEG}}).returned);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(draw_reads, (V{"seg", "off"}));
+    EXPECT_EQ(copy_reads, (V{"off", "seg", "height", "width", "scale"}));
+}
 
 TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
     for (bool present : {true, false}) {
