@@ -155,8 +155,12 @@ void surf_shape_table_to_planar_ega() {
         const uint16_t w = R.word_at(dseg, uint16_t(doff + H_WIDTH));
         R.set_word_at(dseg, uint16_t(doff + H_WIDTH), uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0)));
         for (uint16_t p = 0; p < 4; p++) R.set_byte_at(dseg, uint16_t(doff + H_PLANES + p), uint8_t(1 << p));
-        R.set_local(PLANE_SIZE,
-                    uint16_t(R.word_at(dseg, uint16_t(doff + H_WIDTH)) * R.word_at(dseg, uint16_t(doff + H_HEIGHT))));
+        {
+            // MOV AX,ES:[DI+0]; MUL ES:[DI+2]: the row bytes first.
+            const uint16_t row_bytes = R.word_at(dseg, uint16_t(doff + H_WIDTH));
+            const uint16_t height = R.word_at(dseg, uint16_t(doff + H_HEIGHT));
+            R.set_local(PLANE_SIZE, uint16_t(row_bytes * height));
+        }
         R.set_local(PLANE_AT, uint16_t(doff + H_DATA));
         if (s16(R.local(PLANE_SIZE)) > 0) {
             for (uint16_t p = 0; p < 4; p++) {

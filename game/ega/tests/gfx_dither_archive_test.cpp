@@ -242,6 +242,21 @@ TEST(EgaDitherArchive, TheTotalsAddressCallsChargeTheirPushes) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The plane size multiplies the row bytes just stored by the height: the
+// target header's +0 is read for the row bytes' store, then +0 and +2.
+TEST(EgaDitherArchive, ThePlaneSizeReadsTheRowBytesThenTheHeight) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    const uint32_t entry = uint32_t(DST) * 16 + 6 + 8;
+    ReadLog reads;
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    std::vector<int> at;
+    for (const ReadSeen& r : reads.within(entry, entry + 4)) at.push_back(int(r.linear - entry));
+    EXPECT_EQ(at, (std::vector<int>{0, 0, 2}));
+}
+
 // Each call pushes its pointer from the frame, the segment word first: the
 // look-ups after i, on every pass, and the total's two address calls (the
 // planes' end and the target entry's segment as kept, then the target).
