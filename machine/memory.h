@@ -44,6 +44,12 @@ constexpr uint16_t CPU_FLAT_VIDEO_END = 0xA800;
 // flat memory.
 uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off);
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off);
+// The host's own reads of emulated memory (a guard's look-ahead, which the
+// DOS code does not make): the rules' reads with the read log set aside,
+// so a test's log holds only the program's reads. Out of line, off the
+// fast path.
+uint8_t cpu_peek_byte(uint16_t seg, uint16_t off);
+uint16_t cpu_peek_word(uint16_t seg, uint16_t off);
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value);
 void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value);
 

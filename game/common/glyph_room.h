@@ -42,16 +42,16 @@ inline uint16_t rows_above_one(uint16_t height) { return int16_t(height) > 1 ? h
 template <class P, class Start>
 bool rows_inside(Here<P>& R, std::span<const uint16_t> targets, uint16_t font, uint16_t rows, uint32_t len,
                  Start start) {
-    const uint16_t low = Here<P>::word_at(P::dgroup, P::ds::mem_arena_start);
-    const uint16_t high = Here<P>::word_at(P::dgroup, P::ds::mem_arena_end);
+    const uint16_t low = Here<P>::peek_word(P::dgroup, P::ds::mem_arena_start);
+    const uint16_t high = Here<P>::peek_word(P::dgroup, P::ds::mem_arena_end);
     const auto managed = [&](uint16_t seg) { return seg >= low && seg < high; };
     if (targets.empty() || !managed(targets[0])) {
         bool any = false;
         for (uint16_t t : targets) any = any || managed(t);
         if (!any) return true;
     } else if (gfx_cell<P>(R, draw_ctx::bitmap_offset) == 0) {
-        const uint32_t size = BUFFER_HEADER + uint32_t(Here<P>::word_at(targets[0], H_WIDTH)) *
-                                                  Here<P>::word_at(targets[0], H_HEIGHT);
+        const uint32_t size = BUFFER_HEADER + uint32_t(Here<P>::peek_word(targets[0], H_WIDTH)) *
+                                                  Here<P>::peek_word(targets[0], H_HEIGHT);
         bool held = size < pack_room::SEGMENT;
         for (uint16_t k = 0; held && k < rows; k++) {
             const uint32_t at = start(k);

@@ -33,10 +33,10 @@ struct Block {
 // The block in use that holds the linear address.
 template <class P>
 Block block_holding(uint32_t at) {
-    const uint32_t first = Here<P>::word_at(P::dgroup, P::ds::mem_table_first);
-    const uint32_t last = Here<P>::word_at(P::dgroup, P::ds::mem_table_last);
+    const uint32_t first = Here<P>::peek_word(P::dgroup, P::ds::mem_table_first);
+    const uint32_t last = Here<P>::peek_word(P::dgroup, P::ds::mem_table_last);
     for (uint32_t d = first; d != 0 && d <= last && d < SEGMENT; d += DESCRIPTOR_BYTES) {
-        const auto field = [d](uint16_t f) { return Here<P>::word_at(P::dgroup, uint16_t(d + f)); };
+        const auto field = [d](uint16_t f) { return Here<P>::peek_word(P::dgroup, uint16_t(d + f)); };
         if (field(D_IN_USE) == 0) continue;
         const uint32_t start = uint32_t(field(D_SEGMENT)) << 4;
         const uint32_t end = start + (uint32_t(field(D_LENGTH)) << 4);
@@ -94,7 +94,7 @@ bool stream_inside(const Block& b, Far e, Lay lay) {
     uint16_t p = uint16_t(e.off + HEADER);
     for (uint32_t k = 0; k < RECORDS; k++) {
         if (!inside(b, e.seg, p, 1)) return false;
-        const uint8_t c = Here<P>::byte_at(e.seg, p);
+        const uint8_t c = Here<P>::peek_byte(e.seg, p);
         p = uint16_t(p + 1);
         if (c == 0) return true;
         const uint16_t pixels = c < 0x80 ? c : uint16_t(0x100 - c), bytes = c < 0x80 ? 1 : pixels;
@@ -120,8 +120,8 @@ struct Laying {
 template <class P>
 Laying laying_on_current(uint16_t cs, uint16_t ctx, uint16_t y, uint16_t column, uint16_t row_bytes) {
     using H = Here<P>;
-    const uint16_t table = H::word_at(cs, uint16_t(ctx + draw_ctx::row_table));
-    return {Far{uint16_t(table + 2 * y), cs}, column, row_bytes, H::word_at(cs, uint16_t(ctx + draw_ctx::target_segment))};
+    const uint16_t table = H::peek_word(cs, uint16_t(ctx + draw_ctx::row_table));
+    return {Far{uint16_t(table + 2 * y), cs}, column, row_bytes, H::peek_word(cs, uint16_t(ctx + draw_ctx::target_segment))};
 }
 
 // A picture of the file in the block at `file`, at `e`, as the plain
@@ -144,7 +144,7 @@ bool picture_in_file(Far file, Far e, Laying l) {
     const Block surface = block_holding<P>(uint32_t(l.target) << 4);
     if (surface.descriptor == 0) return picture_in_file<P>(file, e);
     const uint16_t per_row = std::max<uint16_t>(l.row_bytes, 1);
-    uint16_t row = uint16_t(Here<P>::word_at(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
+    uint16_t row = uint16_t(Here<P>::peek_word(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
     return stream_inside<P>(b, e, [&](uint16_t pixels) {
         while (pixels != 0) {
             const uint16_t n = std::min<uint16_t>(pixels, uint16_t(per_row - in_row));
@@ -152,7 +152,7 @@ bool picture_in_file(Far file, Far e, Laying l) {
             pixels = uint16_t(pixels - n), in_row = uint16_t(in_row + n);
             if (in_row == per_row) {
                 l.row_at.off = uint16_t(l.row_at.off + 2);
-                row = uint16_t(Here<P>::word_at(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
+                row = uint16_t(Here<P>::peek_word(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
             }
         }
         return true;
@@ -176,8 +176,8 @@ public:
             run = uint32_t(run_ - into);
             if (run_ < 0xFFFF) return remember(p, run);
         }
-        const uint8_t c = Here<P>::byte_at(seg_, p);
-        for (uint16_t q = uint16_t(p + run); run < 0xFFFF && base_ + q < end_ && Here<P>::byte_at(seg_, q) == c;
+        const uint8_t c = Here<P>::peek_byte(seg_, p);
+        for (uint16_t q = uint16_t(p + run); run < 0xFFFF && base_ + q < end_ && Here<P>::peek_byte(seg_, q) == c;
              q = uint16_t(q + 1))
             run++;
         return remember(p, run);
@@ -238,7 +238,7 @@ Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
         pl.stop_at = HEAD_OUTSIDE;
         return pl;
     }
-    const uint16_t n = H::word_at(src.seg, uint16_t(src.off + COUNT));
+    const uint16_t n = H::peek_word(src.seg, uint16_t(src.off + COUNT));
     const int16_t head = int16_t(4 * n + HEAD);
     if (head > 0) {
         if (!inside(sb, src.seg, src.off, uint32_t(head))) {
@@ -260,14 +260,14 @@ Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
             pl.stop_at = i;
             return pl;
         }
-        const uint32_t offset = H::dword_at(src.seg, offset_at);
+        const uint32_t offset = H::peek_dword(src.seg, offset_at);
         const uint32_t lin = (uint32_t(src.seg) << 4) + NAMES + 8 * uint32_t(n) + offset;
         const Far e{uint16_t(lin & 15u), uint16_t(lin >> 4)};
         if (!inside(sb, e.seg, e.off, HEADER)) {
             pl.stop_at = i;
             return pl;
         }
-        const EntryAt at{e, H::byte_at(src.seg, name_at) == raw_mark};
+        const EntryAt at{e, H::peek_byte(src.seg, name_at) == raw_mark};
         if (!have_last || at.e.seg != last.e.seg || at.e.off != last.e.off || at.raw != last.raw)
             last = at, last_size = measure(at, sb), have_last = true;
         const EntrySize s = last_size;
@@ -306,7 +306,7 @@ EntrySize one_plane_measure(const EntryAt& at, const Block& sb) {
     using H = Here<P>;
     const Far e = at.e;
     const uint16_t left0 =
-        uint16_t(int32_t(int16_t(H::word_at(e.seg, uint16_t(e.off + 2)))) * int32_t(int16_t(H::word_at(e.seg, e.off))));
+        uint16_t(int32_t(int16_t(H::peek_word(e.seg, uint16_t(e.off + 2)))) * int32_t(int16_t(H::peek_word(e.seg, e.off))));
     uint16_t p = uint16_t(e.off + HEADER);
     if (!inside(sb, e.seg, p, left0)) return {0, false};
     if (at.raw) return {left0, true};
@@ -315,7 +315,7 @@ EntrySize one_plane_measure(const EntryAt& at, const Block& sb) {
     uint16_t left = left0, pending = 0;
     while (left != 0) {
         int16_t r = int16_t(run_at(p));
-        if (r <= SHORT_RUN && pending < left && !(SKIPS && H::byte_at(e.seg, p) == SKIP)) {
+        if (r <= SHORT_RUN && pending < left && !(SKIPS && H::peek_byte(e.seg, p) == SKIP)) {
             p = uint16_t(p + 1), pending = uint16_t(pending + 1);
             continue;
         }
@@ -326,7 +326,7 @@ EntrySize one_plane_measure(const EntryAt& at, const Block& sb) {
         const bool cut = left < uint16_t(r);
         if (cut) r = int16_t(left);
         while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), written += 2;
-        const bool run = r > SHORT_RUN || (SKIPS && H::byte_at(e.seg, p) == SKIP);
+        const bool run = r > SHORT_RUN || (SKIPS && H::peek_byte(e.seg, p) == SKIP);
         if (run) written += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
         if (!SKIPS) p = uint16_t(p + 1), pending = 1;
         else if (!run && cut) pending = uint16_t(r), p = uint16_t(p + uint16_t(r));

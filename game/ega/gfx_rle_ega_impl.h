@@ -94,7 +94,7 @@ inline bool writes_past(uint32_t cut) {
     uint16_t at = cpu_regs.SI;
     uint32_t n = 0;
     for (;;) {
-        const uint8_t c = cpu_read_byte(cpu_regs.DS, at);
+        const uint8_t c = cpu_peek_byte(cpu_regs.DS, at);
         if (c == 0) return false;
         const uint16_t k = c < 0x80 ? c : uint16_t(256 - c);
         n += k;

@@ -112,6 +112,27 @@ TEST_F(MemoryRulesTest, FlatMemoryHasNoWrapAtOneMegabyte) {
     EXPECT_EQ(cpu_read_word(0x1000, 0xFFFF), 0x2211);
 }
 
+namespace {
+std::vector<uint32_t> g_logged;
+}
+
+// The host's peeks read what the program's reads read, and the read log
+// sees only the program's reads, before and after a peek alike.
+TEST_F(MemoryRulesTest, PeeksAreNotLoggedAndReadTheSameBytes) {
+    g_logged.clear();
+    cpu_memory[0x12345] = 0x5A;
+    cpu_memory[0x12346] = 0xA5;
+    cpu_set_read_log([](uint32_t linear, uint8_t) { g_logged.push_back(linear); });
+    EXPECT_EQ(cpu_peek_byte(0x1234, 5), 0x5A);
+    EXPECT_EQ(cpu_peek_word(0x1234, 5), 0xA55A);
+    EXPECT_TRUE(g_logged.empty());
+    EXPECT_EQ(cpu_read_byte(0x1234, 6), 0xA5);
+    EXPECT_EQ(cpu_peek_word(0x1000, 0x2345), 0xA55A);
+    EXPECT_EQ(cpu_read_word(0x1234, 5), 0xA55A);
+    cpu_set_read_log(nullptr);
+    EXPECT_EQ(g_logged, (std::vector<uint32_t>{0x12346, 0x12345}));
+}
+
 TEST_F(MemoryRulesTest, CgaWaitPerByteOnlyForTheSegmentValue) {
     cpu_cga_wait = 60;
     cpu_wait_state_hook = wait_hook;
