@@ -453,7 +453,7 @@ void from_resume(Here<P>& R, const Kind& kind) {
     // the width where the rows wrap.
     R.block(rows ? 4 : 3);
     cpu_regs.SI = R.local(STREAM);
-    cpu_regs.DX = R.local(WIDTH);
+    if (rows) cpu_regs.DX = R.local(WIDTH);
     planes(R, kind, Stage::PASS, rows);
 }
 

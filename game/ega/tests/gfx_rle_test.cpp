@@ -311,6 +311,44 @@ TEST(EgaRleBitmap, HotSpotAndHeaderPlaces) {
     b.expect_baseline("rle", 0x0C);
 }
 
+// Off the screen each plane reads its pass's first code once, with its
+// LODSB: the look-ahead that guards a plane the surface lacks is the host's.
+// The walk without a row counter (the surface as wide as the bitmap) leaves
+// the width word in the frame unread once the frame is filled.
+TEST(EgaRleBitmap, OffScreenReadsOnlyTheWalksOwnBytes) {
+    struct Case {
+        const char* what;
+        uint16_t surface_width;
+        int width_reads;  // of [BP-6]: the counter's load and the one row's wrap, or none
+    };
+    const uint32_t first_code = uint32_t(BITMAP_SEG) * 16 + BITMAP + 16;
+    for (const Case& c : {Case{"with the row counter", 64, 2}, Case{"without it", 8, 0}}) {
+        SCOPED_TRACE(c.what);
+        const Surface s{c.surface_width, 8, {0x5000, 0x5100, 0x5200, 0x5300}};
+        const Bitmap bm{1, 1, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {{0x01, 0x55, 0x00}}};
+        Bench b;
+        put_pick_tables(b);
+        paint_surface(b, s);
+        select_surface(b, s);
+        put_bitmap(b.m, bm);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = b.m.call(Rid::gfx_draw_rle_bitmap_hotspot_ega, {Far{BITMAP, BITMAP_SEG}, 0, 0});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        // [BP-6]: the return's SP less the far return's 4, BP's 2 and 6
+        const ReadSeen width_word{cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 4 - 2 - 6)), 2};
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{first_code, 1}), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), width_word), c.width_reads);
+        Picture want = surface_ground(s);
+        render(want, bm, 0, 0, false, s.stride());
+        EXPECT_EQ(difference(surface_picture(b, s), want), "");
+    }
+}
+
 // The resume point run on a frame the test sets up as the body leaves it
 // there draws what the body draws; the body reports passing it.
 uint16_t g_frame[12];
