@@ -239,12 +239,12 @@ void mod_rle_pack_archive() {
             // the jump to the run's write when it is longer. A shorter one
             // tests the byte at P against FFh (LES, CMP, JNE over the write).
             R.block(4);
-            const uint8_t v = R.byte_at(p.seg, p.off);
-            if (r <= SHORT_RUN) R.block(3);
-            if (r > SHORT_RUN || v == SKIP) {
+            bool write = r > SHORT_RUN;
+            if (!write) R.block(3), write = R.byte_at(p.seg, p.off) == SKIP;
+            if (write) {
                 R.block(6);
                 put(R, d, uint8_t(r));
-                put(R, d, v);
+                put(R, d, R.byte_at(p.seg, p.off));
                 left = uint16_t(left - uint16_t(r));
                 R.set_local(REMAINING, left);
                 p.off = uint16_t(p.off + uint16_t(r));

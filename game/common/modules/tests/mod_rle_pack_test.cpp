@@ -3,6 +3,7 @@
 // paragraphs handed to the block shrink, and the run measure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
@@ -497,6 +499,44 @@ TYPED_TEST(ModRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
 TYPED_TEST(ModRlePack, KeepsToItsBlocks) {
     using P = TypeParam;
     pack_arena::packer_keeps_to_its_blocks<P>(P::Rid::mod_rle_pack_archive);
+}
+
+namespace {
+size_t g_reads_at_count_write = 0;
+}
+
+// A run's packet writes its count, then reads the byte at the run's start
+// to write it, as the long runs' loop does: a long run, and a short one of
+// FFh (tested, then read again for its write).
+TYPED_TEST(ModRlePack, ARunsPacketReadsItsByteAfterWritingTheCount) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Entry e;
+        Bytes packed;
+    };
+    const Case cases[] = {{"five of 05h", {"RUNS", 5, 1, repeat(0x05, 5)}, {0x05, 0x05}},
+                          {"one FFh", {"SKIP", 2, 1, {0xFF, 0x07}}, {0x01, 0xFF}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.budget = 2'000'000'000;
+        const uint32_t p = write_archive(m, {c.e})[0] + 16;
+        const uint32_t d = lin(DST) + 6 + 8 + 16;  // the entry's first packed byte
+        m.fake(P::Rid::mem_shrink);
+        g_reads_at_count_write = 0;
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            WriteWatch watch(d, [](uint32_t, uint16_t) { g_reads_at_count_write = read_log_detail::seen.size(); });
+            ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+            seen = log.all();
+        }
+        ASSERT_EQ(Bytes(cpu_memory + d, cpu_memory + d + 2), c.packed);
+        ASSERT_GT(g_reads_at_count_write, 0u);
+        const auto after = seen.begin() + std::ptrdiff_t(g_reads_at_count_write);
+        EXPECT_EQ(std::count(after, seen.end(), ReadSeen{p, 1}), 1) << "the run's byte read for its write, after the count";
+    }
 }
 
 TYPED_TEST(ModRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
