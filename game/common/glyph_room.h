@@ -49,7 +49,7 @@ bool rows_inside(Here<P>& R, std::span<const uint16_t> targets, uint16_t font, u
         bool any = false;
         for (uint16_t t : targets) any = any || managed(t);
         if (!any) return true;
-    } else if (gfx_cell<P>(R, draw_ctx::bitmap_offset) == 0) {
+    } else if (Here<P>::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::bitmap_offset)) == 0) {
         const uint32_t size = BUFFER_HEADER + uint32_t(Here<P>::peek_word(targets[0], H_WIDTH)) *
                                                   Here<P>::peek_word(targets[0], H_HEIGHT);
         bool held = size < pack_room::SEGMENT;

@@ -26,7 +26,7 @@ void loaded(Far at, uint16_t name) {
     char text[NAME_SIZE];
     int n = 0;
     for (; n < NAME_SIZE - 1; n++) {
-        const uint8_t c = Here<P>::byte_at(P::dgroup, uint16_t(name + n));
+        const uint8_t c = Here<P>::peek_byte(P::dgroup, uint16_t(name + n));
         if (c == 0) break;
         text[n] = char(c);
     }

@@ -29,10 +29,11 @@ namespace picture_rows {
 constexpr uint32_t NO_BOUND = 0xFFFFFFFF;
 template <class P>
 uint32_t table_rows(const Here<P>& R, uint16_t buffer) {
-    const uint16_t low = Here<P>::word_at(P::dgroup, P::ds::mem_arena_start);
-    const uint16_t high = Here<P>::word_at(P::dgroup, P::ds::mem_arena_end);
-    if (buffer < low || buffer >= high || gfx_cell<P>(R, draw_ctx::bitmap_offset) != 0) return NO_BOUND;
-    return Here<P>::word_at(buffer, glyph_room::H_HEIGHT);
+    const uint16_t low = Here<P>::peek_word(P::dgroup, P::ds::mem_arena_start);
+    const uint16_t high = Here<P>::peek_word(P::dgroup, P::ds::mem_arena_end);
+    const auto own_bitmap = [&] { return Here<P>::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::bitmap_offset)); };
+    if (buffer < low || buffer >= high || own_bitmap() != 0) return NO_BOUND;
+    return Here<P>::peek_word(buffer, glyph_room::H_HEIGHT);
 }
 
 // The stop for the picture at `picture` whose rows would leave that table.
