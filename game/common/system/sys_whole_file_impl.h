@@ -52,7 +52,7 @@ void load_frame(Here<P>& R) {
 template <class P>
 bool passes_its_block(Here<P>& R, uint16_t handle) {
     if (!cpu_links.dos_handle_size) return false;
-    const uint32_t at = cpu_linear(R.arg(BUF_SEG), R.arg(BUF_OFF));
+    const uint32_t at = cpu_linear(R.peek_word(cpu_regs.SS, R.arg_off(BUF_SEG)), R.peek_word(cpu_regs.SS, R.arg_off(BUF_OFF)));
     const pack_room::Block b = pack_room::block_holding<P>(at);
     if (b.descriptor == 0) return false;
     const uint32_t end = std::min(b.end, pack_room::MEMORY_TOP);
