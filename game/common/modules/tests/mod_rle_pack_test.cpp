@@ -539,6 +539,24 @@ TYPED_TEST(ModRlePack, ARunsPacketReadsItsByteAfterWritingTheCount) {
     }
 }
 
+// The room the packer measures before it runs is the host's look: the log
+// holds only the routine's own reads of the entry count word (two of them),
+// none of the measure's.
+TYPED_TEST(ModRlePack, TheMeasureBeforeTheRunReadsNothingTheLogSees) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.budget = 2'000'000'000;
+    write_archive(m, {{"RUNS", 5, 1, repeat(0x05, 5)}});
+    m.fake(P::Rid::mem_shrink);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{lin(SRC) + 4, 2}), 2);
+}
+
 TYPED_TEST(ModRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
     using P = TypeParam;
     pack_arena::differences_take_the_output_first<P>(P::Rid::mod_rle_pack_archive);
