@@ -88,7 +88,7 @@ uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
     return cpu_memory[tandy_map(cpu_linear(seg, off))];
 }
 
-uint8_t cpu_peek_byte(uint16_t seg, uint16_t off) {
+uint8_t cpu_peek_byte_rules(uint16_t seg, uint16_t off) {
     auto* const hook = cpu_read_log_hook;
     cpu_read_log_hook = nullptr;
     const uint8_t v = cpu_read_byte_rules(seg, off);
@@ -96,7 +96,7 @@ uint8_t cpu_peek_byte(uint16_t seg, uint16_t off) {
     return v;
 }
 
-uint16_t cpu_peek_word(uint16_t seg, uint16_t off) {
+uint16_t cpu_peek_word_rules(uint16_t seg, uint16_t off) {
     auto* const hook = cpu_read_log_hook;
     cpu_read_log_hook = nullptr;
     const uint16_t v = cpu_read_word_rules(seg, off);

@@ -44,12 +44,9 @@ constexpr uint16_t CPU_FLAT_VIDEO_END = 0xA800;
 // flat memory.
 uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off);
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off);
-// The host's own reads of emulated memory (a guard's look-ahead, which the
-// DOS code does not make): the rules' reads with the read log set aside,
-// so a test's log holds only the program's reads. Out of line, off the
-// fast path.
-uint8_t cpu_peek_byte(uint16_t seg, uint16_t off);
-uint16_t cpu_peek_word(uint16_t seg, uint16_t off);
+// The rules' reads with the read log set aside (cpu_peek_byte, below).
+uint8_t cpu_peek_byte_rules(uint16_t seg, uint16_t off);
+uint16_t cpu_peek_word_rules(uint16_t seg, uint16_t off);
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value);
 void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value);
 
@@ -155,6 +152,21 @@ CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     if (seg < cpu_word_read_fast_limit) [[likely]]
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
     return cpu_read_word_rules(seg, off);
+}
+
+// The host's own reads of emulated memory (a guard's look-ahead, which the
+// DOS code does not make), so that a test's read log holds only the
+// program's reads: the accessors' own path while no log is set, the rules
+// with the log set aside while one is.
+CPU_FORCE_INLINE uint8_t cpu_peek_byte(uint16_t seg, uint16_t off) {
+    if (!cpu_read_log_hook) [[likely]]
+        return cpu_read_byte(seg, off);
+    return cpu_peek_byte_rules(seg, off);
+}
+CPU_FORCE_INLINE uint16_t cpu_peek_word(uint16_t seg, uint16_t off) {
+    if (!cpu_read_log_hook) [[likely]]
+        return cpu_read_word(seg, off);
+    return cpu_peek_word_rules(seg, off);
 }
 
 // Writes: below cpu_write_fast_limit no rule applies (it is 0 while a watch
