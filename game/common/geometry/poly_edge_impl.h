@@ -13,21 +13,12 @@ namespace poly_edge_detail {
 constexpr int MODE = -10, CLIP_FLAG = -12, TABLE1 = -24;
 constexpr uint16_t TABLE2_DISTANCE = 0x3C0;  // 480 words
 
-// The fields the walkers read of the record at DS:SI.
+// The fields the walks take of the record at DS:SI.
 struct Edge {
     uint16_t frac_x, frac_y, slope;
-    int16_t start_x, start_y, end_y, count;
+    int16_t start_x, start_y, count;
     uint16_t direction;
-    int16_t cut_lb, cut_la, cut_rb, cut_ra;
 };
-
-inline Edge read_edge(const auto& R) {
-    using namespace line_rec;
-    auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
-    return Edge{w(frac_x), w(frac_y), w(slope), int16_t(w(start_x)), int16_t(w(start_y)), int16_t(w(end_y)),
-                int16_t(w(count)), R.ds_byte(uint16_t(cpu_regs.SI + direction)), int16_t(w(cut_left_before)),
-                int16_t(w(cut_left_after)), int16_t(w(cut_right_before)), int16_t(w(cut_right_after))};
-}
 
 inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
 
@@ -44,7 +35,6 @@ Ip backward_jump(const Here<P>& R, bool merge) {
         return Ip{merge ? P::cs::edge_backward_merge_jump : P::cs::edge_backward_side_jump};
     return Ip{R.entry};
 }
-inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
 
 // n words of v into one table from row `row` on: the row's address, the
 // value, the count and one REP STOSW. The address takes `address`
@@ -60,6 +50,31 @@ inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uin
     cpu_regs.CX = uint16_t(n);
     cpu_regs.AX = v;
     R.rep_stosw();
+}
+
+// A cut-off run's counter, loaded and tested (3); when it is above 0, what
+// its rows' address takes, in its order: the start row, its fraction and the
+// table for a run before the edge's rows, the end row and the table for one
+// after them. The run's value is taken after its address.
+struct CutRun {
+    int16_t n, row;
+    uint16_t t1;
+};
+inline bool read_cut_run(const auto& R, uint16_t counter, bool before, CutRun& run) {
+    using namespace line_rec;
+    auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
+    R.block(3);
+    run.n = int16_t(w(counter));
+    if (run.n <= 0) return false;
+    if (before) {
+        const int16_t y = int16_t(w(start_y));
+        const uint16_t fraction = w(frac_y);
+        run.row = s16(y + (fraction >= 0x8000) - run.n);
+    } else {
+        run.row = s16(int16_t(w(end_y)) + 1);
+    }
+    run.t1 = table1(R);
+    return true;
 }
 
 // The rows of an edge, in order: each visit gets the row's table-1 address
@@ -156,18 +171,16 @@ void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit
     default: R.jump_table_out_of_range(uint16_t(2 * e.direction), jump);
     }
 }
-template <class P, class Visit>
-void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
-    walk_rows_from(R, e, table1(R), jump, visit);
-}
 
 // The fields the mode-1 entry's steps take, each where its step takes it:
 // the count first (none more when it is 0 or less), table 1 and the start
 // row, the direction, then only what the direction's case walks by (x for
 // 2 to 4, x and its fraction and the slope for 5 and 6, x and the row's
 // fraction and the slope for 7 and 8). The cut counters are not taken.
-// Returns false on the count's way out; the fields not taken stay 0.
-inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1) {
+// The backward walker takes its mode byte before the direction
+// (`before_direction`). Returns false on the count's way out; the fields not
+// taken stay 0.
+inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1, auto&& before_direction) {
     using namespace line_rec;
     auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
     e = Edge{};
@@ -175,6 +188,7 @@ inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1) {
     if (e.count <= 0) return false;
     t1 = table1(R);
     e.start_y = int16_t(w(start_y));
+    before_direction();
     e.direction = R.ds_byte(uint16_t(cpu_regs.SI + direction));
     if (e.direction >= 2 && e.direction <= 8) e.start_x = int16_t(w(start_x));
     if (e.direction == 5 || e.direction == 6) e.frac_x = w(frac_x);
@@ -190,8 +204,8 @@ inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1) {
 // costs 2 + 2 and its step (2 for direction 2, 3 for 3 and 4, 4 for 5 and
 // 6), a filled row 3 (3, 4) or 4 (5, 6).
 template <class P>
-void side_fill_rows(Here<P>& R, const Edge& e) {
-    cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
+void side_fill_rows(Here<P>& R, const Edge& e, uint16_t t1) {
+    cpu_regs.DI = uint16_t(t1 + 2 * e.start_y);
     cpu_regs.CX = uint16_t(e.count);
     // The start row and the jump on the direction, as the walk's, and x
     // loaded (rounded, with its fraction, for 5 and 6).
@@ -260,7 +274,7 @@ void forward_rows(Here<P>& R) {
     R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
     Edge e;
     uint16_t t1 = 0;
-    if (read_walked_fields(R, e, t1))
+    if (read_walked_fields(R, e, t1, [] {}))
         walk_rows_from(R, e, t1, forward_jump(R), [&R, &e](int16_t left, int16_t right, bool) {
             // A shallow edge writes its row's first pixel first: the right entry when x falls.
             if (e.direction == 7) R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
@@ -280,23 +294,20 @@ void poly_span_edge_forward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_forward};
     R.block(4);
-    const Edge e = read_edge(R);
-    const uint16_t t1 = table1(R), t2 = uint16_t(t1 + TABLE2_DISTANCE);
-    const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min), xmax = gfx_cell<P>(R, draw_ctx::line_clip_x_max);
-    const int16_t first = first_row(e), after = s16(e.end_y + 1);
+    using namespace line_rec;
     const struct {
-        int16_t n, row;
-        uint16_t value;
-        int address;
-    } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), xmin, ADDRESS_BEFORE},
-                {e.cut_rb, s16(first - e.cut_rb), xmax, ADDRESS_BEFORE},
-                {e.cut_la, after, xmin, ADDRESS_AFTER},
-                {e.cut_ra, after, xmax, ADDRESS_AFTER}};
+        uint16_t counter, cell;
+        bool before;
+    } cuts[] = {{cut_left_before, draw_ctx::line_clip_x_min, true},
+                {cut_right_before, draw_ctx::line_clip_x_max, true},
+                {cut_left_after, draw_ctx::line_clip_x_min, false},
+                {cut_right_after, draw_ctx::line_clip_x_max, false}};
     for (const auto& c : cuts) {
-        R.block(3);
-        if (c.n <= 0) continue;
-        fill_rows(R, t1, c.row, c.n, c.value, c.address);
-        fill_rows(R, t2, c.row, c.n, uint16_t(c.value - 1), ADDRESS_TABLE2);
+        CutRun run;
+        if (!read_cut_run(R, c.counter, c.before, run)) continue;
+        const uint16_t v = gfx_cell<P>(R, c.cell);
+        fill_rows(R, run.t1, run.row, run.n, v, c.before ? ADDRESS_BEFORE : ADDRESS_AFTER);
+        fill_rows(R, uint16_t(run.t1 + TABLE2_DISTANCE), run.row, run.n, uint16_t(v - 1), ADDRESS_TABLE2);
     }
     R.pass(P::Rid::poly_span_edge_forward_mode1);
     poly_edge_detail::forward_rows(R);
@@ -317,15 +328,17 @@ void poly_span_edge_backward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_backward};
     R.block(4);
-    const Edge e = read_edge(R);
-    if (e.count > 0) {
+    Edge e;
+    uint16_t t1 = 0;
+    uint8_t mode = 0;
+    if (read_walked_fields(R, e, t1, [&R, &mode] { mode = R.local_byte(MODE); })) {
         if (e.direction == 0 || e.direction == 1 || e.direction == 9) {
             R.block(2);
             return R.ret_near();
         }
         auto t1_at = [] { return cpu_regs.DI; };
         auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
-        if (R.local_byte(MODE) != 0) {
+        if (mode != 0) {
             // Each comparison with a table is a CMP and its jump, each store
             // a MOV; one x a row (2 to 6) jumps past the table-1 test after
             // a table-2 store.
@@ -335,7 +348,7 @@ void poly_span_edge_backward() {
                 R.block(1);
                 R.set_ds_word(at, uint16_t(v));
             };
-            walk_rows(R, e, backward_jump(R, true), [&](int16_t left, int16_t right, bool) {
+            walk_rows_from(R, e, t1, backward_jump(R, true), [&](int16_t left, int16_t right, bool) {
                 if (e.direction == 7) {  // the row's first pixel is its right end
                     widen(t2_at(), right, right > int16_t(R.ds_word(t2_at())));
                     widen(t1_at(), left, left < int16_t(R.ds_word(t1_at())));
@@ -351,11 +364,11 @@ void poly_span_edge_backward() {
                 }
             });
         } else if (e.direction <= 6) {
-            side_fill_rows(R, e);
+            side_fill_rows(R, e, t1);
         } else {
             // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
             int side = 0;
-            walk_rows(R, e, backward_jump(R, false), [&](int16_t left, int16_t right, bool ended) {
+            walk_rows_from(R, e, t1, backward_jump(R, false), [&](int16_t left, int16_t right, bool ended) {
                 if (side == 0) {
                     // The side of the row's first pixel is tested first (x falling: the right);
                     // the other side, that of its last pixel, only when the row ended with a
@@ -375,22 +388,23 @@ void poly_span_edge_backward() {
     }
     R.block(3);
     if (R.local_byte(CLIP_FLAG) != 0) {
-        const uint16_t t1 = table1(R), t2 = uint16_t(t1 + TABLE2_DISTANCE);
-        const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min);
-        const uint16_t xlast = uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1);
-        const int16_t first = first_row(e), after = s16(e.end_y + 1);
+        using namespace line_rec;
         const struct {
-            int16_t n, row;
-            uint16_t table, value;
-            int address;
-        } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), t1, xmin, ADDRESS_BEFORE},
-                    {e.cut_rb, s16(first - e.cut_rb), t2, xlast, ADDRESS_BEFORE},
-                    {e.cut_la, after, t1, xmin, ADDRESS_AFTER},
-                    {e.cut_ra, after, t2, xlast, ADDRESS_AFTER}};
-        // Each counter loaded and tested, as in the forward walk.
+            uint16_t counter;
+            bool before, right;
+        } cuts[] = {{cut_left_before, true, false},
+                    {cut_right_before, true, true},
+                    {cut_left_after, false, false},
+                    {cut_right_after, false, true}};
+        // Each counter loaded and tested, as in the forward walk; a right
+        // run's value is the window's last column.
         for (const auto& c : cuts) {
-            R.block(3);
-            if (c.n > 0) fill_rows(R, c.table, c.row, c.n, c.value, c.address);
+            CutRun run;
+            if (!read_cut_run(R, c.counter, c.before, run)) continue;
+            const uint16_t v = c.right ? uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1)
+                                       : gfx_cell<P>(R, draw_ctx::line_clip_x_min);
+            fill_rows(R, c.right ? uint16_t(run.t1 + TABLE2_DISTANCE) : run.t1, run.row, run.n, v,
+                      c.before ? ADDRESS_BEFORE : ADDRESS_AFTER);
         }
     }
     R.block(1);

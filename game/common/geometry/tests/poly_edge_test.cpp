@@ -133,6 +133,62 @@ TYPED_TEST(PolyEdge, ForwardModeOneTakesTheCountFirstAndOnlyTheFieldsItsCaseWalk
     }
 }
 
+// Each cut-off run takes its counter and, only when it is above 0, the rows'
+// address (start row, its fraction and the table before the edge; end row
+// and the table after it), then the window's column; the forward entry then
+// runs on into the count. The backward walker takes the count, the table,
+// the start row, the mode byte and the direction, and the clip flag only on
+// the ways that reach the cut-off runs.
+TYPED_TEST(PolyEdge, EntriesTakeEachCutRunsFieldsOnlyWhenItsCounterIsAboveZero) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t START_X = 2, FRAC_Y = 4, START_Y = 6, END_Y = 10, COUNT = 14, DIRECTION = 18;
+    constexpr uint16_t LB = 20, LA = 22, RB = 24, RA = 26;
+    constexpr uint16_t TABLE = 0xFFFF, MODE = 0xFFF6, CLIP = 0xFFF4, X_MIN = 0xFF00, X_MAX = 0xFF01;  // marks
+    const struct {
+        const char* name;
+        Rid id;
+        uint8_t mode, clip_flag;
+        Edge e;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {"forward, no cuts", Rid::poly_span_edge_forward, 0, 0, Edge{40, 10, 12, 0, 2, 0, 0, 0, 0, 0},
+         {LB, RB, LA, RA, COUNT}},
+        {"forward, left before and right after", Rid::poly_span_edge_forward, 0, 0,
+         Edge{40, 10, 12, 0, 2, 0, 3, 0, 0, 2},
+         {LB, START_Y, FRAC_Y, TABLE, X_MIN, RB, LA, RA, END_Y, TABLE, X_MAX, COUNT}},
+        {"forward, right before and left after", Rid::poly_span_edge_forward, 0, 0,
+         Edge{40, 10, 12, 0, 2, 0, 0, 1, 2, 0},
+         {LB, RB, START_Y, FRAC_Y, TABLE, X_MAX, LA, END_Y, TABLE, X_MIN, RA, COUNT}},
+        {"backward, count 0", Rid::poly_span_edge_backward, 1, 0, Edge{40, 10, 12, 0, 2, 0, 3, 0, 0, 0},
+         {COUNT, CLIP}},
+        {"backward, a point", Rid::poly_span_edge_backward, 1, 1, Edge{40, 10, 10, 2, 0, 0, 3, 0, 0, 0},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION}},
+        {"backward, vertical, cut", Rid::poly_span_edge_backward, 0, 1, Edge{40, 10, 11, 2, 2, 0, 2, 0, 0, 1},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, CLIP, LB, START_Y, FRAC_Y, TABLE, X_MIN, RB, LA, RA,
+          END_Y, TABLE, X_MAX}},
+    };
+    for (const auto& c : cases) {
+        Walk<P> w(c.mode, c.clip_flag);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        const uint32_t cells = uint32_t(w.m.far_to(Rid::poly_span_edge_backward).seg) * 16 + P::cs::ctx_current;
+        std::vector<uint16_t> got;
+        {
+            ReadLog log;
+            w.run(c.id, c.e);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= ds + REC && r.linear < ds + REC + 28) got.push_back(uint16_t(r.linear - ds - REC));
+                if (r.linear == ds + BP - 24) got.push_back(TABLE);
+                if (r.linear == ds + BP - 10) got.push_back(MODE);
+                if (r.linear == ds + BP - 12) got.push_back(CLIP);
+                if (r.linear == cells + draw_ctx::line_clip_x_min) got.push_back(X_MIN);
+                if (r.linear == cells + draw_ctx::line_clip_x_max) got.push_back(X_MAX);
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TYPED_TEST(PolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
     using P = TypeParam;
     using Rid = typename P::Rid;
