@@ -200,8 +200,10 @@ void arena_draw_scenery() {
                 R.block(5);  // two LEAs and PUSHes, CALL
                 R.call_far(P::Rid::m3d_vec_midpoint, a_of(i), b_of(i));
                 R.block(5);  // ADD SP,4; MOV BX,AX; the copy's loads
-                set_vec(R, mid, R.ds_word(cpu_regs.AX), R.ds_word(uint16_t(cpu_regs.AX + 2)),
-                        R.ds_word(uint16_t(cpu_regs.AX + 4)));
+                const uint16_t mx = R.ds_word(cpu_regs.AX);
+                const uint16_t my = R.ds_word(uint16_t(cpu_regs.AX + 2));
+                const uint16_t mz = R.ds_word(uint16_t(cpu_regs.AX + 4));
+                set_vec(R, mid, mx, my, mz);
                 transform(R, mid, slot_v(2), slot_s(2));
                 part(0, 2);
                 part(2, 1);
@@ -505,8 +507,10 @@ void arena_draw_crowd() {
                             R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
                             const uint16_t radius = cpu_regs.AX;
                             R.block(6);
-                            R.call_far(P::Rid::poly_fill_circle, R.ds_word(seat_screen),
-                                       R.ds_word(uint16_t(seat_screen + 2)), radius, R.local(s16(head_at)));
+                            const uint16_t colour = R.local(s16(head_at));
+                            const uint16_t sy = R.ds_word(uint16_t(seat_screen + 2));
+                            const uint16_t sx = R.ds_word(seat_screen);
+                            R.call_far(P::Rid::poly_fill_circle, sx, sy, radius, colour);
                             R.block(3 + 3);  // ADD SP,8; the ADD to x; INC i; CMP; JL
                             x = uint16_t(x + dx);
                             if (i + 1 < n) R.poll();
@@ -559,8 +563,10 @@ void arena_draw_crowd() {
                         R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
                         const uint16_t radius = cpu_regs.AX;
                         R.block(6);
-                        R.call_far(P::Rid::poly_fill_circle, R.ds_word(uint16_t(screen + 4 * HEAD_JOINT)),
-                                   R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2)), radius, R.local(s16(head_at)));
+                        const uint16_t colour = R.local(s16(head_at));
+                        const uint16_t hy = R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2));
+                        const uint16_t hx = R.ds_word(uint16_t(screen + 4 * HEAD_JOINT));
+                        R.call_far(P::Rid::poly_fill_circle, hx, hy, radius, colour);
                         R.block(1);  // ADD SP,8
                     }
                     R.block(2 + 3);  // MOV AX,dx; ADD x,AX; INC i; CMP i,n; JL

@@ -114,9 +114,14 @@ void cam_aim_at_target() {
     // loaded, taken and kept in the frame (dx, dy, dz at BP-2, -4, -6, the
     // heading later at BP-8): the 93 bytes of the routine hold this form.
     R.block(13);
-    const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::camera_position));
-    const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
-    const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
+    // The point's word is loaded, the eye's taken from it.
+    auto less_eye = [&R, l](uint16_t c) {
+        const uint16_t point = R.ds_word(uint16_t(l + c));
+        return uint16_t(point - R.ds_word(uint16_t(P::ds::camera_position + c)));
+    };
+    const uint16_t dx = less_eye(0);
+    const uint16_t dy = less_eye(2);
+    const uint16_t dz = less_eye(4);
     R.set_local(-2, dx);
     R.set_local(-4, dy);
     R.set_local(-6, dz);
@@ -153,6 +158,12 @@ void cam_auto_zoom() {
     R.block(4);
     // After each arctangent: ADD SP,4, the head's word loaded, the angle
     // taken from it and the difference kept.
+    // The arctangent of a joint's two words, the second pushed first.
+    auto joint_angle = [&R](uint16_t first, uint16_t second) {
+        const uint16_t b = R.ds_word(second);
+        const uint16_t a = R.ds_word(first);
+        return atan2(R, a, b);
+    };
     auto difference = [&](uint16_t head, uint16_t angle) {
         R.block(4);
         return uint16_t(R.ds_word(head) - angle);
@@ -160,22 +171,22 @@ void cam_auto_zoom() {
     switch (R.ds_word(P::ds::cam_target)) {
     case 3:
         R.block(7);  // the two differences loaded, taken and kept; the jump to the tests
-        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - R.ds_word(P::ds::opponent_head_bearing));
-        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - R.ds_word(P::ds::opponent_head_elevation));
+        dh = R.ds_word(P::ds::player_head_bearing);
+        dh = uint16_t(dh - R.ds_word(P::ds::opponent_head_bearing));
+        dv = R.ds_word(P::ds::player_head_elevation);
+        dv = uint16_t(dv - R.ds_word(P::ds::opponent_head_elevation));
         break;
     case 1: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_opponent_view_joints + 30);
-        dh = difference(P::ds::opponent_head_bearing, atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4))));
-        dv = difference(P::ds::opponent_head_elevation,
-                        atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4))));
+        dh = difference(P::ds::opponent_head_bearing, joint_angle(j5, uint16_t(j5 + 4)));
+        dv = difference(P::ds::opponent_head_elevation, joint_angle(uint16_t(j5 + 2), uint16_t(j5 + 4)));
         R.block(1);  // the jump to the tests
         break;
     }
     default: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_player_view_joints + 30);
-        dh = difference(P::ds::player_head_bearing, atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4))));
-        dv = difference(P::ds::player_head_elevation,
-                        atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4))));
+        dh = difference(P::ds::player_head_bearing, joint_angle(j5, uint16_t(j5 + 4)));
+        dv = difference(P::ds::player_head_elevation, joint_angle(uint16_t(j5 + 2), uint16_t(j5 + 4)));
         break;
     }
     }
@@ -478,8 +489,10 @@ void cam_blend_slots() {
     const Ip y_blended{uint16_t(R.entry + 0x5F)};
     auto lerp = [&](uint16_t off, Ip ret) {
         R.block(6);
-        R.call_far(ret, P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)),
-                   R.ds_word(uint16_t(R.local(-4) + off)), R.local(-12));
+        const uint16_t t = R.local(-12);
+        const uint16_t second = R.ds_word(uint16_t(R.local(-4) + off));
+        const uint16_t first = R.ds_word(uint16_t(R.local(-2) + off));
+        R.call_far(ret, P::Rid::m3d_lerp_q14, first, second, t);
         return cpu_regs.AX;
     };
     for (uint16_t c = 0; c < 6; c += 2) {

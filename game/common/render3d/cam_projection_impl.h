@@ -110,7 +110,9 @@ void cam_set_projection() {
     R.block(2);
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
     R.block(6);  // the height's and width's PUSHes, XOR and PUSH, the angle's PUSH; CALL
-    R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    const uint16_t height = R.ds_word(P::ds::view_height);
+    const uint16_t width = R.ds_word(P::ds::view_width);
+    R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), width, height);
     R.block(3);  // ADD SP,8; PUSH CS; CALL
     R.call_far(P::Rid::cam_projection_tables);
     R.block(2);

@@ -156,7 +156,9 @@ void cam_load_view() {
         R.block(1 + (n == 0 ? 2 : n == 10 ? 4 : 6));
         if (angles) {
             R.block(4);  // the pitch's and heading's PUSHes; PUSH CS; CALL
-            R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
+            const uint16_t pitch = R.ds_word(uint16_t(r + 8));
+            const uint16_t heading = R.ds_word(uint16_t(r + 6));
+            R.call_far(P::Rid::cam_apply_view, heading, pitch);
         }
         R.block(angles ? 4 : 3);  // (ADD SP,4;) the angle's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));

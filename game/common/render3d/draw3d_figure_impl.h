@@ -57,7 +57,9 @@ template <class P>
 void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colour) {
     R.block(7);  // PUSH CS with the call
     const uint16_t at = uint16_t(f.screen + 4 * j);
-    R.call_far(P::Rid::draw3d_disc, R.ds_word(at), R.ds_word(uint16_t(at + 2)), size, colour);
+    const uint16_t y = R.ds_word(uint16_t(at + 2));
+    const uint16_t x = R.ds_word(at);
+    R.call_far(P::Rid::draw3d_disc, x, y, size, colour);
     R.block(1);  // ADD SP,8
 }
 
@@ -71,7 +73,9 @@ template <class P>
 void pixel(Here<P>& R, const Arrays& f, uint16_t j, uint16_t colour) {
     R.block(5);
     const uint16_t at = uint16_t(f.screen + 4 * j);
-    R.call_far(P::Rid::gfx_put_pixel_clipped, R.ds_word(at), R.ds_word(uint16_t(at + 2)), colour);
+    const uint16_t y = R.ds_word(uint16_t(at + 2));
+    const uint16_t x = R.ds_word(at);
+    R.call_far(P::Rid::gfx_put_pixel_clipped, x, y, colour);
     R.block(1);  // ADD SP,6
 }
 

@@ -118,9 +118,13 @@ void draw3d_set_viewport() {
     R.block(2);  // CMP; JNZ
     if (R.ds_word(P::ds::draw3d_frame_mode) == 1) {
         R.block(3);  // PUSH; PUSH; CALL
-        R.call_far(P::Rid::surf_set_view_position, R.arg(0), R.arg(1));
+        const uint16_t y = R.arg(1);
+        const uint16_t x = R.arg(0);
+        R.call_far(P::Rid::surf_set_view_position, x, y);
         R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
-        R.call_far(P::Rid::surf_set_view_size, R.arg(2), R.arg(3));
+        const uint16_t height = R.arg(3);
+        const uint16_t width = R.arg(2);
+        R.call_far(P::Rid::surf_set_view_size, width, height);
         R.block(3);  // ADD SP,4; PUSH; CALL
         R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale));
         R.block(1);  // POP CX

@@ -16,6 +16,20 @@ namespace draw3d_prim_detail {
 
 constexpr uint16_t FACE_POINTS = 10;  // the face's outline buffer
 
+// An edge's two screen ends as their pushes take them, the last first: b's
+// y and x, then a's.
+struct Ends {
+    uint16_t ax, ay, bx, by;
+};
+inline Ends pushed_ends(const auto& R, uint16_t a, uint16_t b) {
+    Ends e{};
+    e.by = R.ds_word(uint16_t(b + 2));
+    e.bx = R.ds_word(b);
+    e.ay = R.ds_word(uint16_t(a + 2));
+    e.ax = R.ds_word(a);
+    return e;
+}
+
 template <class P>
 bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
     return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
@@ -64,16 +78,18 @@ bool clip_edge(Here<P>& R, uint16_t view, uint16_t screen, uint16_t i, uint16_t 
 template <class P>
 void dirty_box(Here<P>& R, uint16_t pt, uint16_t half) {
     R.block(5);  // the half, the y, the x and the object pushed; CALL
-    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), R.ds_word(pt),
-               R.ds_word(uint16_t(pt + 2)), half);
+    const uint16_t y = R.ds_word(uint16_t(pt + 2));
+    const uint16_t x = R.ds_word(pt);
+    const uint16_t object = R.ds_word(P::ds::draw3d_dirty_object);
+    R.call_far(P::Rid::surf_dirty_add_box, object, x, y, half);
     R.block(1);  // ADD SP,8
 }
 
 template <class P>
 void line(Here<P>& R, uint16_t a, uint16_t b, uint16_t colour) {
     R.block(6);  // the colour and the four coordinates pushed; CALL
-    R.call_far(P::Rid::poly_draw_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
-               colour);
+    const Ends e = pushed_ends(R, a, b);
+    R.call_far(P::Rid::poly_draw_line, e.ax, e.ay, e.bx, e.by, colour);
     R.block(1);  // ADD SP,10
 }
 
@@ -103,8 +119,8 @@ void draw3d_model_part() {
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return leave(R, 3);
     R.block(7);  // the record's LEA and PUSH, the four coordinates' PUSHes; CALL
-    R.call_far(P::Rid::geo_clip_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
-               rec);
+    const Ends e = pushed_ends(R, a, b);
+    R.call_far(P::Rid::geo_clip_line, e.ax, e.ay, e.bx, e.by, rec);
     R.block(3);  // ADD SP,10; OR AX,AX; JZ
     if (cpu_regs.AX != 0) return leave(R, 3);
     R.block(10);
@@ -139,8 +155,8 @@ void draw3d_model_shape() {
     R.block(3);
     if (s16(w) > 0) {
         R.block(7);  // the width, the colour and the four coordinates pushed; CALL
-        R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
-                   R.ds_word(uint16_t(b + 2)), colour, w);
+        const Ends e = pushed_ends(R, a, b);
+        R.call_far(P::Rid::mod_draw_rotated_quad, e.ax, e.ay, e.bx, e.by, colour, w);
         R.block(2);  // ADD SP,12; JMP
     } else {
         line(R, a, b, colour);
@@ -171,8 +187,8 @@ void draw3d_tapered_edge() {
         R.block(1);  // the JMP past the band's call
     } else {
         R.block(11);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; PUSH CS; CALL
-        R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
-                   R.ds_word(uint16_t(b + 2)), colour, w1, w2);
+        const Ends e = pushed_ends(R, a, b);
+        R.call_far(P::Rid::draw3d_projected_edge, e.ax, e.ay, e.bx, e.by, colour, w1, w2);
         R.block(1);  // ADD SP,14
     }
     leave(R, 3);

@@ -15,6 +15,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
@@ -1091,6 +1092,55 @@ TYPED_TEST(CameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
         EXPECT_EQ(in.count(), c.want == -1 ? 1u : 0u) << c.target;
         ASSERT_EQ(atan.count(), c.joint_z ? 2u : 0u) << c.target;
         for (size_t i = 0; i < atan.count(); i++) EXPECT_EQ(atan.arg(i, 1), c.joint_z) << c.target;
+    }
+}
+
+// Each difference loads its first word and takes the second from it: the
+// aimed point's word before the eye's, the player's head word before the
+// opponent's; each arctangent of a joint pushes its depth before the word
+// beside it, and the head word is taken after the call.
+TYPED_TEST(CameraTracking, DifferencesTakeTheirFirstWordFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr uint16_t L = 0x9000;  // the aimed point, the test's own place
+    const uint16_t eye = ds::camera_position, j5 = uint16_t(ds::draw3d_opponent_view_joints + 30);
+    const uint16_t pb = ds::player_head_bearing, ob = ds::opponent_head_bearing;
+    const uint16_t pe = ds::player_head_elevation, oe = ds::opponent_head_elevation;
+    const struct {
+        const char* name;
+        uint16_t target;  // the zoom's; 0xFFFF: the aim
+        std::vector<uint16_t> named, want;
+    } cases[] = {
+        {"aim", 0xFFFF,
+         {L, uint16_t(L + 2), uint16_t(L + 4), eye, uint16_t(eye + 2), uint16_t(eye + 4)},
+         {L, eye, uint16_t(L + 2), uint16_t(eye + 2), uint16_t(L + 4), uint16_t(eye + 4)}},
+        {"zoom on both heads", 3, {pb, ob, pe, oe}, {pb, ob, pe, oe}},
+        {"zoom on the opponent's joint", 1,
+         {j5, uint16_t(j5 + 2), uint16_t(j5 + 4), ob, oe},
+         {uint16_t(j5 + 4), j5, ob, uint16_t(j5 + 4), uint16_t(j5 + 2), oe}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(ds::cam_target, c.target);
+        m.fake(Rid::geo_atan2);
+        m.fake(Rid::cam_zoom_out);
+        m.fake(Rid::cam_zoom_in);
+        m.fake(Rid::cam_apply_view);
+        const uint32_t base = uint32_t(P::dgroup) * 16;
+        std::vector<uint16_t> got;
+        {
+            ReadLog log;
+            if (c.target == 0xFFFF)
+                ASSERT_TRUE(m.call(Rid::cam_aim_at_target, {L}).returned);
+            else
+                ASSERT_TRUE(m.call(Rid::cam_auto_zoom).returned);
+            for (const ReadSeen& r : log.all())
+                for (uint16_t w : c.named)
+                    if (r.linear == base + w && r.width == 2) got.push_back(w);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
     }
 }
 
