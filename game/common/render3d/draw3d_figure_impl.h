@@ -34,7 +34,9 @@ Arrays arrays_of(uint16_t n) {
 
 template <class P>
 bool in_front(Here<P>& R, const Arrays& f, uint16_t j) {
-    return s16(R.ds_word(uint16_t(f.view + 6 * j + 4))) > s16(R.ds_word(P::ds::draw3d_near_depth));
+    // The point's depth loaded, then compared with the near depth.
+    const int16_t z = s16(R.ds_word(uint16_t(f.view + 6 * j + 4)));
+    return z > s16(R.ds_word(P::ds::draw3d_near_depth));
 }
 
 template <class P>

@@ -32,7 +32,9 @@ inline Ends pushed_ends(const auto& R, uint16_t a, uint16_t b) {
 
 template <class P>
 bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
-    return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
+    // The point's depth loaded, then compared with the near depth.
+    const int16_t z = s16(R.ds_word(uint16_t(view + 6 * i + 4)));
+    return z >= s16(R.ds_word(P::ds::draw3d_near_depth));
 }
 
 // The point of front..back at the near depth, projected into `scr`; a
@@ -126,9 +128,10 @@ void draw3d_model_part() {
     R.block(10);
     const int16_t x0 = s16(R.ds_word(uint16_t(rec + line_rec::start_x)));
     const int16_t x1 = s16(R.ds_word(uint16_t(rec + line_rec::end_x)));
-    R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), uint16_t(x0 < x1 ? x0 : x1),
-               R.ds_word(uint16_t(rec + line_rec::start_y)), uint16_t(x0 < x1 ? x1 : x0),
-               R.ds_word(uint16_t(rec + line_rec::end_y)));
+    const uint16_t y1 = R.ds_word(uint16_t(rec + line_rec::end_y));
+    const uint16_t y0 = R.ds_word(uint16_t(rec + line_rec::start_y));
+    const uint16_t object = R.ds_word(P::ds::draw3d_dirty_object);
+    R.call_far(P::Rid::surf_dirty_add_rect, object, uint16_t(x0 < x1 ? x0 : x1), y0, uint16_t(x0 < x1 ? x1 : x0), y1);
     R.block(3);
     R.set_ds_word(uint16_t(rec + line_rec::colour), R.arg(4));
     R.block(3);  // LEA; PUSH; CALL

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/kit/testing/read_log.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/programs.h"
@@ -121,6 +122,50 @@ TYPED_TEST(ModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
         } else {
             EXPECT_EQ(clip.seg.count(), 0u);
         }
+    }
+}
+
+// Each end's depth is loaded and then compared with the near depth, the
+// second end's first; each call pushes its words last first: the ends as
+// b's y and x, then a's; a dirty box its point's y, x, then the object.
+TYPED_TEST(ModelEdges, DepthTestsAndPushesTakeTheirWordsInOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t near = P::ds::draw3d_near_depth, object = P::ds::draw3d_dirty_object;
+    const uint16_t z0 = VIEW + 4, z1 = VIEW + 10, ax = SCREEN, ay = SCREEN + 2, bx = SCREEN + 4, by = SCREEN + 6;
+    const struct {
+        const char* name;
+        Rid id;
+        uint16_t width;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        // The dirty boxes of a and b (each y, x, then the object), then the line.
+        {"a thin shape", Rid::draw3d_model_shape, 0,
+         {z1, near, z0, near, ay, ax, object, by, bx, object, by, bx, ay, ax}},
+        {"a part", Rid::draw3d_model_part, 0, {z1, near, z0, near, by, bx, ay, ax, object}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(near, 20);
+        m.set_ds_word(object, 5);
+        put(m, {{1, 2, 50}, {30, 40, 60}});
+        m.fake(Rid::mod_draw_rotated_quad);
+        m.fake(Rid::poly_draw_line);
+        m.fake(Rid::surf_dirty_add_box);
+        m.fake(Rid::surf_dirty_add_rect);
+        m.fake(Rid::gfx_draw_line);
+        m.fake(Rid::geo_clip_line);  // leaves AX 0: drawn
+        const uint32_t base = uint32_t(P::dgroup) * 16;
+        std::vector<uint16_t> got;
+        {
+            ReadLog log;
+            cpu_regs.AX = 0;
+            ASSERT_TRUE(m.call(c.id, {VIEW, SCREEN, uint16_t(0), uint16_t(1), uint16_t(9), c.width}).returned);
+            for (const ReadSeen& r : log.all())
+                for (uint16_t w : {z0, z1, near, ax, ay, bx, by, object})
+                    if (r.linear == base + w && r.width == 2) got.push_back(w);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
     }
 }
 
