@@ -12,11 +12,12 @@ namespace fight_schedule_detail {
 // An angle word stepped in place (a phase angle, the turned heading) is
 // stored as the sum comes, then brought into -512..512 there: above 512 the
 // word loses 1024, below -512 its high byte gains 4. The first test is made
-// on the value stored, the second on the word read back.
+// on the word as stored, the second on the word read again; the SUB reads
+// it once more.
 template <class P>
 void store_then_wrap(Here<P>& R, uint16_t at, uint16_t v) {
     R.set_ds_word(at, v);
-    if (int16_t(v) > 0x200) R.set_ds_word(at, uint16_t(R.ds_word(at) - 0x400));
+    if (int16_t(R.ds_word(at)) > 0x200) R.set_ds_word(at, uint16_t(R.ds_word(at) - 0x400));
     else if (int16_t(R.ds_word(at)) < -0x200) R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 4));
 }
 
@@ -342,10 +343,12 @@ void fight_boxer_update() {
     // range in place: CMP and JLE, then SUB and JMP above +512, or CMP and
     // JGE and below -512 the ADD to the high byte.
     const auto wrap = [](uint16_t v) -> uint32_t { return int16_t(v) < -0x200 ? 5 : 4; };
-    const uint16_t sum_a = uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + R.ds_word(uint16_t(rec + r::phase_a_rate)));
+    const uint16_t rate_a = R.ds_word(uint16_t(rec + r::phase_a_rate));
+    const uint16_t sum_a = uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + rate_a);
     R.block(2 + wrap(sum_a));
     store_then_wrap(R, uint16_t(rec + r::phase_a), sum_a);
-    const uint16_t sum_b = uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + R.ds_word(uint16_t(rec + r::phase_b_rate)));
+    const uint16_t rate_b = R.ds_word(uint16_t(rec + r::phase_b_rate));
+    const uint16_t sum_b = uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + rate_b);
     R.block(2 + wrap(sum_b));
     store_then_wrap(R, uint16_t(rec + r::phase_b), sum_b);
     R.block(3);
@@ -376,7 +379,8 @@ void fight_boxer_update() {
     R.block(4);  // ADD SP, PUSH SI, PUSH CS, CALL
     R.call_far(P::Rid::fight_boxer_move, rec);
     R.block(5);  // POP CX, the timer's MOV, SUB, MOV and its JGE
-    const uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::recover_timer)) - R.ds_word(uint16_t(rec + r::step)));
+    const uint16_t timer_was = R.ds_word(uint16_t(rec + r::recover_timer));
+    const uint16_t timer = uint16_t(timer_was - R.ds_word(uint16_t(rec + r::step)));
     R.set_ds_word(uint16_t(rec + r::recover_timer), timer);
     if (int16_t(timer) < 0) {
         R.block(3);  // PUSH SI, PUSH CS, CALL

@@ -20,6 +20,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -663,6 +664,47 @@ TYPED_TEST(FightBoxerUpdate, StoresAPhasesSumBeforeBringingItIntoRange) {
         });
         EXPECT_EQ(seen, (std::vector<uint16_t>{uint16_t(phase), uint16_t(phase + rate)})) << phase;
         EXPECT_EQ(u.m.ds_word(PLAYER + 0x7A), uint16_t(wrapped)) << phase;
+    }
+}
+
+// Each phase's sum is the rate's word added into the phase word, whose two
+// compares each read it in place, the SUB above 512 once more; the recover
+// timer is read before the step taken off it.
+TYPED_TEST(FightBoxerUpdate, ReadsEachPhaseWordAtItsAddItsComparesAndItsSub) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    const std::vector<uint16_t> second = {0x7C, 0x80, 0x80, 0x80};
+    const struct {
+        int16_t phase, rate;
+        std::vector<uint16_t> first;  // record offsets read of the first phase and its rate
+    } cases[] = {
+        {0, 1, {0x76, 0x7A, 0x7A, 0x7A}},             // ADD, both compares
+        {0x1F0, 0x20, {0x76, 0x7A, 0x7A, 0x7A}},      // ADD, the first compare, SUB
+        {-0x1F0, -0x20, {0x76, 0x7A, 0x7A, 0x7A, 0x7B}},  // ADD, both compares, the high byte
+    };
+    for (const auto& c : cases) {
+        Update<P> u;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.m.set_ds_word(PLAYER + 0x7A, uint16_t(c.phase));
+        u.m.set_ds_word(PLAYER + 0x76, uint16_t(c.rate));
+        u.log.answers["m3d_distance_xz"] = {400};
+        std::vector<uint16_t> reads, timer;
+        {
+            ReadLog log;
+            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+            const uint32_t rec = cpu_linear(P::dgroup, PLAYER);
+            for (const ReadSeen& s : log.within(rec + 0x76, rec + 0x82))
+                if (s.linear - rec != 0x78 && s.linear - rec != 0x7E) reads.push_back(uint16_t(s.linear - rec));
+            for (const ReadSeen& s : log.all())
+                if (s.linear == rec + 0x1A || s.linear == rec + 0x50) timer.push_back(uint16_t(s.linear - rec));
+        }
+        std::vector<uint16_t> want = c.first;
+        want.insert(want.end(), second.begin(), second.end());
+        EXPECT_EQ(reads, want) << c.phase;
+        // the step into the budget and to the cursor; then the timer, then the step again
+        ASSERT_GE(timer.size(), 3u) << c.phase;
+        EXPECT_EQ(timer[timer.size() - 2], 0x1A) << c.phase;
+        EXPECT_EQ(timer.back(), 0x50) << c.phase;
     }
 }
 
