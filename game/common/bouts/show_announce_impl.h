@@ -46,15 +46,16 @@ uint16_t phrase(Here<P>& R, uint16_t word) {
     return R.ds_word(word);
 }
 
-// Boxer `side`'s presentation pose held five seconds.
-template <class P>
-void pose(Here<P>& R, uint16_t side) {
+// The presentation pose held five seconds of the boxer `side` gives at each
+// push: a fixed side, or a word read again for the pose and for the clear.
+template <class P, class Side>
+void pose(Here<P>& R, Side&& side) {
     R.block(3);
-    R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
+    R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(side()));
     R.block(1);
     hold(R, -1, 500);
     R.block(3);
-    R.call_far(P::Rid::fight_clear_boxer_flag, side);
+    R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(side()));
     R.block(1);
 }
 
@@ -275,10 +276,10 @@ void show_announcements() {
     default: name = false;
     }
     R.block(3);
-    uint16_t winner = R.ds_word(P::ds::bout_winner);
+    const auto winner = [&R] { return R.ds_word(P::ds::bout_winner); };
     if (name) {
         R.block(7);  // the winner times 136 (MOV / MUL), ADD, PUSH, PUSH CS, CALL
-        R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
+        R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner()));
         R.block(1);
     }
     R.block(3);
@@ -288,7 +289,7 @@ void show_announcements() {
     R.block(3);
     if (result != 5) {
         R.block(4);  // the first sprite chosen into its word
-        int16_t first = winner == 1 ? 12 : 1;
+        int16_t first = winner() == 1 ? 12 : 1;
         for (int16_t s = first; s < first + 7; s++) {
             hold(R, s, 10);
             R.block(3);  // INC, CMP and JL back: the JL taken six times
@@ -342,7 +343,7 @@ void show_announcements() {
         R.block(3);
         bool first = R.ds_byte(uint16_t(P::ds::side_profile + 0x1D)) == 1;
         show_line(R, P::ds::bout_career_closing[first ? 0 : 1], NAME_Y);
-        pose(R, 0);
+        pose(R, [] { return 0; });
     }
     hold(R, -1, 500);
 

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -367,6 +368,32 @@ TYPED_TEST(ShowAnnounce, TheWinnersAnimationPollsWhereItsTestJumpsBack) {
     ASSERT_LE(first + 8, at_holds.size());
     for (size_t i = first; i + 1 < first + 7; i++) EXPECT_EQ(at_holds[i] - at_holds[i + 1], 1) << i - first;
     EXPECT_EQ(at_holds[first + 6] - at_holds[first + 7], 0);
+}
+
+// The winner word is read where each step uses it: the name's index, the
+// animation's test and the pose's and the clear's pushes; a tie reads it
+// at none of them.
+TYPED_TEST(ShowAnnounce, ReadsTheWinnerAtEachUse) {
+    using P = TypeParam;
+    const struct {
+        uint16_t result;
+        size_t reads;
+    } cases[] = {{4, 4}, {6, 4}, {9, 3}, {5, 0}};
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, k.result);
+        m.set_ds_word(P::ds::bout_winner, 1);
+        m.set_ds_word(P::ds::fight_kind, 0);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_winner);
+        size_t reads = 0;
+        {
+            ReadLog log;
+            run(m, c);
+            reads = log.within(at, at + 2).size();
+        }
+        EXPECT_EQ(reads, k.reads) << k.result;
+    }
 }
 
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
