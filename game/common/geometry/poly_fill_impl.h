@@ -74,15 +74,22 @@ void start_body(const auto& R, uint16_t step) {
 // else the clip flag says whether the box crosses the window.
 template <class P>
 bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
-    const int16_t xmin = int16_t(R.local(XMIN)), xlast = int16_t(R.local(XLAST));
-    const int16_t top = int16_t(R.local(TOP_Y)), bottom = int16_t(R.local(BOTTOM_Y));
-    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     // The tests in this order, each a compare and its jump to the exit: max
     // x against [BP-2] and min x against [BP-4] from their registers (two
     // each), the bottom and the top row loaded for their compares with the
-    // window's rows (three each). A box that fails one leaves at its jump.
-    R.block(max_x < xmin ? 2 : min_x >= xlast ? 4 : bottom < ymin ? 7 : 10);
-    if (max_x < xmin || min_x >= xlast || bottom < ymin || top >= ymax) return false;
+    // window's rows (three each). A box that fails one leaves at its jump,
+    // having read only the words of the tests it reached.
+    const int16_t xmin = int16_t(R.local(XMIN));
+    if (max_x < xmin) return R.block(2), false;
+    const int16_t xlast = int16_t(R.local(XLAST));
+    if (min_x >= xlast) return R.block(4), false;
+    const int16_t bottom = int16_t(R.local(BOTTOM_Y));
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
+    if (bottom < ymin) return R.block(7), false;
+    const int16_t top = int16_t(R.local(TOP_Y));
+    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    R.block(10);
+    if (top >= ymax) return false;
     // The flag's tests in order, each a compare and its jump (the bottom
     // row loaded for its own), the flag's store and, inside, the jump past
     // the other store; then the flat or vertical test: the rows compared
@@ -105,9 +112,11 @@ inline Far hook(const auto& R, uint16_t off) { return R.ds_far(off); }
 template <class P>
 void span_call_and_leave(const auto& R) {
     R.block(10);
-    int16_t last = int16_t(R.local(BOTTOM_Y)), first = int16_t(R.local(TOP_Y));
-    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    int16_t last = int16_t(R.local(BOTTOM_Y));
+    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     if (last >= ymax) last = int16_t(ymax - 1);
+    int16_t first = int16_t(R.local(TOP_Y));
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
     if (first < ymin) first = ymin;
     if (int16_t(last - first) <= 0) return leave_fill(R);
     R.block(12);
@@ -116,15 +125,14 @@ void span_call_and_leave(const auto& R) {
     leave_fill_after_call(R, 10);
 }
 
-// One edge from the vertex at `from` to the vertex at DI, when it goes down:
+// One edge from (x0, y0), read before DI stepped, to the vertex at DI, when it goes down:
 // the clipper's five words stay on the stack while the walker runs. SI holds
 // the record from the forward chain's start on: the clipper and the walkers
 // keep it. `shift` is how far the running code's offsets lie above the
 // renderer's own (0 but for an entry that runs these bytes under a lower code
 // segment).
 template <class P>
-void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
-    const int16_t x0 = sword(R, from), y0 = sword(R, uint16_t(from + 2));
+void vertex_edge(Here<P>& R, int16_t x0, int16_t y0, bool forward, uint16_t shift) {
     const int16_t x1 = sword(R, cpu_regs.DI), y1 = sword(R, uint16_t(cpu_regs.DI + 2));
     R.block(8);
     if (y1 <= y0) return;
@@ -176,22 +184,22 @@ struct ChainEnds {
 // Its first stretch: the first and last vertex's addresses (the count
 // loaded, less one, times four, added, stored), ES from SS (two), CLD, the
 // table's address (LEA, store), the two clip columns (load, store; load,
-// DEC, store); the first vertex's x into both registers, its y into both
-// frame words, its address into both, the step to the next vertex, the
+// DEC, store); the first vertex's y into both frame words, its x into both
+// registers, its address into both, the step to the next vertex, the
 // count less one and its jump.
 template <class P>
 void vertex_body(Here<P>& R, uint16_t shift = 0) {
     R.block(27, Ip{uint16_t(P::cs::poly_vertex_body + shift)});
     start_body<P>(R, 4);
-    const uint16_t colour = R.arg(COLOUR);
-    int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
     const int16_t y = sword(R, uint16_t(cpu_regs.SI + 2));
+    int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
     R.set_local(TOP_Y, uint16_t(y)), R.set_local(BOTTOM_Y, uint16_t(y));
     R.set_local(TOP_AT, cpu_regs.SI), R.set_local(BOTTOM_AT, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
     cpu_regs.CX = uint16_t(R.arg(COUNT) - 1);
     if (cpu_regs.CX == 0) {  // one vertex: the line hook draws it
         R.block(8);
+        const uint16_t colour = R.arg(COLOUR);
         R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), uint16_t(y), uint16_t(min_x), uint16_t(y), colour);
         return leave_fill_after_call(R, 10);
     }
@@ -200,11 +208,13 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     // compares and jumps, the step and the loop (12); a new top or bottom
     // adds its two stores, a new smallest or largest x its move.
     for (;;) {
-        const int16_t vx = sword(R, cpu_regs.SI), vy = sword(R, uint16_t(cpu_regs.SI + 2));
-        const bool top = vy <= int16_t(R.local(TOP_Y)), bottom = vy > int16_t(R.local(BOTTOM_Y));
-        R.block(12 + (top ? 2 : 0) + (bottom ? 2 : 0) + (vx < min_x ? 1 : 0) + (vx > max_x ? 1 : 0));
+        const int16_t vy = sword(R, uint16_t(cpu_regs.SI + 2));
+        const bool top = vy <= int16_t(R.local(TOP_Y));
         if (top) R.set_local(TOP_Y, uint16_t(vy)), R.set_local(TOP_AT, cpu_regs.SI);
+        const bool bottom = vy > int16_t(R.local(BOTTOM_Y));
         if (bottom) R.set_local(BOTTOM_Y, uint16_t(vy)), R.set_local(BOTTOM_AT, cpu_regs.SI);
+        const int16_t vx = sword(R, cpu_regs.SI);
+        R.block(12 + (top ? 2 : 0) + (bottom ? 2 : 0) + (vx < min_x ? 1 : 0) + (vx > max_x ? 1 : 0));
         if (vx < min_x) min_x = vx;
         if (vx > max_x) max_x = vx;
         cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
@@ -215,8 +225,11 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
     if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the box's diagonal
         R.block(8);
-        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), R.local(TOP_Y), uint16_t(max_x), R.local(BOTTOM_Y),
-                   colour);
+        // pushed from the last argument: the colour, the bottom, the top
+        const uint16_t colour = R.arg(COLOUR);
+        const uint16_t bottom = R.local(BOTTOM_Y);
+        const uint16_t top = R.local(TOP_Y);
+        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), top, uint16_t(max_x), bottom, colour);
         return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
@@ -229,10 +242,10 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     R.block(2);
     for (;;) {
         R.block(8);
-        const uint16_t from = cpu_regs.DI;
+        const int16_t x0 = sword(R, cpu_regs.DI), y0 = sword(R, uint16_t(cpu_regs.DI + 2));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         if (cpu_regs.DI > end(LAST)) cpu_regs.DI = end(FIRST);
-        vertex_edge(R, from, true, shift);
+        vertex_edge(R, x0, y0, true, shift);
         R.block(2);
         if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();
@@ -241,10 +254,10 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     R.block(1);
     for (;;) {
         R.block(8);
-        const uint16_t from = cpu_regs.DI;
+        const int16_t x0 = sword(R, cpu_regs.DI), y0 = sword(R, uint16_t(cpu_regs.DI + 2));
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
         if (cpu_regs.DI < end(FIRST)) cpu_regs.DI = end(LAST);
-        vertex_edge(R, from, false, shift);
+        vertex_edge(R, x0, y0, false, shift);
         R.block(2);
         if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();

@@ -18,6 +18,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -653,6 +654,87 @@ TYPED_TEST(PolyFillHooks, EachWayOutChargesTheReturnAndKeepsTheRemovalsFlags) {
         EXPECT_EQ(h.hooked(), c.removed ? 1u : 0u);
         // SP after the RETF, the saved BP, the frame's 2000 bytes and SI, DI.
         if (c.removed) add_flags::expect_flags_of_add16(r.regs, uint16_t(r.regs.SP - 6 - 2004 - c.removed), c.removed);
+    }
+}
+
+// What the fill reads of its vertices, its frame and the window cells: each
+// vertex's y before its x, the colour only where a hook's arguments are
+// pushed, and the rows for the span call as each is clipped.
+TYPED_TEST(PolyFillHooks, ReadsEachVertexYFirstAndTheColourAndRowsWhereTheyAreUsed) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> TRIANGLE = {{10, 10}, {50, 20}, {30, 40}};
+    Hooked<P> h;
+    GameMachine<P>& m = h.m;
+    m.fake(Rid::poly_span_edge_forward_mode1);
+    m.fake(Rid::poly_span_edge_backward);
+    put(m, TRIANGLE);
+    const uint16_t cs = GameMachine<P>::far_to(Rid::poly_fill).seg;
+    const uint32_t ymin = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_min));
+    const uint32_t ymax = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_max));
+    ReadLog log;
+    std::vector<ReadSeen> before_spans;
+    uint16_t bp = 0;
+    Fake& spans = m.fake(Rid::gfx_fill_spans);
+    spans.action = [&] { before_spans = log.all(), bp = cpu_regs.BP; };
+    ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, 3, VERTICES}).returned);
+    ASSERT_EQ(spans.count(), 1u);
+    const uint32_t v = cpu_linear(P::dgroup, VERTICES);
+    std::vector<uint32_t> scan;
+    for (const ReadSeen& r : before_spans)
+        if (r.linear >= v && r.linear < v + 12 && scan.size() < 6) scan.push_back(r.linear - v);
+    EXPECT_EQ(scan, (std::vector<uint32_t>{2, 0, 6, 4, 10, 8}));
+    const uint32_t colour = cpu_linear(cpu_regs.SS, uint16_t(bp + 6));
+    EXPECT_EQ(std::count_if(before_spans.begin(), before_spans.end(), [&](const ReadSeen& r) { return r.linear == colour; }),
+              1);
+    const uint32_t top = cpu_linear(cpu_regs.SS, uint16_t(bp - 14)), bottom = cpu_linear(cpu_regs.SS, uint16_t(bp - 18));
+    std::vector<uint32_t> rows;
+    for (const ReadSeen& r : before_spans)
+        if (r.linear == top || r.linear == bottom || r.linear == ymin || r.linear == ymax) rows.push_back(r.linear);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(rows.end() - 4, rows.end()), (std::vector<uint32_t>{bottom, ymax, top, ymin}));
+}
+
+// The box's tests read the window's rows only where they are reached: a box
+// left or right of the window reads neither, one above reads the top row's
+// cell only.
+TYPED_TEST(PolyFillHooks, TheBoxReadsEachBoundAtItsTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        const char* why;
+        std::vector<V> vs;
+        long ymin_reads, ymax_reads;
+    } cases[] = {
+        {"left", {{-50, 40}, {-10, 60}, {-30, 90}}, 0, 0},
+        {"right", {{319, 40}, {330, 60}, {340, 90}}, 0, 0},
+        {"above", {{10, -50}, {20, -30}, {30, -10}}, 1, 0},
+        {"below", {{10, 200}, {20, 220}, {30, 240}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (bool records : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.why << (records ? " records" : " vertices"));
+            Hooked<P> h;
+            GameMachine<P>& m = h.m;
+            std::vector<uint16_t> list;
+            for (int i = 0; records && i < 3; i++) {
+                const V a = c.vs[size_t(i)], b = c.vs[size_t((i + 1) % 3)];
+                const uint16_t rec = uint16_t(RECORDS + 32 * i);
+                ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+                list.push_back(rec);
+            }
+            put(m, c.vs);
+            const uint16_t cs = GameMachine<P>::far_to(Rid::poly_fill).seg;
+            const uint32_t ymin = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_min));
+            const uint32_t ymax = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_max));
+            ReadLog log;
+            const CallResult r = records ? m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]})
+                                         : m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(h.hooked(), 0u);
+            EXPECT_EQ(long(log.within(ymin, ymin + 2).size()), c.ymin_reads);
+            EXPECT_EQ(long(log.within(ymax, ymax + 2).size()), c.ymax_reads);
+        }
     }
 }
 
