@@ -266,15 +266,20 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
 }
 
 // A record's vertical extent with the rows the x clip cut off.
+// Each reads its row, then the cut at the left, then the cut at the right.
 inline int16_t record_top(const auto& R, uint16_t rec) {
     using namespace line_rec;
-    return int16_t(sword(R, uint16_t(rec + start_y)) - sword(R, uint16_t(rec + cut_left_before)) -
-                   sword(R, uint16_t(rec + cut_right_before)));
+    const int16_t row = sword(R, uint16_t(rec + start_y));
+    const int16_t left = sword(R, uint16_t(rec + cut_left_before));
+    const int16_t right = sword(R, uint16_t(rec + cut_right_before));
+    return int16_t(row - left - right);
 }
 inline int16_t record_bottom(const auto& R, uint16_t rec) {
     using namespace line_rec;
-    return int16_t(sword(R, uint16_t(rec + end_y)) + sword(R, uint16_t(rec + cut_left_after)) +
-                   sword(R, uint16_t(rec + cut_right_after)));
+    const int16_t row = sword(R, uint16_t(rec + end_y));
+    const int16_t left = sword(R, uint16_t(rec + cut_left_after));
+    const int16_t right = sword(R, uint16_t(rec + cut_right_after));
+    return int16_t(row + left + right);
 }
 
 // One record of a chain: walked unless horizontal or none (direction below 2).
@@ -329,9 +334,15 @@ void record_body(Here<P>& R) {
     // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
     for (;;) {
         rec = R.ds_word(cpu_regs.SI);
-        const int16_t top = record_top(R, rec), bottom = record_bottom(R, rec);
+        // The top's words and its compare, then the bottom's, then the two
+        // columns, each read once.
+        const int16_t top = record_top(R, rec);
+        const int16_t top_y = int16_t(R.local(TOP_Y));
         uint16_t flags = R.local(TIE_FLAGS);
-        const int16_t top_y = int16_t(R.local(TOP_Y)), bottom_y = int16_t(R.local(BOTTOM_Y));
+        const int16_t bottom = record_bottom(R, rec);
+        const int16_t bottom_y = int16_t(R.local(BOTTOM_Y));
+        const int16_t sx = sword(R, uint16_t(rec + start_x));
+        const int16_t ex = sword(R, uint16_t(rec + end_x));
         // The 25 are the way of a top greater than the smallest y and a
         // bottom less than the largest (each the compare, its jump and the
         // flag's clear); a new extreme adds its two stores and the flag's set less
@@ -346,7 +357,7 @@ void record_body(Here<P>& R) {
                 [&] {
                     uint32_t n = 0;
                     int16_t lo = min_x, hi = max_x;
-                    for (int16_t x : {sword(R, uint16_t(rec + start_x)), sword(R, uint16_t(rec + end_x))}) {
+                    for (int16_t x : {sx, ex}) {
                         if (x < lo) lo = x, n++;
                         if (x > hi) hi = x, n++;
                     }
@@ -359,7 +370,7 @@ void record_body(Here<P>& R) {
             R.set_local(BOTTOM_Y, uint16_t(bottom)), R.set_local(BOTTOM_AT, cpu_regs.SI), flags |= 2;
         if (bottom < bottom_y) flags &= ~2u;
         R.set_local(TIE_FLAGS, uint16_t(flags));
-        for (int16_t x : {sword(R, uint16_t(rec + start_x)), sword(R, uint16_t(rec + end_x))}) {
+        for (int16_t x : {sx, ex}) {
             if (x < min_x) min_x = x;
             if (x > max_x) max_x = x;
         }

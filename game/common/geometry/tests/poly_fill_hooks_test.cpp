@@ -738,4 +738,49 @@ TYPED_TEST(PolyFillHooks, TheBoxReadsEachBoundAtItsTest) {
     }
 }
 
+// The record search reads each entry's rows, then the top's compare with
+// the frame's smallest row, then its bottom's rows, and each column once.
+TYPED_TEST(PolyFillHooks, TheRecordSearchReadsEachEntryOnceTopBeforeBottom) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using namespace line_rec;
+    const std::vector<V> DIAMOND = {{60, 20}, {90, 50}, {60, 80}, {30, 50}};
+    Hooked<P> h;
+    GameMachine<P>& m = h.m;
+    m.fake(Rid::poly_span_edge_forward_mode1);
+    m.fake(Rid::poly_span_edge_backward);
+    uint16_t list[4];
+    for (int i = 0; i < 4; i++) {
+        const V a = DIAMOND[size_t(i)], b = DIAMOND[size_t((i + 1) % 4)];
+        list[i] = uint16_t(RECORDS + 32 * i);
+        ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, list[i]}).returned);
+    }
+    ReadLog log;
+    std::vector<ReadSeen> seen;
+    uint16_t bp = 0;
+    Fake& spans = m.fake(Rid::gfx_fill_spans);
+    spans.action = [&] { seen = log.all(), bp = cpu_regs.BP; };
+    ASSERT_TRUE(m.call(Rid::poly_fill_line_records, {0x0107, 4, list[0], list[1], list[2], list[3]}).returned);
+    ASSERT_EQ(spans.count(), 1u);
+    const uint32_t top_y = cpu_linear(cpu_regs.SS, uint16_t(bp - 14));
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const uint32_t rec = cpu_linear(P::dgroup, list[i]);
+        auto reads = [&](uint16_t f) {
+            return std::count_if(seen.begin(), seen.end(), [&](const ReadSeen& r) { return r.linear == rec + f; });
+        };
+        EXPECT_EQ(reads(start_x), 1);
+        EXPECT_EQ(reads(end_x), 1);
+        if (i == 0) continue;
+        // this entry's start row, then the frame's smallest row, then its end row
+        const auto at = [&](uint32_t lin) {
+            return std::find_if(seen.begin(), seen.end(), [&](const ReadSeen& r) { return r.linear == lin; }) - seen.begin();
+        };
+        const auto start = at(rec + start_y), end = at(rec + end_y);
+        const auto frame = std::find_if(seen.begin() + start, seen.end(), [&](const ReadSeen& r) { return r.linear == top_y; }) -
+                           seen.begin();
+        EXPECT_LT(frame, end);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
