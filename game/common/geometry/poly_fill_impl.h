@@ -120,8 +120,11 @@ void span_call_and_leave(const auto& R) {
     if (first < ymin) first = ymin;
     if (int16_t(last - first) <= 0) return leave_fill(R);
     R.block(12);
-    R.call_ptr(hook(R, P::ds::poly_draw_hook), R.local_addr(TABLE1 + 2 * first), R.local_addr(TABLE2 + 2 * first),
-               uint16_t(first), uint16_t(last - first + 1), R.arg(COLOUR));
+    // The arguments are pushed before the CALL reads the hook.
+    const uint16_t colour = R.arg(COLOUR);
+    const Far spans = hook(R, P::ds::poly_draw_hook);
+    R.call_ptr(spans, R.local_addr(TABLE1 + 2 * first), R.local_addr(TABLE2 + 2 * first), uint16_t(first),
+               uint16_t(last - first + 1), colour);
     leave_fill_after_call(R, 10);
 }
 
@@ -200,7 +203,8 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     if (cpu_regs.CX == 0) {  // one vertex: the line hook draws it
         R.block(8);
         const uint16_t colour = R.arg(COLOUR);
-        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), uint16_t(y), uint16_t(min_x), uint16_t(y), colour);
+        const Far line = hook(R, P::ds::poly_line_hook);
+        R.call_ptr(line, uint16_t(min_x), uint16_t(y), uint16_t(min_x), uint16_t(y), colour);
         return leave_fill_after_call(R, 10);
     }
     // Top: the last of the smallest y; bottom: the first of the largest.
@@ -229,7 +233,8 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         const uint16_t colour = R.arg(COLOUR);
         const uint16_t bottom = R.local(BOTTOM_Y);
         const uint16_t top = R.local(TOP_Y);
-        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), top, uint16_t(max_x), bottom, colour);
+        const Far line = hook(R, P::ds::poly_line_hook);
+        R.call_ptr(line, uint16_t(min_x), top, uint16_t(max_x), bottom, colour);
         return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
@@ -382,7 +387,9 @@ void record_body(Here<P>& R) {
     if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
     if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the first record
         R.block(6);
-        R.call_ptr(hook(R, P::ds::poly_line_hook), R.ds_word(R.local(FIRST)));
+        const uint16_t first = R.ds_word(R.local(FIRST));
+        const Far line = hook(R, P::ds::poly_line_hook);
+        R.call_ptr(line, first);
         return leave_fill_after_call(R, 2);
     }
     const ChainEnds<P> end(R);

@@ -693,6 +693,13 @@ TYPED_TEST(PolyFillHooks, ReadsEachVertexYFirstAndTheColourAndRowsWhereTheyAreUs
         if (r.linear == top || r.linear == bottom || r.linear == ymin || r.linear == ymax) rows.push_back(r.linear);
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(std::vector<uint32_t>(rows.end() - 4, rows.end()), (std::vector<uint32_t>{bottom, ymax, top, ymin}));
+    // the colour pushed before the CALL reads the hook
+    const uint32_t hook_at = cpu_linear(P::dgroup, P::ds::poly_draw_hook);
+    const auto last_of = [&](uint32_t lin) {
+        auto it = std::find_if(before_spans.rbegin(), before_spans.rend(), [&](const ReadSeen& r) { return r.linear == lin; });
+        return before_spans.rend() - it;
+    };
+    EXPECT_LT(last_of(colour), last_of(hook_at));
 }
 
 // The box's tests read the window's rows only where they are reached: a box
