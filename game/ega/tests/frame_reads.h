@@ -1,7 +1,7 @@
 // The frame words a routine read since the last look, from inside a
-// stand-in's action: as offsets from the routine's BP, in [from, to), with
-// the stand-in's own look at its arguments (the words from SP+4 up and the
-// return segment at SP+2, which end the log) set aside. The log is cleared.
+// stand-in's action: as offsets from the routine's BP, in [from, to). A
+// stand-in's own look at its arguments is not in a test's read log (the
+// fixture sets the log aside for it). The log is cleared.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,8 @@
 
 namespace ega_test {
 
-// Every read the routine made since the last look, the stand-in's set aside.
-inline std::vector<ReadSeen> routine_reads(const ReadLog& reads) {
-    const uint32_t sp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.SP;
-    std::vector<ReadSeen> all = reads.all();
-    if (!all.empty() && all.back().linear == sp + 2) all.pop_back();
-    for (uint32_t a = 18; a >= 4 && !all.empty() && all.back().linear == sp + a; a -= 2) all.pop_back();
-    return all;
-}
+// Every read the routine made since the last look.
+inline std::vector<ReadSeen> routine_reads(const ReadLog& reads) { return reads.all(); }
 
 inline std::vector<int> frame_reads(ReadLog& reads, int from, int to) {
     const uint32_t bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP;
