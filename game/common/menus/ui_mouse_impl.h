@@ -2,6 +2,9 @@
 // instantiates it.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_mouse.h"
