@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/cpu.h"
@@ -44,4 +47,15 @@ struct ReadLog {
 
 inline void PrintTo(const ReadSeen& s, std::ostream* os) {
     *os << "{" << std::hex << s.linear << "h, " << std::dec << int(s.width) << "}";
+}
+
+// The reads among `seen` of the words at base + d for the named d, each as
+// its letter, in the order they were read; the other reads left out.
+inline std::string read_letters(const std::vector<ReadSeen>& seen, uint32_t base,
+                                std::initializer_list<std::pair<int, char>> names) {
+    std::string r;
+    for (const ReadSeen& s : seen)
+        for (const auto& [d, letter] : names)
+            if (s.linear == uint32_t(int64_t(base) + d)) r += letter;
+    return r;
 }

@@ -452,13 +452,7 @@ TEST(TandyText, EachRowReadsItsEntryColumnAndPatternsFromTheFrame) {
         }
         ASSERT_TRUE(r.returned);
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
-        std::string got;
-        for (const ReadSeen& s : seen)
-            if (s.linear == bp - 2) got += 'b';
-            else if (s.linear == bp - 4) got += 'f';
-            else if (s.linear == bp - 6) got += 'c';
-            else if (s.linear == bp - 8) got += 'r';
-        EXPECT_EQ(got, std::string(c.row) + c.row);
+        EXPECT_EQ(read_letters(seen, bp, {{-2, 'b'}, {-4, 'f'}, {-6, 'c'}, {-8, 'r'}}), std::string(c.row) + c.row);
     }
 }
 

@@ -161,6 +161,14 @@ TEST(VgaRle, ClippedDrawerHandsAnUnclippedBitmapToThePlainTail) {
     EXPECT_EQ(trail.polls[0].traces, 1u);
 }
 
+// The buffer painted and selected with a bitmap of five columns and `rows`
+// rows of colour 1 in place.
+void five_wide(M& m, uint16_t rows) {
+    paint(m);
+    select(m, BUF, WINDOW);
+    put_bitmap(m, 5, rows, 0, 0, 0, 0, encode(picture(5, rows, 1)));
+}
+
 // Names of the reads of the corner and the width in the frame, the header's
 // width and height and the clip cells, in the order made, from a call through an
 // entry with four argument words.
@@ -205,9 +213,7 @@ TEST(VgaRle, TheClippedSetUpReadsEachCellWhereItsTestStands) {
     };
     for (const Case& k : cases) {
         M m;
-        paint(m);
-        select(m, BUF, WINDOW);
-        put_bitmap(m, 5, 3, 0, 0, 0, 0, encode(picture(5, 3, 1)));
+        five_wide(m, 3);
         std::vector<std::string> seen = corner_and_clip_reads(m, Rid::gfx_draw_rle_bitmap_clipped_alt, k.x, k.y);
         if (seen.size() > k.reads.size()) seen.resize(k.reads.size());  // the later rows' columns
         EXPECT_EQ(seen, k.reads) << k.x << "," << k.y;
@@ -227,9 +233,7 @@ TEST(VgaRle, EachRowReadsItsTableWordBeforeTheColumn) {
     const Case cases[] = {{Rid::gfx_draw_rle_bitmap_at, 6, 5}, {Rid::gfx_draw_rle_bitmap_clipped_alt, 2, 5}};
     for (const Case& k : cases) {
         M m;
-        paint(m);
-        select(m, BUF, WINDOW);
-        put_bitmap(m, 5, 2, 0, 0, 0, 0, encode(picture(5, 2, 1)));
+        five_wide(m, 2);
         std::vector<std::string> seen;
         {
             ReadLog log;
@@ -269,9 +273,7 @@ TEST(VgaRle, ARowChangeReadsTheCursorTwiceThenTheRowAndTheColumn) {
     };
     for (const Case& k : cases) {
         M m;
-        paint(m);
-        select(m, BUF, WINDOW);
-        put_bitmap(m, 5, 2, 0, 0, 0, 0, encode(picture(5, 2, 1)));
+        five_wide(m, 2);
         std::vector<std::string> seen;
         {
             ReadLog log;

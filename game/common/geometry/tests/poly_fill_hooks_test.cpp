@@ -84,6 +84,29 @@ void put(GameMachine<P>& m, const std::vector<V>& vs) {
     }
 }
 
+// A triangle's three vertices put in place and, for the fill by records,
+// its three edges clipped into records: the records' places (none for the
+// fill by vertices).
+template <class P>
+std::vector<uint16_t> triangle(GameMachine<P>& m, const std::vector<V>& vs, bool records) {
+    std::vector<uint16_t> list;
+    for (int i = 0; records && i < 3; i++) {
+        const V a = vs[size_t(i)], b = vs[size_t((i + 1) % 3)];
+        const uint16_t rec = uint16_t(RECORDS + 32 * i);
+        EXPECT_TRUE(m.call(P::Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+        list.push_back(rec);
+    }
+    put(m, vs);
+    return list;
+}
+
+// The triangle filled by its records where there are any, else by its vertices.
+template <class P>
+CallResult fill_triangle(GameMachine<P>& m, const std::vector<uint16_t>& records) {
+    return records.empty() ? m.call(P::Rid::poly_fill, {0x0107, int16_t(3), VERTICES})
+                           : m.call(P::Rid::poly_fill_line_records, {0x0107, int16_t(3), records[0], records[1], records[2]});
+}
+
 TYPED_TEST(PolyFillHooks, EachEntryMakesOneSpanCallWithTheRowsOfItsOutline) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -563,7 +586,6 @@ TYPED_TEST(PolyFillHooks, TheTopAndBottomSearchChargesEachWay) {
 // row, ten); then the return's five. Both bodies share the tests.
 TYPED_TEST(PolyFillHooks, TheBoxLeavesAtTheFirstTestItFails) {
     using P = TypeParam;
-    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         std::vector<V> vs;
@@ -581,17 +603,9 @@ TYPED_TEST(PolyFillHooks, TheBoxLeavesAtTheFirstTestItFails) {
             SCOPED_TRACE(records ? "records" : "vertices");
             Hooked<P> h;
             GameMachine<P>& m = h.m;
-            std::vector<uint16_t> list;
-            for (int i = 0; records && i < 3; i++) {
-                const V a = c.vs[size_t(i)], b = c.vs[size_t((i + 1) % 3)];
-                const uint16_t rec = uint16_t(RECORDS + 32 * i);
-                ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
-                list.push_back(rec);
-            }
-            put(m, c.vs);
+            const std::vector<uint16_t> list = triangle(m, c.vs, records);
             EntryCharge charge;
-            const CallResult r = records ? m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]})
-                                         : m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES});
+            const CallResult r = fill_triangle(m, list);
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(h.hooked(), 0u);
             const std::vector<uint64_t> all = charge.charges();
@@ -723,20 +737,12 @@ TYPED_TEST(PolyFillHooks, TheBoxReadsEachBoundAtItsTest) {
             SCOPED_TRACE(testing::Message() << c.why << (records ? " records" : " vertices"));
             Hooked<P> h;
             GameMachine<P>& m = h.m;
-            std::vector<uint16_t> list;
-            for (int i = 0; records && i < 3; i++) {
-                const V a = c.vs[size_t(i)], b = c.vs[size_t((i + 1) % 3)];
-                const uint16_t rec = uint16_t(RECORDS + 32 * i);
-                ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
-                list.push_back(rec);
-            }
-            put(m, c.vs);
+            const std::vector<uint16_t> list = triangle(m, c.vs, records);
             const uint16_t cs = GameMachine<P>::far_to(Rid::poly_fill).seg;
             const uint32_t ymin = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_min));
             const uint32_t ymax = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_max));
             ReadLog log;
-            const CallResult r = records ? m.call(Rid::poly_fill_line_records, {0x0107, int16_t(3), list[0], list[1], list[2]})
-                                         : m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES});
+            const CallResult r = fill_triangle(m, list);
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(h.hooked(), 0u);
             EXPECT_EQ(long(log.within(ymin, ymin + 2).size()), c.ymin_reads);

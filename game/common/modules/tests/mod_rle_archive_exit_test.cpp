@@ -15,26 +15,34 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(ModRleArchiveExit, Vga, Ega, Tandy);
 
+// The three ways: a block kept from before, a missing file, the packed
+// archive; the loader's callees stand in for each (the block search's own
+// stand-in is each test's).
+enum Way { KEPT, MISSING, PACKED };
+template <class P>
+void fake_load(GameMachine<P>& m, Way way) {
+    m.fake(P::Rid::mem_prepare_load).action = [way] {
+        cpu_regs.AX = way == KEPT ? 0x0012 : 0;
+        cpu_regs.DX = way == KEPT ? 0x4000 : 0;
+    };
+    m.fake(P::Rid::mod_rle_archive_source).action = [way] {
+        cpu_regs.AX = 0;
+        cpu_regs.DX = way == PACKED ? 0x5000 : 0;
+    };
+    m.fake(P::Rid::mem_block_size).action = [] { cpu_regs.AX = 0x10; };
+    m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+    m.fake(P::Rid::mod_rle_archive_packer);
+    m.fake(P::Rid::mem_free);
+    m.fake(P::Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+}
+
 TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
     using P = TypeParam;
-    enum Way { KEPT, MISSING, PACKED };
     for (Way way : {KEPT, MISSING, PACKED}) {
         SCOPED_TRACE(int(way));
         GameMachine<P> m;
         m.fake(P::Rid::mem_find_block).action = [] { cpu_regs.AX = 0x2000; };
-        m.fake(P::Rid::mem_prepare_load).action = [way] {
-            cpu_regs.AX = way == KEPT ? 0x0012 : 0;
-            cpu_regs.DX = way == KEPT ? 0x4000 : 0;
-        };
-        m.fake(P::Rid::mod_rle_archive_source).action = [way] {
-            cpu_regs.AX = 0;
-            cpu_regs.DX = way == PACKED ? 0x5000 : 0;
-        };
-        m.fake(P::Rid::mem_block_size).action = [] { cpu_regs.AX = 0x10; };
-        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
-        m.fake(P::Rid::mod_rle_archive_packer);
-        m.fake(P::Rid::mem_free);
-        m.fake(P::Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+        fake_load(m, way);
         EntryCharge charge;
         CallResult r = m.call(P::Rid::mod_load_rle_archive_file, {0x2000, 0});
         ASSERT_TRUE(r.returned);
@@ -53,7 +61,6 @@ TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
 // from [BP-8] and a missing file's 0 from [BP-4] before the frame's end.
 TYPED_TEST(ModRleArchiveExit, EachPushAndWayOutReadsItsFrameWords) {
     using P = TypeParam;
-    enum Way { KEPT, MISSING, PACKED };
     const std::vector<int> reads[] = {
         {6, -8},
         {6, 8, 6, -4},
@@ -64,19 +71,7 @@ TYPED_TEST(ModRleArchiveExit, EachPushAndWayOutReadsItsFrameWords) {
         GameMachine<P> m;
         uint16_t bp = 0;
         m.fake(P::Rid::mem_find_block).action = [&bp] { bp = cpu_regs.BP, cpu_regs.AX = 0x2000; };
-        m.fake(P::Rid::mem_prepare_load).action = [way] {
-            cpu_regs.AX = way == KEPT ? 0x0012 : 0;
-            cpu_regs.DX = way == KEPT ? 0x4000 : 0;
-        };
-        m.fake(P::Rid::mod_rle_archive_source).action = [way] {
-            cpu_regs.AX = 0;
-            cpu_regs.DX = way == PACKED ? 0x5000 : 0;
-        };
-        m.fake(P::Rid::mem_block_size).action = [] { cpu_regs.AX = 0x10; };
-        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
-        m.fake(P::Rid::mod_rle_archive_packer);
-        m.fake(P::Rid::mem_free);
-        m.fake(P::Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+        fake_load(m, way);
         std::vector<ReadSeen> seen;
         {
             ReadLog log;

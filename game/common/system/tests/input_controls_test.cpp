@@ -669,18 +669,23 @@ TYPED_TEST(InputJoystick, ANestedReadAtTheWindowAddsItsBits) {
     }
 }
 
+// The four stick position routines: each one's count, its axis record (the
+// minimum first) and its scale.
+template <class P>
+struct StickPosition {
+    typename P::Rid routine;
+    uint16_t count_at, record_at, scale_at;
+};
+template <class P>
+constexpr StickPosition<P> stick_positions[] = {
+    {P::Rid::input_joystick_x1, P::ds::joy_count_ax, P::ds::joy_axis_ax, P::ds::joy_scale_ax},
+    {P::Rid::input_joystick_y1, P::ds::joy_count_ay, P::ds::joy_axis_ay, P::ds::joy_scale_ay},
+    {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
+    {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
+};
+
 TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
     using P = TypeParam;
-    struct Case {
-        typename P::Rid routine;
-        uint16_t count_at, record_at, scale_at;
-    };
-    const Case readers[] = {
-        {P::Rid::input_joystick_x1, P::ds::joy_count_ax, P::ds::joy_axis_ax, P::ds::joy_scale_ax},
-        {P::Rid::input_joystick_y1, P::ds::joy_count_ay, P::ds::joy_axis_ay, P::ds::joy_scale_ay},
-        {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
-        {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
-    };
     // MOV AX,[count]; SUB AX,[min]; JNS; (XOR AX,AX); MUL word [scale];
     // MOV AL,AH; MOV AH,DL; SUB AX,1Fh; RETF: 8 instructions, 9 where the
     // difference is negative; the flags are the last SUB's.
@@ -695,7 +700,7 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
         {200, 40, 102, 32, 0, 8, 0, 0},              // 160 * 102 >> 8 = 63
         {2000, 40, 0x4000, 0xE9E1, 0x01EA, 8, 0, 1}, // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
     };
-    for (const Case& c : readers)
+    for (const StickPosition<P>& c : stick_positions<P>)
         for (const Value& v : values) {
             GameMachine<P> m;
             m.poke_word(P::dgroup, c.count_at, v.count);
@@ -747,18 +752,8 @@ TYPED_TEST(InputJoystick, EachSticksTestReadsTheEnabledByte) {
 // multiplies by the scale: each word read in that order.
 TYPED_TEST(InputJoystick, APositionReadsTheCountThenTheMinimumThenTheScale) {
     using P = TypeParam;
-    struct Case {
-        typename P::Rid routine;
-        uint16_t count_at, record_at, scale_at;
-    };
-    const Case readers[] = {
-        {P::Rid::input_joystick_x1, P::ds::joy_count_ax, P::ds::joy_axis_ax, P::ds::joy_scale_ax},
-        {P::Rid::input_joystick_y1, P::ds::joy_count_ay, P::ds::joy_axis_ay, P::ds::joy_scale_ay},
-        {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
-        {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
-    };
     const auto at = [](uint16_t off) { return RoutineMachine::lin(P::dgroup, off); };
-    for (const Case& c : readers) {
+    for (const StickPosition<P>& c : stick_positions<P>) {
         GameMachine<P> m;
         m.poke_word(P::dgroup, c.count_at, 200);
         m.poke_word(P::dgroup, c.record_at, 40);
