@@ -400,9 +400,18 @@ struct RoutineOf {
         return low | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
     }
     // The host's own look at emulated memory (a guard's check, which the
-    // routine's steps do not make): the same bytes, kept out of the read log.
-    static uint8_t peek_byte(uint16_t seg, uint16_t off) { return cpu_peek_byte(seg, off); }
-    static uint16_t peek_word(uint16_t seg, uint16_t off) { return cpu_peek_word(seg, off); }
+    // routine's steps do not make): the same bytes, kept out of the read log;
+    // this form's own in-line path while no log is set.
+    KIT_INLINE static uint8_t peek_byte(uint16_t seg, uint16_t off) {
+        if (!cpu_read_log_hook) [[likely]]
+            return byte_at(seg, off);
+        return cpu_peek_byte_rules(seg, off);
+    }
+    KIT_INLINE static uint16_t peek_word(uint16_t seg, uint16_t off) {
+        if (!cpu_read_log_hook) [[likely]]
+            return word_at(seg, off);
+        return cpu_peek_word_rules(seg, off);
+    }
     static uint32_t peek_dword(uint16_t seg, uint16_t off) {
         const uint32_t low = peek_word(seg, off);
         return low | (uint32_t(peek_word(seg, uint16_t(off + 2))) << 16);
