@@ -88,20 +88,23 @@ uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
     return cpu_memory[tandy_map(cpu_linear(seg, off))];
 }
 
-uint8_t cpu_peek_byte_rules(uint16_t seg, uint16_t off) {
+namespace {
+// A read through the rules with the read log's hook set aside for it.
+template <class Read>
+auto unlogged(Read read) {
     auto* const hook = cpu_read_log_hook;
     cpu_read_log_hook = nullptr;
-    const uint8_t v = cpu_read_byte_rules(seg, off);
+    const auto v = read();
     cpu_read_log_hook = hook;
     return v;
 }
+}  // namespace
 
+uint8_t cpu_peek_byte_rules(uint16_t seg, uint16_t off) {
+    return unlogged([=] { return cpu_read_byte_rules(seg, off); });
+}
 uint16_t cpu_peek_word_rules(uint16_t seg, uint16_t off) {
-    auto* const hook = cpu_read_log_hook;
-    cpu_read_log_hook = nullptr;
-    const uint16_t v = cpu_read_word_rules(seg, off);
-    cpu_read_log_hook = hook;
-    return v;
+    return unlogged([=] { return cpu_read_word_rules(seg, off); });
 }
 
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {

@@ -401,12 +401,9 @@ struct RoutineOf {
     }
     // The host's own look at emulated memory (a guard's check, which the
     // routine's steps do not make): the same bytes, kept out of the read log;
-    // this form's own in-line path while no log is set.
-    KIT_INLINE static uint8_t peek_byte(uint16_t seg, uint16_t off) {
-        if (!cpu_read_log_hook) [[likely]]
-            return byte_at(seg, off);
-        return cpu_peek_byte_rules(seg, off);
-    }
+    // a word takes this form's own in-line path while no log is set (a
+    // byte's is the same in both forms).
+    KIT_INLINE static uint8_t peek_byte(uint16_t seg, uint16_t off) { return cpu_peek_byte(seg, off); }
     KIT_INLINE static uint16_t peek_word(uint16_t seg, uint16_t off) {
         if (!cpu_read_log_hook) [[likely]]
             return word_at(seg, off);

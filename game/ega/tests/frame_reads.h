@@ -12,12 +12,9 @@
 
 namespace ega_test {
 
-// Every read the routine made since the last look.
-inline std::vector<ReadSeen> routine_reads(const ReadLog& reads) { return reads.all(); }
-
 inline std::vector<int> frame_reads(ReadLog& reads, int from, int to) {
     const uint32_t bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP;
-    const std::vector<ReadSeen> all = routine_reads(reads);
+    const std::vector<ReadSeen> all = reads.all();
     std::vector<int> r;
     for (const ReadSeen& w : all) {
         const int at = int(w.linear) - int(bp);

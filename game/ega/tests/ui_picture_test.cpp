@@ -13,7 +13,6 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/fake_stamps.h"
-#include "game/ega/tests/frame_reads.h"
 #include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -21,7 +20,6 @@ namespace JABWELL_TEST_ID {
 using M = GameMachine<Ega>;
 using Rid = Ega::Rid;
 using ds = Ega::ds;
-using ega_test::routine_reads;
 
 std::vector<uint16_t> line_args(const Fake& f, size_t i) {
     return std::vector<uint16_t>(f.calls[i].args.begin(), f.calls[i].args.begin() + 5);
@@ -116,7 +114,7 @@ TEST(EgaPicture, TheCopysEdgesLoadThePictureAgainBottomFirst) {
                                                        {pic + 2, "height"},
                                                        {uint32_t(Ega::dgroup) * 16 + ds::pixel_scale_x, "scale"}};
         std::vector<std::string> v;
-        for (const ReadSeen& r : routine_reads(reads))
+        for (const ReadSeen& r : reads.all())
             if (auto it = names.find(r.linear); it != names.end()) v.push_back(it->second);
         reads.clear();
         return v;
