@@ -199,14 +199,11 @@ void RoutineMachine::fake_run(int slot) {
     Fake& f = *slot_fakes[slot];
     Fake::Call c{cpu_regs, {}};
     // The stand-in's look at the stack is none of the caller's reads: a
-    // test's read log does not see it.
-    void (*const read_log)(uint32_t, uint8_t) = cpu_read_log_hook;
-    if (read_log) cpu_set_read_log(nullptr);
+    // host peek, which a test's read log does not see.
     uint16_t base = uint16_t(cpu_regs.SP + ret_bytes(f.kind));
-    for (int i = 0; i < 8; i++) c.args[size_t(i)] = cpu_read_word(cpu_regs.SS, uint16_t(base + 2 * i));
+    for (int i = 0; i < 8; i++) c.args[size_t(i)] = cpu_peek_word(cpu_regs.SS, uint16_t(base + 2 * i));
     c.own_segment = f.kind == RoutineKind::FAR && kit_far_call_by_name &&
-                    cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)) == kit_runtime_cs(f.game_seg);
-    if (read_log) cpu_set_read_log(read_log);
+                    cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)) == kit_runtime_cs(f.game_seg);
     kit_far_call_by_name = false;
     f.calls.push_back(c);
     if (f.action) f.action();
