@@ -45,7 +45,9 @@ void ctl_set_computer() {
     Here<P> R{P::Rid::ctl_set_computer};
     R.enter(0);
     R.block(6);  // PUSH BP, MOV BP,SP, MOV BX, SHL BX,1, MOV AX, the store
-    R.set_ds_word(uint16_t(P::ds::computer_flags + 2 * R.arg(0)), R.arg(1));
+    const uint16_t i = R.arg(0);
+    const uint16_t flag = R.arg(1);
+    R.set_ds_word(uint16_t(P::ds::computer_flags + 2 * i), flag);
     // Each flag's CMP and jump as far as the first that is 0, then the
     // replay flag's; MOV 1 and JMP, or MOV 0.
     const bool c0 = R.ds_word(P::ds::computer_flags) != 0;

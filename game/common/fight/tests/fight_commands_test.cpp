@@ -250,6 +250,22 @@ TYPED_TEST(FightCommands, TheComputerFlagsSetterChargesTheComparesOfItsWay) {
     }
 }
 
+// The setter's index word is read before the flag it stores (MOV BX,[BP+6];
+// SHL BX,1; MOV AX,[BP+8]; the store).
+TYPED_TEST(FightCommands, TheComputerFlagsSetterReadsItsIndexBeforeItsFlag) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::string order;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_computer, {1, 1}).returned);
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, RoutineMachine::STACK_TOP - 4),
+                             {{0, 'i'}, {2, 'f'}});
+    }
+    EXPECT_EQ(order, "if");
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::computer_flags + 2)), 1);
+}
+
 template <class P>
 struct Poll {
     using B = Boxers<P>;
