@@ -395,19 +395,16 @@ void remapped_body(Here<P>& R, At at) {
     if (at != At::Header) R.block(16, Ip{0x50AB});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH));
-    R.set_local(ROW_WIDTH, w);
+    R.set_local(ROW_WIDTH, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH)));
     first_row<P>(R);
     cpu_regs.SI = R.local(STREAM_AT);
-    cpu_regs.DX = w;
+    // No register is free for the width while drawing: each use takes it
+    // from the frame.
+    cpu_regs.DX = R.local(ROW_WIDTH);
     cpu_regs.AX = 0;
-    auto new_row = [&R, w] {
-        const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-        R.set_local(CURSOR, cursor);
-        cpu_regs.DI = R.word_at(R.cs, cursor);
-        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
-        cpu_regs.BX = R.local(CURSOR);
-        cpu_regs.DX = w;
+    auto new_row = [&R] {
+        next_row(R);
+        cpu_regs.DX = R.local(ROW_WIDTH);
     };
     for (;;) {
         R.block(3, Ip{0x50D8});
@@ -421,17 +418,21 @@ void remapped_body(Here<P>& R, At at) {
                 R.block(3, Ip{0x5118});
                 cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.CX);
                 if (!run_ends_in_row()) {
+                    // ADD [BP-16],2; ADD DX,[BP-6]; JLE back.
                     for (;;) {
                         R.block(3, Ip{0x511E});
-                        uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-                        R.set_local(CURSOR, cursor);
-                        cpu_regs.BX = cursor;
-                        if (row_reached(w)) break;
+                        R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+                        if (row_reached(R.local(ROW_WIDTH))) break;
                         R.poll(Ip{0x511E});
                     }
+                    // MOV BX,[BP-16]; MOV DI,CS:[BX]; ADD DI,[BP-2];
+                    // ADD DI,[BP-6]; SUB DI,DX.
                     R.block(6, Ip{0x5127});
-                    cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL) + w - cpu_regs.DX);
+                    cpu_regs.BX = R.local(CURSOR);
+                    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ROW_WIDTH));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI - cpu_regs.DX);
                 }
             } else {
                 R.block(2, Ip{0x50EF});

@@ -269,6 +269,7 @@ TEST(VgaRle, ARowChangeReadsTheCursorTwiceThenTheRowAndTheColumn) {
         {Rid::gfx_draw_rle_bitmap_at, 6, with_width},
         {Rid::gfx_and_rle_bitmap_at, 6, with_width},
         {Rid::gfx_or_rle_bitmap_at, 6, with_width},
+        {Rid::gfx_draw_rle_bitmap_remapped_at, 6, with_width},
         {Rid::gfx_draw_rle_bitmap_clipped_alt, 2, {"cursor", "cursor", "row", "x"}},
     };
     for (const Case& k : cases) {
@@ -366,6 +367,35 @@ TEST(VgaRle, RemappedSkipRunsCrossRowsAndLongRunsSpanThem) {
     reference(want, Op::Remap, 9, 0, 4, 99, px, Clip{-999, 999, -999, 999});
     ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at, {bitmap(), 9, 0}).returned);
     EXPECT_EQ(differs(grab(m), want), -1);
+}
+
+// The remapped drawer holds no register for the width: it takes it from
+// the frame for the first row, at each pass of a skip's row loop (ADD
+// [BP-16],2; ADD DX,[BP-6]) and for the column the skip reaches. A skip of 9
+// at width 4 passes two rows.
+TEST(VgaRle, RemappedSkipTakesTheWidthFromTheFrameAtEachRow) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
+    const uint32_t rows = cpu_linear(CS, BUF.row_table);
+    M m;
+    paint(m);
+    select(m, BUF, WINDOW);
+    write_table(m);
+    put_bitmap(m, 4, 3, 0, 0, 0, 0, {0x09, 0xFF, 0x00});
+    const Area before = grab(m);
+    std::vector<std::string> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at, {bitmap(), 6, 2}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == bp - 16) seen.push_back("cursor");
+            else if (r.linear == bp - 2) seen.push_back("x");
+            else if (r.linear == bp - 6) seen.push_back("width");
+            else if (r.linear >= rows && r.linear < rows + 2 * BUF.height) seen.push_back("row");
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"row", "x", "width", "cursor", "width", "cursor", "width", "cursor",
+                                              "row", "x", "width"}));
+    EXPECT_EQ(differs(grab(m), before), -1);
 }
 
 // The remapped drawer's row tests are SUB DX,CX or ADD DX,width with JG: a
