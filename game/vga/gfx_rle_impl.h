@@ -152,8 +152,7 @@ void clipped_body(Here<P>& R, At at) {
     R.set_local(STREAM_AT, uint16_t(hdr + STREAM));
     // The width into the frame, then y and the height; each clip cell is
     // read where its test stands.
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
-    R.set_local(ROW_WIDTH, w);
+    R.set_local(ROW_WIDTH, R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH)));
     const uint16_t y = R.local(ROW);
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
     uint16_t clipped = 0, first_skip = 0, row, rows;
@@ -197,8 +196,10 @@ void clipped_body(Here<P>& R, At at) {
     R.set_local(ROWS_LEFT, rows);
     R.set_local(ROW, row);
     R.set_local(FIRST_SKIP, first_skip);
-    // Columns.
+    // Columns: x into BX, the width back into CX from the frame (CX held
+    // the rows on both ways here).
     const uint16_t x = R.local(COL);
+    const uint16_t w = R.local(ROW_WIDTH);
     const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
     uint16_t row_skip = 0, col = x, visible = w;
     const uint16_t right = uint16_t(x + w);

@@ -191,7 +191,8 @@ std::vector<std::string> corner_and_clip_reads(M& m, Rid id, int16_t x, int16_t 
 }
 
 // The clipped drawer reads the width, y, the height and the row minimum,
-// the row maximum at its bottom test, then x and the column minimum and the
+// the row maximum at its bottom test, then x, the frame's width (no register
+// holds it after either way of the rows) and the column minimum and the
 // column maximum only on the ways that test them; the reads of a way that
 // returns stop there. A top cut reads the row minimum again and the height
 // and width for its product, a left cut the column minimum again and the
@@ -204,12 +205,13 @@ TEST(VgaRle, TheClippedSetUpReadsEachCellWhereItsTestStands) {
     const Case cases[] = {
         {6, 0, {"w", "y", "h", "ymin", "ymin"}},                        // above the window
         {6, 11, {"w", "y", "h", "ymin", "ymax"}},                       // below it
-        {-10, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmin"}},  // left of it
-        {30, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax"}},  // right of it
+        {-10, 5, {"w", "y", "h", "ymin", "ymax", "x", "frame w", "xmin", "xmin"}},  // left of it
+        {30, 5, {"w", "y", "h", "ymin", "ymax", "x", "frame w", "xmin", "xmax"}},  // right of it
         {2,
          1,
-         {"w", "y", "h", "ymin", "ymin", "h", "w", "ymax", "x", "xmin", "xmin", "frame w", "xmax", "y", "x"}},  // top, left
-        {6, 5, {"w", "y", "h", "ymin", "ymax", "x", "xmin", "xmax", "y", "x"}},  // whole: the plain tail
+         {"w", "y", "h", "ymin", "ymin", "h", "w", "ymax", "x", "frame w", "xmin", "xmin", "frame w", "xmax", "y",
+          "x"}},  // top, left
+        {6, 5, {"w", "y", "h", "ymin", "ymax", "x", "frame w", "xmin", "xmax", "y", "x"}},  // whole: the plain tail
     };
     for (const Case& k : cases) {
         M m;
