@@ -24,8 +24,8 @@ inline void leave_line(const Routine& R, Ip at) {
 template <class P, class After>
 void row_walk(Here<P>& R, uint32_t per_pixel, Ip loop, Ip exit, After after) {
     cpu_regs.BX = R.local(X_ROUNDED);
-    cpu_regs.SI = uint16_t(2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)) +
-                           gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = uint16_t(2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + gfx_cell<P>(R, draw_ctx::row_table));
     if (cpu_regs.CX != 0)
         for (;;) {
             R.block(per_pixel, loop);
@@ -58,17 +58,20 @@ void walk_diagonal_left(Here<P>& R) {
     row_walk(R, 5, Ip{0x43BB}, Ip{0x43C7}, [] { cpu_regs.BX = uint16_t(cpu_regs.BX - 1); });
 }
 
-// Codes 7 and 8: x steps by one per pixel, each row looked up afresh.
+// Codes 7 and 8: x steps by one per pixel, each row looked up afresh. The
+// count, the step, then the colour and x.
 template <class P>
 void column_walk(Here<P>& R, int dx, Ip start, Ip loop, Ip exit) {
     R.block(4, start);
-    load_walk(R);
+    cpu_regs.CX = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
     cpu_regs.DX = R.local(STEP);
+    set_lo(cpu_regs.AX, R.local_byte(COLOUR));
     cpu_regs.BX = R.local(X_ROUNDED);
     if (cpu_regs.CX != 0)
         for (;;) {
             R.block(9, loop);
-            cpu_regs.SI = uint16_t(2 * R.local(Y_ROUNDED) + gfx_cell<P>(R, draw_ctx::row_table));
+            cpu_regs.SI = uint16_t(2 * R.local(Y_ROUNDED));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + gfx_cell<P>(R, draw_ctx::row_table));
             cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
             R.set_byte_at(cpu_regs.ES, uint16_t(cpu_regs.DI + cpu_regs.BX), lo(cpu_regs.AX));
             cpu_regs.BX = uint16_t(cpu_regs.BX + dx);
@@ -110,20 +113,26 @@ void gfx_draw_line() {  // 2AFC:42EC
     cpu_regs.BX = uint16_t(code << 1);
     if (code > LAST_CODE) R.jump_table_out_of_range(cpu_regs.BX, Ip{0x4331});
 
-    const uint16_t rx = R.local(X_ROUNDED), ry = R.local(Y_ROUNDED);
+    // Each way reads the rounded start where its own steps take it: the
+    // row, the table and the row's word, then the column.
+    const auto start_pixel = [&R] {
+        const uint16_t ry = R.local(Y_ROUNDED);
+        cpu_regs.DI = gfx_row<P>(R, ry);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(X_ROUNDED));
+    };
     switch (code) {
     case 0:
     case 1:  // one run along the row
         R.block(13, Ip{0x434A});
         load_walk(R);
-        cpu_regs.DI = uint16_t(gfx_row<P>(R, ry) + rx);
+        start_pixel();
         R.rep_stosb();
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave();
         return R.ret_far();
     case 9:  // a single pixel, whatever the count
         R.block(12, Ip{0x4368});
-        cpu_regs.DI = uint16_t(gfx_row<P>(R, ry) + rx);
+        start_pixel();
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, R.local_byte(COLOUR));
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave();

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cmath>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -130,6 +132,50 @@ TEST(VgaDrawLine, TheStartIsReadBeforeTheAccumulatorIsStored) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.ds_word(REC + 2), 9) << "the watch saw the store";
     EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+}
+
+// After the dispatch each walk reads what its own steps name, in their
+// order, up to its first row word: the run and the walks take the count and
+// the colour first (the steep walks the step after them, the shallow ones
+// before the colour), the single pixel its row and column first; the row
+// walks start at the record's whole y, the others at the rounded y, each row
+// number read before the table cell it is added to.
+TEST(VgaDrawLine, EachWalkReadsItsOwnWordsInTheOrderOfItsSteps) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 - 4 - 2));
+    const uint32_t rec = cpu_linear(Vga::dgroup, REC), rows = cpu_linear(CS, SMALL.row_table);
+    const std::string run = "count colour ry table row rx ", rows_walk = "count colour rx iy table row ",
+                      steep = "count colour step rx iy table row ", shallow = "count step colour rx ry table row ";
+    const std::string want[] = {run, run, rows_walk, rows_walk, rows_walk, steep, steep, shallow, shallow,
+                                "ry table row rx colour "};
+    for (uint16_t code = 0; code <= 9; code++) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        put(m, Record{0, 8, 0, 2, 0x4000, 2, 7, code});
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_line, {REC}).returned) << code;
+            bool dispatched = false;
+            for (const ReadSeen& r : log.all()) {
+                const char* name = r.linear == rec + 18 ? "direction"
+                                   : r.linear == rec + 14 ? "count"
+                                   : r.linear == rec + 6 ? "iy"
+                                   : r.linear == bp - 4 ? "rx"
+                                   : r.linear == bp - 8 ? "ry"
+                                   : r.linear == bp - 10 ? "step"
+                                   : r.linear == bp - 14 ? "colour"
+                                   : r.linear == cpu_linear(CS, uint16_t(CURRENT + 10)) ? "table"
+                                   : r.linear >= rows && r.linear < rows + 2 * SMALL.height ? "row"
+                                                                                             : nullptr;
+                if (!name) continue;
+                if (dispatched) seen += std::string(name) + " ";
+                if (std::string(name) == "direction") dispatched = true;
+            }
+        }
+        seen.resize(std::min(seen.size(), want[code].size()));
+        EXPECT_EQ(seen, want[code]) << "code " << code;
+    }
 }
 
 TEST(VgaDrawLine, DirectionWordAboveNineStops) {
