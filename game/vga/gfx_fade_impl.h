@@ -41,12 +41,19 @@ void gfx_palette_fade_step() {  // 2AD7:0004
         write_dac(R, P::ds::fade_current, 0x002C);
         R.block(2, Ip{0x002C});
         R.set_local(COMPONENT, 0);
-        for (uint16_t i = 0; i < COMPONENTS; i++) {
+        // The 22 bytes from 0034 are the loop with its test at the head:
+        // CMP WORD [BP-2],3; JGE out; MOV SI,[BP-2]; MOV AL,[SI+step];
+        // ADD [SI+current],AL; INC WORD [BP-2]; JMP back.
+        for (;;) {
+            if (int16_t(R.local(COMPONENT)) >= int16_t(COMPONENTS)) break;
             R.block(7, Ip{0x0034});
-            const uint16_t at = uint16_t(P::ds::fade_current + i);
-            R.set_ds_byte(at, uint8_t(R.ds_byte(at) + R.ds_byte(uint16_t(P::ds::fade_step + i))));
-            R.set_local(COMPONENT, uint16_t(i + 1));
-            if (i + 1 < COMPONENTS) R.poll(Ip{0x0034});
+            cpu_regs.SI = R.local(COMPONENT);
+            const uint8_t step = R.ds_byte(uint16_t(P::ds::fade_step + cpu_regs.SI));
+            set_lo(cpu_regs.AX, step);
+            const uint16_t at = uint16_t(P::ds::fade_current + cpu_regs.SI);
+            R.set_ds_byte(at, uint8_t(R.ds_byte(at) + step));
+            R.set_local(COMPONENT, uint16_t(R.local(COMPONENT) + 1));
+            R.poll(Ip{0x0034});
         }
         R.block(6, Ip{0x004A});
         write_dac(R, P::ds::fade_current, 0x005B);

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -234,6 +236,36 @@ TEST(GfxFade, StartAndStepCountTheComponentsInTheirFrame) {
         EXPECT_EQ(r.regs.BP, 0x1234);
         EXPECT_EQ(r.regs.SI, 0x5678);
     }
+}
+
+// The step's pass over the components keeps its count in the frame: each
+// pass compares it with 3, takes it as the index, loads the step byte and
+// adds it into the current byte (MOV AL,[SI+step]; ADD [SI+current],AL),
+// then counts up in place; the compare that ends the loop reads it once more.
+TEST(GfxFade, TheStepsComponentPassReadsItsCountFromTheFrameEachTime) {
+    constexpr uint16_t CURRENT = 0x910A, STEP = 0x910E;
+    M m;
+    m.fake(Rid::sys_wait_retrace);
+    m.fake(Rid::gfx_set_dac_block);
+    m.set_ds_word(STEPS_LEFT, 2);
+    put_rgb(m, CURRENT, {1, 2, 3});
+    put_rgb(m, STEP, {4, 5, 0xFF});
+    const uint32_t count = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 4 - 2 - 2));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == count) seen += 'n';
+            for (uint16_t i = 0; i < 3; i++) {
+                if (r.linear == cpu_linear(DS, uint16_t(STEP + i))) seen += 's';
+                if (r.linear == cpu_linear(DS, uint16_t(CURRENT + i))) seen += 'c';
+            }
+        }
+    }
+    EXPECT_EQ(seen, "nnscn" "nnscn" "nnscn" "n");
+    EXPECT_EQ(m.byte(DS, CURRENT), 5);
+    EXPECT_EQ(m.byte(DS, CURRENT + 2), 2);
 }
 
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
