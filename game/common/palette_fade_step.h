@@ -34,7 +34,10 @@ void palette_fade_step(typename P::Rid id, typename P::Rid set_register, const P
     R.block(5);
     R.call_far(waited, P::Rid::sys_wait_retrace);
     R.block(6, waited);
-    R.call_far(written, set_register, R.ds_word(f.reg), uint16_t(int16_t(int8_t(R.ds_byte(f.value)))));
+    // MOV AL,[value]; CBW; PUSH AX, then PUSH [register]: the value is read first.
+    const uint16_t pushed = uint16_t(int16_t(int8_t(R.ds_byte(f.value))));
+    const uint16_t reg = R.ds_word(f.reg);
+    R.call_far(written, set_register, reg, pushed);
     R.block(4, written);
     const uint8_t value = R.ds_byte(f.value), target = R.ds_byte(f.target);
     if (value == target) {

@@ -331,7 +331,8 @@ void fast_body(Here<P>& R) {
     if (!rows_fit(R)) return pop_and_return(R, 0x49BE);
     R.block(15, Ip{0x4985});
     const uint16_t hdr = cpu_regs.SI;
-    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(ROW)) + R.local(COL));
+    cpu_regs.DI = gfx_row<P>(R, R.local(ROW));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     // the height, then the stride less the width: the width is read last
@@ -390,7 +391,8 @@ void combine_body(Here<P>& R, Op op, At at) {
     if (!rows_fit(R)) return pop_and_return(R, exit);
     if (at != At::Header) R.block(15, ip(0x4055));
     const uint16_t hdr = cpu_regs.SI;
-    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(ROW)) + R.local(COL));
+    cpu_regs.DI = gfx_row<P>(R, R.local(ROW));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     // the height, then the stride less the width: the width is read last

@@ -81,7 +81,8 @@ void fill_rect_body(Here<P>& R) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.AX = gfx_double(R.arg(RC));
     cpu_regs.SI = R.arg(RH);
-    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(RY)) + R.arg(RX));
+    cpu_regs.DI = gfx_row<P>(R, R.arg(RY));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(RX));
     uint16_t width = R.arg(RW);
     cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
     R.set_arg(RW, uint16_t(int16_t(width) >> 1));

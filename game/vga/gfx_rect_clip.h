@@ -21,7 +21,9 @@ enum class LeftCut { XFirst, WidthFirst };
 // false when nothing is left.
 template <class P>
 bool cut_far(const Routine& R, int pos, int len, uint16_t field, uint16_t entry, uint16_t at) {
-    uint16_t end = uint16_t(R.arg(pos) + R.arg(len)), max = gfx_cell<P>(R, field);
+    uint16_t end = R.arg(pos);
+    end = uint16_t(end + R.arg(len));
+    const uint16_t max = gfx_cell<P>(R, field);
     if (gfx_jle(end, max)) return true;
     R.block(2, Ip{uint16_t(entry + at)});
     uint16_t e = uint16_t(end - max), n = R.arg(len);

@@ -117,13 +117,16 @@ void reveal_rest(Here<P>& R) {
         uint16_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + k));
         R.set_local(PASS_OFFSET, uint16_t(r * R.local(BMP_WIDTH)));
         R.set_local(CURSOR, uint16_t(2 * r + R.local(TABLE_START)));
-        cpu_regs.SI = uint16_t(R.local(FIRST_PIXEL) + R.local(PASS_OFFSET));
+        cpu_regs.SI = R.local(FIRST_PIXEL);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(PASS_OFFSET));
         R.set_local(PATTERN, R.arg(PHASE));
         for (;;) {
             R.block(3, Ip{0x454E});
-            if (R.local(CURSOR) >= R.local(TABLE_END)) break;
+            const uint16_t cursor = R.local(CURSOR);  // MOV AX,[cursor]; CMP AX,[end]
+            if (cursor >= R.local(TABLE_END)) break;
             R.block(6, Ip{0x4556});
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(LEFT));
+            cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(LEFT));
             cpu_regs.CX = R.local(BMP_WIDTH);
             R.set_local(ROW_SOURCE, cpu_regs.SI);
             set_hi(cpu_regs.AX, 0);
@@ -154,7 +157,8 @@ void reveal_rest(Here<P>& R) {
             R.block(5, Ip{0x458A});
             R.set_local(PATTERN, uint16_t(R.local(PATTERN) + 1));
             R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 24));
-            cpu_regs.SI = uint16_t(R.local(ROW_SOURCE) + R.local(TWELVE_ROWS));
+            cpu_regs.SI = R.local(ROW_SOURCE);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(TWELVE_ROWS));
             R.poll(Ip{0x454E});
         }
         R.block(3, Ip{0x4599});
@@ -260,7 +264,8 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     for (;;) {
         R.block(12, Ip{0x61CF});
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(-4)) + x);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(-6)) + R.local(-2));
+        cpu_regs.DI = R.word_at(R.cs, R.local(-6));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(-2));
         copy_row(R, w);
         R.set_local(-4, uint16_t(R.local(-4) + 2));
         R.set_local(-6, uint16_t(R.local(-6) + 2));

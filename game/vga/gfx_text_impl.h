@@ -82,7 +82,8 @@ bool draw_glyph(Here<P>& R, const Body& b) {
         return false;
     for (;;) {
         R.block(3, Ip{b.row_poll});
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(LEFT));
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(LEFT));
         set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, ROW_BYTES));
         for (;;) {
             R.block(2, Ip{b.byte_poll});

@@ -50,7 +50,8 @@ void xor_body(Here<P>& R) {
     }
     R.block(16, Ip{0x736F});
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(Y)) + R.arg(X));
+    cpu_regs.DI = gfx_row<P>(R, R.arg(Y));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(X));
     uint16_t width = R.arg(W);
     cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
     cpu_regs.AX = gfx_double(R.arg(VALUE));
