@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/vga/ui_picture.h"
 
@@ -35,12 +36,12 @@ uint16_t disk_of(const Routine& R, uint16_t pair) {
 // Where the plain drawer will lay the picture at e on the current surface:
 // from its header's position (x at +8, row at +10), its width's pixels a
 // row, one where the width is below 2 as a signed word (the row's count
-// runs out at its first pixel).
+// runs out at its first pixel). A host look, through the peek.
 template <class P>
 pack_room::Laying laying(Far e) {
     using H = Here<P>;
-    const uint16_t w = H::word_at(e.seg, e.off), x = H::word_at(e.seg, uint16_t(e.off + 8)),
-                   y = H::word_at(e.seg, uint16_t(e.off + 10));
+    const uint16_t w = H::peek_word(e.seg, e.off), x = H::peek_word(e.seg, uint16_t(e.off + 8)),
+                   y = H::peek_word(e.seg, uint16_t(e.off + 10));
     return pack_room::laying_on_current<P>(H::far_to(P::Rid::gfx_draw_rle_bitmap).seg, P::cs::ctx_current, y, x,
                                            int16_t(w) > 1 ? w : uint16_t(1));
 }
@@ -69,15 +70,15 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
     R.block(3 + 6, loaded);
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
-    Far archive{R.local(-4), R.local(-2)};
-    R.call_far(found, P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
+    const uint16_t entry_name = R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0)));
+    R.call_far(found, P::Rid::res_find_entry, Far{cpu_regs.AX, cpu_regs.DX}, entry_name);
     Far e = dx_ax_far();
     // ADD SP; ADD AX,16; DX:AX pushed; 256 (MOV, PUSH) and 0 (XOR, PUSH)
     // pushed; the CALL.
     R.block(9, found);
     R.call_far(set, P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
     R.block(4, set);  // ADD SP; the archive pushed; the CALL
-    R.call_far(freed, P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.call_far(freed, P::Rid::mem_free, pushed_local_far(R, -4));
     R.block(3, freed);  // MOV SP,BP; POP BP; RETF: it drops the free's two words too
     R.leave_ret_far();
 }
@@ -131,9 +132,14 @@ void ui_load_overlay_picture() {  // 2AA4:0268
         R.call_far(P::Rid::surf_free_view_buffer);
     }
     R.block(8);
-    uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of<P>(R, P::ds::disk_table_b));
+    // The disk's word and the name's, each pushed through MOV BX, SHL, PUSH.
+    const auto name_word = [&R] {
+        return R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    };
+    const uint16_t disk = disk_of<P>(R, P::ds::disk_table_b);
+    R.call_far(P::Rid::front_load_file_or_prompt, name_word(), disk);
     R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
+    const uint16_t name = name_word();
     R.call_far(P::Rid::res_load_raw3, name);
     R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
@@ -143,7 +149,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
-    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.call_far(P::Rid::res_find_entry, pushed_local_far(R, -4), P::ds::overlay_entry_name);
     R.block(4);  // ADD SP; DX:AX pushed; the CALL
     // The plain drawer trusts the picture's stream and would write wherever
     // the row table and wrapped offsets lead, for ever where the stream
@@ -151,21 +157,23 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     // byte, or lays a pixel outside the surface's block, is the loaders'
     // damaged-file stop naming the file. The drawer reads no height: the
     // stream alone says how many rows it lays.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), laying<P>(dx_ax_far()))) {
+    const Far file{Here<P>::peek_word(cpu_regs.SS, R.local_addr(-4)), Here<P>::peek_word(cpu_regs.SS, R.local_addr(-2))};
+    if (!pack_room::picture_in_file<P>(file, dx_ax_far(), laying<P>(dx_ax_far()))) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }
     R.call_far(P::Rid::gfx_draw_rle_bitmap, dx_ax_far());
     R.block(4);  // ADD SP; the file pushed; the CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, -4));
     R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
-    Far view = R.ds_far(P::ds::view_buffer);
-    R.call_far(P::Rid::gfx_capture_bitmap, R.far_at(view.seg, view.off));
+    // LES BX,[view]; PUSH ES:[BX+2]; PUSH ES:[BX]
+    const Far view = R.ds_far(P::ds::view_buffer);
+    R.call_far(P::Rid::gfx_capture_bitmap, pushed_far_at(R, view.seg, view.off));
     R.block(4);  // ADD SP; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
@@ -177,7 +185,7 @@ void ui_draw_picture() {  // 2AA4:0320
     Here<P> R{P::Rid::ui_draw_picture};
     R.enter(0);
     R.block(5);  // PUSH BP, MOV BP,SP; the pointer's two words pushed; the CALL
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.arg_far(0));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_local_far(R, 6));
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }

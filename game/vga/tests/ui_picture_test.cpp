@@ -13,6 +13,7 @@
 #include "game/kit/testing/fake_stamps.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -347,6 +348,75 @@ TEST(UiPicture, OverlayPictureIsDrawnIntoRowsBelowItsHeight) {
         for (int x = 0; x < 4; x++)
             want[size_t(16 * c.o.y + c.o.x + x)] = 7, want[size_t(16 * (c.o.y + 1) + c.o.x + x)] = uint8_t(1 + x);
         EXPECT_EQ(l.surface, want);
+    }
+}
+
+// The letters of the reads of the named words, in the order made.
+std::string letters_of(const std::vector<ReadSeen>& seen, const std::vector<std::pair<uint32_t, char>>& names) {
+    std::string r;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, letter] : names)
+            if (s.linear == at) r += letter;
+    return r;
+}
+
+// Each call's words are read as its pushes take them, last argument first:
+// a word pushed again is read again (the overlay's name for its load), a far
+// pointer pushed from memory reads its segment word first (the file for the
+// look-up and the free, the view's bitmap, the picture's argument), DX:AX
+// pushed from the registers reads nothing, the view's context pointer is
+// loaded offset first (LES), and the picture's room check reads nothing the
+// log sees.
+TEST(UiPicture, EachCallsWordsAreReadAsItsPushesTakeThem) {
+    const auto ds = [](uint16_t off) { return cpu_linear(DS, off); };
+    const auto ss = [](uint16_t off) { return cpu_linear(Vga::dgroup, off); };
+    {
+        M m;
+        m.set_ds_word(0x01C2, 1), m.set_ds_word(0x01C6, 3);
+        m.fake(Vga::Rid::front_load_file_or_prompt);
+        m.fake(Vga::Rid::gfx_enter_shape_module).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+        m.fake(Vga::Rid::res_find_entry).action = [] { cpu_regs.AX = 0x0120, cpu_regs.DX = 0x5000; };
+        m.fake(Vga::Rid::gfx_set_dac_block_far);
+        m.fake(Vga::Rid::mem_free);
+        const uint16_t bp = uint16_t(M::STACK_TOP - 2 - 4 - 2);
+        ReadLog log;
+        ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {2}).returned);
+        EXPECT_EQ(letters_of(log.all(), {{ds(0x01C2), 'k'}, {ds(0x01C6), 'd'}, {ss(uint16_t(bp + 6)), 'i'},
+                                         {ds(0x67D6), 'p'}, {ss(uint16_t(bp - 4)), 'o'}, {ss(uint16_t(bp - 2)), 's'}}),
+                  "kd" "ip" "so");
+    }
+    {
+        M m;
+        m.set_ds_word(0xB0DC, 0);
+        m.set_ds_word(0x01C2, 1), m.set_ds_word(0x01CA, 5);
+        m.set_ds_word(0x08BE, 2), m.set_ds_word(0x6812, 0x6A20);
+        m.set_ds_word(0xA584, 0x0040), m.set_ds_word(0xA586, 0x2200);
+        m.poke_word(0x2200, 0x0040, 0x0010), m.poke_word(0x2200, 0x0042, 0x7100);
+        m.fake(Vga::Rid::res_load_raw3).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.fake(Vga::Rid::res_find_entry).action = [] { cpu_regs.AX = 0x0044, cpu_regs.DX = 0x6000; };
+        for (Vga::Rid r : {Vga::Rid::front_load_file_or_prompt, Vga::Rid::surf_save_contexts,
+                           Vga::Rid::surf_select_back_buffer, Vga::Rid::gfx_draw_rle_bitmap, Vga::Rid::mem_free,
+                           Vga::Rid::bout_frame_view_a, Vga::Rid::surf_create_view_buffer,
+                           Vga::Rid::gfx_capture_bitmap, Vga::Rid::surf_restore_contexts})
+            m.fake(r);
+        const uint16_t bp = uint16_t(M::STACK_TOP - 4 - 2);
+        const uint32_t entry = cpu_linear(0x6000, 0x0044);
+        ReadLog log;
+        ASSERT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
+        EXPECT_EQ(letters_of(log.all(), {{ds(0x01C2), 'k'}, {ds(0x01CA), 'd'}, {ds(0x08BE), 'n'}, {ds(0x6812), 'm'},
+                                         {ss(uint16_t(bp - 4)), 'o'}, {ss(uint16_t(bp - 2)), 's'},
+                                         {ds(0xA584), 'V'}, {ds(0xA586), 'W'}, {cpu_linear(0x2200, 0x0040), 'b'},
+                                         {cpu_linear(0x2200, 0x0042), 'c'}, {entry, 'h'}, {entry + 8, 'h'},
+                                         {entry + 10, 'h'}}),
+                  "kdnm" "nm" "so" "so" "VWcb");
+    }
+    {
+        M m;
+        m.fake(Vga::Rid::gfx_draw_rle_bitmap);
+        ReadLog log;
+        ASSERT_TRUE(m.call(Vga::Rid::ui_draw_picture, {Far{0x0010, 0x6000}}).returned);
+        EXPECT_EQ(letters_of(log.all(), {{ss(uint16_t(M::STACK_TOP - 4)), 'o'}, {ss(uint16_t(M::STACK_TOP - 2)), 's'}}),
+                  "so");
     }
 }
 
