@@ -69,7 +69,8 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     set_lo(cpu_regs.AX, lo(font(R, INK)));
     set_hi(cpu_regs.AX, lo(font(R, PAPER)));
     R.set_local(ROWS_LEFT, font(R, HEIGHT));
-    cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = g;
     const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
     const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
@@ -132,8 +133,10 @@ bool draw_glyph(Here<P>& R, const Body& b) {
         if (int16_t(left) <= 1) break;
         R.poll(Ip{b.row_poll});
     }
+    // MOV AX,[advance]; ADD [cursor x],AX; the JMP back.
     R.block(3);
-    set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + font(R, ADVANCE)));
+    const uint16_t advance = font(R, ADVANCE);
+    set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + advance));
     return true;
 }
 
@@ -164,8 +167,10 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
             }
             if (brk) {
                 R.block(5);
+                // The margin into cursor x; MOV AX,[line height]; ADD [cursor y],AX.
                 set_font(R, CURSOR_X, font(R, MARGIN));
-                set_font(R, CURSOR_Y, uint16_t(font(R, CURSOR_Y) + font(R, LINE_HEIGHT)));
+                const uint16_t line = font(R, LINE_HEIGHT);
+                set_font(R, CURSOR_Y, uint16_t(font(R, CURSOR_Y) + line));
             }
         } else {
             cpu_regs.SI = g;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_blit.h"
 
@@ -128,6 +129,31 @@ TEST(VgaText, BothFontsTransparentAndOpaqueMatchTheReference) {
             save_png(got, std::string("gfx_text_") + (k.font.proportional ? "proportional" : "fixed") +
                               (opaque ? "_opaque" : "_transparent") + std::to_string(k.text.size()));
         }
+}
+
+// The text state's words as the instructions take them: the glyph's left
+// column from cursor x and its first row from cursor y; the advance loaded
+// and added into cursor x (MOV AX,[+16]; ADD [+8],AX); a line break's
+// margin stored into cursor x, then the line height loaded and added into
+// cursor y.
+TEST(VgaText, TheCursorsMovesReadTheAddendBeforeTheCursor) {
+    for (bool opaque : {false, true}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        write_font(m, fixed_font(), 0x11, 0x22, 2, 3);
+        m.poke_text(DS, TEXT, "A\r");
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor : Rid::gfx_draw_text_at_cursor, {TEXT})
+                            .returned);
+            seen = read_letters(log.all(), cpu_linear(FONT, 0), {{4, 'm'}, {8, 'x'}, {10, 'y'}, {16, 'a'}, {18, 'l'}});
+        }
+        EXPECT_EQ(seen, "xy" "ax" "mly") << opaque;
+        EXPECT_EQ(m.word(FONT, 8), 1);
+        EXPECT_EQ(m.word(FONT, 10), 10);
+    }
 }
 
 TEST(VgaText, CursorEntriesContinueWhereTheLastCallStopped) {
