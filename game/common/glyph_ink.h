@@ -4,7 +4,7 @@
 // with their own values), so only the bytes from a row's first set bit to
 // its last are bound, row by row, and a row without ink is not; the
 // opaque drawers bound every byte a row paints (glyph_room.h). Measured on
-// the host through the accessors, charging no cycles; a glyph whose ink
+// the host through the peek, charging no cycles; a glyph whose ink
 // leaves the block is the damaged-file stop naming the font's block.
 // Kept in game/common itself: the text renderers of several programs use it.
 #pragma once
@@ -35,7 +35,8 @@ struct Glyph {
 template <class P, class RowAt>
 bool ink_inside(Here<P>& R, uint16_t target, const Glyph& g, RowAt row_at) {
     using H = Here<P>;
-    const uint16_t low = H::word_at(P::dgroup, P::ds::mem_arena_start), high = H::word_at(P::dgroup, P::ds::mem_arena_end);
+    const uint16_t low = H::peek_word(P::dgroup, P::ds::mem_arena_start);
+    const uint16_t high = H::peek_word(P::dgroup, P::ds::mem_arena_end);
     if (target < low || target >= high) return true;  // the screen, video memory: drawn as the game draws them
     if (uint64_t(g.rows) * g.bytes > pack_room::SEGMENT) {
         const uint32_t reach = (g.phase + 8 * g.bytes - 1) / g.per_byte + 1;
@@ -46,7 +47,7 @@ bool ink_inside(Here<P>& R, uint16_t target, const Glyph& g, RowAt row_at) {
         uint32_t first = 0, last = 0;
         bool inked = false;
         for (uint32_t j = 0; j < g.bytes; j++) {
-            const uint8_t b = H::byte_at(g.font, uint16_t(at + j));
+            const uint8_t b = H::peek_byte(g.font, uint16_t(at + j));
             if (b == 0) continue;
             // The row's first and last set bits, counted from the high one.
             if (!inked) first = 8 * j + uint32_t(std::countl_zero(b));

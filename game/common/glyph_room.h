@@ -2,7 +2,7 @@
 // target surface's block. The font comes from a file, so its height and row
 // width are outside input; a glyph taller than the rows left reads row
 // offsets past the surface's row table and writes wherever they point.
-// Measured on the host through the accessors, charging no cycles: a target
+// Measured on the host through the peek, charging no cycles: a target
 // outside the memory manager's arena (the screen, video memory) is drawn as
 // the game draws it; a buffer whose own header holds every row answers
 // without a look at the manager's table; else each row is checked against

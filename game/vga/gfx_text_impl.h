@@ -72,10 +72,12 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y));
     cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = g;
-    const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
-    const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
-    const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left); };
-    const uint16_t rows = glyph_room::rows_above_one(font(R, HEIGHT));
+    // The room check is the host's: it looks through the peek.
+    using H = Here<P>;
+    const uint8_t row_bytes = H::peek_byte(cpu_regs.DS, ROW_BYTES);
+    const uint16_t table = cpu_regs.BX, left = H::peek_word(cpu_regs.SS, R.local_addr(LEFT));
+    const auto row_at = [&](uint16_t k) { return uint16_t(H::peek_word(R.cs, uint16_t(table + 2 * k)) + left); };
+    const uint16_t rows = glyph_room::rows_above_one(H::peek_word(cpu_regs.DS, HEIGHT));
     // The opaque drawer writes every pixel of its rows, the transparent one
     // only those of set bits, a byte each.
     if (b.opaque ? !glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, rows, 8u * row_bytes_of(row_bytes), row_at)

@@ -15,6 +15,11 @@ using glyph_surfaces::INK;
 
 TEST(CgaTextRoom, AGlyphTallerThanTheRowsLeftStops) { glyph_surfaces::tall_glyph_stops<Cga>(); }
 
+// The shared ink check reads no arena word and no glyph byte through the log.
+TEST(CgaTextRoom, TheInkCheckReadsThroughThePeek) {
+    glyph_surfaces::room_check_reads_through_the_peek<Cga>([](GameMachine<Cga>&) {}, false);
+}
+
 // Four pixels a byte, the first in the top bits; the ink's pattern all 3s,
 // which the buffer's fill has none of; the widening table the game builds.
 TEST(CgaTextRoom, AGlyphToTheLastRowDraws) {

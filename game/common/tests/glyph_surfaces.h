@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace glyph_surfaces {
 
@@ -144,6 +146,45 @@ void flush_right_glyph(uint16_t w, uint16_t row_bytes, Prepare prepare, Ink ink,
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
             EXPECT_EQ(s.m.byte(seg, uint16_t(end - 1)), FILL);
+        }
+    }
+}
+
+// The room check before a glyph is the host's, not the game's: a glyph
+// drawn on a buffer of the arena reads no arena word and each glyph byte
+// as often as the same glyph drawn where no block is checked (the arena
+// emptied); `whole`: the program's drawer gives the check nothing it reads
+// through the log, so both draws read the very same words.
+template <class P, class Prepare>
+void room_check_reads_through_the_peek(Prepare prepare, bool whole) {
+    const std::vector<uint8_t> rows = {0xA5, 0x3C};
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        std::vector<ReadSeen> seen[2];
+        uint32_t glyph = 0;  // the glyph's first byte, the same in both scenes
+        for (int checked = 0; checked < 2; checked++) {
+            Scene<P> s(rows, 8, 4, 1);
+            prepare(s.m);
+            glyph = RoutineMachine::lin(s.font, GLYPH);
+            if (!checked) s.m.set_ds_word(P::ds::mem_arena_end, s.m.ds_word(P::ds::mem_arena_start));
+            ReadLog log;
+            EXPECT_TRUE(s.draw(opaque, 0, 1).returned);
+            seen[checked] = log.all();
+            const auto arena = [](const ReadSeen& r) {
+                return r.linear == RoutineMachine::lin(P::dgroup, P::ds::mem_arena_start) ||
+                       r.linear == RoutineMachine::lin(P::dgroup, P::ds::mem_arena_end);
+            };
+            EXPECT_EQ(std::count_if(seen[checked].begin(), seen[checked].end(), arena), 0) << checked;
+        }
+        const auto glyph_bytes = [&](const std::vector<ReadSeen>& v) {
+            return std::count_if(v.begin(), v.end(),
+                                 [&](const ReadSeen& r) { return r.linear >= glyph && r.linear < glyph + rows.size(); });
+        };
+        EXPECT_EQ(glyph_bytes(seen[1]), glyph_bytes(seen[0]));
+        if (whole) {
+            EXPECT_EQ(seen[1].size(), seen[0].size());
+            const auto differ = std::mismatch(seen[1].begin(), seen[1].end(), seen[0].begin(), seen[0].end()).first;
+            EXPECT_TRUE(differ == seen[1].end()) << "first difference at read " << (differ - seen[1].begin());
         }
     }
 }

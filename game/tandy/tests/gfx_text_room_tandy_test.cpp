@@ -13,6 +13,11 @@ using glyph_surfaces::INK;
 
 TEST(TandyTextRoom, AGlyphTallerThanTheRowsLeftStops) { glyph_surfaces::tall_glyph_stops<Tandy>(); }
 
+// The shared ink check reads no arena word and no glyph byte through the log.
+TEST(TandyTextRoom, TheInkCheckReadsThroughThePeek) {
+    glyph_surfaces::room_check_reads_through_the_peek<Tandy>([](GameMachine<Tandy>&) {}, false);
+}
+
 // The doubling table the game builds: both bits of a pair for each bit.
 void write_spread_table(GameMachine<Tandy>& m) {
     for (uint16_t b = 0; b < 256; b++) {

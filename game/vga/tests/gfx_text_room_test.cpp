@@ -11,6 +11,12 @@ namespace JABWELL_TEST_ID {
 
 TEST(VgaTextRoom, AGlyphTallerThanTheRowsLeftStops) { glyph_surfaces::tall_glyph_stops<Vga>(); }
 
+// The drawer's room check reads nothing the game would: both drawers read
+// the same words on a buffer of the arena as where no block is checked.
+TEST(VgaTextRoom, TheRoomCheckReadsThroughThePeek) {
+    glyph_surfaces::room_check_reads_through_the_peek<Vga>([](GameMachine<Vga>&) {}, true);
+}
+
 TEST(VgaTextRoom, AGlyphToTheLastRowDraws) {
     glyph_surfaces::glyph_to_the_last_row_draws<Vga>([](GameMachine<Vga>&) {}, [](const GameMachine<Vga>& m, uint16_t seg, uint16_t x, uint16_t y) {
         const uint8_t v = m.byte(seg, uint16_t(16 + 8 * y + x));
