@@ -21,7 +21,8 @@ constexpr int RX = 0, RY = 1, RW = 2, RH = 3, RC = 4;
 template <class P>
 void put_pixel_body(Here<P>& R) {
     cpu_regs.DI = R.arg(X);
-    cpu_regs.SI = uint16_t(2 * R.arg(Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = uint16_t(2 * R.arg(Y));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.arg(COLOUR)));
@@ -83,8 +84,10 @@ void fill_rect_body(Here<P>& R) {
     cpu_regs.SI = R.arg(RH);
     cpu_regs.DI = gfx_row<P>(R, R.arg(RY));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(RX));
-    uint16_t width = R.arg(RW);
-    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
+    // MOV DX,CS:[stride]; SUB DX,[width]; SAR WORD [width],1.
+    cpu_regs.DX = gfx_cell<P>(R, draw_ctx::row_stride);
+    cpu_regs.DX = uint16_t(cpu_regs.DX - R.arg(RW));
+    const uint16_t width = R.arg(RW);
     R.set_arg(RW, uint16_t(int16_t(width) >> 1));
     const bool odd = width & 1;
     if (!odd) {
@@ -151,14 +154,17 @@ void gfx_put_pixel_clipped() {  // 2AFC:5176
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(7, Ip{0x5176});
+    // x, then y, loaded once into AX for both of its compares.
     bool inside = false;
-    if (!(int16_t(R.arg(X)) < gfx_signed_cell<P>(R, draw_ctx::clip_x_min))) {
+    const int16_t x = int16_t(R.arg(X));
+    if (!(x < gfx_signed_cell<P>(R, draw_ctx::clip_x_min))) {
         R.block(2, Ip{0x5185});
-        if (!(int16_t(R.arg(X)) >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max))) {
+        if (!(x >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max))) {
             R.block(3, Ip{0x518C});
-            if (!(int16_t(R.arg(Y)) < gfx_signed_cell<P>(R, draw_ctx::clip_y_min))) {
+            const int16_t y = int16_t(R.arg(Y));
+            if (!(y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min))) {
                 R.block(2, Ip{0x5196});
-                inside = int16_t(R.arg(Y)) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+                inside = y < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
             }
         }
     }
@@ -195,12 +201,18 @@ void gfx_clear_clip_window() {  // 2AFC:41AE
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10, Ip{0x41AE});
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    // The 25 bytes to 41C7 hold the row minimum in BX (MOV BX,CS:[ymin];
+    // MOV DX,CS:[ymax]; SUB DX,BX; JLE), and the 27 to 41E2 are SHL BX,1;
+    // ADD BX,CS:[table]; MOV DI,CS:[BX]; ADD DI,CS:[xmin]; MOV CX,CS:[xmax];
+    // SUB CX,CS:[xmin]; JLE: the column minimum read twice.
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     cpu_regs.DX = uint16_t(y_max - y_min);
     if (gfx_jle(y_max, y_min)) return fill_exit(R, Ip{0x41FB});
     R.block(7, Ip{0x41C7});
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    cpu_regs.DI = uint16_t(gfx_row<P>(R, y_min) + x_min);
+    cpu_regs.DI = gfx_row<P>(R, y_min);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + gfx_cell<P>(R, draw_ctx::clip_x_min));
+    const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max), x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
     uint16_t width = uint16_t(x_max - x_min);
     if (gfx_jle(x_max, x_min)) return fill_exit(R, Ip{0x41FB});
     R.block(6, Ip{0x41E2});

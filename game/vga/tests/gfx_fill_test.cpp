@@ -9,6 +9,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/vga/gfx_fill.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -164,6 +165,51 @@ TEST(VgaFill, InnerEntryFinishesTheRowsFromTheRegisters) {
     // Its own identity once, on entry: the two rows after it come back to
     // 4208 without reporting it again.
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AFC4208u), 1);
+}
+
+// Each routine reads its arguments and the context's cells as its
+// instructions take them: the clipped pixel loads x and y once for both of
+// their compares before the store reads them again; the fill takes the
+// stride before the width it subtracts, then halves the width word in place
+// (SAR) and reads it back for its odd-width test and each row; the window clear holds the top row
+// from its row test for the row table and reads the column minimum again
+// for the width.
+TEST(VgaFill, EachRoutineReadsItsWordsAsItsInstructionsTakeThem) {
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        std::string reads;
+    };
+    const Case cases[] = {
+        {Rid::gfx_put_pixel_clipped, {5, 3, 0x5A}, "0ab1cd" "01TrG2"},
+        {Rid::gfx_fill_rect, {2, 1, 5, 2, 0x5A}, "23" "G431Tr0S22" "2" "22"},  // odd: the count tested
+        {Rid::gfx_clear_clip_window, {0x5A}, "Gcd" "Traba" "S0"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, Clip{1, 12, 1, 4});
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args.size()));
+        const uint32_t cells = cpu_linear(CS, CURRENT), rows = cpu_linear(CS, SMALL.row_table);
+        std::string seen;
+        {
+            ReadLog log;
+            CallResult r = c.args.size() == 5   ? m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]})
+                           : c.args.size() == 3 ? m.call(c.id, {c.args[0], c.args[1], c.args[2]})
+                                                : m.call(c.id, {c.args[0]});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& s : log.all()) {
+                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
+                else if (s.linear >= rows && s.linear < rows + 2 * SMALL.height) seen += 'r';
+                else if (s.linear >= cells && s.linear < cells + 30) {
+                    const char* names = "-G---TabcdS";  // by word of the context
+                    const uint32_t w = (s.linear - cells) / 2;
+                    seen += w < 11 ? names[w] : '?';
+                }
+            }
+        }
+        EXPECT_EQ(seen, c.reads) << int(c.id);
+    }
 }
 
 TEST(VgaFill, PixelsClipSignedAndHalfOpen) {
