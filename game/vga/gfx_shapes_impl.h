@@ -27,7 +27,10 @@ void gfx_fill_triangle() {  // 2AD7:0150
     Here<P> R{P::Rid::gfx_fill_triangle};
     R.enter(0);
     R.block(7, Ip{0x0150});
-    R.call_far(Ip{0x0162}, P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+    // PUSH [BP+10]; MOV AX,3; PUSH AX; PUSH [BP+8]: the vertices read first.
+    const uint16_t vertices = R.arg(2);
+    const uint16_t colour = R.arg(1);
+    R.call_far(Ip{0x0162}, P::Rid::poly_fill, colour, uint16_t(3), vertices);
     R.block(3, Ip{0x0162});
     R.leave_ret_far();
 }
@@ -73,9 +76,12 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     R.block(3, Ip{0x020C});
     if (count() == 1) {
         R.block(7, Ip{0x0215});
+        // Pushed last first: the colour, the width, then y and x.
         const uint16_t c = colour();
-        R.call_far(Ip{0x022B}, P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
-                   R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), c);
+        const uint16_t width = R.ds_word(P::ds::point_disc_width);
+        const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
+        const uint16_t x = R.ds_word(P::ds::shape_points);
+        R.call_far(Ip{0x022B}, P::Rid::poly_fill_circle, x, y, width, c);
         R.block(5, Ip{0x022B});
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave();
