@@ -220,10 +220,13 @@ void clipped_body(Here<P>& R, Op op) {
     R.block(6, at(0x4811));
     uint16_t y = R.local(ROW), h = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
     uint16_t first = uint16_t(hdr + PIXELS);
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    // Each window edge is read where its test stands: a way that returns
+    // before a test does not read its edge.
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
     uint16_t rows, row;
     if (int16_t(y) >= int16_t(y_min)) {
         R.block(3, at(0x4823));
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         uint16_t bottom = uint16_t(y + h);
         rows = h;
         if (int16_t(bottom) > int16_t(y_max)) {
@@ -245,6 +248,7 @@ void clipped_body(Here<P>& R, Op op) {
         first = uint16_t(R.local(SKIP) + uint16_t(uint32_t(uint16_t(h - visible)) * w));
         row = y_min;
         rows = visible;
+        const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
         uint16_t end = uint16_t(y_min + visible);
         if (int16_t(end) > int16_t(y_max)) {
             R.block(2, at(0x485A));
@@ -259,10 +263,11 @@ void clipped_body(Here<P>& R, Op op) {
     // Horizontal clip.
     R.block(9, at(0x485E));
     uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH)), x = R.local(COL);
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
     uint16_t drawn, skip, col;
     if (int16_t(x) >= int16_t(x_min)) {
         R.block(3, at(0x4877));
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         uint16_t right = uint16_t(x + w);
         drawn = w, skip = 0;
         if (!(int16_t(right) < int16_t(x_max))) {
@@ -281,6 +286,7 @@ void clipped_body(Here<P>& R, Op op) {
         uint16_t visible = uint16_t(right - x_min);
         first = uint16_t(first + uint16_t(w - visible));
         R.set_local(FIRST, first);
+        const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         if (!(int16_t(x_max) > int16_t(x_min))) return nothing(true);
         uint16_t window = uint16_t(x_max - x_min);
         R.block(2, at(0x48A4));

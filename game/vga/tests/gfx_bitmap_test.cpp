@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -284,6 +285,39 @@ TEST(VgaBitmap, TheTopClipLeavesThePixelOffsetInTheSkipWord) {
             ASSERT_TRUE(r.returned) << p.what;
             EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 8)), BMP_OFF + 16) << p.what;
             EXPECT_EQ(differs(grab(m), before), -1) << p.what;
+        }
+}
+
+// The clipped set-up reads each window edge where its test stands: a way
+// that returns before a test reads no edge of it, the bottom edge after the
+// top test's way, the right edge after the left test's. Above the window,
+// left of it, and over its top and left edges.
+TEST(VgaBitmap, TheClippedSetUpReadsAnEdgeOnlyOnTheWaysThatTestIt) {
+    struct Place {
+        int16_t x, y;
+        const char* reads;  // the edges read, in order: x min a, x max b, y min c, y max d
+    };
+    const Place places[] = {
+        {5, int16_t(WINDOW.y0 - 9), "c"},                         // above: gone at the top test
+        {int16_t(WINDOW.x0 - 9), 4, "cda"},                       // left: gone at the left test
+        {int16_t(WINDOW.x0 + 1), int16_t(WINDOW.y0 + 1), "cdab"},  // inside
+        {int16_t(WINDOW.x0 - 2), int16_t(WINDOW.y0 - 2), "cdab"},  // over the top and left edges
+    };
+    const Rid ids[] = {Rid::gfx_draw_bitmap_at, Rid::gfx_and_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped_at};
+    const uint32_t cells = cpu_linear(CS, uint16_t(CURRENT + 12));
+    for (Rid id : ids)
+        for (const Place& p : places) {
+            M m;
+            paint(m);
+            select(m, BUF, WINDOW);
+            put_bitmap(m, 4, 4, 0, 0, 0, 0, pixels(16, 5));
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(id, {bitmap(), p.x, p.y}).returned);
+                for (const ReadSeen& r : log.within(cells, cells + 8)) seen += char('a' + (r.linear - cells) / 2);
+            }
+            EXPECT_EQ(seen, p.reads) << int(id) << " at " << p.x << "," << p.y;
         }
 }
 
