@@ -217,18 +217,27 @@ void gfx_copy_screen_rect() {  // 2AFC:70DA
     R.enter(4);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(19, Ip{0x70DA});
-    const uint16_t sx = R.arg(0), sy = R.arg(1), dx = R.arg(2), dy = R.arg(3), w = R.arg(4);
+    const uint16_t sy = R.arg(1);
     R.set_local(-2, uint16_t(2 * sy + screen_cell<P>(R, draw_ctx::row_table)));
+    const uint16_t dy = R.arg(3);
     R.set_local(-4, uint16_t(2 * dy + gfx_cell<P>(R, draw_ctx::row_table)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DS = screen_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     cpu_regs.DX = R.arg(5);
+    // The row's 34 bytes to 712E hold MOV BX,[BP-2]; MOV SI,CS:[BX]; ADD
+    // SI,[BP+6]; MOV BX,[BP-4]; MOV DI,CS:[BX]; ADD DI,[BP+10]; MOV
+    // CX,[BP+14]; REP MOVSB; the two ADD WORD ..,2; DEC DX; JG: the columns
+    // and the width are read at each row.
     for (;;) {
         R.block(12, Ip{0x710C});
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(-2)) + sx);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(-4)) + dx);
-        copy_row(R, w);
+        cpu_regs.BX = R.local(-2);
+        cpu_regs.SI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.arg(0));
+        cpu_regs.BX = R.local(-4);
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(2));
+        copy_row(R, R.arg(4));
         R.set_local(-2, uint16_t(R.local(-2) + 2));
         R.set_local(-4, uint16_t(R.local(-4) + 2));
         if (!another_row()) break;
@@ -247,7 +256,7 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(31, Ip{0x617E});
     cpu_regs.DF = 0;
-    const uint16_t x = R.arg(0), y = R.arg(1), w = R.arg(2), shift = R.arg(4);
+    const uint16_t x = R.arg(0), y = R.arg(1), shift = R.arg(4);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DS = screen_cell<P>(R, draw_ctx::target_segment);
     R.set_local(-2, x);
@@ -262,11 +271,18 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     R.set_local(-6, uint16_t(cpu_regs.CX + 2 * q));
     cpu_regs.DX = R.arg(3);
     for (;;) {
+        // The row's 34 bytes to 61F1: MOV CX,[BP+10]; MOV BX,[BP-4]; MOV
+        // SI,CS:[BX]; ADD SI,[BP+6]; MOV BX,[BP-6]; MOV DI,CS:[BX]; ADD
+        // DI,[BP-2]; REP MOVSB; the two ADD WORD ..,2; DEC DX; JG.
         R.block(12, Ip{0x61CF});
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(-4)) + x);
-        cpu_regs.DI = R.word_at(R.cs, R.local(-6));
+        cpu_regs.CX = R.arg(2);
+        cpu_regs.BX = R.local(-4);
+        cpu_regs.SI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.arg(0));
+        cpu_regs.BX = R.local(-6);
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(-2));
-        copy_row(R, w);
+        R.rep_movsb();
         R.set_local(-4, uint16_t(R.local(-4) + 2));
         R.set_local(-6, uint16_t(R.local(-6) + 2));
         if (!another_row()) break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/kit/testing/block_stamps.h"
@@ -345,6 +346,44 @@ TEST(VgaReveal, EachRowTakesTheLeftEdgeAndTheWidthFromTheFrame) {
         ASSERT_TRUE(r.returned);
         EXPECT_TRUE(g_words_changed);
         EXPECT_EQ(differs(grab(m), want), -1) << "x " << after.x << " width " << after.width;
+    }
+}
+
+// The screen copies hold no register for the columns or the width: each
+// row reads them from the arguments, after the row pointer word from the
+// frame (the source's, then the target's), and moves both pointers on in
+// place. The set-up reads only what it uses.
+TEST(VgaSave, ScreenCopiesReadTheirColumnsAndWidthAtEachRow) {
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        std::string reads;  // arguments by number, the frame words -2 p, -4 q, -6 r
+    };
+    const Case cases[] = {
+        {Rid::gfx_copy_screen_rect, {11, 4, 2, 9, 6, 2}, "135" "p0q24pq" "p0q24pq" "r"},  // r: DS popped
+        {Rid::gfx_copy_rect_from_screen, {11, 4, 6, 2, 0}, "014p3" "2q0rpqr" "2q0rpqr"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args.size()));
+        const uint32_t bp = args - 4 - 2;
+        std::string seen;
+        {
+            ReadLog log;
+            const CallResult r = c.args.size() == 6
+                                     ? m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]})
+                                     : m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& s : log.all()) {
+                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
+                else if (s.linear == bp - 2) seen += 'p';
+                else if (s.linear == bp - 4) seen += 'q';
+                else if (s.linear == bp - 6) seen += 'r';
+            }
+        }
+        EXPECT_EQ(seen, c.reads) << int(c.id);
     }
 }
 
