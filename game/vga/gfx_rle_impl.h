@@ -518,11 +518,10 @@ void combine_body(Here<P>& R, bool is_or, At at) {
     if (at != At::Header) R.block(15, ip(0x411B));
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH));
-    R.set_local(ROW_WIDTH, w);
+    R.set_local(ROW_WIDTH, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH)));
     first_row<P>(R);
     cpu_regs.SI = R.local(STREAM_AT);
-    cpu_regs.DX = w;
+    cpu_regs.DX = R.local(ROW_WIDTH);
     auto put = [&R, is_or](uint8_t v) {
         uint8_t t = R.byte_at(cpu_regs.ES, cpu_regs.DI);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(is_or ? kit_or8(t, v) : kit_and8(t, v)));

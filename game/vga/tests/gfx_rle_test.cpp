@@ -255,6 +255,34 @@ TEST(VgaRle, EachRowReadsItsTableWordBeforeTheColumn) {
     }
 }
 
+// The unclipped drawers' common part ends SI := BP-14; DX := BP-6: the 43
+// bytes of the AND and OR parts (45 of the remapped, with its XOR AX,AX)
+// hold the width's load from the frame, not from AX. The first row's word
+// and column, then the width, before any row change.
+TEST(VgaRle, TheFirstRowsCountComesFromTheFrame) {
+    const uint32_t bp = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6));
+    const uint32_t rows = cpu_linear(CS, BUF.row_table);
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at, Rid::gfx_and_rle_bitmap_at, Rid::gfx_or_rle_bitmap_at,
+                   Rid::gfx_draw_rle_bitmap_remapped_at}) {
+        M m;
+        five_wide(m, 2);
+        std::vector<std::string> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {bitmap(), int16_t(6), int16_t(5)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp - 16) seen.push_back("cursor");
+                else if (r.linear == bp - 2) seen.push_back("x");
+                else if (r.linear == bp - 6) seen.push_back("width");
+                else if (r.linear >= rows && r.linear < rows + 2 * BUF.height) seen.push_back("row");
+            }
+        }
+        ASSERT_GE(seen.size(), 3u) << int(id);
+        seen.resize(3);
+        EXPECT_EQ(seen, (std::vector<std::string>{"row", "x", "width"})) << int(id);
+    }
+}
+
 // A row full moves on with ADD [BP-16],2 and MOV BX,[BP-16], then the row's
 // word and the column; the plain, AND and OR rows take the width back from
 // the frame after them. The first row change of a two-row bitmap.
