@@ -100,10 +100,12 @@ void gfx_set_remap_entries() {  // 2AFC:70B8
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(19);
     // Not limited: entries past 255 land on the code segment's bytes after the table.
+    // The count, the source's segment, the first entry, then the offset.
     cpu_regs.CX = R.arg(1);
+    const uint16_t seg = R.arg(3);
     cpu_regs.DI = uint16_t(R.arg(0) + P::cs::remap_table);
-    Far src = R.arg_far(2);
-    gfx_video_detail::copy_into_remap(R, src.seg, src.off);
+    const uint16_t off = R.arg(2);
+    gfx_video_detail::copy_into_remap(R, seg, off);
 }
 
 template <class P>

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "dos/bios_video.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -114,6 +116,20 @@ TEST(VgaVideo, RemapTableAndEntriesCopyIntoTheCodeSegment) {
     ASSERT_TRUE(e.call(Rid::gfx_set_remap_entries, {16, 0, Far{0x100, 0x6000}}).returned);
     EXPECT_TRUE(e.writes().empty());
     EXPECT_EQ(cpu_cycles - before, 19u);
+}
+
+// The entries' copy loads its words in the order of its steps: the count,
+// the source's segment into DS, the first entry, then the source's offset.
+TEST(VgaVideo, RemapEntriesReadTheCountSegmentFirstEntryAndOffsetInTurn) {
+    M m;
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_set_remap_entries, {16, 2, Far{0x100, 0x6000}}).returned);
+        seen = read_letters(log.all(), cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8)),
+                            {{0, 'f'}, {2, 'n'}, {4, 'o'}, {6, 's'}});
+    }
+    EXPECT_EQ(seen, "nsfo");
 }
 
 TEST(VgaVideo, TextColoursKeepTheLowBytes) {
