@@ -19,13 +19,21 @@ void surface_clip_body(Here<P>& R) {
     R.push(cpu_regs.SI);
     Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
-    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     auto stored = [&](uint16_t field, uint16_t v) { R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v); };
     auto current = [&](uint16_t field, uint16_t v) {
         R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
     };
-    if (R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) == gfx_cell<P>(R, draw_ctx::target_segment)) {
+    // MOV AX,[SI+2]; CMP AX,CS:[target]; then each value loaded into AX
+    // once, in the order of the stores.
+    const uint16_t target = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment));
+    const bool same = target == gfx_cell<P>(R, draw_ctx::target_segment);
+    const auto values = [&R](uint16_t& x0, uint16_t& x1, uint16_t& y0, uint16_t& y1) {
+        x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
+    };
+    uint16_t x0, x1, y0, y1;
+    if (same) {
         R.block(20, Ip{0x3DC1});
+        values(x0, x1, y0, y1);
         stored(draw_ctx::line_clip_x_min, x0), current(draw_ctx::line_clip_x_min, x0);
         stored(draw_ctx::clip_x_min, x0), current(draw_ctx::clip_x_min, x0);
         stored(draw_ctx::line_clip_x_max, x1), current(draw_ctx::line_clip_x_max, x1);
@@ -34,6 +42,7 @@ void surface_clip_body(Here<P>& R) {
         stored(draw_ctx::clip_y_max, y1), current(draw_ctx::clip_y_max, y1);
     } else {
         R.block(14, Ip{0x3DFB});
+        values(x0, x1, y0, y1);
         stored(draw_ctx::line_clip_x_min, x0), stored(draw_ctx::clip_x_min, x0);
         stored(draw_ctx::line_clip_x_max, x1), stored(draw_ctx::clip_x_max, x1);
         stored(draw_ctx::clip_y_min, y0), stored(draw_ctx::clip_y_max, y1);
@@ -52,9 +61,13 @@ void gfx_set_clip_window() {  // 2AFC:3E1D
     auto current = [&](uint16_t field, uint16_t v) {
         R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
     };
-    current(draw_ctx::line_clip_x_min, R.arg(0)), current(draw_ctx::clip_x_min, R.arg(0));
-    current(draw_ctx::line_clip_x_max, R.arg(1)), current(draw_ctx::clip_x_max, R.arg(1));
-    current(draw_ctx::clip_y_min, R.arg(2)), current(draw_ctx::clip_y_max, R.arg(3));
+    // Each value loaded into AX once and stored from there.
+    const uint16_t x0 = R.arg(0);
+    current(draw_ctx::line_clip_x_min, x0), current(draw_ctx::clip_x_min, x0);
+    const uint16_t x1 = R.arg(1);
+    current(draw_ctx::line_clip_x_max, x1), current(draw_ctx::clip_x_max, x1);
+    current(draw_ctx::clip_y_min, R.arg(2));
+    current(draw_ctx::clip_y_max, R.arg(3));
     R.leave_ret_far();
 }
 

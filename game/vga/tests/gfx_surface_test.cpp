@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -50,6 +52,41 @@ TEST(VgaClipWindow, SurfaceSetterFollowsTheTargetSegment) {
         EXPECT_EQ(cell(m, 18), same ? 7 : 8);
         EXPECT_EQ(cell(m, 28), same ? 9 : 16);
         EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC3DAC, 0x2AFC3DB0}));
+    }
+}
+
+// Each clip value is loaded once into AX and stored from there to every
+// cell it goes to; the surface setter loads its pointer (LDS), tests the
+// segments, and only then takes the values, in the order of its stores.
+TEST(VgaClipWindow, SettersReadEachValueOnceAfterTheirTest) {
+    constexpr uint16_t STORED = 0x2000;
+    struct Case {
+        Rid id;
+        uint16_t seg;  // the stored context's target segment
+        std::string reads;
+    };
+    const Case cases[] = {
+        {Rid::gfx_set_clip_window, 0, "0123"},
+        {Rid::gfx_set_surface_clip_window, SMALL.seg, "01TG2345"},
+        {Rid::gfx_set_surface_clip_window, 0x5001, "01TG2345"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        select(m, SMALL);
+        m.set_ds_word(STORED + 2, c.seg);
+        const bool surface = c.id == Rid::gfx_set_surface_clip_window;
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - (surface ? 12 : 8)));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE((surface ? m.call(c.id, {Far{STORED, DS}, 1, 9, 2, 7}) : m.call(c.id, {1, 9, 2, 7})).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= args && r.linear < args + (surface ? 12 : 8)) seen += char('0' + (r.linear - args) / 2);
+                else if (r.linear == cpu_linear(DS, STORED + 2)) seen += 'T';
+                else if (r.linear == cpu_linear(CS, CURRENT + 2)) seen += 'G';
+            }
+        }
+        EXPECT_EQ(seen, c.reads) << int(c.id) << " " << c.seg;
     }
 }
 
