@@ -52,11 +52,15 @@ inline void combine_words(const Routine& R, Op op, uint16_t at) {
 }
 // The picture at DS:SI laid from the frame's row: false after the
 // damaged-file stop of a picture whose rows would leave the buffer's table.
+// The host's look, through the peek.
 template <class P>
 bool rows_fit(Here<P>& R) {
-    const uint16_t height = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT));
-    return picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
-                                  R.local(ROW), picture_rows::rows_while_above_one(height));
+    using H = Here<P>;
+    const uint16_t height = H::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT));
+    const uint16_t target = H::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment));
+    const uint16_t row = H::peek_word(cpu_regs.SS, R.local_addr(ROW));
+    return picture_rows::rows_fit(R, target, Far{cpu_regs.SI, cpu_regs.DS}, row,
+                                  picture_rows::rows_while_above_one(height));
 }
 
 // DEC DX and JG: DX counts the rows down, and another row follows while DX

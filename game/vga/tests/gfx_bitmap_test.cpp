@@ -506,6 +506,30 @@ namespace JABWELL_TEST_ID {
 
 using namespace gfx_blit;
 
+// The unclipped bodies' room check is the host's: the read log sees the
+// header's height, the target segment cell and the frame's row once each,
+// as the body itself reads them.
+TEST(VgaBitmap, UnclippedRoomCheckReadsThroughThePeek) {
+    const Rid entries[] = {Rid::gfx_draw_bitmap_fast_at, Rid::gfx_and_bitmap_at, Rid::gfx_or_bitmap_at};
+    const uint16_t bp = uint16_t(M::STACK_TOP - 8 - 6);
+    for (Rid id : entries) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        put_bitmap(m, 3, 2, 0, 0, 0, 0, pixels(6, 7));
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {bitmap(), 5, 4}).returned);
+            seen = log.all();
+        }
+        const auto reads = [&seen](uint32_t at) { return std::count(seen.begin(), seen.end(), ReadSeen{at, 2}); };
+        EXPECT_EQ(reads(cpu_linear(BMP_SEG, BMP_OFF + 2)), 1) << int(id) << " height";
+        EXPECT_EQ(reads(cpu_linear(CS, CURRENT + 2)), 1) << int(id) << " target";
+        EXPECT_EQ(reads(cpu_linear(Vga::dgroup, uint16_t(bp - 4))), 1) << int(id) << " row";
+    }
+}
+
 // The unclipped bodies read the header's height and then its width (after
 // the guard's look at the height): the bitmap at A000h under the read
 // watch, one table row for the copy, the AND and the OR.
