@@ -58,7 +58,7 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     uint16_t g = cpu_regs.SI;
     R.block(4, R.at_or_entry(b.glyph));
     R.set_local(LEFT, font(R, CURSOR_X));
-    if (lo(font(R, PROPORTIONAL)) != 0) {
+    if (R.byte_at(cpu_regs.DS, PROPORTIONAL) != 0) {  // CMP BYTE [+20],0
         R.block(9);
         uint8_t w = R.byte_at(cpu_regs.DS, g);
         g = uint16_t(g + 1);
@@ -66,8 +66,8 @@ bool draw_glyph(Here<P>& R, const Body& b) {
         R.set_byte_at(cpu_regs.DS, ROW_BYTES, uint8_t((w + 7) >> 3));
     }
     R.block(7);
-    set_lo(cpu_regs.AX, lo(font(R, INK)));
-    set_hi(cpu_regs.AX, lo(font(R, PAPER)));
+    set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, INK));  // MOV AL,[+0]; MOV AH,[+2]
+    set_hi(cpu_regs.AX, R.byte_at(cpu_regs.DS, PAPER));
     R.set_local(ROWS_LEFT, font(R, HEIGHT));
     cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y));
     cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));

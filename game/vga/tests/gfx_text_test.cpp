@@ -156,6 +156,30 @@ TEST(VgaText, TheCursorsMovesReadTheAddendBeforeTheCursor) {
     }
 }
 
+// The proportional flag, the ink and the paper are bytes (CMP BYTE [+20],0;
+// MOV AL,[+0]; MOV AH,[+2]): each is read as a byte, never as a word.
+TEST(VgaText, TheFlagAndColoursAreReadAsBytes) {
+    for (bool opaque : {false, true}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        write_font(m, fixed_font(), 0x11, 0x22, 2, 3);
+        m.poke_text(DS, TEXT, "A");
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor : Rid::gfx_draw_text_at_cursor, {TEXT})
+                            .returned);
+            for (uint16_t off : {0, 2, 20})
+                for (const ReadSeen& r : log.all())
+                    if (r.linear == cpu_linear(FONT, off)) seen.push_back(r);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{cpu_linear(FONT, 0), 1}, {cpu_linear(FONT, 2), 1},
+                                               {cpu_linear(FONT, 20), 1}}))
+            << opaque;
+    }
+}
+
 TEST(VgaText, CursorEntriesContinueWhereTheLastCallStopped) {
     for (bool opaque : {false, true}) {
         M m;
