@@ -196,10 +196,13 @@ constexpr uint16_t FAST_EXIT = 0x4F43;
 
 // The bitmap at DS:SI laid from the frame's top row: false after the
 // damaged-file stop of a picture whose rows would leave the buffer's table.
+// A host guard: its words through the peek, which the program does not read.
 template <class P>
 bool rows_fit(Here<P>& R) {
-    return picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
-                                  R.local(FAST_TOP), picture_rows::rows_while_above_one(header(R, HEIGHT)));
+    const uint16_t target = Here<P>::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment));
+    const uint16_t top = Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + FAST_TOP));
+    const uint16_t height = Here<P>::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT));
+    return picture_rows::rows_fit(R, target, Far{cpu_regs.SI, cpu_regs.DS}, top, picture_rows::rows_while_above_one(height));
 }
 
 template <class P>

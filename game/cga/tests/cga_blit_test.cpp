@@ -268,6 +268,55 @@ TEST(CgaBlit, TheUnclippedEntriesPlaceTheBitmap) {
             expect_blit(SURFACE, id, Bitmap{1, 0x8000, 0, 0, 0, 0}, x, 2, x, 2, whole(SURFACE), op);
 }
 
+// The unclipped entries' reads of ordinary memory up to the first row's
+// word, named: the pointer's words as the entry loads DS:SI, each argument
+// then the header word taken from it, then the body's y before the row
+// table's address, the width, the target and x. The buffer's guard reads
+// nothing of the program's.
+TEST(CgaBlit, TheUnclippedEntriesReadTheirWordsInTheirOrder) {
+    const std::vector<std::string> body = {"top", "rows", "width", "target", "column", "height"};
+    const std::vector<std::string> anchored = {"off", "seg", "x", "anchor x", "y", "anchor y"};
+    struct Case {
+        Rid id;
+        std::vector<std::string> entry;
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_at_origin_cga, anchored},
+        {Rid::gfx_or_bitmap_at_origin_cga, anchored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(M::far_to(c.id).off);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{2, 3, 1, 1, 0, 0});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(5)});  // x - 1 = 8: aligned
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), bp = args - 6;
+        const uint32_t header = cpu_linear(BITMAP_SEG, BITMAP), cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
+        const std::pair<uint32_t, const char*> names[] = {
+            {args, "off"}, {args + 2, "seg"}, {args + 4, "x"}, {args + 6, "y"},
+            {header, "width"}, {header + 2, "height"}, {header + 4, "anchor x"}, {header + 6, "anchor y"},
+            {bp - 8, "column"}, {bp - 10, "top"},
+            {cells + draw_ctx::target_segment, "target"}, {cells + draw_ctx::row_table, "rows"},
+        };
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen) {
+            const auto* n = std::find_if(std::begin(names), std::end(names), [&](const auto& e) { return e.first == s.linear; });
+            if (n == std::end(names)) break;  // the first row's word
+            got.push_back(n->second);
+        }
+        std::vector<std::string> want = c.entry;
+        want.insert(want.end(), body.begin(), body.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(CgaBlit, AndThenOrGivesTheMaskedImageAndACopyRestores) {
     // The pointer's round: save what is under it, mask, image, restore.
     M m;
