@@ -209,7 +209,8 @@ template <class P>
 void fast_body(Here<P>& R) {
     if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     R.block(14, Ip{0x4F06});
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(FAST_TOP));
+    cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP));  // y, then the row table's address added
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(FAST_WIDTH, header(R, WIDTH));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
