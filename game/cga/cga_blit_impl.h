@@ -17,11 +17,18 @@ using namespace cga_bitmap;
 // rightmost 4 - p.
 constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
 
-// The frame of every entry: BP, DS, SI, DI, then `locals` bytes.
-inline void frame(const Routine& R, uint16_t locals) {
+// The frame of every entry: BP, DS, SI, DI, then `locals` bytes; DS:SI from
+// the bitmap pointer, its offset word first (MOV SI,[BP+6]; MOV DS,[BP+8])
+// or, where the entry loads DS first, its segment word.
+inline void frame(const Routine& R, uint16_t locals, bool segment_first = false) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
+    if (segment_first) {
+        cpu_regs.DS = R.arg(BITMAP + 1);
+        cpu_regs.SI = R.arg(BITMAP);
+        return;
+    }
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
@@ -495,8 +502,8 @@ void combine_from_y(Here<P>& R, const Combine& k) {
 // entry's charge up to the body.
 enum class Place { Anchored, At, Header };
 template <class P>
-void place(Here<P>& R, Place where, uint32_t instructions) {
-    frame(R, FAST_LOCALS);
+void place(Here<P>& R, Place where, uint32_t instructions, bool segment_first = false) {
+    frame(R, FAST_LOCALS, segment_first);
     R.block(instructions);
     switch (where) {
     case Place::Anchored:
@@ -628,7 +635,7 @@ template <class P>
 void gfx_draw_bitmap_fast_at_cga() {  // 2ADC:4ECA (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_fast_at_cga};
-    place(R, Place::At, FAST_AT_ENTRY);
+    place(R, Place::At, FAST_AT_ENTRY, true);  // MOV DS,[BP+8] before MOV SI,[BP+6], as 4EC6 runs them
     fast_body(R);
 }
 

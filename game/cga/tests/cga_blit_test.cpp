@@ -281,6 +281,7 @@ TEST(CgaBlit, TheUnclippedEntriesReadTheirWordsInTheirOrder) {
         std::vector<std::string> entry;
     };
     const Case cases[] = {
+        {Rid::gfx_draw_bitmap_fast_at_cga, {"seg", "off", "x", "y"}},
         {Rid::gfx_draw_bitmap_fast_anchored_cga, anchored},
         {Rid::gfx_and_bitmap_at_origin_cga, anchored},
         {Rid::gfx_or_bitmap_at_origin_cga, anchored},
