@@ -506,10 +506,14 @@ void place(Here<P>& R, Place where, uint32_t instructions, bool segment_first = 
     frame(R, FAST_LOCALS, segment_first);
     R.block(instructions);
     switch (where) {
-    case Place::Anchored:
-        R.set_local(FAST_COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
-        R.set_local(FAST_TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    case Place::Anchored: {
+        // MOV AX,[BP+n]; SUB AX,[SI+m]; MOV [BP-k],AX: the argument, then the header word.
+        const uint16_t x = R.arg(ARG_X);
+        R.set_local(FAST_COLUMN, uint16_t(x - header(R, ANCHOR_X)));
+        const uint16_t y = R.arg(ARG_Y);
+        R.set_local(FAST_TOP, uint16_t(y - header(R, ANCHOR_Y)));
         break;
+    }
     case Place::At:
         R.set_local(FAST_COLUMN, R.arg(ARG_X));
         R.set_local(FAST_TOP, R.arg(ARG_Y));
