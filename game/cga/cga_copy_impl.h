@@ -55,7 +55,11 @@ KIT_COLD void reveal_row_polled(Here<P>& R) {
 // From 492Bh with AX = y: twelve passes of every twelfth row.
 template <class P>
 void reveal_body(Here<P>& R) {
-    R.block(20, Ip{0x492B});
+    // The 46 bytes to the pass loop at 4959h: SHL AX,1, ADD AX,CS:[86E2h],
+    // MOV [BP-8],AX; MOV DX,[SI+2], SHL DX,1, ADD DX,AX, MOV [BP-0Ah],DX;
+    // MOV AX,[SI], MOV [BP-10h],AX; MOV DL,0Bh, MUL DL, MOV [BP-4],AX; LEA
+    // AX,[SI+10h], MOV [BP-0Ch],AX; MOV BX,[BP+0Ah]; MOV word [BP-12h],0Bh.
+    R.block(16, Ip{0x492B});
     R.set_local(FIRST_ROW, uint16_t(cpu_regs.AX * 2 + gfx_cell<P>(R, draw_ctx::row_table)));
     const uint16_t height = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 2));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * height));

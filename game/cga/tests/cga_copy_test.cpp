@@ -64,10 +64,11 @@ TEST(CgaReveal, TheProloguesChargeTheirInstructions) {
 }
 
 // The body's blocks charge the instructions their named places' bytes hold:
-// the pass loop 12 at 4959h; the row loop's test 3 at 4979h and the row's
-// set-up 5 after it at 4981h, past the JAE; 11 a byte at 4992h; the end of
-// a row 4 at 49A8h; the pass end 2 at 49B2h; the exit 6 at 49B7h, whose
-// RETF ends the body at 49BDh. Both entries run the one body.
+// the set-up's 16 in its 46 bytes from 492Bh; the pass loop 12 at 4959h;
+// the row loop's test 3 at 4979h and the row's set-up 5 after it at 4981h,
+// past the JAE; 11 a byte at 4992h; the end of a row 4 at 49A8h; the pass
+// end 2 at 49B2h; the exit 6 at 49B7h, whose RETF ends the body at 49BDh.
+// Both entries run the one body.
 TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
     constexpr uint16_t WIDTH = 3, HEIGHT = 14;
     for (const bool at : {false, true}) {
@@ -76,7 +77,7 @@ TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
         prepare(m, SURFACE, whole(SURFACE));
         write_reveal(m, WIDTH, HEIGHT, 8, 4);
         const uint16_t entry = at ? 0x49BE : 0x490A;
-        std::vector<std::pair<uint16_t, uint64_t>> want = {{entry, at ? 15u : 14u}, {0x492B, 20}};
+        std::vector<std::pair<uint16_t, uint64_t>> want = {{entry, at ? 15u : 14u}, {0x492B, 16}};
         for (int k = 11; k >= 0; k--) {
             want.push_back({0x4959, 12});
             for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
