@@ -60,9 +60,10 @@ void reveal_body(Here<P>& R) {
     // MOV AX,[SI], MOV [BP-10h],AX; MOV DL,0Bh, MUL DL, MOV [BP-4],AX; LEA
     // AX,[SI+10h], MOV [BP-0Ch],AX; MOV BX,[BP+0Ah]; MOV word [BP-12h],0Bh.
     R.block(16, Ip{0x492B});
-    R.set_local(FIRST_ROW, uint16_t(cpu_regs.AX * 2 + gfx_cell<P>(R, draw_ctx::row_table)));
+    const uint16_t first_row = uint16_t(cpu_regs.AX * 2 + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(FIRST_ROW, first_row);
     const uint16_t height = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 2));
-    R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * height));
+    R.set_local(END_ROW, uint16_t(first_row + 2 * height));
     const uint16_t width = R.word_at(cpu_regs.DS, cpu_regs.SI);
     R.set_local(WIDTH, width);
     R.set_local(ROW_SKIP, uint16_t(lo(width) * 11));
@@ -70,19 +71,25 @@ void reveal_body(Here<P>& R) {
     cpu_regs.BX = R.arg(STEP);
     R.set_local(PASS, PASSES - 1);
     for (;;) {
+        // The pass's first row: its row-order byte, times the width's low
+        // byte from [BP-10h] (MUL byte [BP-10h]: no register keeps it across
+        // the rows), and the row's table address from [BP-8].
         R.block(12, Ip{0x4959});
         const uint8_t d = R.byte_at(R.cs, uint16_t(ROW_ORDER + R.local(PASS)));
-        R.set_local(PASS_SOURCE, uint16_t(lo(width) * d));
+        R.set_local(PASS_SOURCE, uint16_t(R.local_byte(WIDTH) * d));
         R.set_local(ROW_AT, uint16_t(R.local(FIRST_ROW) + 2 * d));
-        cpu_regs.SI = uint16_t(R.local(PIXELS) + R.local(PASS_SOURCE));
+        cpu_regs.SI = R.local(PIXELS);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(PASS_SOURCE));
         for (;;) {
             // The 25 bytes to 4992h: MOV DI,[BP-6], CMP DI,[BP-10], JAE;
             // then MOV DI,CS:[DI], ADD DI,[BP-14], MOV CX,[BP-16], AND BX,7
             // and MOV AH,CS:[BX+4902h].
             R.block(3, Ip{0x4979});
-            if (R.local(ROW_AT) >= R.local(END_ROW)) break;
+            const uint16_t row_at = R.local(ROW_AT);
+            if (row_at >= R.local(END_ROW)) break;
             R.block(5, Ip{0x4981});
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, row_at);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             cpu_regs.CX = R.local(WIDTH);
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(REVEAL_MASKS + cpu_regs.BX)));

@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -97,6 +98,57 @@ TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
         const std::vector<uint16_t> offsets = charge.offsets();
         const std::vector<uint64_t> charges = charge.charges();
         for (size_t i = 0; i < offsets.size(); i++) got.push_back({offsets[i], charges[i]});
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The reveal's reads of ordinary memory, named, in order (the bitmap's and
+// the surface's bytes left out): each pass reads its row-order byte, the
+// width's low byte from the frame and the first row's table address; each
+// row test reads [BP-6] once, which the row's word is read through; the end
+// row's address is the sum the set-up holds, not read back.
+TEST(CgaReveal, TheRevealReadsItsFrameWordsAsItsStepsTakeThem) {
+    constexpr uint16_t WIDTH = 1, HEIGHT = 2;
+    for (const bool at : {false, true}) {
+        SCOPED_TRACE(at ? "at a position" : "at the header's position");
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_reveal(m, WIDTH, HEIGHT, 8, 4);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
+                            {Far{BITMAP, BITMAP_SEG}, uint16_t(0), int16_t(8), int16_t(4)})
+                   : m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), bp = args - 6;
+        const uint32_t header = cpu_linear(BITMAP_SEG, BITMAP), cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
+        const uint32_t code = cpu_linear(code_seg(), 0);
+        const std::pair<uint32_t, const char*> names[] = {
+            {args, "off"}, {args + 2, "seg"}, {args + 4, "step"}, {args + 6, "x"}, {args + 8, "y"},
+            {header, "width"}, {header + 2, "height"}, {header + 8, "x"}, {header + 10, "y"},
+            {bp - 2, "source"}, {bp - 4, "skip"}, {bp - 6, "at"}, {bp - 8, "first"}, {bp - 10, "end"},
+            {bp - 12, "pixels"}, {bp - 14, "column"}, {bp - 16, "width"}, {bp - 18, "pass"},
+            {cells + draw_ctx::target_segment, "target"}, {cells + draw_ctx::row_table, "rows"},
+        };
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen) {
+            const auto* n = std::find_if(std::begin(names), std::end(names), [&](const auto& e) { return e.first == s.linear; });
+            if (n != std::end(names)) got.push_back(std::string(n->second) + (s.width == 1 ? " byte" : ""));
+            else if (s.linear - (code + 0x48F6) < 12) got.push_back("order");
+            else if (s.linear - (code + 0x4902) < 8) got.push_back("mask");
+            else if (s.linear - code < 0x10000) got.push_back("row");
+        }
+        std::vector<std::string> want = {"off", "seg", "target", "x", "y", "rows", "height", "width", "step"};
+        for (int k = 11; k >= 0; k--) {
+            for (const char* w : {"pass", "order", "width byte", "first", "pixels", "source"}) want.push_back(w);
+            for (int row = ROW_ORDER[k]; row < HEIGHT; row += 12)
+                for (const char* w : {"at", "end", "row", "column", "width", "mask", "at", "skip"}) want.push_back(w);
+            for (const char* w : {"at", "end", "pass"}) want.push_back(w);
+        }
         EXPECT_EQ(got, want);
     }
 }
