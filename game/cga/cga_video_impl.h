@@ -130,9 +130,12 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     R.block(3);
     const uint16_t pattern = R.ds_word(uint16_t(shape + SHAPE_PATTERN));
     if (n == 1) {
+        // The pushes go last argument first: the width, then y, then x.
         R.block(7);
-        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
-                   R.ds_word(P::ds::point_disc_width), pattern);
+        const uint16_t width = R.ds_word(P::ds::point_disc_width);
+        const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
+        const uint16_t x = R.ds_word(P::ds::shape_points);
+        R.call_far(P::Rid::poly_fill_circle, x, y, width, pattern);
     } else {
         R.block(10);
         R.call_far(P::Rid::poly_fill, pattern, uint16_t(n), P::ds::shape_points);
