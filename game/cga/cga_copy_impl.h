@@ -185,27 +185,33 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t def = P::cs::ctx_default;
     cpu_regs.DS = R.word_at(R.cs, uint16_t(def + draw_ctx::target_segment));
-    const uint16_t x = R.arg(CX_), y = R.arg(CY_);
+    // No register keeps x past its shift: the offset's ADD and the
+    // remainder's SUB read it again from the frame.
+    const uint16_t x = R.arg(CX_);
     R.set_local(SOURCE_COLUMN, uint16_t(x >> 2));
     R.set_local(TARGET_COLUMN, uint16_t(x >> 2));
     R.set_local(ROW_BYTES, uint16_t(R.arg(CWIDTH) >> 2));
-    R.set_local(SOURCE_ROW, uint16_t(R.word_at(R.cs, uint16_t(def + draw_ctx::row_table)) + 2 * y));
-    cpu_regs.CX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
+    const uint16_t y = R.arg(CY_);
+    R.set_local(SOURCE_ROW, uint16_t(2 * y + R.word_at(R.cs, uint16_t(def + draw_ctx::row_table))));
+    cpu_regs.CX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.BX = R.arg(OFFSET);
-    cpu_regs.AX = uint16_t(cpu_regs.BX + x);
+    cpu_regs.AX = uint16_t(cpu_regs.BX + R.arg(CX_));
     cpu_regs.DX = (cpu_regs.AX & 0x8000) ? 0xFFFF : 0;
     R.idiv16(gfx_cell<P>(R, draw_ctx::width), Ip{0x7004});
     // To 702Ch: SUB, SAR, SAR, ADD for the column, SHL, ADD, MOV for the
     // row, AND BX,3, SHL BX,1 and the JMP through the table of four: 27
     // bytes from past the IDIV's five at 7009h, then the table's eight.
     R.block(10, Ip{0x7009});
-    R.set_local(TARGET_COLUMN, uint16_t(R.local(TARGET_COLUMN) + (int16_t(uint16_t(cpu_regs.DX - x)) >> 2)));
+    const uint16_t moved = uint16_t(cpu_regs.DX - R.arg(CX_));
+    R.set_local(TARGET_COLUMN, uint16_t(R.local(TARGET_COLUMN) + (int16_t(moved) >> 2)));
     R.set_local(TARGET_ROW, uint16_t(cpu_regs.CX + 2 * cpu_regs.AX));
     const int s = cpu_regs.BX & 3;
     auto row_start = [&] {
         cpu_regs.CX = R.local(ROW_BYTES);
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(SOURCE_ROW)) + R.local(SOURCE_COLUMN));
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(TARGET_ROW)) + R.local(TARGET_COLUMN));
+        cpu_regs.SI = R.word_at(R.cs, R.local(SOURCE_ROW));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SOURCE_COLUMN));
+        cpu_regs.DI = R.word_at(R.cs, R.local(TARGET_ROW));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(TARGET_COLUMN));
     };
     auto next_row = [&] {
         R.set_local(SOURCE_ROW, uint16_t(R.local(SOURCE_ROW) + 2));

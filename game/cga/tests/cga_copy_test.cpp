@@ -153,6 +153,56 @@ TEST(CgaReveal, TheRevealReadsItsFrameWordsAsItsStepsTakeThem) {
     }
 }
 
+// The screen copies' reads of ordinary memory up to the first row's word,
+// named: each row pointer reads y before its table's address; the copy by
+// offset reads x again for the offset's sum and for the remainder's.
+TEST(CgaScreenCopies, TheirSetUpsReadTheirWordsAsTheirStepsTakeThem) {
+    struct Case {
+        Rid id;
+        CallResult (*call)(M&);
+        std::vector<const char*> arg_names, local_names;  // words from [BP+6] up; from [BP-2] down
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_copy_rect_from_screen_cga,
+         [](M& m) { return m.call(Rid::gfx_copy_rect_from_screen_cga, {8, 2, 8, 2, 0}); },
+         {"x", "y", "width", "height", "offset"},
+         {"bytes", "source column", "target column", "source row", "target row"},
+         {"target", "screen target", "x", "width", "y", "screen rows", "rows", "offset", "x", "surface width", "x",
+          "target column", "height", "bytes", "source row"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(M::far_to(c.id).off);
+        M m;
+        write_tables(m);
+        select(m, SCREEN);
+        select(m, SURFACE);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = c.call(m);
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t at = cpu_linear(r.regs.SS, r.regs.SP), bp = at - 6;
+        const uint32_t cells = cpu_linear(code_seg(), Cga::cs::ctx_current), screen = cpu_linear(code_seg(), Cga::cs::ctx_default);
+        std::vector<std::pair<uint32_t, std::string>> names = {
+            {cells + draw_ctx::target_segment, "target"}, {screen + draw_ctx::target_segment, "screen target"},
+            {cells + draw_ctx::row_table, "rows"}, {screen + draw_ctx::row_table, "screen rows"},
+            {cells + draw_ctx::width, "surface width"}};
+        for (size_t i = 0; i < c.arg_names.size(); i++) names.push_back({uint32_t(at + 2 * i), c.arg_names[i]});
+        for (size_t i = 0; i < c.local_names.size(); i++) names.push_back({uint32_t(bp - 2 - 2 * i), c.local_names[i]});
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen) {
+            const auto n = std::find_if(names.begin(), names.end(), [&](const auto& e) { return e.first == s.linear; });
+            if (n == names.end()) break;  // the first row's word
+            got.push_back(n->second);
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(CgaReveal, EveryStepAgainstTheClosedFormAndTheWholeRound) {
     for (const Surface& s : {SURFACE, SCREEN}) {
         const int16_t x = s.screen ? 41 : 6, y = 1;
