@@ -317,9 +317,11 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
     // SAR, SAR, MOV) and DX.
     R.block(31);
     R.set_local(BYTES, uint16_t(R.arg(SWIDTH) >> 2));
-    const uint16_t screen_rows = R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table));
-    R.set_local(FROM_ROW, uint16_t(screen_rows + 2 * R.arg(SY)));
-    R.set_local(TO_ROW, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(DY)));
+    // Each row pointer: MOV AX,[y], SHL AX,1, then the table's address added.
+    const uint16_t sy = R.arg(SY);
+    R.set_local(FROM_ROW, uint16_t(2 * sy + R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table))));
+    const uint16_t dy = R.arg(DY);
+    R.set_local(TO_ROW, uint16_t(2 * dy + gfx_cell<P>(R, draw_ctx::row_table)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DS = SCREEN;
     cpu_regs.DF = 0;
@@ -331,8 +333,10 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
     // two ADDs of 2, DEC DX and JG.
     for (;;) {
         R.block(12, Ip{0x86AF});
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(FROM_ROW)) + R.arg(SX));
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(TO_ROW)) + R.arg(DX_));
+        cpu_regs.SI = R.word_at(R.cs, R.local(FROM_ROW));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.arg(SX));
+        cpu_regs.DI = R.word_at(R.cs, R.local(TO_ROW));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(DX_));
         cpu_regs.CX = R.local(BYTES);
         R.rep_movsb();
         R.set_local(FROM_ROW, uint16_t(R.local(FROM_ROW) + 2));

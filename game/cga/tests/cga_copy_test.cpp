@@ -170,6 +170,10 @@ TEST(CgaScreenCopies, TheirSetUpsReadTheirWordsAsTheirStepsTakeThem) {
          {"bytes", "source column", "target column", "source row", "target row"},
          {"target", "screen target", "x", "width", "y", "screen rows", "rows", "offset", "x", "surface width", "x",
           "target column", "height", "bytes", "source row"}},
+        {Rid::gfx_copy_screen_rect_cga, [](M& m) { return m.call(Rid::gfx_copy_screen_rect_cga, {8, 2, 4, 3, 8, 2}); },
+         {"sx", "sy", "dx", "dy", "width", "height"},
+         {"from row", "to row", "bytes"},
+         {"width", "sy", "screen rows", "dy", "rows", "target", "sx", "dx", "height", "from row"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(M::far_to(c.id).off);
