@@ -70,7 +70,8 @@ void next_row(Here<P>& R, bool run, uint32_t more, Ip at) {
     const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
     R.set_local(CURSOR, cursor);
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+    cpu_regs.DI = R.word_at(R.cs, cursor);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     R.set_local(SHIFT, R.local(FIRST_SHIFT));
     R.set_local(FREE, R.local(ROW_WIDTH));
 }
@@ -229,13 +230,14 @@ void transparent_run(Here<P>& R, uint16_t n) {
     uint16_t v = uint16_t(sum);
     R.set_local(FREE, v);
     if (sum > 0) return skip(R, R.local(SHIFT), n);
-    const int32_t width = int16_t(R.local(ROW_WIDTH));
     for (;;) {
-        sum = int16_t(v) + width;
-        v = uint16_t(sum);
-        R.block(sum > 0 ? 4 : 5);
+        // The width is the ADD's memory operand: read on each pass, after
+        // the cursor's and the phase's steps.
         R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
         R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
+        sum = int16_t(v) + int32_t(int16_t(R.local(ROW_WIDTH)));
+        v = uint16_t(sum);
+        R.block(sum > 0 ? 4 : 5);
         if (sum > 0) break;
         R.poll();
     }
@@ -243,8 +245,10 @@ void transparent_run(Here<P>& R, uint16_t n) {
     // column's ADD); the pixels to skip, width less the value.
     R.block(6);
     R.set_local(FREE, v);
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COLUMN));
-    skip(R, R.local(FIRST_SHIFT), uint16_t(R.local(ROW_WIDTH) - v));
+    cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
+    const uint16_t k = uint16_t(R.local(ROW_WIDTH) - v);  // in CX before the skip takes the shift
+    skip(R, R.local(FIRST_SHIFT), k);
 }
 
 // From 5C4Fh: the set-up, then the records until the end byte.
@@ -264,8 +268,10 @@ void body(Here<P>& R) {
     R.set_local(SHIFT, uint16_t(2 * (x & 3)));
     R.set_local(COLUMN, uint16_t(int16_t(x) >> 2));
     R.set_local(PHASE, (header(R, POS_Y) & 1) ? ODD_ROWS : 0);
-    R.set_local(CURSOR, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP)));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COLUMN));
+    const uint16_t top = R.local(TOP);  // y, then the row table's address added
+    R.set_local(CURSOR, uint16_t(2 * top + gfx_cell<P>(R, draw_ctx::row_table)));
+    cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = uint16_t(cpu_regs.SI + STREAM);
     // A width of 0 leaves no room in any row: nothing would ever end.

@@ -10,6 +10,8 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/geometry/draw_context.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -164,6 +166,39 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
 // (six); the record's own read and test come before (four), then the
 // run's count (two), colour and test (seven with the transparent run's SUB
 // and JG).
+// The body's frame and context reads, named, in order: the set-up's row
+// cursor reads y before the row table's address; a transparent run past the
+// row's end reads the width at each row passed, after the cursor's and the
+// phase's steps, and again for the pixels left before the skip reads the
+// first shift.
+TEST(CgaDitherRle, TheBodyReadsItsFrameWordsInItsStepsOrder) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    m.poke(BITMAP_SEG, BITMAP + 16, {10, 0xFF, 0x00});  // ten transparent pixels: into the third row
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(1), int16_t(2)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6, cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
+    const std::pair<uint32_t, const char*> names[] = {
+        {bp - 2, "column"}, {bp - 4, "top"}, {bp - 6, "width"}, {bp - 10, "free"}, {bp - 12, "cursor"},
+        {bp - 14, "shift"}, {bp - 16, "first shift"}, {bp - 18, "phase"}, {cells + draw_ctx::row_table, "rows"}};
+    std::vector<std::string> got;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, name] : names)
+            if (s.linear == at) got.push_back(name);
+    EXPECT_EQ(got, (std::vector<std::string>{"column", "top", "rows", "cursor", "column",                // the set-up
+                                             "free", "cursor", "phase", "width", "cursor", "phase", "width",  // two rows passed
+                                             "cursor", "column", "width", "first shift"}));
+}
+
 TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     auto cost = [](std::vector<uint8_t> stream) {
         M m;
