@@ -163,7 +163,8 @@ void column(Here<P>& R, const Kind& k) {
     const bool even = !(R.arg(RY) & 1);
     R.block(parity_set_up(even, 6, 1), Ip{k.column});
     if (even) cpu_regs.DX = swap_bytes(cpu_regs.DX);
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.CX = R.arg(RH);
     // A row: MOV DI,CS:[BX], ADD DI,[BP-10h], the fill's AND and OR of
     // ES:[DI] (the XOR's one XOR), XCHG DH,DL, INC BX twice and LOOP: the
@@ -189,8 +190,10 @@ void column(Here<P>& R, const Kind& k) {
 template <class P>
 void both_edges(Here<P>& R, const Kind& k) {
     R.block(9, Ip{k.cases.both_in_one});
-    cpu_regs.DX = uint16_t(R.local(LEFT_PAT) | R.local(RIGHT_PAT));
-    set_hi(cpu_regs.AX, uint8_t(R.local_byte(LEFT_KEEP) | R.local_byte(RIGHT_KEEP)));
+    cpu_regs.DX = R.local(LEFT_PAT);
+    cpu_regs.DX = uint16_t(cpu_regs.DX | R.local(RIGHT_PAT));
+    set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+    set_hi(cpu_regs.AX, uint8_t(hi(cpu_regs.AX) | R.local_byte(RIGHT_KEEP)));
     const uint8_t both = uint8_t(~hi(cpu_regs.AX));
     set_lo(cpu_regs.AX, both);
     cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
@@ -214,7 +217,8 @@ void whole_rows(Here<P>& R, const Kind& k) {
     cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
     cpu_regs.SI = R.arg(RH);
     R.set_local(HALF, uint16_t(count >> 1));
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     // A row's instructions (the XOR's word loop apart): MOV DI,CS:[BX] and
     // ADD DI,[BP-10h], the half count into CX but for a count of 1, the
     // fill's REP STOSW and its byte or the XOR's byte, XCHG AX,DX, the row
@@ -277,7 +281,8 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
         if (left) R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     // A row: its DI (two), MOV CX, the fill's REP STOSB (the XOR's byte
     // loop apart), XCHG AL,AH, INC BX twice, the height word's DEC and JG:
     // the fill's nine, the XOR's eight; each edge byte its own, the left
@@ -327,7 +332,8 @@ void side_by_side(Here<P>& R, const Kind& k) {
         R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
     }
     cpu_regs.CX = R.arg(RH);
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     // A row: its DI (two), the two edge bytes as the edged rows merge them
     // with INC DI between, INC BX twice and LOOP: the fill's 18 in the 45
     // bytes before its jump back to the exit, the XOR's 16 in its 39.
@@ -449,7 +455,8 @@ bool clip_from_right(const Routine& R, const Kind& k) {
     // it (or it from their sum) and the jump: six at the least.
     R.block(6, Ip{k.right_bound});
     const uint16_t right = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) << 2);
-    const uint16_t end = uint16_t(R.arg(RX) + R.arg(RW));
+    const uint16_t rx = R.arg(RX);
+    const uint16_t end = uint16_t(rx + R.arg(RW));
     if (!gfx_jle(end, right)) {
         R.block(3);
         const uint16_t e = uint16_t(end - right), w = R.arg(RW);
@@ -467,7 +474,8 @@ bool clip_from_right(const Routine& R, const Kind& k) {
     }
     R.block(5);
     const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    const uint16_t bottom = uint16_t(R.arg(RY) + R.arg(RH));
+    const uint16_t ry = R.arg(RY);
+    const uint16_t bottom = uint16_t(ry + R.arg(RH));
     if (!gfx_jle(bottom, y_max)) {
         R.block(3);
         const uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);

@@ -97,6 +97,33 @@ Blocks run_rect(bool is_xor, int16_t x, int16_t w, int16_t y = 3) {
 // the fill's string stores and byte or the XOR's byte, the exchange, INC BX
 // twice, DEC SI and JG; the XOR's word loop charges its own four a word,
 // between the row's DI and count (three) and the rest of the row.
+// Each way through the fills takes its first row's table entry as MOV BX,[y],
+// SHL BX,1 and the ADD of the row table's address: y is read just before
+// the table's address, not after it.
+TEST(CgaFill, TheFirstRowsEntryReadsYBeforeTheRowTable) {
+    const Rect rects[] = {{1, 3, 2, 2}, {0, 2, 8, 2}, {1, 3, 10, 2}, {2, 2, 4, 2}, {0, 3, 6, 2}, {3, 2, 1, 2}};
+    for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
+        for (const Rect& r : rects) {
+            SCOPED_TRACE(describe(SURFACE, r, whole(SURFACE)) + " at " + std::to_string(M::far_to(id).off));
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            std::vector<ReadSeen> seen;
+            CallResult c;
+            {
+                ReadLog log;
+                c = m.call(id, {r.x, r.y, r.w, r.h, 0x1BE4});
+                seen = log.all();
+            }
+            ASSERT_TRUE(c.returned);
+            const uint32_t y = cpu_linear(c.regs.SS, c.regs.SP) + 2;
+            const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+            std::string got;
+            for (const ReadSeen& s : seen) got += s.linear == y ? "y" : s.linear == rows ? "R" : "";
+            EXPECT_NE(got.find("yR"), std::string::npos) << got;
+            EXPECT_EQ(got.find("Ry"), std::string::npos) << got;
+        }
+}
+
 TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
     struct Case {
         int16_t w, y;
