@@ -174,7 +174,8 @@ void decode(Here<P>& R, Op op) {
                 R.block(ROW_STEP);
                 const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
                 R.set_local(CURSOR, cursor);
-                cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+                cpu_regs.DI = R.word_at(R.cs, cursor);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
                 cpu_regs.DX = R.local(ROW_WIDTH);
                 row++;
             }
@@ -235,7 +236,8 @@ template <class P>
 void clipped_decode(Here<P>& R) {
     const uint16_t first_skip = R.local(FIRST_SKIP);
     R.block(first_skip != 0 ? 12 : 13, Ip{DECODE});
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
+    cpu_regs.BX = uint16_t(2 * R.local(TOP));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
@@ -310,7 +312,8 @@ void clipped_decode(Here<P>& R) {
             if (rows == 0) return leave_back(R, VISIBLE_EXIT);
             const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
             R.set_local(CURSOR, cursor);
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+            cpu_regs.DI = R.word_at(R.cs, cursor);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             const int16_t d = int16_t(R.local(ROW_SKIP));
             if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);
             n = int16_t(n - d);

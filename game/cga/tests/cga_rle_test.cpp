@@ -420,6 +420,30 @@ TEST(CgaRle, TheClippedSetUpReadsEachCellWhereItsStepTakesIt) {
     }
 }
 
+// Cut at a side, the clipped body lays its own first row: MOV BX,[BP-4],
+// SHL BX,1, then the row table's address added: y read before the table.
+TEST(CgaRle, TheClippedBodysCutRowsReadYBeforeTheRowTable) {
+    for (int16_t x : {int16_t(0), int16_t(36)}) {
+        SCOPED_TRACE(x);
+        M m;
+        prepare(m, SURFACE, Clip{8, 40, 4, 20});
+        write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(8)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t top = cpu_linear(r.regs.SS, r.regs.SP) - 6 - 4;
+        const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+        std::string got;
+        for (const ReadSeen& s : seen) got += s.linear == top ? "y" : s.linear == rows ? "R" : "";
+        EXPECT_EQ(got, "yyR");  // the clip's y, then the row entry's
+    }
+}
+
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
     // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
     M m;
