@@ -321,7 +321,8 @@ void copy_body(Here<P>& R) {
         // MOV BX,[BP-6], MOV SI,CS:[BX], ADD SI,[BP-2], MOV CX,[BP-8], REP
         // MOVSB, ADD word [BP-6],2, DEC DX and JG.
         R.block(8, Ip{0x5B58});
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(CX_));
+        cpu_regs.SI = R.word_at(R.cs, R.local(ROW_AT));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(CX_));
         cpu_regs.CX = R.local(CWIDTH);
         R.rep_movsb();
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
@@ -437,8 +438,10 @@ void gfx_draw_bitmap_variant_b_cga() {  // 2ADC:5AC4 (bitmap, x, y): at x - anch
     // x and y less the anchor through AX (MOV, SUB, MOV each) and the jump
     // to 5B27h: the 36 bytes to 5AE8h.
     R.block(7);
-    R.set_local(CX_, uint16_t(R.arg(ARG_X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_X))));
-    R.set_local(CY_, uint16_t(R.arg(ARG_Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_Y))));
+    const uint16_t x = R.arg(ARG_X);  // MOV AX,[BP+n], then SUB AX,[DI+m]
+    R.set_local(CX_, uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_X))));
+    const uint16_t y = R.arg(ARG_Y);
+    R.set_local(CY_, uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_Y))));
     copy_body(R);
 }
 
