@@ -73,7 +73,8 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
             if (c == CR || c == LF) {
                 R.block(6);
                 R.set_ds_word(CURSOR_X, R.ds_word(MARGIN));
-                R.set_ds_word(CURSOR_Y, uint16_t(R.ds_word(CURSOR_Y) + R.ds_word(LINE_STEP)));
+                const uint16_t y = R.ds_word(CURSOR_Y);
+                R.set_ds_word(CURSOR_Y, uint16_t(y + R.ds_word(LINE_STEP)));
             }
             R.poll(head);
             continue;
@@ -93,8 +94,9 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
         }
         R.block(6);
         R.set_local(ROWS, R.ds_word(HEIGHT));
-        const uint16_t table = gfx_cell<P>(R, draw_ctx::row_table);
-        g.entry = uint16_t(table + 2 * R.ds_word(CURSOR_Y));
+        // MOV BX,[cursor y]; SHL BX,1; then the row table's address added.
+        const uint16_t y = R.ds_word(CURSOR_Y);
+        g.entry = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
         R.set_local(ROW_ENTRY, g.entry);
         return true;
     }
@@ -102,13 +104,18 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
 
 // Before a glyph's first write: each of its rows writes `span` bytes from
 // its row entry plus the column. False after the stop for a glyph whose
-// rows leave the target's block.
+// rows leave the target's block. Host guards: what they look at they take
+// through the peek, which the program does not read.
+template <class P>
+uint16_t peek_font(uint16_t field) {
+    return Here<P>::peek_word(cpu_regs.DS, field);
+}
 template <class P>
 bool rows_fit(Here<P>& R, const Glyph& g, uint32_t span) {
     const uint16_t table = g.entry, column = g.column;
-    return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_above_one(R.ds_word(HEIGHT)), span,
+    return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_above_one(peek_font<P>(HEIGHT)), span,
                                    [&](uint16_t k) {
-                                       return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
+                                       return uint16_t(Here<P>::peek_word(R.cs, uint16_t(table + 2 * k)) + column);
                                    });
 }
 // The same for the transparent drawer, which changes only the bytes of its
@@ -116,9 +123,10 @@ bool rows_fit(Here<P>& R, const Glyph& g, uint32_t span) {
 template <class P>
 bool ink_fits(Here<P>& R, const Glyph& glyph) {
     const uint16_t table = glyph.entry, column = glyph.column;
-    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_above_one(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), glyph.shift, 4};
+    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_above_one(peek_font<P>(HEIGHT)),
+                             peek_font<P>(ROW_BYTES), glyph.shift, 4};
     return glyph_ink::ink_inside(R, cpu_regs.ES, g, [&](uint16_t k) {
-        return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
+        return uint16_t(Here<P>::peek_word(R.cs, uint16_t(table + 2 * k)) + column);
     });
 }
 // The bytes one opaque row writes for a width at shift s: two a glyph byte
@@ -152,7 +160,8 @@ inline void row_start(const Routine& R) {
 
 inline void advance(const Routine& R) {
     R.block(4);
-    R.set_ds_word(CURSOR_X, uint16_t(R.ds_word(CURSOR_X) + R.ds_word(WIDTH)));
+    const uint16_t x = R.ds_word(CURSOR_X);
+    R.set_ds_word(CURSOR_X, uint16_t(x + R.ds_word(WIDTH)));
 }
 
 // ---- Transparent text: the ink pixels of each glyph byte in the pattern.
@@ -210,7 +219,7 @@ void ink_body(Here<P>& R) {
     while (next_glyph(R, g, Ip{R.entry})) {
         // A glyph of no bytes a row would count its row from 0 through
         // 65536: nothing is drawn, and the cursor moves by the width.
-        if (R.ds_word(ROW_BYTES) != 0) {
+        if (peek_font<P>(ROW_BYTES) != 0) {
             if (!ink_fits(R, g)) return;
             ink_rows(R, g.shift);
         }
@@ -401,8 +410,8 @@ void opaque_glyphs(Here<P>& R) {
         // whole-byte glyph of no bytes a row would count a row from 0
         // through 65536: nothing is drawn, and the cursor moves by the width.
         const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
-        if (!(whole && R.ds_word(ROW_BYTES) == 0)) {
-            if (!rows_fit(R, g, whole ? 2u * R.ds_word(ROW_BYTES) : opaque_span(g.shift, R.ds_word(WIDTH)))) return;
+        if (!(whole && peek_font<P>(ROW_BYTES) == 0)) {
+            if (!rows_fit(R, g, whole ? 2u * peek_font<P>(ROW_BYTES) : opaque_span(g.shift, peek_font<P>(WIDTH)))) return;
             if (whole) whole_byte_rows(R, false);
             else opaque_rows(R, g.shift);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
@@ -222,6 +223,39 @@ TEST(CgaText, EachRowReadsItsEntryColumnAndColoursFromTheFrame) {
         ASSERT_TRUE(r.returned);
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
         EXPECT_EQ(read_letters(seen, bp, {{-2, 'b'}, {-4, 'f'}, {-6, 'c'}, {-10, 'r'}}), std::string(c.row) + c.row);
+    }
+}
+
+// The TextState words and row entries both bodies read, named, in order,
+// for one glyph of two rows at a shift of 1: x, the height, y before the
+// row table's address, then each row's entry and its count (the width, or
+// the bytes a row), and the advance's x and width. The row guard reads
+// nothing of the program's.
+TEST(CgaText, BothBodiesReadTheirTextStateWordsInTheirStepsOrder) {
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "two-colour" : "transparent");
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{false, 5, 1, 2, {{'A', 0, {0xA5, 0x5A}}}});
+        write_text(m, {'A'});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, int16_t(1), int16_t(9)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t font = cpu_linear(FONT, 0), rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+        const uint32_t entries = cpu_linear(code_seg(), SCREEN.row_table);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            const char* names = "........x.y.n.h.w.";
+            if (s.width == 2 && s.linear - font < 18 && names[s.linear - font] != '.') got += names[s.linear - font];
+            else if (s.linear == rows) got += 'R';
+            else if (s.linear - entries < 2u * SCREEN.rows) got += 'e';
+        }
+        EXPECT_EQ(got, opaque ? "xhyRewewxw" : "xhyRenenxw");
     }
 }
 
