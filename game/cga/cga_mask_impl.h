@@ -310,7 +310,8 @@ void copy_body(Here<P>& R) {
     const uint16_t bitmap = cpu_regs.DI;
     R.set_local(CWIDTH, R.word_at(cpu_regs.DS, bitmap));
     R.set_local(CHEIGHT, R.word_at(cpu_regs.DS, uint16_t(bitmap + HEIGHT)));
-    R.set_local(ROW_AT, uint16_t(2 * R.local(CY_) + gfx_cell<P>(R, draw_ctx::row_table)));
+    const uint16_t y = R.local(CY_);
+    R.set_local(ROW_AT, uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table)));
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.DS = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;

@@ -120,7 +120,8 @@ void decode(Here<P>& R, Op op) {
     const uint16_t codes = op == Op::Store ? STORE_CODES : op == Op::Or ? OR_CODES : AND_CODES;
     if (op == Op::Store) R.block(10, Ip{0x5245});
     else R.block(10);
-    cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = uint16_t(2 * R.local(TOP));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);  // MOV DI,CS:[BX], then the column's ADD
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
