@@ -214,12 +214,15 @@ void ui_load_overlay_picture() {  // 2AA4:015C
         R.block(1);  // the CALL
         R.call_far(P::Rid::surf_free_view_buffer);
     }
+    // The file's name and its disk, each through BX (MOV, SHL, PUSH), pushed
+    // last first; the load pushes the name's word again from the table.
+    const auto name_word = [&R] { return R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number))); };
     R.block(10);
-    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
     const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
+    const uint16_t name = name_word();
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
-    R.call_far(P::Rid::mod_load_picture_cga, name);
+    R.call_far(P::Rid::mod_load_picture_cga, name_word());
     R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
@@ -227,8 +230,13 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_select_back_buffer);
+    // The file kept in the frame is pushed from it, its segment word first.
+    const auto file = [&R] {
+        const uint16_t seg = R.local(-2);
+        return Far{R.local(-4), seg};
+    };
     R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
-    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.call_far(P::Rid::res_find_entry, file(), P::ds::overlay_entry_name);
     R.block(4);  // ADD SP; DX:AX pushed; the CALL
     // The packer does not make sure the picture lies in the packed file: an
     // entry count with its top bit set packs no entry but keeps the names,
@@ -237,21 +245,25 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     // leaves the file's block before its end byte, or never ends, is the
     // loaders' damaged-file stop naming the file; the drawer reads no
     // height, so the height bounds nothing.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
+    const Far kept{Here<P>::peek_word(cpu_regs.SS, R.local_addr(-4)), Here<P>::peek_word(cpu_regs.SS, R.local_addr(-2))};
+    if (!pack_room::picture_in_file<P>(kept, dx_ax_far())) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }
     R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, dx_ax_far());
     R.block(4);  // ADD SP; the file pushed; the CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.call_far(P::Rid::mem_free, file());
     R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    // LES BX from the context's pointer; the bitmap's two words pushed from
+    // ES:[BX+2] and ES:[BX], the segment first.
     const Far view = R.ds_far(P::ds::view_buffer);
-    R.call_far(P::Rid::gfx_copy_rect_to_bitmap_at_cga, R.far_at(view.seg, view.off));
+    const uint16_t bitmap_seg = R.word_at(view.seg, uint16_t(view.off + 2));
+    R.call_far(P::Rid::gfx_copy_rect_to_bitmap_at_cga, Far{R.word_at(view.seg, view.off), bitmap_seg});
     R.block(4);  // ADD SP,4; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF

@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -342,6 +343,50 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     EXPECT_GE(at["create view"] - at["view layout"], 2u);
     // The grab returns with a plain RETF: its four bytes come off here.
     EXPECT_EQ(at["restore"] - at["grab"], 4u) << "ADD SP,4; LEA; PUSH; CALL";
+}
+
+// The overlay load's reads of its data and frame words, named, in order:
+// the prompt's disk and name words pushed last first, the name's word again
+// for the load, the kept file's segment word before its offset at each
+// push (the picture guard reads neither), and the view bitmap's pointer
+// pushed segment first.
+TEST(CgaPicture, TheOverlayLoadReadsItsWordsAsItPushesThem) {
+    M m;
+    m.set_ds_word(Cga::ds::overlay_number, 2);
+    m.set_ds_word(uint16_t(Cga::ds::overlay_names + 4), 0x9000);
+    m.set_ds_word(Cga::ds::disk_set_index, 1);
+    m.set_ds_word(uint16_t(Cga::ds::disk_table_b + 2), 7);
+    m.set_ds_word(Cga::ds::view_buffer, 0x0100);
+    m.set_ds_word(uint16_t(Cga::ds::view_buffer + 2), 0x6500);
+    m.poke_word(0x6500, 0x0100, 0x0010);
+    m.poke_word(0x6500, 0x0102, 0x7000);
+    m.fake(Rid::mod_load_picture_cga).action = [] { cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800; };
+    m.fake(Rid::res_find_entry).action = [] { cpu_regs.AX = 0x0123, cpu_regs.DX = 0x5801; };
+    for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer,
+                  Rid::gfx_draw_rle_bitmap_cga, Rid::mem_free, Rid::bout_frame_view_a, Rid::surf_create_view_buffer,
+                  Rid::gfx_copy_rect_to_bitmap_at_cga, Rid::surf_restore_contexts})
+        m.fake(r);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::ui_load_overlay_picture);
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 4 - 2));
+    const auto ds = [](uint16_t off) { return cpu_linear(Cga::dgroup, off); };
+    const std::pair<uint32_t, const char*> names[] = {
+        {ds(Cga::ds::overlay_number), "number"}, {ds(uint16_t(Cga::ds::overlay_names + 4)), "name"},
+        {ds(Cga::ds::disk_set_index), "set"}, {ds(uint16_t(Cga::ds::disk_table_b + 2)), "disk"},
+        {bp - 2, "file seg"}, {bp - 4, "file off"}, {cpu_linear(0x6500, 0x0100), "bitmap off"},
+        {cpu_linear(0x6500, 0x0102), "bitmap seg"}};
+    std::vector<std::string> got;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, name] : names)
+            if (s.linear == at) got.push_back(name);
+    EXPECT_EQ(got, (std::vector<std::string>{"set", "disk", "number", "name", "number", "name", "file seg", "file off",
+                                             "file seg", "file off", "bitmap seg", "bitmap off"}));
 }
 
 // The overlay file as one block of the memory manager at 6000h, with a
