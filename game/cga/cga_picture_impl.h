@@ -7,6 +7,7 @@
 #include "game/cga/cga_picture.h"
 #include "game/common/held_steps.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace cga_picture_detail {
@@ -35,15 +36,15 @@ void mod_picture_load() {
 // archive loaded, packed into a new block of the path's name and moved down
 // where the plain copy was; 0:0 for a missing file when must_exist is 0.
 // The loaded archive and the new block are kept in the frame across the
-// calls that use them.
+// calls that use them, and pushed from it (segment word first), as the
+// path is pushed from its argument word at each call.
 template <class P>
 void mod_picture_load_flag_cga() {
     constexpr int SOURCE = -4, DEST = -8;
     Here<P> R{P::Rid::mod_picture_load_flag_cga};
     R.enter(8);
     R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,8; the path pushed; the CALL
-    const uint16_t path = R.arg(0);
-    R.call_far(P::Rid::mem_find_block, path);
+    R.call_far(P::Rid::mem_find_block, R.arg(0));
     R.block(3);  // ADD SP; AX pushed; the CALL
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(4);  // ADD SP; DX:AX tested; the jump
@@ -54,25 +55,27 @@ void mod_picture_load_flag_cga() {
     };
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) return leave();
     R.block(3);  // the flag and the path pushed; the CALL
-    R.call_far(P::Rid::gfx_shape_module_load_cga, path, R.arg(1));
+    const uint16_t flag = R.arg(1);
+    R.call_far(P::Rid::gfx_shape_module_load_cga, R.arg(0), flag);
     R.block(5);  // ADD SP; DX:AX stored at [BP-4] and tested; the jump
     R.set_local_far(SOURCE, Far{cpu_regs.AX, cpu_regs.DX});
     if (cpu_regs.AX == 0 && cpu_regs.DX == 0) return leave();
     R.block(3);  // the source pushed; the CALL
-    R.call_far(P::Rid::mem_block_size, R.local_far(SOURCE));
+    R.call_far(P::Rid::mem_block_size, pushed_local_far(R, SOURCE));
     R.block(4);  // ADD SP; AX and the path pushed; the CALL
     // A block of the source's size: the packer asks for more when its
     // packed form needs it.
-    R.call_far(P::Rid::mem_alloc, path, cpu_regs.AX);
+    R.call_far(P::Rid::mem_alloc, R.arg(0), cpu_regs.AX);
     // ADD SP; DX:AX stored at [BP-8]; the new block and the source pushed;
     // PUSH CS and the CALL (the module's own).
     R.block(9);
     R.set_local_far(DEST, Far{cpu_regs.AX, cpu_regs.DX});
-    R.call_far(P::Rid::mod_picture_pack, R.local_far(SOURCE), R.local_far(DEST));
+    const Far dest = pushed_local_far(R, DEST);
+    R.call_far(P::Rid::mod_picture_pack, pushed_local_far(R, SOURCE), dest);
     R.block(4);  // ADD SP; the source pushed; the CALL
-    R.call_far(P::Rid::mem_free, R.local_far(SOURCE));
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, SOURCE));
     R.block(4);  // ADD SP; the new block pushed; the CALL
-    R.call_far(P::Rid::mem_free_from, R.local_far(DEST));
+    R.call_far(P::Rid::mem_free_from, pushed_local_far(R, DEST));
     R.block(1);  // ADD SP,4
     leave();
 }

@@ -19,6 +19,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -362,6 +363,36 @@ TEST(CgaPictureLoad, EveryWayOutChargesItsTail) {
         ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned) << c.what;
         EXPECT_GE(cpu_cycles - l.last, c.least) << c.what;
     }
+}
+
+// The load pushes its path from the argument word at each call, and the
+// archive and the new block from the frame, segment word first.
+TEST(CgaPictureLoad, ItsPushesReadThePathAndTheKeptBlocksFromTheFrame) {
+    M m;
+    m.fake(Rid::mem_find_block).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::mem_prepare_load).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    m.fake(Rid::gfx_shape_module_load_cga).action = [] { cpu_regs.AX = 0, cpu_regs.DX = SRC; };
+    m.fake(Rid::mem_block_size).action = [] { cpu_regs.AX = 4; };
+    m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = DST; };
+    for (Rid r : {Rid::mod_picture_pack, Rid::mem_free, Rid::mem_free_from}) m.fake(r);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(1)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), bp = args - 6;
+    const std::pair<uint32_t, const char*> names[] = {{args, "path"}, {args + 2, "flag"}, {bp - 2, "archive seg"},
+                                                      {bp - 4, "archive off"}, {bp - 6, "block seg"}, {bp - 8, "block off"}};
+    std::vector<std::string> got;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, name] : names)
+            if (s.linear == at) got.push_back(name);
+    EXPECT_EQ(got, (std::vector<std::string>{"path", "flag", "path", "archive seg", "archive off", "path", "block seg",
+                                             "block off", "archive seg", "archive off", "archive seg", "archive off",
+                                             "block seg", "block off"}));
 }
 
 TEST(CgaPictureLoad, AnArchiveThatOutgrowsItsBlockIsPackedIntoTheGrownBlockAndMovedDown) {
