@@ -94,14 +94,18 @@ void mod_picture_pack() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(8);  // the frame, SI and DI saved; the source's two pushes and the CALL of the count
-    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    // The source's words as the steps push them: the segment word first,
+    // at each call that takes it. The measure looks through the peek.
+    const auto pushed_source = [&R] { return pushed_far_at(R, cpu_regs.SS, R.arg_off(0)); };
+    const auto peek_arg = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, R.arg_off(i)); };
+    const Far src{peek_arg(0), peek_arg(1)}, dst{peek_arg(2), peek_arg(3)};
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
     auto stop = [&] {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
-    R.call_far(P::Rid::surf_shape_table_count, src);
+    R.call_far(P::Rid::surf_shape_table_count, pushed_source());
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     // ADD SP,4; n kept; the counter cleared; 6 + 4n (MOV, SHL, SHL, ADD).
@@ -123,12 +127,12 @@ void mod_picture_pack() {
         // The index's compare with the count (both in registers) and its
         // jump; the index and the source's two words pushed; the CALL.
         R.block(6);
-        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        R.call_far(P::Rid::surf_shape_table_entry, pushed_source(), i);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
-        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        R.call_far(P::Rid::surf_shape_table_name, pushed_source(), i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
         const uint32_t d_linear = linear(R, d);
         R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
@@ -244,7 +248,7 @@ void mod_picture_pack() {
     R.block(5);
     const uint32_t d_at = linear(R, d);  // the output's address first
     R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
-    const uint32_t total = d_at - linear(R, dst);
+    const uint32_t total = d_at - linear(R, pushed_far_at(R, cpu_regs.SS, R.arg_off(2)));
     // ADD SP,4; the difference (SUB, SBB); its low bits tested and the
     // jump; four arithmetic shifts of the pair (SAR, RCR); a remainder's
     // ADD, ADC; the two stores.
@@ -253,7 +257,10 @@ void mod_picture_pack() {
     if ((total & 15u) != 0) q = q + 1;
     R.set_local_dword(TOTAL, q);
     R.block(5);
-    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    // The paragraphs, then the block's segment and offset words, pushed last first.
+    const uint16_t paragraphs = R.local(TOTAL);
+    const uint16_t block_seg = R.arg(3);
+    R.call_far(P::Rid::mem_shrink, R.arg(2), block_seg, paragraphs);
     R.block(6);  // ADD SP,8; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

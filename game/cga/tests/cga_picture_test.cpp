@@ -203,6 +203,35 @@ TEST(CgaPicturePack, TheEntryChargesItsFrameAndTheCountsCall) {
     EXPECT_EQ(charge.cycles(), 8u);
 }
 
+// The packer pushes its source and block pointers from its argument words,
+// the segment word first, at each call that takes them: the count, each
+// entry's look-up and name, the block's address and the shrink (the
+// paragraphs first there). Its measure of the archive reads nothing of the
+// program's.
+TEST(CgaPicturePack, ItsPushesReadThePointersFromTheArguments) {
+    M m;
+    m.budget = 200'000'000;
+    write_archive({{"PICT", 4, 1, {8, 8, 8, 8}}});
+    Tables t(m);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
+    const std::pair<uint32_t, const char*> names[] = {
+        {args, "source off"}, {args + 2, "source seg"}, {args + 4, "block off"}, {args + 6, "block seg"}};
+    std::vector<std::string> got;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, name] : names)
+            if (s.linear == at) got.push_back(name);
+    EXPECT_EQ(got, (std::vector<std::string>{"source seg", "source off", "source seg", "source off", "source seg",
+                                             "source off", "block seg", "block off", "block seg", "block off"}));
+}
+
 TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
     M m;
     m.budget = 200'000'000;
