@@ -8,6 +8,7 @@
 #include "game/cga/cga_shapes_room.h"
 #include "game/common/held_steps.h"
 #include "game/common/modules/shape_file_lookup.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace cga_shape_file_detail {
@@ -53,16 +54,19 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
              typename P::Rid copy) {
     R.enter(0);
     R.block(4);
-    const uint16_t name = R.arg(0);
-    const Far source = R.arg_far(1);
-    const shape_convert_room::Plan plan = cga_shapes_room::plan<P>(source, Far{0, 0}, room != 0);
+    // The name and the archive are pushed from their argument words at each
+    // call, the archive's segment word first; the walk looks through the peek.
+    const auto name = [&R] { return R.arg(0); };
+    const auto source = [&R] { return pushed_far_at(R, cpu_regs.SS, R.arg_off(1)); };
+    const Far walked{Here<P>::peek_word(cpu_regs.SS, R.arg_off(1)), Here<P>::peek_word(cpu_regs.SS, R.arg_off(2))};
+    const shape_convert_room::Plan plan = cga_shapes_room::plan<P>(walked, Far{0, 0}, room != 0);
     if (!plan.inside) {
         R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name());
         return R.leave_ret_far();
     }
     R.block(3);  // the entry's name (MOV, PUSH) and the source pushed; the CALL
-    R.call_far(P::Rid::res_find_entry_opt, source, map_name);
+    R.call_far(P::Rid::res_find_entry_opt, source(), map_name);
     R.block(4);  // ADD SP; DX:AX tested; the jump
     const Far e = dx_ax_far();
     if (!null(e)) {
@@ -71,17 +75,17 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
         R.block(1);  // ADD SP
     }
     R.block(3);  // the source pushed; the CALL
-    R.call_far(size, source);
+    R.call_far(size, source());
     const uint16_t n = cpu_regs.AX;
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const bool count_holds = whole <= uint16_t(n + room);
     // ADD SP; n kept (MOV SI,AX; and the room added, ADD AX); it and the
     // name pushed; the CALL.
     R.block(room != 0 ? 6 : 5);
-    R.call_far(P::Rid::mem_alloc, name, uint16_t(n + room));
+    R.call_far(P::Rid::mem_alloc, name(), uint16_t(n + room));
     if (!count_holds) {
         R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name());
         return R.leave_ret_far();
     }
     // ADD SP; b stored; n x 16 as two words (MOV, MOV CL, SHL; MOV, MOV
@@ -91,13 +95,13 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     const Far b = dx_ax_far();
     R.set_word_at(b.seg, b.off, uint16_t(n << 4));
     R.set_word_at(b.seg, uint16_t(b.off + 2), uint16_t(n >> 12));
-    R.call_far(copy, source, b);
+    R.call_far(copy, source(), b);
     if (room != 0) {
         R.block(5);  // ADD SP; n and b pushed; the CALL
         R.call_far(P::Rid::mem_shrink, b, n);
     }
     R.block(4);  // ADD SP; the source pushed; the CALL
-    R.call_far(P::Rid::mem_free, source);
+    R.call_far(P::Rid::mem_free, source());
     R.block(4);  // ADD SP; b pushed; the CALL
     R.call_far(P::Rid::mem_free_from, b);
     R.block(3);  // ADD SP,4; POP BP; RETF
@@ -128,7 +132,7 @@ void gfx_load_shape_file_cga() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
-    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), flag = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF);
     // Every way out ends in POP DI; POP SI; MOV SP,BP; POP BP; RETF.
     auto leave = [&] {
         R.block(5);
@@ -159,7 +163,7 @@ void gfx_load_shape_file_cga() {
         converted = false;
     }
     R.block(4);  // the flag and the buffer (LEA, PUSH) pushed; the CALL
-    R.call_far(load, buffer, flag);
+    R.call_far(load, buffer, R.arg(1));
     R.block(6);  // ADD SP; DX:AX stored; its test and the jump
     const Far source = dx_ax_far();
     if (null(source) || !converted) return leave();

@@ -19,6 +19,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
@@ -604,6 +605,37 @@ TEST(CgaShapeFile, TheCopysAllocationKeepsTheCountBeforeItsCall) {
         m.poke_word(0x6000, 4, 0);  // an archive of no entry
         ASSERT_TRUE(m.call(sixteen ? Rid::gfx_convert_shapes16_cga : Rid::gfx_convert_shapes256_cga, {NAME, Far{0, 0x6000}}).returned);
         EXPECT_EQ(before_call, sixteen ? 6u : 5u);
+    }
+}
+
+// The conversions push the name and the archive from their argument words
+// at each call, the archive's segment word first; the walk that sizes the
+// copy reads nothing of the program's.
+TEST(CgaShapeFile, TheConversionsPushTheirArgumentsFromTheFrame) {
+    for (bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "16" : "256");
+        M m;
+        put_texts(m, {});
+        m.fake(Rid::res_find_entry_opt).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+        m.fake(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga).action = [] { cpu_regs.AX = 3; };
+        m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; };
+        for (Rid id : {sixteen ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga, Rid::mem_shrink, Rid::mem_free})
+            m.fake(id);
+        m.fake(Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.poke_text(Cga::dgroup, NAME, "PIC.RAW");
+        m.poke_word(0x6000, 4, 0);  // an archive of no entry
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(sixteen ? Rid::gfx_convert_shapes16_cga : Rid::gfx_convert_shapes256_cga, {NAME, Far{0, 0x6000}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
+        std::string got;
+        for (const ReadSeen& s : seen) got += s.linear == args ? "n" : s.linear == args + 2 ? "o" : s.linear == args + 4 ? "s" : "";
+        EXPECT_EQ(got, "sosonsoso");  // the look-up, the size, the block's name, the copy, the free
     }
 }
 
