@@ -7,6 +7,7 @@
 #include "game/cga/cga_shapes.h"
 #include "game/cga/cga_shapes_room.h"
 #include "game/common/geometry/shape_convert_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
@@ -59,11 +60,15 @@ inline void copy_directory(const Routine& R) {
 
 // The entry's far pointer from the table routine (DS = SS for the call).
 template <class P>
-Far entry_of(Here<P>& R, Far table, uint16_t index, bool source) {
-    // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed; the
-    // table routine (2ADC:7BDB) is in this segment: PUSH CS and a near CALL.
+Far entry_of(Here<P>& R, bool source) {
+    // DS = SS (MOV AX,SS; MOV DS,AX); the index and the table pushed from
+    // the frame (PUSH [BP-4], then the table's segment and offset words);
+    // the table routine (2ADC:7BDB) is in this segment: PUSH CS and a near
+    // CALL.
     R.block(7);
     cpu_regs.DS = cpu_regs.SS;
+    const uint16_t index = R.local(INDEX);
+    const Far table = pushed_far_at(R, cpu_regs.SS, R.arg_off(source ? SOURCE : TARGET));
     R.call_far(P::Rid::surf_shape_table_entry, table, index);
     // ADD SP; the pointer into the registers (DS:SI for the source, ES:DI
     // for the destination: two) and the frame (the source's segment and
@@ -89,14 +94,15 @@ void size_step(const Routine& R, Far from, Bytes bytes, uint64_t charge) {
     const uint32_t product = uint32_t(width) * height;
     R.set_local(AREA, uint16_t(product));
     uint32_t end = (product & 0xFFFF0000u) + offset + bytes(uint16_t(product));
-    const int16_t n = int16_t(R.local(COUNT));
-    if (int16_t(R.local(INDEX) + 1) < n) {
+    // The index test: MOV AX,[BP-4]; INC AX; CMP AX,[BP-2].
+    const uint16_t next = uint16_t(R.local(INDEX) + 1);
+    if (int16_t(next) < int16_t(R.local(COUNT))) {
         R.set_dword_at(dst.seg, uint16_t(slot + 4), end);
     } else {
         // 8N + 6 (MOV BX,[BP-2]; SHL BX,1 three times; ADD BX,6) added with
         // the carry (ADD, ADC); the destination's +0 addressed (LES DI).
         R.block(8);
-        end += uint16_t(8 * n + 6);
+        end += uint16_t(8 * R.local(COUNT) + 6);
         R.set_dword_at(dst.seg, dst.off, end);
     }
 }
@@ -121,17 +127,26 @@ inline Size size_after_copy(const Routine& R, Far from) {
 }
 
 // The copies' checks before they write: the directory, then each entry's
-// offset slot, header, next offset and pixels against the two blocks.
+// offset slot, header, next offset and pixels against the two blocks. Host
+// guards: what they look at they take through the peek.
 template <class P>
-bool directory_fits(Here<P>& R, const shape_convert_room::Guard& g) {
-    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+uint16_t peek_frame(int d) {
+    return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d));
+}
+template <class P>
+Far peek_arg_far(int i) {
+    return Far{peek_frame<P>(6 + 2 * i), peek_frame<P>(8 + 2 * i)};
+}
+template <class P>
+bool directory_fits(Here<P>&, const shape_convert_room::Guard& g) {
+    const Far src = peek_arg_far<P>(SOURCE), dst = peek_arg_far<P>(TARGET);
     if (!shape_convert_room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return false;
-    return g.directory(src, dst, uint16_t(2 * R.word_at(src.seg, uint16_t(src.off + 4)) + 1));
+    return g.directory(src, dst, uint16_t(2 * Here<P>::peek_word(src.seg, uint16_t(src.off + 4)) + 1));
 }
 // A step that would leave a block: the damaged file's stop, the frame left.
 template <class P>
 void stop_copy(Here<P>& R, const shape_convert_room::Guard& g) {
-    shape_convert_room::damaged(R, R.arg_far(TARGET), g);
+    shape_convert_room::damaged(R, peek_arg_far<P>(TARGET), g);
     leave(R);
 }
 // The directory checked and copied; false after the stop.
@@ -142,16 +157,22 @@ bool start_copy(Here<P>& R, const shape_convert_room::Guard& g) {
     return true;
 }
 template <class P>
-bool slot_fits(Here<P>& R, const shape_convert_room::Guard& g, uint16_t index) {
-    const Far src = R.arg_far(SOURCE);
-    return shape_convert_room::inside(g.source, src.seg, shape_convert_room::offset_slot(R.local(COUNT), index), 4);
+bool slot_fits(Here<P>&, const shape_convert_room::Guard& g) {
+    const Far src = peek_arg_far<P>(SOURCE);
+    return shape_convert_room::inside(g.source, src.seg,
+                                      shape_convert_room::offset_slot(peek_frame<P>(COUNT), peek_frame<P>(INDEX)), 4);
 }
 template <class P>
-bool next_fits(Here<P>& R, const shape_convert_room::Guard& g, Far from) {
-    const Far dst = R.arg_far(TARGET);
-    const bool last = int16_t(R.local(INDEX) + 1) >= int16_t(R.local(COUNT));
+bool next_fits(Here<P>&, const shape_convert_room::Guard& g, Far from) {
+    const Far dst = peek_arg_far<P>(TARGET);
+    const bool last = int16_t(peek_frame<P>(INDEX) + 1) >= int16_t(peek_frame<P>(COUNT));
     return shape_convert_room::inside(g.source, from.seg, from.off, HEADER) &&
-           shape_convert_room::inside(g.target, dst.seg, last ? dst.off : uint16_t(R.local(SLOT) + 4), 4);
+           shape_convert_room::inside(g.target, dst.seg, last ? dst.off : uint16_t(peek_frame<P>(SLOT) + 4), 4);
+}
+// The entry loop's test: MOV AX,[BP-4]; CMP AX,[BP-2]; JGE.
+inline bool entries_left(const Routine& R) {
+    const uint16_t index = R.local(INDEX);
+    return int16_t(index) < int16_t(R.local(COUNT));
 }
 
 }  // namespace cga_shapes_detail
@@ -166,21 +187,19 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
     using namespace cga_shapes_detail;
     Here<P> R{P::Rid::surf_shape_table_dither_cga};
     frame(R);
-    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
-    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
+    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(peek_arg_far<P>(SOURCE), peek_arg_far<P>(TARGET));
     auto stop = [&] { stop_copy(R, g); };
     if (!start_copy(R, g)) return;
-    while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
+    while (entries_left(R)) {
         R.block(6, Ip{0x843E});
-        const uint16_t index = R.local(INDEX);
-        if (!slot_fits(R, g, index)) return stop();
-        const Far from = entry_of(R, src, index, true);
+        if (!slot_fits(R, g)) return stop();
+        const Far from = entry_of(R, true);
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, false);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         // Two SHRs, the product added with carry and then 16 with carry.
         size_step(R, from, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); }, 20);
-        const Far to = entry_of(R, dst, index, false);
+        const Far to = entry_of(R, false);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
@@ -232,7 +251,7 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
             }
         }
         R.block(ENTRY_END);
-        R.set_local(INDEX, uint16_t(index + 1));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));  // INC WORD [BP-4]
         R.poll(Ip{0x843E});
     }
     R.block(LOOP_TEST, Ip{0x843E});
@@ -245,21 +264,19 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
     using namespace cga_shapes_detail;
     Here<P> R{P::Rid::surf_shape_table_dither_planes_cga};
     frame(R);
-    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
-    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
+    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(peek_arg_far<P>(SOURCE), peek_arg_far<P>(TARGET));
     auto stop = [&] { stop_copy(R, g); };
     if (!start_copy(R, g)) return;
-    while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
+    while (entries_left(R)) {
         R.block(6);
-        const uint16_t index = R.local(INDEX);
-        if (!slot_fits(R, g, index)) return stop();
-        const Far from = entry_of(R, src, index, true);
+        if (!slot_fits(R, g)) return stop();
+        const Far from = entry_of(R, true);
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, true);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         // SHL and ADD 16 in 16 bits, then the product added with carry.
         size_step(R, from, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); }, 18);
-        const Far to = entry_of(R, dst, index, false);
+        const Far to = entry_of(R, false);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
@@ -361,7 +378,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             }
         }
         R.block(ENTRY_END, Ip{0x833B});
-        R.set_local(INDEX, uint16_t(index + 1));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));  // INC WORD [BP-4]
         R.poll();
     }
     R.block(LOOP_TEST);

@@ -16,11 +16,11 @@ constexpr uint16_t MAX_PLANE = 0x1F40;  // larger planes are not painted
 // The sizes of an entry of the copies for the conversions' walk: the low
 // word of w x h as the room (its quarter for colour numbers, twice it for
 // bit planes, each with its header), the high word on top; what each copy
-// reads and touches.
+// reads and touches. A host measure: it looks through the peek.
 template <class P>
 shape_convert_room::EntrySize entry_size(Far s, bool planes) {
     using H = Here<P>;
-    const uint16_t w = H::word_at(s.seg, s.off), h = H::word_at(s.seg, uint16_t(s.off + 2));
+    const uint16_t w = H::peek_word(s.seg, s.off), h = H::peek_word(s.seg, uint16_t(s.off + 2));
     const uint32_t product = uint32_t(w) * h;
     const uint16_t area = uint16_t(product);
     shape_convert_room::EntrySize e{(product & 0xFFFF0000u) + (planes ? uint16_t(2 * area + HEADER) : uint32_t(HEADER) + (area >> 2)),
@@ -32,7 +32,7 @@ shape_convert_room::EntrySize entry_size(Far s, bool planes) {
     }
     if (int16_t(area) > 0 && area <= MAX_PLANE) {
         uint32_t colours = 0;
-        while (colours < 4 && (H::byte_at(s.seg, uint16_t(s.off + 12 + colours)) & 0x0F) != 0) colours++;
+        while (colours < 4 && (H::peek_byte(s.seg, uint16_t(s.off + 12 + colours)) & 0x0F) != 0) colours++;
         e.read = colours * area, e.touched = 4u * area;
     }
     // The compaction reads two bytes for each it writes, row by row, down

@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -332,6 +333,48 @@ uint8_t cell(int c) { return uint8_t(c * 0x3B + 0x1E); }
 // header again after copying its first six words, where they set the row
 // bytes and the rows: the source table at A000h:0, each read listed. One
 // entry of 4 x 2 (8 x 2 in planes), its header at offset 14.
+// The copies' frame reads, named, in order, for a table of one entry: the
+// directory's LDS and LES (offset words first); the entry loop's test; each
+// look-up's pushes of the index and the table (segment word first) from the
+// frame; the size step's (the index before the count in its test); the
+// header's words; the INC of the index; the last test and the count's
+// load. The block checks and the measure read nothing of the program's.
+TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
+    const Rid copies[] = {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga};
+    for (Rid copy : copies) {
+        SCOPED_TRACE(copy == copies[0] ? "dither" : "planes");
+        M m;
+        write_table(m, {Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}});
+        install_entry(m);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(copy, {Far{0, SRC}, Far{0, DST}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), bp = args - 6;
+        const std::pair<uint32_t, const char*> names[] = {
+            {args, "src off"}, {args + 2, "src seg"}, {args + 4, "dst off"}, {args + 6, "dst seg"},
+            {bp - 2, "count"}, {bp - 4, "index"}, {bp - 6, "slot"},
+            {cpu_linear(SRC, 6 + 8), "width"}, {cpu_linear(SRC, 6 + 8 + 2), "height"}};  // the entry's header
+        std::vector<std::string> got;
+        for (const ReadSeen& s : seen)
+            for (const auto& [at, name] : names)
+                if (s.linear == at) got.push_back(name);
+        std::vector<std::string> want = {"src off", "src seg", "dst off", "dst seg", "index", "count",  // LDS, LES; the test
+                                         "index", "src seg", "src off",                             // the look-up's pushes
+                                         "dst off", "dst seg", "slot", "width", "height",           // the size step
+                                         "index", "count", "count",                                 // its test, the last
+                                         "index", "dst seg", "dst off",                             // the target's look-up
+                                         "width", "height", "width", "height",                      // the header's copy, the size
+                                         "index", "index", "count"};                                // INC; the test
+        if (copy == copies[0]) want.push_back("count");  // AX = the count
+            EXPECT_EQ(got, want);
+    }
+}
+
 TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
     const Rid copies[] = {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga};
     for (Rid copy : copies) {
