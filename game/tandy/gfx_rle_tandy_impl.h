@@ -100,13 +100,16 @@ void decode_rows(Here<P>& R, Op op) {
         R.block(10, Ip{BODY});
     else
         R.block(10);
-    cpu_regs.BX = uint16_t(2 * R.local(L_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    // y, the row table's cell, R stored; the row's entry, then the column;
+    // the target segment, the stream, and last the row length.
+    const uint16_t y = R.local(L_Y);
+    cpu_regs.BX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(L_ROW_AT, cpu_regs.BX);
-    const uint16_t column = R.local(L_X), n = R.local(L_N);
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + column);
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(L_STREAM);
-    cpu_regs.DX = n;
+    cpu_regs.DX = R.local(L_N);
     auto put = [&](uint8_t v) {
         const uint8_t old = op == Op::store ? 0 : R.byte_at(cpu_regs.ES, cpu_regs.DI);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::store ? v : op == Op::and_ ? uint8_t(old & v) : uint8_t(old | v));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
@@ -143,6 +144,41 @@ TEST(TandyRle, EachRowStepReadsTheColumnAndTheRowLengthAgain) {
         // The halving of x, the set-up's column and length, then each row's step.
         const std::vector<std::string> want = {"x", "x", "n", "x", "n", "x", "n", "x", "n"};
         EXPECT_EQ(got, want) << d.name;
+    }
+}
+
+// The row set-up reads as its steps do: y, the row table's cell (R stored),
+// the row's entry at CS:R, then x's column, the target segment's cell, the
+// stream and last the row length; in each decoder's body.
+TEST(TandyRle, TheRowSetUpReadsTheRowEntryBeforeTheColumnAndTheLengthLast) {
+    const Decoder decoders[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"},
+                                {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"},
+                                {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
+    for (const Decoder& d : decoders) {
+        const uint16_t n = 3, h = 3;
+        M m;
+        tandy_card(m);
+        select(m, SMALL);
+        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(d.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned) << d.name;
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6)), cells = cpu_linear(CS, CURRENT);
+        const std::string got = read_letters(seen, 0,
+                                             {{int(bp - 4), 'y'},
+                                              {int(bp - 2), 'x'},
+                                              {int(bp - 6), 'n'},
+                                              {int(bp - 14), 's'},
+                                              {int(cells + draw_ctx::row_table), 'r'},
+                                              {int(cells + draw_ctx::target_segment), 't'},
+                                              {int(cpu_linear(CS, uint16_t(SMALL.row_table + 2 * 2))), 'e'}});
+        // The halving of x, then the set-up.
+        EXPECT_EQ(got.substr(0, 8), "xyrextsn") << d.name;
     }
 }
 
