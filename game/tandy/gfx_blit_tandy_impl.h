@@ -175,11 +175,10 @@ template <class P>
 void clipped_body(Here<P>& R, Op op) {
     R.block(5, Ip{op == Op::and_ ? uint16_t(0x3CDB) : op == Op::copy ? uint16_t(0x4B87) : uint16_t(0x538F)});
     const uint16_t header = cpu_regs.SI;
-    int16_t y = int16_t(R.local(L_Y)), rows = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
-    const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+    int16_t y = int16_t(R.local(L_Y));
+    int16_t rows = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     uint16_t source = uint16_t(header + PIXELS);
-    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
-    const bool top_cut = y < ymin;
+    const bool top_cut = y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
     // The bottom's test, 16 bytes into the body (the copy's 4B97, the OR's
     // 539F); the AND's place is not known, its entry stands for it.
     const Ip bottom_test{op == Op::copy ? uint16_t(0x4B97) : op == Op::or_ ? uint16_t(0x539F) : R.entry};
@@ -189,15 +188,18 @@ void clipped_body(Here<P>& R, Op op) {
         // MOV BX,CS:[8062]; JMP back to the bottom's test, a poll point.
         R.block(4);
         // Each cut's SUB and signed jump take the difference's true sign.
+        const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
         const int16_t visible = int16_t(y + rows - ymin);
         if (gfx_jle(uint16_t(y + rows), uint16_t(ymin))) return clipped_exit(R, op);
         R.block(6);
         const uint16_t skipped = uint16_t(rows - visible);
-        source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
-        y = ymin, rows = visible;
+        const uint8_t n = R.byte_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+        source = uint16_t(source + uint16_t((skipped & 0xFF) * n));
+        y = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), rows = visible;
         R.poll(bottom_test);
     }
     R.block(4, bottom_test);  // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8064]; JLE
+    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     const int16_t excess = int16_t(y + rows - ymax);
     if (!gfx_jle(uint16_t(y + rows), uint16_t(ymax))) {
         R.block(2);  // SUB CX,AX; JG, falling into the epilogue
@@ -207,19 +209,20 @@ void clipped_body(Here<P>& R, Op op) {
     R.set_local(L_SOURCE, source), R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(y));
 
     // The edge mode lives in the frame from here on: 3, then each change as
-    // the columns are clipped.
+    // the columns are clipped. The width is read once the rows are known.
     R.block(14);
     uint8_t edges = LEFT_INSIDE | RIGHT_INSIDE;
     R.set_local_byte(L_EDGES, edges);
-    int16_t count = int16_t(n);
+    int16_t count = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES)));
     uint16_t skip = 0;
     const int16_t x = int16_t(R.local(L_X));
     R.set_local(L_ODD, uint16_t(x & 1));
     int16_t column = int16_t(x >> 1);
-    const int16_t xmin = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
-    if (column >= xmin) {
+    int16_t xmax = 0;
+    if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
         // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060]; JL past the cut.
         R.block(4);
+        xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
         const int16_t over = int16_t(column + count - xmax);
         if (!(int16_t(column + count) < xmax)) {
             // MOV BYTE [BP-20],2; SUB CX,AX; JLE back to the epilogue;
@@ -235,14 +238,18 @@ void clipped_body(Here<P>& R, Op op) {
     } else {
         // MOV AX,BX; ADD AX,CX; SUB AX,CS:[805E]; JL back to the epilogue.
         R.block(4);
-        int16_t visible = int16_t(column + count - xmin);
-        if (int16_t(column + count) < xmin) return clipped_exit(R, op);
+        const int16_t left = gfx_signed_cell<P>(R, draw_ctx::clip_x_min);
+        int16_t visible = int16_t(column + count - left);
+        if (int16_t(column + count) < left) return clipped_exit(R, op);
         // ADD [BP-18],CX; SUB [BP-18],AX; MOV BYTE [BP-20],1;
         // MOV BX,CS:[805E]; MOV DX,CS:[8060]; SUB DX,BX; CMP AX,DX; JL.
         R.block(8);
-        R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
+        R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + count));
+        R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) - visible));
         edges = RIGHT_INSIDE;
         R.set_local_byte(L_EDGES, edges);
+        const int16_t xmin = gfx_signed_cell<P>(R, draw_ctx::clip_x_min);
+        xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
         if (visible >= int16_t(xmax - xmin)) {
             R.block(2);  // MOV AX,DX; MOV BYTE [BP-20],0
             visible = int16_t(xmax - xmin), edges = 0;
@@ -260,30 +267,34 @@ void clipped_body(Here<P>& R, Op op) {
     R.set_local(L_COUNT, uint16_t(count)), R.set_local(L_SKIP, skip), R.set_local(L_X, uint16_t(column));
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
+    const uint16_t first_row = R.local(L_Y);
+    cpu_regs.BX = uint16_t(2 * first_row + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = R.local(L_SOURCE);
     // The byte loops take the count's 16 bits, as CX: a row length whose sum
     // with the column passes 7FFFh escapes the right bound, and a window
     // whose right bound lies left of its left leaves a count below 0, run
     // 65536 - n times. Rows the window does not bound that would leave the
-    // buffer's block are the damaged picture's stop.
+    // buffer's block are the damaged picture's stop, which looks at the row
+    // table and the frame through the host's peek.
     const uint16_t bytes = uint16_t(count);
     const bool odd = R.local(L_ODD) != 0;
     const bool tail_too = odd && ((edges & RIGHT_INSIDE) || (!(edges & LEFT_INSIDE) && bytes == 0));
     const uint32_t len = uint32_t(bytes) + (tail_too ? 1 : 0);
     const uint16_t rows_at = cpu_regs.BX;
-    auto row_start = [&](uint16_t k) { return uint16_t(row_offset<P>(R, uint16_t(rows_at + 2 * k)) + column); };
-    if (int32_t(column) + int32_t(len) > int32_t(xmax) &&
-        !picture_rows::spans_fit(R, cpu_regs.ES, Far{header, cpu_regs.DS}, picture_rows::rows_while_above_one(R.local(L_ROWS)),
-                                 len, row_start))
-        return clipped_exit(R, op);
+    auto row_start = [&](uint16_t k) { return uint16_t(Here<P>::peek_word(R.cs, uint16_t(rows_at + 2 * k)) + column); };
+    if (int32_t(column) + int32_t(len) > int32_t(xmax)) {
+        const uint16_t drawn = Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + L_ROWS));
+        if (!picture_rows::spans_fit(R, cpu_regs.ES, Far{header, cpu_regs.DS}, picture_rows::rows_while_above_one(drawn), len,
+                                     row_start))
+            return clipped_exit(R, op);
+    }
     if (!odd) {
         // MOV DX,[BP-16]; CMP WORD [BP-12],0; JZ. The epilogue lies some
         // 180 bytes back, out of a short jump's reach: the JZ lands on the
         // JMP back that closes the even rows.
         R.block(3);
         cpu_regs.DX = R.local(L_ROWS);
-        if (count == 0) {
+        if (R.local(L_COUNT) == 0) {
             R.block(1);
             return clipped_exit(R, op);
         }
@@ -294,15 +305,18 @@ void clipped_body(Here<P>& R, Op op) {
             // AND or OR into ES:[DI], INC DI, LOOP), and their loop's back
             // edge polls.
             R.block(op == Op::copy ? 8 : 3);
-            cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
-            for (uint16_t k = 0; k < bytes; k++) {
+            cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+            cpu_regs.CX = R.local(L_COUNT);
+            while (cpu_regs.CX != 0) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.charge(op == Op::copy ? 1 : EVEN_BYTE);
-                if (op != Op::copy && k + 1 < bytes) R.poll();
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (op != Op::copy && cpu_regs.CX != 0) R.poll();
             }
             if (op != Op::copy) R.block(4);
-            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (!dec_jg(cpu_regs.DX)) break;
             R.poll();
@@ -312,7 +326,7 @@ void clipped_body(Here<P>& R, Op op) {
     }
     // The odd start: MOV DL,[BP-20], then the rows.
     R.block(1);
-    set_lo(cpu_regs.DX, edges);
+    set_lo(cpu_regs.DX, R.local_byte(L_EDGES));
     clipped_odd_rows(R, op, false);
 }
 

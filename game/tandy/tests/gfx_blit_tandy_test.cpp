@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
@@ -605,6 +606,63 @@ TEST(TandyBlit, EachUnclippedRowReadsItsColumnThenItsLength) {
                 if (odd) want.push_back("left");
             }
             EXPECT_EQ(got, want) << b.name << " at " << x;
+        }
+    }
+}
+
+// The clipped bodies read each word where its instruction stands: the
+// corner's y, the rows and y min first; the width (header +0) only once the
+// rows are clipped, the cut top's product taking its byte; each clip cell
+// at each compare, subtraction or load that names it, the left cut adding
+// to and then subtracting from the first source byte in the frame; after
+// the set-up each row's entry, column and count (an even row's skip too),
+// the odd rows the edge mode first, then each row's words and its count
+// down in the frame.
+TEST(TandyBlit, TheClippedBodiesReadEachWordWhereItsStepStands) {
+    const Clip window{4, 20, 2, 8};  // byte columns 2 to 10, rows 2 to 8
+    const struct {
+        int16_t x, y;
+        uint16_t bytes;
+        std::string want;
+        const char* what;
+    } cases[] = {
+        {8, 9, 3, "yH<>", "wholly below"},
+        {8, 0, 3, "yH<<b<>wx[]TyRophcExcs", "cut at the top, even"},
+        {16, 3, 4, "yH<>wx[]TyRophcExcsExcsExcs", "cut at the right, even"},
+        {1, 6, 4, "yH<>wx[[oo[]TyRopeExcshExcsh", "cut at the left and bottom, odd"},
+    };
+    for (const Blit& b : BLITS) {
+        if (!b.clipped || b.entry != Entry::at) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + ": " + c.what);
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL, window);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = run_blit(m, b, c.bytes, c.x, c.y);
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 14));
+            const uint32_t header = cpu_linear(BITMAP_SEG, BITMAP), cells = cpu_linear(CS, CURRENT);
+            const uint32_t entries = cpu_linear(CS, SMALL.row_table);
+            std::string got;
+            for (const ReadSeen& s : seen) {
+                const uint32_t a = s.linear;
+                if (a == header) got += s.width == 1 ? 'b' : 'w';
+                else if (a == header + 2) got += 'H';
+                else if (a >= entries && a < entries + 2u * SMALL.height) got += 'E';
+                for (const auto& [at, letter] : {std::pair{bp - 8, 'x'}, {bp - 10, 'y'}, {bp - 12, 'c'}, {bp - 14, 's'},
+                                                 {bp - 16, 'h'}, {bp - 18, 'o'}, {bp - 20, 'e'}, {bp - 22, 'p'},
+                                                 {cells + draw_ctx::clip_y_min, '<'}, {cells + draw_ctx::clip_y_max, '>'},
+                                                 {cells + draw_ctx::clip_x_min, '['}, {cells + draw_ctx::clip_x_max, ']'},
+                                                 {cells + draw_ctx::target_segment, 'T'}, {cells + draw_ctx::row_table, 'R'}})
+                    if (a == at) got += letter;
+            }
+            EXPECT_EQ(got, c.want);
         }
     }
 }

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/picture_surfaces.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "machine/cpu.h"
 
@@ -69,6 +71,40 @@ TEST(TandyClippedCounts, RowsTheWindowDoesNotBoundStopOnAManagedBuffer) {
             for (uint16_t k = 16; changed < 0 && k < 16 + BUFFER_W * picture_surfaces::BUFFER_H; k++)
                 if (s.m.byte(buffer, k) != picture_surfaces::FILL) changed = k;
             EXPECT_EQ(changed, -1);
+        }
+}
+
+// The room check that stops those rows looks at the row table and the
+// frame's row count through the host's peek: the reads the program makes
+// end with the set-up's, no row entry and no row count among them.
+TEST(TandyClippedCounts, TheRowsRoomCheckReadsNothingTheProgramSees) {
+    using picture_surfaces::BUFFER_W;
+    struct Case {
+        uint16_t bytes, x;
+        int16_t clip_x0, clip_x1;
+        const char* what;
+    };
+    const Case cases[] = {{0xFFFF, 0, 0, BUFFER_W, "even"}, {0xFFFF, 1, 0, BUFFER_W, "odd"}, {12, 0, 10, 4, "the wrong way round"}};
+    for (const Entry& e : ENTRIES)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << e.name << ": " << c.what);
+            Scene s(1, 0);
+            s.m.poke_word(s.picture, picture_surfaces::WIDTH, c.bytes);
+            s.m.poke_word(s.picture, picture_surfaces::POS_X, c.x);
+            clip_columns(s, uint16_t(c.clip_x0), uint16_t(c.clip_x1));
+            const uint32_t table = cpu_linear(CS, s.m.word(CS, uint16_t(CURRENT + draw_ctx::row_table)));
+            const uint32_t rows = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10 - 16));
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                s.draw(e.rid);
+                seen = log.all();
+            }
+            ASSERT_TRUE(s.a.stop.hit);
+            for (const ReadSeen& r : seen) {
+                EXPECT_FALSE(r.linear >= table && r.linear < table + 2 * picture_surfaces::BUFFER_H) << std::hex << r.linear;
+                EXPECT_NE(r.linear, rows);
+            }
         }
 }
 
