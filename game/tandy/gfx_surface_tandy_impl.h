@@ -15,9 +15,26 @@ constexpr uint16_t HEADER = 16;  // a buffer's BitmapHeader, before its pixels
 // Locals of surf_create_buffer_tandy.
 constexpr int ROW_BYTES = -2, PARAGRAPHS = -4, SEGMENT = -6, POOL_AT = -8;
 
-// The six clip words in the order the setters store them.
+// The six clip words in the order the setters store them, each argument
+// (x0, x1, y0, y1 from argument `first` on) loaded into AX just before its
+// own stores; AX is left holding y1.
 template <class P>
-void store_clip(const auto& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t x1, uint16_t y0, uint16_t y1) {
+void store_clip(const auto& R, uint16_t seg, uint16_t ctx, int first) {
+    auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(seg, uint16_t(ctx + field), v); };
+    cpu_regs.AX = R.arg(first);
+    put(draw_ctx::line_clip_x_min, cpu_regs.AX);
+    put(draw_ctx::clip_x_min, uint16_t(cpu_regs.AX >> 1));
+    cpu_regs.AX = R.arg(first + 1);
+    put(draw_ctx::line_clip_x_max, cpu_regs.AX);
+    put(draw_ctx::clip_x_max, uint16_t(cpu_regs.AX >> 1));
+    cpu_regs.AX = R.arg(first + 2);
+    put(draw_ctx::clip_y_min, cpu_regs.AX);
+    cpu_regs.AX = R.arg(first + 3);
+    put(draw_ctx::clip_y_max, cpu_regs.AX);
+}
+
+template <class P>
+void put_clip(const auto& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t x1, uint16_t y0, uint16_t y1) {
     auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(seg, uint16_t(ctx + field), v); };
     put(draw_ctx::line_clip_x_min, x0);
     put(draw_ctx::clip_x_min, uint16_t(x0 >> 1));
@@ -112,8 +129,7 @@ void gfx_set_clip_window_tandy() {  // 2AEC:41FB
     Here<P> R{P::Rid::gfx_set_clip_window_tandy};
     R.enter(0);
     R.block(16);
-    gfx_surface_tandy_detail::store_clip<P>(R, R.cs, P::cs::ctx_current, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
-    cpu_regs.AX = R.arg(3);
+    gfx_surface_tandy_detail::store_clip<P>(R, R.cs, P::cs::ctx_current, 0);
     R.leave_ret_far();
 }
 
@@ -131,14 +147,14 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
     const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     if (R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) == gfx_cell<P>(R, draw_ctx::target_segment)) {
         R.block(14);
-        store_clip<P>(R, R.cs, P::cs::ctx_current, x0, x1, y0, y1);
+        put_clip<P>(R, R.cs, P::cs::ctx_current, x0, x1, y0, y1);
     }
     // The last stretch, to the far return: from 41D5 the x words (two
     // loads, four stores, two shifts: the 22 bytes up to 41EB), from 41EB
     // the y words (two loads, two stores) and the exit's four instructions.
     R.block(8, Ip{0x41D5});
     R.block(8, Ip{0x41EB});
-    store_clip<P>(R, ctx.seg, ctx.off, x0, x1, y0, y1);
+    put_clip<P>(R, ctx.seg, ctx.off, x0, x1, y0, y1);
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -107,6 +110,48 @@ TEST(TandySurface, ClipSettersStoreBytesAndPixels) {
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(m.word(Tandy::dgroup, uint16_t(OWN + fields[i])), own[i]) << fields[i];
         EXPECT_EQ(cs_word(m, uint16_t(CURRENT + fields[i])), own[i]) << fields[i];
+    }
+}
+
+// The argument words read so far, as letters (a the first word above the
+// far return), at the first write to the watched byte.
+std::string args_before_write;
+uint32_t args_at;
+std::string arg_letters(const std::vector<ReadSeen>& seen, uint32_t args) {
+    std::string r;
+    for (const ReadSeen& s : seen)
+        if (s.linear >= args && s.linear < args + 12 && (s.linear - args) % 2 == 0) r += char('a' + (s.linear - args) / 2);
+    return r;
+}
+
+// Each clip word's argument is loaded just before its own stores, x0, x1,
+// y0, y1 once each, and AX is left holding y1.
+TEST(TandySurface, TheClipSetterReadsEachArgumentJustBeforeItsStores) {
+    const struct {
+        uint16_t field;
+        const char* before;
+    } fields[] = {{draw_ctx::line_clip_x_min, "a"}, {draw_ctx::clip_x_min, "a"}, {draw_ctx::line_clip_x_max, "ab"},
+                  {draw_ctx::clip_x_max, "ab"},     {draw_ctx::clip_y_min, "abc"}, {draw_ctx::clip_y_max, "abcd"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        M m;
+        select(m, SMALL);
+        args_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 8));
+        args_before_write = "?";
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(CS, uint16_t(CURRENT + f.field)), [](uint32_t, uint16_t) {
+                if (args_before_write == "?") args_before_write = arg_letters(read_log_detail::seen, args_at);
+            });
+            r = m.call(Rid::gfx_set_clip_window_tandy, {1, 319, 10, 190});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(args_before_write, f.before);
+        EXPECT_EQ(arg_letters(seen, args_at), "abcd");
+        EXPECT_EQ(r.regs.AX, 190);
     }
 }
 
