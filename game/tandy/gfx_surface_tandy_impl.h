@@ -33,17 +33,6 @@ void store_clip(const auto& R, uint16_t seg, uint16_t ctx, int first) {
     put(draw_ctx::clip_y_max, cpu_regs.AX);
 }
 
-template <class P>
-void put_clip(const auto& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t x1, uint16_t y0, uint16_t y1) {
-    auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(seg, uint16_t(ctx + field), v); };
-    put(draw_ctx::line_clip_x_min, x0);
-    put(draw_ctx::clip_x_min, uint16_t(x0 >> 1));
-    put(draw_ctx::line_clip_x_max, x1);
-    put(draw_ctx::clip_x_max, uint16_t(x1 >> 1));
-    put(draw_ctx::clip_y_min, y0);
-    put(draw_ctx::clip_y_max, y1);
-}
-
 // SBB of bytes: a - b - CF, with its flags.
 inline uint8_t sbb8(uint8_t a, uint8_t b) {
     const uint8_t c = cpu_regs.CF;
@@ -144,17 +133,19 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
     R.block(8);
     const Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
-    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
-    if (R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) == gfx_cell<P>(R, draw_ctx::target_segment)) {
+    // MOV AX,[SI+2]; CMP AX,CS:[8054]: the record's segment, then the
+    // current one's; each set of stores loads its arguments again.
+    const uint16_t own = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment));
+    if (own == gfx_cell<P>(R, draw_ctx::target_segment)) {
         R.block(14);
-        put_clip<P>(R, R.cs, P::cs::ctx_current, x0, x1, y0, y1);
+        store_clip<P>(R, R.cs, P::cs::ctx_current, 2);
     }
     // The last stretch, to the far return: from 41D5 the x words (two
     // loads, four stores, two shifts: the 22 bytes up to 41EB), from 41EB
     // the y words (two loads, two stores) and the exit's four instructions.
     R.block(8, Ip{0x41D5});
     R.block(8, Ip{0x41EB});
-    put_clip<P>(R, ctx.seg, ctx.off, x0, x1, y0, y1);
+    store_clip<P>(R, ctx.seg, ctx.off, 2);
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

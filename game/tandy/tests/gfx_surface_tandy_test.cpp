@@ -155,6 +155,55 @@ TEST(TandySurface, TheClipSetterReadsEachArgumentJustBeforeItsStores) {
     }
 }
 
+// The context clip setter compares the record's segment, then the current
+// context's; each set of stores (the current context's when the segments
+// match, then the record's) loads each argument just before its own stores.
+TEST(TandySurface, TheContextClipSetterReadsItsArgumentsAgainForEachSetOfStores) {
+    constexpr uint16_t OWN = 0x0400, OTHER = 0x0440;
+    const struct {
+        uint16_t record;
+        bool current;  // the watched word is the current context's
+        uint16_t field;
+        const char* before;  // argument words read at its first write
+        const char* all;
+    } cases[] = {
+        {OWN, true, draw_ctx::line_clip_x_min, "abc", "abcdefcdef"},
+        {OWN, true, draw_ctx::clip_y_max, "abcdef", "abcdefcdef"},
+        {OWN, false, draw_ctx::line_clip_x_min, "abcdefc", "abcdefcdef"},
+        {OWN, false, draw_ctx::clip_y_min, "abcdefcde", "abcdefcdef"},
+        {OTHER, false, draw_ctx::clip_x_max, "abcd", "abcdef"},
+        {OTHER, false, draw_ctx::clip_y_max, "abcdef", "abcdef"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.record == OWN ? "own" : "other") << " " << c.current << " " << c.field);
+        M m;
+        select(m, SMALL);
+        for (uint16_t i = 0; i < 30; i += 2) m.poke_word(Tandy::dgroup, uint16_t(OWN + i), m.word(CS, uint16_t(CURRENT + i)));
+        m.poke_word(Tandy::dgroup, OTHER + 2, 0x7000);
+        args_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 12));
+        args_before_write = "?";
+        const uint32_t watched = c.current ? cpu_linear(CS, uint16_t(CURRENT + c.field))
+                                           : cpu_linear(Tandy::dgroup, uint16_t(c.record + c.field));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            WriteWatch w(watched, [](uint32_t, uint16_t) {
+                if (args_before_write == "?") args_before_write = arg_letters(read_log_detail::seen, args_at);
+            });
+            r = m.call(Rid::surf_set_context_clip_tandy, {Far{c.record, Tandy::dgroup}, 5, 21, 1, 8});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(args_before_write, c.before);
+        EXPECT_EQ(arg_letters(seen, args_at), c.all);
+        const std::string segments = read_letters(seen, 0,
+                                                  {{int(cpu_linear(Tandy::dgroup, uint16_t(c.record + draw_ctx::target_segment))), 'r'},
+                                                   {int(cpu_linear(CS, uint16_t(CURRENT + draw_ctx::target_segment))), 'c'}});
+        EXPECT_EQ(segments, "rc");
+    }
+}
+
 TEST(TandySurface, SelectingTheScreenCopiesTheDefaultContext) {
     M m;
     select(m, SMALL);
