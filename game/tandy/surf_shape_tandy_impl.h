@@ -72,10 +72,9 @@ void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
                 // INC DI, DEC AH, JNZ: an OR only for a set bit.
                 const bool hi = (v & (0x80 >> (2 * j))) != 0, lo = (v & (0x40 >> (2 * j))) != 0;
                 R.block(7 + hi + lo);
-                uint8_t b = R.byte_at(d.seg, to);
-                if (hi) b = uint8_t(b | c << 4);
-                if (lo) b = uint8_t(b | c);
-                R.set_byte_at(d.seg, to++, b);
+                if (hi) R.set_byte_at(d.seg, to, uint8_t(R.byte_at(d.seg, to) | c << 4));
+                if (lo) R.set_byte_at(d.seg, to, uint8_t(R.byte_at(d.seg, to) | c));
+                to++;
                 if (j < 3) R.poll();
             }
             R.block(1);  // LOOP
@@ -175,7 +174,8 @@ void convert(Here<P>& R, bool planes) {
         R.block(planes ? 22 : 21);
         const uint32_t o = dword_at(R, Far{cursor, dst.seg});
         cursor = uint16_t(cursor + 4);
-        const uint16_t p = uint16_t(uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2)));
+        const uint16_t w = R.word_at(s.seg, s.off);
+        const uint16_t p = uint16_t(uint32_t(w) * R.word_at(s.seg, uint16_t(s.off + 2)));
         const uint32_t next = o + size.step;
         const bool last = int16_t(i + 1) >= int16_t(n);
         if (!room::inside(g.target, dst.seg, last ? dst.off : cursor, 4)) return stop();

@@ -16,11 +16,12 @@ constexpr uint16_t MOST_PIXEL_BYTES = 8000;  // planar entries above it keep the
 // The low word p of the unsigned w x h gives the room: 16 + 4p (wrapping in
 // 16 bits) for four planes, 16 + p / 2 for bytes, and the high word on top.
 // Planes of p from 1 to 8000 are read, up to the first colour 0, and give
-// 4p bytes; bytes give w / 2 a row, a height of 0 still one row.
+// 4p bytes; bytes give w / 2 a row, a height of 0 still one row. Looked at
+// through the host's peek.
 template <class P>
 shape_convert_room::EntrySize entry_size(Far s, bool planes) {
     using H = Here<P>;
-    const uint16_t w = H::word_at(s.seg, s.off), h = H::word_at(s.seg, uint16_t(s.off + 2));
+    const uint16_t w = H::peek_word(s.seg, s.off), h = H::peek_word(s.seg, uint16_t(s.off + 2));
     const uint32_t product = uint32_t(w) * h;
     const uint16_t p = uint16_t(product);
     const uint16_t room = planes ? uint16_t(4 * p + HEADER) : uint16_t((p >> 1) + HEADER);
@@ -28,7 +29,7 @@ shape_convert_room::EntrySize entry_size(Far s, bool planes) {
     if (planes) {
         if (!(int16_t(p) > 0 && p <= MOST_PIXEL_BYTES)) return e;
         uint32_t colours = 0;
-        while (colours < 4 && (H::byte_at(s.seg, uint16_t(s.off + COLOURS + colours)) & 0x0F) != 0) colours++;
+        while (colours < 4 && (H::peek_byte(s.seg, uint16_t(s.off + COLOURS + colours)) & 0x0F) != 0) colours++;
         e.read = colours * p, e.touched = e.kept = 4u * p;
     } else {
         const uint32_t bytes = uint32_t(w >> 1) * (h == 0 ? 1u : h);

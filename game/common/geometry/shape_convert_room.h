@@ -5,7 +5,7 @@
 // count and names copied, each entry's offset summed from the one before,
 // its header's first 12 bytes copied and its pixels written after the
 // header; only the sizes of an entry differ, which the caller's measure
-// gives. Read through the accessors without cycles, following the
+// gives. Read through the host's peek without cycles, following the
 // conversion's own arithmetic (its 16-bit offsets, its 32-bit entry
 // offsets), so that a table that fits converts exactly as before. The walk
 // takes the conversion's own writes to land where they are meant to; the
@@ -74,7 +74,7 @@ Plan plan(Far src, Far dst, Measure&& measure) {
     };
     touch(0, dst.off, 4, true);
     if (!inside(sb, src.seg, uint16_t(src.off + COUNT), 2)) return fail();
-    const uint16_t n = H::word_at(src.seg, uint16_t(src.off + COUNT));
+    const uint16_t n = H::peek_word(src.seg, uint16_t(src.off + COUNT));
     const uint16_t words = uint16_t(2 * n + 1);
     if (!inside(sb, src.seg, uint16_t(src.off + COUNT), 2u * words)) return fail();
     touch(0, uint16_t(dst.off + COUNT), 2u * words + 4, true);
@@ -82,7 +82,7 @@ Plan plan(Far src, Far dst, Measure&& measure) {
     uint32_t o = 0;
     for (uint16_t i = 0; int16_t(i) < int16_t(n) && pl.reach <= pack_room::BEYOND_ANY_BLOCK; i++) {
         if (!inside(sb, src.seg, offset_slot(n, i), 4)) return fail();
-        const Far s = entry_at(src.seg, n, H::dword_at(src.seg, offset_slot(n, i)));
+        const Far s = entry_at(src.seg, n, H::peek_dword(src.seg, offset_slot(n, i)));
         if (!inside(sb, s.seg, s.off, HEADER)) return fail();
         const EntrySize e = measure(s);
         if (!inside(sb, s.seg, uint16_t(s.off + HEADER), e.read)) return fail();

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "game/common/geometry/tests/shape_room_arena.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/program.h"
+#include "game/tandy/surf_shape_tandy_room.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -98,6 +100,29 @@ TEST(TandyShapeRoom, ConversionsKeepToTheBlocksTheyAreGiven) {
         [](bool) { return std::pair<uint16_t, uint16_t>{ds::nibble_maps, MAP_BYTES}; });
     shape_room_arena::directory_edges<Tandy>(Rid::surf_convert_planar_table_tandy, ds::nibble_maps, MAP_BYTES);
     shape_room_arena::directory_edges<Tandy>(Rid::surf_convert_byte_table_tandy, ds::nibble_maps, MAP_BYTES);
+}
+
+// The walk that sizes and checks a conversion before it runs is the host's
+// own look: it reads the table (count, offsets, each entry's sizes and
+// colours) through the peek, which the read log does not see.
+TEST(TandyShapeRoom, TheSizingWalkReadsNothingTheProgramSees) {
+    for (bool planes : {true, false}) {
+        SCOPED_TRACE(planes ? "planes" : "bytes");
+        GameMachine<Tandy> m;
+        const Bytes t = table({{2, 3, 0x05, 6}, {4, 1, 0x0F, 4}});
+        const uint16_t size = pack_arena::paragraphs(t.size());
+        pack_arena::Arena<Tandy> a(m, pack_arena::END, pack_arena::START);
+        const uint16_t seg = a.alloc("SHAPES.TBL", size);
+        pack_arena::place(seg, t);
+        shape_convert_room::Plan plan;
+        {
+            ReadLog log;
+            plan = surf_shape_tandy_room::plan<Tandy>(Far{0, seg}, Far{0, 0}, planes);
+            EXPECT_EQ(log.all().size(), 0u);
+        }
+        EXPECT_TRUE(plan.inside);
+        EXPECT_GT(plan.reach, 0u);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

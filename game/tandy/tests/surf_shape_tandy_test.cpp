@@ -15,6 +15,8 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -151,6 +153,73 @@ TEST(TandyShapeConvert, PlanesExpandInTheirColoursOverTheBackground) {
     // source byte 80h in colour 5 over 0: 50h 00h 00h 00h; 01h: 00h 00h 00h 05h
     EXPECT_EQ(expanded(es[3]), (Bytes{0x50, 0, 0, 0}));
     EXPECT_EQ(expanded(es[4]), (Bytes{0, 0, 0, 0x05}));
+}
+
+// Each set bit ORs its colour into the destination byte, a read and a
+// write of its own; a clear bit leaves the byte alone: over the fill, a
+// source byte 00h writes nothing more, C0h reads and writes the first byte
+// twice.
+int writes_seen;
+TEST(TandyShapeConvert, EachSetBitOrsItsColourIntoTheByteAndAClearOneNothing) {
+    const struct {
+        uint8_t source;
+        int writes, reads;  // of the first destination byte, the fill's write among the writes
+        uint8_t result;
+    } cases[] = {{0x00, 1, 0, 0x00}, {0x40, 2, 1, 0x05}, {0x80, 2, 1, 0x50}, {0xC0, 3, 2, 0x55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.source));
+        const std::vector<Entry> es = {{"ONE ", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {c.source}}};
+        M m;
+        build(m, es);
+        fresh(m);
+        const uint32_t first = (uint32_t(DST) << 4) + 6 + 8 + 16;
+        writes_seen = 0;
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            WriteWatch w(first, [](uint32_t, uint16_t) { writes_seen++; });
+            r = m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(writes_seen, c.writes);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{first, 1}), c.reads);
+        EXPECT_EQ(get(m, first, 4), (Bytes{c.result, 0, 0, 0}));
+    }
+}
+
+// The walk's room check looks at an entry's width, height and colours
+// through the host's peek: each is read where the steps read it, w before
+// h for the product, then by the header's copy, then by the pixel step (the
+// planes' 4w; the bytes' w / 2 and h).
+TEST(TandyShapeConvert, AnEntrysSizeWordsAreReadOnlyWhereTheStepsReadThem) {
+    const struct {
+        Rid rid;
+        uint8_t colour;
+        const char* want;
+        int colour_reads[4];  // of header bytes 12 to 15: the planes' fill reads 13, each colour's test its own
+    } cases[] = {{Rid::surf_convert_planar_table_tandy, 0x05, "whwhw", {1, 2, 0, 0}},
+                 {Rid::surf_convert_byte_table_tandy, 0x00, "whwhwh", {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
+        const std::vector<Entry> es = {{"ONE ", 2, 3, 0, c.colour, 0x00, 0x00, 0x00, Bytes(6, 0x5A)}};
+        M m;
+        build(m, es);
+        fresh(m);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(c.rid, {Far{0, SRC}, Far{0, DST}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t header = (uint32_t(SRC) << 4) + 6 + 8;
+        EXPECT_EQ(read_letters(seen, header, {{0, 'w'}, {2, 'h'}}), c.want);
+        for (uint32_t k = 12; k < 16; k++)
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{header + k, 1}), c.colour_reads[k - 12]) << "byte " << k;
+    }
 }
 
 // A source byte's four destination bytes are a loop, its back edge a poll
