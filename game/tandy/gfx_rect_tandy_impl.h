@@ -127,7 +127,8 @@ void column_from_c3(Here<P>& R) {
     cpu_regs.CX = R.arg(H);
     for (;;) {
         R.block(9);
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, ptr) + R.local(COL0));
+        cpu_regs.DI = R.word_at(R.cs, ptr);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COL0));
         K::edge(R, cpu_regs.DI, hi(cpu_regs.AX), lo(cpu_regs.DX));
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         ptr = uint16_t(ptr + 2);

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -293,6 +295,42 @@ TEST(TandyRect, AValueAboveFifteenSpillsIntoTheEvenNeighbour) {
 }
 
 // The entry under test, run by a stand-in that builds the fill's frame first.
+// Each way through the rows reads the row table's address once, for the
+// row pointer, then in each row the word at the pointer and then col0
+// ([BP-16]): MOV DI,CS:[SI]; ADD DI,[BP-16].
+TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
+    const struct {
+        Rect r;
+        const char* what;
+    } cases[] = {
+        {{6, 3, 1, 3}, "the column path, odd first row"},
+        {{6, 2, 1, 2}, "the column path, even first row"},
+    };
+    for (const Rid id : {Rid::gfx_fill_rect_tandy, Rid::gfx_xor_rect_tandy})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + ": " + c.what);
+            Machine t(SMALL);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55});
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
+            const uint32_t entries = cpu_linear(CS, SMALL.row_table), cells = cpu_linear(CS, CURRENT);
+            std::string got;
+            for (const ReadSeen& s : seen)
+                if (s.linear == cells + draw_ctx::row_table) got += 'R';
+                else if (s.linear >= entries && s.linear < entries + 2u * SMALL.height) got += 'e';
+                else if (s.linear == bp - 16) got += 'c';
+            std::string want = "R";
+            for (int i = 0; i < c.r.h; i++) want += "ec";
+            EXPECT_EQ(got, want);
+        }
+}
+
 RoutineFn column_entry;
 
 TEST(TandyRect, ColumnEntriesRunOnTheFrameAndRegistersTheyFind) {
