@@ -109,10 +109,18 @@ void rect_exit(Here<P>& R) {
 // The row's byte of a colour word after k swaps: the low byte is the row's.
 inline uint8_t row_byte(uint16_t word, unsigned swaps) { return uint8_t(swaps & 1 ? word >> 8 : word); }
 
-// Offset of row y's byte column col0 in the target.
+// The row pointer of row y: its place in the row table, whose address is
+// read once, at the rows' set-up.
 template <class P>
-uint16_t row_at(const auto& R, uint16_t y) {
-    return uint16_t(gfx_row<P>(R, y) + R.local(COL0));
+uint16_t row_pointer(const auto& R, uint16_t y) {
+    return uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+}
+// Offset of the pointer's row's byte column col0 in the target: the table
+// word, then col0 from the frame; the pointer on to the next row.
+inline uint16_t row_at(const auto& R, uint16_t& ptr) {
+    const uint16_t row = R.word_at(R.cs, ptr);
+    ptr = uint16_t(ptr + 2);
+    return uint16_t(row + R.local(COL0));
 }
 
 // The column path: one edge byte a row at col0, AH the keep mask (fill), DX
@@ -185,12 +193,13 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
     const uint16_t y = R.arg(Y);
     const uint32_t words = 1u + left + right;
     R.block(setup, setup_at);
+    uint16_t ptr = row_pointer<P>(R, y);
     for (uint16_t i = 0;; i++) {
         // The row's first byte from the table and col0, the left edge, the
         // whole bytes' count (the fill's row byte and its repeated store).
         R.block(2 + (left ? EDGE_STEPS<XOR> : 0) + (XOR ? 1 : 3), loop);
         const unsigned swaps = unsigned(swapped) + i;
-        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        cpu_regs.DI = row_at(R, ptr);
         if (left) {
             K::edge(R, cpu_regs.DI, lk, row_byte(lc, swaps));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -224,13 +233,14 @@ void word_rows(Here<P>& R, uint16_t n) {
     R.set_local(WORDS, uint16_t(n >> 1));
     const uint16_t c = R.arg(C), y = R.arg(Y);
     const bool swapped = (y & 1) == 0;
+    uint16_t ptr = row_pointer<P>(R, y);
     cpu_regs.SI = R.arg(H);
     for (uint16_t i = 0;; i++) {
         // The row's first byte, the words' count and their repeated store
         // (the XOR's test for no word).
         R.block(4);
         const uint8_t b = row_byte(c, unsigned(swapped) + i);
-        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        cpu_regs.DI = row_at(R, ptr);
         K::full_words(R, cpu_regs.DI, both(b), uint16_t(n >> 1));
         // The odd byte's store, the exchange of AX and DX and the row's end.
         R.block((n & 1) + 1 + ROW_END);
@@ -257,11 +267,12 @@ void two_edge_rows(Here<P>& R) {
     // swaps for an even first row.
     R.block(1 + ROWS_SETUP + PARITY_TEST + (swapped ? 2 : 0));
     cpu_regs.CX = R.arg(H);
+    uint16_t ptr = row_pointer<P>(R, y);
     for (uint16_t i = 0;; i++) {
         // The row's first byte, the two edges, the two swaps, the pointer's
         // step and the LOOP.
         R.block(2 + 2 * EDGE_STEPS<XOR> + 2 + 2);
-        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        cpu_regs.DI = row_at(R, ptr);
         K::edge(R, cpu_regs.DI, lk, row_byte(lc, unsigned(swapped) + i));
         K::edge(R, uint16_t(cpu_regs.DI + 1), rk, row_byte(rc, unsigned(swapped) + i));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);

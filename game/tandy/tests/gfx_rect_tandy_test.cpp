@@ -305,6 +305,11 @@ TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
     } cases[] = {
         {{6, 3, 1, 3}, "the column path, odd first row"},
         {{6, 2, 1, 2}, "the column path, even first row"},
+        {{4, 3, 8, 3}, "words (x even, width even)"},
+        {{4, 2, 7, 2}, "bytes and the right edge (x even, width odd)"},
+        {{5, 3, 7, 3}, "the left edge and bytes (x odd, width odd)"},
+        {{5, 2, 2, 3}, "the two edges (x odd, width 2)"},
+        {{5, 3, 8, 2}, "both edges and bytes (x odd, width even)"},
     };
     for (const Rid id : {Rid::gfx_fill_rect_tandy, Rid::gfx_xor_rect_tandy})
         for (const auto& c : cases) {
