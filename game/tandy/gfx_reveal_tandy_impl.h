@@ -18,7 +18,11 @@ constexpr int PHASE = 2;  // argument
 
 inline uint8_t rotate_right(uint8_t m) { return uint8_t(m >> 1 | m << 7); }
 
-// From 2AEC:486B: AX = y, the byte column stored, DS:SI the bitmap, ES the target.
+// From 2AEC:486B: AX = y, the byte column stored, DS:SI the bitmap, ES the
+// target. The walk lives in the frame: each pass and each row loads what it
+// uses from there (the pass counter, the pixels' offset and the pass's
+// product, first, the row pointer against the end, the column, n, skip),
+// and the row pointer and the counter are stepped there.
 template <class P>
 void reveal_body(Here<P>& R) {
     // CLD (the entries' bytes to 483E and 486B hold none: the direction
@@ -27,36 +31,43 @@ void reveal_body(Here<P>& R) {
     R.block(17, Ip{0x486B});
     cpu_regs.DF = 0;
     const uint16_t header = cpu_regs.SI;
-    const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+    const uint16_t y = cpu_regs.AX;
+    const uint16_t first = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(L_FIRST, first);
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
-    const uint16_t first = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * cpu_regs.AX);
-    const uint16_t end = uint16_t(first + 2 * h);
-    const uint16_t skip = uint16_t((n & 0xFF) * 11);
-    const uint16_t data = uint16_t(header + PIXELS);
-    const uint16_t column = R.local(L_COLUMN);
-    R.set_local(L_FIRST, first), R.set_local(L_END, end), R.set_local(L_SKIP, skip), R.set_local(L_DATA, data);
+    R.set_local(L_END, uint16_t(first + 2 * h));
+    const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
     R.set_local(L_N, n);
+    R.set_local(L_SKIP, uint16_t((n & 0xFF) * 11));
+    R.set_local(L_DATA, uint16_t(header + PIXELS));
     cpu_regs.BX = R.arg(PHASE);
+    R.set_local(L_PASS, PASSES - 1);
     // The passes are counted down in [BP-18], tested at the loop's head
     // (CMP and JL to the exit); each pass ends with the JMP back, which polls.
-    for (int16_t pass = PASSES - 1; pass >= 0; pass--) {
+    for (;;) {
+        if (int16_t(R.local(L_PASS)) < 0) break;
         // The head's test and jump; the pass's row number from CS:4816 + i
         // (the counter's load and the byte's), its product with n stored at
         // [BP-2], the source from [BP-12] and that product, the row pointer
         // first + 2r stored at [BP-6]: thirteen.
         R.block(13);
-        R.set_local(L_PASS, uint16_t(pass));
+        const uint16_t pass = R.local(L_PASS);
         const uint8_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + pass));
-        const uint16_t pass_at = uint16_t((n & 0xFF) * r);
-        R.set_local(L_PASS_AT, pass_at);
-        cpu_regs.SI = uint16_t(data + pass_at);
-        uint16_t row = uint16_t(first + 2 * r);
-        R.set_local(L_ROW, row);
-        while (row < end) {
+        R.set_local(L_PASS_AT, uint16_t(R.local_byte(L_N) * r));
+        cpu_regs.SI = R.local(L_DATA);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_PASS_AT));
+        const uint16_t rows = uint16_t(2 * r);
+        R.set_local(L_ROW, uint16_t(rows + R.local(L_FIRST)));
+        for (;;) {
+            // The row pointer's test: its load, the compare with the end.
+            const uint16_t row = R.local(L_ROW);
+            if (!(row < R.local(L_END))) break;
             R.block(8);
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, row) + column);
+            cpu_regs.DI = R.word_at(R.cs, row);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_COLUMN));
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             uint8_t m = R.byte_at(R.cs, uint16_t(P::cs::reveal_masks + cpu_regs.BX));
+            const uint16_t bytes = R.local(L_N);
             auto one = [&] {
                 const uint8_t s = R.byte_at(cpu_regs.DS, cpu_regs.SI), d = R.byte_at(cpu_regs.ES, cpu_regs.DI);
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((s & m) | (d & ~m)));
@@ -69,30 +80,30 @@ void reveal_body(Here<P>& R) {
             // or every tick in it is a quiet one), the row runs on and its
             // cycles and polls are counted after, leaving the countdown, the
             // tick count and cpu_ip as one by one they would.
-            const uint32_t edges = n != 0 ? uint32_t(n - 1) : 0;
-            if (kit_no_instruments() && kit_polls_may_wait(edges, 8ull * n)) [[likely]] {
-                for (uint16_t k = 0; k < n; k++) one();
-                R.block(8u * n);
+            const uint32_t edges = bytes != 0 ? uint32_t(bytes - 1) : 0;
+            if (kit_no_instruments() && kit_polls_may_wait(edges, 8ull * bytes)) [[likely]] {
+                for (uint16_t k = 0; k < bytes; k++) one();
+                R.block(8u * bytes);
                 kit_count_waited_polls(edges, R.entry);
             } else {
-                for (uint16_t k = 0; k < n; k++) {
+                for (uint16_t k = 0; k < bytes; k++) {
                     R.block(8);
                     one();
-                    if (k + 1 < n) R.poll();
+                    if (k + 1 < bytes) R.poll();
                 }
             }
             // INC BX; the row pointer 24 on, the source by skip; the JMP
             // back to the row pointer's test.
             R.block(4);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-            row = uint16_t(row + 24);
-            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
-            R.set_local(L_ROW, row);
+            R.set_local(L_ROW, uint16_t(R.local(L_ROW) + 24));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
             R.poll();
         }
         // The row pointer's last test (its load, the compare with the end
         // and the jump), then DEC [BP-18] and the JMP back to the head.
         R.block(5);
+        R.set_local(L_PASS, uint16_t(R.local(L_PASS) - 1));
         R.poll();
     }
     // The head's last test and its jump; POP DI, POP SI, POP DS, MOV SP,BP,

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "machine/cpu.h"
 
@@ -67,6 +69,56 @@ TEST(TandyReveal, EachPhaseWritesItsMaskedBitsAndEightMakeTheWhole) {
                 for (int j = 0; j < N; j++)
                     ASSERT_EQ(cpu_read_byte(0xB800, uint16_t(SCREEN.row(20 + r) + (x >> 1) + j)), source(r * N + j)) << r << "," << j;
         }
+}
+
+// The walk lives in the frame. Each pass's head tests and loads the counter
+// [BP-18], reads its row byte from CS:4816 + i, the product's n [BP-16],
+// the pixels' offset [BP-12] with the product [BP-2] for the source, and
+// first [BP-8]; each row loads the row pointer [BP-6] against the end
+// [BP-10], reads its table word, the column [BP-14], the mask, n [BP-16],
+// then steps [BP-6] and adds skip [BP-4]; each pass ends with the pointer's
+// last test and the counter's DEC; the last head's test ends the walk.
+TEST(TandyReveal, EachPassAndRowLoadsItsWalkFromTheFrame) {
+    for (bool at : {false, true}) {
+        SCOPED_TRACE(at ? "at" : "header");
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        write_reveal(m, 40, 20);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            const Far bm{BITMAP, BITMAP_SEG};
+            r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_tandy, {bm, 3, int16_t(40), int16_t(20)})
+                   : m.call(Rid::gfx_draw_bitmap_variant_c_tandy, {bm, 3});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - (at ? 16 : 12)));
+        const uint32_t entries = cpu_linear(CS, SCREEN.row_table), table = cpu_linear(CS, Tandy::cs::reveal_pass_rows);
+        const uint32_t masks = cpu_linear(CS, Tandy::cs::reveal_masks);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            const uint32_t a = s.linear;
+            if (a >= table && a < table + 12) got += 'T';
+            else if (a >= masks && a < masks + 8) got += 'M';
+            else if (a >= entries && a < entries + 2u * SCREEN.height) got += 'E';
+            else
+                for (const auto& [d, letter] : {std::pair{2u, 'p'}, {4u, 'k'}, {6u, 'r'}, {8u, 'f'}, {10u, 'e'}, {12u, 'd'},
+                                                {14u, 'c'}, {16u, 'n'}, {18u, 'i'}})
+                    if (a == bp - d) got += letter;
+        }
+        std::string want;
+        for (int pass = 11; pass >= 0; pass--) {
+            want += "iiTndpf";
+            for (int row = PASS_ROWS[pass]; row < H; row += 12) want += "reEcMnrk";
+            want += "rei";
+        }
+        want += "i";
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(TandyReveal, TheFastCopyAfterAnyPhaseLeavesTheWholeBitmap) {
