@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -62,6 +63,37 @@ TEST(TandySurface, BuffersTakeTheirContextAndRowTableFromThePool) {
             ASSERT_EQ(cs_word(m, uint16_t(POOL + 30 + 2 * y)), uint16_t(16 + y * c.row_bytes)) << y;
         EXPECT_EQ(cs_word(m, Tandy::cs::surf_pool_top), uint16_t(POOL + 2 * c.height + 30));
     }
+}
+
+// No register but SI and DI outlives the memory manager's call: after it
+// the header, the context and the row table load R ([BP-2]), the height
+// and the width again from the frame, R once for each row's offset; the
+// pool's top is read once and T again at the exit.
+TEST(TandySurface, AfterTheAllocationTheSizesAreLoadedAgainFromTheFrame) {
+    M m;
+    m.poke_word(CS, Tandy::cs::surf_pool_top, POOL);
+    Fake& alloc = m.fake(Rid::mem_alloc);
+    alloc.action = [] {
+        cpu_regs.DX = BLOCK, cpu_regs.AX = 0;
+        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+    };
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::surf_create_buffer_tandy, {26, 10});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
+    std::string got;
+    for (const ReadSeen& s : seen)
+        if (s.linear == 0xFFFFFFFF) got += '|';
+        else
+            for (const auto& [at, letter] : {std::pair{bp + 6, 'w'}, {bp + 8, 'h'}, {bp - 2, 'r'}, {bp - 8, 'T'},
+                                             {cpu_linear(CS, Tandy::cs::surf_pool_top), 't'}})
+                if (s.linear == at) got += letter;
+    EXPECT_EQ(got, "wh|rhhtrhwh" + std::string(10, 'r') + "T");
 }
 
 TEST(TandySurface, ThePoolEndsBelowTheContextSelector) {
