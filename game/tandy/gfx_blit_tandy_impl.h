@@ -540,20 +540,23 @@ void grab(Here<P>& R, Place place) {
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(place == Place::header ? 12 : 15);
-    const Far bm = R.arg_far(0);
-    cpu_regs.DS = bm.seg, cpu_regs.DI = bm.off;
-    uint16_t x, y;
-    if (place == Place::anchored) {
-        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
-        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
-    } else if (place == Place::at) {
-        x = R.arg(X), y = R.arg(Y);
-        R.set_word_at(bm.seg, uint16_t(bm.off + POS_X), x);
-        R.set_word_at(bm.seg, uint16_t(bm.off + POS_Y), y);
-    } else {
-        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
-    }
-    R.set_local(G_X, x), R.set_local(G_Y, y);
+    // MOV DS,[BP+8]; MOV DI,[BP+6]: the segment first.
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.DI = R.arg(0);
+    const Far bm{cpu_regs.DI, cpu_regs.DS};
+    // x, then y, each through AX: loaded (less its anchor), then stored.
+    auto corner = [&](int arg, uint16_t anchor, uint16_t pos, int local) {
+        if (place == Place::header) {
+            cpu_regs.AX = R.word_at(bm.seg, uint16_t(bm.off + pos));
+        } else {
+            cpu_regs.AX = R.arg(arg);
+            if (place == Place::anchored) cpu_regs.AX = uint16_t(cpu_regs.AX - R.word_at(bm.seg, uint16_t(bm.off + anchor)));
+            else R.set_word_at(bm.seg, uint16_t(bm.off + pos), cpu_regs.AX);
+        }
+        R.set_local(local, cpu_regs.AX);
+    };
+    corner(X, ANCHOR_X, POS_X, G_X);
+    corner(Y, ANCHOR_Y, POS_Y, G_Y);
     // 5729 to 5768: the set-up's fourteen in 42 bytes, then eight a row in
     // the 21 before the epilogue (MOV BX,[BP-6]; MOV SI,CS:[BX];
     // ADD SI,[BP-2]; MOV CX,[BP-8]; REP MOVSB; ADD WORD [BP-6],2; DEC DX;
@@ -561,19 +564,21 @@ void grab(Here<P>& R, Place place) {
     // 5753.
     const Ip row_loop{0x5753};
     R.block(14, Ip{0x5729});
-    const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
-    R.set_local(G_BYTES, n);
+    R.set_local(G_BYTES, R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES)));
     R.set_local(G_ROWS, R.word_at(bm.seg, uint16_t(bm.off + ROWS)));
-    R.set_local(G_ROW, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(G_Y)));
+    const uint16_t y = R.local(G_Y);
+    R.set_local(G_ROW, uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table)));
     cpu_regs.DS = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.ES = bm.seg;
+    cpu_regs.ES = R.arg(1);
     cpu_regs.DF = 0;
     cpu_regs.DI = uint16_t(cpu_regs.DI + PIXELS);
     R.set_local(G_X, uint16_t(int16_t(R.local(G_X)) >> 1));
     cpu_regs.DX = R.local(G_ROWS);
     for (;;) {
         R.block(8, row_loop);
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(G_ROW)) + R.local(G_X));
+        cpu_regs.BX = R.local(G_ROW);
+        cpu_regs.SI = R.word_at(R.cs, cpu_regs.BX);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(G_X));
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();
         R.set_local(G_ROW, uint16_t(R.local(G_ROW) + 2));

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -19,6 +20,7 @@
 #include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -664,6 +666,56 @@ TEST(TandyBlit, TheClippedBodiesReadEachWordWhereItsStepStands) {
             }
             EXPECT_EQ(got, c.want);
         }
+    }
+}
+
+// The grabs load the bitmap's segment, then its offset (MOV DS,[BP+8];
+// MOV DI,[BP+6]); x, then y, each loaded (less its anchor) and stored
+// ('|': a write to [BP-2]) before the next; then the row length and count,
+// y before the row table's cell, the surface's segment, the bitmap's
+// segment again for ES, the column's shift in place and the rows into DX;
+// each row its pointer, the table word, the column, the length, and the
+// pointer's step in place.
+TEST(TandyBlit, TheGrabsReadTheirFrameAndHeaderInTheirStepsOrder) {
+    const struct {
+        Rid id;
+        const char* entry;
+    } cases[] = {{Rid::gfx_capture_bitmap_tandy, "SO8|A"},
+                 {Rid::gfx_draw_bitmap_variant_a_tandy, "SOX|Y"},
+                 {Rid::gfx_draw_bitmap_variant_b_tandy, "SOX4|Y6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 3, 6, 2, 2);
+        const bool header = c.id == Rid::gfx_capture_bitmap_tandy;
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - (header ? 10 : 14)));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            WriteWatch w(bp - 2, [](uint32_t, uint16_t) { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); });
+            const Far bm{BITMAP, BITMAP_SEG};
+            r = header ? m.call(c.id, {bm}) : m.call(c.id, {bm, int16_t(6 + ANCHOR_X), int16_t(2 + ANCHOR_Y)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t hd = cpu_linear(BITMAP_SEG, BITMAP), cells = cpu_linear(CS, CURRENT);
+        const uint32_t entries = cpu_linear(CS, SMALL.row_table);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            const uint32_t a = s.linear;
+            if (a == 0xFFFFFFFF) got += '|';
+            else if (a >= entries && a < entries + 2u * SMALL.height) got += 'E';
+            for (const auto& [at, letter] : {std::pair{bp + 8, 'S'}, {bp + 6, 'O'}, {bp + 10, 'X'}, {bp + 12, 'Y'},
+                                             {hd + 0, '0'}, {hd + 2, '2'}, {hd + 4, '4'}, {hd + 6, '6'}, {hd + 8, '8'},
+                                             {hd + 10, 'A'}, {bp - 2, 'x'}, {bp - 4, 'y'}, {bp - 6, 'r'}, {bp - 8, 'n'},
+                                             {bp - 10, 'c'}, {cells + draw_ctx::row_table, 'R'},
+                                             {cells + draw_ctx::target_segment, 'T'}})
+                if (a == at) got += letter;
+        }
+        EXPECT_EQ(got, std::string(c.entry) + "02yRTSx|c" + "rExnr" + "rExnr");
     }
 }
 
