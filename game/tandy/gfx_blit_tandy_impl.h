@@ -491,18 +491,48 @@ void plain_from_column(Here<P>& R, Op op) {
 template <class P>
 void plain_body(Here<P>& R, Op op) {
     const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
-    // Rows that would leave the buffer's table: a damaged picture's file.
-    if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
-                                picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
+    // Rows that would leave the buffer's table: a damaged picture's file,
+    // looked at through the host's peek.
+    using H = Here<P>;
+    const uint16_t target = H::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment));
+    const uint16_t top = H::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + L_Y));
+    const uint16_t rows = H::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS));
+    if (!picture_rows::rows_fit(R, target, Far{cpu_regs.SI, cpu_regs.DS}, top, picture_rows::rows_while_above_one(rows)))
         return plain_exit(R, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
     R.block(8, body);
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
+    // MOV BX,[BP-10]; SHL BX,1; ADD BX,CS:[805C].
+    const uint16_t y = R.local(L_Y);
+    cpu_regs.BX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
     cpu_regs.AX = R.local(L_X);
     if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_column_tandy);
     plain_from_column(R, op);
+}
+
+// MOV DS,[BP+8]; MOV SI,[BP+6]: the bitmap's segment first.
+inline Far load_bitmap(const auto& R) {
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+    return Far{cpu_regs.SI, cpu_regs.DS};
+}
+// The corner through AX: x loaded (less its anchor, or from the header,
+// there losing bit 0 when `even`) and stored at [BP-8], then y at [BP-10].
+template <class Place>
+void store_corner(const auto& R, Place place, Far bm, bool even = false) {
+    auto one = [&](int arg, uint16_t anchor, uint16_t pos, int local, bool clear) {
+        if (place == Place::header) {
+            cpu_regs.AX = R.word_at(bm.seg, uint16_t(bm.off + pos));
+            if (clear) cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFFFE);
+        } else {
+            cpu_regs.AX = R.arg(arg);
+            if (place == Place::anchored) cpu_regs.AX = uint16_t(cpu_regs.AX - R.word_at(bm.seg, uint16_t(bm.off + anchor)));
+        }
+        R.set_local(local, cpu_regs.AX);
+    };
+    one(X, ANCHOR_X, POS_X, L_X, even);
+    one(Y, ANCHOR_Y, POS_Y, L_Y, false);
 }
 
 // The unclipped entries: the frame, DS:SI the bitmap, the corner; the
@@ -513,19 +543,7 @@ template <class P>
 void plain_entry(Here<P>& R, Place place, bool even) {
     R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
     R.block(place == Place::header ? 13 : entry_instructions(place));
-    const Far bm = R.arg_far(0);
-    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    uint16_t x, y;
-    if (place == Place::anchored) {
-        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
-        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
-    } else if (place == Place::at) {
-        x = R.arg(X), y = R.arg(Y);
-    } else {
-        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
-        if (even) x = uint16_t(x & 0xFFFE);
-    }
-    R.set_local(L_X, x), R.set_local(L_Y, y);
+    store_corner(R, place, load_bitmap(R), even);
 }
 
 // The grab: the surface's bytes under the bitmap's area into its rows. Its
@@ -681,8 +699,7 @@ void gfx_and_bitmap_at_tandy() {  // 2AEC:3E4C
     Here<P> R{P::Rid::gfx_and_bitmap_at_tandy};
     R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
     R.block(11);
-    const Far bm = R.arg_far(0);
-    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    load_bitmap(R);
     R.set_local(L_X, R.arg(X));
     cpu_regs.AX = R.arg(Y);
     R.pass(P::Rid::gfx_and_bitmap_store_y_tandy);

@@ -719,6 +719,47 @@ TEST(TandyBlit, TheGrabsReadTheirFrameAndHeaderInTheirStepsOrder) {
     }
 }
 
+// The entries load the bitmap's segment, then its offset (DS = [BP+8];
+// SI = [BP+6]), then x and y through AX, each loaded (less its anchor) and
+// stored ('|': the write to [BP-8]) before the next. The unclipped body's
+// room check peeks: its first reads are y, then the row table's cell for
+// BX, the row length, the target segment.
+std::string entry_letters(const Blit& b) {
+    return b.entry == Entry::header ? "SO8|A" : b.entry == Entry::at ? "SOX|Y" : "SOX4|Y6";
+}
+std::string blit_letters(const std::vector<ReadSeen>& seen, uint32_t bp) {
+    const uint32_t hd = cpu_linear(BITMAP_SEG, BITMAP), cells = cpu_linear(CS, CURRENT);
+    std::string got;
+    for (const ReadSeen& s : seen) {
+        const uint32_t a = s.linear;
+        if (a == 0xFFFFFFFF) got += '|';
+        for (const auto& [at, letter] : {std::pair{bp + 8, 'S'}, {bp + 6, 'O'}, {bp + 10, 'X'}, {bp + 12, 'Y'},
+                                         {hd + 0, '0'}, {hd + 2, '2'}, {hd + 4, '4'}, {hd + 6, '6'}, {hd + 8, '8'},
+                                         {hd + 10, 'A'}, {bp - 10, 'y'}, {cells + draw_ctx::row_table, 'R'},
+                                         {cells + draw_ctx::target_segment, 'T'}})
+            if (a == at) got += letter;
+    }
+    return got;
+}
+std::vector<ReadSeen> blit_reads(M& m, const Blit& b, uint32_t bp) {
+    std::vector<ReadSeen> seen;
+    ReadLog log;
+    WriteWatch w(bp - 8, [](uint32_t, uint16_t) { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); });
+    EXPECT_TRUE(run_blit(m, b, 3, 6, 2).returned);
+    return log.all();
+}
+TEST(TandyBlit, TheUnclippedEntriesReadTheBitmapAndCornerInTheirStepsOrder) {
+    for (const Blit& b : BLITS) {
+        if (b.clipped) continue;
+        SCOPED_TRACE(b.name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - (b.entry == Entry::header ? 10 : 14)));
+        EXPECT_EQ(blit_letters(blit_reads(m, b, bp), bp).substr(0, entry_letters(b).size() + 4), entry_letters(b) + "yR0T");
+    }
+}
+
 TEST(TandyBlit, TheFastCopyPollsBetweenWholeByteRowsOnly) {
     constexpr uint16_t BYTES = 3;
     constexpr int16_t Y = 2;
