@@ -339,22 +339,34 @@ enum class Place { anchored, at, header };
 constexpr uint32_t entry_instructions(Place place) {
     return place == Place::anchored ? 15 : place == Place::at ? 13 : 12;
 }
+// MOV DS,[BP+8]; MOV SI,[BP+6]: the bitmap's segment first.
+inline Far load_bitmap(const auto& R) {
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+    return Far{cpu_regs.SI, cpu_regs.DS};
+}
+// The corner through AX: x loaded (less its anchor, or from the header,
+// there losing bit 0 when `even`) and stored at [BP-8], then y at [BP-10].
+void store_corner(const auto& R, Place place, Far bm, bool even = false) {
+    auto one = [&](int arg, uint16_t anchor, uint16_t pos, int local, bool clear) {
+        if (place == Place::header) {
+            cpu_regs.AX = R.word_at(bm.seg, uint16_t(bm.off + pos));
+            if (clear) cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFFFE);
+        } else {
+            cpu_regs.AX = R.arg(arg);
+            if (place == Place::anchored) cpu_regs.AX = uint16_t(cpu_regs.AX - R.word_at(bm.seg, uint16_t(bm.off + anchor)));
+        }
+        R.set_local(local, cpu_regs.AX);
+    };
+    one(X, ANCHOR_X, POS_X, L_X, even);
+    one(Y, ANCHOR_Y, POS_Y, L_Y, false);
+}
+
 template <class P>
 void clipped_entry(Here<P>& R, Op op, Place place) {
     R.enter_saving(CLIPPED_LOCALS, Reg::DS, Reg::SI, Reg::DI);
     R.block(entry_instructions(place));
-    const Far bm = R.arg_far(0);
-    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    uint16_t x, y;
-    if (place == Place::anchored) {
-        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
-        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
-    } else if (place == Place::at) {
-        x = R.arg(X), y = R.arg(Y);
-    } else {
-        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
-    }
-    R.set_local(L_X, x), R.set_local(L_Y, y);
+    store_corner(R, place, load_bitmap(R));
 }
 
 // The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF, at
@@ -509,30 +521,6 @@ void plain_body(Here<P>& R, Op op) {
     cpu_regs.AX = R.local(L_X);
     if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_column_tandy);
     plain_from_column(R, op);
-}
-
-// MOV DS,[BP+8]; MOV SI,[BP+6]: the bitmap's segment first.
-inline Far load_bitmap(const auto& R) {
-    cpu_regs.DS = R.arg(1);
-    cpu_regs.SI = R.arg(0);
-    return Far{cpu_regs.SI, cpu_regs.DS};
-}
-// The corner through AX: x loaded (less its anchor, or from the header,
-// there losing bit 0 when `even`) and stored at [BP-8], then y at [BP-10].
-template <class Place>
-void store_corner(const auto& R, Place place, Far bm, bool even = false) {
-    auto one = [&](int arg, uint16_t anchor, uint16_t pos, int local, bool clear) {
-        if (place == Place::header) {
-            cpu_regs.AX = R.word_at(bm.seg, uint16_t(bm.off + pos));
-            if (clear) cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFFFE);
-        } else {
-            cpu_regs.AX = R.arg(arg);
-            if (place == Place::anchored) cpu_regs.AX = uint16_t(cpu_regs.AX - R.word_at(bm.seg, uint16_t(bm.off + anchor)));
-        }
-        R.set_local(local, cpu_regs.AX);
-    };
-    one(X, ANCHOR_X, POS_X, L_X, even);
-    one(Y, ANCHOR_Y, POS_Y, L_Y, false);
 }
 
 // The unclipped entries: the frame, DS:SI the bitmap, the corner; the
@@ -762,8 +750,7 @@ void gfx_draw_bitmap_at_tandy() {  // 2AEC:4B4E
     Here<P> R{P::Rid::gfx_draw_bitmap_at_tandy};
     R.enter_saving(CLIPPED_LOCALS, Reg::DS, Reg::SI, Reg::DI);
     R.block(9);
-    const Far bm = R.arg_far(0);
-    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    load_bitmap(R);
     cpu_regs.AX = R.arg(X);
     R.pass(P::Rid::gfx_draw_bitmap_at_inner_tandy);
     copy_at_inner(R);

@@ -760,6 +760,19 @@ TEST(TandyBlit, TheUnclippedEntriesReadTheBitmapAndCornerInTheirStepsOrder) {
     }
 }
 
+// The clipped entries alike; their body starts with y and the row count.
+TEST(TandyBlit, TheClippedEntriesReadTheBitmapAndCornerInTheirStepsOrder) {
+    for (const Blit& b : BLITS) {
+        if (!b.clipped) continue;
+        SCOPED_TRACE(b.name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - (b.entry == Entry::header ? 10 : 14)));
+        EXPECT_EQ(blit_letters(blit_reads(m, b, bp), bp).substr(0, entry_letters(b).size() + 2), entry_letters(b) + "y2");
+    }
+}
+
 TEST(TandyBlit, TheFastCopyPollsBetweenWholeByteRowsOnly) {
     constexpr uint16_t BYTES = 3;
     constexpr int16_t Y = 2;
