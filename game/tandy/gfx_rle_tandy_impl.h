@@ -768,8 +768,12 @@ void gfx_draw_rle_bitmap_remapped_anchored_tandy() {  // 2AEC:57EE
     R.block(entry_instructions(Place::anchored));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    remapped_body(R, uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X))),
-                  uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y))));
+    // x, then y, each the argument less its anchor.
+    uint16_t x = R.arg(X);
+    x = uint16_t(x - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+    uint16_t y = R.arg(Y);
+    y = uint16_t(y - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+    remapped_body(R, x, y);
 }
 
 template <class P>
@@ -781,7 +785,9 @@ void gfx_draw_rle_bitmap_remapped_at_tandy() {  // 2AEC:5812
     R.block(entry_instructions(Place::at));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    remapped_body(R, R.arg(X), R.arg(Y));
+    const uint16_t x = R.arg(X);
+    const uint16_t y = R.arg(Y);
+    remapped_body(R, x, y);
 }
 
 template <class P>
@@ -793,7 +799,9 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
     R.block(entry_instructions(Place::header));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    remapped_body(R, R.word_at(bm.seg, uint16_t(bm.off + POS_X)), R.word_at(bm.seg, uint16_t(bm.off + POS_Y)));
+    const uint16_t x = R.word_at(bm.seg, uint16_t(bm.off + POS_X));
+    const uint16_t y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
+    remapped_body(R, x, y);
 }
 
 // The four maps from a colour map of 256 Tandy bytes: each colour's two

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -769,6 +770,46 @@ TEST(TandyRle, ByteAPixelPicturesFollowTheNibbleMapRules) {
                                              std::to_string(header_y) + (s.screen ? " screen" : ""));
                     if (s.screen && entry == 0 && x == 5 && header_y == 3) save_png(want, "rle_remapped");
                 }
+}
+
+// The byte-a-pixel entries take x, then y: the argument, then its anchor
+// (the anchored entry), or the header's x word, then its y word.
+TEST(TandyRle, TheByteAPixelEntriesTakeXThenY) {
+    const struct {
+        Rid id;
+        int args;
+        const char* want;
+    } cases[] = {{Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy, 4, "X4Y6"},
+                 {Rid::gfx_draw_rle_bitmap_remapped_at_tandy, 4, "XY"},
+                 {Rid::gfx_draw_rle_bitmap_remapped_tandy, 2, "8A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
+        M m;
+        tandy_card(m);
+        write_nibble_maps(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint16_t header[8] = {3, 2, 2, 1, 5, 3, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        m.poke(BITMAP_SEG, uint16_t(BITMAP + 16), {0x00});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            const Far bm{BITMAP, BITMAP_SEG};
+            r = c.args == 2 ? m.call(c.id, {bm}) : m.call(c.id, {bm, int16_t(7), int16_t(4)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * c.args)), hd = cpu_linear(BITMAP_SEG, BITMAP);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == hd + 10 && s.width == 2) got += 'A';  // the y word, not the phase's byte
+            for (const auto& [at, letter] : {std::pair{args + 4, 'X'}, {args + 6, 'Y'}, {hd + 4, '4'}, {hd + 6, '6'}, {hd + 8, '8'}})
+                if (s.linear == at) got += letter;
+        }
+        EXPECT_EQ(got, c.want);
+    }
 }
 
 // The byte-a-pixel decoder's walk, seen by the stream pointer SI at each
