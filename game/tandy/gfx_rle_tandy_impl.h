@@ -517,7 +517,8 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                         R.block(5);
                         R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
                         R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
-                        R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) + R.local(D_WIDTH)));
+                        const uint16_t width = R.local(D_WIDTH);  // MOV AX,[width]; ADD [left],AX
+                        R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) + width));
                         if (int16_t(R.local(D_LEFT)) > 0) break;
                         R.poll();
                     }

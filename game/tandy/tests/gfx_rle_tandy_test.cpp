@@ -812,6 +812,34 @@ TEST(TandyRle, TheByteAPixelEntriesTakeXThenY) {
     }
 }
 
+// A transparent run passing row ends adds the width to left through AX in
+// each pass: the width's load, then left's read and write.
+TEST(TandyRle, ATransparentRunAddsTheWidthThroughAxToLeftInEachPass) {
+    const std::vector<uint8_t> stream = {0x07, 0xFF, 0x00};  // 7 transparent pixels over rows of 3
+    M m;
+    tandy_card(m);
+    write_nibble_maps(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+    const uint16_t header[8] = {3, 4, 0, 0, 4, 2, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{BITMAP, BITMAP_SEG}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+    const std::string got = read_letters(seen, bp, {{-6, 'w'}, {-10, 'l'}});
+    // The set-up stores both; the run's subtraction reads left, its test
+    // left again; then two passes (3 - 7 + 3 + 3 = 2 > 0), each width then
+    // left and left's test; q's width less left.
+    EXPECT_EQ(got.substr(0, 8), "llwllwll");
+}
+
 // The byte-a-pixel decoder's walk, seen by the stream pointer SI at each
 // poll, and its frame after the call. Width 3 at x = 5, header y 3: a
 // literal group of 5 (3 pixels, the row change, 2), a transparent run of 5
