@@ -14,8 +14,9 @@ namespace surf_shape_tandy_detail {
 using surf_shape_tandy_room::HEADER;
 using surf_shape_tandy_room::MOST_PIXEL_BYTES;
 
-inline uint32_t dword_at(const auto& R, Far at) {
-    return uint32_t(R.word_at(at.seg, at.off)) | uint32_t(R.word_at(at.seg, uint16_t(at.off + 2))) << 16;
+inline uint32_t dword_at(const auto& R, Far at) {  // the low word, then the high
+    const uint32_t low = R.word_at(at.seg, at.off);
+    return low | uint32_t(R.word_at(at.seg, uint16_t(at.off + 2))) << 16;
 }
 inline void set_dword_at(const auto& R, Far at, uint32_t v) {
     R.set_word_at(at.seg, at.off, uint16_t(v));
@@ -97,8 +98,8 @@ void dither(Here<P>& R, Far s, Far d) {
     R.block(12);
     const uint16_t bpr = uint16_t(R.word_at(s.seg, s.off) >> 1);
     R.set_word_at(d.seg, d.off, bpr);
+    uint16_t phase = R.byte_at(s.seg, uint16_t(s.off + 10)) & 1;
     const uint16_t h = R.word_at(s.seg, uint16_t(s.off + 2));
-    uint16_t phase = R.word_at(s.seg, uint16_t(s.off + 10)) & 1;
     uint16_t from = uint16_t(s.off + HEADER), to = uint16_t(d.off + HEADER);
     for (uint16_t rows = 0;;) {
         // The nibble maps: left and right pixel of even rows, then of odd rows.
@@ -108,8 +109,8 @@ void dither(Here<P>& R, Far s, Far d) {
         for (uint16_t n = bpr; n != 0; n--) {
             R.block(8);
             const uint8_t a = R.byte_at(s.seg, from++), b = R.byte_at(s.seg, from++);
-            R.set_byte_at(d.seg, to++, uint8_t(R.byte_at(cpu_regs.SS, uint16_t(left + a)) |
-                                               R.byte_at(cpu_regs.SS, uint16_t(right + b))));
+            const uint8_t l = R.byte_at(cpu_regs.SS, uint16_t(left + a));
+            R.set_byte_at(d.seg, to++, uint8_t(l | R.byte_at(cpu_regs.SS, uint16_t(right + b))));
             if (n > 1) R.poll();
         }
         R.block(4);

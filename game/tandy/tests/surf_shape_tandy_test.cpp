@@ -222,6 +222,34 @@ TEST(TandyShapeConvert, AnEntrysSizeWordsAreReadOnlyWhereTheStepsReadThem) {
     }
 }
 
+// The dither's set-up: the width, then the phase's byte at +10 (MOV BH,
+// [SI-2]), then the height; in each pass the left pixel's map byte, then
+// the right's.
+TEST(TandyShapeConvert, TheDitherReadsThePhaseByteBeforeTheHeight) {
+    const std::vector<Entry> es = {{"ONE ", 2, 1, 1, 0, 0, 0, 0, Bytes{0x10, 0x20}}};
+    M m;
+    build(m, es);
+    fresh(m);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::surf_convert_byte_table_tandy, {Far{0, SRC}, Far{0, DST}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t header = (uint32_t(SRC) << 4) + 6 + 8, maps = cpu_linear(Tandy::dgroup, Tandy::ds::nibble_maps);
+    std::string got;
+    for (const ReadSeen& s : seen)
+        if (s.linear == header + 10 && s.width == 1) got += 'y';
+        else if (s.linear == header && s.width == 2) got += 'w';
+        else if (s.linear == header + 2 && s.width == 2) got += 'h';
+        else if (s.linear == maps + 0x200 + 0x10) got += 'L';  // an odd row's maps
+        else if (s.linear == maps + 0x300 + 0x20) got += 'R';
+    // The product's w and h and the header's copy come first.
+    EXPECT_EQ(got, "whwhwyhLR");
+}
+
 // A source byte's four destination bytes are a loop, its back edge a poll
 // point: a timer interrupt that waits for a poll is taken after the first of
 // them, while the second still holds the background the fill stored.
