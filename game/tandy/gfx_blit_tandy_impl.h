@@ -662,8 +662,7 @@ void gfx_and_bitmap_stray_entry_tandy() {  // 2AEC:3E32
     R.set_byte_at(cpu_regs.SS, at, uint8_t(kit_or8(R.byte_at(cpu_regs.SS, at), lo(cpu_regs.CX))));
     // The anchored entry's x and y through AX, and its jump to the body.
     R.block(7, Ip{0x3E37});
-    R.set_local(L_X, uint16_t(R.arg(X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
-    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+    store_corner(R, Place::anchored, Far{cpu_regs.SI, cpu_regs.DS});
     plain_body(R, Op::and_);
 }
 
@@ -871,8 +870,11 @@ void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(24);
     const uint16_t bytes = uint16_t(R.arg(4) >> 1);
-    uint16_t from = uint16_t(R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table)) + 2 * R.arg(1));
-    uint16_t to = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(3));
+    // Each row pointer: the table's address, then twice the row.
+    uint16_t from = R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table));
+    from = uint16_t(from + 2 * R.arg(1));
+    uint16_t to = gfx_cell<P>(R, draw_ctx::row_table);
+    to = uint16_t(to + 2 * R.arg(3));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DS = gfx_blit_tandy_detail::SCREEN;
     cpu_regs.DF = 0;
@@ -885,8 +887,10 @@ void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
     // REP MOVSB, both pointers' ADDs, DEC DX, JG: eleven.
     for (;;) {
         R.block(11);
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, from) + R.arg(0));
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, to) + R.arg(2));
+        cpu_regs.SI = R.word_at(R.cs, from);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.arg(0));
+        cpu_regs.DI = R.word_at(R.cs, to);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(2));
         cpu_regs.CX = bytes;
         R.rep_movsb();
         from = uint16_t(from + 2), to = uint16_t(to + 2);

@@ -70,8 +70,8 @@ void horizontal_from_430c(Here<P>& R) {
     R.block(12, Ip{0x430C});
     const uint16_t x = R.local(X_INT), p = x & 1;
     cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.DI) + (x >> 1));
-    const int16_t n = int16_t(R.ds_word(uint16_t(cpu_regs.SI + line_rec::count)) -
-                              R.ds_byte(uint16_t(P::ds::line_first_counts + p)));
+    const uint16_t count = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
+    const int16_t n = int16_t(count - R.ds_byte(uint16_t(P::ds::line_first_counts + p)));
     if (n < 0) {
         R.block(4);
         masked(R, cpu_regs.DI, R.ds_byte(P::ds::line_pixel_masks));

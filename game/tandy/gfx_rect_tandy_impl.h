@@ -440,7 +440,8 @@ void rect_clipped(Here<P>& R) {
     }
     R.block(6);
     const int16_t xmax = int16_t(2 * gfx_cell<P>(R, draw_ctx::clip_x_max));
-    const int16_t right = int16_t(R.arg(X) + R.arg(W));
+    const uint16_t left = R.arg(X);
+    const int16_t right = int16_t(left + R.arg(W));
     if (right > xmax) {
         R.block(2);
         if (!cut(W, uint16_t(right - xmax))) return leave();
@@ -455,7 +456,8 @@ void rect_clipped(Here<P>& R) {
     }
     R.block(6);
     const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
-    const int16_t bottom = int16_t(R.arg(Y) + R.arg(H));
+    const uint16_t top = R.arg(Y);
+    const int16_t bottom = int16_t(top + R.arg(H));
     if (bottom > ymax) {
         R.block(2);
         if (!cut(H, uint16_t(bottom - ymax))) return leave();

@@ -35,7 +35,8 @@ template <class P>
 void store_hotspot_position(Here<P>& R) {
     R.block(6, Ip{HOTSPOT_BODY});
     R.set_local(L_X, uint16_t(cpu_regs.AX - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
-    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+    const uint16_t y = R.arg(Y);
+    R.set_local(L_Y, uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
 }
 
 // An entry's own instructions, which the places of the entries and joins
@@ -60,8 +61,10 @@ void enter_rle(Here<P>& R, Place place) {
     }
     uint16_t x, y;
     if (place == Place::anchored) {
-        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
-        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+        x = R.arg(X);
+        x = uint16_t(x - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+        y = R.arg(Y);
+        y = uint16_t(y - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
     } else if (place == Place::at) {
         x = R.arg(X), y = R.arg(Y);
     } else {
@@ -449,8 +452,10 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
     R.set_local(D_FIRST, uint16_t((x & 1) * 2));
     R.set_local(D_NIBBLE, R.local(D_FIRST));
     R.set_local(D_PHASE, R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1 ? 4 : 0);
-    R.set_local(D_ROW_AT, uint16_t(2 * R.local(D_Y) + gfx_cell<P>(R, draw_ctx::row_table)));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
+    const uint16_t y_row = R.local(D_Y);
+    R.set_local(D_ROW_AT, uint16_t(2 * y_row + gfx_cell<P>(R, draw_ctx::row_table)));
+    cpu_regs.DI = R.word_at(R.cs, R.local(D_ROW_AT));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(D_COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = uint16_t(header + STREAM);
     auto map = [&](uint16_t which, uint8_t c) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::nibble_maps + 0x100 * which + c)); };
@@ -458,7 +463,8 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
         R.block(REMAP_ROW_CHANGE);
         R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
         R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
+        cpu_regs.DI = R.word_at(R.cs, R.local(D_ROW_AT));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(D_COL));
         R.set_local(D_NIBBLE, R.local(D_FIRST));
         R.set_local(D_LEFT, R.local(D_WIDTH));
     };
@@ -525,8 +531,11 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     // DI from the row entry (BX, the table word, col's
                     // ADD); q from the first nibble and width less left.
                     R.block(SKIP_PAST_ROW);
-                    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
-                    q = uint16_t(R.local(D_FIRST) / 2 + (R.local(D_WIDTH) - R.local(D_LEFT)));
+                    cpu_regs.DI = R.word_at(R.cs, R.local(D_ROW_AT));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(D_COL));
+                    q = uint16_t(R.local(D_FIRST) / 2);
+                    const uint16_t width = R.local(D_WIDTH);
+                    q = uint16_t(q + (width - R.local(D_LEFT)));
                 }
                 R.block(SKIP_END);
                 R.set_local(D_NIBBLE, uint16_t((q & 1) * 2));

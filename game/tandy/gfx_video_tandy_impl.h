@@ -72,11 +72,16 @@ void gfx_fill_triangle_tandy() {  // 2AD1:009C
     R.block(4);
     if (R.arg(0) == 0) {
         R.block(5);
-        R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+        // The pushes, last argument first.
+        const uint16_t points = R.arg(2);
+        const uint16_t colour = R.arg(1);
+        R.call_far(P::Rid::poly_fill, colour, uint16_t(3), points);
         R.block(2);
     } else {
         R.block(9);
-        R.call_far(P::Rid::poly_fill_dither_tandy, TRIANGLE_PATTERN, R.arg(1), TRIANGLE_SECOND, uint16_t(3), R.arg(2));
+        const uint16_t points = R.arg(2);
+        const uint16_t colour = R.arg(1);
+        R.call_far(P::Rid::poly_fill_dither_tandy, TRIANGLE_PATTERN, colour, TRIANGLE_SECOND, uint16_t(3), points);
         R.block(1);
     }
     R.block(2, Ip{0x00D3});
@@ -142,8 +147,11 @@ void gfx_draw_point_shapes_tandy() {  // 2AD1:00F0
     const uint16_t colour = R.ds_word(uint16_t(shape + SHAPE_COLOUR));
     if (uint8_t(count) == 1) {
         R.block(7);
-        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
-                   R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), colour);
+        // The pushes, last argument first: the width, y, x.
+        const uint16_t width = R.ds_word(P::ds::point_disc_width);
+        const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
+        const uint16_t x = R.ds_word(P::ds::shape_points);
+        R.call_far(P::Rid::poly_fill_circle, x, y, width, colour);
     } else {
         R.block(10);
         R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);

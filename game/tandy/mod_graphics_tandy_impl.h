@@ -321,9 +321,11 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         kit_not_written(RENDERER, NOT_KNOWN);
     }
     }
-    // r reloaded from the frame into DX:AX (two MOVs), then the way out.
+    // r reloaded from the frame into DX:AX (two MOVs, DX's first), then the
+    // way out.
     R.block(2);
-    leave_with(R, uint32_t(R.local(RESULT + 2)) << 16 | R.local(RESULT));
+    const uint32_t high = R.local(RESULT + 2);
+    leave_with(R, high << 16 | R.local(RESULT));
 }
 
 template <class P>
