@@ -143,9 +143,12 @@ void gfx_draw_point_shapes_tandy() {  // 2AD1:00F0
         R.block(3);
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
+    // The shape's pointer again from the frame (the facing test keeps only
+    // SI and BP), its colour word, its count byte again for the test.
     R.block(3);
-    const uint16_t colour = R.ds_word(uint16_t(shape + SHAPE_COLOUR));
-    if (uint8_t(count) == 1) {
+    const uint16_t record = R.arg(2);
+    const uint16_t colour = R.ds_word(uint16_t(record + SHAPE_COLOUR));
+    if (R.ds_byte(uint16_t(record + POINT_COUNT)) == 1) {
         R.block(7);
         // The pushes, last argument first: the width, y, x.
         const uint16_t width = R.ds_word(P::ds::point_disc_width);

@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/fade_step_frame.h"
 #include "game/common/tests/point_shapes_time.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 #include "game/common/tests/call_stretches.h"
@@ -109,6 +110,39 @@ TEST(TandyVideo, TheFadesStartChargesItsFrameTestAndStores) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
         EXPECT_EQ(cpu_cycles - before, uint64_t(want)) << searching;
+    }
+}
+
+// After the facing test (which keeps only SI and BP) the drawing takes the
+// shape's pointer from the frame again, then its colour word and its count
+// byte; a two-sided shape runs the same code.
+TEST(TandyVideo, PointShapesReadTheRecordAgainAfterTheFacingTest) {
+    for (const uint16_t two_sided : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(two_sided);
+        M m;
+        m.set_ds_word(uint16_t(SHAPE + 8), 0x3333);
+        m.poke(Tandy::dgroup, uint16_t(SHAPE + 11), {3, 2, 0, 1});
+        for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), 5);
+        Fake& facing = m.fake(Rid::scene_sort_depth);
+        facing.action = [] {
+            cpu_regs.AX = 1;
+            read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+        };
+        m.fake(Rid::poly_fill);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_tandy, {SCREEN_POINTS, DEPTHS, SHAPE, two_sided}).returned);
+            seen = log.all();
+        }
+        const uint32_t args = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8)), shape = cpu_linear(Tandy::dgroup, SHAPE);
+        std::string got;
+        for (const ReadSeen& s : seen)
+            if (s.linear == 0xFFFFFFFF) got += '|';
+            else if (s.linear == args + 4) got += 's';
+            else if (s.linear == shape + 8) got += 'c';
+            else if (s.linear == shape + 11) got += 'n';
+        EXPECT_EQ(got, two_sided ? "snscn" : "sn|scn");
     }
 }
 
