@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "game/common/held_steps.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_graphics_tandy.h"
 #include "game/tandy/surf_shape_tandy_room.h"
@@ -63,17 +64,20 @@ void convert(Here<P>& R, bool bytes) {
     // entry is the frame alone (3) before the sizing's pushes and CALL.
     R.enter(bytes ? 4 : 6);
     R.block(bytes ? 6 : 3);
-    const uint16_t name = R.arg(0);
-    const Far table = R.arg_far(1);
-    const shape_convert_room::Plan plan = surf_shape_tandy_room::plan<P>(table, Far{0, 0}, !bytes);
+    // Every argument the calls take is pushed from the frame again: the
+    // name from [BP+6], the table's segment word and then its offset word.
+    const auto table = [&] { return pushed_local_far(R, 8); };
+    const Far walked{Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)),
+                     Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 10))};
+    const shape_convert_room::Plan plan = surf_shape_tandy_room::plan<P>(walked, Far{0, 0}, !bytes);
     if (!plan.inside) {
         R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(0));
         return R.leave_ret_far();
     }
     if (bytes) {
         R.block(2);  // the entry's name pushed (MOV, PUSH) after the table's words; the CALL
-        R.call_far(P::Rid::res_find_entry_opt, table, P::ds::graphics_colour_map_name);
+        R.call_far(P::Rid::res_find_entry_opt, table(), P::ds::graphics_colour_map_name);
         const Far k = dx_ax_far();
         R.block(4);  // ADD SP; DX:AX tested; the jump
         if (!is_null(k)) {
@@ -89,11 +93,11 @@ void convert(Here<P>& R, bool bytes) {
     const Places at = bytes ? Places{} : Places{0x0351, 0x0360, 0x0391, 0x039F, 0x03AD};
     R.block(3);  // the table pushed; the CALL
     R.call_far(R.at_or_entry(at.sized), bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy,
-               table);
+               table());
     const uint16_t n = cpu_regs.AX;
     if (!bytes) R.set_local(-6, n);  // MOV [BP-6],AX
     R.block(bytes ? 4 : 5, R.at_or_entry(at.sized));  // (that MOV,) ADD SP; AX and the name pushed; the CALL
-    R.call_far(R.at_or_entry(at.allocated), P::Rid::mem_alloc, name, n);
+    R.call_far(R.at_or_entry(at.allocated), P::Rid::mem_alloc, R.arg(0), n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);
     // ADD SP; D stored; n zero-extended and shifted by four SHL/RCL pairs;
@@ -101,13 +105,16 @@ void convert(Here<P>& R, bool bytes) {
     // The planar converter reloads n from its frame word and widens it by
     // two CL shifts (MOV DX,AX, SHL AX,CL by 4, SHR DX,CL by 12).
     R.block(bytes ? 21 : 17, R.at_or_entry(at.allocated));
-    R.set_dword_at(block.seg, block.off, uint32_t(n) << 4);
+    const uint16_t kept = bytes ? n : R.local(-6);
+    const Far d = R.far_at(cpu_regs.SS, R.local_addr(-4));  // LES BX,[BP-4]
+    R.set_dword_at(d.seg, d.off, uint32_t(kept) << 4);
+    const Far to = pushed_local_far(R, -4);
     R.call_far(R.at_or_entry(at.converted), bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy,
-               table, block);
+               table(), to);
     R.block(4, R.at_or_entry(at.converted));  // ADD SP; the table pushed; the CALL
-    R.call_far(R.at_or_entry(at.freed), P::Rid::mem_free, table);
+    R.call_far(R.at_or_entry(at.freed), P::Rid::mem_free, table());
     R.block(4, R.at_or_entry(at.freed));  // ADD SP; D pushed; the CALL
-    R.call_far(R.at_or_entry(at.moved), P::Rid::mem_free_from, Far{R.local(-4), R.local(-2)});
+    R.call_far(R.at_or_entry(at.moved), P::Rid::mem_free_from, pushed_local_far(R, -4));
     R.block(6, R.at_or_entry(at.moved));  // ADD SP; DX:AX into the argument; MOV SP,BP; POP BP; RETF
     R.set_arg(1, cpu_regs.AX);
     R.set_arg(2, cpu_regs.DX);

@@ -125,4 +125,51 @@ TEST(TandyShapeRoom, TheSizingWalkReadsNothingTheProgramSees) {
     }
 }
 
+// The converters push every argument of their calls from the frame: the
+// table's segment word, then its offset word, at each call; the name at the
+// allocation; the new block D stored at [BP-4], loaded by LES for the size
+// words, pushed segment first. The planar converter reloads n from [BP-6].
+// '|' marks each call.
+TEST(TandyShapeRoom, TheConvertersPushTheirArgumentsFromTheFrameAtEachCall) {
+    const struct {
+        Rid id, sized, converted;
+        const char* want;
+    } cases[] = {{Rid::mod_convert_planar_shapes_tandy, Rid::mod_planar_shapes_paragraphs_tandy,
+                  Rid::surf_convert_planar_table_tandy, "so|n|kdDDdso|so|Dd|"},
+                 {Rid::mod_convert_byte_shapes_tandy, Rid::mod_byte_shapes_paragraphs_tandy, Rid::surf_convert_byte_table_tandy,
+                  "so|so|n|dDDdso|so|Dd|"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
+        GameMachine<Tandy> m;
+        const Bytes t = table({{2, 3, 0x05, 6}});
+        pack_arena::Arena<Tandy> a(m, pack_arena::END, pack_arena::START);
+        const uint16_t seg = a.alloc("SHAPES.TBL", pack_arena::paragraphs(t.size()));
+        pack_arena::place(seg, t);
+        auto mark = [] { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); };
+        m.fake(Rid::res_find_entry_opt).action = [mark] { cpu_regs.AX = 0, cpu_regs.DX = 0, mark(); };
+        m.fake(c.sized).action = [mark] { cpu_regs.AX = 10, mark(); };
+        m.fake(Rid::mem_alloc).action = [mark] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000, mark(); };
+        m.fake(c.converted).action = mark;
+        m.fake(Rid::mem_free).action = mark;
+        m.fake(Rid::mem_free_from).action = [mark] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000, mark(); };
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(c.id, {uint16_t(0x0700), Far{0, seg}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 12));
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == 0xFFFFFFFF) got += '|';
+            for (const auto& [at, letter] : {std::pair{bp + 6, 'n'}, {bp + 8, 'o'}, {bp + 10, 's'}, {bp - 6, 'k'}, {bp - 4, 'd'},
+                                             {bp - 2, 'D'}})
+                if (s.linear == at) got += letter;
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
