@@ -44,33 +44,39 @@ void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
 }  // namespace draw3d_ring_detail
 
 // A post 60 world units thick: (60 x the horizontal scale) / its distance.
+// The pair's words are read where they are used: the first point's index
+// for the distance, then both again for the band's pushes.
 template <class P>
 void draw3d_ring_post() {
     Here<P> R{P::Rid::draw3d_ring_post};
     R.enter(0);
-    const uint16_t pair = R.arg(0);
     R.block(5);
-    const uint16_t j = R.ds_word(pair), i = R.ds_word(uint16_t(pair + 2));
     uint16_t width = 0;  // a post without width while the ring's detail is 0
     if (R.ds_word(P::ds::object_detail) != 0) {
         // The pair's pointer and the point's index; its address by MOV DX,6,
         // IMUL and ADD; PUSH; CALL.
         R.block(7);
-        R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
+        const uint16_t first = R.ds_word(R.arg(0));
+        R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * first));
         const uint16_t d = cpu_regs.AX;
-        R.block(5);  // ADD SP,2; PUSH AX; the scale's two PUSHes; CALL
-        R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
-                   R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
+        R.block(5);  // ADD SP,2; PUSH AX; the scale's two PUSHes, its high word first; CALL
+        const uint16_t high = R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2));
+        const uint16_t low = R.ds_word(P::ds::draw3d_post_width_scale);
+        R.call_far(P::Rid::geo_udiv32, low, high, d);
         R.block(3);  // ADD SP,6; the width kept; the JMP past the width's 0
         width = cpu_regs.AX;
     } else {
         R.block(1);  // the width's 0
     }
-    // The pair's pointer into BX; the width's, colour's, i's and j's PUSHes,
+    // The pair's pointer into BX; the width's, colour's, j's and i's PUSHes,
     // the two lists as MOV and PUSH, PUSH CS; CALL.
     R.block(11);
+    const uint16_t pair = R.arg(0);
+    const uint16_t colour = R.arg(1);
+    const uint16_t j = R.ds_word(pair);
+    const uint16_t i = R.ds_word(uint16_t(pair + 2));
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
-               R.arg(1), width);
+               colour, width);
     R.block(3);  // ADD SP,12; POP BP; RETF
     R.leave_ret_far();
 }

@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/return_words.h"
@@ -43,6 +44,54 @@ TYPED_TEST(Draw3dRingReadings, APostHasNoWidthWhileTheDetailWordIsZero) {
         EXPECT_EQ(shape.arg(0, 3), 5);
         EXPECT_EQ(shape.arg(0, 4), 44);
         EXPECT_EQ(shape.arg(0, 5), detail ? 10 : 0) << detail;
+    }
+}
+
+// A post reads the detail word before anything else; with detail, the
+// first point's index for its distance and the scale's high word before its
+// low one; then, for the band, the pair's pointer, the colour and both
+// indices again, so a pair changed during the distance's call is drawn as
+// it now stands. D detail, P the pair's pointer, C the colour, J and I the
+// pair's words, H and L the scale's.
+TYPED_TEST(Draw3dRingReadings, APostReadsItsPairWhereItUsesIt) {
+    using P = TypeParam;
+    const struct {
+        uint16_t detail;
+        const char* want;
+    } cases[] = {{0, "DPCJI"}, {1, "DPJHLPCJI"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::draw3d_post_width_scale, 12000);
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        m.set_ds_word(PAIR, 5);
+        m.set_ds_word(PAIR + 2, 6);
+        m.fake(P::Rid::m3d_vec_length).action = [&m] {
+            cpu_regs.AX = 1200;
+            m.set_ds_word(PAIR, 7);
+            m.set_ds_word(PAIR + 2, 8);
+        };
+        m.fake(P::Rid::geo_udiv32);
+        Fake& shape = m.fake(P::Rid::draw3d_model_shape);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        const uint32_t args = ds + RoutineMachine::STACK_TOP - 4;  // [BP+6] and [BP+8]
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::draw3d_ring_post, {PAIR, uint16_t(44)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + P::ds::object_detail) got += 'D';
+                if (r.linear == args) got += 'P';
+                if (r.linear == args + 2) got += 'C';
+                if (r.linear == ds + PAIR) got += 'J';
+                if (r.linear == ds + PAIR + 2) got += 'I';
+                if (r.linear == ds + P::ds::draw3d_post_width_scale + 2) got += 'H';
+                if (r.linear == ds + P::ds::draw3d_post_width_scale) got += 'L';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.detail;
+        ASSERT_EQ(shape.count(), 1u);
+        EXPECT_EQ(shape.arg(0, 2), c.detail ? 8 : 6) << c.detail;
+        EXPECT_EQ(shape.arg(0, 3), c.detail ? 7 : 5) << c.detail;
     }
 }
 
