@@ -95,6 +95,38 @@ TYPED_TEST(Draw3dRingReadings, APostReadsItsPairWhereItUsesIt) {
     }
 }
 
+// Each side's flag is found from the camera's zone x, then its zone z, read
+// afresh for each side, then the flag itself. X and Z the zones, F a flag.
+TYPED_TEST(Draw3dRingReadings, EachSideReadsTheZonesThenItsFlag) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t arg;
+    } cases[] = {{Rid::draw3d_objects, 0}, {Rid::draw3d_overlay_objects, 0}, {Rid::draw3d_ring_platform, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.routine)].name);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, 1);
+        m.set_ds_word(P::ds::cam_zone_x, 1), m.set_ds_word(P::ds::cam_zone_z, 1);
+        for (Rid r : {Rid::draw3d_side_rigging, Rid::draw3d_ring_platform, Rid::surf_clip_to_view_inner,
+                      Rid::surf_clip_to_view, Rid::ui_draw_band_lines, Rid::draw3d_face})
+            if (r != c.routine) m.fake(r);
+        const uint32_t ds = uint32_t(P::dgroup) * 16, flags = ds + P::ds::draw3d_ring_far_sides;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + P::ds::cam_zone_x) got += 'X';
+                if (r.linear == ds + P::ds::cam_zone_z) got += 'Z';
+                if (r.linear >= flags && r.linear < flags + 72) got += 'F';
+            }
+        }
+        EXPECT_EQ(got, "XZFXZFXZFXZF");
+    }
+}
+
 // Each face pushes its outline colour, then its fill, read from memory as
 // they are pushed; the outline alone reads only the side colour, once an
 // edge, and never the top colour. The camera stands in the first zone, the
