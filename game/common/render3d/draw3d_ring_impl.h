@@ -91,8 +91,11 @@ void draw3d_ring_ropes() {
     R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; XOR SI,SI
     for (uint16_t m = 0; m < 3; m++) {
         R.block(6);
-        draw3d_ring_detail::part(R, R.ds_word(uint16_t(pairs + 4 * m + 2)), R.ds_word(uint16_t(pairs + 4 * m)),
-                                 R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m)));
+        // Pushed from memory, the colour first, then j and i.
+        const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m));
+        const uint16_t j = R.ds_word(uint16_t(pairs + 4 * m));
+        const uint16_t i = R.ds_word(uint16_t(pairs + 4 * m + 2));
+        draw3d_ring_detail::part(R, i, j, colour);
         R.block(3);  // INC, CMP, JL
         if (m + 1 < 3) R.poll();
     }
@@ -138,7 +141,9 @@ void draw3d_ring_platform() {
             R.set_ds_word(P::ds::draw3d_dirty_object, 0);
             const uint16_t edge = uint16_t(P::ds::draw3d_ring_outline_edges + 4 * e);
             const uint16_t colour = R.ds_word(P::ds::draw3d_ring_side_colour);
-            part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), colour);
+            const uint16_t j = R.ds_word(edge);
+            const uint16_t i = R.ds_word(uint16_t(edge + 2));
+            part(R, i, j, colour);
             R.block(3);  // INC, CMP, JL
             if (e + 1 < 4) R.poll();
         }
@@ -160,8 +165,9 @@ void draw3d_side_rigging() {
     const uint16_t s = R.arg(0);
     R.block(9);  // PUSH CS with the call
     R.set_ds_word(P::ds::draw3d_dirty_object, 0);
-    R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
-               R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
+    const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s));
+    const uint16_t points = R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s));
+    R.call_far(P::Rid::draw3d_ring_post, points, colour);
     R.block(6);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
     R.call_far(roped, P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
     R.block(3, roped);  // POP CX; POP BP; RETF

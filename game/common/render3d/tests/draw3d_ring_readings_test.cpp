@@ -127,6 +127,42 @@ TYPED_TEST(Draw3dRingReadings, EachSideReadsTheZonesThenItsFlag) {
     }
 }
 
+// A rope or an outline edge pushes its words from memory, the last argument
+// first: the colour, then the pair's first index, then its second. C the
+// colour, J and I a pair's first and second words.
+TYPED_TEST(Draw3dRingReadings, ALinePushesItsColourThenItsPairFromMemory) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t ROPES = 0x9900;  // the test's own place: three pairs
+    const struct {
+        Rid routine;
+        uint16_t arg, pairs, colours, colour_step;
+        const char* want;
+    } cases[] = {
+        {Rid::draw3d_ring_ropes, ROPES, ROPES, P::ds::draw3d_rope_colours, 2, "CJICJICJI"},
+        {Rid::draw3d_ring_platform, 0, P::ds::draw3d_ring_outline_edges, P::ds::draw3d_ring_side_colour, 0,
+         "CJICJICJICJI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.routine)].name);
+        GameMachine<P> m;
+        m.fake(Rid::draw3d_model_part);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
+            for (const ReadSeen& r : log.all())
+                for (uint32_t k = 0; k < 4; k++) {
+                    if (r.linear == ds + c.colours + c.colour_step * k && (c.colour_step || k == 0)) got += 'C';
+                    if (r.linear == ds + c.pairs + 4 * k) got += 'J';
+                    if (r.linear == ds + c.pairs + 4 * k + 2) got += 'I';
+                }
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // Each face pushes its outline colour, then its fill, read from memory as
 // they are pushed; the outline alone reads only the side colour, once an
 // edge, and never the top colour. The camera stands in the first zone, the
