@@ -162,14 +162,17 @@ void draw3d_side_rigging() {
     Here<P> R{P::Rid::draw3d_side_rigging};
     const Ip roped{uint16_t(R.entry + 0x29)};
     R.enter(0);
-    const uint16_t s = R.arg(0);
     R.block(9);  // PUSH CS with the call
     R.set_ds_word(P::ds::draw3d_dirty_object, 0);
-    const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s));
-    const uint16_t points = R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s));
+    // The side's word offset from its argument, after the store and again
+    // after the post's call, which leaves BX its own.
+    const uint16_t side = R.arg(0);
+    const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * side));
+    const uint16_t points = R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * side));
     R.call_far(P::Rid::draw3d_ring_post, points, colour);
     R.block(6);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
-    R.call_far(roped, P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
+    const uint16_t again = R.arg(0);
+    R.call_far(roped, P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * again)));
     R.block(3, roped);  // POP CX; POP BP; RETF
     R.leave_ret_far();
 }

@@ -11,6 +11,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/return_words.h"
@@ -161,6 +162,37 @@ TYPED_TEST(Draw3dRingReadings, ALinePushesItsColourThenItsPairFromMemory) {
         }
         EXPECT_EQ(got, c.want);
     }
+}
+
+// A side clears the dirty object, then reads its argument, its post's
+// colour and its points; after the post's call it reads its argument again
+// for its ropes. A the argument, W the store, C, Q and R the side's colour,
+// points and ropes words. A post that changes the argument moves the ropes.
+TYPED_TEST(Draw3dRingReadings, ASideReadsItsArgumentAgainForItsRopes) {
+    using P = TypeParam;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    const uint32_t ds = uint32_t(P::dgroup) * 16, arg = ds + RoutineMachine::STACK_TOP - 2;
+    m.set_ds_word(uint16_t(d::draw3d_rope_pairs + 2), 0x1111);
+    m.set_ds_word(uint16_t(d::draw3d_rope_pairs + 6), 0x3333);
+    m.fake(P::Rid::draw3d_ring_post).action = [&m] { m.poke_word(P::dgroup, RoutineMachine::STACK_TOP - 2, 3); };
+    Fake& ropes = m.fake(P::Rid::draw3d_ring_ropes);
+    std::string got;
+    {
+        ReadLog log;
+        WriteWatch store(ds + d::draw3d_dirty_object, [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+        ASSERT_TRUE(m.call(P::Rid::draw3d_side_rigging, {uint16_t(1)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.width == 0) got += 'W';
+            else if (r.linear == arg) got += 'A';
+            else if (r.linear == ds + d::draw3d_post_colours + 2 || r.linear == ds + d::draw3d_post_colours + 6) got += 'C';
+            else if (r.linear == ds + d::draw3d_post_points + 2 || r.linear == ds + d::draw3d_post_points + 6) got += 'Q';
+            else if (r.linear == ds + d::draw3d_rope_pairs + 2 || r.linear == ds + d::draw3d_rope_pairs + 6) got += 'R';
+        }
+    }
+    EXPECT_EQ(got, "WACQAR");
+    ASSERT_EQ(ropes.count(), 1u);
+    EXPECT_EQ(ropes.arg(0, 0), 0x3333);
 }
 
 // Each face pushes its outline colour, then its fill, read from memory as
