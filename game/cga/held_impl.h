@@ -33,8 +33,10 @@ void cam_blend_slots_tail() {
     // first) and the CALL, six; ADD SP,6 after it.
     auto lerp = [&](uint16_t off) {  // the record addresses and the fraction read back from the frame
         R.block(6);
-        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
-                   R.local(-12));
+        const uint16_t t = R.local(-12);
+        const uint16_t second = R.ds_word(uint16_t(R.local(-4) + off));
+        const uint16_t first = R.ds_word(uint16_t(R.local(-2) + off));
+        R.call_far(P::Rid::m3d_lerp_q14, first, second, t);
         return cpu_regs.AX;
     };
     const uint16_t z = lerp(4);

@@ -15,6 +15,7 @@
 #include "game/cga/program.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -89,10 +90,12 @@ void watch_blend(M& m) {
 // The frame the inner entry is entered on: the blend's as it stood at the
 // eye's placing, z spoilt.
 std::array<uint16_t, 6> tail_frame;
+uint16_t tail_bp;
 
 void enter_blend_tail() {
     Routine::push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
+    tail_bp = cpu_regs.BP;
     cpu_regs.SP = uint16_t(cpu_regs.SP - 12);
     for (int i = 0; i < 6; i++) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 12 + 2 * i), tail_frame[size_t(i)]);
     cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 6), 0xEEEE);
@@ -185,6 +188,34 @@ TEST(CgaCameras, TheBlendsInnerEntryReadsTheFrameAtEachBlend) {
         EXPECT_EQ(lerp.arg(k, 1), 13 * 8 + w) << k;
         EXPECT_EQ(lerp.arg(k, 2), 0x1111) << k;
     }
+}
+
+// Each blend of the inner entry reads its words as it pushes them: the
+// fraction, the second record's address and its word, the first record's
+// address and its word. T the fraction, B and A the records' addresses in
+// the frame, b and a their words.
+TEST(CgaCameras, TheBlendsInnerEntryReadsEachBlendsWordsAsItPushesThem) {
+    M m;
+    m.fake(Rid::m3d_lerp_q14);
+    m.fake(Rid::cam_setup_slot);
+    m.fake(Rid::cam_apply_view);
+    m.fake(Rid::cam_set_projection);
+    tail_frame = {0x2000, 0, 0, 0, uint16_t(d::camera_slots + 26 * 2), uint16_t(d::camera_slots + 26 * 1)};
+    const uint32_t ds = uint32_t(Cga::dgroup) * 16, ra = ds + d::camera_slots + 26, rb = ra + 26;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.run(enter_blend_tail, RoutineKind::FAR, {}).returned);
+        const uint32_t frame = uint32_t(cpu_regs.SS) * 16 + tail_bp;
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == frame - 12) got += 'T';
+            if (r.linear == frame - 4) got += 'B';
+            if (r.linear == frame - 2) got += 'A';
+            if (r.linear >= ra && r.linear < ra + 26) got += 'a';
+            if (r.linear >= rb && r.linear < rb + 26) got += 'b';
+        }
+    }
+    EXPECT_EQ(got, "TBbAaTBbAaTBbAaTBbAa");
 }
 
 }  // namespace JABWELL_TEST_ID
