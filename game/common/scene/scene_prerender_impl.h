@@ -2,6 +2,7 @@
 // of each program that instantiates it.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/common/scene/scene_prerender.h"
 #include "game/kit/routine.h"
 
@@ -27,11 +28,12 @@ void body(Here<P>& R) {
     R.block(3);  // OR, JE; CALL
     if (on != 0) {
         R.call_far(P::Rid::surf_create_view_buffer);
-        R.block(3);  // the pointer's two PUSHes, CALL
-        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::view_buffer));
+        R.block(3);  // the pointer's two PUSHes, its segment first; CALL
+        R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::view_buffer));
         R.block(7);  // ADD SP,4; the height's PUSH, XOR and PUSH, the width's PUSH, PUSH; CALL
-        R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), R.ds_word(P::ds::view_width), uint16_t(0),
-                   R.ds_word(P::ds::view_height));
+        const uint16_t height = R.ds_word(P::ds::view_height);
+        const uint16_t width = R.ds_word(P::ds::view_width);
+        R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), width, uint16_t(0), height);
         R.block(5);  // ADD SP,8; XOR, two PUSHes; CALL
         R.call_far(P::Rid::surf_set_view_position, uint16_t(0), uint16_t(0));
         R.block(2);  // ADD SP,4; CALL

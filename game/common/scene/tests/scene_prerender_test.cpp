@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/vga/program.h"
 
@@ -69,6 +71,34 @@ TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
 
 // The pre-render keeps the view position in two local words: the view
 // buffer is made from beneath them.
+// A render pushes the view buffer's pointer from memory, its segment word
+// first, then the clip's height before its width. S and O the pointer's
+// segment and offset words, H and W the view's height and width.
+TYPED_TEST(ScenePrerender, ARenderReadsThePointerSegmentFirstAndTheHeightBeforeTheWidth) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid entry : {Rid::scene_prerender_background, Rid::fight_prerender_alias}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::surf_create_view_buffer, Rid::surf_select_context, Rid::gfx_set_clip_window,
+                      Rid::surf_set_view_position, Rid::m3d_view_reset, Rid::arena_render_background})
+            m.fake(r);
+        m.set_ds_word(P::ds::view_surface_present, 0);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(entry, {uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + P::ds::view_buffer + 2) got += 'S';
+                if (r.linear == ds + P::ds::view_buffer) got += 'O';
+                if (r.linear == ds + P::ds::view_height) got += 'H';
+                if (r.linear == ds + P::ds::view_width) got += 'W';
+            }
+        }
+        EXPECT_EQ(got, "SOHW") << P::addr[size_t(entry)].name;
+    }
+}
+
 TYPED_TEST(ScenePrerender, ThePrerenderKeepsTwoLocalWords) {
     using P = TypeParam;
     constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
