@@ -73,35 +73,46 @@ void arena_prepare_sides() {
     const uint16_t pts = R.local_addr(-18), views = R.local_addr(-36), scr = R.local_addr(-40), keys = R.local_addr(-48);
     const uint16_t pf = pts, pk = uint16_t(pts + 6), pe = uint16_t(pts + 12);
     const uint16_t vf = views, vk = uint16_t(views + 6), ve = uint16_t(views + 12);
-    // Each point: its two products as MOV AX,k; IMUL WORD [BX+side]; the
-    // store (3 each), the constant height's store.
+    // Each point: its two products as MOV AX,k; IMUL WORD [BX+side], the
+    // side's direction word read at each; the store (3 each), the constant
+    // height's store.
     constexpr uint32_t POINT = 3 + 1 + 3;
     R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,48; i := 0
     for (uint16_t i = 0; i < 4; i++) {
+        const uint16_t dx = uint16_t(P::ds::arena_side_x + 2 * i), dz = uint16_t(P::ds::arena_side_z + 2 * i);
+        auto point = [&](uint16_t at, int kx, uint16_t x_from, uint16_t y, int kz, uint16_t z_from, uint32_t steps) {
+            R.block(steps);
+            R.set_ds_word(at, mul(kx, R.ds_word(x_from)));
+            R.set_ds_word(uint16_t(at + 2), y);
+            R.set_ds_word(uint16_t(at + 4), mul(kz, R.ds_word(z_from)));
+        };
         R.block(2);  // MOV BX,i; SHL BX,1
-        const uint16_t x = side_x(R, i), z = side_z(R, i);
-        set_vec(R, pf, mul(1500, x), uint16_t(-600), mul(1500, z), POINT);
-        set_vec(R, pk, mul(6500, x), 600, mul(6500, z), POINT);
+        point(pf, 1500, dx, uint16_t(-600), 1500, dz, POINT);
+        point(pk, 6500, dx, 600, 6500, dz, POINT);
         R.block(2);  // CMP WORD [BX+side_x],0; JE
-        if (x != 0)
-            set_vec(R, pe, mul(1500, x), uint16_t(-600), mul(1000, x), POINT + 1);  // and its JMP past the other
+        if (R.ds_word(dx) != 0)
+            point(pe, 1500, dx, uint16_t(-600), 1000, dx, POINT + 1);  // and its JMP past the other
         else
-            set_vec(R, pe, mul(-1000, z), uint16_t(-600), mul(1500, z), POINT);
+            point(pe, -1000, dz, uint16_t(-600), 1500, dz, POINT);
         transform(R, pf, vf, scr);
         transform(R, pk, vk, scr);
         transform(R, pe, ve, scr);
+        // By way, at least: the front depth's MOV, XOR DX,DX, CMP, JGE (INC
+        // DX) and the store; the sweep's XOR, CMP with the third depth, JGE
+        // (INC); its inversion, CMP x; JL; XOR DX,1 or CMP x; JL; CMP z; JLE
+        // (XOR DX,1); the sweep's store, the key's, the order's MOV and
+        // store; 16 where a way's own count comes to less.
         const int16_t zf = s16(R.ds_word(uint16_t(vf + 4)));
         const bool from_back = zf < s16(R.ds_word(uint16_t(vk + 4)));
-        uint16_t sweep = s16(R.ds_word(uint16_t(ve + 4))) < zf ? 1 : 0;
-        // By way, at least: the front depth's MOV, XOR DX,DX, CMP, JGE (INC
-        // DX) and the store; the sweep's XOR, CMP, JGE (INC); its inversion,
-        // CMP x; JL; XOR DX,1 or CMP x; JL; CMP z; JLE (XOR DX,1); the
-        // sweep's store, the key's, the order's MOV and store; 16 where a
-        // way's own count comes to less.
-        const uint32_t ways = 12 + (from_back ? 1 : 0) + sweep + (s16(x) < 0 ? 3 : s16(z) > 0 ? 5 : 4);
-        R.block(ways > 16 ? ways : 16);
+        const uint32_t front = 5 + (from_back ? 1 : 0);
+        R.block(front);
         R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), from_back ? 1 : 0);
-        if (s16(x) < 0 || s16(z) > 0) sweep ^= 1;
+        uint16_t sweep = s16(R.ds_word(uint16_t(ve + 4))) < zf ? 1 : 0;
+        const bool x_negative = s16(R.ds_word(dx)) < 0;
+        const bool z_positive = !x_negative && s16(R.ds_word(dz)) > 0;
+        const uint32_t ways = 12 + (from_back ? 1 : 0) + sweep + (x_negative ? 3 : z_positive ? 5 : 4);
+        R.block((ways > 16 ? ways : 16) - front);
+        if (x_negative || z_positive) sweep ^= 1;
         R.set_ds_word(uint16_t(P::ds::arena_side_sweep + 2 * i), sweep);
         R.set_ds_word(uint16_t(keys + 2 * i), uint16_t(zf));
         R.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), i);

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/runtime/rtl_rand_impl.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/call_stretches.h"
@@ -275,6 +276,54 @@ TYPED_TEST(ArenaBackground, ASidesDepthTestsChargeTheirWay) {
         ASSERT_GE(at.size(), 4u);
         EXPECT_EQ(at[3] - at[2], 1 + c.tests + 5) << c.x << " " << c.z << " " << c.front;
         EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back), c.front < c.back ? 1 : 0);
+    }
+}
+
+// A side reads its direction words at each product, at the along point's
+// test and at the inversion's tests (z only when x is not negative); it
+// stores its first flag from the front and back depths before it reads the
+// along point's. X and Z side 0's direction words, F, K and E the three
+// view depths, W the first flag's store; up to side 0's heading.
+TYPED_TEST(ArenaBackground, ASideReadsItsWordsAtEachStepAndStoresItsFirstFlagFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        int16_t x, z;
+        const char* want;
+    } cases[] = {
+        {0, 1, "XZXZXZZFKWEXZ"},
+        {1, 0, "XZXZXXXFKWEXZ"},
+        {-1, 0, "XZXZXXXFKWEX"},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        m.set_ds_word(P::ds::arena_side_x, uint16_t(c.x));
+        m.set_ds_word(P::ds::arena_side_z, uint16_t(c.z));
+        std::vector<uint32_t> depths;  // the view points' third words, as the transforms are handed them
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        Fake& transform = m.fake(Rid::m3d_transform_about);
+        transform.action = [&] { depths.push_back(ds + uint16_t(transform.calls.back().args[1] + 4)); };
+        m.fake(Rid::m3d_heading_xz).action = [] { read_log_detail::seen.push_back({0, 3}); };
+        m.fake(Rid::mod_shell_sort);
+        std::string got;
+        {
+            ReadLog log;
+            WriteWatch store(ds + P::ds::arena_side_from_back,
+                             [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+            ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+            ASSERT_GE(depths.size(), 3u);
+            for (const ReadSeen& r : log.all()) {
+                if (r.width == 3) break;
+                if (r.width == 0) got += 'W';
+                else if (r.linear == ds + P::ds::arena_side_x) got += 'X';
+                else if (r.linear == ds + P::ds::arena_side_z) got += 'Z';
+                else if (r.linear == depths[0]) got += 'F';
+                else if (r.linear == depths[1]) got += 'K';
+                else if (r.linear == depths[2]) got += 'E';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.x << "," << c.z;
     }
 }
 
