@@ -23,7 +23,9 @@ void scene_load_model() {
     R.block(8);
     const uint16_t i = R.arg(0);
     const uint16_t entry = far_slot(P::ds::model_table, i);
-    if (R.ds_word(entry) != 0 || R.ds_word(uint16_t(entry + 2)) != 0) {
+    const uint16_t low = R.ds_word(entry);
+    const uint16_t high = R.ds_word(uint16_t(entry + 2));  // the OR reads it whatever the offset word holds
+    if ((low | high) != 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
@@ -32,30 +34,35 @@ void scene_load_model() {
     // POP CX; the entry's place again (MOV BX,[BP+6]; SHL BX,1; SHL BX,1),
     // the far pointer's two words stored
     R.block(6);
-    R.set_ds_far(entry, dx_ax_far());
+    R.set_ds_far(far_slot(P::ds::model_table, R.arg(0)), dx_ax_far());
     R.block(2);
     if (R.ds_word(P::ds::face_patterns_on) == 0) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    // The model's word index, its face count and face table, j := 0.
+    // The model's word index from its argument again, its face count and
+    // face table, j := 0.
     R.block(5);
-    const int16_t faces = int16_t(R.ds_word(uint16_t(P::ds::model_face_counts + 2 * i)));
-    uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * i));
+    const uint16_t model = R.arg(0);
+    const int16_t faces = int16_t(R.ds_word(uint16_t(P::ds::model_face_counts + 2 * model)));
+    uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * model));
     for (int16_t j = 0;; j++) {
         R.block(2);  // the count's CMP and JGE, before each pass
         if (j >= faces) break;
         R.block(3);  // MOV AL,[BX+6]; CMP AL,0Fh; JA
-        // The first colour is sign-extended before its multiply, the products kept to 16 bits.
-        const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
-        const uint8_t second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
-        if (second <= LAST_PATTERN_COLOUR) {
+        // The first colour is sign-extended before its multiply, the
+        // products kept to 16 bits; the second colour is read again for its
+        // own product.
+        if (R.ds_byte(uint16_t(e + SECOND_COLOUR)) <= LAST_PATTERN_COLOUR) {
             // MOV AL,[BX+5]; CBW; MOV DX,1001h; MUL DX; MOV CX,AX; MOV AL,[BX+6];
             // CBW; MOV DX,110h; MUL DX; ADD AX,CX; MOV [BX+8],AX; JMP
             R.block(12);
+            const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
+            const uint8_t second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
             R.set_ds_word(uint16_t(e + PATTERN), uint16_t(first * 0x1001u + second * 0x110u));
         } else {
             R.block(5);  // MOV AL,[BX+5]; CBW; MOV DX,1111h; MUL DX; MOV [BX+8],AX
+            const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
             R.set_ds_word(uint16_t(e + PATTERN), uint16_t(first * 0x1111u));
         }
         R.block(3);  // ADD BX,18; INC j; JMP back to the test

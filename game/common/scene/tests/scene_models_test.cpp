@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
@@ -54,6 +56,49 @@ TYPED_TEST(SceneModels, LoadsOnceAndBuildsThePatternWords) {
     ASSERT_TRUE(m.call(P::Rid::scene_load_model, {3}).returned);
     EXPECT_EQ(load.count(), 1u);
     EXPECT_EQ(m.ds_word(FACES + 8), 0x1234);
+}
+
+// The load reads both words of the entry whatever the first holds, its
+// argument again after the load for the pointer's store and again for the
+// faces, and each face's second colour before its first (again for its own
+// product when it is a pattern colour). A the argument, T and S the entry's
+// offset and segment words, N the name, P the patterns' switch, C and B the
+// face count and table, f and s a face's first and second colours.
+TYPED_TEST(SceneModels, TheLoadReadsItsWordsWhereItsStepsUseThem) {
+    using P = TypeParam;
+    const struct {
+        uint16_t loaded;  // the entry's offset word before the call
+        const char* want;
+    } cases[] = {{4, "ATS"}, {0, "ATSNAPACBsfssf"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        loader(m);
+        m.set_ds_word(P::ds::face_patterns_on, 1);
+        m.set_ds_word(P::ds::model_table + 12, c.loaded);
+        m.set_ds_word(P::ds::model_face_tables + 6, FACES);
+        m.set_ds_word(P::ds::model_face_counts + 6, 2);
+        m.poke(P::dgroup, FACES + 5, {3, 9});
+        m.poke(P::dgroup, FACES + 18 + 5, {3, 16});
+        const uint32_t ds = uint32_t(P::dgroup) * 16, arg = ds + RoutineMachine::STACK_TOP - 2;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::scene_load_model, {3}).returned);
+            for (const ReadSeen& r : log.all()) {
+                const uint32_t a = r.linear;
+                if (a == arg) got += 'A';
+                if (a == ds + P::ds::model_table + 12) got += 'T';
+                if (a == ds + P::ds::model_table + 14) got += 'S';
+                if (a == ds + P::ds::model_names + 6) got += 'N';
+                if (a == ds + P::ds::face_patterns_on) got += 'P';
+                if (a == ds + P::ds::model_face_counts + 6) got += 'C';
+                if (a == ds + P::ds::model_face_tables + 6) got += 'B';
+                if (a == ds + FACES + 5 || a == ds + FACES + 18 + 5) got += 'f';
+                if (a == ds + FACES + 6 || a == ds + FACES + 18 + 6) got += 's';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.loaded;
+    }
 }
 
 TYPED_TEST(SceneModels, PatternsOffOrNoFacesTouchNoFace) {
