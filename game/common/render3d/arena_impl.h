@@ -35,8 +35,9 @@ uint16_t transform(Here<P>& R, uint16_t point, uint16_t view, uint16_t screen) {
 template <class P>
 uint16_t far_side(Here<P>& R, uint16_t s) {
     R.block(10);
-    return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * R.ds_word(P::ds::cam_zone_x) +
-                              8 * R.ds_word(P::ds::cam_zone_z) + 2 * s));
+    const uint16_t zone_x = R.ds_word(P::ds::cam_zone_x);
+    const uint16_t zone_z = R.ds_word(P::ds::cam_zone_z);
+    return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * zone_x + 8 * zone_z + 2 * s));
 }
 
 template <class P>

@@ -431,6 +431,36 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
     }
 }
 
+// Each side's zone word is found from the camera's zone x, then its zone z,
+// read afresh for each side, then the word itself. X and Z the zones, F a
+// side's zone word.
+TYPED_TEST(ArenaBackground, TheSceneryReadsTheZonesThenEachSidesWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    m.set_ds_word(P::ds::cam_zone_x, 1), m.set_ds_word(P::ds::cam_zone_z, 1);
+    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+    m.fake(Rid::draw3d_model_part);
+    m.fake(Rid::poly_fill);
+    const uint32_t ds = uint32_t(P::dgroup) * 16, flags = ds + P::ds::draw3d_ring_far_sides;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), uint16_t(1)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == ds + P::ds::cam_zone_x) got += 'X';
+            if (r.linear == ds + P::ds::cam_zone_z) got += 'Z';
+            if (r.linear >= flags && r.linear < flags + 72) got += 'F';
+        }
+    }
+    ASSERT_GE(got.size(), 3u);
+    std::string want;
+    while (want.size() < got.size()) want += "XZF";
+    EXPECT_EQ(got, want);
+}
+
 // The scenery's stretches between its calls, one stand row (rows 0) in the
 // first pass, every zone word 1 and every transform in front. The calls come
 // as a row's four sides (A, B, midpoint, M, two halves, the next side's A,
