@@ -478,7 +478,9 @@ void cam_blend_slots() {
     R.set_local(-4, uint16_t(P::ds::camera_slots + 26 * R.arg(1)));
     R.set_ds_word(P::ds::cam_snap, 1);
     R.block(3);  // PUSH; PUSH; CALL
-    R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
+    const uint16_t total = R.arg(2);  // pushed first
+    const uint16_t step = R.arg(3);
+    R.call_far(P::Rid::m3d_div_q14, step, total);
     R.block(2);  // ADD SP,4; MOV [BP-12],AX
     R.set_local(-12, cpu_regs.AX);
     // Each blend pushes the fraction, the second record's word and the

@@ -164,8 +164,9 @@ void cam_load_view() {
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
         if constexpr (marks_loads<P>()) {
             R.block(4);
-            vector_length(R, R.ds_word(P::ds::camera_position),
-                       R.ds_word(uint16_t(P::ds::camera_position + 4)));
+            const uint16_t z = R.ds_word(uint16_t(P::ds::camera_position + 4));  // pushed first
+            const uint16_t x = R.ds_word(P::ds::camera_position);
+            vector_length(R, x, z);
             R.block(3);  // ADD SP,4; the distance's store; the mark's
             R.set_ds_word(P::ds::camera_distance, cpu_regs.AX);
             R.set_ds_word(P::ds::camera_load_mark, 32);

@@ -232,6 +232,27 @@ TYPED_TEST(CameraSlots, ANegativeCameraNumberIsASlotCamera) {
     EXPECT_EQ(m.ds_word(P::ds::current_camera), 0xFFFF);
 }
 
+// The distance's call pushes the new position's z, then its x, each read
+// from memory as it is pushed. Z and X those words.
+TYPED_TEST(CameraLoadMarks, TheDistanceReadsThePositionsZBeforeItsX) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    quiet_switch(m);
+    for (Rid r : {Rid::geo_vector_length, Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection}) m.fake(r);
+    const uint32_t ds = uint32_t(P::dgroup) * 16, eye = ds + P::ds::camera_position;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::cam_load_view, {uint16_t(4)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == eye) got += 'X';
+            if (r.linear == eye + 4) got += 'Z';
+        }
+    }
+    EXPECT_EQ(got, "ZX");
+}
+
 TYPED_TEST(CameraLoadMarks, LoadsLeaveTheDistanceAndTheirMark) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -1147,6 +1168,27 @@ TYPED_TEST(CameraTracking, DifferencesTakeTheirFirstWordFirst) {
 // Blending two slots: step 0 is the first slot's camera, the last step the
 // second's, halfway the angles pass through 0 as plain numbers; a total of
 // 0 counts as the whole way.
+// The blend's fraction pushes its total, then its step, each read from the
+// frame as it is pushed. T the total ([BP+10]), S the step ([BP+12]).
+TYPED_TEST(CameraTracking, TheBlendsFractionReadsTheTotalBeforeTheStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    for (Rid r : {Rid::m3d_div_q14, Rid::m3d_lerp_q14, Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection})
+        m.fake(r);
+    const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 8;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(2), uint16_t(5), uint16_t(8), uint16_t(3)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == args + 4) got += 'T';
+            if (r.linear == args + 6) got += 'S';
+        }
+    }
+    EXPECT_EQ(got, "TS");
+}
+
 TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
     using P = TypeParam;
     using Rid = typename P::Rid;
