@@ -325,8 +325,9 @@ void draw3d_screen_frame() {
         // PUSH [BX+table] (6); CALL
         R.block(4 + 6 + 1);
         const int16_t c = int16_t(R.ds_word(P::ds::current_camera));
-        R.call_far(P::Rid::surf_set_view_position, R.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * (c % 3))),
-                   R.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * (c / 3))));
+        const uint16_t y = R.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * (c / 3)));
+        const uint16_t x = R.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * (c % 3)));
+        R.call_far(P::Rid::surf_set_view_position, x, y);
         R.block(3);  // ADD SP,4; PUSH; CALL
         R.call_far(P::Rid::cam_render_view, uint16_t(c));
         R.block(2);  // POP CX; CALL

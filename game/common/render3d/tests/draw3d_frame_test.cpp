@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
@@ -470,6 +471,28 @@ TYPED_TEST(ScreenFrame, GridCellOfTheCurrentCamera) {
         EXPECT_EQ(s.log[1], entry("position", 2, c[1], c[2]));
         EXPECT_EQ(s.log[2], entry("render", 1, c[0], 0));
     }
+}
+
+// The grid's cell is pushed row word first, then the column word, each
+// read from memory as it is pushed. Y the row's word, X the column's.
+TYPED_TEST(ScreenFrame, TheGridCellReadsItsRowWordBeforeItsColumnWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Screen<P> s;
+    s.m.set_ds_word(P::ds::draw3d_frame_mode, 3);
+    s.m.set_ds_word(P::ds::view_dirty, 1);
+    s.m.set_ds_word(P::ds::current_camera, 4);
+    const uint32_t ds = uint32_t(P::dgroup) * 16;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == ds + P::ds::draw3d_grid_y + 2) got += 'Y';
+            if (r.linear == ds + P::ds::draw3d_grid_x + 2) got += 'X';
+        }
+    }
+    EXPECT_EQ(got, "YX");
 }
 
 // Every routine a frame can call, each watched by the stretch tests.
