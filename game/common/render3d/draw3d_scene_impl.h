@@ -25,7 +25,9 @@ uint16_t width(Here<P>& R, uint16_t num, uint16_t joints, uint16_t j) {
     R.call_far(P::Rid::m3d_vec_length, uint16_t(joints + 6 * j));
     const uint16_t d = cpu_regs.AX;
     R.block(5);  // ADD SP,2; PUSH AX; the numerator's two PUSHes; CALL
-    R.call_far(P::Rid::geo_udiv32, R.ds_word(num), R.ds_word(uint16_t(num + 2)), d);
+    const uint16_t high = R.ds_word(uint16_t(num + 2));
+    const uint16_t low = R.ds_word(num);
+    R.call_far(P::Rid::geo_udiv32, low, high, d);
     R.block(2);  // ADD SP,6; the width's store
     return cpu_regs.AX;
 }
@@ -40,7 +42,9 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     R.block(2);
     if (R.ds_word(turn_at) != 0) return;
     R.block(6);  // MOV, NEG, PUSH; the heading's PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
+    const uint16_t pitch = uint16_t(0u - R.ds_word(P::ds::cam_pitch));
+    const uint16_t heading = R.ds_word(heading_at);
+    R.call_far(P::Rid::draw3d_facing_sector, heading, pitch);
     R.block(4);  // ADD SP,4; the sector kept; OR AX,AX; JGE
     const int16_t s = s16(cpu_regs.AX);
     const bool neg = s < 0;
