@@ -406,7 +406,9 @@ void m3d_orient_point() {
     // the pushed points word is then replaced by the offset it returns, and
     // the same two words are the transposition's (that offset, out).
     R.block(6);  // PUSH BP; MOV BP,SP; the two PUSHes; PUSH CS; CALL
-    R.push_words(R.arg(1), R.arg(0));
+    const uint16_t out = R.arg(1);  // PUSH [BP+8], then PUSH [BP+6]
+    const uint16_t points = R.arg(0);
+    R.push_words(out, points);
     R.call_far(oriented, P::Rid::m3d_orient_to_vector);
     R.block(3, oriented);  // MOV BX,SP; the store; CALL
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, cpu_regs.AX);

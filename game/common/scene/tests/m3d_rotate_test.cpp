@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -811,6 +812,26 @@ TYPED_TEST(M3dRotate, OrientPointHandsOnTheReturnedOffset) {
     EXPECT_EQ(orient.arg(0, 1), 0x4100);
     EXPECT_EQ(transpose.arg(0, 0), 0x1234);
     EXPECT_EQ(transpose.arg(0, 1), 0x4100);
+}
+
+// The two argument words are pushed from the frame, [BP+8] first: the
+// first reads of the routine. A [BP+6], B [BP+8].
+TYPED_TEST(M3dRotate, OrientPointPushesItsSecondArgumentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::m3d_orient_to_vector);
+    m.fake(P::Rid::geo_mat3_transpose);
+    const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 4;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_orient_point, {uint16_t(0x4000), uint16_t(0x4100)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == args) got += 'A';
+            if (r.linear == args + 2) got += 'B';
+        }
+    }
+    EXPECT_EQ(got, "BA");
 }
 
 // The orientation's call returns 0Dh in, where PUSH BP, MOV BP,SP, the two
