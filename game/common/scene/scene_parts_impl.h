@@ -128,19 +128,29 @@ void scene_draw_object_parts() {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    const uint16_t who = R.arg(0), size = R.arg(1), colour = R.arg(3);
+    // The side is tested again where the object's faces are sorted; the
+    // size and colour are pushed from the frame at each call.
+    const uint16_t who = R.arg(0);
     const Head h = head<P>(who != 0);
     // The side's set: CMP, JE and a MOV for each of its four tables, the
     // opponent's way with the JMP past the player's; then each coordinate of
     // the centre: MOV, ADD, CWD, SUB AX,DX, SAR AX,1 and its store.
     R.block((who != 0 ? 7 : 6) + 12);
     const uint16_t p13 = uint16_t(h.screen_points + SCREEN * 13), p22 = uint16_t(h.screen_points + SCREEN * 22);
-    const uint16_t mx = half_sum(R.ds_word(p22), R.ds_word(p13));
-    const uint16_t my = half_sum(R.ds_word(uint16_t(p22 + 2)), R.ds_word(uint16_t(p13 + 2)));
+    const uint16_t x22 = R.ds_word(p22);
+    const uint16_t mx = half_sum(x22, R.ds_word(p13));
+    const uint16_t y22 = R.ds_word(uint16_t(p22 + 2));
+    const uint16_t my = half_sum(y22, R.ds_word(uint16_t(p13 + 2)));
+    // The four words of a point quad pushed, the colour and size from the frame.
+    auto point_quad = [&] {
+        const uint16_t colour = R.arg(3);
+        const uint16_t size = R.arg(1);
+        R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+    };
     R.block(2);  // CMP AX,1; JNE
     if (detail == DISC) {
         R.block(5);  // the four words pushed; CALL
-        R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        point_quad();
         R.block(4);  // ADD SP,8; JMP; POP BP; RETF
         return R.leave_ret_far();
     }
@@ -159,13 +169,14 @@ void scene_draw_object_parts() {
         if (R.ds_word(P::ds::detail_level) != 0) {
             const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
             R.block(7);  // the six words pushed; CALL
+            const uint16_t colour = R.arg(3);
             const uint16_t y12 = R.ds_word(uint16_t(p12 + 2));  // pushed before x
             const uint16_t x12 = R.ds_word(p12);
             R.call_far(P::Rid::mod_draw_rotated_quad, x12, y12, mx, my, colour, w);
             R.block(1);  // ADD SP,12
         }
         R.block(5);  // the four words pushed; CALL
-        R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        point_quad();
         R.block(4);  // ADD SP,8; JMP; POP BP; RETF
         return R.leave_ret_far();
     }
@@ -175,10 +186,11 @@ void scene_draw_object_parts() {
         return R.leave_ret_far();
     }
     R.block(4);  // CMP WORD [BP+6],0; JNE; PUSH CS; CALL
-    R.call_far(who == 0 ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
+    const bool player = R.arg(0) == 0;
+    R.call_far(player ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
     // The player's way JMPs past the opponent's call; the box's four MOVs,
     // j := 0; JMP to the test at the loop's foot and its first CMP and JL.
-    R.block((who == 0 ? 1 : 0) + 8);
+    R.block((player ? 1 : 0) + 8);
     // The screen box of the vertices needed from this view.
     const uint16_t obj = h.object;
     int16_t x0 = BOX_LOW, y0 = BOX_LOW, x1 = BOX_HIGH, y1 = BOX_HIGH;

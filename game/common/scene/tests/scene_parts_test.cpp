@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 #include "game/common/tests/call_stretches.h"
@@ -274,6 +276,44 @@ TYPED_TEST(SceneParts, DiscAndBandByTheDetailWords) {
             ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {who, 9, c.width, 0x33}).returned);
             EXPECT_EQ(d.log.lines, c.calls) << "detail " << c.head_detail << " who " << who;
         }
+    }
+}
+
+// The head reads its side once for its tables and again where it sorts the
+// object's faces; the centre loads point 22's word and adds point 13's, x
+// then y; each call pushes the colour (and the size) from the frame. W the
+// side, S the size, C the colour; A and B points 22 and 13 x, Y and Z their y.
+TYPED_TEST(SceneParts, TheHeadReadsItsArgumentsWhereItPushesAndTestsThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint16_t detail;
+        const char* want;
+    } cases[] = {{1, "WABYZCS"}, {2, "WABYZCCS"}, {3, "WABYZW"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::draw3d_point_quad, Rid::mod_draw_rotated_quad, Rid::scene_part_transform_a,
+                       Rid::surf_dirty_add_rect, Rid::gfx_draw_point_shapes})
+            m.fake(id);
+        m.set_ds_word(P::ds::head_detail, c.detail);
+        m.set_ds_word(P::ds::detail_level, 1);
+        const uint32_t ds = uint32_t(P::dgroup) * 16, args = ds + RoutineMachine::STACK_TOP - 8;
+        const uint32_t p13 = ds + P::ds::player_screen_points + 4 * 13, p22 = ds + P::ds::player_screen_points + 4 * 22;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {uint16_t(0), uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args) got += 'W';
+                if (r.linear == args + 2) got += 'S';
+                if (r.linear == args + 6) got += 'C';
+                if (r.linear == p22) got += 'A';
+                if (r.linear == p13) got += 'B';
+                if (r.linear == p22 + 2) got += 'Y';
+                if (r.linear == p13 + 2) got += 'Z';
+            }
+        }
+        EXPECT_EQ(got, c.want) << "detail " << c.detail;
     }
 }
 
