@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "game/common/pushed_far.h"
 #include "game/common/render3d/draw3d_scene.h"
 #include "game/kit/routine.h"
 
@@ -346,7 +347,7 @@ void draw3d_compose_scene() {
     R.enter(26);
     const uint16_t text = R.local_addr(-20);
     auto w = [&R](uint16_t at) { return R.ds_word(at); };
-    auto sprite = [&](int i) { return R.ds_far(uint16_t(P::ds::scene_sprites + 4 * i)); };
+    auto sprite = [&](int i) { return pushed_ds_far(R, uint16_t(P::ds::scene_sprites + 4 * i)); };
     R.block(3 + 3);  // PUSH BP; MOV BP,SP; SUB SP,26; CMP, JE, CALL
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::fight_tick);
     R.block(3);
@@ -399,28 +400,44 @@ void draw3d_compose_scene() {
     // CMP [hold],0; JNE; CMP [active],0; JE; CMP [phase],9; JE; MOV AX,[count];
     // CMP AX,1; JLE
     R.block(9);
-    int16_t n = 0;
+    // The count step is read again where each of its uses loads it.
     if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 &&
-        (n = int16_t(w(P::ds::count))) > 1) {
+        int16_t(w(P::ds::count)) > 1) {
         R.block(2);  // the grid's CMP and jump
         if (w(P::ds::bout_grid_mode) == 0) {
             R.block(6);  // the place's MOV, ADD and store, twice
             R.set_local(-22, uint16_t(w(P::ds::view_x) + 8));
             R.set_local(-24, uint16_t(w(P::ds::view_y) + 4));
-            const uint16_t x = R.local(-22), y = R.local(-24);
-            const Far box = R.ds_far(P::ds::draw3d_count_box);
+            // The box's calls push the place from the frame, y first, and
+            // the box's pointer from memory, its segment first.
+            struct Placed {
+                Far box;
+                uint16_t x, y;
+            };
+            auto placed_box = [&] {
+                const uint16_t y = R.local(-24);
+                const uint16_t x = R.local(-22);
+                return Placed{pushed_ds_far(R, P::ds::draw3d_count_box), x, y};
+            };
             R.block(7);  // the four words as pushes, the 9 by MOV and PUSH; CALL
-            R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
+            const Placed marked = placed_box();
+            R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), marked.box, marked.x, marked.y);
             R.block(6);  // ADD SP,10; the four words as pushes; CALL
-            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
+            const Placed drawn = placed_box();
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, drawn.box, drawn.x, drawn.y);
             // ADD SP,8; y + 6 and x + 8 by MOV, ADD and PUSH; the digit's index by MOV
             // and two shifts and its pointer's two PUSHes; CALL.
             R.block(13);
-            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
-                       uint16_t(x + 8), uint16_t(y + 6));
-            R.set_local(-26, uint16_t(n + 11));
-            const uint16_t s = R.local(-26);
-            R.block(6);  // ADD SP,8; the sound's MOV, ADD and store; CMP, JE
+            const uint16_t y6 = uint16_t(R.local(-24) + 6);
+            const uint16_t x8 = uint16_t(R.local(-22) + 8);
+            const uint16_t step = w(P::ds::count);
+            const Far digit = pushed_ds_far(R, uint16_t(P::ds::draw3d_count_digits + 4 * step));
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, digit, x8, y6);
+            // ADD SP,8; the sound's MOV, ADD and store; CMP, JE: the sound
+            // stays in AX for its tests.
+            R.block(6);
+            const uint16_t s = uint16_t(w(P::ds::count) + 11);
+            R.set_local(-26, s);
             if (s != w(P::ds::draw3d_last_count_sound)) {
                 R.block(2);  // CMP 13; JNZ
                 if (s == 13) {
@@ -435,29 +452,49 @@ void draw3d_compose_scene() {
                         R.block(1);  // JMP to the shared ADD SP
                     } else {
                         R.block(4);  // XOR AX,AX; PUSH AX; PUSH; CALL
-                        R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
+                        R.call_far(P::Rid::game_play_sound, R.local(-26), uint16_t(0));
                     }
                     R.block(1);  // ADD SP,4
                 }
                 R.block(3);  // MOV AX,[BP-26]; the store; JMP over the text count
-                R.set_ds_word(P::ds::draw3d_last_count_sound, s);
+                R.set_ds_word(P::ds::draw3d_last_count_sound, R.local(-26));
             }
         } else {
-            const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
+            // Each end is the view's word loaded and added to, at each push.
+            auto at_x = [&](uint16_t d) { return uint16_t(w(P::ds::view_x) + d); };
+            auto at_y = [&](uint16_t d) { return uint16_t(w(P::ds::view_y) + d); };
             // The colour's PUSH, 11 and 16 as MOV and PUSH, y + 2 and x + 4 by MOV, ADD
             // and PUSH; CALL.
             R.block(12);
-            R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
-                       w(P::ds::colour_panel));
+            {
+                const uint16_t colour = w(P::ds::colour_panel);
+                const uint16_t y = at_y(2);
+                const uint16_t x = at_x(4);
+                R.call_far(P::Rid::gfx_fill_rect, x, y, uint16_t(16), uint16_t(11), colour);
+            }
             R.block(15);  // ADD SP,10; the colour's PUSH; the four ends by MOV, ADD and PUSH; CALL
-            R.call_far(P::Rid::mod_draw_frame, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(vx + 19), uint16_t(vy + 12),
-                       w(P::ds::colour_frame));
+            {
+                const uint16_t colour = w(P::ds::colour_frame);
+                const uint16_t y1 = at_y(12);
+                const uint16_t x1 = at_x(19);
+                const uint16_t y0 = at_y(2);
+                const uint16_t x0 = at_x(4);
+                R.call_far(P::Rid::mod_draw_frame, x0, y0, x1, y1, colour);
+            }
             R.block(9);  // ADD SP,10; MOV AX,10; PUSH AX; LEA; PUSH; the count by MOV and DEC; PUSH; CALL
-            R.call_far(P::Rid::rtl_itoa, uint16_t(n - 1), text, uint16_t(10));
+            R.call_far(P::Rid::rtl_itoa, uint16_t(w(P::ds::count) - 1), text, uint16_t(10));
             R.block(4);  // ADD SP,6; PUSH; PUSH; CALL
-            R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_frame), w(P::ds::colour_panel));  // frame-coloured digits on the panel
+            {
+                const uint16_t panel = w(P::ds::colour_panel);
+                const uint16_t frame = w(P::ds::colour_frame);
+                R.call_far(P::Rid::gfx_set_text_colors, frame, panel);  // frame-coloured digits on the panel
+            }
             R.block(10);  // ADD SP,4; y + 4 and x + 8 by MOV, ADD and PUSH; LEA and PUSH; CALL
-            R.call_far(P::Rid::gfx_draw_text, text, uint16_t(vx + 8), uint16_t(vy + 4));
+            {
+                const uint16_t y = at_y(4);
+                const uint16_t x = at_x(8);
+                R.call_far(P::Rid::gfx_draw_text, text, x, y);
+            }
             R.block(1);  // ADD SP,6
         }
     }

@@ -717,7 +717,9 @@ TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
 
 // The sprite-layer words are read only after a view buffer is found, each
 // time the text tests them; the count step only after the three words before
-// it pass; the view's place only after the count's display is chosen.
+// it pass, and again for the digit and the sound (or the text); the view's
+// place only after the count's display is chosen, and in the grid's display
+// again at each end pushed, y before x.
 TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -732,8 +734,8 @@ TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
     const Case cases[] = {
         {0, 1, 1, 1, 0, {S, S, HO}},
         {1, 0, 0, 0, 0, {S, L, S, L, HO, CA}},
-        {1, 1, 0, 1, 0, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
-        {1, 1, 0, 1, 1, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
+        {1, 1, 0, 1, 0, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y, N, N}},
+        {1, 1, 0, 1, 1, {S, L, C, S, L, C, HO, CA, FP, N, G, Y, X, Y, X, Y, X, N, Y, X}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -753,6 +755,46 @@ TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
         EXPECT_EQ(reads_of(m, Rid::draw3d_compose_scene, {S, L, C, HO, CA, FP, N, G, X, Y}), c.want)
             << c.surface << c.layers << c.hold << c.active << c.grid;
     }
+}
+
+// Far pointers pushed from memory read their segment word first: the four
+// sprites (entries 3, 0, 2, 1), the count's box at each of its two calls and
+// the count digit. Each call pushes the box's place from the frame, y first;
+// the sound stays in AX for its tests and is read back from the frame for
+// its call and its store. y, x and s the frame's words, B and b the box's
+// segment and offset, D and d the digit's; 3s, 3o etc. a sprite's.
+TYPED_TEST(ComposeScene, PointersAndPlacesArePushedFromMemoryAtEachCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    for (Rid r : {Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects, Rid::draw3d_overlay_objects,
+                  Rid::surf_dirty_add_bitmap_at, Rid::gfx_draw_rle_bitmap_at, Rid::game_load_and_play_effect,
+                  Rid::game_play_sound, Rid::gfx_and_bitmap, Rid::gfx_or_bitmap, Rid::draw3d_figure})
+        m.fake(r);
+    m.set_ds_word(d::view_surface_present, 1), m.set_ds_word(d::draw3d_sprite_layers, 1);
+    m.set_ds_word(d::current_camera, 10);
+    m.set_ds_word(d::count_hold_off, 0), m.set_ds_word(d::countdown_active, 1), m.set_ds_word(d::fight_phase, 4);
+    m.set_ds_word(d::count, 5), m.set_ds_word(d::bout_grid_mode, 0), m.set_ds_word(d::draw3d_last_count_sound, 0);
+    const uint32_t ds = uint32_t(P::dgroup) * 16, bp = ds + RoutineMachine::STACK_TOP - 6;
+    const uint32_t sprites = ds + d::scene_sprites, box = ds + d::draw3d_count_box, digit = ds + d::draw3d_count_digits + 20;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::draw3d_compose_scene).returned);
+        for (const ReadSeen& r : log.all()) {
+            const uint32_t a = r.linear;
+            if (a >= sprites && a < sprites + 16) got += std::string(1, char('0' + (a - sprites) / 4)) + ((a - sprites) % 4 ? 's' : 'o');
+            if (a == bp - 24) got += 'y';
+            if (a == bp - 22) got += 'x';
+            if (a == bp - 26) got += 's';
+            if (a == box + 2) got += 'B';
+            if (a == box) got += 'b';
+            if (a == digit + 2) got += 'D';
+            if (a == digit) got += 'd';
+        }
+    }
+    EXPECT_EQ(got, "3s3o0s0o2s2o1s1oyxBbyxBbyxDdss");
 }
 
 // The figures' items charged by way: each pass's count test (4), the code's
