@@ -330,7 +330,8 @@ void draw3d_set_sprite_layers() {
     Here<P> R{P::Rid::draw3d_set_sprite_layers};
     R.enter(0);
     R.block(5);
-    if (R.ds_word(P::ds::draw3d_sprite_layers) != R.arg(0)) {
+    const uint16_t layers = R.ds_word(P::ds::draw3d_sprite_layers);
+    if (layers != R.arg(0)) {
         R.block(2);
         R.set_ds_word(P::ds::draw3d_sprite_layers, R.arg(0));
     }

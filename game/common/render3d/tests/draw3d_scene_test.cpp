@@ -659,6 +659,27 @@ TYPED_TEST(ComposeScene, TheLayerSwitchsSetterStoresOnlyANewValue) {
     }
 }
 
+// The setter loads the word, then compares it with its argument, and reads
+// the argument again for the store. L the word, V the argument.
+TYPED_TEST(ComposeScene, TheLayerSwitchsSetterLoadsTheWordBeforeItsArgument) {
+    using P = TypeParam;
+    for (uint16_t old : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_sprite_layers, old);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::draw3d_set_sprite_layers, {uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + P::ds::draw3d_sprite_layers) got += 'L';
+                if (r.linear == ds + RoutineMachine::STACK_TOP - 2) got += 'V';
+            }
+        }
+        EXPECT_EQ(got, old == 1 ? "LV" : "LVV") << old;
+    }
+}
+
 // The knockdown count of one composed frame: which numeral, which sound,
 // and when nothing shows.
 TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
