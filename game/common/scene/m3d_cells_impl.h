@@ -355,8 +355,9 @@ void m3d_abs_compare32() {
     steepness_terms(R, n, y, h);
     // ADD SP,4 after the length; its high word 0 to push with it.
     R.block(2);
-    const uint32_t l = lmul_difference(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper), y,
-                                       R.ds_dword(P::ds::cell_tilt_sin_upper));
+    const uint32_t sin_upper = R.ds_dword(P::ds::cell_tilt_sin_upper);  // for y's product, taken first
+    const uint32_t cos_upper = R.ds_dword(P::ds::cell_tilt_cos_upper);
+    const uint32_t l = lmul_difference(R, h, cos_upper, y, sin_upper);
     const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));
     const bool less_steep = positive(l), steeper = int32_t(l) < 0;
     uint16_t bits = 0;
