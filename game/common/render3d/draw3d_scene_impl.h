@@ -393,7 +393,11 @@ void draw3d_compose_scene() {
         R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
         R.block(11);  // ADD SP,4; the four colours' PUSHes; 0 and 1 as MOV and PUSH; PUSH CS; CALL
-        R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
+        const uint16_t r = w(P::ds::colour_r_opponent);  // pushed first
+        const uint16_t q = w(P::ds::colour_q_layered);
+        const uint16_t p = w(P::ds::colour_p_opponent);
+        const uint16_t trunk = w(P::ds::trunk_colour_opponent);
+        R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), trunk, p, q, r);
         R.block(1);  // ADD SP,12
     }
     R.block(2);  // PUSH CS; CALL
