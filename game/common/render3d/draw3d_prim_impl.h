@@ -353,13 +353,24 @@ void draw3d_disc() {
     R.push(cpu_regs.SI);
     // PUSH BP; MOV BP,SP; PUSH SI; the radius into SI (MOV SI, MOV AX,SI,
     // two SARs, SUB SI,AX); the colour, SI, y and x pushed; CALL.
+    // The place is pushed from the frame at each call, y before x.
     R.block(13);
-    const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
+    const uint16_t size = R.arg(2);
     cpu_regs.AX = uint16_t(int16_t(size) >> 2);
     cpu_regs.SI = uint16_t(size - cpu_regs.AX);
-    R.call_far(filled, P::Rid::poly_fill_circle, x, y, cpu_regs.SI, R.arg(3));
+    {
+        const uint16_t colour = R.arg(3);
+        const uint16_t y = R.arg(1);
+        const uint16_t x = R.arg(0);
+        R.call_far(filled, P::Rid::poly_fill_circle, x, y, cpu_regs.SI, colour);
+    }
     R.block(6, filled);  // ADD SP,8; SI, y, x and the object pushed; CALL
-    R.call_far(boxed, P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, cpu_regs.SI);
+    {
+        const uint16_t y = R.arg(1);
+        const uint16_t x = R.arg(0);
+        const uint16_t object = R.ds_word(P::ds::draw3d_dirty_object);
+        R.call_far(boxed, P::Rid::surf_dirty_add_box, object, x, y, cpu_regs.SI);
+    }
     R.block(4, boxed);  // ADD SP,8; POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();

@@ -74,6 +74,31 @@ TYPED_TEST(ModelDiscs, ReturnWhereTheirBytesPutThem) {
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1E, 0x31}));
 }
 
+// The disc loads its size first, then pushes its colour, y and x from the
+// frame; after the fill it pushes y and x from the frame again, then the
+// object. X, Y, S, C the four arguments, O the object; a fill that changes
+// the place moves the box.
+TYPED_TEST(ModelDiscs, PushTheirPlaceFromTheFrameAtEachCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::poly_fill_circle).action = [&m] { m.poke_word(P::dgroup, RoutineMachine::STACK_TOP - 8, 55); };
+    Fake& box = m.fake(P::Rid::surf_dirty_add_box);
+    const uint32_t ds = uint32_t(P::dgroup) * 16, args = ds + RoutineMachine::STACK_TOP - 8;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::draw3d_disc, {uint16_t(100), uint16_t(80), uint16_t(8), uint16_t(3)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            const char* names = "XYSC";
+            if (r.linear >= args && r.linear < args + 8 && r.linear % 2 == args % 2) got += names[(r.linear - args) / 2];
+            if (r.linear == ds + P::ds::draw3d_dirty_object) got += 'O';
+        }
+    }
+    EXPECT_EQ(got, "SCYXYXO");
+    ASSERT_EQ(box.count(), 1u);
+    EXPECT_EQ(box.arg(0, 1), 55);
+}
+
 TYPED_TEST(ModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
     using P = TypeParam;
     using Rid = typename P::Rid;
