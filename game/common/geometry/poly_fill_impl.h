@@ -90,15 +90,28 @@ bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
     const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     R.block(10);
     if (top >= ymax) return false;
-    // The flag's tests in order, each a compare and its jump (the bottom
-    // row loaded for its own), the flag's store and, inside, the jump past
-    // the other store; then the flat or vertical test: the rows compared
-    // with their jump, then the columns with theirs.
-    const bool tests[] = {max_x <= xlast, min_x >= xmin, bottom < ymax, top >= ymin};
-    uint32_t k = 0;
-    while (k < 4 && tests[k]) k++;
-    const bool inside = k == 4;
-    const uint32_t flag = 2 * (inside ? 4 : k + 1) + (inside || k >= 2 ? 1 : 0) + 1 + (inside ? 1 : 0);
+    // The flag's tests in order, each a compare and its jump, each reading
+    // its operands again at its own compare (max x against [BP-4], min x
+    // against [BP-2], then each row loaded for its compare with the other
+    // window row), up to the first that finds the box crossing; the flag's
+    // store and, inside, the jump past the other store; then the flat or
+    // vertical test: the rows compared with their jump, then the columns
+    // with theirs.
+    uint32_t reached = 1;
+    bool inside = false;
+    if (max_x <= int16_t(R.local(XLAST))) {
+        reached = 2;
+        if (min_x >= int16_t(R.local(XMIN))) {
+            reached = 3;
+            const int16_t low = int16_t(R.local(BOTTOM_Y));
+            if (low < gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) {
+                reached = 4;
+                const int16_t high = int16_t(R.local(TOP_Y));
+                inside = high >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
+            }
+        }
+    }
+    const uint32_t flag = 2 * reached + (reached >= 3 ? 1 : 0) + (reached >= 4 ? 1 : 0) + 1 + (inside ? 1 : 0);
     R.block(flag + (bottom == top ? 3 : 5));
     R.set_local_byte(CLIP_FLAG, inside ? 0 : 1);
     return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -427,7 +428,7 @@ TYPED_TEST(PolyFillHooks, ModeOneEntriesJoinTheirTwinsWhereTheBytesPutIt) {
 // The bodies' stretches, with the clipper, the walkers and the span
 // routine faked: the vertex body's start (27: the frame's words, ES, CLD,
 // the first vertex), each further vertex's 12, the box's tests, the flag's
-// tests with the flat test (16 inside), each chain's start (DI, and SI
+// tests with the flat test (17 inside: each row loaded for its compare), each chain's start (DI, and SI
 // before the forward one), each edge's step to the next vertex (8) and its
 // ends' loads and test (8), its pushes and
 // the clipper's call, its walker's call (4 forward with the mode's test, 3
@@ -451,7 +452,7 @@ TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
         put(m, triangle);
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, int16_t(3), VERTICES}).returned);
-        const std::vector<uint64_t> want = {27, 15, 14, 10, 16, 2, 8, 8, 14, 4, 2, 2, 8, 8, 14,
+        const std::vector<uint64_t> want = {27, 15, 14, 10, 17, 2, 8, 8, 14, 4, 2, 2, 8, 8, 14,
                                             4,  2,  2,  1,  8,  8, 14, 3, 2, 2, 10, 12, 6};
         const std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), want.size());
@@ -480,7 +481,7 @@ TYPED_TEST(PolyFillHooks, EachBodyStretchChargesItsSteps) {
         const auto start = std::find(places.begin(), places.end(), body) - places.begin();
         ASSERT_LT(size_t(start) + 4, all.size());
         EXPECT_EQ(std::vector<uint64_t>(all.begin() + start, all.end()),
-                  (std::vector<uint64_t>{38, 27, 27, 10, 16,     // to the chains
+                  (std::vector<uint64_t>{38, 27, 27, 10, 17,     // to the chains
                                          1, 6, 6, 1, 6, 6, 6, 1, 6,  // forward: each record's test, call, DI back, step
                                          1, 6, 6, 6, 1, 6,           // backward: the step first
                                          10, 12, 6}));
@@ -793,6 +794,61 @@ TYPED_TEST(PolyFillHooks, TheRecordSearchReadsEachEntryOnceTopBeforeBottom) {
         const auto frame = std::find_if(seen.begin() + start, seen.end(), [&](const ReadSeen& r) { return r.linear == top_y; }) -
                            seen.begin();
         EXPECT_LT(frame, end);
+    }
+}
+
+// The window tests, then the clip flag's: each of the flag's tests reads its
+// frame word and the window's cell again at its own compare, in the order
+// right, left, bottom, top, and stops at the first that finds the box
+// crossing; then the flat test reads the bottom row before the top. Letters:
+// a [BP-2], b [BP-4], t [BP-14], u [BP-18], m and M the window's top and
+// bottom cells; each string runs from the first test to the first edge.
+TYPED_TEST(PolyFillHooks, TheClipFlagTestsReadTheirWordsAgainUpToTheFirstCrossing) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        const char* why;
+        std::vector<V> vs;
+        bool records;
+        const char* letters;
+    } cases[] = {
+        {"inside", {{10, 10}, {50, 20}, {30, 40}}, false, "abumtM" "bauMtm" "ut"},
+        {"inside", {{10, 10}, {50, 20}, {30, 40}}, true, "abumtM" "bauMtm" "ut"},
+        {"right", {{300, 10}, {340, 20}, {310, 40}}, false, "abumtM" "b" "ut"},
+        {"left", {{-10, 10}, {50, 20}, {30, 40}}, false, "abumtM" "ba" "ut"},
+        {"below", {{10, 150}, {50, 220}, {30, 180}}, false, "abumtM" "bauM" "ut"},
+        {"above", {{10, -10}, {50, 20}, {30, 40}}, false, "abumtM" "bauMtm" "ut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.why << (c.records ? " records" : " vertices"));
+        Hooked<P> h;
+        GameMachine<P>& m = h.m;
+        const std::vector<uint16_t> list = triangle(m, c.vs, c.records);
+        const uint16_t cs = GameMachine<P>::far_to(Rid::poly_fill).seg;
+        const uint32_t ymin = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_min));
+        const uint32_t ymax = cpu_linear(cs, uint16_t(P::cs::ctx_current + draw_ctx::clip_y_max));
+        ReadLog log;
+        std::vector<ReadSeen> seen;
+        uint16_t bp = 0;  // the fill's: a stand-in builds no frame
+        bool taken = false;
+        for (Rid id : {Rid::geo_clip_edge, Rid::geo_clip_line, Rid::poly_span_edge_forward,
+                       Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward})
+            m.fake(id).action = [&] {
+                if (!taken) seen = log.all(), bp = cpu_regs.BP, taken = true;
+            };
+        ASSERT_TRUE(fill_triangle(m, list).returned);
+        ASSERT_TRUE(taken);
+        std::string letters;
+        for (const ReadSeen& r : seen) {
+            const uint32_t l = r.linear;
+            char k = l == ymin ? 'm' : l == ymax ? 'M' : 0;
+            for (const auto& [d, letter] : {std::pair{-2, 'a'}, {-4, 'b'}, {-14, 't'}, {-18, 'u'}})
+                if (l == cpu_linear(cpu_regs.SS, uint16_t(bp + d))) k = letter;
+            if (k != 0) letters += k;
+        }
+        const size_t from = letters.find('a');
+        ASSERT_NE(from, std::string::npos) << letters;
+        EXPECT_EQ(letters.substr(from), c.letters);
     }
 }
 
