@@ -117,6 +117,14 @@ bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
     return true;
 }
 
+// A flat or vertical outline: the bottom row loaded and compared with the
+// top, then the columns.
+inline bool flat_or_vertical(const auto& R, int16_t min_x, int16_t max_x) {
+    const uint16_t bottom = R.local(BOTTOM_Y);
+    const uint16_t top = R.local(TOP_Y);
+    return bottom == top || max_x == min_x;
+}
+
 inline Far hook(const auto& R, uint16_t off) { return R.ds_far(off); }
 
 // The rows in the window from the smallest to the largest y, handed to the
@@ -240,7 +248,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         R.poll();
     }
     if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
-    if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the box's diagonal
+    if (flat_or_vertical(R, min_x, max_x)) {  // the box's diagonal
         R.block(8);
         // pushed from the last argument: the colour, the bottom, the top
         const uint16_t colour = R.arg(COLOUR);
@@ -398,7 +406,7 @@ void record_body(Here<P>& R) {
         R.poll();
     }
     if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
-    if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the first record
+    if (flat_or_vertical(R, min_x, max_x)) {  // the first record
         R.block(6);
         const uint16_t first = R.ds_word(R.local(FIRST));
         const Far line = hook(R, P::ds::poly_line_hook);
