@@ -88,7 +88,10 @@ void rows_from_clip(Here<P>& R) {
         R.set_local(FIRST_ROW, cpu_regs.AX);
     }
     R.block(4, at<P>(0x167, Path::drawing));
-    const int16_t b = int16_t(R.local(FIRST_ROW) + R.local(ROWS) - gfx_cell<P>(R, draw_ctx::clip_y_max));
+    // first row + count - the window's bottom row, read in that order
+    const uint16_t first = R.local(FIRST_ROW);
+    const uint16_t count = R.local(ROWS);
+    const int16_t b = int16_t(first + count - gfx_cell<P>(R, draw_ctx::clip_y_max));
     if (b > 0) {
         R.block(1, at<P>(0x174, Path::drawing));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - b));
@@ -97,8 +100,12 @@ void rows_from_clip(Here<P>& R) {
         if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148, Path::drawing));
     }
     R.block(10, at<P>(0x177, Path::drawing));
+    // pushed from the last argument: the colour, the count, the first row
+    const uint16_t colour = R.arg(COLOUR);
+    const uint16_t rows = R.local(ROWS);
+    const uint16_t from = R.local(FIRST_ROW);
     R.call_far(return_at(R, 0x193), P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
-               uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), R.local(FIRST_ROW), R.local(ROWS), R.arg(COLOUR));
+               uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), from, rows, colour);
     leave_circle(R, 6, at<P>(0x193, Path::drawing));
 }
 
