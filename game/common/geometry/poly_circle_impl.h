@@ -117,8 +117,9 @@ void polygon_tail(Here<P>& R) {
     // DX := the colour; AX := the points' address; SP raised; two pushes;
     // the far call: the rest of the block to the call.
     R.block(6, at<P>(0x92, Path::polygon));
-    const uint16_t saved_di = R.word_at(cpu_regs.SS, cpu_regs.SP);
-    const uint16_t saved_si = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
+    // the host's keep, not the routine's reads
+    const uint16_t saved_di = R.peek_word(cpu_regs.SS, cpu_regs.SP);
+    const uint16_t saved_si = R.peek_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
     cpu_regs.DX = R.arg(COLOUR);
     cpu_regs.AX = R.local_addr(POINTS);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);

@@ -3,8 +3,13 @@
 // however deep that stack goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -50,6 +55,23 @@ TYPED_TEST(PolyCircleMends, TheLargeDiscsCallHasTheColourInDxAndThePointsInAx) {
     EXPECT_EQ(polygon.calls[0].regs.DX, 0x1207);
     EXPECT_EQ(polygon.calls[0].regs.AX, polygon.arg(0, 0));
     EXPECT_EQ(polygon.arg(0, 1), 0x1207);
+}
+
+// The words of the caller's SI and DI are the routine's to read only where
+// it pops them, after the call: their keep across the call is the host's.
+TYPED_TEST(PolyCircleMends, TheLargeDiscReadsTheSavedWordsOnlyAtItsPops) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    large_discs_on_the_screen(m);
+    ReadLog log;
+    std::vector<ReadSeen> seen;
+    uint16_t bp = 0;
+    Fake& polygon = m.fake(P::Rid::mod_draw_shape_polygon);
+    polygon.action = [&] { seen = log.all(), bp = cpu_regs.BP; };  // a stand-in builds no frame
+    ASSERT_TRUE(m.call(P::Rid::poly_fill_circle, {uint16_t(160), uint16_t(100), uint16_t(80), uint16_t(7)}).returned);
+    ASSERT_EQ(polygon.count(), 1u);
+    const uint32_t di = cpu_linear(cpu_regs.SS, uint16_t(bp - 1946 - 4));
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const ReadSeen& r) { return r.linear == di || r.linear == di + 2; }), 0);
 }
 
 }  // namespace JABWELL_TEST_ID
