@@ -198,7 +198,9 @@ struct VectorLength {
         const auto in = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
         // PUSH BP, MOV BP,SP, the two words pushed and the CALL FAR.
         R.block(5);
-        arctangent(R, in(0x0E), arg(0), arg(1));
+        const uint16_t x = arg(1);  // PUSH [BP+8], then PUSH [BP+6]
+        const uint16_t y = arg(0);
+        arctangent(R, in(0x0E), y, x);
         // ADD SP,4, OR AX,AX, JNS; NEG AX where negative.
         R.block(3, in(0x0E));
         uint16_t f = magnitude(cpu_regs.AX);

@@ -16,6 +16,7 @@
 #include "game/common/geometry/geo_angles.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
@@ -912,6 +913,29 @@ TYPED_TEST(GeoOneLiners, ChargeTheirInstructions) {
         }
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_cycles - start, c.instructions);
+    }
+}
+
+// The arctangent's words are pushed from the frame x first, then y; then
+// the way taken reads its own coordinate again: x by the cosine, y by the
+// sine. Letters: x [BP+8], y [BP+6].
+TYPED_TEST(GeoVectorLength, ReadsXThenYForTheAngleThenItsAxisCoordinate) {
+    using P = TypeParam;
+    const struct {
+        int y, x;
+        const char* letters;
+    } cases[] = {{3, 40, "xyx"}, {40, 3, "xyy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        ReadLog log;  // a log on: the calls take their long way
+        ASSERT_TRUE(m.call(P::Rid::geo_vector_length, {w(c.y), w(c.x)}).returned);
+        const uint32_t y = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4));  // the first of two words
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            if (r.linear == y || r.linear == y + 2) letters += r.linear == y ? 'y' : 'x';
+        EXPECT_EQ(letters, c.letters);
     }
 }
 
