@@ -349,6 +349,7 @@ void find_body(Here<P>& R) {
         // by four (MOV CL, SHR, MOV CL, SHL, OR); the archive's segment
         // added (MOV DX,DS, ADD); AX = BX.
         R.block(20);
+        n = R.ds_word(uint16_t(cpu_regs.SI + ARC_COUNT));  // the count read again, for the offset and the data
         uint16_t names_end = uint16_t(ARC_NAMES + 4 * n);
         uint32_t offset = R.ds_dword(uint16_t(cpu_regs.SI + names_end + 4 * i));
         // The data area's address from the archive's segment alone (an

@@ -21,6 +21,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -910,6 +911,33 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             EXPECT_EQ(r.regs.DI, 0x2222);
             EXPECT_EQ(r.regs.DS, P::dgroup);
         }
+    }
+}
+
+// A name found reads the count at archive +4 again, after the entry's
+// last byte compared and before the entry's offset, for the offset's place
+// and the data's start. Letters: n the count, b the found entry's name
+// bytes, o its offset's words.
+TYPED_TEST(ResLoad, AFoundNameReadsTheCountAgainBeforeItsOffset) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes a = archive({{'P', 'Q', 'R', 'S'}, {'X', 'Y', 0, 0}, {'Z', 'Z', 'Z', 'Z'}}, {0x10, 0x20, 0x30});
+    for (typename P::Rid id : {P::Rid::res_find_entry_opt, P::Rid::res_find_entry, P::Rid::res_find_entry2}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        M m;
+        fake_fatal(m);
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, "XY");
+        ReadLog log;
+        ASSERT_TRUE(m.call(id, {0, 0x6000, NAME}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all()) {
+            const uint32_t d = r.linear - 0x60000;
+            if (d == 4) letters += 'n';
+            else if (d >= 6 + 4 && d < 6 + 8) letters += 'b';
+            else if (d == 6 + 12 + 4 || d == 6 + 12 + 6) letters += 'o';
+        }
+        EXPECT_EQ(letters, "nbbbnoo");
     }
 }
 
