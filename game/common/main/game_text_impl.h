@@ -18,14 +18,14 @@ constexpr int8_t OUTLINE[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}
 
 // The x that centres the text on the line: (320 - width) / 2, signed,
 // rounded toward zero; a text wider than the line gets a negative x.
-// After the width's call, the seven instructions the bytes up to each
-// routine's next entry hold: ADD SP,2; 320 less the width (NEG AX, ADD
-// AX,320); the halving toward zero (CWD, SUB AX,DX, SAR AX,1); x moved into
-// the register it is pushed from, whose save and restore are not built.
+// After the width's call (returning at `back`), the seven instructions the
+// bytes up to each routine's next entry hold: ADD SP,2; 320 less the width
+// (NEG AX, ADD AX,320); the halving toward zero (CWD, SUB AX,DX, SAR AX,1);
+// x moved into the register it is pushed from (MOV SI,AX, the caller's).
 template <class P>
-int16_t centred_x(Here<P>& R, uint16_t text) {
-    R.call_far(P::Rid::surf_text_width, text);
-    R.block(7);
+int16_t centred_x(Here<P>& R, uint16_t text, Ip back) {
+    R.call_far(back, P::Rid::surf_text_width, text);
+    R.block(7, back);
     return int16_t(int16_t(LINE_WIDTH - int16_t(cpu_regs.AX)) / 2);
 }
 
@@ -81,7 +81,7 @@ void game_print_centered() {
     R.block(6);  // PUSH BP, MOV BP,SP; 0 moved and pushed, the colour pushed; CALL
     R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
     R.block(3);  // ADD SP,4; the text pushed; CALL
-    int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    int16_t x = game_text_detail::centred_x(R, R.arg(0), Ip{R.entry});
     R.block(5);  // y, x and the text pushed; PUSH CS and the near CALL
     R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
     R.block(3);  // ADD SP, POP BP, RETF
@@ -89,14 +89,22 @@ void game_print_centered() {
 }
 
 // (text, y): the text plainly at the x that centres it, in the current colours.
+// Its 46 bytes, with the pad before the next even entry, hold SI's save
+// and restore, x kept in SI: the width's CALL FAR returns 0Ch in, the
+// drawing's 27h in.
 template <class P>
 void game_print_measured() {
     Here<P> R{P::Rid::game_print_measured};
-    R.enter(0);
-    R.block(4);  // PUSH BP, MOV BP,SP; the text pushed; CALL
-    int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    const Ip measured{uint16_t(R.entry + 0x0C)}, drawn{uint16_t(R.entry + 0x27)};
+    R.enter_saving(0, Reg::SI);
+    R.block(5);  // PUSH BP, MOV BP,SP, PUSH SI; the text pushed; CALL
+    const int16_t x = game_text_detail::centred_x(R, R.arg(0), measured);
+    cpu_regs.SI = uint16_t(x);
     R.block(4);  // y, x and the text pushed; CALL
-    R.call_far(P::Rid::gfx_draw_text, R.arg(0), x, R.arg(1));
-    R.block(3);  // ADD SP, POP BP, RETF
-    R.leave_ret_far();
+    const uint16_t y = R.arg(1);
+    const uint16_t text = R.arg(0);
+    R.call_far(drawn, P::Rid::gfx_draw_text, text, x, y);
+    R.block(4, drawn);  // ADD SP, POP SI, POP BP, RETF
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
 }

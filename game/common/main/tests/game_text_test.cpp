@@ -7,6 +7,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
@@ -324,6 +326,38 @@ TYPED_TEST(GameText, TheStretchesAroundTheCallsChargeTheirPushes) {
             EXPECT_GE(draws.front() - widths.front(), c.width_to_draw) << routine_name<P>(c.id);
         }
     }
+}
+
+// The measured line keeps x in SI, saved below BP: the drawing finds the
+// caller's SI at [BP-2] and x in SI, both calls return where the routine's
+// bytes put them, and SI comes back as it was. Its pushes read y, then the
+// text.
+TYPED_TEST(GameText, TheMeasuredLineKeepsXInTheSavedSi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m, 100);
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::game_print_measured).off;
+    std::vector<uint16_t> returns;
+    uint16_t saved = 0, si = 0;
+    std::string letters;
+    ReadLog log;
+    gfx.width.action = [&] { return_note(m, returns, entry)(), log.clear(), cpu_regs.AX = 100; };
+    gfx.draw.action = [&] {
+        return_note(m, returns, entry)();
+        saved = m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2)), si = cpu_regs.SI;
+        for (const ReadSeen& r : log.all())
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 6)) ||
+                r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)))
+                letters += r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 6)) ? 't' : 'y';
+    };
+    cpu_regs.SI = 0x5A5A;
+    const CallResult r = m.call(P::Rid::game_print_measured, {TEXT, 20});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0C, 0x27}));
+    EXPECT_EQ(saved, 0x5A5A);
+    EXPECT_EQ(si, 110);
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    EXPECT_EQ(letters, "yt");
 }
 
 }  // namespace
