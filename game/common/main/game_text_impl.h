@@ -74,18 +74,29 @@ void game_print_outlined() {
 
 // (text, y, colour): colours (colour, 0), then the text outlined at the x
 // that centres it; the outline's one-pixel shift centres it on 321 pixels.
+// Its 60 bytes (0 moved into AX by the three-byte MOV), with the pad before
+// the next even entry, hold SI's save and restore, x kept in SI: the
+// colours' CALL FAR returns 10h in, the width's 1Bh in, the outline's near
+// CALL 35h in.
 template <class P>
 void game_print_centered() {
     Here<P> R{P::Rid::game_print_centered};
-    R.enter(0);
-    R.block(6);  // PUSH BP, MOV BP,SP; 0 moved and pushed, the colour pushed; CALL
-    R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
-    R.block(3);  // ADD SP,4; the text pushed; CALL
-    int16_t x = game_text_detail::centred_x(R, R.arg(0), Ip{R.entry});
+    const Ip coloured{uint16_t(R.entry + 0x10)}, measured{uint16_t(R.entry + 0x1B)},
+        outlined{uint16_t(R.entry + 0x35)};
+    R.enter_saving(0, Reg::SI);
+    R.block(7);  // PUSH BP, MOV BP,SP, PUSH SI; 0 moved and pushed, the colour pushed; CALL
+    const uint16_t colour = R.arg(2);
+    R.call_far(coloured, P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+    R.block(3, coloured);  // ADD SP,4; the text pushed; CALL
+    const int16_t x = game_text_detail::centred_x(R, R.arg(0), measured);
+    cpu_regs.SI = uint16_t(x);
     R.block(5);  // y, x and the text pushed; PUSH CS and the near CALL
-    R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
-    R.block(3);  // ADD SP, POP BP, RETF
-    R.leave_ret_far();
+    const uint16_t y = R.arg(1);
+    const uint16_t text = R.arg(0);
+    R.call_far(outlined, P::Rid::game_print_outlined, text, x, y);
+    R.block(4, outlined);  // ADD SP, POP SI, POP BP, RETF
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
 }
 
 // (text, y): the text plainly at the x that centres it, in the current colours.

@@ -328,36 +328,47 @@ TYPED_TEST(GameText, TheStretchesAroundTheCallsChargeTheirPushes) {
     }
 }
 
-// The measured line keeps x in SI, saved below BP: the drawing finds the
-// caller's SI at [BP-2] and x in SI, both calls return where the routine's
-// bytes put them, and SI comes back as it was. Its pushes read y, then the
-// text.
-TYPED_TEST(GameText, TheMeasuredLineKeepsXInTheSavedSi) {
+// The centred and the measured line keep x in SI, saved below BP: the
+// drawing call finds the caller's SI at [BP-2] and x in SI, every call
+// returns where the routine's bytes put it, and SI comes back as it was.
+// The drawing's pushes read y, then the text.
+TYPED_TEST(GameText, TheCentringLinesKeepXInTheSavedSi) {
     using P = TypeParam;
-    GameMachine<P> m;
-    Renderer<P> gfx(m, 100);
-    const uint16_t entry = GameMachine<P>::far_to(P::Rid::game_print_measured).off;
-    std::vector<uint16_t> returns;
-    uint16_t saved = 0, si = 0;
-    std::string letters;
-    ReadLog log;
-    gfx.width.action = [&] { return_note(m, returns, entry)(), log.clear(), cpu_regs.AX = 100; };
-    gfx.draw.action = [&] {
-        return_note(m, returns, entry)();
-        saved = m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2)), si = cpu_regs.SI;
-        for (const ReadSeen& r : log.all())
-            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 6)) ||
-                r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)))
-                letters += r.linear == cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 6)) ? 't' : 'y';
+    using R = typename P::Rid;
+    struct Case {
+        R id;
+        std::initializer_list<FixtureArg> args;
+        std::vector<uint16_t> returns;
     };
-    cpu_regs.SI = 0x5A5A;
-    const CallResult r = m.call(P::Rid::game_print_measured, {TEXT, 20});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0C, 0x27}));
-    EXPECT_EQ(saved, 0x5A5A);
-    EXPECT_EQ(si, 110);
-    EXPECT_EQ(r.regs.SI, 0x5A5A);
-    EXPECT_EQ(letters, "yt");
+    for (const Case& c : {Case{R::game_print_centered, {TEXT, 20, 7}, {0x10, 0x1B, 0x35}},
+                          Case{R::game_print_measured, {TEXT, 20}, {0x0C, 0x27}}}) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        Renderer<P> gfx(m, 100);
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        std::vector<uint16_t> returns;
+        uint16_t saved = 0, si = 0;
+        std::string letters;
+        ReadLog log;
+        gfx.colours.action = return_note(m, returns, entry);
+        gfx.width.action = [&] { return_note(m, returns, entry)(), log.clear(), cpu_regs.AX = 100; };
+        Fake& drawing = c.id == R::game_print_measured ? gfx.draw : m.fake(R::game_print_outlined);
+        drawing.action = [&] {
+            return_note(m, returns, entry)();
+            saved = m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2)), si = cpu_regs.SI;
+            const uint32_t text = cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + 6));
+            for (const ReadSeen& r : log.all())
+                if (r.linear == text || r.linear == text + 2) letters += r.linear == text ? 't' : 'y';
+        };
+        cpu_regs.SI = 0x5A5A;
+        const CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(saved, 0x5A5A);
+        EXPECT_EQ(si, 110);
+        EXPECT_EQ(r.regs.SI, 0x5A5A);
+        EXPECT_EQ(letters, "yt");
+    }
 }
 
 }  // namespace
