@@ -130,7 +130,6 @@ void surf_restore_object_backgrounds() {
     Here<P> R{P::Rid::surf_restore_object_backgrounds};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t colour = R.arg(0);
     R.block(6);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; PUSH CS and the near call
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);  // MOV AX with the view's Rect; PUSH AX; PUSH CS and the near call
@@ -139,9 +138,10 @@ void surf_restore_object_backgrounds() {
     if (R.ds_word(per_buffer(R, P::ds::full_redraw)) == 0 && R.ds_word(P::ds::object_count) != 0) {
         R.block(2);  // PUSH CS and the near call
         R.call_far(P::Rid::surf_reset_update_list);
-        R.block(4);  // both words pushed; PUSH CS and the near call
-        R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::old_object_rects),
-                   R.ds_word(P::ds::old_object_flags));
+        R.block(4);  // both words pushed, the flags first; PUSH CS and the near call
+        const uint16_t flags = R.ds_word(P::ds::old_object_flags);
+        const uint16_t rects = R.ds_word(P::ds::old_object_rects);
+        R.call_far(P::Rid::surf_collect_dirty_rects, rects, flags);
         R.block(4);  // ADD SP,4; the entry and the index set; the jump to the test
         uint16_t e = P::ds::update_list;
         // The count's test at the foot, reached first by the JMP: each JL
@@ -150,7 +150,8 @@ void surf_restore_object_backgrounds() {
             R.block(2);
             if (!(int16_t(k) < int16_t(R.ds_word(P::ds::update_count)))) break;
             R.poll();
-            R.block(5);  // the colour and the entry pushed; PUSH CS and the near call
+            R.block(5);  // the colour (from the frame) and the entry pushed; PUSH CS and the near call
+            const uint16_t colour = R.arg(0);
             R.call_far(P::Rid::surf_restore_rect, e, colour);
             R.block(3);  // ADD SP,4; the entry and the index stepped
             e = uint16_t(e + RECT);
@@ -169,6 +170,7 @@ void surf_restore_object_backgrounds() {
         } else {
             surf_edges::clip_window_to_surface(R);
             R.block(2);
+            const uint16_t colour = R.arg(0);
             R.call_far(P::Rid::gfx_clear_clip_window, colour);
             R.block(1);  // ADD SP,2
         }

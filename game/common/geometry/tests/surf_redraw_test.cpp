@@ -12,11 +12,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -400,6 +402,55 @@ TYPED_TEST(SurfRedraw, TheListPointerStartsAtTheFirstEntry) {
     ASSERT_EQ(copy.count(), 1u);
     EXPECT_EQ(copy.arg(0, 0), P::ds::view_rect) << "the whole view";
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 196)), P::ds::update_list);
+}
+
+// The restore reads its colour where each call pushes it, after the call
+// before: once per update entry, once for the clear, never on the view
+// bitmap's way; the collection's pushes read the flags word before the
+// rects word. Letters: c the colour, F and O the old flags and rects
+// words, then the calls: s the back buffer, k the clip, r the reset, d the
+// collection, R an entry's restore, b the view's bitmap, x the clear.
+TYPED_TEST(SurfRedraw, TheRestoreReadsItsColourAtEachPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        const char* why;
+        uint16_t full_redraw, surface;
+        const char* trail;
+    } cases[] = {
+        {"two entries", 0, 0, "skrFOdcRcRk"},
+        {"the view's bitmap", 1, 1, "skbk"},
+        {"the clear", 1, 0, "skcxk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::buffer_parity, 0);
+        m.set_ds_word(P::ds::full_redraw, c.full_redraw);
+        m.set_ds_word(P::ds::object_count, 2);
+        m.set_ds_word(P::ds::update_count, 2);
+        m.set_ds_word(P::ds::view_surface_present, c.surface);
+        const uint32_t colour = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2));
+        const uint32_t flags = cpu_linear(P::dgroup, P::ds::old_object_flags);
+        const uint32_t rects = cpu_linear(P::dgroup, P::ds::old_object_rects);
+        ReadLog log;
+        std::string trail;
+        const auto reads = [&] {
+            for (const ReadSeen& r : log.all())
+                if (r.linear == colour || r.linear == flags || r.linear == rects)
+                    trail += r.linear == colour ? 'c' : r.linear == flags ? 'F' : 'O';
+            log.clear();
+        };
+        m.fake(Rid::gfx_set_clip_window);
+        for (const auto& [id, letter] :
+             {std::pair{Rid::surf_select_back_buffer, 's'}, {Rid::surf_clip_to_rect, 'k'}, {Rid::surf_reset_update_list, 'r'},
+              {Rid::surf_collect_dirty_rects, 'd'}, {Rid::surf_restore_rect, 'R'}, {Rid::gfx_draw_bitmap, 'b'},
+              {Rid::gfx_clear_clip_window, 'x'}})
+            m.fake(id).action = [&, l = letter] { reads(), trail += l; };
+        ASSERT_TRUE(m.call(Rid::surf_restore_object_backgrounds, {uint16_t(3)}).returned);
+        reads();
+        EXPECT_EQ(trail, c.trail);
+    }
 }
 
 }  // namespace
