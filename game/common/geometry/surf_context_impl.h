@@ -50,13 +50,19 @@ void surf_select_context() {
     surf_context_detail::select_steps(R);
 }
 
+// Its 18 bytes, with the pad before the next even entry, hold a BP frame:
+// PUSH BP, MOV BP,SP, the default context's far address pushed (PUSH CS;
+// MOV AX and PUSH AX), PUSH CS and the near CALL, returning 0Ch in; ADD
+// SP,4, POP BP and RETF.
 template <class P>
 void surf_select_screen() {
     Here<P> R{P::Rid::surf_select_screen};
-    R.block(5);  // PUSH CS with the call
-    R.call_far(P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
-    R.block(2);  // ADD SP,4; RETF
-    R.ret_far();
+    const Ip selected{uint16_t(R.entry + 0x0C)};
+    R.enter(0);
+    R.block(2 + 5);
+    R.call_far(selected, P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
+    R.block(3, selected);
+    R.leave_ret_far();
 }
 
 // (block): both contexts into DS:block. BP, SI, DI and DS are kept; ES

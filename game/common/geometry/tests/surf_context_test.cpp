@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
@@ -86,7 +87,32 @@ TYPED_TEST(SharedScreenSelect, ChargesItsCallAndTheWayOutAfterIt) {
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     }
-    EXPECT_EQ(cpu_cycles - before, 5u + 2);
+    EXPECT_EQ(cpu_cycles - before, 7u + 3);  // the frame, the pushes and the call; ADD SP, POP BP, RETF
+}
+
+// The selection builds a BP frame around its call: the callee finds the
+// caller's BP saved above the return address and the context, BP pointing
+// at it, and a return 0Ch in; BP comes back as it was.
+TYPED_TEST(SharedScreenSelect, SelectsTheScreenInsideABpFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::surf_select_screen).off;
+    std::vector<uint16_t> returns;
+    uint16_t saved = 0, bp = 0, sp = 0;
+    Fake& select = m.fake(P::Rid::surf_select_context);
+    select.action = [&] {
+        return_note(m, returns, entry)();
+        saved = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)), bp = cpu_regs.BP, sp = cpu_regs.SP;
+    };
+    cpu_regs.BP = 0x4321;
+    const CallResult r = m.call(P::Rid::surf_select_screen);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(select.count(), 1u);
+    EXPECT_EQ(Far(select.arg(0, 0), select.arg(0, 1)), (Far{P::cs::ctx_default, CS<P>}));
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x0C}));
+    EXPECT_EQ(saved, 0x4321);
+    EXPECT_EQ(bp, uint16_t(sp + 8));
+    EXPECT_EQ(r.regs.BP, 0x4321);
 }
 
 // The saving way: the test and its jump; AH = 0Fh, INT 10h and the mode
