@@ -21,10 +21,10 @@ uint16_t per_buffer(Here<P>& R, uint16_t words) {
     return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
 }
 
-// Object n's current Rect and flag when tracking is on and n is a number
-// (0 <= n < object_count, signed); false otherwise.
+// Object n ([BP+6]) current Rect and flag when tracking is on and n is a
+// number (0 <= n < object_count, signed); false otherwise.
 template <class P>
-bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
+bool current(Here<P>& R, uint16_t& rect, uint16_t& flag) {
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; CMP objects_active,0 and JE.
     R.block(6);
     if (R.ds_word(P::ds::objects_active) == 0) return false;
@@ -33,8 +33,9 @@ bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
     // into AX, which the address below shifts, compared with the count and
     // the jump out.
     R.block(2);
-    if (int16_t(n) < 0) return false;
+    if (int16_t(R.arg(0)) < 0) return false;
     R.block(3);
+    const uint16_t n = R.arg(0);
     if (int16_t(n) >= int16_t(R.ds_word(P::ds::object_count))) return false;
     // SHL AX,1, the flag's base added into DI (two), two more SHL and the
     // Rects' base added into SI (two).
@@ -190,7 +191,7 @@ void surf_dirty_add_point() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     uint16_t rect, flag;
-    if (!current(R, R.arg(0), rect, flag)) return done(R);
+    if (!current(R, rect, flag)) return done(R);
     const uint16_t p = R.arg(1);
     const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
     R.block(5);  // the pointer, x and y loaded; the flag's CMP and JNE
@@ -222,27 +223,32 @@ void surf_dirty_add_rect() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     uint16_t rect, flag;
-    if (!current(R, R.arg(0), rect, flag)) return done(R);
-    const int16_t x0 = int16_t(R.arg(1)), y0 = int16_t(R.arg(2)), x1 = int16_t(R.arg(3)), y1 = int16_t(R.arg(4));
+    if (!current(R, rect, flag)) return done(R);
+    constexpr int ARG_X0 = 1, ARG_Y0 = 2, ARG_X1 = 3, ARG_Y1 = 4;
     R.block(2);  // the flag's CMP and JNE
     if (R.ds_word(flag) == 0) {
         // Each value loaded and stored, the flag's store of 1 and the jump
         // to the way out.
         R.block(10);
-        R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
-        R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
-        R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
-        R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
+        R.set_ds_word(uint16_t(rect + X0), R.arg(ARG_X0));
+        R.set_ds_word(uint16_t(rect + Y0), R.arg(ARG_Y0));
+        R.set_ds_word(uint16_t(rect + X1), R.arg(ARG_X1));
+        R.set_ds_word(uint16_t(rect + Y1), R.arg(ARG_Y1));
         R.set_ds_word(flag, 1);
         return done(R);
     }
-    // Each test: the value's load, CMP and the jump past the store; the
-    // store where it moves the edge.
+    // Each test: the value's load, CMP with the edge and the jump past the
+    // store; the store where it moves the edge.
     R.block(12);
-    if (x0 < int16_t(R.ds_word(uint16_t(rect + X0)))) R.block(1), R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
-    if (x1 > int16_t(R.ds_word(uint16_t(rect + X1)))) R.block(1), R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
-    if (y0 < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.block(1), R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
-    if (y1 > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.block(1), R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
+    const auto grow = [&](int arg, uint16_t edge, bool low) {
+        const int16_t v = int16_t(R.arg(arg));
+        const int16_t e = int16_t(R.ds_word(uint16_t(rect + edge)));
+        if (low ? v < e : v > e) R.block(1), R.set_ds_word(uint16_t(rect + edge), uint16_t(v));
+    };
+    grow(ARG_X0, X0, true);
+    grow(ARG_X1, X1, false);
+    grow(ARG_Y0, Y0, true);
+    grow(ARG_Y1, Y1, false);
     done(R);
 }
 
@@ -256,9 +262,10 @@ void surf_dirty_add_points() {
     Here<P> R{P::Rid::surf_dirty_add_points};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t n = R.arg(0), count = R.arg(1);
-    uint16_t p = R.arg(2), rect, flag;
-    if (!current(R, n, rect, flag)) return done(R);
+    uint16_t rect, flag;
+    if (!current(R, rect, flag)) return done(R);
+    const uint16_t count = R.arg(1);
+    uint16_t p = R.arg(2);
     R.block(8);
     int16_t min_x = int16_t(R.ds_word(p)), max_x = min_x;
     int16_t min_y = int16_t(R.ds_word(uint16_t(p + 2))), max_y = min_y;
@@ -280,6 +287,7 @@ void surf_dirty_add_points() {
     // The count's last step and its JZ out; the five words pushed, PUSH CS
     // and the near call.
     R.block(2 + 7);
+    const uint16_t n = R.arg(0);  // the number pushed from the frame, last
     R.call_far(P::Rid::surf_dirty_add_rect, n, min_x, min_y, max_x, max_y);
     R.block(1);  // ADD SP,10
     done(R);

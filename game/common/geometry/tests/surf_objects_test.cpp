@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
@@ -14,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -611,6 +613,66 @@ TYPED_TEST(SurfObjects, ABoxOfSizeZeroPassesAPointInItsFrame) {
     EXPECT_EQ(point.arg(0, 1), uint16_t(BP - 4));
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 100);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 50);
+}
+
+// The growers read tracking's switch before the number, the number twice
+// (its sign tested in place, then loaded for the count), then the count
+// and the set's two bases; the rect's values only after its flag, each
+// where it is stored or, growing, before the edge it is compared with; the
+// points' grower its number again where it pushes it. Letters: A the
+// switch, N the number [BP+6], C the count, r and f the set's bases, F the
+// object's flag, 1-4 x0, y0, x1, y1 of the call, p q s t the Rect's x0, y0,
+// x1, y1.
+TYPED_TEST(SurfObjects, TheGrowersReadTheirWordsWhereTheirStepsUseThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        const char* why;
+        Rid id;
+        std::vector<uint16_t> args;
+        bool active, flagged;
+        const char* letters;
+    } cases[] = {
+        {"rect, tracking off", Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, false, false, "A"},
+        {"rect, negative", Rid::surf_dirty_add_rect, {0xFFFF, 1, 2, 3, 4}, true, false, "AN"},
+        {"rect, past the count", Rid::surf_dirty_add_rect, {2, 1, 2, 3, 4}, true, false, "ANNC"},
+        {"rect, first", Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4}, true, false, "ANNCrfF1234"},
+        {"rect, grown", Rid::surf_dirty_add_rect, {0, 10, 50, 100, 90}, true, true, "ANNCrfF1p3s2q4t"},
+        {"point", Rid::surf_dirty_add_point, {0, POINTS}, true, true, "ANNCrfFpsqt"},
+        {"points", Rid::surf_dirty_add_points, {0, 2, POINTS}, true, true, "ANNCrfN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        track(m, 2);
+        m.set_ds_word(P::ds::objects_active, c.active ? 1 : 0);
+        put(m, P::ds::object_rects_0a, Rect{50, 40, 150, 80});
+        m.set_ds_word(P::ds::object_flags_0a, c.flagged ? 1 : 0);
+        m.set_ds_word(POINTS, 100), m.set_ds_word(POINTS + 2, 50), m.set_ds_word(POINTS + 4, 0), m.set_ds_word(POINTS + 6, 0);
+        if (c.id == Rid::surf_dirty_add_points) m.fake(Rid::surf_dirty_add_rect);
+        const uint16_t words = uint16_t(c.args.size());
+        const uint16_t at = uint16_t(RoutineMachine::STACK_TOP - 2 * words);  // the first argument word
+        std::vector<std::pair<uint32_t, char>> names = {
+            {cpu_linear(P::dgroup, P::ds::objects_active), 'A'},  {cpu_linear(P::dgroup, P::ds::object_count), 'C'},
+            {cpu_linear(P::dgroup, P::ds::cur_object_rects), 'r'}, {cpu_linear(P::dgroup, P::ds::cur_object_flags), 'f'},
+            {cpu_linear(P::dgroup, P::ds::object_flags_0a), 'F'},  {cpu_linear(P::dgroup, at), 'N'}};
+        for (int i = 0; i < 4; i++) {
+            names.push_back({cpu_linear(P::dgroup, uint16_t(P::ds::object_rects_0a + 2 * i)), "pqst"[i]});
+            if (c.id == Rid::surf_dirty_add_rect) names.push_back({cpu_linear(P::dgroup, uint16_t(at + 2 + 2 * i)), "1234"[i]});
+        }
+        uint16_t a[5] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        ReadLog log;
+        const CallResult r = words == 2   ? m.call(c.id, {a[0], a[1]})
+                             : words == 3 ? m.call(c.id, {a[0], a[1], a[2]})
+                                          : m.call(c.id, {a[0], a[1], a[2], a[3], a[4]});
+        ASSERT_TRUE(r.returned);
+        std::string letters;
+        for (const ReadSeen& s : log.all())
+            for (const auto& [l, k] : names)
+                if (s.linear == l) letters += k;
+        EXPECT_EQ(letters, c.letters);
+    }
 }
 
 }  // namespace
