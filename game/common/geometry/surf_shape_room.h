@@ -3,7 +3,7 @@
 // it reach in the new table's block, the scratch bytes the column
 // conversion fills for its largest entry, and whether the block conversion
 // keeps each entry to the table's block and its scratch block. Read
-// through the accessors without cycles, so that an archive whose 16-bit
+// through the host peek, without cycles and out of the read log, so that an archive whose 16-bit
 // sizes hold it loads exactly as before, a larger one can be given the room
 // it needs, and one whose entries lie outside its block is found before a
 // byte is written.
@@ -43,15 +43,15 @@ constexpr uint32_t MOST_EXPANDED = SEGMENT - HEADER - 15;
 template <class P>
 Far entry_at(Far t, uint16_t i) {
     using H = Here<P>;
-    const uint16_t n = H::word_at(t.seg, uint16_t(t.off + COUNT));
-    return shape_convert_room::entry_at(t.seg, n, H::dword_at(t.seg, shape_convert_room::offset_slot(n, i)));
+    const uint16_t n = H::peek_word(t.seg, uint16_t(t.off + COUNT));
+    return shape_convert_room::entry_at(t.seg, n, H::peek_dword(t.seg, shape_convert_room::offset_slot(n, i)));
 }
 
 // The directory word entry i is found by, and the entry's header, inside b.
 template <class P>
 bool entry_inside(const Block& b, Far t, uint16_t i) {
     if (!inside(b, t.seg, uint16_t(t.off + COUNT), 2)) return false;
-    const uint16_t n = Here<P>::word_at(t.seg, uint16_t(t.off + COUNT));
+    const uint16_t n = Here<P>::peek_word(t.seg, uint16_t(t.off + COUNT));
     if (!inside(b, t.seg, shape_convert_room::offset_slot(n, i), 4)) return false;
     const Far e = entry_at<P>(t, i);
     return inside(b, e.seg, e.off, HEADER);
@@ -78,7 +78,7 @@ Room expanded(Far src) {
     const Block sb = pack_room::block_holding<P>(cpu_linear(src.seg, src.off));
     const uint16_t count_at = uint16_t(src.off + COUNT);
     if (!inside(sb, src.seg, count_at, 2)) return DAMAGED;
-    const uint16_t n = H::word_at(src.seg, count_at);
+    const uint16_t n = H::peek_word(src.seg, count_at);
     const uint16_t words = uint16_t(2 * n + 1);  // the count and the names, word by word
     if (!inside(sb, src.seg, count_at, 2u * words)) return DAMAGED;
     x.bytes = std::min<uint32_t>(COUNT + 2u * words, SEGMENT);
@@ -89,13 +89,13 @@ Room expanded(Far src) {
     for (uint16_t i = 0; i < n && x.bytes <= BEYOND_ANY_BLOCK; i++) {
         if (!entry_inside<P>(sb, src, i)) return DAMAGED;
         const Far e = entry_at<P>(src, i);
-        const uint16_t w = H::word_at(e.seg, e.off), h = H::word_at(e.seg, uint16_t(e.off + 2));
+        const uint16_t w = H::peek_word(e.seg, e.off), h = H::peek_word(e.seg, uint16_t(e.off + 2));
         const uint32_t wh = uint32_t(w) * h;
         const uint16_t p = uint16_t(wh), bytes = uint16_t(8u * p);
         if (bytes > MOST_EXPANDED) return DAMAGED;
         if (int16_t(p) >= 1 && int16_t(p) <= MAX_PLANAR_BYTES) {
             uint32_t planes = 0;
-            while (planes < 4 && (H::byte_at(e.seg, uint16_t(e.off + PLANE_COLOURS + planes)) & 0x0Fu) != 0) planes++;
+            while (planes < 4 && (H::peek_byte(e.seg, uint16_t(e.off + PLANE_COLOURS + planes)) & 0x0Fu) != 0) planes++;
             if (!inside(sb, e.seg, uint16_t(e.off + HEADER), planes * p)) return DAMAGED;
         }
         x.bytes = std::max<uint64_t>(x.bytes, at + (bytes != 0 ? HEADER + bytes : HEADER_COPIED));
@@ -135,10 +135,10 @@ bool blocks_inside(const Block& tb, const Block& sb, Far t, uint16_t i, Far s) {
     if (!entry_inside<P>(tb, t, i)) return false;
     const Far e = entry_at<P>(t, i);
     // As the conversion looks: the kept nibble, then the mask behind a 0.
-    if ((H::byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
-    const uint8_t mask = uint8_t(H::byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+    if ((H::peek_byte(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
+    const uint8_t mask = uint8_t(H::peek_byte(e.seg, uint16_t(e.off + CODE)) >> 4);
     if (mask == 0) return true;
-    const uint32_t wh = uint32_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + 2));
+    const uint32_t wh = uint32_t(H::peek_word(e.seg, e.off)) * H::peek_word(e.seg, uint16_t(e.off + 2));
     if (!inside(sb, s.seg, s.off, wh)) return false;
     for (uint16_t k = 0; k < 4; k++)
         if ((mask >> k) & 1u && !inside(tb, e.seg, uint16_t(e.off + HEADER + k * uint16_t(wh)), wh)) return false;
@@ -149,8 +149,8 @@ bool blocks_inside(const Block& tb, const Block& sb, Far t, uint16_t i, Far s) {
 template <class P>
 uint8_t columns_layout(Far e) {
     using H = Here<P>;
-    if ((H::byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return 0;
-    return uint8_t(H::byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+    if ((H::peek_byte(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return 0;
+    return uint8_t(H::peek_byte(e.seg, uint16_t(e.off + CODE)) >> 4);
 }
 
 // The scratch bytes the column conversion fills for the table at t, over
@@ -162,7 +162,7 @@ uint32_t columns_scratch(Far t) {
     using H = Here<P>;
     const Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     if (!inside(tb, t.seg, uint16_t(t.off + COUNT), 2)) return 0;
-    uint16_t left = H::word_at(t.seg, uint16_t(t.off + COUNT));
+    uint16_t left = H::peek_word(t.seg, uint16_t(t.off + COUNT));
     uint32_t need = 0;
     for (uint16_t i = 0;; i++) {
         if (!entry_inside<P>(tb, t, i)) return need;
@@ -170,7 +170,7 @@ uint32_t columns_scratch(Far t) {
         const uint8_t layout = columns_layout<P>(e);
         if (layout >= 4) return need;
         if (layout != 0) {
-            const ColumnsReach r = columns_reach(layout, H::word_at(e.seg, e.off), H::word_at(e.seg, uint16_t(e.off + 2)));
+            const ColumnsReach r = columns_reach(layout, H::peek_word(e.seg, e.off), H::peek_word(e.seg, uint16_t(e.off + 2)));
             if (!inside(tb, e.seg, uint16_t(e.off + HEADER), r.pixels)) return need;
             need = std::max(need, r.scratch);
         }

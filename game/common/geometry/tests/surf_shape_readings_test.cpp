@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/common/geometry/surf_shape.h"
+#include "game/common/geometry/surf_shape_room.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -360,6 +363,30 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
     for (auto f : frame) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + f.at)), f.want) << f.at;
     EXPECT_EQ(r.regs.SI, 0x5151);
     EXPECT_EQ(r.regs.DI, 0xD1D1);
+}
+
+// The room checks before a table's conversions are the host's look at
+// the table: none of their reads is the program's.
+TYPED_TEST(SurfShapeReadings, TheTablesRoomChecksReadThroughTheHostPeek) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const Far t{0x0000, 0x5000}, scratch{0x0000, 0x6000};
+    m.poke_word(0x5000, 4, 2);  // two entries, each 16 header bytes and 8 pixels
+    for (uint16_t i = 0; i < 2; i++) {
+        m.poke_word(0x5000, uint16_t(6 + 8 + 4 * i), uint16_t(24 * i)), m.poke_word(0x5000, uint16_t(6 + 8 + 4 * i + 2), 0);
+        const uint16_t e = uint16_t(6 + 16 + 24 * i);
+        m.poke_word(0x5000, e, 4), m.poke_word(0x5000, uint16_t(e + 2), 2);
+        m.poke(0x5000, uint16_t(e + 14), {uint8_t(0x10 * (i + 1)), 0});
+    }
+    ReadLog log;
+    const pack_room::Block all{};
+    (void)surf_shape_room::entry_at<P>(t, 1);
+    (void)surf_shape_room::entry_inside<P>(all, t, 1);
+    (void)surf_shape_room::expanded<P>(t);
+    (void)surf_shape_room::columns_scratch<P>(t);
+    (void)surf_shape_room::blocks_inside<P>(all, all, t, 0, scratch);
+    (void)shape_convert_room::plan<P>(t, scratch, [](Far) { return shape_convert_room::EntrySize{24, 8, 8, 8}; });
+    EXPECT_EQ(log.all(), std::vector<ReadSeen>{});
 }
 
 }  // namespace JABWELL_TEST_ID
