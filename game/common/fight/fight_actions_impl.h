@@ -54,9 +54,10 @@ void fight_set_boxer_global() {
     // the value loaded into AX and stored, POP BP, RETF; the player's way
     // jumps over the opponent's store.
     R.enter(0);
-    R.block(R.arg(0) == P::ds::player_boxer ? 9 : 8);
+    const uint16_t record = R.arg(0);  // read once, by the CMP
+    R.block(record == P::ds::player_boxer ? 9 : 8);
     cpu_regs.AX = R.arg(1);
-    R.set_ds_word(fight_actions_detail::frame_word<P>(R.arg(0)), cpu_regs.AX);
+    R.set_ds_word(fight_actions_detail::frame_word<P>(record), cpu_regs.AX);
     R.leave_ret_far();
 }
 

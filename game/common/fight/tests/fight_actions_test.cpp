@@ -170,6 +170,21 @@ TYPED_TEST(FightActions, TheFrameWordSettersAnswerWithTheWordWritten) {
     EXPECT_EQ(ax(P::Rid::fight_boxer_set_f0, {B::player, 0x0303}), 0x0303);
 }
 
+// The global setter compares the record word once and then loads the
+// value: the arguments are read [BP+6], [BP+8] on either side's way.
+TYPED_TEST(FightActions, TheGlobalSetterReadsEachArgumentOnce) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;  // two words
+    const ReadSeen record{cpu_linear(P::dgroup, ARGS), 2}, value{cpu_linear(P::dgroup, ARGS + 2), 2};
+    for (uint16_t side : {B::player, B::opponent}) {
+        GameMachine<P> m;
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_set_boxer_global, {side, 0x0205}).returned);
+        EXPECT_EQ(log.within(record.linear, value.linear + 2), (std::vector<ReadSeen>{record, value})) << side;
+    }
+}
+
 TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     using P = TypeParam;
     using B = Boxers<P>;
