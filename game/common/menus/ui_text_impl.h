@@ -121,7 +121,7 @@ inline uint32_t block_room(const pack_room::Block& b, Far at) {
 
 template <class P>
 uint32_t frame_room(uint16_t near) {
-    const uint16_t caller_bp = Here<P>::word_at(cpu_regs.SS, cpu_regs.BP);
+    const uint16_t caller_bp = Here<P>::peek_word(cpu_regs.SS, cpu_regs.BP);
     if (cpu_regs.SS != cpu_regs.DS || near < cpu_regs.SP || near >= caller_bp) return NO_BOUND;
     return uint32_t(caller_bp - near);
 }
@@ -130,7 +130,7 @@ template <class P>
 bool text_inside(Here<P>& R, Far src, const pack_room::Block& record, uint32_t room) {
     if (record.descriptor == 0) return true;
     for (uint32_t i = 0; i < room; i++)
-        if (Here<P>::byte_at(src.seg, uint16_t(src.off + i)) == 0) return true;
+        if (Here<P>::peek_byte(src.seg, uint16_t(src.off + i)) == 0) return true;
     pack_room::damaged_stop(R, record.descriptor);
     return false;
 }

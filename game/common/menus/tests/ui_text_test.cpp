@@ -180,6 +180,30 @@ TYPED_TEST(UiText, ARecordTextWhoseZeroIsOutsideItsBlockIsADamagedFile) {
         }
 }
 
+// The room checks of a record's text look on without being the copy's
+// reads: each source byte is read once, by the copy, in turn, and the
+// frame's saved BP only by the POP BP.
+TYPED_TEST(UiText, ARecordTextsCopyReadsEachSourceByteOnce) {
+    using P = TypeParam;
+    for (bool into_block : {false, true}) {
+        GameMachine<P> m;
+        pack_arena::Arena<P> a(m);
+        const uint16_t seg = a.alloc("NAMES.DAT", 1);
+        a.blocks.push_back({P::dgroup, 0x1000});
+        const Far src = into_block ? Far{OTHER, P::dgroup} : Far{0, seg};
+        m.poke_text(src.seg, src.off, "JOE");
+        const uint16_t bp = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, the far return, BP
+        const uint32_t from = cpu_linear(src.seg, src.off), saved_bp = cpu_linear(P::dgroup, bp);
+        ReadLog log;
+        const CallResult r = into_block ? m.call(P::Rid::ui_copy_text_to_far, {Far{0, seg}, OTHER})
+                                        : m.call(P::Rid::ui_decode_record_text, {TEXT, Far{0, seg}});
+        ASSERT_TRUE(r.returned) << into_block;
+        EXPECT_EQ(log.within(from, from + 8),
+                  (std::vector<ReadSeen>{{from, 1}, {from + 1, 1}, {from + 2, 1}, {from + 3, 1}})) << into_block;
+        EXPECT_EQ(log.within(saved_bp, saved_bp + 2).size(), 1u) << into_block;
+    }
+}
+
 TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
     using P = TypeParam;
     Texts<P> t;
