@@ -207,12 +207,15 @@ void fight_check_decision() {
 template <class P>
 void fight_stop_countdown() {
     Here<P> R{P::Rid::fight_stop_countdown};
-    // The two stores of 0 and the far call; RETF after it.
+    // The two stores of 0 (MOV WORD [m],0, six bytes each) and the far
+    // call fill the 18 bytes to the next entry: the call returns 11h in,
+    // where the RETF stands.
+    const Ip back{uint16_t(R.entry + 0x11)};
     R.block(3);
     R.set_ds_word(P::ds::countdown_active, 0);
     R.set_ds_word(P::ds::warning_stage, 0);
-    R.call_far(P::Rid::surf_set_redraw_flags);
-    R.block(1);
+    R.call_far(back, P::Rid::surf_set_redraw_flags);
+    R.block(1, back);
     R.ret_far();
 }
 

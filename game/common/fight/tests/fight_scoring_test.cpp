@@ -599,7 +599,8 @@ TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
 // the halt (31 and the pad) returns from its calls 04h, 1Ah and 1Eh in, the
 // live play's calls standing where the JZ lands, the RETF where the JMP
 // does; the clock's release and hold (12 bytes) return 0Bh in from their
-// CALL FAR. Offsets from each entry.
+// CALL FAR, the countdown's stop (two word stores and the call, 18 bytes)
+// 11h in. Offsets from each entry.
 TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -618,6 +619,7 @@ TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThe
         {"halt, replay", Rid::fight_halt_action, 1, {0x04}, {0, 0x04, 0, 0x1E}, {}},
         {"clock released", Rid::fight_release_clock, 0, {0x0B}, {0, 0x0B}, {}},
         {"clock held", Rid::fight_hold_clock, 0, {0x0B}, {0, 0x0B}, {}},
+        {"countdown stopped", Rid::fight_stop_countdown, 0, {0x11}, {0, 0x11}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -627,8 +629,8 @@ TYPED_TEST(FightScoring, TheResetsLoopAndTheHaltsCallsStandWhereTheirBytesPutThe
         std::vector<uint16_t> returns;
         const auto note = return_note(m, returns, entry);
         for (Rid id : {Rid::fight_stop_countdown, Rid::fight_score_round, Rid::fight_check_decision,
-                       Rid::ctl_check_replay_end, Rid::ctl_request_resync})
-            m.fake(id).action = note;
+                       Rid::ctl_check_replay_end, Rid::ctl_request_resync, Rid::surf_set_redraw_flags})
+            if (id != c.id) m.fake(id).action = note;
         BlockStamps blocks;
         PollTrail trail(m.traces);
         ASSERT_TRUE(m.call(c.id).returned);
