@@ -106,13 +106,21 @@ void career_format_weight() {
     Here<P> R{P::Rid::career_format_weight};
     R.enter(0);
     R.block(4);  // the frame, the units' compare and jump
-    uint16_t pounds = R.arg(0), buffer = R.arg(1);
-    bool metric = R.ds_word(P::ds::option_weight_units) == 1;
-    if (metric) R.block(6);  // MOV, MOV, IMUL, MOV, CWD, IDIV
-    uint16_t value = metric ? uint16_t(int16_t(pounds * 10) / 22) : pounds;
-    R.block(5);  // the radix (MOV and PUSH), the buffer and the value pushed, the call
+    const bool metric = R.ds_word(P::ds::option_weight_units) == 1;
+    uint16_t value = 0, buffer = 0;
+    if (metric) {
+        R.block(6);  // MOV, MOV, IMUL, MOV, CWD, IDIV
+        value = uint16_t(int16_t(R.arg(0) * 10) / 22);
+        R.block(5);  // the radix (MOV and PUSH), the buffer and the value pushed, the call
+        buffer = R.arg(1);
+    } else {
+        R.block(5);  // the radix, the buffer and the pounds pushed from the frame, the call
+        buffer = R.arg(1);
+        value = R.arg(0);
+    }
     R.call_far(P::Rid::rtl_itoa, value, buffer, RADIX);
-    R.block(5);  // ADD SP, the unit (MOV and PUSH), the buffer pushed, the call
+    R.block(5);  // ADD SP, the unit (MOV and PUSH), the buffer pushed again, the call
+    buffer = R.arg(1);
     R.call_far(P::Rid::rtl_strcat, buffer, metric ? P::ds::metric_weight_unit : P::ds::pound_unit);
     R.block(metric ? 4 : 3);  // ADD SP, the kilograms' arm's jump to the end, POP BP, RETF
     R.leave_ret_far();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
@@ -12,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -226,6 +228,27 @@ TYPED_TEST(CareerPanel, TheWeightsTextChargesBothArmsWhole) {
         EXPECT_GE(st.at[0] - start, units ? 15u : 9u) << "to the number's call";
         EXPECT_GE(st.at[1] - st.at[0], 5u) << "to the unit's call";
         EXPECT_GE(cpu_cycles - st.at[1], units ? 4u : 3u) << "to the return";
+    }
+}
+
+// The weight's text tests the units first; each arm then takes the pounds
+// and the buffer from the frame in its own order (the kilograms worked out
+// before the pushes, the pounds pushed after the buffer), and the unit's
+// call pushes the buffer again.
+TYPED_TEST(CareerPanel, TheWeightsTextReadsItsWordsWhereItsStepsDo) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;  // pounds, buffer
+    for (const auto& [units, order] : {std::pair<uint16_t, const char*>{1, "opbb"}, {0, "obpb"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::option_weight_units, units);
+        m.fake(P::Rid::rtl_itoa);
+        m.fake(P::Rid::rtl_strcat);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_format_weight, {150, 0x4300}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::option_weight_units, 'o'}, {ARGS, 'p'}, {ARGS + 2, 'b'}}),
+                  order)
+            << units;
     }
 }
 
