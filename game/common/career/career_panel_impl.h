@@ -142,8 +142,9 @@ void career_draw_boxer_panel() {
         // The field's width (2), the colour, x0 and the row pushed, the
         // attribute byte loaded, widened and pushed (3), PUSH CS, CALL.
         R.block(10);
-        R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
-                   R.ds_word(P::ds::ui_caret_colour), FIELD);
+        const uint16_t colour = R.ds_word(P::ds::ui_caret_colour);
+        const uint16_t attribute = R.ds_byte(uint16_t(p + ROW_FIELD[row]));
+        R.call_far(P::Rid::career_draw_stat_bar, attribute, row, x0, colour, FIELD);
         // ADD SP, the row's step, compare and jump back: taken, a poll
         // point, after the first three bars; after the fourth it falls out.
         R.block(4);

@@ -252,6 +252,21 @@ TYPED_TEST(CareerPanel, TheWeightsTextReadsItsWordsWhereItsStepsDo) {
     }
 }
 
+// Each bar pushes the colour word before it loads the attribute byte.
+TYPED_TEST(CareerPanel, EachBarReadsTheColourBeforeTheAttribute) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Panel<P> panel(m);
+    profile(m, 1, 70, 90, 0);
+    m.fake(P::Rid::career_draw_stat_bar);
+    const int p = P::ds::side_profile + 136;
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {1, 1}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::ui_caret_colour, 'c'}, {p + 32, '2'}, {p + 30, '0'}, {p + 31, '1'}, {p + 33, '3'}}),
+              "c2c0c1c3");
+}
+
 // Each gain bar runs the rating's read and half, the product and its shift
 // by 10, the test of half and gain against the field (at least ADD, CMP
 // and the jump: 3), the gain's store, the field's width and five words
