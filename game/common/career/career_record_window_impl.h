@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career/career_record_window.h"
+#include "game/common/pushed_far.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
@@ -78,11 +79,13 @@ void career_draw_record_window() {
     }
     R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    // The context's bitmap pushed through the LES of the window (its +2
+    // word, then its +0), the window's own two words pushed for the release.
     window = Far{R.local(WINDOW), R.local(WINDOW + 2)};
     R.block(9);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(window.seg, window.off), AT_X, AT_Y);
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_far_at(R, window.seg, window.off), AT_X, AT_Y);
     R.block(4);
-    R.call_far(P::Rid::res_release, window);
+    R.call_far(P::Rid::res_release, pushed_local_far(R, WINDOW));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -11,6 +11,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -73,6 +74,29 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         EXPECT_EQ(std::vector<std::string>(log.lines.end() - 3, log.lines.end()), tail);
         EXPECT_EQ(log.count("gfx_set_text_colors(3,0)"), 1u);
     }
+}
+
+// After the contexts come back, the window's pointer is loaded (its offset
+// word first) for the bitmap its context's first two words name, pushed
+// segment first; the release pushes the window's own words again.
+TYPED_TEST(CareerRecordWindow, TheBitmapAndTheReleasePushTheirPointersFromMemory) {
+    using P = TypeParam;
+    constexpr uint16_t WINDOW = RoutineMachine::STACK_TOP - 4 - 2 - 4;  // [BP-4] of the frame
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::career_buffer + 2, HELD);
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    ReadLog log;
+    m.fake(P::Rid::surf_restore_contexts).action = [&log] { log.clear(); };
+    for (auto id : {P::Rid::surf_save_contexts, P::Rid::surf_select_context, P::Rid::gfx_clear_clip_window,
+                    P::Rid::gfx_set_text_colors, P::Rid::gfx_draw_text_alt, P::Rid::gfx_draw_bitmap_at,
+                    P::Rid::res_release, P::Rid::rtl_itoa, P::Rid::rtl_ltoa})
+        m.fake(id);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    const uint32_t frame = cpu_linear(P::dgroup, WINDOW), window = cpu_linear(0x4700, 0);
+    EXPECT_EQ(read_letters(log.all(), 0, {{int(frame), 'o'}, {int(frame + 2), 's'}, {int(window), 'O'},
+                                          {int(window + 2), 'S'}}),
+              "osSOso");
 }
 
 // The entry is found from the held file's pointer and the selection after
