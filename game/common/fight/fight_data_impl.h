@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace fight_data_detail {
@@ -54,7 +55,7 @@ void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, u
     // pushed, PUSH CS where the callee lies in this segment, CALL; ADD SP
     // after.
     R.block(7 + own_segment_push_cs(R, how));
-    R.call_far(how, table, R.ds_far(block), n);
+    R.call_far(how, table, pushed_ds_far(R, block), n);
     R.block(1);
 }
 
@@ -115,7 +116,7 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
     }
     relocate(R, P::Rid::fight_release_block, table, block, n);
     R.block(3);  // the block's two words pushed, CALL
-    R.call_far(P::Rid::mem_free, R.ds_far(block));
+    R.call_far(P::Rid::mem_free, pushed_ds_far(R, block));
     R.block(4);  // ADD SP, the flag's store, POP BP, RETF
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
@@ -307,7 +308,7 @@ void fight_free_boxer_data() {
     relocate(R, P::Rid::fight_release_block, P::ds::contact_anims, P::ds::contact_anims_block, CONTACT_ANIMS);
     for (uint16_t block : {P::ds::contact_anims_block, P::ds::reaction_anims_block, P::ds::punch_anims_block}) {
         R.block(3);  // the block's two words pushed, CALL
-        R.call_far(P::Rid::mem_resize, R.ds_far(block));
+        R.call_far(P::Rid::mem_resize, pushed_ds_far(R, block));
         R.block(1);  // ADD SP
     }
     R.block(3);  // the flag's store, POP BP, RETF

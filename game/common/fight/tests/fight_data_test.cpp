@@ -18,6 +18,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -609,6 +610,40 @@ TYPED_TEST(FightDataInit, EachCallsPushesAndAddSpAreCharged) {
         EXPECT_EQ(log.lines.size(), 6u);
         EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
+    }
+}
+
+// Each block's pointer is pushed from memory, its segment word first: for
+// the relocation of its table and again for its release or resize.
+TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        Rid routine;
+        uint16_t flag, loaded;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, "PpRrCcCcRrPp"},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, "FfFf"},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, "Ff"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
+                       Rid::mem_resize})
+            m.fake(id);
+        m.set_ds_word(c.flag, c.loaded);
+        ReadLog log;
+        ASSERT_TRUE(m.call(c.routine).returned) << c.name;
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::punch_anims_block + 2, 'P'}, {P::ds::punch_anims_block, 'p'},
+                                {P::ds::reaction_anims_block + 2, 'R'}, {P::ds::reaction_anims_block, 'r'},
+                                {P::ds::contact_anims_block + 2, 'C'}, {P::ds::contact_anims_block, 'c'},
+                                {P::ds::fight_anims_block + 2, 'F'}, {P::ds::fight_anims_block, 'f'}}),
+                  c.order)
+            << c.name;
     }
 }
 
