@@ -84,10 +84,11 @@ void show_text_over_frame() {
     Here<P> R{P::Rid::show_text_over_frame};
     // PUSH BP / MOV BP,SP / SUB SP,n and the locals' six stores (next,
     // start, offset, the delay's two words, frame).
+    // The arguments stay in the frame: each step reads the words it
+    // uses from there (the text, x, y and colour at each pass, by_words at
+    // its test, no_skip only when fire is pressed).
     R.enter(0);
     R.block(9);
-    uint16_t text = R.arg(0), no_skip = R.arg(3), colour = R.arg(4), by_words = R.arg(5);
-    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
     uint16_t next = 1, start = 0, frame = 0;
     int16_t offset = 0;
     uint32_t delay = WORD_DELAY;
@@ -95,9 +96,11 @@ void show_text_over_frame() {
         R.block(3);
         R.call_far(P::Rid::timer_set_deadline, delay);
         R.block(3);  // ADD SP,4, the by_words CMP / JZ
-        if (by_words != 0) {
+        if (R.arg(5) != 0) {
             // Each pass: MOV BX,[next] / MOV AL,[BX+DI] / CMP AL,20h / JZ,
-            // then OR AL,AL / JZ, then INC [next] / JMP back.
+            // then OR AL,AL / JZ, then INC [next] / JMP back; the text's
+            // word taken once for the scan.
+            const uint16_t text = R.arg(0);
             for (;;) {
                 R.block(4);
                 uint8_t c = R.ds_byte(uint16_t(text + next));
@@ -115,13 +118,17 @@ void show_text_over_frame() {
         // The cut: its place, the byte kept, the zero stored; then 0 and the
         // colour pushed, the CALL.
         R.block(9);
-        uint8_t cut = R.ds_byte(uint16_t(text + next));
-        R.set_ds_byte(uint16_t(text + next), 0);
-        R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+        uint16_t place = uint16_t(R.arg(0) + next);
+        uint8_t cut = R.ds_byte(place);
+        R.set_ds_byte(place, 0);
+        R.call_far(P::Rid::gfx_set_text_colors, R.arg(4), uint16_t(0));
         // ADD SP, y pushed, x + offset and text + start each by MOV / ADD /
         // PUSH, the CALL; ADD SP after.
         R.block(9);
-        R.call_far(P::Rid::game_print_outlined, uint16_t(text + start), int16_t(x + offset), y);
+        const int16_t y = int16_t(R.arg(2));
+        const int16_t x = int16_t(R.arg(1) + offset);
+        const uint16_t piece = uint16_t(R.arg(0) + start);
+        R.call_far(P::Rid::game_print_outlined, piece, x, y);
         R.block(1);
         draw_text_frame(R, frame);
         // The frame's INC / CMP / JL (and MOV [frame],0 when it wraps), start
@@ -130,12 +137,12 @@ void show_text_over_frame() {
         R.block(wraps ? 8 : 7);
         if (++frame >= text_frame_count<P>()) frame = 0;
         start = next;
-        R.call_far(P::Rid::surf_text_width, text);
+        R.call_far(P::Rid::surf_text_width, R.arg(0));
         // ADD SP, the width stored, the cut's place again (MOV BX,[text] /
         // ADD BX,[next]), the kept byte put back (MOV AL / MOV [BX],AL), INC.
         R.block(7);
         offset = int16_t(cpu_regs.AX);
-        R.set_ds_byte(uint16_t(text + next), cut);
+        R.set_ds_byte(uint16_t(R.arg(0) + next), cut);
         next++;
         // Each pass: the CALLs, the answers' tests, the delay's two word
         // stores when fire hurries it, and the JMP back.
@@ -151,7 +158,7 @@ void show_text_over_frame() {
             R.block(2);
             if (cpu_regs.AX != 0) {
                 R.block(2);
-                if (no_skip == 0) {
+                if (R.arg(3) == 0) {
                     R.block(2);
                     delay = 0;
                 }
@@ -166,7 +173,7 @@ void show_text_over_frame() {
         // [BX-1],0 / JZ to the end, and the JMP back over the body (too long
         // for a short jump).
         R.block(4);
-        if (R.ds_byte(uint16_t(text + next - 1)) == 0) break;
+        if (R.ds_byte(uint16_t(R.arg(0) + next - 1)) == 0) break;
         R.block(1);
         R.poll();
     }

@@ -17,6 +17,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -303,6 +304,31 @@ TYPED_TEST(ShowText, TheEndIsReadBackFromTheTextAfterTheWait) {
                               {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(1)});
         ASSERT_TRUE(r.returned) << c.text;
         EXPECT_EQ(t.drawn, c.drawn) << c.text;
+    }
+}
+
+// The arguments are read from the frame where each pass's steps use them:
+// by_words at its test (w), the text for the scan, the cut, the piece's
+// push, the width, the byte put back and the end test (t), the colour (c),
+// y and x (y, x) at their pushes; no_skip (n) only when fire is pressed.
+TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
+    using P = TypeParam;
+    constexpr uint32_t ARGS = RoutineMachine::STACK_TOP - 12;  // six words
+    for (bool fire : {false, true}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        t.clock.passes = 1;
+        m.fake(P::Rid::ui_fire_pressed).action = [fire] { cpu_regs.AX = fire; };
+        m.poke_text(P::dgroup, TEXT, "AB CD");
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                           uint16_t(0x0123), uint16_t(1)})
+                        .returned);
+        // Fire in the first wait makes the second deadline pass at once.
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, ARGS),
+                               {{0, 't'}, {2, 'x'}, {4, 'y'}, {6, 'n'}, {8, 'c'}, {10, 'w'}}),
+                  std::string("wttcyxttt") + (fire ? "n" : "") + "t" + "wttcyxtttt")
+            << fire;
     }
 }
 
