@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_upper.h"
 #include "game/common/bouts/show_text.h"
 
@@ -228,11 +229,11 @@ void show_compose_text() {
     R.block(4);  // ADD SP,4, the buffer's LEA / PUSH and the strupr's CALL
     bout_upper::strupr(R, buffer);
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::title_text_style));
     R.block(9);
     R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(4);
     R.leave_ret_far();
 }

@@ -389,6 +389,21 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
 // the exit. Between the suffix and the text state runs the strupr: its frame
 // and exit (4 + 4), the terminator's LODSB / OR / JZ (3), then by the byte:
 // below 'a' 5, above 'z' 7, a letter 10, each with its jump back polled.
+// Both text states are pushed from memory, segment word first.
+TYPED_TEST(ShowText, ComposingPushesEachTextStateSegmentWordFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::surf_select_text_state,
+                    P::Rid::show_text_centered_timed})
+        m.fake(id);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::show_compose_text, {TEXT}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::title_text_style + 2, 'S'}, {P::ds::title_text_style, 'O'},
+                            {P::ds::bout_default_text_state + 2, 'D'}, {P::ds::bout_default_text_state, 'd'}}),
+              "SODd");
+}
+
 TYPED_TEST(ShowText, ComposingChargesEachCallsPushesTheFrameAndTheStruprByTheByte) {
     using P = TypeParam;
     using Rid = typename P::Rid;
