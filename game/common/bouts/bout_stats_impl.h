@@ -78,8 +78,17 @@ uint16_t fight_rate(Here<P>& R, int thrown_at, int landed_at) {
     R.block(9);
     R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(R.local(landed_at))), int32_t(100));
     R.block(9);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), int32_t(int16_t(thrown)));
+    const uint32_t product = dx_ax();
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, product, int32_t(int16_t(R.local(thrown_at))));
     return cpu_regs.AX;
+}
+
+// The text of the frame counter's entry of a table of text words: the
+// counter read from the frame, scaled, and the table word read through it.
+template <class P>
+uint16_t counter_text(Here<P>& R, uint16_t table) {
+    const uint16_t k = R.local(COUNT);
+    return R.ds_word(uint16_t(table + 2 * k));
 }
 
 // One number of a row, in decimal in the text buffer, at (x, the line's y).
@@ -171,9 +180,9 @@ void bout_statistics_panel() {
         R.block(5);  // the row through the scaled counter stored, the text's index
         const uint16_t h = R.local(COUNT);
         R.set_local(LINE_Y, HEADING_Y[h]);
-        const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h));
-        print(R, text, LEFT_X, R.local(LINE_Y));
-        print(R, text, RIGHT_X, R.local(LINE_Y));
+        print(R, counter_text<P>(R, P::ds::bout_stats_heading_texts), LEFT_X, R.local(LINE_Y));
+        R.block(2);  // the counter into BX again and scaled: the call kept no register
+        print(R, counter_text<P>(R, P::ds::bout_stats_heading_texts), RIGHT_X, R.local(LINE_Y));
         R.block(1);
     }
     set_glyph_colour(R, P::ds::ui_text_colour);
@@ -185,9 +194,9 @@ void bout_statistics_panel() {
         R.block(8);  // the row's y (IMUL, the inset, the gap's test) stored, the text's index
         const uint16_t i = R.local(COUNT);
         R.set_local(LINE_Y, uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0)));
-        const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i));
-        print(R, text, LEFT_X, R.local(LINE_Y));
-        print(R, text, RIGHT_X, R.local(LINE_Y));
+        print(R, counter_text<P>(R, P::ds::bout_stats_row_texts), LEFT_X, R.local(LINE_Y));
+        R.block(2);  // the counter into BX again and scaled
+        print(R, counter_text<P>(R, P::ds::bout_stats_row_texts), RIGHT_X, R.local(LINE_Y));
         R.block(1);
     }
 
@@ -234,20 +243,24 @@ void bout_statistics_panel() {
     R.block(2);
     const bool wait = R.arg(0) != 0;
     if (wait) {
+        IdleProbe released;  // the passes that find the button as it was
         for (;;) {  // the button still down from the choice
             R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
             R.block(2);
             if (cpu_regs.AX == 0) break;
-            R.poll();
+            R.poll_probe(released);
         }
+        R.end_probe(released);
+        IdleProbe pressed;
         for (;;) {
             R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
             R.block(2);
             if (cpu_regs.AX != 0) break;
-            R.poll();
+            R.poll_probe(pressed);
         }
+        R.end_probe(pressed);
     }
     R.block(2);
     if (R.local(KEPT_SIZE) != 0 && wait) {

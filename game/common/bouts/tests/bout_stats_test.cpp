@@ -281,6 +281,33 @@ TYPED_TEST(BoutStats, RoundRateReadsTheLandedCountOnlyPastItsZeroTest) {
     }
 }
 
+// No register outlasts a far call: each print of a heading or label reads
+// the frame's counter and the table word again, and the fight's rate takes
+// the thrown count from the frame again after the product.
+TYPED_TEST(BoutStats, EachPrintAndTheFightsRateReadTheirWordsAgain) {
+    using P = TypeParam;
+    constexpr uint16_t THROWN = RoutineMachine::STACK_TOP - 2 - 4 - 2 - 48;  // the player's kept thrown count
+    Panel<P> w;
+    w.stats(P::ds::player_stats, 0, 0, 5, 4, 0);
+    const ReadSeen thrown{cpu_linear(P::dgroup, THROWN), 2};
+    ReadLog log;
+    std::vector<long> before_product;  // the thrown count's reads at each product
+    Fake& product = w.m.fake(P::Rid::rtl_lmul);
+    product.pops = 8;
+    product.action = [&] {
+        before_product.push_back(std::count(log.all().begin(), log.all().end(), thrown));
+        set_dx_ax(400);
+    };
+    w.run(0);
+    auto count = [&](uint16_t off) { return std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, off), 2}); };
+    for (uint16_t h = 0; h < 2; h++) EXPECT_EQ(count(uint16_t(P::ds::bout_stats_heading_texts + 2 * h)), 2) << h;
+    for (uint16_t i = 0; i < 7; i++) EXPECT_EQ(count(uint16_t(P::ds::bout_stats_row_texts + 2 * i)), 2) << i;
+    ASSERT_EQ(before_product.size(), 1u);  // the opponent threw nothing
+    EXPECT_EQ(before_product[0], 2) << "its row's number and the zero test";
+    EXPECT_EQ(std::count(log.all().begin(), log.all().end(), thrown), 3) << "and the divisor's push";
+    EXPECT_EQ(w.printed[33], "80@100,120/49");
+}
+
 TYPED_TEST(BoutStats, RoundZeroShowsAsRoundOne) {
     using P = TypeParam;
     Panel<P> w;
