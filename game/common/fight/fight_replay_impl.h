@@ -90,18 +90,24 @@ void far_copy_body(Here<P>& R, int frame) {
     const auto base = uint16_t(R.entry + frame - 2);  // the framed entry's offset
     const Ip pass{uint16_t(base + 0x05)}, test{uint16_t(base + 0x17)}, out{uint16_t(base + 0x21)};
     R.block(frame + 1);
-    uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
-    // The count is taken and decremented in its argument word at every
-    // test, the last one's too (it ends at FFFFh).
+    // The count is taken (MOV AX) and decremented in its argument word
+    // (DEC, which reads it again) at every test, the last one's too (it
+    // ends at FFFFh). Each pass loads both pointers from the frame and steps
+    // their offset words there (INC of the destination's, then of the
+    // source's: the order is ours), so the caller finds them advanced.
     for (;;) {
         R.block(4, test);
         const uint16_t n = R.arg(4);
-        R.set_arg(4, uint16_t(n - 1));
+        R.set_arg(4, uint16_t(R.arg(4) - 1));
         if (n == 0) break;
         R.poll(pass);  // the JNZ taken back into the pass
         R.block(6, pass);
-        R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
-        dst = uint16_t(dst + 1), src = uint16_t(src + 1);
+        const Far src = R.arg_far(2);
+        const uint8_t b = R.byte_at(src.seg, src.off);
+        const Far dst = R.arg_far(0);
+        R.set_byte_at(dst.seg, dst.off, b);
+        R.set_arg(0, uint16_t(R.arg(0) + 1));
+        R.set_arg(2, uint16_t(R.arg(2) + 1));
     }
     R.block(2, out);  // POP BP, RETF
     R.leave_ret_far();

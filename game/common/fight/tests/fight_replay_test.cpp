@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
@@ -719,6 +720,30 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 200000u);
     m.call(P::Rid::ctl_set_replay_end, {int(150000 & 0xFFFF), 2});
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
+}
+
+// The byte copy works through its argument words: each test loads the
+// count and decrements it in place (two reads), each pass loads the source
+// and the destination pointer (offset word first) and steps both offset
+// words in the frame, which the caller finds advanced.
+TYPED_TEST(FightReplay, TheByteCopyWorksThroughItsArgumentWords) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 10;  // five words
+    GameMachine<P> m;
+    m.poke(0x5000, 0x0040, {0xC3, 0xD4});
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::ctl_far_copy, {0x0020, 0x6000, 0x0040, 0x5000, 2}).returned);
+    const std::string pass = "sSbdDds";
+    EXPECT_EQ(read_letters(log.all(), 0,
+                           {{int(cpu_linear(P::dgroup, ARGS)), 'd'}, {int(cpu_linear(P::dgroup, ARGS + 2)), 'D'},
+                            {int(cpu_linear(P::dgroup, ARGS + 4)), 's'}, {int(cpu_linear(P::dgroup, ARGS + 6)), 'S'},
+                            {int(cpu_linear(P::dgroup, ARGS + 8)), 'n'}, {int(cpu_linear(0x5000, 0x0040)), 'b'},
+                            {int(cpu_linear(0x5000, 0x0041)), 'b'}}),
+              "nn" + pass + "nn" + pass + "nn");
+    EXPECT_EQ(m.word(P::dgroup, ARGS), 0x0022);
+    EXPECT_EQ(m.word(P::dgroup, ARGS + 4), 0x0042);
+    EXPECT_EQ(m.word(P::dgroup, ARGS + 8), 0xFFFF);
+    EXPECT_EQ(m.byte(0x6000, 0x0021), 0xD4);
 }
 
 // The byte copy's 35 bytes to the next entry hold its frame and the JMP to
