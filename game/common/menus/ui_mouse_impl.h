@@ -200,8 +200,14 @@ void ui_mouse_moved() {
         R.block(2);  // PUSH CS and the CALL
         R.call_far(read, P::Rid::mouse_read);
         R.block(6, read);
-        if (R.ds_word(P::ds::mouse_x) != R.ds_word(P::ds::mouse_drawn_x) ||
-            R.ds_word(P::ds::mouse_y) != R.ds_word(P::ds::mouse_drawn_y)) {
+        // MOV AX,[x]; CMP AX,[drawn x]; JNZ; then y the same way.
+        const uint16_t x = R.ds_word(P::ds::mouse_x);
+        bool changed = x != R.ds_word(P::ds::mouse_drawn_x);
+        if (!changed) {
+            const uint16_t y = R.ds_word(P::ds::mouse_y);
+            changed = y != R.ds_word(P::ds::mouse_drawn_y);
+        }
+        if (changed) {
             R.block(2, mode);
             if (R.ds_word(P::ds::mouse_mode) == 1) {
                 R.block(2);  // PUSH CS and the call, each
@@ -230,7 +236,9 @@ void mouse_set_ratio() {
     Here<P> R{P::Rid::mouse_set_ratio};
     R.enter(0);
     R.block(2);  // PUSH BP; MOV BP,SP
-    driver_cx_dx(R, FN_RATIO, R.arg(0), R.arg(1));
+    const uint16_t cx = R.arg(0);
+    const uint16_t dx = R.arg(1);
+    driver_cx_dx(R, FN_RATIO, cx, dx);
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
@@ -274,8 +282,12 @@ void ui_mouse_set_range() {
     R.enter(0);
     R.block(5);  // the frame, the count to CL and the two shifts
     uint8_t n = shift<P>(R);
-    driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(2), n));
-    driver_cx_dx(R, FN_Y_RANGE, R.arg(1), R.arg(3));
+    const uint16_t x0 = shl(R.arg(0), n);
+    const uint16_t x1 = shl(R.arg(2), n);
+    driver_cx_dx(R, FN_X_RANGE, x0, x1);
+    const uint16_t y0 = R.arg(1);
+    const uint16_t y1 = R.arg(3);
+    driver_cx_dx(R, FN_Y_RANGE, y0, y1);
     R.block(2);
     R.leave_ret_far();
 }
@@ -288,8 +300,11 @@ void mouse_read() {
     R.block(2);
     driver(R, INT_MOUSE, FN_READ);
     R.block(11);  // three copies (the x one shifted), AX, and the way out
+    // Each copy: MOV AX,[record word] (MOV CL,[shift] and SHR AX,CL for
+    // x), MOV [global],AX.
     R.set_ds_word(P::ds::mouse_buttons, out<P>(R, REG_BX));
-    R.set_ds_word(P::ds::mouse_x, shr(out<P>(R, REG_CX), shift<P>(R)));
+    const uint16_t x = out<P>(R, REG_CX);
+    R.set_ds_word(P::ds::mouse_x, shr(x, shift<P>(R)));
     R.set_ds_word(P::ds::mouse_y, out<P>(R, REG_DX));
     cpu_regs.AX = R.ds_word(P::ds::mouse_buttons);
     R.leave_ret_far();
@@ -324,9 +339,15 @@ void mouse_get_state() {
     R.block(2);
     driver(R, INT_MOUSE, FN_READ);
     R.block(13);  // three stores through [BP+n] (the x one shifted) and the way out
-    R.set_ds_word(R.arg(0), out<P>(R, REG_BX));
-    R.set_ds_word(R.arg(1), shr(out<P>(R, REG_CX), shift<P>(R)));
-    R.set_ds_word(R.arg(2), out<P>(R, REG_DX));
+    // Each store: MOV AX,[record word] (MOV CL,[shift] and SHR AX,CL for
+    // x), MOV BX,[BP+n], MOV [BX],AX.
+    const uint16_t buttons = out<P>(R, REG_BX);
+    R.set_ds_word(R.arg(0), buttons);
+    const uint16_t cx = out<P>(R, REG_CX);
+    const uint16_t x = shr(cx, shift<P>(R));
+    R.set_ds_word(R.arg(1), x);
+    const uint16_t y = out<P>(R, REG_DX);
+    R.set_ds_word(R.arg(2), y);
     R.leave_ret_far();
 }
 
@@ -337,7 +358,9 @@ void mouse_set_x_range() {
     R.enter(0);
     R.block(5);  // the frame, the count to CL and the two shifts
     uint8_t n = shift<P>(R);
-    driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(1), n));
+    const uint16_t x0 = shl(R.arg(0), n);
+    const uint16_t x1 = shl(R.arg(1), n);
+    driver_cx_dx(R, FN_X_RANGE, x0, x1);
     R.block(2);
     R.leave_ret_far();
 }
@@ -348,7 +371,9 @@ void mouse_set_y_range() {
     Here<P> R{P::Rid::mouse_set_y_range};
     R.enter(0);
     R.block(2);
-    driver_cx_dx(R, FN_Y_RANGE, R.arg(0), R.arg(1));
+    const uint16_t y0 = R.arg(0);
+    const uint16_t y1 = R.arg(1);
+    driver_cx_dx(R, FN_Y_RANGE, y0, y1);
     R.block(2);
     R.leave_ret_far();
 }

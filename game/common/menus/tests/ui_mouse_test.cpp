@@ -150,6 +150,48 @@ TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
     EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 40u);
 }
 
+// The driver routines read in their steps' order: a store's record word
+// (b, c, d) before the shift word (s) and the caller's pointer (0, 1, 2);
+// a range's or ratio's argument words (0 to 3) first to last, the shift
+// before them.
+TYPED_TEST(UiMouse, TheDriverRoutinesReadInTheirStepsOrder) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        const char* order;
+        bool after_driver;  // only the reads after the driver's call
+    };
+    const Case cases[] = {
+        {P::Rid::mouse_get_state, {STATE, STATE + 2, STATE + 4}, "b0cs1d2", true},
+        {P::Rid::mouse_read, {}, "bcsd", true},
+        {P::Rid::mouse_set_ratio, {8, 16}, "01", false},
+        {P::Rid::mouse_set_x_range, {10, 300}, "s01", false},
+        {P::Rid::mouse_set_y_range, {5, 150}, "01", false},
+        {P::Rid::ui_mouse_set_range, {1, 2, 100, 90}, "s0213", false},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ReadLog log;
+        m.fake(P::Rid::rtl_int86).action = [&log, &c] {
+            if (c.after_driver) log.clear();
+        };
+        const uint16_t args = uint16_t(TOP - 2 * c.args.size());
+        CallResult r = c.args.empty()       ? m.call(c.id)
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                       : c.args.size() == 3 ? m.call(c.id, {c.args[0], c.args[1], c.args[2]})
+                                            : m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3]});
+        ASSERT_TRUE(r.returned);
+        const uint16_t rec = P::ds::mouse_regs;
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{rec + 2, 'b'}, {rec + 4, 'c'}, {rec + 6, 'd'}, {P::ds::mouse_x_shift, 's'},
+                                {args, '0'}, {args + 2, '1'}, {args + 4, '2'}, {args + 6, '3'}}),
+                  c.order)
+            << c.order;
+    }
+}
+
 // Each driver call stores the function number into the register record
 // first, then CX and DX: when the AX word is written, the record's CX and
 // DX still hold what the test left there.
