@@ -22,13 +22,13 @@ constexpr int16_t COMPOSED_Y = 185;
 template <class P>
 void draw_text_frame(Here<P>& R, uint16_t frame) {
     R.block(5);
-    Far picture = R.ds_far(uint16_t(P::ds::bout_show_text_frames + 4 * frame));
+    const uint16_t slot = uint16_t(P::ds::bout_show_text_frames + 4 * frame);
     R.block(3);
     if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, picture);
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, pushed_ds_far(R, slot));
         R.block(2);
     } else {
-        R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
+        R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, slot));
         R.block(1);
     }
 }
@@ -204,8 +204,13 @@ void show_text_centered_timed() {
     R.call_far(measured, P::Rid::surf_text_width, R.arg(0));
     R.block(16, measured);
     R.set_local(-2, uint16_t(int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2)));
-    R.call_far(shown, P::Rid::show_text_over_frame, R.arg(0), R.local(-2), R.arg(1), R.arg(2),
-               R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
+    // Pushed last first: the colour, no_skip, y, x, the text.
+    const uint16_t colour = R.ds_word(show_text_detail::centred_text_colour<P>());
+    const uint16_t no_skip = R.arg(2);
+    const uint16_t y = R.arg(1);
+    const uint16_t x = R.local(-2);
+    const uint16_t text = R.arg(0);
+    R.call_far(shown, P::Rid::show_text_over_frame, text, x, y, no_skip, colour, uint16_t(1));
     R.block(4, shown);
     R.leave_ret_far();
 }
@@ -248,8 +253,10 @@ void show_print_number_lines() {
     // The frame; each call: the ADD SP of the one before, its words pushed
     // (a buffer by LEA AX / PUSH AX, a constant by MOV AX,n / PUSH AX, a word
     // of memory by PUSH [mem]) and the CALL.
-    R.block(10);  // the frame, 60000 and the limit's two words pushed, CALL
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::round_time_limit), uint32_t(60000));
+    R.block(10);  // the frame, 60000 and the limit's two words pushed (its high word first), CALL
+    const uint16_t limit_high = R.ds_word(uint16_t(P::ds::round_time_limit + 2));
+    const uint32_t limit = uint32_t(limit_high) << 16 | R.ds_word(P::ds::round_time_limit);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, limit, uint32_t(60000));
     R.block(7);
     R.set_local(-42, cpu_regs.AX);
     R.call_far(P::Rid::rtl_itoa, R.local(-42), minutes_text, uint16_t(10));
@@ -264,7 +271,7 @@ void show_print_number_lines() {
     R.block(6);
     R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_minutes_text);
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::title_text_style));
     // ADD SP; the heading into AX: CMP [kind],0 / JNZ, MOV AX,n / JMP for
     // kind 0; CMP [kind],1 / JNZ, MOV AX,n / JMP for kind 1; any other kind
     // MOV AX,n after both tests.
@@ -286,7 +293,7 @@ void show_print_number_lines() {
         R.call_far(P::Rid::game_print_centered, l[0], l[1], R.ds_word(l[2]));
     }
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
@@ -357,13 +364,13 @@ void show_post_message_line() {
         // MOV AX,150 / PUSH AX; the side's and the message's words each by
         // MOV BX / SHL BX,1 / PUSH [BX+table]; the CALL.
         R.block(9);
-        R.call_far(printed, P::Rid::game_print_outlined,
-                   R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
-                   R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
+        const uint16_t x = R.ds_word(uint16_t(P::ds::bout_message_x + 2 * R.arg(0)));
+        const uint16_t text = R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1)));
+        R.call_far(printed, P::Rid::game_print_outlined, text, x, MESSAGE_Y);
         R.block(1, printed);  // ADD SP,6
     }
     R.block(6, stamped);  // the side's and the stamp's stores, POP BP / RETF
-    R.set_ds_word(P::ds::bout_message_line_side, side);
+    R.set_ds_word(P::ds::bout_message_line_side, R.arg(0));  // MOV AX,[BP+6] again
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
 }
@@ -387,8 +394,8 @@ void show_expire_message_line() {
     if (R.arg(0) == 0) {
         // The age's MOV, ADD, SUB, its sign's test and jump.
         R.block(5);
-        uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
-                                 R.ds_word(P::ds::tick_stamp));
+        const uint16_t stamp = R.ds_word(P::ds::bout_message_line_stamp);
+        uint16_t left = uint16_t(stamp + MESSAGE_LIFE - R.ds_word(P::ds::tick_stamp));
         if (left <= 0x7FFF) {
             R.block(2);  // POP BP, RETF
             return R.leave_ret_far();

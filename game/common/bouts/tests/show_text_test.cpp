@@ -332,6 +332,47 @@ TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
     }
 }
 
+// The pictures' flag is tested before the picture's pointer is pushed
+// from its slot, segment word first: the one piece's picture 0 (S, O),
+// then picture 1 (T, P) after it, each after the flag (f).
+TYPED_TEST(ShowText, ThePicturesPointerIsPushedAfterTheFlagsTest) {
+    using P = TypeParam;
+    for (uint16_t remap : {0, 1}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        m.set_ds_word(P::ds::sprite_remap_flag, remap);
+        m.poke_text(P::dgroup, TEXT, "A");
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                           uint16_t(0x0123), uint16_t(1)})
+                        .returned);
+        const uint16_t slots = P::ds::bout_show_text_frames;
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::sprite_remap_flag, 'f'}, {slots + 2, 'S'}, {slots, 'O'}, {slots + 6, 'T'},
+                                {slots + 4, 'P'}}),
+                  "fSOfTP")
+            << remap;
+    }
+}
+
+// The centred reveal pushes its five words from memory last first: the
+// colour, no_skip, y, the x it kept in the frame, the text.
+TYPED_TEST(ShowText, TheCentredRevealPushesItsWordsLastFirst) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6, X = ARGS - 4 - 2 - 2;
+    GameMachine<P> m;
+    ReadLog log;
+    m.fake(P::Rid::surf_text_width).action = [&log] { cpu_regs.AX = 100, log.clear(); };
+    m.fake(P::Rid::show_text_over_frame);
+    ASSERT_TRUE(m.call(P::Rid::show_text_centered_timed, {TEXT, int16_t(175), uint16_t(0)}).returned);
+    uint16_t colour = P::ds::bout_colour_heading;
+    if constexpr (requires { P::centred_text_colour; }) colour = P::centred_text_colour;  // the program's caption colour
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{colour, 'c'}, {ARGS + 4, 'n'}, {ARGS + 2, 'y'},
+                            {X, 'x'}, {ARGS, 't'}}),
+              "cnyxt");
+}
+
 TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
     using P = TypeParam;
     struct Case {
@@ -558,6 +599,25 @@ TYPED_TEST(ShowText, BillingChargesEachCallsPushesAndTheAddSpBefore) {
     EXPECT_EQ(log.lines.size(), 13u);
 }
 
+// The card's round limit is pushed from memory high word first (L, l),
+// and both text states segment word first.
+TYPED_TEST(ShowText, TheCardPushesItsLimitAndStatesFromMemory) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::rtl_itoa, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::surf_select_text_state,
+                    P::Rid::game_print_centered})
+        m.fake(id);
+    Fake& ldiv = m.fake(P::Rid::rtl_ldiv);
+    ldiv.pops = 8;
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::show_print_number_lines).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::round_time_limit + 2, 'L'}, {P::ds::round_time_limit, 'l'},
+                            {P::ds::title_text_style + 2, 'S'}, {P::ds::title_text_style, 'O'},
+                            {P::ds::bout_default_text_state + 2, 'D'}, {P::ds::bout_default_text_state, 'd'}}),
+              "LlSODd");
+}
+
 TYPED_TEST(ShowText, BoxerNameIsTheWinnersOrTheOthersInCapitals) {
     using P = TypeParam;
     struct Case {
@@ -619,6 +679,35 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
 // JMP past the other side's load on side 0's way, the grid's test, and the
 // two stores with POP BP / RETF on the way out, in the single view and in
 // the grid.
+// A post reads the side from the frame at each step that uses it: its
+// colour's compare (s), the x word's index (s, X) before the message's
+// (m, T), and the side's store (s) before the stamp's (k); an expiry
+// reads the stamp (a) before the tick.
+TYPED_TEST(ShowText, PostingAndExpiryReadTheirWordsInTheirStepsOrder) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    MessageLine<P> line(m);  // the post's forced expiry reads neither stamp nor tick
+    m.set_ds_word(P::ds::bout_grid_mode, 0);
+    const std::initializer_list<std::pair<int, char>> letters = {
+        {ARGS, 's'},
+        {ARGS + 2, 'm'},
+        {P::ds::bout_message_x + 2, 'X'},
+        {P::ds::bout_message_texts, 'T'},
+        {P::ds::tick_stamp, 'k'},
+        {P::ds::bout_message_line_stamp, 'a'}};
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {1, 0}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), letters), "ssXmTsk");
+    }
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {0}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{P::ds::bout_message_line_stamp, 'a'},
+                                                                 {P::ds::tick_stamp, 'k'}}),
+              "ak");
+}
+
 TYPED_TEST(ShowText, PostingChargesItsPrologueCallsAndExit) {
     using P = TypeParam;
     for (uint16_t side : {0, 1})
