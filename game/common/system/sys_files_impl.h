@@ -99,10 +99,12 @@ void file_paragraphs_body(Here<P>& R) {
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
-    uint32_t length = uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2))) << 16 |
-                      cpu_read_word(cpu_regs.SS, cpu_regs.SP);
-    R.block(2 + shift_steps(length) + 1);  // POP AX, POP DX; the shift; the count to [BP-4]
+    // POP AX, POP DX; the shift; the count to [BP-4]. The POPs are the only
+    // reads of the length's words; the rounding's charge looks at the low
+    // word through the peek.
+    R.block(2 + shift_steps(cpu_peek_word(cpu_regs.SS, cpu_regs.SP)) + 1);
     R.pop_regs(Reg::AX, Reg::DX);
+    const uint32_t length = uint32_t(cpu_regs.DX) << 16 | cpu_regs.AX;
     cpu_regs.AX = paragraphs_of(length);
     cpu_regs.DX = uint16_t(length >> 20);
     R.set_local(RESULT, cpu_regs.AX);

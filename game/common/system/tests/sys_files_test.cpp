@@ -29,6 +29,8 @@ struct Dos {
     std::string open_name;
     uint16_t dta = 0, cx_at_find = 0;
     bool open = false;
+    uint16_t sp_at_seek = 0;  // SP at the last seek, and how many reads a read log held then
+    size_t reads_at_seek = 0;
 };
 
 template <class P>
@@ -51,6 +53,8 @@ void script_dos(GameMachine<P>& m, Dos& dos) {
             uint32_t len = dos.lengths.count(dos.open_name) ? dos.lengths[dos.open_name]
                                                             : uint32_t(dos.files[dos.open_name].size());
             set_dx_ax(lo(cpu_regs.AX) == 2 ? len : 0);
+            dos.sp_at_seek = cpu_regs.SP;
+            dos.reads_at_seek = read_log_detail::seen.size();
             break;
         }
         case 0x3F: {
@@ -127,6 +131,30 @@ TYPED_TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
         EXPECT_EQ(m.traces, (std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs),
                                                    Here<P>::id_of(P::Rid::sys_file_paragraphs_body)}))
             << "runs through the shared body";
+    }
+}
+
+// The length waits on the stack across the seek back to the start; the two
+// POPs are the only reads of its words (AX's first).
+TYPED_TEST(SysFiles, TheLengthIsReadOffTheStackOnlyByItsPops) {
+    using P = TypeParam;
+    for (const typename P::Rid id :
+         {P::Rid::sys_file_paragraphs, P::Rid::sys_file_paragraphs_opt, P::Rid::sys_file_paragraphs_req}) {
+        GameMachine<P> m;
+        Dos dos;
+        dos.lengths["A"] = 0x12345;
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "A");
+        std::vector<ReadSeen> after;
+        {
+            ReadLog log;
+            CallResult r = m.call(id, {PATH, 1});
+            ASSERT_TRUE(r.returned) << P::addr[size_t(id)].name;
+            EXPECT_EQ(r.regs.AX, 0x1235) << P::addr[size_t(id)].name;
+            after.assign(log.all().begin() + ptrdiff_t(dos.reads_at_seek), log.all().end());
+        }
+        const uint32_t top = RoutineMachine::lin(cpu_regs.SS, dos.sp_at_seek);
+        EXPECT_EQ(read_letters(after, top, {{0, 'a'}, {2, 'd'}}), "ad") << P::addr[size_t(id)].name;
     }
 }
 
