@@ -73,14 +73,20 @@ inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_
 template <class P>
 void assign_through(Here<P>& R, typename P::Rid op) {
     R.enter(0);
-    // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; PUSH [BX+2]; PUSH [BX]; PUSH
-    // [BP+0Ah]; PUSH [BP+8]; PUSH CS; CALL (the routine is in this segment).
+    // PUSH BP; MOV BP,SP; MOV BX,[BP+6]; the operand pushed first, high word
+    // first (PUSH [BP+0Ah]; PUSH [BP+8]), then the value (PUSH [BX+2]; PUSH
+    // [BX]); PUSH CS; CALL (the routine is in this segment).
     R.block(9);
-    uint16_t p = R.arg(0);
-    R.call_far_callee_pops(op, R.ds_dword(p), R.arg_dword(1));
-    // MOV BX,[BP+6]; the two word stores; POP BP; RETF 6.
+    const uint16_t p = R.arg(0);
+    const uint16_t operand_high = R.arg(2);
+    const uint16_t operand_low = R.arg(1);
+    const uint16_t value_high = R.ds_word(uint16_t(p + 2));
+    const uint16_t value_low = R.ds_word(p);
+    R.call_far_callee_pops(op, uint32_t(value_high) << 16 | value_low, uint32_t(operand_high) << 16 | operand_low);
+    // MOV BX,[BP+6] again (BX is not kept across the call); the two word
+    // stores; POP BP; RETF 6.
     R.block(5);
-    R.set_ds_dword(p, dx_ax());
+    R.set_ds_dword(R.arg(0), dx_ax());
     R.leave_ret_far(6);
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -204,6 +207,40 @@ TYPED_TEST(RtlInPlace, InPlaceFormsStoreThroughThePointer) {
         // PUSH BP, MOV BP,SP, the pointer, four pushed words, PUSH CS and the
         // CALL (9); then the pointer again, two stores, POP BP, RETF 6 (5).
         EXPECT_EQ(cpu_cycles - before, op_cycles + 9 + 5) << P::addr[size_t(c.id)].name;
+    }
+}
+
+// The pointer, then the operand's words and the value's, each high word
+// first as they are pushed (the operand first); after the call the pointer
+// is taken from the frame again for the stores.
+TYPED_TEST(RtlLongMath, InPlaceFormsReadTheirWordsAsTheyArePushed) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    std::vector<std::pair<typename P::Rid, typename P::Rid>> forms = {{P::Rid::rtl_ldiv_assign, P::Rid::rtl_ldiv}};
+    if constexpr (requires { P::Rid::rtl_lmul_assign; }) forms.push_back({P::Rid::rtl_lmul_assign, P::Rid::rtl_lmul});
+    for (const auto& [id, op] : forms) {
+        GameMachine<P> m;
+        m.poke_word(P::dgroup, VALUE, 0x0040);
+        m.poke_word(P::dgroup, VALUE + 2, 0x0001);
+        Fake& f = m.fake(op);
+        f.pops = 8;
+        f.action = [] { set_dx_ax(0x00020003); };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {VALUE, 0x0010, 0x0000}).returned) << P::addr[size_t(id)].name;
+            seen = log.all();
+        }
+        EXPECT_EQ(f.arg(0, 0), 0x0040);
+        EXPECT_EQ(f.arg(0, 1), 0x0001);
+        EXPECT_EQ(f.arg(0, 2), 0x0010);
+        EXPECT_EQ(m.ds_dword(VALUE), 0x00020003u);
+        // The frame's words p, l, h and the value's v, w, in the order read.
+        std::string both;
+        for (const ReadSeen& r : seen)
+            both += read_letters({r}, RoutineMachine::lin(P::dgroup, BP), {{6, 'p'}, {8, 'l'}, {10, 'h'}}) +
+                    read_letters({r}, RoutineMachine::lin(P::dgroup, VALUE), {{0, 'v'}, {2, 'w'}});
+        EXPECT_EQ(both, "phlwvp") << P::addr[size_t(id)].name;
     }
 }
 
