@@ -22,6 +22,17 @@ void send_master_volume(const auto& R, uint8_t v) {
     R.block(2);  // the call, ADD SP
 }
 
+// A loop counter kept in the frame, compared in place (CMP word [BP+n],k;
+// signed).
+inline bool counter_below(const auto& R, int at, uint16_t k) { return int16_t(R.local(at)) < int16_t(k); }
+
+// INC word [BP+n]; CMP word [BP+n],k; JL: the counter stepped in place and
+// read again for the test.
+inline bool counter_steps_below(const auto& R, int at, uint16_t k) {
+    R.set_local(at, uint16_t(R.local(at) + 1));
+    return counter_below(R, at, k);
+}
+
 template <class P>
 void wait_ticks(const Here<P>& R, int32_t ticks) {
     R.block(5);  // the count read and widened (or its two constant words), both pushed, the far call
@@ -685,18 +696,19 @@ void snd_pause() {
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         R.block(2);
         R.set_local(CHANNEL, 0);
-        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+        for (uint16_t record = channel<P>(0);; record = uint16_t(record + CHANNEL_SIZE)) {
             const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
             R.block(on ? 2 : 4);
-            if (on || c < FIRST_EFFECT) {
+            if (on || counter_below(R, CHANNEL, FIRST_EFFECT)) {
                 R.block(7);
-                R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
-                R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+                const uint16_t c = R.local(CHANNEL);  // the number into BX
+                R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(record + CH_VOLUME)));
+                R.call_far(P::Rid::seq_set_channel_volume, R.local(CHANNEL), uint16_t(0));
                 R.block(1);  // ADD SP
             }
             R.block(4);  // the pointer's step, the counter's INC, its compare and jump
-            R.set_local(CHANNEL, uint16_t(c + 1));
-            if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
+            if (!counter_steps_below(R, CHANNEL, CHANNEL_COUNT)) break;
+            R.poll();  // the counter tested after the channel
         }
         R.block(1);  // the JMP past the MIDI way
     } else {
@@ -710,14 +722,16 @@ void snd_pause() {
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         R.block(2);
         R.set_local(VOICES_LEFT, ALL_VOICES);
-        for (uint16_t i = 0; i < ALL_VOICES; i++) {
-            uint16_t V = voice<P>(i);
+        for (uint16_t V = voice<P>(0);; V = uint16_t(V + VOICE_SIZE)) {
             R.block(7);
             call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                               R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
             R.block(6);  // the address's second store, the call, ADD SP, the pointer's step, the DEC, the jump
-            R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
-            if (i + 1 < ALL_VOICES) R.poll();  // back only while records are left
+            // DEC word [BP-4]; JNZ: back only while records are left.
+            const uint16_t left = uint16_t(R.local(VOICES_LEFT) - 1);
+            R.set_local(VOICES_LEFT, left);
+            if (left == 0) break;
+            R.poll();
         }
         R.block(2);  // the records' address pushed
         call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
@@ -753,18 +767,19 @@ void snd_resume() {
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         R.block(1);
         R.set_local(CHANNEL, 0);
-        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+        for (;;) {
             const bool on = R.ds_byte(P::ds::snd_effects_on) == 1;
             R.block(on ? 2 : 4);
-            if (on || c < FIRST_EFFECT) {
+            if (on || counter_below(R, CHANNEL, FIRST_EFFECT)) {
                 R.block(6);
-                R.call_far(P::Rid::seq_set_channel_volume, c,
-                           uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
+                const uint16_t c = R.local(CHANNEL);  // the number into BX
+                const uint16_t kept = R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c));
+                R.call_far(P::Rid::seq_set_channel_volume, R.local(CHANNEL), kept);
                 R.block(1);  // ADD SP
             }
             R.block(3);  // the counter's INC, its compare and jump
-            R.set_local(CHANNEL, uint16_t(c + 1));
-            if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
+            if (!counter_steps_below(R, CHANNEL, CHANNEL_COUNT)) break;
+            R.poll();  // the counter tested after the channel
         }
         R.block(1);  // the JMP past the MIDI way
     } else {
