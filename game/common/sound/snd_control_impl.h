@@ -382,9 +382,10 @@ void snd_start_effect() {
     R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(7);  // the frame, DI and SI saved; the effects' flag compared with 0, the jump
-    Far h = R.arg_far(0);
-    uint16_t ch = R.arg(2);
-    uint8_t priority = uint8_t(R.arg(3));
+    // The arguments stay in the frame: each step reads the words it uses
+    // there (the header's pointer at each test and push, the channel after
+    // its store, the priority after the take-over's call).
+    constexpr int CHANNEL = 2, PRIORITY = 3, VOLUME = 4;
     // The shared tail: POP SI; POP DI; MOV SP,BP; POP BP; RETF.
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
@@ -401,25 +402,32 @@ void snd_start_effect() {
         R.poll();
         minus_one();
     };
+    // LES BX,[BP+6]: the header's offset word, then its segment word.
+    auto header = [&] {
+        const uint16_t off = R.arg(0);
+        return Far{off, R.arg(1)};
+    };
     if (R.ds_byte(P::ds::snd_effects_on) == 0) return minus_one();
-    R.block(3);  // the header's two words ORed, the jump back
-    if (is_null(h)) return refused();
+    R.block(3);  // the header's two words ORed (MOV AX,[BP+6]; OR AX,[BP+8]), the jump back
+    const uint16_t off = R.arg(0);
+    if ((off | R.arg(1)) == 0) return refused();
     R.block(3);  // the header's byte +5 compared with 1, the jump
-    if (R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
+    const Far h5 = header();
+    if (R.byte_at(h5.seg, uint16_t(h5.off + 5)) != 1) return refused();
     uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
     uint16_t volume = 0;
     R.block(4);  // the effects' volume read, widened, tested, the jump
     if (e != 0) {
         R.block(7);  // the volume shifted by 7, DX cleared, the DIV, the DEC
         cpu_regs.DX = 0;
-        cpu_regs.AX = uint16_t(R.arg(4) << 7);
+        cpu_regs.AX = uint16_t(R.arg(VOLUME) << 7);
         R.div16(e);
         volume = uint16_t(cpu_regs.AX - 1);
     }
     R.block(3);  // the volume's store, the channel compared with -1, the jump
-    R.set_arg(4, volume);
-    if (ch == 0xFFFF) {
-        ch = free_effect_channel<P>(R);
+    R.set_arg(VOLUME, volume);
+    if (R.arg(CHANNEL) == 0xFFFF) {
+        uint16_t ch = free_effect_channel<P>(R);
         if (ch == 0xFFFF) {
             // The lowest priority (255), the chosen channel (-1), the number
             // and a record pointer set; each channel's priority byte loaded
@@ -439,7 +447,8 @@ void snd_start_effect() {
                 if (c < LAST_TAKEOVER) R.poll();  // tested after the channel
             }
             R.block(4);
-            if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
+            const uint8_t chosen = R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY));
+            if (chosen <= uint8_t(R.arg(PRIORITY))) {
                 R.block(3);  // the chosen channel into BX, its reservation's byte tested, the jump
                 if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0) {
                     R.block(1);
@@ -451,20 +460,27 @@ void snd_start_effect() {
             }
         }
         R.block(1);  // the channel's store
-        R.set_arg(2, ch);
+        R.set_arg(CHANNEL, ch);
     }
     R.block(2);  // the channel compared with -1, the jump
-    if (ch == 0xFFFF) return refused();
-    uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
+    if (R.arg(CHANNEL) == 0xFFFF) return refused();
+    const Far h6 = header();
+    uint8_t n = R.byte_at(h6.seg, uint16_t(h6.off + 6));
     // The track count read and turned into the entry offset 8 + 4n; the
     // priority's low byte widened (MOV AL, MOV AH,0) and pushed, the volume,
-    // the offset, the header's two words and the channel twice pushed,
-    // PUSH CS and the call.
+    // the offset, the header's two words (PUSH [BP+8], PUSH [BP+6]) and the
+    // channel twice pushed, PUSH CS and the call.
     R.block(6 + 11);
-    R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch, ch, h,
-               uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    const uint16_t priority = uint8_t(R.arg(PRIORITY));
+    const uint16_t pushed_volume = R.arg(VOLUME);
+    const uint16_t h_seg = R.arg(1);
+    const uint16_t h_off = R.arg(0);
+    const uint16_t ch_second = R.arg(CHANNEL);
+    const uint16_t ch_first = R.arg(CHANNEL);
+    R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch_first,
+               ch_second, Far{h_off, h_seg}, uint16_t(8 + 4 * n), pushed_volume, priority);
     R.block(2);  // ADD SP, the channel into AX
-    result(ch);
+    result(R.arg(CHANNEL));
 }
 
 // (channel): an effect channel's stream and notes stopped. Its 44 bytes up

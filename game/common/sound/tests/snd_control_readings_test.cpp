@@ -64,4 +64,59 @@ TYPED_TEST(SndControlReadings, ThePauseCountersAreReadInTheFrameAtEachStep) {
         }
 }
 
+// The effect start reads its frame words where each step uses them: the
+// flag alone when effects are off; the header's two words at the 0:0 test,
+// at the +5 test and at the +6 read, and pushed segment first; the channel
+// at each compare with -1, twice pushed and into AX at the end; the
+// priority at the take-over's compare (after the search) and at its push;
+// the volume where it is scaled and where it is pushed. Letters: o and s
+// the header's offset and segment, c the channel, p the priority, v the
+// volume, f the effects' flag.
+TYPED_TEST(SndControlReadings, TheEffectStartReadsEachFrameWordWhereItsStepUsesIt) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000;                                   // the test's own place: the header
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;   // five words, return address, BP
+    struct Case {
+        const char* what;
+        uint8_t effects_on, volume;
+        uint16_t channel;
+        bool all_busy;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"effects off", 0, 100, 0xFFFF, false, "f"},
+        {"a given channel", 1, 100, 18, false, "f" "os" "os" "v" "c" "c" "os" "pv" "so" "cc" "c"},
+        {"effects at volume 0", 1, 0, 18, false, "f" "os" "os" "c" "c" "os" "pv" "so" "cc" "c"},
+        {"the first free", 1, 100, 0xFFFF, false, "f" "os" "os" "v" "c" "c" "os" "pv" "so" "cc" "c"},
+        {"taken over", 1, 100, 0xFFFF, true, "f" "os" "os" "v" "c" "p" "c" "os" "pv" "so" "cc" "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::snd_stop_effect_channel);
+        m.poke(DATA, 0, {0, 0, 0, 0, 0, 1, 2});  // prepared (+5 = 1), two tracks
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {c.volume});
+        if (c.all_busy)
+            for (uint16_t k = 16; k <= 23; k++) {
+                m.set_ds_word(uint16_t(snd::channel<P>(k) + snd::CH_POS + 2), DATA);
+                m.poke(P::dgroup, uint16_t(snd::channel<P>(k) + snd::CH_PRIORITY), {64});
+            }
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_start_effect, {Far{0, DATA}, c.channel, 64, 100}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            if (r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_effects_on)) got += 'f';
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP),
+                                {{6, 'o'}, {8, 's'}, {10, 'c'}, {12, 'p'}, {14, 'v'}});
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
