@@ -296,31 +296,49 @@ void drv_slot_control_change() {
     using namespace fm_instrument_detail;
     DrvHere<D> R{D::Rid::drv_slot_control_change};
     // PUSH BP; MOV BP,SP; MOV SI,[BP+8]; CMP byte [SI+1],0; JE; CMP
-    // word [BP+6],0; JE: a run each up to its JE.
+    // word [BP+6],0; JE: a run each up to its JE. The voice word is read
+    // only for a voice in use.
     R.block(5);
     R.enter(0);
-    uint16_t v = R.arg(0), vr = R.arg(1);
+    const uint16_t vr = R.arg(1);
     const bool in_use = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0;
     if (in_use) R.block(2);
-    if (in_use && !drv_sample_voice(R, v)) {
-        uint16_t c = uint16_t(v - 1);
+    if (in_use && !drv_sample_voice_arg(R, 0)) {
         instrument_of(R, vr);
-        uint8_t n = low(R.arg(2)), x = low(R.arg(3));
         auto code = [&](int k) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + k)); };
-        // LES BX,[SI+16], then a CMP and a conditional jump for each
-        // controller tried, 1, 7, 11 and 12 in turn, each jump ending a run.
-        const int tried = n == 1 ? 1 : n == 7 ? 2 : n == 11 ? 3 : 4;
-        R.block(1 + 2);
-        for (int k = 1; k < tried; k++) R.block(2);
+        // LES BX,[SI+16], then a CMP of the controller word and a
+        // conditional jump for each controller tried, 1, 7, 11 and 12 in
+        // turn, each jump ending a run.
+        uint8_t n = 0;
+        for (const uint8_t k : {uint8_t(1), uint8_t(7), uint8_t(11), uint8_t(12)}) {
+            R.block(k == 1 ? 1 + 2 : 2);
+            if (low(R.arg(2)) == k) {
+                n = k;
+                break;
+            }
+        }
         // Before each call: AX = c (MOV AX,[BP+6]; DEC AX) and the upper
         // byte of the code cleared, or for the level the index register of
-        // the velocity, in one run with the call's loads and CALL; after it
-        // the JMP to the exit (the last case's code runs into it).
+        // the velocity, in one run with the call's loads (the value from
+        // [BP+0Ch]) and CALL; after it the JMP to the exit (the last case's
+        // code runs into it).
+        auto channel = [&] { return uint16_t(R.arg(0) - 1); };
+        auto run_effect = [&](int k, uint32_t after) {
+            const uint16_t c = channel();
+            const uint8_t e = code(k);
+            effect(R, e, low(R.arg(3)), c, 3 + 3);
+            if (after) R.block(after);
+        };
         switch (n) {
-        case 1: effect(R, code(0), x, c, 3 + 3); R.block(1); break;
-        case 7: set_level(R, c, x, 2); R.block(1); break;
-        case 11: effect(R, code(1), x, c, 3 + 3); R.block(1); break;
-        case 12: effect(R, code(2), x, c, 3 + 3); break;
+        case 1: run_effect(0, 1); break;
+        case 7: {
+            const uint16_t c = channel();
+            set_level(R, c, low(R.arg(3)), 2);
+            R.block(1);
+            break;
+        }
+        case 11: run_effect(1, 1); break;
+        case 12: run_effect(2, 0); break;
         default: break;
         }
     }

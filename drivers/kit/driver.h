@@ -109,6 +109,18 @@ bool drv_sample_voice(const DrvHere<D>& R, uint16_t v) {
     return false;
 }
 
+// The same tests made on the voice word in the frame (CMP word [BP+n],0;
+// JE, and the second sample voice's CMP and JE): the word is read at each.
+template <class D>
+bool drv_sample_voice_arg(const DrvHere<D>& R, int i) {
+    if (R.arg(i) == 0) return true;
+    if constexpr (D::second_sample_voice != 0) {
+        R.block(2);
+        return R.arg(i) == D::second_sample_voice;
+    }
+    return false;
+}
+
 // SHL r/m8, CL: the count masked to 5 bits (0 changes nothing); CF the last
 // bit shifted out, 0 for counts above 8.
 inline uint8_t drv_shl8(uint8_t a, uint8_t c) {

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "drivers/common/fm_instrument.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace fm_set_instrument_test {
 
@@ -166,6 +168,49 @@ void expect_control_change_runs(uint16_t voice_rec, Far instrument) {
         if (c.in_use) want.insert(want.end(), second.begin(), second.end());
         want.insert(want.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(blocks.charges_at(start), want);
+    }
+}
+
+// The control-change slot reads its frame words where its steps use them:
+// the record (r) and its in-use byte (u) first, the voice (v) only for a
+// voice in use (again for the second sample voice's test where the driver
+// has one), the controller (n) at each compare, and the voice and the value
+// (x) again as the chosen case's loads.
+template <class D, class M>
+void expect_control_change_reads(uint16_t voice_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> level(Rid::fm_set_level), effect(Rid::fm_effect);
+    const std::string voice_test = D::second_sample_voice != 0 ? "vv" : "v";
+    const struct {
+        uint8_t in_use;
+        uint16_t controller;
+        std::string want;
+    } cases[] = {
+        {0, 1, "ru"},
+        {1, 1, "ru" + voice_test + "n" "vx"},
+        {1, 7, "ru" + voice_test + "nn" "vx"},
+        {1, 10, "ru" + voice_test + "nnnn"},
+        {1, 12, "ru" + voice_test + "nnnn" "vx"},
+    };
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.in_use) << ", " << c.controller);
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {c.in_use});
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(7, {uint16_t(3), voice_rec, c.controller, uint16_t(64)}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {8, 'r'}, {10, 'n'}, {12, 'x'}});
+            if (r.linear == cpu_linear(driver_test::DATA_SEG, uint16_t(voice_rec + 1))) got += 'u';
+        }
+        EXPECT_EQ(got, c.want);
     }
 }
 

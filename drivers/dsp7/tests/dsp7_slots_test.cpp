@@ -857,6 +857,10 @@ TEST(Dsp7Slots, LoadOperatorWritesEachRegisterInOneRun) {
     fm_set_instrument_test::expect_load_operator_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, ControlChangeReadsEachFrameWordWhereItsStepUsesIt) {
+    fm_set_instrument_test::expect_control_change_reads<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
+}
+
 TEST(Dsp7Slots, ControlChangeRunsEndAtEachTestsJump) {
     fm_set_instrument_test::expect_control_change_runs<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
