@@ -94,16 +94,21 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.block(3);  // ADD SP, the CMP with -1 and the jump
     if (v == 0xFFFF) return give_up();
     uint16_t V = voice<P>(v);
-    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
+    // The driver flag is compared in memory at each of its tests.
+    auto midi_driver = [&] { return R.ds_byte(P::ds::snd_midi_driver) != 0; };
     // The record's address (MOV CX,46, MUL, MOV BX,AX); the instrument's
-    // offset loaded, compared and jumped on, then its segment's.
+    // offset loaded, compared and jumped on, then, only where the offsets
+    // match, its segment's.
     R.block(3 + 3);
-    const Far held = R.ds_far(uint16_t(V + V_INSTR));
-    if (held.off == I.off) R.block(3);
-    if (!(held == I)) {
+    bool same = R.ds_word(uint16_t(V + V_INSTR)) == I.off;
+    if (same) {
+        R.block(3);
+        same = R.ds_word(uint16_t(V + V_INSTR + 2)) == I.seg;
+    }
+    if (!same) {
         R.block(4);  // the two words stored; the driver flag's CMP and jump
         R.set_ds_far(uint16_t(V + V_INSTR), I);
-        if (!midi) {
+        if (!midi_driver()) {
             R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
             call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
             R.block(2);  // the call, ADD SP
@@ -120,7 +125,8 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.set_ds_byte(uint16_t(V + V_PHASE), ATTACK);
     R.set_ds_word(uint16_t(V + V_LEVEL), R.word_at(I.seg, uint16_t(I.off + I_START)));
     R.set_ds_byte(uint16_t(V + V_PRIORITY), R.ds_byte(uint16_t(K + CH_PRIORITY)));
-    R.set_ds_dword(uint16_t(V + V_AGE), 0);
+    R.set_ds_word(uint16_t(V + V_AGE + 2), 0);  // the age's high word first
+    R.set_ds_word(uint16_t(V + V_AGE), 0);
     R.set_ds_dword(uint16_t(V + V_LEFT), R.ds_dword(uint16_t(req + E_VALUE)) - 1);
     R.set_ds_word(uint16_t(V + V_MOD_DELAY), R.word_at(I.seg, uint16_t(I.off + I_MOD_DELAY)));
     R.set_ds_word(uint16_t(V + V_MOD_TIME), R.word_at(I.seg, uint16_t(I.off + I_MOD_TIME)));
@@ -136,14 +142,17 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     // The driver flag's CMP and jump; the byte loaded (with the MIDI
     // driver, and its JMP past the other arm) and stored; the key's CMP
     // with FFh and its jump.
+    const bool midi = midi_driver();
     R.block(midi ? 5 + 2 : 4 + 2);
     R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), midi ? R.ds_byte(uint16_t(K + CH_OUTPUT)) : uint8_t(v));
-    uint16_t dv = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
+    // The driver voice is loaded from the record for each call's push.
+    auto driver_voice = [&] { return uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))); };
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
         R.block(5);  // the event's word and the record pushed; the driver voice's MOV AL, XOR AH, PUSH
-        call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
+        const uint16_t value = R.ds_word(uint16_t(req + E_DELTA));
+        call_slot<P>(R, SLOT_SET_FREQUENCY, driver_voice(), V, value);
         R.block(2 + 2);  // the call, ADD SP; the driver flag's CMP and jump
-        if (midi == frequency_key_with_midi<P>) {
+        if (midi_driver() == frequency_key_with_midi<P>) {
             R.block(1);
             R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
         }
@@ -157,7 +166,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     const uint16_t velocity = R.ds_byte(uint16_t(req + E_BYTE));
     const int8_t code = int8_t(R.ds_byte(uint16_t(req + E_CODE)));
     const int16_t key = int16_t(code + int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
-    call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, velocity, I);
+    call_slot<P>(R, SLOT_NOTE_ON, driver_voice(), V, K, key, velocity, I);
     // ADD SP and the key's store; the voice into AX, POP DS, POP BP (the
     // RETF in the leave).
     R.block(4 + 3);

@@ -478,4 +478,62 @@ TYPED_TEST(SeqVoiceReadings, TheNoteOnsVelocityIsReadBeforeTheKey) {
     EXPECT_EQ(std::vector<uint32_t>(after.begin(), after.begin() + 3), (std::vector<uint32_t>{velocity, code, transpose}));
 }
 
+// The note on compares the voice's held instrument offset first and its
+// segment (h) only where the offsets match; it tests the driver flag (f) in
+// memory at each of its tests: after a changed instrument's store, before
+// the driver voice's store and, for key FFh, after the frequency's call;
+// and it loads the driver voice (d) for each call's push. The age is
+// cleared high word first.
+TYPED_TEST(SeqVoiceReadings, TheNoteOnReadsTheFlagAtEachTestAndTheHeldSegmentOnlyOnAMatch) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    struct Case {
+        const char* what;
+        Far held;
+        uint8_t key;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"another offset", Far{INSTR + 2, DATA}, 60, "ffd"},
+        {"the same offset, another segment", Far{INSTR, DATA + 1}, 60, "hffd"},
+        {"the same instrument", Far{INSTR, DATA}, 60, "hfd"},
+        {"another offset, key FFh", Far{INSTR + 2, DATA}, 0xFF, "ffdfd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        const uint16_t K = snd::channel<P>(1), V = snd::voice<P>(0);
+        m.set_ds_word(uint16_t(K + snd::CH_INSTR), INSTR);
+        m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), DATA);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), c.held.off);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), c.held.seg);
+        m.set_ds_word(uint16_t(V + snd::V_AGE + 2), 0x1234);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+        m.poke(P::dgroup, P::ds::seq_event, {0x34, 0x12, 0, 0, c.key, 0x7F});
+        m.set_ds_dword(uint16_t(P::ds::seq_event + snd::E_VALUE), 100);
+        std::vector<ReadSeen> seen;
+        std::vector<uint16_t> high_at_low;
+        {
+            ReadLog log;
+            high_at_low = words_seen_at_writes(GameMachine<P>::lin(P::dgroup, uint16_t(V + snd::V_AGE)),
+                                               GameMachine<P>::lin(P::dgroup, uint16_t(V + snd::V_AGE + 2)), [&] {
+                ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
+            });
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            if (r.linear == GameMachine<P>::lin(P::dgroup, P::ds::snd_midi_driver)) got += 'f';
+            if (r.linear == GameMachine<P>::lin(P::dgroup, uint16_t(V + snd::V_INSTR + 2))) got += 'h';
+            if (r.linear == GameMachine<P>::lin(P::dgroup, uint16_t(V + snd::V_DRIVER_VOICE))) got += 'd';
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(high_at_low, (std::vector<uint16_t>{0})) << "the age's high word cleared before its low word";
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
