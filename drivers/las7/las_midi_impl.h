@@ -196,24 +196,43 @@ struct UpdateRuns {
     }
 };
 
+// The voice update reads its frame words where each step uses them: the
+// voice number [BP+6] for a status byte, the record's offset [BP+8] for a
+// record byte, the instrument's pointer [BP+0Ch] (LES: the offset word
+// first) for an instrument byte. Entered inside the routine, it reads only
+// what the rest of its path reads.
+template <class D>
+uint8_t update_voice(const DrvHere<D>& R) {
+    return uint8_t(R.arg(0));
+}
+template <class D>
+uint8_t update_record_byte(const DrvHere<D>& R, uint16_t field) {
+    const uint16_t rec = R.arg(1);
+    return R.ds_byte(uint16_t(rec + field));
+}
+template <class D>
+uint8_t update_instrument_byte(const DrvHere<D>& R, uint16_t field) {
+    const Far inst = R.arg_far(3);
+    return R.byte_at(inst.seg, uint16_t(inst.off + field));
+}
+
 // One modulation value's message, chosen by the instrument's byte at `to`:
 // controller 1 (B0h, 01h, the value) or a coarse pitch bend (E0h, 00h, the
 // value). Entered inside one of them (`from_mod` or `from_pitch` sends
 // made), the rest of that message follows with no new look at `to`.
 template <class D>
-void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
-                const uint16_t (&rets)[6], int from_mod, int from_pitch, bool exit_follows) {
+void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uint16_t (&rets)[6], int from_mod,
+                int from_pitch, bool exit_follows) {
     const DrvHere<D>& R = run.R;
-    const uint8_t v = uint8_t(R.arg(0));
-    // The message's two first bytes from `from` on, then the value's low
-    // byte, read as it is sent.
-    // The second value's pitch bend ends in the value's load and a JMP back
-    // to the controller message's last CALL: two runs, the JMP's and the
-    // CALL's at its target, and the jump back polls there.
+    // The message's two first bytes from `from` on (the status built from
+    // the voice number as it is sent), then the value's low byte, read as
+    // it is sent. The second value's pitch bend ends in the value's load
+    // and a JMP back to the controller message's last CALL: two runs, the
+    // JMP's and the CALL's at its target, and the jump back polls there.
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
-        const Send head[2] = {{status, ret[0]}, {second, ret[1]}};
-        run.sends(head, size_t(from));
-        const Send value{R.ds_byte(uint16_t(rec + value_field)), ret[2]};
+        if (from <= 0) run.send(Send{uint8_t(status | update_voice(R)), ret[0]});
+        if (from <= 1) run.send(Send{second, ret[1]});
+        const Send value{update_record_byte(R, value_field), ret[2]};
         if (exit_follows && ret == rets + 3) {
             R.block(run.n + 1, Ip{run.at});
             R.poll(Ip{UPDATE_START});
@@ -225,20 +244,20 @@ void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field,
             run.send(value);
         }
     };
-    if (from_mod > 0) message(uint8_t(0xB0 | v), 0x01, rets, from_mod);
-    else if (from_pitch > 0) message(uint8_t(0xE0 | v), 0x00, rets + 3, from_pitch);
+    if (from_mod > 0) message(0xB0, 0x01, rets, from_mod);
+    else if (from_pitch > 0) message(0xE0, 0x00, rets + 3, from_pitch);
     else {
         // The byte against 4 (its load, CMP, the jump); then, where it is
         // not 4, against 2 in a run of its own (CMP, the jump).
         run.add(3);
-        const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
+        const uint8_t kind = update_instrument_byte(R, to);
         run.jump();
         if (kind != TO_MODULATION) {
             run.add(2);
             run.jump();
         }
-        if (kind == TO_MODULATION) message(uint8_t(0xB0 | v), 0x01, rets, 0);
-        else if (kind == TO_PITCH) message(uint8_t(0xE0 | v), 0x00, rets + 3, 0);
+        if (kind == TO_MODULATION) message(0xB0, 0x01, rets, 0);
+        else if (kind == TO_PITCH) message(0xE0, 0x00, rets + 3, 0);
         else return;
     }
     if (exit_follows) run.n = 0;  // no jump: the exit follows the last CALL
@@ -255,25 +274,25 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
         run.add(5);
         R.enter(0);
     }
-    uint16_t rec = R.arg(1);
-    Far inst = R.arg_far(3);
-    auto ins = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
-    uint8_t v = uint8_t(R.arg(0));
     static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, UPDATE_START, 0x0691, UPDATE_START, UPDATE_START};
     static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, UPDATE_START, UPDATE_START};
     if (from != U::start) run.add(run.lead(R.entry));
     if (from <= U::at_64d) {
         // Sends of the six (note off, note on) already made; -1: none due yet.
         int retrigger_from = from == U::at_628 ? 1 : from == U::at_632 ? 2 : from == U::at_648 ? 4 : from == U::at_64d ? 5 : -1;
-        // The moved key, worked out where the compare reads it; entered
-        // after the note off's sends, at its write (the new key's sends
-        // from 0648h on read +6 and +4 alone).
+        // The moved key, worked out where the compare reads it (the record
+        // taken once for the run: +34, then +3 added); entered after the
+        // note off's sends, at its write (the new key's sends from 0648h on
+        // read +6 and +4 alone).
+        uint16_t rec = 0;
         auto moved_key = [&] {
-            return uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            rec = R.arg(1);
+            const uint8_t offset = R.ds_byte(uint16_t(rec + voice::key_offset));
+            return uint8_t(offset + R.ds_byte(uint16_t(rec + voice::key)));
         };
         uint8_t k = 0;
         if (retrigger_from < 0) {
-            const bool moves = ins(instrument::key_mode) == 1;
+            const bool moves = update_instrument_byte(R, instrument::key_mode) == 1;
             run.jump();
             if (moves) {
                 run.add(8);
@@ -292,27 +311,27 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
             auto send = [&](auto byte, uint16_t ret) {
                 if (i++ >= retrigger_from) run.send(Send{byte(), ret});
             };
-            send([&] { return uint8_t(0x80 | v); }, 0x0628);
-            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x0632);
+            send([&] { return uint8_t(0x80 | update_voice(R)); }, 0x0628);
+            send([&] { return update_record_byte(R, voice::sounding); }, 0x0632);
             send([] { return uint8_t(0x00); }, UPDATE_START);
             if (retrigger_from <= 2) {
                 run.add(2);
                 R.set_ds_byte(uint16_t(rec + voice::sounding), k);
             }
-            send([&] { return uint8_t(0x90 | v); }, 0x0648);
-            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x064D);
-            send([&] { return R.ds_byte(uint16_t(rec + voice::velocity)); }, UPDATE_START);
+            send([&] { return uint8_t(0x90 | update_voice(R)); }, 0x0648);
+            send([&] { return update_record_byte(R, voice::sounding); }, 0x064D);
+            send([&] { return update_record_byte(R, voice::velocity); }, UPDATE_START);
             run.jump();
         }
     }
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;
-        modulation(run, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp, false);
+        modulation(run, instrument::mod1_to, voice::mod1, MOD1, fm, fp, false);
     }
     int fm = from == U::at_6b3 ? 1 : from == U::at_6bc ? 2 : 0;
     int fp = from == U::at_6d5 ? 1 : 0;
-    modulation(run, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp, true);
+    modulation(run, instrument::mod2_to, voice::mod2, MOD2, fm, fp, true);
     run.add(2);  // POP BP; RETF
     run.jump();
     cpu_regs.BP = R.pop();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devices/mpu.h"
@@ -18,6 +19,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/links.h"
 
@@ -518,6 +520,56 @@ TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
             if (e.first) want.insert(want.end(), {0xE2, 0x00, SECOND});
             EXPECT_EQ(m.take(), want);
         }
+}
+
+// The voice update reads each frame word where a step uses it: the
+// instrument's pointer (LES, offset first) for each of its bytes' tests,
+// the record's offset for each record byte's run, the voice number for
+// each status byte; entered inside, only what the rest of its path reads.
+// Letters: v, r, i, s the frame's voice, record, instrument offset and
+// segment; k a record byte, n an instrument byte.
+TEST(Las7Midi, TheVoiceUpdateReadsEachFrameWordWhereAStepUsesIt) {
+    const struct {
+        const char* what;
+        uint16_t at;  // 0: the slot's start
+        uint8_t key_mode, first_to, second_to;
+        std::string want;
+    } cases[] = {
+        {"nothing to send", 0, 0, 0, 0, "isn" "isn" "isn"},
+        {"a moved key", 0, 1, 0, 0, "isn" "rkkk" "v" "rk" "v" "rk" "rk" "isn" "isn"},
+        {"a controller and a bend", 0, 0, 4, 2, "isn" "isn" "v" "rk" "isn" "v" "rk"},
+        {"at 64Dh", 0x064D, 0, 0, 0, "rk" "isn" "isn"},
+        {"at 66Fh", 0x066F, 0, 0, 0, "rk" "isn"},
+    };
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 6, {0x30});  // the key sounding, not the one +3 and +34 make
+        m.poke(DATA_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 53, {c.key_mode});
+        m.poke(DATA_SEG, INST + 40, {c.first_to});
+        m.poke(DATA_SEG, INST + 25, {c.second_to});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            inner_at = c.at;
+            const std::initializer_list<FixtureArg> args = {2, VOICE, 0, Far{INST, DATA_SEG}};
+            ASSERT_TRUE((c.at ? m.run(enter_voice_update_inside, RoutineKind::FAR, args) : m.slot(13, args)).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {8, 'r'}, {12, 'i'}, {14, 's'}});
+            const uint32_t v = cpu_linear(DATA_SEG, VOICE), i = cpu_linear(DATA_SEG, INST);
+            if (r.linear >= v && r.linear < v + 46) got += 'k';
+            if (r.linear >= i && r.linear < i + 68) got += 'n';
+        }
+        EXPECT_EQ(got, c.want);
+    }
 }
 
 // The voice update's runs, each reported where it starts and charged once
