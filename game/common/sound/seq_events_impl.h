@@ -460,6 +460,7 @@ void seq_set_output_channel() {
     cpu_regs.BX = cpu_regs.AX;
     set_lo(cpu_regs.AX, uint8_t(R.arg(1)));
     R.set_ds_byte(uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + cpu_regs.BX), lo(cpu_regs.AX));
+    R.block(2);  // POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 

@@ -478,4 +478,16 @@ TYPED_TEST(SeqStretchCharges, TheEarlyExitsChargeTheirTestsAndTheFramesEnd) {
     EXPECT_EQ(cpu_cycles - start, 3u + 9 + 6 + 1);
 }
 
+// The output channel's store charges its thirteen instructions: PUSH BP,
+// MOV BP,SP; PUSH DS, MOV AX,DGROUP, MOV DS,AX; MOV AX,4Ch, IMUL, MOV BX,AX;
+// MOV AL,[BP+8], the store; POP DS, POP BP, RETF.
+TYPED_TEST(SeqStretchCharges, TheOutputChannelsStoreChargesItsFrameBothWays) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::seq_set_output_channel, {3, 0x0109}).returned);
+    EXPECT_EQ(cpu_cycles - start, 13u);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(3) + snd::CH_OUTPUT)), 0x09);
+}
+
 }  // namespace JABWELL_TEST_ID
