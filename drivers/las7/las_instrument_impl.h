@@ -61,21 +61,29 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         R.block(2 + STATUS_RUN);
         R.enter(0);
     }
-    uint16_t c = R.arg(0);
-    Far rec = R.arg_far(3);
-    auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
+    // The frame's words are read where each run loads them: the channel
+    // [BP+6] for each status byte and for the part's number, the record's
+    // pointer [BP+0Ch] (LES, the offset word first) for each record byte's
+    // run; the DT1 run takes the part's value through the ES:BX the
+    // program's run loaded.
+    auto channel = [&] { return R.arg(0); };
+    auto record = [&] { return R.arg_far(3); };
+    auto byte_of = [&](Far rec, uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
+    bool volume_sent = from == From::at_5d5;
     if (from == From::start) {
-        call_send(R, uint8_t(0xC0 | c), AFTER_STATUS);
-        run_send(R, Ip{AFTER_STATUS}, FIELD_RUN, field(ins::program), AFTER_PROGRAM);
+        call_send(R, uint8_t(0xC0 | channel()), AFTER_STATUS);
+        const Far rec = record();
+        run_send(R, Ip{AFTER_STATUS}, FIELD_RUN, byte_of(rec, ins::program), AFTER_PROGRAM);
         // MOV AL,ES:[BX+12h]; MOV CS:[194h],AL; MOV AX,[BP+6]; AND AL,0Fh;
         // CMP AX,10; JE (6); DEC AX (1); MOV CL,4; SHL AL,CL; AND CS:[193h],
         // 0Fh; OR CS:[193h],AL; PUSH CS; POP ES; MOV BX,191h; MOV CX,4;
         // CALL (9). The first run starts at the program's return point; the
         // runs after the JE, at places not fixed, at the start.
         R.block(6, Ip{AFTER_PROGRAM});
+        R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), byte_of(rec, ins::part_value));
+        const uint16_t c = channel();
         if (uint16_t(c & 0xFF0F) != 10) R.block(1, start);
         R.block(9, start);
-        R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
         // AND CS:[193h],0Fh; OR CS:[193h],AL: the address byte is written
         // twice, its high four bits first cleared, then the part's set
         // (the 85 bytes to 05D5h hold no form that writes it once).
@@ -86,16 +94,19 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         cpu_regs.BX = D::cs::sysex_part_body;
         cpu_regs.CX = PART_BODY_LENGTH;
         R.call_near(start, D::Rid::sysex_dt1_send);
+        // The volume's test: the record's pointer loaded again (ES is the
+        // body's now), its byte tested.
         R.block(3, start);
-        if (field(ins::volume) != 0) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | c), 0x05D5);
+        volume_sent = byte_of(record(), ins::volume) != 0;
+        if (volume_sent) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | channel()), 0x05D5);
     }
-    if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
+    if (volume_sent) {
         run_send(R, Ip{0x05D5}, CONSTANT_RUN, 0x07, AFTER_VOLUME_CONTROLLER);
-        run_send(R, Ip{AFTER_VOLUME_CONTROLLER}, FIELD_RUN, field(ins::volume), 0x05E4);
+        run_send(R, Ip{AFTER_VOLUME_CONTROLLER}, FIELD_RUN, byte_of(record(), ins::volume), 0x05E4);
     }
-    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | c), 0x05EC);
+    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | channel()), 0x05EC);
     run_send(R, Ip{0x05EC}, CONSTANT_RUN, 0x0A, AFTER_PAN_CONTROLLER);
-    run_send(R, Ip{AFTER_PAN_CONTROLLER}, FIELD_RUN, field(ins::pan), AFTER_PAN);
+    run_send(R, Ip{AFTER_PAN_CONTROLLER}, FIELD_RUN, byte_of(record(), ins::pan), AFTER_PAN);
     las_send_detail::frame_return(R, AFTER_PAN);
 }
 

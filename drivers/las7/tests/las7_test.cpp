@@ -572,6 +572,52 @@ TEST(Las7Midi, TheVoiceUpdateReadsEachFrameWordWhereAStepUsesIt) {
     }
 }
 
+// The set-instrument slot reads its frame words where each run loads them:
+// the channel (c) for each status byte and the part's number, the record's
+// pointer (LES: o, s) for each record byte's run, the part's value through
+// the program's ES:BX; entered inside, only what the rest reads. Record
+// bytes: p the program, q the part's value, l the volume, n the pan.
+TEST(Las7Midi, TheSetInstrumentReadsEachFrameWordWhereARunLoadsIt) {
+    constexpr uint16_t REC = 0x0500;  // the test's own place: the instrument's record
+    const struct {
+        const char* what;
+        uint16_t at;  // 0: the slot's start
+        uint8_t volume;
+        std::string want;
+    } cases[] = {
+        {"a volume", 0, 90, "c" "osp" "q" "c" "osl" "c" "osl" "c" "osn"},
+        {"no volume", 0, 0, "c" "osp" "q" "c" "osl" "c" "osn"},
+        {"at 5D5h", 0x05D5, 90, "osl" "c" "osn"},
+        {"at 5E4h", 0x05E4, 90, "c" "osn"},
+        {"at 5ECh", 0x05EC, 90, "osn"},
+    };
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        m.poke(DATA_SEG, REC + 0x44, {5});          // the program
+        m.poke(DATA_SEG, REC + 0x12, {0x33});       // the part's value
+        m.poke(DATA_SEG, REC + 0x45, {c.volume});
+        m.poke(DATA_SEG, REC + 0x46, {64});         // the pan
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            inner_at = c.at;
+            const std::initializer_list<FixtureArg> args = {2, VOICE, 0, Far{REC, DATA_SEG}};
+            ASSERT_TRUE((c.at ? m.run(enter_voice_update_inside, RoutineKind::FAR, args) : m.slot(11, args)).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{6, 'c'}, {12, 'o'}, {14, 's'}});
+            got += read_letters({r}, cpu_linear(DATA_SEG, REC), {{0x44, 'p'}, {0x12, 'q'}, {0x45, 'l'}, {0x46, 'n'}});
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // The voice update's runs, each reported where it starts and charged once
 // there, entered or passed alike: a return point's run goes on through the
 // next send's CALL (three instructions, but two from 0648h, whose five
