@@ -108,8 +108,9 @@ void probe_from(const DrvHere<D>& R, int from) {
         cpu_regs.CX = 0xFFFF;
         for (;;) {
             R.block(2, Ip{WAIT});
-            kit_sub16(R.cs_word(D::cs::sb_irq_line), 0xFFFF);
-            if (R.cs_word(D::cs::sb_irq_line) != 0xFFFF) break;
+            const uint16_t line = R.cs_word(D::cs::sb_irq_line);  // CMP CS:[line],-1: one read
+            kit_sub16(line, 0xFFFF);
+            if (line != 0xFFFF) break;
             R.block(1, start);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;

@@ -12,6 +12,7 @@
 #include "drivers/dsp7/tests/dsp7_machine.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 using namespace dsp7_test;
 
@@ -217,6 +218,25 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         }
         EXPECT_EQ(at, c.polls) << c.what;
     }
+}
+
+// The line probe's wait compares the line word in memory once a pass (CMP
+// CS:[line],-1); with no interrupt coming its 65535 passes read it 65535
+// times, and the way out loads it once more for the result.
+TEST(Dsp7Card, TheProbesWaitReadsTheLineOnceAPass) {
+    Dsp7Machine m(Parts{.card_irq = false});
+    m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+    m.on_in(0x22C, [] { return uint8_t(0x00); });
+    m.on_in(0x22E, [] { return uint8_t(0x80); });
+    m.on_in(0x22A, [] { return uint8_t(0xAA); });
+    size_t line_reads = 0;
+    {
+        ReadLog log;
+        near_entry = 0x0B00;
+        ASSERT_TRUE(m.run(enter_near, RoutineKind::NEAR, {}).returned);
+        for (const ReadSeen& r : log.all()) line_reads += r.linear == cpu_linear(DRV_SEG, Dsp7::cs::sb_irq_line);
+    }
+    EXPECT_EQ(line_reads, 65535u + 1);
 }
 
 // The write's runs: its start's six instructions, then each pass of its
