@@ -253,7 +253,10 @@ void end_writes(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) 
 template <class D>
 void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
     if (from_write == 0) {
-        R.block(10 + 2);  // up to the PIT's high byte, and the first write's MOV AX and CALL
+        // MOV CS:[idle],1; the vector through ES = 0 (XOR AX,AX; MOV ES,AX;
+        // each word's MOV AX and store); MOV AL,36h; OUT 43h; MOV AX,[divisor];
+        // OUT 40h; MOV AL,AH; OUT 40h; and the first write's MOV AX and CALL.
+        R.block(13 + 2);
         R.set_cs_word(D::cs::play_idle, 1);
         R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::saved_timer_vector));
         uint16_t div = R.cs_word(D::cs::game_timer_divisor);
@@ -270,10 +273,9 @@ void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)
 template <class D>
 bool pass_over(const DrvHere<D>& R) {
     R.block(3);
-    uint8_t left = R.cs_byte(D::cs::plays_left);
-    if (left == 0) return false;
-    R.block(2);
-    left = uint8_t(left - 1);
+    if (R.cs_byte(D::cs::plays_left) == 0) return false;
+    R.block(2);  // DEC CS:[plays_left]: the byte read again; JNZ
+    const uint8_t left = uint8_t(R.cs_byte(D::cs::plays_left) - 1);
     R.set_cs_byte(D::cs::plays_left, left);
     return left == 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
+#include "game/kit/testing/read_log.h"
 
 namespace opl_sample_test {
 
@@ -172,7 +173,9 @@ inline void enter_end() {
 
 // The end of playback's runs, in both handlers: entered at the handler on
 // the tick that uses up the last pass, the run that puts the timer back
-// goes on up to the first write's CALL (its OUTs end no run); each later
+// goes on up to the first write's CALL (its OUTs end no run): the idle
+// flag's store, the vector's six through ES = 0, the PIT's six and the
+// write's MOV AX and CALL, fifteen; each later
 // write is a run of two (MOV AX; CALL opl_write) from the return point of
 // the write before it, and the jump back a run of one from the last. The
 // same entered at each write's return point; the chain step's runs after
@@ -193,7 +196,7 @@ void expect_end_of_playback_runs() {
     for (const Handler& h : handlers) {
         const uint16_t isr = off(h.isr), r0 = off(h.after[0]), r1 = off(h.after[1]), r2 = off(h.after[2]);
         const std::vector<std::pair<uint16_t, std::vector<Run>>> cases = {
-            {isr, {{isr, 12}, {r0, 2}, {r1, 2}, {r2, 1}}},
+            {isr, {{isr, 15}, {r0, 2}, {r1, 2}, {r2, 1}}},
             {r0, {{r0, 2}, {r1, 2}, {r2, 1}}},
             {r1, {{r1, 2}, {r2, 1}}},
             {r2, {{r2, 1}}},
@@ -247,6 +250,33 @@ void expect_pass_decrement_charged() {
             EXPECT_EQ(m.byte(driver_test::DRV_SEG, D::cs::plays_left), k == 0 ? 0 : 1);
         }
         EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
+
+// The pass count is compared in memory and, where it is not 0, taken down
+// by DEC in memory: a tick at the data's end reads it once with no count
+// (0: without end) and twice with passes left, in both handlers.
+template <class D, class M>
+void expect_pass_count_read_at_its_test_and_decrement() {
+    using Rid = typename D::Rid;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        for (const uint8_t left : {uint8_t(0), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << std::hex << at << ", " << int(left));
+            M m;
+            prime_tick<D>(m, REC + 0x32 + 2, true);
+            m.poke(driver_test::DRV_SEG, D::cs::plays_left, {left});
+            m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
+            g_row = D::row, g_handler = at, entry_offset = at;
+            size_t reads = 0;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+                for (const ReadSeen& r : log.all())
+                    reads += r.linear == cpu_linear(driver_test::DRV_SEG, D::cs::plays_left);
+            }
+            EXPECT_EQ(reads, left == 0 ? 1u : 2u);
+        }
     }
 }
 

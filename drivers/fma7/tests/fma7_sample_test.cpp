@@ -84,6 +84,10 @@ TEST(Fma7Sample, StartsTailChargesEachRatePath) {
     opl_sample_test::expect_start_tail_runs_by_rate<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Sample, PassCountIsReadAtItsTestAndItsDecrement) {
+    opl_sample_test::expect_pass_count_read_at_its_test_and_decrement<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7Sample, EndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Fma7, Fma7Machine>();
     opl_sample_test::expect_pass_decrement_charged<Fma7, Fma7Machine>();
