@@ -2,6 +2,7 @@
 // instantiates them.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_files.h"
 
@@ -463,11 +464,19 @@ void snd_unload_driver() {
     Here<P> R{P::Rid::snd_unload_driver};
     R.block(4);
     R.set_ds_word(P::ds::snd_busy, 1);
-    Far drv = R.ds_far(P::ds::snd_driver_ptr);
-    // Past a pointer not 0:0 the null driver's offset compared and jumped
-    // on, then its segment where the offset is it.
-    if (!is_null(drv)) R.block(drv.off == P::cs::null_driver.off ? 4 : 2);
-    if (!is_null(drv) && !(drv == P::cs::null_driver)) {
+    // The pointer's two words ORed (MOV AX,[p]; OR AX,[p+2]); past a
+    // pointer not 0:0 the null driver's offset compared in memory and
+    // jumped on, then its segment where the offset is it.
+    const uint16_t off = R.ds_word(P::ds::snd_driver_ptr);
+    bool loaded = (off | R.ds_word(uint16_t(P::ds::snd_driver_ptr + 2))) != 0;
+    if (loaded) {
+        R.block(2);
+        if (R.ds_word(P::ds::snd_driver_ptr) == P::cs::null_driver.off) {
+            R.block(2);
+            loaded = R.ds_word(uint16_t(P::ds::snd_driver_ptr + 2)) != P::cs::null_driver.seg;
+        }
+    }
+    if (loaded) {
         R.block(5);  // the callback's segment and offset each MOV and PUSH, the far call
         R.call_far(P::Rid::timer_remove_callback, R.far_to(P::Rid::seq_timer_tick));
         R.block(5);  // ADD SP, the two stores, the flag's CMP and jump
@@ -485,7 +494,7 @@ void snd_unload_driver() {
         R.block(1);  // the CALL
         call_slot<P>(R, SLOT_SHUTDOWN);
         R.block(3);  // the driver's two words pushed, the far call
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snd_driver_ptr));
+        R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::snd_driver_ptr));
         R.block(5);  // ADD SP, the four stores
         R.set_ds_far(P::ds::snd_driver_ptr, Far{0, 0});
         R.set_ds_byte(P::ds::snd_midi_driver, 0);

@@ -1,4 +1,4 @@
-// What the sound control routines read, and in which order: loop counters
+// What the sound interface's routines read, and in which order: loop counters
 // kept in the frame are read where each step uses them, and a path reads
 // only what its own steps read.
 #include <gtest/gtest.h>
@@ -116,6 +116,49 @@ TYPED_TEST(SndControlReadings, TheEffectStartReadsEachFrameWordWhereItsStepUsesI
                                 {{6, 'o'}, {8, 's'}, {10, 'c'}, {12, 'p'}, {14, 'v'}});
         }
         EXPECT_EQ(got, c.want);
+    }
+}
+
+// The driver's unload ORs the pointer's two words, then compares the null
+// driver's offset in memory and, where it matches, its segment; a driver
+// freed has its pointer pushed segment word first. Letters: o and s the
+// pointer's offset and segment words (each slot's address reads them too).
+TYPED_TEST(SndControlReadings, TheUnloadReadsThePointerAtEachTestAndPushesItSegmentFirst) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Far driver;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"none", Far{0, 0}, "os"},
+        {"the null driver", P::cs::null_driver, "os" "o" "s"},
+        // At offset 0: where the null driver's offset is 0 too, its segment
+        // is compared as well.
+        {"a driver", Far{0, DriverLog::SEGMENT},
+         std::string("os" "o") + (P::cs::null_driver.off == 0 ? "s" : "") + "os" "os" "so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, c.driver.off);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), c.driver.seg);
+        m.fake(P::Rid::timer_remove_callback);
+        Fake& free = m.fake(P::Rid::mem_free);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_unload_driver, {}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, P::ds::snd_driver_ptr), {{0, 'o'}, {2, 's'}}),
+                  c.want);
+        if (c.driver.seg == DriverLog::SEGMENT) {
+            ASSERT_EQ(free.count(), 1u);
+            EXPECT_EQ(free.arg(0, 1), DriverLog::SEGMENT);
+        }
     }
 }
 
