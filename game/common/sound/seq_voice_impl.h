@@ -2,6 +2,7 @@
 // instantiates them.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/common/sound/seq_voice.h"
 #include "game/common/sound/snd_core.h"
 
@@ -637,8 +638,12 @@ void seq_update_voices() {
             run_modulation(R, V, I);
             run_step_table<P>(R, V, I);
             R.block(6);
-            call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
-                         R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            // Pushed last first: the instrument's segment and offset, the
+            // channel record, the record, the driver voice.
+            const Far instrument = pushed_ds_far(R, uint16_t(V + V_INSTR));
+            const uint16_t channel_record = R.ds_word(uint16_t(V + V_CHANNEL));
+            const uint16_t driver_voice = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
+            call_slot<P>(R, SLOT_VOICE_UPDATE, driver_voice, V, channel_record, instrument);
             R.block(2);  // the call, ADD SP
         }
         R.block(4);  // the index's INC, the count's MOV, the CMP and the jump back

@@ -5,6 +5,7 @@
 #include "game/common/sound/snd_control.h"
 #include "game/common/sound/snd_core.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 
 namespace snd_control_detail {
 
@@ -740,8 +741,12 @@ void snd_pause() {
         R.set_local(VOICES_LEFT, ALL_VOICES);
         for (uint16_t V = voice<P>(0);; V = uint16_t(V + VOICE_SIZE)) {
             R.block(7);
-            call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
-                              R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            // Pushed last first: the instrument's segment and offset, the
+            // channel record, the record, the driver voice.
+            const Far instrument = pushed_ds_far(R, uint16_t(V + V_INSTR));
+            const uint16_t channel_record = R.ds_word(uint16_t(V + V_CHANNEL));
+            const uint16_t driver_voice = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
+            call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, driver_voice, V, channel_record, instrument);
             R.block(6);  // the address's second store, the call, ADD SP, the pointer's step, the DEC, the jump
             // DEC word [BP-4]; JNZ: back only while records are left.
             const uint16_t left = uint16_t(R.local(VOICES_LEFT) - 1);

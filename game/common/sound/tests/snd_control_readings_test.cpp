@@ -162,4 +162,38 @@ TYPED_TEST(SndControlReadings, TheUnloadReadsThePointerAtEachTestAndPushesItSegm
     }
 }
 
+// The voice update's arguments are read as they are pushed, last first:
+// the instrument's segment (s) and offset (o), the channel record (c), the
+// driver voice (d); the voice pass reads the instrument once before, for
+// its frame. Voice 0 of the pause's 16 and of the voice pass's one.
+TYPED_TEST(SndControlReadings, TheVoiceUpdatesArgumentsAreReadAsTheyArePushed) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t V = snd::voice<P>(0);
+    for (const typename P::Rid id : {P::Rid::snd_pause, P::Rid::seq_update_voices}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.fake(P::Rid::seq_set_channel_volume);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id).returned);
+            seen = log.all();
+        }
+        const std::string want = id == P::Rid::snd_pause ? "socd" : "os" "socd";
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, V),
+                               {{snd::V_INSTR, 'o'}, {snd::V_INSTR + 2, 's'}, {snd::V_CHANNEL, 'c'}, {snd::V_DRIVER_VOICE, 'd'}}),
+                  want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
