@@ -363,8 +363,14 @@ void snd_play_effect_at() {
     Here<P> R{P::Rid::snd_play_effect_at};
     R.enter(0);
     R.block(12);
-    R.call_far(effect_return(R, &SndEffectReturns::play_at_start), P::Rid::snd_start_effect, R.arg_far(0), R.arg(2),
-               uint16_t(uint8_t(R.arg(3))), uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
+    // Pushed last first: the effects' volume, the priority's low byte, the
+    // channel, the header's segment and offset.
+    const uint16_t volume = R.ds_byte(P::ds::snd_effects_volume);
+    const uint16_t priority = uint8_t(R.arg(3));
+    const uint16_t channel = R.arg(2);
+    const Far header = pushed_local_far(R, 6);
+    R.call_far(effect_return(R, &SndEffectReturns::play_at_start), P::Rid::snd_start_effect, header, channel, priority,
+               volume);
     R.block(1);
     snd_control_detail::done(R);
 }

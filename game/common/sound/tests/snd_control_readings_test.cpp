@@ -196,4 +196,28 @@ TYPED_TEST(SndControlReadings, TheVoiceUpdatesArgumentsAreReadAsTheyArePushed) {
     }
 }
 
+// The effect start on a given channel pushes its arguments last first: the
+// effects' volume (e), the priority (p), the channel (c), the header's
+// segment (s) and offset (o).
+TYPED_TEST(SndControlReadings, TheEffectOnAChannelPushesItsArgumentsLastFirst) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 8 - 4 - 2;  // four words, return address, BP
+    GameMachine<P> m;
+    Fake& start = m.fake(P::Rid::snd_start_effect);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_play_effect_at, {Far{0x0010, 0x5000}, 18, 64}).returned);
+        seen = log.all();
+    }
+    ASSERT_EQ(start.count(), 1u);
+    EXPECT_EQ(start.arg(0, 1), 0x5000);
+    std::string got;
+    for (const ReadSeen& r : seen) {
+        if (r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_effects_volume)) got += 'e';
+        got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}, {10, 'c'}, {12, 'p'}});
+    }
+    EXPECT_EQ(got, "epcso");
+}
+
 }  // namespace JABWELL_TEST_ID
