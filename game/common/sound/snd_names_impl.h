@@ -357,17 +357,19 @@ void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
     R.enter_saving(0, Reg::SI, Reg::DI, Reg::DS);
     R.block(7);
-    const uint16_t sseg = R.arg(1), dseg = R.arg(3);
     int16_t n = int16_t(R.arg(4));
     if (n > 0) {
         R.block(5);
+        const uint16_t sseg = R.arg(1);
+        const uint16_t dseg = R.arg(3);
         cpu_regs.DX = sseg;
         cpu_regs.ES = dseg;
         for (cpu_regs.CX = uint16_t(n); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
             R.block(7);
             cpu_regs.AX = R.arg(0);
-            R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
-            R.set_arg(0, uint16_t(cpu_regs.AX + 1));
+            const uint16_t di = R.arg(2);  // MOV DI,[BP+0Ah] before the MOVSB reads the byte
+            R.set_byte_at(dseg, di, R.byte_at(sseg, cpu_regs.AX));
+            R.set_arg(0, uint16_t(R.arg(0) + 1));  // INC word [BP+6], and [BP+0Ah]
             R.set_arg(2, uint16_t(R.arg(2) + 1));
             if (cpu_regs.CX != 1) R.poll();  // the count is tested after the byte: back only while one remains
         }

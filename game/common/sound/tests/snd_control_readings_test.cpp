@@ -220,4 +220,33 @@ TYPED_TEST(SndControlReadings, TheEffectOnAChannelPushesItsArgumentsLastFirst) {
     EXPECT_EQ(got, "epcso");
 }
 
+// The far copy tests its count before it reads the segments; each byte
+// takes the source's offset, then the destination's (MOV DI before the
+// MOVSB), then the byte (b), and steps both offset words in place. Letters:
+// the frame's source offset (i), segment (j), destination offset (k),
+// segment (l), count (n).
+TYPED_TEST(SndControlReadings, TheFarCopyReadsTheCountFirstAndEachOffsetBeforeItsByte) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five words, return address, BP
+    constexpr uint16_t SEG = 0x6000;                                   // the test's own place
+    for (const int16_t n : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        m.poke(SEG, 0x0010, {0x42});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, SEG}, Far{0x0100, SEG}, n}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP),
+                                {{6, 'i'}, {8, 'j'}, {10, 'k'}, {12, 'l'}, {14, 'n'}});
+            if (r.linear == RoutineMachine::lin(SEG, 0x0010)) got += 'b';
+        }
+        EXPECT_EQ(got, n == 0 ? "n" : "n" "jl" "ikb" "ik");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
