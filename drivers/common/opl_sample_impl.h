@@ -373,7 +373,8 @@ void opl_sample_delta_isr() {
         code = uint8_t(b >> 4);
     }
     R.block(5);
-    uint8_t s = uint8_t(R.cs_byte(D::cs::current_sample) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+    const uint8_t current = R.cs_byte(D::cs::current_sample);  // MOV AL,[current]; ADD AL,[table+BX]
+    uint8_t s = uint8_t(current + R.cs_byte(uint16_t(D::cs::delta_table + code)));
     R.set_cs_byte(D::cs::current_sample, s);
     level_of(R, s, true);
     chain_step(R);

@@ -170,7 +170,8 @@ void tns_delta_isr() {
         code = uint8_t(R.cs_byte(D::cs::held_byte) & 0x0F);
     }
     R.block(6);
-    uint8_t level = uint8_t(R.cs_byte(D::cs::delta_level) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+    const uint8_t current = R.cs_byte(D::cs::delta_level);  // MOV AL,[level]; ADD AL,[table+BX]
+    uint8_t level = uint8_t(current + R.cs_byte(uint16_t(D::cs::delta_table + code)));
     R.set_cs_byte(D::cs::delta_level, level);
     if (level != R.cs_byte(D::cs::last_level)) {
         R.block(3);

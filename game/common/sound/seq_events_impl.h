@@ -78,7 +78,8 @@ void seq_music_tick() {
     // Each test reads and compares and jumps (three instructions).
     auto step_due = [&] {
         R.block(3);
-        return R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step);
+        const uint16_t accum = R.ds_word(P::ds::seq_tempo_accum);
+        return accum >= R.ds_word(P::ds::seq_tempo_step);
     };
     auto channel_due = [&](uint8_t c) {
         R.block(3);

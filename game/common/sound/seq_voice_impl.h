@@ -280,7 +280,8 @@ void seq_alloc_voice() {
     // The record loaded; the held count's MOV, its CMP with the limit and
     // the jump.
     R.block(4);
-    bool below_limit = R.ds_byte(uint16_t(K + CH_HELD)) < R.ds_byte(uint16_t(K + CH_LIMIT));
+    const uint8_t held = R.ds_byte(uint16_t(K + CH_HELD));
+    bool below_limit = held < R.ds_byte(uint16_t(K + CH_LIMIT));
     uint8_t count = R.ds_byte(P::ds::snd_voice_count);
     for (uint16_t i = 0; i < count; i++) {
         uint16_t V = voice<P>(i);
@@ -288,7 +289,8 @@ void seq_alloc_voice() {
         bool usable = (R.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i)) & mask) != 0;
         if (usable && !below_limit) {
             R.block(3);  // the owner's byte loaded, compared with the channel's and jumped on
-            usable = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+            const uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+            usable = owner == R.ds_byte(uint16_t(K + CH_NUMBER));
         }
         if (usable) {
             R.block(2);  // the free test
@@ -298,7 +300,8 @@ void seq_alloc_voice() {
                 return done(i);
             }
             R.block(3);  // the priority's MOV, CMP with the channel's, JA
-            if (R.ds_byte(uint16_t(V + V_PRIORITY)) <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
+            const uint8_t priority = R.ds_byte(uint16_t(V + V_PRIORITY));
+            if (priority <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
         }
         if (i + 1 < count) R.poll();  // tested after the voice
     }
@@ -361,7 +364,8 @@ void seq_voice_set_frequency() {
     // The index is not tested: one outside the table (-1 from a note that got
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
-    call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
+    const uint16_t frequency = R.arg(1);  // pushed first
+    call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, frequency);
     R.block(2 + 2);  // the call, ADD SP; POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -814,7 +818,8 @@ void seq_control_change() {
         uint16_t V = voice<P>(i);
         cpu_regs.SI = V, cpu_regs.DI = i;
         R.block(8);
-        bool mine = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+        const uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+        bool mine = owner == R.ds_byte(uint16_t(K + CH_NUMBER));
         if (mine && !midi) {
             // The value pushed; the controller's byte, widened, pushed; the
             // record and the index pushed.
