@@ -237,7 +237,8 @@ void irq_install() {
     R.push_regs(Reg::AX, Reg::BX, Reg::CX);
     uint8_t line = uint8_t(cpu_regs.AX);
     uint16_t slot = cpu_regs.DI;
-    uint16_t used = uint16_t(kit_or16(R.cs_word(slot), R.cs_word(uint16_t(slot + 2))));
+    const uint16_t slot_off = R.cs_word(slot);  // MOV AX,CS:[slot]; OR AX,CS:[slot+2]
+    uint16_t used = uint16_t(kit_or16(slot_off, R.cs_word(uint16_t(slot + 2))));
     if (used == 0) {
         // The vector's address from AL (four), ES saved and set to 0
         // (three), the slot filled (four), the handler and CS stored (two),
@@ -272,7 +273,8 @@ void irq_restore() {
     R.push_regs(Reg::AX, Reg::BX);
     uint8_t line = uint8_t(cpu_regs.AX);
     uint16_t slot = cpu_regs.SI;
-    uint16_t used = uint16_t(kit_or16(R.cs_word(slot), R.cs_word(uint16_t(slot + 2))));
+    const uint16_t slot_off = R.cs_word(slot);  // MOV AX,CS:[slot]; OR AX,CS:[slot+2]
+    uint16_t used = uint16_t(kit_or16(slot_off, R.cs_word(uint16_t(slot + 2))));
     if (used != 0) {
         // The address (four), ES saved and set to 0 (three), the two words
         // back (four), the slot emptied (two), ES back.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -468,6 +469,25 @@ TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
     restore();
     EXPECT_EQ(m.word(0, 0x3C), 0x4444);
     EXPECT_EQ(cpu_irq_mask, START_MASK);
+}
+
+// The vector routines test their slot by MOV AX,CS:[slot]; OR
+// AX,CS:[slot+2]: the offset word read first.
+TEST(Dsp7Card, TheVectorRoutinesReadTheSlotsOffsetWordFirst) {
+    for (void (*routine)() : {irq_install<Dsp7>, irq_restore<Dsp7>}) {
+        Dsp7Machine m;
+        cpu_regs.AX = 7, cpu_regs.DX = 0x0D19;
+        cpu_regs.SI = cpu_regs.DI = Dsp7::cs::play_vector_slot;
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.run(routine, RoutineKind::NEAR, {}).returned);
+            seen = log.all();
+        }
+        const std::string got = read_letters(seen, cpu_linear(DRV_SEG, Dsp7::cs::play_vector_slot), {{0, 'o'}, {2, 's'}});
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got.substr(0, 2), "os");
+    }
 }
 
 // The vector routines' runs by the slot's state. The install: CLI, PUSH AX,
