@@ -129,8 +129,8 @@ void spk_channel_volume() {
     DrvHere<D> R{D::Rid::drv_slot_channel_volume};
     R.block(8);
     R.enter(0);
-    R.set_cs_byte(uint16_t(D::cs::voice_volume + R.arg(0)),
-                  uint8_t(R.arg(2)));
+    const uint16_t v = R.arg(0);  // MOV BX,[BP+6], then the volume's MOV AL,[BP+0Ah]
+    R.set_cs_byte(uint16_t(D::cs::voice_volume + v), uint8_t(R.arg(2)));
     R.leave();
     R.ret_far();
 }

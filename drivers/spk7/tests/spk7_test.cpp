@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,21 @@ TEST(Spk7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
 TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
     Spk7Machine m;
     for (int n : {4, 7, 9, 11, 19}) m.expect_empty_slot(n);
+}
+
+// The channel volume's store takes the voice word into BX, then the
+// volume word.
+TEST(Spk7Frame, TheChannelVolumeReadsTheVoiceBeforeTheVolume) {
+    Spk7Machine m;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three words, return address, BP
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.slot(6, {3, 0x0100, 90}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_volume + 3)), 90);
+    EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {10, 'x'}}), "vx");
 }
 
 TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
