@@ -419,7 +419,8 @@ void drv_slot_set_pitch() {
     DrvHere<D> R{D::Rid::drv_slot_set_pitch};
     R.block(7);
     R.enter(0);
-    R.set_word_at(cpu_regs.DS, uint16_t(R.arg(1) + fm_instrument_detail::voice::pitch), R.arg(2));
+    const uint16_t vr = R.arg(1);  // MOV BX,[BP+8], then the word's MOV AX,[BP+0Ah]
+    R.set_word_at(cpu_regs.DS, uint16_t(vr + fm_instrument_detail::voice::pitch), R.arg(2));
     R.leave();
     R.ret_far();
 }

@@ -214,6 +214,21 @@ void expect_control_change_reads(uint16_t voice_rec, Far instrument) {
     }
 }
 
+// The set-pitch slot takes the record's offset into BX, then the word.
+template <class D, class M>
+void expect_set_pitch_reads(uint16_t voice_rec) {
+    M m;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three words, return address, BP
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.slot(14, {uint16_t(3), voice_rec, uint16_t(0x1234)}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(m.word(driver_test::DATA_SEG, uint16_t(voice_rec + 4)), 0x1234);
+    EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'r'}, {10, 'w'}}), "rw");
+}
+
 // The return offsets fm_effect finds on the stack, while it stands in.
 inline std::vector<uint16_t> effect_returns;
 inline void note_effect_return() {

@@ -865,6 +865,10 @@ TEST(Dsp7Slots, ControlChangeReadsEachFrameWordWhereItsStepUsesIt) {
     fm_set_instrument_test::expect_control_change_reads<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
 
+TEST(Dsp7Slots, SetPitchReadsTheRecordBeforeTheWord) {
+    fm_set_instrument_test::expect_set_pitch_reads<Dsp7, Dsp7Machine>(0x0600);
+}
+
 TEST(Dsp7Slots, ControlChangeRunsEndAtEachTestsJump) {
     fm_set_instrument_test::expect_control_change_runs<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }

@@ -257,6 +257,10 @@ TEST(Fma7Instrument, ControlChangeReadsEachFrameWordWhereItsStepUsesIt) {
     fm_set_instrument_test::expect_control_change_reads<Fma7, InstrumentMachine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
 
+TEST(Fma7Instrument, SetPitchReadsTheRecordBeforeTheWord) {
+    fm_set_instrument_test::expect_set_pitch_reads<Fma7, InstrumentMachine>(0x0600);
+}
+
 TEST(Fma7Instrument, ControlChangeRunsEndAtEachTestsJump) {
     fm_set_instrument_test::expect_control_change_runs<Fma7, InstrumentMachine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
