@@ -268,7 +268,8 @@ void snd_set_music_volume() {
 
 // (ticks per step): fades the music down step by step, then stops it. The
 // volume stepped down lives in SI across the calls, saved after BP and
-// popped before the way out.
+// popped before the way out; the ticks are read from the frame for each
+// wait, the driver's kind again after the stop.
 template <class P>
 void snd_fade_out_music() {
     using namespace snd_control_detail;
@@ -276,9 +277,8 @@ void snd_fade_out_music() {
     R.enter(0);
     R.push_regs(Reg::SI);
     R.block(6);  // the frame and SI's save; the driver's kind tested and the way taken
-    int32_t ticks = int16_t(R.arg(0));
-    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
-    if (!midi) {
+    auto ticks = [&] { return int32_t(int16_t(R.arg(0))); };
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         R.block(5);  // the music volume read, widened and kept in SI; its test and jump
         int16_t v = R.ds_byte(P::ds::snd_music_volume);
         cpu_regs.SI = uint16_t(v);
@@ -288,7 +288,7 @@ void snd_fade_out_music() {
             R.call_far(P::Rid::snd_set_music_channels_volume, uint16_t(v));
             R.block(2);  // ADD SP, the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
-            wait_ticks(R, ticks);
+            wait_ticks(R, ticks());
             R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             cpu_regs.SI = uint16_t(v);
@@ -303,7 +303,7 @@ void snd_fade_out_music() {
             send_master_volume<P>(R, uint8_t(v));
             R.block(1);  // the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
-            wait_ticks(R, ticks);
+            wait_ticks(R, ticks());
             R.block(4);  // ADD SP, the step down, its test and jump
             v = int16_t(v - 2);
             cpu_regs.SI = uint16_t(v);
@@ -313,7 +313,7 @@ void snd_fade_out_music() {
     R.block(2);  // PUSH CS and the call
     R.call_far(P::Rid::snd_stop_music);
     R.block(3);  // the driver's kind read, tested, the jump
-    if (midi) {
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         wait_ticks(R, FADE_PAUSE_TICKS);
         R.block(1);  // ADD SP
         send_master_volume<P>(R, MASTER_VOLUME);

@@ -249,4 +249,34 @@ TYPED_TEST(SndControlReadings, TheFarCopyReadsTheCountFirstAndEachOffsetBeforeIt
     }
 }
 
+// The music's fade reads its ticks from the frame for each pass's wait,
+// and the driver's kind at its first test and again after the stop: a
+// volume of 6 fades in three passes, the MIDI driver's 100 in fifty.
+TYPED_TEST(SndControlReadings, TheFadeReadsItsTicksForEachWaitAndTheKindAfterTheStop) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one word, return address, BP
+    for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(midi));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (auto id : {P::Rid::snd_set_music_channels_volume, P::Rid::timer_set_deadline,
+                        P::Rid::timer_wait_deadline, P::Rid::snd_stop_music})
+            m.fake(id);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_music_volume, {6});
+        size_t tick_reads = 0, kind_reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_fade_out_music, {4}).returned);
+            for (const ReadSeen& r : log.all()) {
+                tick_reads += r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + 6));
+                kind_reads += r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_midi_driver);
+            }
+        }
+        EXPECT_EQ(tick_reads, midi ? 50u : 3u);
+        EXPECT_EQ(kind_reads, 2u);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
