@@ -2,6 +2,7 @@
 // program that instantiates them.
 #pragma once
 
+#include "game/common/pushed_far.h"
 #include "game/common/sound/seq_events.h"
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_names_impl.h"
@@ -390,9 +391,13 @@ void seq_run_channel() {
             R.block(3);
             if (is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
             R.block(6);  // the position's two words and the record's offset pushed, PUSH CS and the call
-            R.call_far(P::Rid::seq_decode_event, ev, R.ds_far(uint16_t(K + CH_POS)));
-            Far pos = R.ds_far(uint16_t(K + CH_POS));
-            R.set_ds_word(uint16_t(K + CH_POS), uint16_t(pos.off + R.ds_byte(uint16_t(ev + E_LEN))));
+            R.call_far(P::Rid::seq_decode_event, ev, pushed_ds_far(R, uint16_t(K + CH_POS)));
+            // The record's offset from the channel word again; the length
+            // added to the position's offset word in place.
+            c = R.arg(0);
+            K = channel<P>(c);
+            const uint8_t length = R.ds_byte(uint16_t(ev + E_LEN));
+            R.set_ds_word(uint16_t(K + CH_POS), uint16_t(R.ds_word(uint16_t(K + CH_POS)) + length));
             uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
             // ADD SP; the record's offset again (MOV AX, IMUL, MOV BX,AX: the
             // call leaves BX to the callee); the length's MOV, XOR AH and ADD
@@ -414,9 +419,9 @@ void seq_run_channel() {
                 R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(code & 0x7F));
                 const bool music = R.ds_byte(P::ds::snd_music_on) == 1;
                 if (!music) R.block(2);
-                if (music || int16_t(c) >= int16_t(FIRST_EFFECT)) {
+                if (music || int16_t(R.arg(0)) >= int16_t(FIRST_EFFECT)) {
                     R.block(1 + 2 + 2);
-                    R.call_far(P::Rid::seq_note_on, ev, c);
+                    R.call_far(P::Rid::seq_note_on, ev, R.arg(0));
                     R.block(1);
                 }
             } else {
@@ -428,10 +433,11 @@ void seq_run_channel() {
             // The record's offset again (MOV AX, IMUL, MOV BX,AX); the
             // position's MOV, OR and the jump.
             R.block(3 + 3);
-            Far next = R.ds_far(uint16_t(K + CH_POS));
-            if (!is_null(next)) {
+            c = R.arg(0);
+            K = channel<P>(c);
+            if (!is_null(R.ds_far(uint16_t(K + CH_POS)))) {
                 R.block(6);  // the position's two words and the record's offset pushed, PUSH CS and the call
-                R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, next);
+                R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, pushed_ds_far(R, uint16_t(K + CH_POS)));
                 R.block(5);  // ADD SP; the delta's two words read and stored in the wait
                 R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(P::ds::seq_next_event + E_DELTA));
             }

@@ -279,4 +279,50 @@ TYPED_TEST(SndControlReadings, TheFadeReadsItsTicksForEachWaitAndTheKindAfterThe
     }
 }
 
+// One step of a channel's stream, a note and then a wait: the position is
+// tested (o, s), pushed for the decode segment first, the channel word (c)
+// read again for the record's offset after the call, the length added to
+// the position's offset word in place; the note's channel pushed from the
+// frame; after it the record's offset again, the position tested and pushed
+// for the look-ahead's decode.
+TYPED_TEST(SndControlReadings, AChannelsStepReadsItsChannelAndPositionWhereEachStepDoes) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one word, return address, BP
+    constexpr uint16_t DATA = 0x5000;                                 // the test's own place: the stream
+    GameMachine<P> m;
+    const uint16_t K = snd::channel<P>(3);
+    m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0010);
+    m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+    m.poke(P::dgroup, P::ds::snd_music_on, {1});
+    Fake& decode = m.fake(P::Rid::seq_decode_event);
+    decode.action = [] {
+        const uint16_t rec = cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (rec == P::ds::seq_event) {
+            cpu_write_byte(cpu_regs.DS, uint16_t(rec + snd::E_CODE), 0x40);
+            cpu_write_byte(cpu_regs.DS, uint16_t(rec + snd::E_LEN), 2);
+        } else {
+            cpu_write_word(cpu_regs.DS, uint16_t(rec + snd::E_DELTA), 5);
+            cpu_write_word(cpu_regs.DS, uint16_t(rec + snd::E_DELTA + 2), 0);
+        }
+    };
+    Fake& note = m.fake(P::Rid::seq_note_on);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {3}).returned);
+        seen = log.all();
+    }
+    ASSERT_EQ(decode.count(), 2u);
+    EXPECT_EQ(decode.arg(0, 2), DATA);
+    ASSERT_EQ(note.count(), 1u);
+    EXPECT_EQ(note.arg(0, 1), 3);
+    EXPECT_EQ(m.word(P::dgroup, uint16_t(K + snd::CH_POS)), 0x0012);
+    std::string got;
+    for (const ReadSeen& r : seen) {
+        got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP), {{6, 'c'}});
+        got += read_letters({r}, RoutineMachine::lin(P::dgroup, uint16_t(K + snd::CH_POS)), {{0, 'o'}, {2, 's'}});
+    }
+    EXPECT_EQ(got, "c" "os" "os" "so" "c" "o" "c" "c" "os" "so");
+}
+
 }  // namespace JABWELL_TEST_ID
