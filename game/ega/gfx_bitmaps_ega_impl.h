@@ -1038,14 +1038,20 @@ constexpr uint32_t position_cycles(Position pos) {
     return pos == Position::HEADER ? 6 : pos == Position::AT ? 7 : 9;
 }
 
-// The position into [bp-2] and [bp-4], DS:SI the header: LDS takes the
-// pointer's offset word, then its segment; each coordinate is read (less
-// the hot spot's) and stored before the next is read, so that a header
-// lying over the frame sees x's store when y is read.
+// The position into [bp-2] and [bp-4], DS:SI the header: the header's and
+// the given place's code take the pointer's offset word, then its segment;
+// the hot spot's MOV DS,[BP+8] comes before its MOV SI,[BP+6]. Each
+// coordinate is read (less the hot spot's) and stored before the next is
+// read, so that a header lying over the frame sees x's store when y is read.
 template <class P>
 void position(const Here<P>& R, Position pos) {
-    cpu_regs.SI = R.arg(A_BITMAP);
-    cpu_regs.DS = R.arg(A_SEG);
+    if (pos == Position::HOTSPOT) {
+        cpu_regs.DS = R.arg(A_SEG);
+        cpu_regs.SI = R.arg(A_BITMAP);
+    } else {
+        cpu_regs.SI = R.arg(A_BITMAP);
+        cpu_regs.DS = R.arg(A_SEG);
+    }
     auto coordinate = [&](int arg, uint16_t field, uint16_t hot, int local) {
         uint16_t v;
         if (pos == Position::HEADER) {
@@ -1077,9 +1083,10 @@ void unclipped(const Here<P>& R, bool in_block) {
     // Rows that would leave the buffer's table: a damaged picture's file.
     // A plane buffer's header lies before its first plane's rows.
     uint16_t buffer = 0;
-    for (uint16_t p = 0; p < 4 && buffer == 0; p++) buffer = ctx(R, plane_segment(p));
-    if (!picture_rows::rows_fit(R, buffer, Far{cpu_regs.SI, cpu_regs.DS}, R.local(ROW),
-                                picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)))))
+    for (uint16_t p = 0; p < 4 && buffer == 0; p++) buffer = ctx_peek(R, plane_segment(p));
+    const uint16_t height = Here<P>::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
+    const uint16_t top = Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + ROW));
+    if (!picture_rows::rows_fit(R, buffer, Far{cpu_regs.SI, cpu_regs.DS}, top, picture_rows::rows_while_above_one(height)))
         return common_exit(R);
     if (!in_block) R.block(18, Ip{UNCLIPPED});
     cpu_regs.DF = 0;

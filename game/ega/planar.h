@@ -69,6 +69,12 @@ template <class P>
 uint16_t ctx(const Here<P>& R, uint16_t field) {
     return R.word_at(R.cs, uint16_t(P::cs::ctx_current + field));
 }
+// The same word as the host's guards look at it, out of the read log: a
+// look the steps do not make.
+template <class P>
+uint16_t ctx_peek(const Here<P>& R, uint16_t field) {
+    return Here<P>::peek_word(R.cs, uint16_t(P::cs::ctx_current + field));
+}
 template <class P>
 bool on_screen(const Here<P>& R) {
     return ctx(R, draw_ctx::target_segment) == SCREEN;

@@ -256,7 +256,7 @@ TEST(EgaBitmaps, ThePositionIsReadAndStoredOneCoordinateAtATime) {
     const std::vector<std::string> want[] = {
         {"offset", "segment", "header x", "x stored", "header y"},                      // HEADER
         {"offset", "segment", "x", "x stored", "y"},                                    // AT
-        {"offset", "segment", "x", "hot x", "x stored", "y", "hot y"},                  // HOTSPOT
+        {"segment", "offset", "x", "hot x", "x stored", "y", "hot y"},                  // HOTSPOT
     };
     for (const Entry& e : ENTRIES) {
         Bench b;
@@ -287,6 +287,42 @@ TEST(EgaBitmaps, ThePositionIsReadAndStoredOneCoordinateAtATime) {
         seen.resize(w.size());
         EXPECT_EQ(seen, w) << e.name;
     }
+}
+
+// The unclipped set-up's first reads after the position are its own steps
+// (the header's height, then its width): the host's look at the buffer's
+// planes, the row and the height for its room leaves no read, on a buffer
+// whose first plane is missing too.
+TEST(EgaBitmaps, TheUnclippedSetUpReadsOnlyItsStepsWords) {
+    for (const Surface& s : {BIG, Surface{320, 80, {0, 0x5400, 0x5800, 0x5C00}}})
+        for (const Entry& e : ENTRIES) {
+            if (e.clip) continue;
+            Bench b;
+            prepare(b, Path::BUFFER, s);
+            const int words = e.pos == Pos::HEADER ? 2 : 4;
+            const uint16_t bp = uint16_t(M::STACK_TOP - 2 * words - 6);
+            const uint32_t context = cpu_linear(b.cs, Ega::cs::ctx_current);
+            auto header = [&](uint16_t field) { return cpu_linear(BITMAP_SEG, uint16_t(BITMAP + field)); };
+            const std::pair<uint32_t, std::string> names[] = {
+                {header(0), "width"}, {header(2), "height"}, {cpu_linear(cpu_regs.SS, uint16_t(bp - 4)), "row"}};
+            const uint32_t last_position = e.pos == Pos::HEADER ? header(10) : e.pos == Pos::AT ? cpu_linear(cpu_regs.SS, uint16_t(bp + 12)) : header(6);
+            std::vector<std::string> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(draw(b, e, A, 8 * 4, 10).returned) << e.name;
+                const std::vector<ReadSeen>& all = log.all();
+                size_t i = 0;
+                while (i < all.size() && all[i].linear != last_position) i++;
+                for (i++; i < all.size() && seen.size() < 2; i++) {
+                    std::string name = "other";
+                    if (all[i].linear >= context && all[i].linear < context + draw_ctx::BYTES) name = "context";
+                    for (const auto& [at, n] : names)
+                        if (all[i].linear == at) name = n;
+                    seen.push_back(name);
+                }
+            }
+            EXPECT_EQ(seen, (std::vector<std::string>{"height", "width"})) << e.name << " plane 0 " << s.planes[0];
+        }
 }
 
 // The clipped set-up reads each clip cell only on the ways that test it: a
