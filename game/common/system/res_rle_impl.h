@@ -78,9 +78,15 @@ inline void bytes_written() {
 struct Room {
     res_room::Block dst, src;
 };
+// The host's look at the frame, which the stages' steps do not make.
+template <class P>
+uint16_t peek_fw(int d) {
+    return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d));
+}
 template <class P>
 Room stage_room() {
-    return {res_room::given(fw(DST_SEG), fw(BLOCK_PARAS)), res_room::source_of<P>(fw(SRC_SEG), fw(SRC_OFF))};
+    const res_room::Block dst = res_room::given(peek_fw<P>(DST_SEG), peek_fw<P>(BLOCK_PARAS));
+    return {dst, res_room::source_of<P>(peek_fw<P>(SRC_SEG), peek_fw<P>(SRC_OFF))};
 }
 // The next input byte, when it lies inside the source.
 inline bool take(const Room& r, uint8_t& b) {
@@ -98,7 +104,7 @@ template <class P>
 bool head_inside() {
     const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
     if (!res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS)) return false;
-    const uint16_t codes = Routine::byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEAD_FIELDS - 1)) & 0x7F;
+    const uint16_t codes = Here<P>::peek_byte(cpu_regs.DS, uint16_t(cpu_regs.SI + HEAD_FIELDS - 1)) & 0x7F;
     return res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS + std::min(codes, HEAD_CODES));
 }
 

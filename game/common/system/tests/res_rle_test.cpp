@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -173,6 +174,67 @@ TYPED_TEST(ResRle, TheContainerReadsTheFlagsTwiceAndTheTopInItsOrder) {
             for (int d : {12, 14})
                 if (seen[i].linear == M::lin(cpu_regs.SS, uint16_t(bp + d))) top.push_back(uint32_t(d));
         EXPECT_EQ(top, c.sequence ? (std::vector<uint32_t>{12, 14, 12}) : std::vector<uint32_t>{}) << int(c.flags);
+    }
+}
+
+// The room checks are the host's: each stage reads of its frame's arguments
+// only the source's offset and segment and the destination segment, in
+// that order, and the destination segment again for the result (never the
+// block's size); the container reads the
+// stream's head as its steps do: the size's word and byte, then the copy's
+// words.
+TYPED_TEST(ResRle, TheRoomChecksLeaveNoReads) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    for (const uint8_t flags : {uint8_t(0x02), uint8_t(0x82)}) {
+        M m;
+        m.budget = 5'000'000;
+        struct Stage {
+            typename P::Rid id;
+            RoutineFn fn;
+            size_t from, to;
+        };
+        static Stage stages[2];
+        stages[0] = {P::Rid::res_unpack_sequence, P::fn[size_t(P::Rid::res_unpack_sequence)], 0, 0};
+        stages[1] = {P::Rid::res_unpack_runs, P::fn[size_t(P::Rid::res_unpack_runs)], 0, 0};
+        static uint16_t bp;
+        m.install(P::Rid::res_unpack_sequence, [] {
+            bp = cpu_regs.BP, stages[0].from = read_log_detail::seen.size();
+            stages[0].fn();
+            stages[0].to = read_log_detail::seen.size();
+        });
+        m.install(P::Rid::res_unpack_runs, [] {
+            bp = cpu_regs.BP, stages[1].from = read_log_detail::seen.size();
+            stages[1].fn();
+            stages[1].to = read_log_detail::seen.size();
+        });
+        const Bytes s = stream(5, flags, {0xF0, 0xF1}, {0x41, 0x42, 0x43, 0x44, 0x45});
+        constexpr uint16_t PARAS = 0x10;
+        const uint16_t src = uint16_t(DST + PARAS - (s.size() + 15) / 16);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            poke_bytes(src, 0, s);
+            const CallResult r = m.call(P::Rid::res_unpack_rle, {0, src, 0, DST, PARAS});
+            ASSERT_TRUE(r.returned) << int(flags);
+            EXPECT_EQ(result(r), 5u) << int(flags);
+            seen = log.all();
+        }
+        const uint32_t head = M::lin(src, 0);
+        std::vector<std::pair<uint32_t, int>> head_reads;
+        for (const ReadSeen& r : seen)
+            if (r.linear >= head && r.linear < head + 20) head_reads.push_back({r.linear - head, r.width});
+        head_reads.resize(std::min<size_t>(head_reads.size(), 4));
+        EXPECT_EQ(head_reads, (std::vector<std::pair<uint32_t, int>>{{1, 2}, {3, 1}, {4, 2}, {6, 2}})) << int(flags);
+        for (const Stage& st : stages) {
+            if (st.to == 0) continue;  // the sequence stage of a run-only stream
+            std::vector<int> args;
+            for (size_t i = st.from; i < st.to; i++)
+                for (int d : {6, 8, 10, 12, 14})
+                    if (seen[i].linear == M::lin(cpu_regs.SS, uint16_t(bp + d))) args.push_back(d);
+            EXPECT_EQ(args, (std::vector<int>{6, 8, 12, 12})) << P::addr[size_t(st.id)].name << " " << int(flags);
+        }
+        EXPECT_NE(stages[1].to, 0u);
     }
 }
 
