@@ -85,12 +85,15 @@ void pixel_at(Here<P>& R, uint16_t row_offset) {
 // One plane of the plane step: the plane at BX, its colour bit in DH.
 // With the loop's step of BX: 5 cycles for an absent plane, 9 or 10 for a
 // present one. `at`: the plane loop's head.
+// CMP word CS:[BX+BF8Ch],0 and JZ, then MOV ES,CS:[BX+BF8Ch]: a present
+// plane's word is read at its test and again for ES.
 template <class P>
 void plane(Here<P>& R, Ip at) {
     R.block(3, at);
-    const uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX));
-    if (seg == 0) return;
+    const uint16_t word_at = uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX);
+    if (R.word_at(R.cs, word_at) == 0) return;
     R.block(4);
+    const uint16_t seg = R.word_at(R.cs, word_at);
     cpu_regs.ES = seg;
     // AND ES:[DI],AH, then OR ES:[DI],AL when the colour bit is set: two
     // read-writes of the byte.
@@ -118,7 +121,6 @@ void planes(Here<P>& R, Ip head) {
 // (CX pixels, DL the colour); exit 1.
 template <class P>
 void steep(Here<P>& R, uint16_t code) {
-    const uint16_t slope = rec(line_rec::slope);
     const bool known = code == 5;
     const Ip pixels{known ? CODE5_PIXELS : R.entry}, planes_at{known ? CODE5_PLANES : R.entry};
     const Ip step3{known ? CODE5_STEP3 : R.entry};
@@ -129,14 +131,15 @@ void steep(Here<P>& R, uint16_t code) {
         pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
         planes(R, planes_at);
         // Step 3: the column's move (MOV AX,[SI+0Ch] with SUB and SBB, or
-        // ADD and ADC, for codes 5 and 6), the row pointer's ADD, LOOP: the
-        // five that make code 5's 19 a pixel with step 1.
+        // ADD and ADC, for codes 5 and 6: the slope read each pixel), the
+        // row pointer's ADD, LOOP: the five that make code 5's 19 a pixel
+        // with step 1.
         R.block(PIXEL_STEP3, step3);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
-        case 5: sub_slope(R, X_FRAC, X_INT, slope); break;
-        default: add_slope(R, X_FRAC, X_INT, slope); break;
+        case 5: sub_slope(R, X_FRAC, X_INT, rec(line_rec::slope)); break;
+        default: add_slope(R, X_FRAC, X_INT, rec(line_rec::slope)); break;
         }
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -150,7 +153,6 @@ void steep(Here<P>& R, uint16_t code) {
 // in its own loop of the same shape; exit 2.
 template <class P>
 void shallow_from_plane_step(Here<P>& R, uint16_t code) {
-    const uint16_t slope = rec(line_rec::slope);
     const bool known = code == 7;
     const Ip pixels{known ? CODE7_PIXELS : R.entry}, planes_at{known ? CODE7_PLANES : R.entry};
     const Ip step{known ? Here<P>::at(P::Rid::gfx_draw_line_next_plane_ega).off : R.entry};
@@ -168,7 +170,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         // Step 3: MOV AX,[SI+0Ch]; ADD [BP-6],AX; ADC [BP-8],0; the
         // column's DEC or INC; LOOP.
         R.block(PIXEL_STEP3, step3);
-        add_slope(R, Y_FRAC, Y_INT, slope);
+        add_slope(R, Y_FRAC, Y_INT, rec(line_rec::slope));
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;

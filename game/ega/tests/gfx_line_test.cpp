@@ -657,6 +657,50 @@ TEST(EgaLine, TheCallingCodesPushTheRecordsWordsLastFirst) {
     }
 }
 
+// Where the record's slope and colour, the context's plane words and its
+// stride are read: the screen test's look at the target word; off the
+// screen the case's colour, each plane's word at its test and again for ES
+// where the plane is there, and the slope in each pixel's step 3 of the
+// codes that step by it; on the screen the case's colour, the slope for
+// the codes that step by it, the stride where the loop keeps it, and for
+// code 8 the stride read at each carry into the next row. Letters: 0-3 the
+// plane words (0 also the target), c colour, s slope, w stride.
+TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
+    const std::string P = "3321100";  // plane 2 absent
+    struct Case {
+        uint16_t code;
+        bool screen;
+        std::string want;
+    };
+    const Case cases[] = {
+        {2, false, "0cw" + P + P},      {3, false, "0c" + P + P},           {4, false, "0c" + P + P},
+        {5, false, "0c" + P + "s" + P + "s"}, {6, false, "0c" + P + "s" + P + "s"},
+        {7, false, "0c" + P + "s" + P + "s"}, {8, false, "0c" + P + "s" + P + "s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << (c.screen ? " on the screen" : " off it"));
+        Bench b;
+        if (c.screen) b.select_page(0);
+        else select_surface(b, NO_PLANE_2);
+        b.m.fake(Rid::gfx_fill_rect_ega), b.m.fake(Rid::gfx_put_pixel_ega);  // their own reads left out
+        put_record(b.m, Line{0x4000, 40, 0x8000, 2, 0xC000, uint16_t(c.code == 8 && c.screen ? 3 : 2), 0x0B, c.code});
+        const uint32_t rec = cpu_linear(Ega::dgroup, RECORD), ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const ReadSeen& r : reads.all()) {
+                if (r.linear == rec + line_rec::slope) seen += 's';
+                if (r.linear == rec + line_rec::colour) seen += 'c';
+                if (r.linear == ctx + draw_ctx::row_stride) seen += 'w';
+                for (int p = 0; p < 4; p++)
+                    if (r.linear == ctx + draw_ctx::target_segment + 2 * p) seen += char('0' + p);
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // The entry's frame, record pointer, both accumulators and the screen test;
 // then off the screen the case's jump and code 2's set-up (the row, step 1
 // of the other codes), or on the screen ES and the two register writes,
