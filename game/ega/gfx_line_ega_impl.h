@@ -226,10 +226,11 @@ void screen_right_pixel(Here<P>& R) {
 
 // Code 8 on the screen from its row step (4D16) on: SI the slope, [BP-6]
 // the y fraction; then the loop to the close. The step is the fraction's
-// ADD and its JNC, with the stride's ADD on a carry; then the LOOP.
+// ADD and its JNC, with ADD DI,CS:[BF9E] on a carry (the stride read each
+// time: the 12 bytes to the LOOP's end hold no register for it); then the
+// LOOP.
 template <class P>
 void screen_right_from_step(Here<P>& R) {
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const Ip step{Here<P>::at(P::Rid::gfx_draw_line_screen_step_ega).off};
     for (;;) {
         R.block(2, step);
@@ -237,7 +238,7 @@ void screen_right_from_step(Here<P>& R) {
         R.set_local(Y_FRAC, uint16_t(f));
         if (f >> 16) {
             R.block(1);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         }
         R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -376,18 +377,21 @@ void gfx_draw_line_ega() {
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;
     cpu_regs.CX = rec(line_rec::count);
-    set_lo(cpu_regs.BX, uint8_t(rec(line_rec::colour)));
     if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
     if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
     if (code <= 1 || code == 9) return off_screen_case(R, code);
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
-    const uint16_t slope = rec(line_rec::slope);
+    // The case's own reads: the colour into BL, then the slope where the
+    // code steps by it; code 8 reads the stride at each carry, the others
+    // keep it for the loop.
+    set_lo(cpu_regs.BX, uint8_t(rec(line_rec::colour)));
     if (code == 8) {
         R.block(2);  // the colour into BL, the slope into SI
-        cpu_regs.SI = slope;
+        cpu_regs.SI = rec(line_rec::slope);
         screen_right_pixel(R);
         return screen_right_from_step(R);
     }
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const uint16_t slope = code >= 5 ? rec(line_rec::slope) : 0;
     // The case's set-up: the colour into BL, for codes 5 to 7 the slope
     // into a register, for code 2 the one bit mask write.
     R.block(code >= 5 || code == 2 ? 2 : 1);

@@ -676,6 +676,10 @@ TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
         {2, false, "0cw" + P + P},      {3, false, "0c" + P + P},           {4, false, "0c" + P + P},
         {5, false, "0c" + P + "s" + P + "s"}, {6, false, "0c" + P + "s" + P + "s"},
         {7, false, "0c" + P + "s" + P + "s"}, {8, false, "0c" + P + "s" + P + "s"},
+        {0, true, "0c"}, {1, true, "0c"}, {9, true, "0c"},
+        {2, true, "0cw"}, {3, true, "0cw"}, {4, true, "0cw"},
+        {5, true, "0cws"}, {6, true, "0cws"}, {7, true, "0cws"},
+        {8, true, "0csww"},  // the second and third row steps carry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << (c.screen ? " on the screen" : " off it"));
