@@ -319,15 +319,17 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
             if (m == 0) {
                 R.block(3);
                 R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
-                R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-                if (s16(R.local(PASSES)) <= 0) return close(R, R.at_or_entry(kind.planes_exit_at));
+                const uint16_t passes = uint16_t(R.local(PASSES) - 1);  // DEC and JG: one read
+                R.set_local(PASSES, passes);
+                if (s16(passes) <= 0) return close(R, R.at_or_entry(kind.planes_exit_at));
                 R.poll();
                 stage = Stage::PASS;
                 continue;
             }
             R.block(6);
             cpu_regs.SI = R.local(STREAM);
-            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
+            const uint8_t pick = R.byte_at(R.cs, uint16_t(kind.planes_left + m));
+            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & pick));
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
             if (absent_plane_stop(R, writes_past(0))) return;
@@ -385,8 +387,9 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         codes(R, Dest::SCREEN, kind, rows);
         R.block(3, places(R, Dest::SCREEN, kind, rows).pass_end);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) {
+        const uint16_t passes = uint16_t(R.local(PASSES) - 1);  // DEC and JG: one read
+        R.set_local(PASSES, passes);
+        if (s16(passes) <= 0) {
             if (rows && kind.op != Op::STORE) R.block(1);
             break;
         }
@@ -434,12 +437,12 @@ void from_resume(Here<P>& R, const Kind& kind) {
     R.block(8, at);
     const uint16_t start_row = row(R, R.local(Y));
     R.set_local(START, uint16_t(start_row + R.local(COLUMN)));
-    const bool rows = wraps(R);
     if (on_screen(R)) {
         if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,function; OUT DX,AX
             R.block(3);
             reg(R, GC, GC_ROTATE, kind.function);
         }
+        const bool rows = wraps(R);
         // The skip's test and the jump to the walk it picks. The AND body's
         // two walks (4406, 4457) lie past its off-screen exit at 43D1, out
         // of a short jump's reach from its set-up: the test, the conditional
@@ -450,9 +453,11 @@ void from_resume(Here<P>& R, const Kind& kind) {
         return screen_start(R, kind, rows);
     }
     // SI from [BP-10], the skip's test and jump, and the row counter from
-    // the width where the rows wrap.
-    R.block(rows ? 4 : 3);
+    // the width where the rows wrap. The charge looks ahead at the skip
+    // (the host's look); the steps read it after SI's load.
+    R.block(Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + SKIP)) != 0 ? 4 : 3);
     cpu_regs.SI = R.local(STREAM);
+    const bool rows = wraps(R);
     if (rows) cpu_regs.DX = R.local(WIDTH);
     planes(R, kind, Stage::PASS, rows);
 }

@@ -1076,6 +1076,61 @@ TEST(EgaRleCombine, MaskAndSpriteOnTheScreenAndOffIt) {
     }
 }
 
+// Where each body reads the target, the skip, the stream, the pass count
+// and a plane's pick: the first plane's test before the skip's (on the
+// screen after the function select, off it after SI's load), the pass
+// count once for each DEC, and a plane's pick from the code segment before
+// the AND into [BP-24]. Letters: t the target word, k the skip, i the
+// stream, p the passes, L the pick table's byte, l [BP-24].
+TEST(EgaRleCombine, EachBodyReadsItsFrameWhereItsStepsTakeIt) {
+    const Bitmap bm{2, 1, 0, 0, 0, 0, {0x02, 0x00, 0x00, 0x00}, {{0x02, 0x55, 0x00}}};
+    struct Body {
+        Rid id;
+        uint16_t planes_left;
+    };
+    const Body bodies[] = {{Rid::gfx_draw_rle_bitmap_at_ega, Ega::cs::gfx_rle_planes_left},
+                           {Rid::gfx_or_rle_bitmap_at_ega, Ega::cs::gfx_or_rle_planes_left},
+                           {Rid::gfx_and_rle_bitmap_at_ega, Ega::cs::gfx_and_rle_planes_left}};
+    struct Target {
+        bool screen;
+        uint16_t width;  // of the surface: 16 leaves no skip
+        std::string want;
+    };
+    const Target targets[] = {
+        {true, 0, "tkitkp"},                 // one pass and its row end; the second's mask is empty
+        {false, 16, "tikliLllplplplp"},      // a plane, then four pass ends
+        {false, 64, "tikliLlklplplplp"},     // the row end's skip
+    };
+    for (const Body& body : bodies)
+        for (const Target& t : targets) {
+            SCOPED_TRACE(testing::Message() << int(body.id) << (t.screen ? " screen" : " surface ") << t.width);
+            Bench b;
+            put_pick_tables(b);
+            put_combine_pick_tables(b);
+            const Surface s{t.width, 8, {0x5000, 0x5100, 0x5200, 0x5300}};
+            if (t.screen) b.select_page(0);
+            else paint_surface(b, s), select_surface(b, s);
+            put_bitmap(b.m, bm);
+            const uint16_t bp = uint16_t(M::STACK_TOP - 8 - 6);
+            const uint32_t frame = cpu_linear(cpu_regs.SS, bp), target = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + 2));
+            const uint32_t pick = cpu_linear(b.cs, uint16_t(body.planes_left + 2));
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(b.m.call(body.id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == target) seen += 't';
+                    if (r.linear == pick) seen += 'L';
+                    if (r.linear == frame - 0x0C) seen += 'k';
+                    if (r.linear == frame - 0x0A) seen += 'i';
+                    if (r.linear == frame - 0x10) seen += 'p';
+                    if (r.linear == frame - 0x18) seen += 'l';
+                }
+            }
+            EXPECT_EQ(seen, t.want);
+        }
+}
+
 TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
     Bitmap mask = TWO_PASSES;
     for (bool screen : {true, false}) {
