@@ -849,8 +849,9 @@ void body(const Here<P>& R) {
     // 57F0 reads the byte again for its nibble.
     const uint16_t dest_row = row(R, R.local(ROW));
     R.set_local(DEST, uint16_t(dest_row + R.local(COLUMN)));
-    uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
-                             lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
+    // An 8-bit multiply: the height's low byte, then the width's.
+    const uint8_t height_low = lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
+    uint16_t size = uint16_t(height_low * lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
     // 57F0's nibble added (its 15 bytes, about five instructions), it runs
     // on into 57FF, the test's other target.
     if ((R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) & 0xF0) != 0) {
@@ -896,8 +897,8 @@ void body(const Here<P>& R) {
         R.block(9);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | R.local_byte(EDGES));
         const uint16_t table = R.local(BUF_LOOPS);
-        const uint16_t slot =
-            uint16_t(table + 2 * R.local(SHIFT) + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
+        const uint16_t shift = R.local(SHIFT);
+        const uint16_t slot = uint16_t(table + 2 * shift + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
         Op op;
         const uint16_t* at;
         uint16_t exit;
@@ -915,7 +916,9 @@ void body(const Here<P>& R) {
         return buffer_loops(R, op, n & 7, n >= 8, at[n], exit);
     }
 
-    const bool hidden = R.word_at(P::dgroup, P::ds::surf_draw_page) != R.word_at(P::dgroup, P::ds::surf_shown_page);
+    // The page last selected for drawing, compared with the shown page.
+    const uint16_t draw_page = R.word_at(P::dgroup, P::ds::surf_draw_page);
+    const bool hidden = draw_page != R.word_at(P::dgroup, P::ds::surf_shown_page);
     uint16_t i = 0;
     if (!hidden) {
         // The function select's port, index and value and its OUT; then
@@ -954,8 +957,8 @@ void body(const Here<P>& R) {
         if (R.local(STEP_END) == steps) return screen_exit(R, false);
         R.block(8);
         const uint16_t table = R.local(SCREEN_LOOPS);
-        const uint16_t slot =
-            uint16_t(table + 2 * R.local(SHIFT) + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
+        const uint16_t shift = R.local(SHIFT);
+        const uint16_t slot = uint16_t(table + 2 * shift + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
         const int n = slot_of(R, slot, P::cs::gfx_blit_screen_loops_ega, 32, SHOWN_JUMP);
         if (n >= 16) R.jump_table_out_of_range(uint16_t(n), Ip{SHOWN_JUMP});  // a hidden-page loop on the shown path
         return shown_loop(R, n & 7, n >= 8, SCREEN_LOOP_AT[n]);
@@ -984,8 +987,13 @@ void body(const Here<P>& R) {
     R.block(3);
     if (s16(R.local(STEP)) < 0) return screen_exit(R, false);
     R.block(9);
-    R.set_local(SCREEN_LOOPS, uint16_t(R.local(SCREEN_LOOPS) + 2 * R.local(SHIFT) +
-                                       (R.local_byte(EDGES) != BOTH_IN ? 16 : 0) + 32));
+    {
+        // The table's word, the shift, then the edge byte (no text gives
+        // the instructions' order; this is the sum's as written).
+        const uint16_t table = R.local(SCREEN_LOOPS);
+        const uint16_t shift = R.local(SHIFT);
+        R.set_local(SCREEN_LOOPS, uint16_t(table + 2 * shift + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0) + 32));
+    }
     uint16_t member = 0;
     for (;;) {
         // The step index, the Map Mask's byte, index and port and its OUT;
