@@ -372,29 +372,32 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
     close(R);
 }
 
-// One pixel: the bit of pixel `bit` of the byte at `off` takes the colour,
-// the offset in DI and x AND 7 in BX. On the screen ES from the context
-// and the Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT); the Bit Mask (MOV
-// DX,3CEh; MOV AL,8; the pixel's bit into AH; OUT); write mode 2 (MOV
-// AX,0205h; OUT); the latches' read, the colour's load and its write; then
-// the Bit Mask FFh and mode 0 (MOV AX and OUT each). Off the screen the
-// pixel's bit and its complement, the colour, the first plane word and
-// the plane count (6); each plane its segment word's test and jump (2),
-// where present ES, the colour's test and jump (3) and the OR with its JMP
-// past the AND, or the AND; then the colour shifted, SI + 2, the count and
-// the jump back (4).
+// One pixel: the bit of pixel `index` (x AND 7, in BX) of the byte at
+// `off` (in DI) takes the colour, the plotter's third argument. On the
+// screen ES from the context and the Map Mask (MOV DX,3C4h; MOV AX,0FF02h;
+// OUT); the Bit Mask (MOV DX,3CEh; MOV AL,8; the pixel's bit into AH; OUT);
+// write mode 2 (MOV AX,0205h; OUT); the latches' read, the colour's load
+// and its write; then the Bit Mask FFh and mode 0 (MOV AX and OUT each).
+// Off the screen the pixel's bit and its complement, the colour, the first
+// plane word and the plane count (6); each plane its segment word's test
+// and jump (2), where present ES from the same word, the colour's test and
+// jump (3) and the OR with its JMP past the AND, or the AND; then the
+// colour shifted, SI + 2, the count and the jump back (4). Each word and
+// byte is read at its own step.
 template <class P>
-void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
+void put_pixel(Here<P>& R, uint16_t off, uint16_t index) {
+    const uint16_t bit_at = uint16_t(P::ds::gfx_pixel_bits + index);
     if (on_screen(R)) {
         R.block(4);
         cpu_regs.ES = SCREEN;  // left so at return
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
         R.block(4);
-        reg(R, GC, GC_BIT_MASK, bit);
+        reg(R, GC, GC_BIT_MASK, R.ds_byte(bit_at));
         R.block(2);
         reg(R, GC, GC_MODE, WRITE_MODE_2);
         R.block(3);
-        latch_write(off, colour);
+        (void)cpu_read_byte(SCREEN, off);
+        cpu_write_byte(SCREEN, off, uint8_t(R.arg(2)));
         R.block(2);
         reg(R, GC, GC_BIT_MASK, 0xFF);
         R.block(2);
@@ -402,11 +405,13 @@ void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
         return;
     }
     R.block(6);
+    const uint8_t bit = R.ds_byte(bit_at);
+    uint8_t colour = uint8_t(R.arg(2));
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(2);
-        const uint16_t seg = ctx(R, plane_segment(p));
-        if (seg != 0) {
+        if (ctx(R, plane_segment(p)) != 0) {
             R.block((colour & 1) ? 3 + 2 : 3 + 1);
+            const uint16_t seg = ctx(R, plane_segment(p));
             const uint8_t b = R.byte_at(seg, off);
             R.set_byte_at(seg, off, (colour & 1) ? uint8_t(b | bit) : uint8_t(b & ~bit));
         }
@@ -420,6 +425,12 @@ void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
 // y's load, its doubling, the table's address added, the row's word and the
 // column added; x AND 7 into BX; the target's compare and jump.
 constexpr uint32_t PIXEL_BODY = 12;
+template <class P>
+void pixel_body(Here<P>& R) {
+    const uint16_t x = R.arg(0);
+    const uint16_t off = uint16_t(row(R, R.arg(1)) + (x >> 3));
+    put_pixel(R, off, uint16_t(x & 7));
+}
 
 // DEC AH with the flags it sets (the carry kept).
 inline void dec_ah() {
@@ -662,9 +673,7 @@ void gfx_put_pixel_ega() {
     // PUSH BP; MOV BP,SP; then the body the clipped plotter jumps into.
     R.enter(0);
     R.block(2 + PIXEL_BODY);
-    const uint16_t x = R.arg(0);
-    const uint16_t off = uint16_t(row(R, R.arg(1)) + (x >> 3));
-    put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
+    pixel_body(R);
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
@@ -682,26 +691,24 @@ void gfx_put_pixel_clipped_ega() {
     // the compare with clip y max and the JGE.
     R.enter(0);
     R.block(5);
-    const int16_t x = s16(R.arg(0)), y = s16(R.arg(1));
+    const int16_t y = s16(R.arg(1));
     if (y < s16(ctx(R, draw_ctx::clip_y_min))) return leave();
     R.block(2);
     if (y >= s16(ctx(R, draw_ctx::clip_y_max))) return leave();
     // x's load, MOV CL,3, SAR, the compare with the column min and the JL;
     // the compare with the column max and the JGE.
     R.block(5);
-    const int16_t column = int16_t(x >> 3);
+    const int16_t column = int16_t(s16(R.arg(0)) >> 3);
     if (column < s16(ctx(R, draw_ctx::clip_x_min))) return leave();
     R.block(2);
     if (column >= s16(ctx(R, draw_ctx::clip_x_max))) return leave();
     // The 49 bytes up to 2AF7:97B9 hold the clip and the exit but no
     // plotting of their own: a pixel inside takes the JMP into the plain
     // plotter's body behind its PUSH BP and MOV BP,SP, a place that is no
-    // entry, and runs that body's steps. x is not negative there (the
-    // window's columns are), so its shift gives the same column.
+    // entry, and runs that body's steps, x and y loaded again.
     R.block(1);
     R.block(PIXEL_BODY);
-    const uint16_t off = uint16_t(row(R, uint16_t(y)) + uint16_t(column));
-    put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
+    pixel_body(R);
     leave();
 }
 

@@ -222,6 +222,53 @@ TEST(EgaPixel, ClippedByByteColumnsAndRows) {
     b.expect_page(0, want, "pixels_clipped");
 }
 
+// Each word and byte read at its step: the clipped plotter's y at its row
+// tests and x at its column tests, then the plain body's x and y, the
+// target's test, the pixel's bit and the colour (on the screen the bit at
+// the Bit Mask, the colour after the latches' read), and off the screen
+// each present plane's word at its test and again for ES. Letters: x, y,
+// c the arguments, b the bit, 0-3 the plane words (0 also the target).
+TEST(EgaPixel, EachWordIsReadAtItsStep) {
+    const std::string planes = "0011233";  // plane 2 absent
+    struct Case {
+        Rid id;
+        bool screen;
+        int16_t y;
+        std::string want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_put_pixel_ega, true, 20, "xy0bc"},
+        {Rid::gfx_put_pixel_ega, false, 3, "xy0bc" + planes},
+        {Rid::gfx_put_pixel_clipped_ega, true, 20, "yxxy0bc"},
+        {Rid::gfx_put_pixel_clipped_ega, false, 3, "yxxy0bc" + planes},
+        {Rid::gfx_put_pixel_clipped_ega, true, 2, "y"},  // above the window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.id) << (c.screen ? " screen" : " surface") << " y " << c.y);
+        Bench b;
+        if (c.screen) b.select_page(0);
+        else select_surface(b, NO_PLANE_2);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 3, 30}).returned);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 6 - 6));
+        const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        const uint32_t bit = cpu_linear(Ega::dgroup, uint16_t(Ega::ds::gfx_pixel_bits + 5));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(c.id, {int16_t(13), c.y, int16_t(0x0B)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp + 6) seen += 'x';
+                if (r.linear == bp + 8) seen += 'y';
+                if (r.linear == bp + 10) seen += 'c';
+                if (r.linear == bit) seen += 'b';
+                for (int p = 0; p < 4; p++)
+                    if (r.linear == ctx + draw_ctx::target_segment + 2 * p) seen += char('0' + p);
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 TEST(EgaPixel, OneBitOfEachPlane) {
     Bench b;
     b.paint_ground(PAGE_1);
