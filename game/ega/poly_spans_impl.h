@@ -64,6 +64,16 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     return true;
 }
 
+// The current row's layout, its ends read through the argument words: the
+// right end's pointer and word, then the left's (no text gives the two
+// loads' order; this is the one the routine has always taken).
+template <class P>
+bool row_layout(const Routine& R, const Masks& t, Row& out) {
+    const int16_t x1 = int16_t(R.ds_word(R.arg(RIGHT)));
+    const int16_t x0 = int16_t(R.ds_word(R.arg(LEFT)));
+    return layout<P>(R, t, cpu_regs.SI, x0, x1, out);
+}
+
 // The last byte's mask, read as that byte is drawn: after the first byte
 // and the whole bytes.
 inline uint8_t last_mask(const Routine& R, const Masks& t, const Row& rw) {
@@ -192,7 +202,7 @@ template <class P, class Draw>
 void screen_rows(Here<P>& R, const Masks& t, Draw row) {
     for (;;) {
         Row rw;
-        const bool drawn = layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw);
+        const bool drawn = row_layout<P>(R, t, rw);
         if (drawn) row(rw);
         R.block(5);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -310,7 +320,7 @@ void pattern(Here<P>& R) {
         for (;;) {
             Row rw;
             const uint8_t p = uint8_t(R.ds_word(P::ds::poly_pattern));
-            if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
+            if (row_layout<P>(R, t, rw)) {
                 R.block(3);
                 bit_mask(R, uint8_t(rw.first_mask & p));
                 latched_write(R, rw.at, colour);
@@ -422,7 +432,7 @@ void dither(Here<P>& R) {
                 bit_mask(R, uint8_t(m & p));
                 latched_write(R, at, c2);
             };
-            if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
+            if (row_layout<P>(R, t, rw)) {
                 two(rw.at, rw.first_mask);
                 cpu_regs.DI = uint16_t(rw.at + 1);
                 // INC DI, the test and MOV AX,0FF08h before the OUT; DI
