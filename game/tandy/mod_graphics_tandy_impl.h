@@ -128,11 +128,10 @@ template <class P>
 void paragraphs(Here<P>& R, bool bytes) {
     R.enter(4);
     R.push(cpu_regs.SI);
-    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI; the table's two words pushed;
-    // the CALL.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI; the table's two words pushed
+    // from the frame (as at each entry's call), segment first; the CALL.
     R.block(7);
-    const Far table = R.arg_far(0);
-    R.call_far(P::Rid::surf_shape_table_count_tandy, table);
+    R.call_far(P::Rid::surf_shape_table_count_tandy, pushed_local_far(R, 6));
     const int16_t count = int16_t(cpu_regs.AX);
     // ADD SP,4; the count kept in a register; 8c + 16 (MOV CL,3, SHL, ADD)
     // widened (CWD or XOR DX,DX) and stored in the two words; i = 0.
@@ -146,7 +145,7 @@ void paragraphs(Here<P>& R, bool bytes) {
         // i and the table pushed; the CALL.
         R.block(4);
         R.set_local_dword(-4, sum);
-        R.call_far(P::Rid::surf_shape_table_entry, table, uint16_t(i));
+        R.call_far(P::Rid::surf_shape_table_entry, pushed_local_far(R, 6), uint16_t(i));
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         if (bytes) {

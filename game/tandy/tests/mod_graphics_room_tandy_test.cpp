@@ -172,4 +172,37 @@ TEST(TandyShapeRoom, TheConvertersPushTheirArgumentsFromTheFrameAtEachCall) {
     }
 }
 
+// The sizings push the table from the frame, segment word first, for the
+// count and again for each entry.
+TEST(TandyShapeRoom, TheSizingsPushTheTableFromTheFrameAtEachCall) {
+    for (const Rid id : {Rid::mod_planar_shapes_paragraphs_tandy, Rid::mod_byte_shapes_paragraphs_tandy}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        GameMachine<Tandy> m;
+        constexpr uint16_t TABLE = 0x6000, ENTRY = 0x0100;
+        m.poke_word(TABLE, ENTRY, 4), m.poke_word(TABLE, ENTRY + 2, 2);
+        auto mark = [] { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); };
+        m.fake(Rid::surf_shape_table_count_tandy).action = [mark] { cpu_regs.AX = 2, mark(); };
+        m.fake(Rid::surf_shape_table_entry).action = [mark] { cpu_regs.AX = ENTRY, cpu_regs.DX = TABLE, mark(); };
+        Fake& lmul = m.fake(Rid::rtl_lmul);  // the long multiply removes its two longs
+        lmul.pops = 8;
+        lmul.action = [] { cpu_regs.AX = 8, cpu_regs.DX = 0; };
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(id, {Far{0, TABLE}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == 0xFFFFFFFF) got += '|';
+            if (s.linear == bp + 6) got += 'o';
+            if (s.linear == bp + 8) got += 's';
+        }
+        EXPECT_EQ(got, "so|so|so|");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
