@@ -196,7 +196,7 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     // PUSH BP, MOV BP,SP, SUB SP,74h, PUSH SI; the caller's name (PUSH
     // [BP+6]) and the buffer (LEA, PUSH) pushed; the CALL.
     R.block(8);
-    const uint16_t name = R.local_addr(NAME), flag = R.arg(1);
+    const uint16_t name = R.local_addr(NAME);
     R.call_far(P::Rid::rtl_strcpy, name, R.arg(0));
     R.block(4);
     // The scan for the first '.' or the end: each byte loaded (LODSB),
@@ -275,7 +275,7 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     }
     const bool raw = row == Row::byte_raw || row == Row::planar_raw || row == Row::other;
     R.block(4);  // the flag and the name (LEA, PUSH) pushed; the CALL
-    R.call_far(raw ? P::Rid::res_load_raw : P::Rid::res_load_packed_opt, name, flag);
+    R.call_far(raw ? P::Rid::res_load_raw : P::Rid::res_load_packed_opt, name, R.arg(1));  // PUSH [BP+8]
     R.block(5);  // ADD SP; DX:AX stored; its test and the jump
     const Far r = dx_ax_far();
     R.set_local(RESULT, r.off), R.set_local(RESULT + 2, r.seg);

@@ -211,6 +211,25 @@ TEST(TandyGraphics, TheTriesChargeTheScanEachPushAndTheStepBack) {
 // loader: the held block's test (ADD SP, MOV, OR, the jump), the
 // extension's copy (4) and its ADD SP, each compare up to the row's (8) and
 // the loader's pushes and CALL (4).
+// The loader's flag is pushed from its argument word when the load is
+// called (PUSH [BP+8]), after the name's copy and the held-block query: a
+// flag word changed in between is the one passed on.
+TEST(TandyGraphics, TheFlagIsPushedFromItsArgumentWordAtTheLoad) {
+    for (const char* name : {"PIC.BYP", "PIC.PLR"}) {
+        Loader t;
+        held.clear(), files.clear(), loader_fails = false;
+        t.m.poke_text(Tandy::dgroup, NAME, name);
+        t.m.fake(Rid::mem_prepare_load).action = [] {
+            note("held? " + ds_text(stack_arg(0)));
+            cpu_write_word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2), 5);  // the caller's flag word
+            cpu_regs.DX = 0, cpu_regs.AX = 0;
+        };
+        ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(1)}).returned) << name;
+        ASSERT_GE(log_lines.size(), 2u);
+        EXPECT_EQ(log_lines[1].substr(log_lines[1].size() - 6), "flag 5") << log_lines[1];
+    }
+}
+
 TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
     struct Case {
         const char* name;
