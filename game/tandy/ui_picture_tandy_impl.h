@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/tandy/ui_picture_tandy.h"
 
@@ -30,12 +31,12 @@ constexpr Line BANDS[] = {
 // from its header's position (x at +8, halved to its byte column as a
 // signed word, row at +10), the header's bytes a row to each row, or one
 // where that word less one is below 0 as a signed word (the row's count
-// runs out at its first byte).
+// runs out at its first byte). Looked at through the host's peek.
 template <class P>
 pack_room::Laying laying(Far e) {
     using H = Here<P>;
-    const uint16_t n = H::word_at(e.seg, e.off), x = H::word_at(e.seg, uint16_t(e.off + 8)),
-                   y = H::word_at(e.seg, uint16_t(e.off + 10));
+    const uint16_t n = H::peek_word(e.seg, e.off), x = H::peek_word(e.seg, uint16_t(e.off + 8)),
+                   y = H::peek_word(e.seg, uint16_t(e.off + 10));
     return pack_room::laying_on_current<P>(H::far_to(P::Rid::gfx_draw_rle_bitmap_tandy).seg, P::cs::ctx_current, y,
                                            uint16_t(int16_t(x) >> 1), int16_t(n - 1) >= 0 ? n : uint16_t(1));
 }
@@ -87,12 +88,17 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
         R.block(1);  // the CALL
         R.call_far(P::Rid::surf_free_view_buffer);
     }
+    // The name's word of its table, indexed by the overlay's number, and the
+    // disk's, each looked up where it is pushed (MOV BX, SHL, PUSH), the
+    // disk's first as the last argument.
+    const auto table_word = [&](uint16_t table, uint16_t index) {
+        return R.ds_word(uint16_t(table + 2 * R.ds_word(index)));
+    };
     R.block(8);
-    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
-    const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    const uint16_t disk = table_word(P::ds::disk_table_b, P::ds::disk_set_index);
+    R.call_far(P::Rid::front_load_file_or_prompt, table_word(P::ds::overlay_names, P::ds::overlay_number), disk);
     R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
-    R.call_far(P::Rid::mod_picture_entry_tandy, name);
+    R.call_far(P::Rid::mod_picture_entry_tandy, table_word(P::ds::overlay_names, P::ds::overlay_number));
     R.block(3);  // ADD SP; DX:AX kept in the frame
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
@@ -101,7 +107,7 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
-    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.call_far(P::Rid::res_find_entry, pushed_local_far(R, -4), P::ds::overlay_entry_name);
     R.block(4);  // ADD SP; DX:AX pushed; the CALL
     // The drawer trusts the packed stream; the packer writes a good one but
     // lets an entry's bytes run round their segment over the entry's start
@@ -109,21 +115,26 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     // before its end byte, or lays a byte outside the surface's block, is
     // the loaders' damaged-file stop naming the file. The drawer reads no
     // rows count: the stream alone says how many rows it lays.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), laying<P>(dx_ax_far()))) {
+    const Far file{Here<P>::peek_word(cpu_regs.SS, R.local_addr(-4)), Here<P>::peek_word(cpu_regs.SS, R.local_addr(-2))};
+    if (!pack_room::picture_in_file<P>(file, dx_ax_far(), laying<P>(dx_ax_far()))) {
+        const uint16_t name = Here<P>::peek_word(
+            P::dgroup, uint16_t(P::ds::overlay_names + 2 * Here<P>::peek_word(P::dgroup, P::ds::overlay_number)));
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }
     R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, dx_ax_far());
     R.block(4);  // ADD SP; the file pushed; the CALL
-    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, -4));
     R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    // LES BX,[view_buffer]; the bitmap's far pointer there pushed, its
+    // segment word first.
     const Far view = R.ds_far(P::ds::view_buffer);
-    R.call_far(P::Rid::gfx_grab_bitmap_tandy, R.far_at(view.seg, view.off));
+    R.call_far(P::Rid::gfx_grab_bitmap_tandy, pushed_far_at(R, view.seg, view.off));
     R.block(4);  // ADD SP; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF

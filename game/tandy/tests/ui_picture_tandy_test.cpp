@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -187,7 +189,9 @@ struct Loaded {
     bool drawn = false;
     std::vector<uint16_t> stop;
     std::vector<uint8_t> surface;
+    std::vector<ReadSeen> reads;  // with a mark {FFFFFFFFh, 0} at each call
 };
+void mark_call() { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); }
 
 constexpr uint16_t OVERLAY_NAME = 0x0500;  // the test's own place
 constexpr uint16_t BACK = 0x5000, BACK_FILL = 0xEE;
@@ -210,16 +214,21 @@ Loaded load_overlay(const Overlay& o) {
         m.poke_word(CS, uint16_t(CURRENT + 2), BACK);
         m.poke_word(CS, uint16_t(CURRENT + 10), ROWS);
     }
-    m.fake(Rid::mod_picture_entry_tandy).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
-    m.fake(Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE; };
+    m.fake(Rid::mod_picture_entry_tandy).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE, mark_call(); };
+    m.fake(Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE, mark_call(); };
     for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::mem_free,
                   Rid::bout_frame_view_a, Rid::surf_create_view_buffer, Rid::gfx_grab_bitmap_tandy,
                   Rid::surf_restore_contexts})
-        m.fake(r);
+        m.fake(r).action = mark_call;
     Fake* draw = o.surface == 0 ? &m.fake(Rid::gfx_draw_rle_bitmap_tandy) : nullptr;
+    if (draw != nullptr) draw->action = mark_call;
     Fake& fatal = m.fake(Rid::sys_fatal_error);
-    EXPECT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
     Loaded l;
+    {
+        ReadLog log;
+        EXPECT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        l.reads = log.all();
+    }
     const uint32_t drawer = Here<Tandy>::id_of(Rid::gfx_draw_rle_bitmap_tandy);
     l.drawn = draw != nullptr ? draw->count() != 0 : std::count(m.traces.begin(), m.traces.end(), drawer) != 0;
     if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
@@ -277,6 +286,28 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
 // buffer's block; one that lays a byte past it, or never ends on a surface
 // the whole segment holds, is the damaged-file stop. An odd x draws as the
 // even x below it; x is signed, FFFEh a byte left of the row's start.
+// The overlay's calls take their words where each is pushed: the disk's
+// table word, then the name's (each through its index), the name's again
+// for the load, the file's far pointer from the frame (segment word first)
+// for the entry's search and the free, the view buffer's bitmap pointer
+// (LES, then its segment word, then its offset word) for the grab; the
+// check that the picture lies in its file reads nothing the program sees.
+TEST(TandyPicture, TheOverlaysCallsTakeTheirWordsWhereEachIsPushed) {
+    const Loaded l = load_overlay({2, 0x0004, 4, 1, {0x04, 7, 0xFC, 1, 2, 3, 4, 0x00}});
+    ASSERT_TRUE(l.drawn);
+    const uint32_t bp = cpu_linear(Tandy::dgroup, uint16_t(RoutineMachine::STACK_TOP - 6)), dg = uint32_t(Tandy::dgroup) << 4;
+    std::string got;
+    for (const ReadSeen& s : l.reads) {
+        if (s.linear == 0xFFFFFFFF) got += '|';
+        for (const auto& [at, letter] : {std::pair{dg + ds::disk_set_index, 'I'}, {dg + ds::disk_table_b, 'd'},
+                                         {dg + ds::overlay_number, 'N'}, {dg + ds::overlay_names, 'n'}, {bp - 4, 'o'},
+                                         {bp - 2, 's'}, {dg + ds::view_buffer, 'V'}, {dg + ds::view_buffer + 2, 'W'},
+                                         {0u, 'b'}, {2u, 'B'}})
+            if (s.linear == at) got += letter;
+    }
+    EXPECT_EQ(got, "IdNn|Nn|||so||so|||VWBb||");
+}
+
 TEST(TandyPicture, OverlayPictureIsDrawnIntoRowsBelowItsRows) {
     const std::vector<uint8_t> two_rows{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 bytes a row: 7 7 7 7 and 1 2 3 4
     struct Case {
