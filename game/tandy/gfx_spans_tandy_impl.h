@@ -174,9 +174,12 @@ void pattern_body(Here<P>& R) {
     });
 }
 
+// Runs from 7A75, right after the plain entry's frame (its eight bytes from
+// 7A6D): each entry charges its own frame at its own place, the body the
+// rest of the set-up here.
 template <class P>
 void dither_body(Here<P>& R) {
-    R.block(set_up(R));
+    R.block(set_up(R) - FRAME, Ip{0x7A75});
     expand_pattern<P>(R, P::ds::dither_row_masks);
     uint8_t c = 0, c2 = 0;
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
@@ -200,9 +203,10 @@ void gfx_fill_spans_dither_args_tandy() {  // 2AEC:7A56
     using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_dither_args_tandy};
     enter_spans(R);
-    // The second colour's byte and the pattern word moved in, then the near
-    // jump past the plain entry's frame: the 15 bytes up to 7A6D.
-    R.block(5);
+    // The frame, the second colour's byte and the pattern word moved in,
+    // then the near jump past the plain entry's frame: the 15 bytes after
+    // the frame up to 7A6D.
+    R.block(FRAME + 5);
     R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(EXTRA)));
     R.set_ds_word(P::ds::poly_pattern, R.arg(EXTRA2));
     dither_body(R);
@@ -210,9 +214,11 @@ void gfx_fill_spans_dither_args_tandy() {  // 2AEC:7A56
 
 template <class P>
 void gfx_fill_spans_dither_tandy() {  // 2AEC:7A6D
+    using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_dither_tandy};
-    gfx_spans_tandy_detail::enter_spans(R);
-    gfx_spans_tandy_detail::dither_body(R);
+    enter_spans(R);
+    R.block(FRAME);
+    dither_body(R);
 }
 
 template <class P>

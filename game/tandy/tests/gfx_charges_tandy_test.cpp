@@ -292,14 +292,21 @@ TEST(TandyCharges, TheSpansPatternSetUpAndItsHalvesExchangeAreCharged) {
 // Each pattern entry charges its own frame where it runs: 821E its frame,
 // the pattern word's load and store and the jump (eight), 822F its frame
 // (five); both go on at 8237 with the rest of the set-up (35 for an odd
-// first row, the halves' exchange more for an even one).
+// first row, the halves' exchange more for an even one). The dither pair
+// alike: 7A56 its frame, the second colour's and the pattern's moves and the
+// jump (ten), 7A6D its frame, both on at 7A75, eight bytes past 7A6D.
 TEST(TandyCharges, ThePatternEntriesChargeTheirFramesAtTheirOwnPlaces) {
-    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700, BODY = 0x8237;
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
     const struct {
         Rid rid;
         uint16_t entry;
         uint64_t own;
-    } cases[] = {{Rid::gfx_fill_spans_pattern_arg_tandy, 0x821E, 8}, {Rid::gfx_fill_spans_pattern_tandy, 0x822F, 5}};
+        uint16_t body;
+        int extra;  // argument words after the colour
+    } cases[] = {{Rid::gfx_fill_spans_pattern_arg_tandy, 0x821E, 8, 0x8237, 1},
+                 {Rid::gfx_fill_spans_pattern_tandy, 0x822F, 5, 0x8237, 0},
+                 {Rid::gfx_fill_spans_dither_args_tandy, 0x7A56, 10, 0x7A75, 2},
+                 {Rid::gfx_fill_spans_dither_tandy, 0x7A6D, 5, 0x7A75, 0}};
     for (const auto& c : cases) {
         for (int16_t first : {int16_t(21), int16_t(20)}) {
             SCOPED_TRACE(std::string(Tandy::addr[size_t(c.rid)].name) + " first row " + std::to_string(first));
@@ -311,14 +318,16 @@ TEST(TandyCharges, ThePatternEntriesChargeTheirFramesAtTheirOwnPlaces) {
             const uint64_t before = cpu_cycles;
             BlockStamps blocks;
             const int16_t colour = int16_t(0x6B);
-            if (c.rid == Rid::gfx_fill_spans_pattern_arg_tandy)
+            if (c.extra == 2)
+                ASSERT_TRUE(m.call(c.rid, {TABLE1, TABLE2, first, int16_t(1), colour, int16_t(0x8D), int16_t(0x5AA5)}).returned);
+            else if (c.extra == 1)
                 ASSERT_TRUE(m.call(c.rid, {TABLE1, TABLE2, first, int16_t(1), colour, int16_t(0x5AA5)}).returned);
             else
                 ASSERT_TRUE(m.call(c.rid, {TABLE1, TABLE2, first, int16_t(1), colour}).returned);
             ASSERT_GE(blocks.stamps.size(), 2u);
             EXPECT_EQ(blocks.stamps[0].ip, c.entry);
             EXPECT_EQ(blocks.stamps[0].cycles - before, c.own);
-            EXPECT_EQ(blocks.stamps[1].ip, BODY);
+            EXPECT_EQ(blocks.stamps[1].ip, c.body);
             EXPECT_EQ(blocks.charge(1), 35u + (first % 2 == 0 ? 6u : 0u));
         }
     }
