@@ -179,7 +179,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
         const uint16_t table = first_entry;
         const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
-        const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
+        const auto row_at = [&](uint16_t k) { return uint16_t(Here<P>::peek_word(R.cs, uint16_t(table + 2 * k)) + first); };
         // The transparent drawer changes only the nibbles of set bits: its
         // rows are bound by their ink where the pixels do not wrap.
         return opaque || wraps ? glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)

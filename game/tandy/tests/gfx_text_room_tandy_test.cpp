@@ -1,10 +1,14 @@
 // A glyph's rows stay inside the buffer it is drawn on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "game/common/tests/glyph_surfaces.h"
 #include "game/common/tests/glyph_table.h"
+#include "game/common/geometry/draw_context.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -40,6 +44,29 @@ TEST(TandyTextRoom, AGlyphToTheLastRowDraws) {
             const uint8_t b = m.byte(seg, uint16_t(16 + 4 * y + x / 2));
             return (x & 1 ? b & 0x0F : b >> 4) == INK;
         });
+}
+
+// The room check looks at the row table through the host's peek: each of
+// the glyph's rows reads its table entry once, at its own row (MOV BX,
+// [BP-8]; MOV DI,CS:[BX]), in both drawers.
+TEST(TandyTextRoom, EachRowEntryIsReadOnceByItsRow) {
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        glyph_surfaces::Scene<Tandy> s({0xA5, 0x3C}, 8, 4, 1);
+        s.m.set_ds_word(uint16_t(Tandy::ds::text_pattern_table + 2 * INK), 0x1111 * INK);
+        write_spread_table(s.m);
+        const uint16_t cs = GameMachine<Tandy>::far_to(Tandy::Rid::gfx_draw_text_tandy).seg;
+        const uint16_t table = s.m.word(cs, uint16_t(Tandy::cs::ctx_current + draw_ctx::row_table));
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(s.draw(opaque, 0, 2).returned);
+            seen = log.all();
+        }
+        for (uint16_t row = 0; row < 4; row++)
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(cs, uint16_t(table + 2 * row)), 2}), row >= 2 ? 1 : 0)
+                << "row " << row;
+    }
 }
 
 // 16 pixels a row, eight bytes: the glyph's pixel the block's last nibble.
