@@ -46,9 +46,10 @@ TEST(TandyTextRoom, AGlyphToTheLastRowDraws) {
         });
 }
 
-// The room check looks at the row table through the host's peek: each of
-// the glyph's rows reads its table entry once, at its own row (MOV BX,
-// [BP-8]; MOV DI,CS:[BX]), in both drawers.
+// The room check looks at the row table and the glyph's bytes through the
+// host's peek: each of the glyph's rows reads its table entry once, at its
+// own row (MOV BX,[BP-8]; MOV DI,CS:[BX]), and each glyph byte once, in
+// both drawers.
 TEST(TandyTextRoom, EachRowEntryIsReadOnceByItsRow) {
     for (bool opaque : {false, true}) {
         SCOPED_TRACE(opaque ? "opaque" : "transparent");
@@ -66,6 +67,13 @@ TEST(TandyTextRoom, EachRowEntryIsReadOnceByItsRow) {
         for (uint16_t row = 0; row < 4; row++)
             EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(cs, uint16_t(table + 2 * row)), 2}), row >= 2 ? 1 : 0)
                 << "row " << row;
+        // The transparent drawer's look at the glyph's ink peeks too: each
+        // glyph byte is read by its row alone.
+        for (uint16_t k = 0; k < 2; k++)
+            EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                                    [&](const ReadSeen& r) { return r.linear == cpu_linear(s.font, uint16_t(glyph_surfaces::GLYPH + k)); }),
+                      1)
+                << "glyph byte " << k;
     }
 }
 
