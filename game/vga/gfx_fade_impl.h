@@ -86,25 +86,30 @@ void gfx_begin_palette_fade() {  // 2AD7:008A
     R.push_regs(Reg::SI);
     R.block(6, Ip{0x008A});
     if (R.ds_word(P::ds::replay_searching) == 0) {
+        // 0098's 29 bytes are the four stores' loads alone (MOV AX,[BP+10];
+        // MOV [register],AX; the interval's two; MOV WORD [countdown],0;
+        // the steps' two) and MOV WORD [BP-2],0: each pass below loads
+        // the colour pointers and the divisor from the arguments.
         R.block(8, Ip{0x0098});
-        const uint16_t steps = R.arg(1), start = R.arg(3), final_colour = R.arg(4);
         R.set_ds_word(P::ds::fade_register, R.arg(2));
         R.set_ds_word(P::ds::fade_interval, R.arg(0));
         R.set_ds_word(P::ds::fade_countdown, 0);
-        R.set_ds_word(P::ds::fade_steps_left, steps);
+        R.set_ds_word(P::ds::fade_steps_left, R.arg(1));
         R.set_local(COMPONENT, 0);
         for (uint16_t i = 0; i < COMPONENTS; i++) {
             R.block(20, Ip{0x00B5});
             // Each colour byte read and stored in turn: the start's, then
             // the final one's.
+            const uint16_t start = R.arg(3);
             const uint8_t from = R.ds_byte(uint16_t(start + i));
             R.set_ds_byte(uint16_t(P::ds::fade_current + i), from);
+            const uint16_t final_colour = R.arg(4);
             const uint8_t to = R.ds_byte(uint16_t(final_colour + i));
             R.set_ds_byte(uint16_t(P::ds::fade_final + i), to);
             const int16_t diff = int16_t(int8_t(to) - int8_t(from));
             cpu_regs.AX = uint16_t(diff);
             cpu_regs.DX = diff < 0 ? 0xFFFF : 0;
-            R.idiv16(steps, Ip{0x00DC});
+            R.idiv16(R.arg(1), Ip{0x00DC});
             R.set_ds_byte(uint16_t(P::ds::fade_step + i), lo(cpu_regs.AX));
             R.set_local(COMPONENT, uint16_t(i + 1));
             if (i + 1 < COMPONENTS) R.poll(Ip{0x00B5});

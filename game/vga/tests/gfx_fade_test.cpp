@@ -268,6 +268,30 @@ TEST(GfxFade, TheStepsComponentPassReadsItsCountFromTheFrameEachTime) {
     EXPECT_EQ(m.byte(DS, CURRENT + 2), 2);
 }
 
+// The start's set-up is the four stores' loads alone (register, interval,
+// the countdown's 0, steps: 0098's 29 bytes with the count's MOV WORD
+// [BP-2],0), so each component's pass loads the two colour pointers and
+// the step count from the arguments again.
+TEST(GfxFade, TheStartReadsTheColourPointersAndStepsAtEachComponent) {
+    M m;
+    put_rgb(m, 0x2000, {10, 20, 30});
+    put_rgb(m, 0x2004, {0, 0, 0});
+    m.set_ds_word(SEEK, 0);
+    const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 10));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_begin_palette_fade, {5, 4, 7, 0x2000, 0x2004}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear >= args && r.linear < args + 10) seen += char('0' + (r.linear - args) / 2);
+            else if (r.linear >= cpu_linear(DS, 0x2000) && r.linear < cpu_linear(DS, 0x2003)) seen += 's';
+            else if (r.linear >= cpu_linear(DS, 0x2004) && r.linear < cpu_linear(DS, 0x2007)) seen += 'f';
+        }
+    }
+    EXPECT_EQ(seen, "201" "3s4f1" "3s4f1" "3s4f1");
+    EXPECT_EQ(m.byte(DS, 0x910E), uint8_t(-2));  // (0 - 10) / 4, toward zero
+}
+
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
     M m;
     m.set_ds_word(0x6888, 0x1234);
