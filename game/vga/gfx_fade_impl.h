@@ -151,8 +151,12 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
         R.set_local_byte(START + i, level);
         R.set_local_byte(FINAL + i, 0);
     }
-    R.call_far(Ip{0x0149}, P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::colour_background),
-               R.local_addr(START), R.local_addr(FINAL));
+    // Pushed last first: the two colours' addresses, PUSH [register],
+    // PUSH [BP+8] (the steps), the interval.
+    const uint16_t reg = R.ds_word(P::ds::colour_background);
+    const uint16_t steps = R.arg(1);
+    R.call_far(Ip{0x0149}, P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, steps, reg, R.local_addr(START),
+               R.local_addr(FINAL));
     R.block(1, Ip{0x0149});
     leave(0x014C);
 }
