@@ -166,13 +166,17 @@ template <class P>
 void gfx_select_palette_colour() {  // 2AD7:0168
     Here<P> R{P::Rid::gfx_select_palette_colour};
     R.enter(0);
+    // The frame and CMP WORD [BP+6],0 with its jump (4); each way then
+    // MOV BX,[BP+8]; SHL BX,1; MOV AX,[BX+colours]; the store; POP BP; RETF.
     R.block(4, Ip{0x0168});
-    cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + 2 * R.arg(1)));
+    const auto colour = [&R] { cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + 2 * R.arg(1))); };
     if (R.arg(0) != 0) {
         R.block(6, Ip{0x0171});
+        colour();
         R.set_ds_word(P::ds::colour_r_opponent, cpu_regs.AX);
     } else {
         R.block(6, Ip{0x0180});
+        colour();
         R.set_ds_word(P::ds::preview_colour_0, cpu_regs.AX);
     }
     R.leave_ret_far();

@@ -292,6 +292,28 @@ TEST(GfxFade, TheStartReadsTheColourPointersAndStepsAtEachComponent) {
     EXPECT_EQ(m.byte(DS, 0x910E), uint8_t(-2));  // (0 - 10) / 4, toward zero
 }
 
+// The colour selection tests its preview argument first (the frame and
+// CMP WORD [BP+6],0 with its jump: 0168's 4), then each way takes the
+// model and its colour word.
+TEST(GfxFade, ColourSelectionTestsThePreviewBeforeTakingTheModel) {
+    for (uint16_t preview : {0, 1}) {
+        M m;
+        m.set_ds_word(0x6888, 0x1234);
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 4));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour, {preview, 3}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args) seen += 'p';
+                else if (r.linear == args + 2) seen += 'm';
+                else if (r.linear == cpu_linear(DS, 0x6888)) seen += 'c';
+            }
+        }
+        EXPECT_EQ(seen, "pmc") << preview;
+    }
+}
+
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
     M m;
     m.set_ds_word(0x6888, 0x1234);
