@@ -154,6 +154,38 @@ TEST(UiPicture, BandLinesChargeTheFormTheirBytesHold) {
     }
 }
 
+// The band lines' bytes fix every place: the short set from 0Ah in, its
+// first line 25 bytes (the CALL's return 22 in) and the others 28 (25 in),
+// its RETF, then the long set the same way up to the module's start.
+TEST(UiPicture, BandLinesReturnAndRunWhereTheirBytesPutThem) {
+    for (uint16_t phase : {9, 0}) {
+        M m;
+        m.set_ds_word(0xB100, phase);
+        std::vector<uint16_t> returns;
+        m.fake(Vga::Rid::poly_draw_line).action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        const uint16_t entry = M::far_to(Vga::Rid::ui_draw_band_lines).off;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Vga::Rid::ui_draw_band_lines).returned);
+        const size_t lines = phase == 9 ? 6 : 12;
+        uint16_t at = phase == 9 ? 0x0A : uint16_t(0x0A + 25 + 5 * 28 + 1);
+        std::vector<uint16_t> want_returns, want_blocks{entry};
+        if (phase != 9) want_blocks.push_back(uint16_t(entry + 7));
+        for (size_t k = 0; k < lines; k++) {
+            const uint16_t size = k == 0 ? 25 : 28;
+            want_returns.push_back(uint16_t(entry + at + size - 3));
+            want_blocks.push_back(uint16_t(entry + at));
+            want_blocks.push_back(uint16_t(entry + at + size - 3));
+            at = uint16_t(at + size);
+        }
+        want_blocks.push_back(uint16_t(entry + at));
+        EXPECT_EQ(returns, want_returns) << phase;
+        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x1FE)), want_blocks) << phase;
+        if (phase != 9) {
+            EXPECT_EQ(uint16_t(entry + at + 1), M::far_to(Vga::Rid::gfx_video_module_init).off);
+        }
+    }
+}
+
 TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
     for (uint16_t present : {1, 0}) {
         M m;
