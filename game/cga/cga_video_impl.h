@@ -46,23 +46,28 @@ void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, 
     R.push(cpu_regs.SI);
     // PUSH BP, MOV BP,SP, PUSH SI, the flag's CMP and its jump.
     R.block(5);
-    const uint16_t pattern = R.arg(1), v = R.arg(2);
     // The fill's three pushes (the count through AX, the outline's 0 by
     // its own MOV and PUSH) and the CALL; then ADD SP,6 and the jump to the
-    // exit, or the vertices' pointer into SI.
+    // exit, or the vertices' pointer into SI. Each push reads its argument
+    // word as it comes: the vertices', then the pattern's.
     if (R.arg(0) == 0) {
         R.block(5);
-        R.call_far(P::Rid::poly_fill, pattern, uint16_t(3), v);
+        const uint16_t v = R.arg(2);
+        R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), v);
         R.block(2);
     } else {
         R.block(6);
-        R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), v);
+        R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), R.arg(2));
         R.block(2);
-        cpu_regs.SI = v;
+        cpu_regs.SI = R.arg(2);
+        // Each line pushes the pattern word from the frame, then the two
+        // vertices' words from SI, the last first.
         auto edge = [&](int a, int b) {
             R.block(10);
-            R.call_far(P::Rid::poly_draw_line, R.ds_word(uint16_t(v + 4 * a)), R.ds_word(uint16_t(v + 4 * a + 2)),
-                       R.ds_word(uint16_t(v + 4 * b)), R.ds_word(uint16_t(v + 4 * b + 2)), pattern);
+            const uint16_t pattern = R.arg(1);
+            const uint16_t yb = R.ds_word(uint16_t(cpu_regs.SI + 4 * b + 2)), xb = R.ds_word(uint16_t(cpu_regs.SI + 4 * b));
+            const uint16_t ya = R.ds_word(uint16_t(cpu_regs.SI + 4 * a + 2)), xa = R.ds_word(uint16_t(cpu_regs.SI + 4 * a));
+            R.call_far(P::Rid::poly_draw_line, xa, ya, xb, yb, pattern);
         };
         edge(0, 1);
         edge(1, 2);

@@ -60,6 +60,34 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
     }
 }
 
+// The triangle reads each argument word where its push or load stands: the
+// flag at its test, the vertices' pointer and the pattern at the fill's
+// pushes, the pointer again into SI, and the pattern again at each line's,
+// before that line's vertex words (the second vertex's y first).
+TEST(CgaVideo, TheTriangleReadsItsArgumentsAtItsPushes) {
+    for (uint16_t flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        M m;
+        m.fake(Rid::poly_fill);
+        m.fake(Rid::poly_draw_line);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), v = cpu_linear(Cga::dgroup, VERTICES);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear - args < 6) got += "fpv"[(s.linear - args) / 2];
+            else if (s.linear - v < 12) got += char('0' + (s.linear - v) / 2);
+        }
+        EXPECT_EQ(got, flag ? "fvvp3210p5432p5410" : "fvp");
+    }
+}
+
 TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
     M m;
     for (auto [flag, index] : {std::pair{0, 5}, {0, 0}, {1, 3}}) {
