@@ -401,8 +401,10 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
     // PUSH BP; MOV BP,SP; SUB SP,6; PUSH SI; the archive's two words pushed;
     // the CALL of the count.
     R.block(7);
-    const Far a = R.arg_far(0);
-    R.call_far(P::Rid::surf_shape_table_count, a);
+    // The archive is pushed from its argument words at each call, the
+    // segment word first.
+    const auto a = [&R] { return pushed_far_at(R, cpu_regs.SS, R.arg_off(0)); };
+    R.call_far(P::Rid::surf_shape_table_count, a());
     // ADD SP,4; n stored; 8n in 32 bits (MOV DX,AX; MOV CL,3; SHL AX,CL;
     // MOV CL,13; SHR DX,CL); ADD AX,16; ADC DX,0; the sum's two stores; XOR
     // SI,SI.
@@ -414,7 +416,7 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
         // CMP SI,[BP-6] and its jump; SI and the archive's two words
         // pushed; the CALL.
         R.block(6);
-        R.call_far(P::Rid::surf_shape_table_entry, a, cpu_regs.SI);
+        R.call_far(P::Rid::surf_shape_table_entry, a(), cpu_regs.SI);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         uint32_t bytes;

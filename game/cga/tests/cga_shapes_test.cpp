@@ -511,6 +511,30 @@ TEST(CgaShapes, TheParagraphsOfTheCopies) {
         }
 }
 
+// The sizes push the archive from their argument words at the count's call
+// and at each entry's look-up, the segment word first.
+TEST(CgaShapes, TheParagraphsPushTheArchiveFromTheFrameAtEachCall) {
+    for (bool sixteen : {true, false}) {
+        SCOPED_TRACE(sixteen ? "16 colours" : "256 colours");
+        M m;
+        write_table(m, {Shape{8, 2, 0, 0, 0, {}}, Shape{4, 3, 0, 0, 0, {}}});
+        install_entry(m);
+        install_size_helpers(m);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga, {Far{0, SRC}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
+        std::string got;
+        for (const ReadSeen& s : seen) got += s.linear == args ? "o" : s.linear == args + 2 ? "s" : "";
+        EXPECT_EQ(got, "sososo");
+    }
+}
+
 // The stretches around the run-time library's calls are charged: the
 // 256-colour size's pushes of h and w and its CALL after the entry's
 // look-up, and after the division the frame's end and RETF.
