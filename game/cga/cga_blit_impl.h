@@ -253,8 +253,9 @@ void fast_body(Here<P>& R) {
     static constexpr uint16_t ROWS_AT[4] = {0, 0x4F66, 0x4F94, 0x4FC7}, BYTES_AT[4] = {0, 0x4F75, 0x4FA3, 0x4FD6},
                               SPILL_AT[4] = {0, 0x4F83, 0x4FB5, 0x4FE6}, OUT_AT[4] = {0, 0x4F92, 0x4FC4, 0x4FF5};
     cpu_regs.DI = uint16_t(2 * p);
-    // A width of 0 at an unaligned x is outside the domain: no row.
-    if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
+    // A width of 0 at an unaligned x is outside the domain: no row. The
+    // host's look, through the peek.
+    if (Here<P>::peek_word(cpu_regs.SS, R.local_addr(FAST_WIDTH)) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     // Each row: MOV DI,CS:[BX], ADD DI,[BP-8], MOV CX,[BP-0Ch], MOV
     // DH,ES:[DI] and AND DH,imm (15 bytes); each byte LODSB, MOV AH,0, the
     // shift's rotation (two RORs, four, or two ROLs and XCHG AH,AL), OR

@@ -271,8 +271,8 @@ TEST(CgaBlit, TheUnclippedEntriesPlaceTheBitmap) {
 // The unclipped entries' reads of ordinary memory up to the first row's
 // word, named: the pointer's words as the entry loads DS:SI, each argument
 // then the header word taken from it, then the body's y before the row
-// table's address, the width, the target and x. The buffer's guard reads
-// nothing of the program's.
+// table's address, the width, the target and x. The buffer's guard and
+// the shifted copy's look at a width of 0 read nothing of the program's.
 TEST(CgaBlit, TheUnclippedEntriesReadTheirWordsInTheirOrder) {
     const std::vector<std::string> body = {"top", "rows", "width", "target", "column", "height"};
     const std::vector<std::string> anchored = {"off", "seg", "x", "anchor x", "y", "anchor y"};
@@ -304,7 +304,7 @@ TEST(CgaBlit, TheUnclippedEntriesReadTheirWordsInTheirOrder) {
         const std::pair<uint32_t, const char*> names[] = {
             {args, "off"}, {args + 2, "seg"}, {args + 4, "x"}, {args + 6, "y"},
             {header, "width"}, {header + 2, "height"}, {header + 4, "anchor x"}, {header + 6, "anchor y"},
-            {bp - 8, "column"}, {bp - 10, "top"},
+            {bp - 8, "column"}, {bp - 10, "top"}, {bp - 12, "bytes"},
             {cells + draw_ctx::target_segment, "target"}, {cells + draw_ctx::row_table, "rows"},
         };
         std::vector<std::string> got;
