@@ -190,8 +190,10 @@ template <class P>
 void anchored_noframe(Here<P>& R) {
     R.block(8, Ip{0x4C60});
     cpu_regs.SI = R.arg(BITMAP);
-    R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
-    R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    const uint16_t x = R.arg(ARG_X);  // MOV AX,[BP+n], then SUB AX,[SI+m]
+    R.set_local(COLUMN, uint16_t(x - header(R, ANCHOR_X)));
+    const uint16_t y = R.arg(ARG_Y);
+    R.set_local(TOP, uint16_t(y - header(R, ANCHOR_Y)));
     clipped(R);
 }
 

@@ -313,8 +313,10 @@ void gfx_draw_rle_bitmap_remapped_anchored_cga() {  // 2ADC:5BF2 (bitmap, x, y):
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_cga};
     frame(R);
     R.block(ANCHORED_ENTRY);
-    R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
-    R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    const uint16_t x = R.arg(ARG_X);  // MOV AX,[BP+n], then SUB AX,[SI+m]
+    R.set_local(COLUMN, uint16_t(x - header(R, ANCHOR_X)));
+    const uint16_t y = R.arg(ARG_Y);
+    R.set_local(TOP, uint16_t(y - header(R, ANCHOR_Y)));
     body(R);
 }
 

@@ -57,10 +57,13 @@ constexpr uint32_t entry_instructions(Place where) {
 inline void place(const Routine& R, Place where) {
     R.block(entry_instructions(where));
     switch (where) {
-    case Place::Anchored:
-        R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
-        R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    case Place::Anchored: {
+        const uint16_t x = R.arg(ARG_X);  // MOV AX,[BP+n], then SUB AX,[SI+m]
+        R.set_local(COLUMN, uint16_t(x - header(R, ANCHOR_X)));
+        const uint16_t y = R.arg(ARG_Y);
+        R.set_local(TOP, uint16_t(y - header(R, ANCHOR_Y)));
         break;
+    }
     case Place::At:
         R.set_local(COLUMN, R.arg(ARG_X));
         R.set_local(TOP, R.arg(ARG_Y));
