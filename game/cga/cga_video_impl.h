@@ -105,12 +105,16 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10);
     const uint16_t points = R.arg(0), records = R.arg(1), shape = R.arg(2);
-    const int16_t n = int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)));
     uint16_t list = P::ds::shape_points;
     cpu_regs.SI = uint16_t(shape + SHAPE_POINTS);
     // The loop's test sits below its body: its jump back is the poll point.
+    // Each test compares i with the shape's count byte, read and widened
+    // there (its five instructions: no register keeps the count).
+    const auto count = [&R, shape] { return int16_t(int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)))); };
+    int16_t n = 0;
     for (int16_t i = 0;; i++) {
         R.block(5);
+        n = count();
         if (!(i < n)) break;
         R.poll();
         R.block(10);

@@ -166,6 +166,25 @@ TEST(CgaVideo, PointShapesBecomeDiscsOrPolygons) {
     }
 }
 
+// The vertex loop's test compares with the shape's count byte each time it
+// comes: once before each point and once to leave.
+TEST(CgaVideo, PointShapesReadTheCountByteAtEachTest) {
+    for (size_t points : {1u, 3u}) {
+        M m;
+        write_shape(m, {points == 3 ? std::vector<int8_t>{0, 1, 2} : std::vector<int8_t>{1}, {2, 2, 2}});
+        m.fake(Rid::poly_fill);
+        m.fake(Rid::poly_fill_circle);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 1}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(Cga::dgroup, SHAPE + 11), 1}), ptrdiff_t(points + 1))
+            << points;
+    }
+}
+
 TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     M m;
     ASSERT_TRUE(m.call(Rid::ui_show_picture_with_palette_cga).returned);
