@@ -151,18 +151,21 @@ void draw3d_model_shape() {
         R.pop_regs(Reg::DI, Reg::SI);
         return leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     }
-    const uint16_t colour = R.arg(4), w = R.arg(5);
-    const uint16_t h = half(R, w);
+    // The width and colour are read from the frame at the width's halving,
+    // its test and each push.
+    const uint16_t h = half(R, R.arg(5));
     dirty_box(R, a, h);
     dirty_box(R, b, h);
     R.block(3);
-    if (s16(w) > 0) {
+    if (s16(R.arg(5)) > 0) {
         R.block(7);  // the width, the colour and the four coordinates pushed; CALL
+        const uint16_t w = R.arg(5);
+        const uint16_t colour = R.arg(4);
         const Ends e = pushed_ends(R, a, b);
         R.call_far(P::Rid::mod_draw_rotated_quad, e.ax, e.ay, e.bx, e.by, colour, w);
         R.block(2);  // ADD SP,12; JMP
     } else {
-        line(R, a, b, colour);
+        line(R, a, b, R.arg(4));
     }
     R.pop_regs(Reg::DI, Reg::SI);
     leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
@@ -272,7 +275,9 @@ void draw3d_face() {
     Here<P> R{P::Rid::draw3d_face};
     R.enter(48);
     const uint16_t count_at = R.local_addr(-2), m = R.local_addr(-8), buf = R.local_addr(-8 - 4 * FACE_POINTS);
-    const uint16_t view = R.arg(0), screen = R.arg(1), list = R.arg(2), n = R.arg(3);
+    // The arguments are read from the frame at each step that loads them:
+    // the lists' pointers at each address made, the length at its test and
+    // again for the counter, the colours at their pushes.
     // The frame, the count's store, the length's CMP and JG, and the first
     // index through the list's pointer (MOV BX, MOV AX, the store).
     R.block(9);
@@ -283,7 +288,7 @@ void draw3d_face() {
     // (MOV, two SHLs, LEA), its two words by MOV and store, the count's INC.
     auto append_screen = [&](uint16_t idx) {
         R.block(13);
-        const uint16_t from = uint16_t(screen + 4 * idx), to = next();
+        const uint16_t from = uint16_t(R.arg(1) + 4 * idx), to = next();
         R.set_ds_word(to, R.ds_word(from));
         R.set_ds_word(uint16_t(to + 2), R.ds_word(uint16_t(from + 2)));
         bump();
@@ -291,22 +296,25 @@ void draw3d_face() {
     // The outline is built in ten points: a list of more than nine (one
     // crossing may add a point), or an outline that would still outgrow
     // the buffer, is refused and nothing is drawn.
-    if (s16(n) > int16_t(FACE_POINTS - 1)) return leave(R, 3);
-    uint16_t cur = R.ds_word(list);
+    if (s16(R.arg(3)) > int16_t(FACE_POINTS - 1)) return leave(R, 3);
+    uint16_t cur = R.ds_word(R.arg(2));
     // k := n - 1 (MOV, DEC, store), the JMP to the test at the loop's foot,
     // its CMP and JGE: each pass is entered by the JGE's jump back, the
     // first one too.
     R.block(6);
-    for (int k = int(s16(n)) - 1; k >= 0; k--) {
+    for (int k = int(s16(R.arg(3))) - 1; k >= 0; k--) {
         R.poll();
         // prev := cur (MOV, store); cur := list[k] (MOV BX, SHL, ADD, MOV,
         // store); both depth tests as an edge's (eight each).
         R.block(23);
         const uint16_t prev = cur;
-        cur = R.ds_word(uint16_t(list + 2 * k));
-        const bool pf = in_front(R, view, prev), qf = in_front(R, view, cur);
+        cur = R.ds_word(uint16_t(R.arg(2) + 2 * k));
+        const uint16_t view = R.arg(0);
+        const bool pf = in_front(R, view, prev);
+        const bool qf = in_front(R, R.arg(0), cur);
         const uint16_t pp = uint16_t(view + 6 * prev), qp = uint16_t(view + 6 * cur);
-        if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return leave(R, 3);
+        // The host's room check, which the steps do not make.
+        if (R.peek_word(cpu_regs.DS, count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return leave(R, 3);
         if (pf) append_screen(prev);
         if (pf && !qf) {
             clip_point(R, pp, qp, m, next(), 4);  // the entry by MOV, two SHLs, ADD
@@ -321,18 +329,26 @@ void draw3d_face() {
     const uint16_t count = R.ds_word(count_at);
     if (s16(count) <= 2) return leave(R, 3);
     R.block(5);  // the buffer's LEA and PUSH, the count's and the object's PUSHes; CALL
-    R.call_far(P::Rid::surf_dirty_add_points, R.ds_word(P::ds::draw3d_dirty_object), count, buf);
+    {
+        const uint16_t pushed = R.ds_word(count_at);
+        const uint16_t object = R.ds_word(P::ds::draw3d_dirty_object);
+        R.call_far(P::Rid::surf_dirty_add_points, object, pushed, buf);
+    }
     R.block(6);  // ADD SP,6; the buffer's LEA and PUSH, the count's and colour's PUSHes; CALL
-    R.call_far(P::Rid::poly_fill, R.arg(4), count, buf);
-    const uint16_t outline = R.arg(5);
+    {
+        const uint16_t pushed = R.ds_word(count_at);
+        const uint16_t fill = R.arg(4);
+        R.call_far(P::Rid::poly_fill, fill, pushed, buf);
+    }
     R.block(3);  // ADD SP,6; CMP; JLE
-    if (s16(outline) > 0) {
-        // Each line's two buffer entries: their indices by MOV and two SHLs.
+    if (s16(R.arg(5)) > 0) {
+        // Each line's two buffer entries: their indices by MOV and two SHLs;
+        // the outline colour pushed from the frame.
         R.block(6);
-        line(R, uint16_t(buf + 4 * (count - 1)), buf, outline);
+        line(R, uint16_t(buf + 4 * (count - 1)), buf, R.arg(5));
         for (uint16_t i = uint16_t(count - 1); i >= 1; i--) {
             R.block(6);
-            line(R, uint16_t(buf + 4 * i), uint16_t(buf + 4 * (i - 1)), outline);
+            line(R, uint16_t(buf + 4 * i), uint16_t(buf + 4 * (i - 1)), R.arg(5));
             R.block(2);  // DEC; JNZ
             if (i > 1) R.poll();
         }

@@ -416,6 +416,56 @@ TYPED_TEST(ModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
 // The outline buffer holds ten points: nine indices fit even with a
 // crossing, ten never do, and a nine-point face crossing the near plane
 // back and forth would need thirteen.
+// A face reads its arguments from the frame where each step loads them:
+// the length at its test and again for the counter, the list's pointer for
+// the first index and for each pass's, the view points' pointer at each
+// depth test, the screen points' at each point appended, the fill colour
+// at its push, the outline colour at its test and at each line's push. V,
+// S, L, N, F, O the six arguments in their order; the room check is the
+// host's and reads nothing.
+TYPED_TEST(ModelFaces, ReadTheirArgumentsWhereEachStepLoadsThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_near_depth, 20);
+    put(m, std::vector<Pt>{{0, 0, 50}, {10, 0, 50}, {10, 10, 50}});
+    for (size_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(LIST + 2 * i), uint16_t(i));
+    for (Rid r : {Rid::poly_fill, Rid::poly_draw_line, Rid::surf_dirty_add_points}) m.fake(r);
+    const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 12;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::draw3d_face, {VIEW, SCREEN, LIST, uint16_t(3), uint16_t(7), uint16_t(3)}).returned);
+        for (const ReadSeen& r : log.all())
+            if (r.linear >= args && r.linear < args + 12 && r.linear % 2 == args % 2) got += "VSLNFO"[(r.linear - args) / 2];
+    }
+    EXPECT_EQ(got, "NLNLVVSLVVSLVVSFOOOO");
+}
+
+// A band reads its width from the frame at its halving, its test and its
+// push, and its colour at its push (the line's too). C the colour, W the width.
+TYPED_TEST(ModelEdges, ABandReadsItsWidthAndColourAtEachUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t width : {uint16_t(4), uint16_t(0)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, std::vector<Pt>{{0, 0, 50}, {10, 0, 50}});
+        for (Rid r : {Rid::surf_dirty_add_box, Rid::mod_draw_rotated_quad, Rid::poly_draw_line}) m.fake(r);
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 12;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::draw3d_model_shape, {VIEW, SCREEN, uint16_t(0), uint16_t(1), uint16_t(7), width}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args + 8) got += 'C';
+                if (r.linear == args + 10) got += 'W';
+            }
+        }
+        EXPECT_EQ(got, width ? "WWWC" : "WWC") << width;
+    }
+}
+
 TYPED_TEST(ModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
     using P = TypeParam;
     using Rid = typename P::Rid;
