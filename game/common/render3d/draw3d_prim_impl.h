@@ -182,17 +182,20 @@ void draw3d_tapered_edge() {
     // The tapered edge keeps no register of its own across its calls (it
     // saves neither SI nor DI): an end's pointer is loaded back into BX
     // after each call before its words are pushed.
-    const uint16_t colour = R.arg(4), w1 = R.arg(5), w2 = R.arg(6);
-    dirty_box(R, a, half(R, w1));
+    // So are its widths and colour, read from the frame at each use.
+    dirty_box(R, a, half(R, R.arg(5)));
     R.block(1);  // MOV BX, the second end
-    dirty_box(R, b, half(R, w2));
+    dirty_box(R, b, half(R, R.arg(6)));
     R.block(4);
-    if (s16(w1) <= 0 && s16(w2) <= 0) {
+    if (s16(R.arg(5)) <= 0 && s16(R.arg(6)) <= 0) {
         R.block(2);  // MOV BX for each end
-        line(R, a, b, colour);
+        line(R, a, b, R.arg(4));
         R.block(1);  // the JMP past the band's call
     } else {
         R.block(11);  // the widths' and colour's PUSHes; each end's MOV BX and its two PUSHes; PUSH CS; CALL
+        const uint16_t w2 = R.arg(6);
+        const uint16_t w1 = R.arg(5);
+        const uint16_t colour = R.arg(4);
         const Ends e = pushed_ends(R, a, b);
         R.call_far(P::Rid::draw3d_projected_edge, e.ax, e.ay, e.bx, e.by, colour, w1, w2);
         R.block(1);  // ADD SP,14

@@ -466,6 +466,38 @@ TYPED_TEST(ModelEdges, ABandReadsItsWidthAndColourAtEachUse) {
     }
 }
 
+// A tapered edge keeps nothing across its calls: each width is read from
+// the frame at its halving, its test (the second only when the first is not
+// positive) and its push, the second pushed first, then the colour. A and B
+// the widths, C the colour.
+TYPED_TEST(ModelEdges, ATaperedEdgeReadsItsWidthsAndColourAtEachUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint16_t w1, w2;
+        const char* want;
+    } cases[] = {{4, 2, "ABABAC"}, {0, 0, "ABABC"}, {0, 3, "ABABBAC"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, std::vector<Pt>{{0, 0, 50}, {10, 0, 50}});
+        for (Rid r : {Rid::surf_dirty_add_box, Rid::draw3d_projected_edge, Rid::poly_draw_line}) m.fake(r);
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 14;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::draw3d_tapered_edge, {VIEW, SCREEN, uint16_t(0), uint16_t(1), uint16_t(7), c.w1, c.w2})
+                            .returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args + 8) got += 'C';
+                if (r.linear == args + 10) got += 'A';
+                if (r.linear == args + 12) got += 'B';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.w1 << "," << c.w2;
+    }
+}
+
 TYPED_TEST(ModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
     using P = TypeParam;
     using Rid = typename P::Rid;
