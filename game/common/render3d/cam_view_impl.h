@@ -133,14 +133,14 @@ void cam_load_view() {
     Here<P> R{P::Rid::cam_load_view};
     R.enter(0);
     R.push_regs(Reg::SI);
-    const uint16_t n = R.arg(0);
+    // The number is read from the frame at each step that loads or tests it.
     // PUSH BP; MOV BP,SP; PUSH SI; the record's address first, on every
     // path (MOV AX,n; MOV DX,26; IMUL DX; ADD; MOV SI,AX); the snap's
     // store; the number's CMP and JL.
     R.block(11);
-    const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
+    const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * R.arg(0));
     R.set_ds_word(P::ds::cam_snap, 1);
-    if (s16(n) >= int16_t(EYE_FIRST)) {
+    if (s16(R.arg(0)) >= int16_t(EYE_FIRST)) {
         R.block(4);  // MOV AX,140; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(140));
         // POP CX; the stores of 0 (and the load's mark); the JMP to the end.
@@ -152,8 +152,11 @@ void cam_load_view() {
         R.block(3);  // PUSH SI; PUSH CS; CALL
         R.call_far(P::Rid::cam_place_eye, r);
         // POP CX; a CMP and JE for 0, then 10, then 11 up to the one met.
-        const bool angles = n == 0 || n == 10 || n == 11;
-        R.block(1 + (n == 0 ? 2 : n == 10 ? 4 : 6));
+        int tests = 1;
+        bool angles = R.arg(0) == 0;
+        if (!angles) tests++, angles = R.arg(0) == 10;
+        if (!angles) tests++, angles = R.arg(0) == 11;
+        R.block(1 + 2 * uint32_t(tests));
         if (angles) {
             R.block(4);  // the pitch's and heading's PUSHes; PUSH CS; CALL
             const uint16_t pitch = R.ds_word(uint16_t(r + 8));
@@ -180,8 +183,8 @@ void cam_load_view() {
         for (uint16_t c = 0; c < 6; c += 2)
             R.set_ds_word(uint16_t(P::ds::cam_follow_offset + c), R.ds_word(uint16_t(r + 0x12 + c)));
     }
-    R.block(2);
-    R.set_ds_word(P::ds::current_camera, n);
+    R.block(2);  // MOV AX,[BP+6]; the store
+    R.set_ds_word(P::ds::current_camera, R.arg(0));
     R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
@@ -193,13 +196,17 @@ template <class P>
 void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
-    const int16_t n = int16_t(R.arg(0));
     // PUSH BP; MOV BP,SP; the record's address first, on every path (MOV,
-    // MOV, IMUL, ADD, MOV BX); the test of n against 0 and its jump.
+    // MOV, IMUL, ADD, MOV BX); the test of n against 0 and its jump; each
+    // test reads n from the frame.
     R.block(9);
-    const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
-    if (n > 0) R.block(2);  // the test against 9 and its jump
-    if (n > 0 && n < 9) {
+    const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * R.arg(0));
+    bool kept = s16(R.arg(0)) > 0;
+    if (kept) {
+        R.block(2);  // the test against 9 and its jump
+        kept = s16(R.arg(0)) < 9;
+    }
+    if (kept) {
         // Each of the twelve words by MOV AX and its store.
         R.block(24);
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));
@@ -232,12 +239,13 @@ void cam_render_view() {
         R.block(3);  // PUSH CS with the call
         R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
         R.block(4);  // POP CX; the camera's PUSH; PUSH CS; CALL
-        R.call_far(P::Rid::cam_load_view, n);
-        // POP CX; each eye-view flag by CMP, its jump and the value made
-        // and stored; the either word by MOV, OR, its jump and store; the
-        // switch's tick copied where the program keeps it.
+        R.call_far(P::Rid::cam_load_view, R.arg(0));
+        // POP CX; each eye-view flag by CMP of the frame's number, its jump
+        // and the value made and stored; the either word by MOV, OR, its
+        // jump and store; the switch's tick copied where the program keeps it.
         R.block(13 + (cam_view_detail::marks_switches<P>() ? 2 : 0));
-        const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;
+        const uint16_t fp = R.arg(0) == 16 ? 1 : 0;
+        const uint16_t fo = R.arg(0) == 17 ? 1 : 0;
         R.set_ds_word(P::ds::view_from_player, fp);
         R.set_ds_word(P::ds::view_from_opponent, fo);
         R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);

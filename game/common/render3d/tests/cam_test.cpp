@@ -213,6 +213,43 @@ void quiet_switch(GameMachine<P>& m) {
         m.fake(r);
 }
 
+// The camera number is read from the frame at each step that loads or
+// tests it: a load at its record's address, its eye test, each of its angle
+// tests up to the one met and its store; a switch at its first load, the
+// load's push and each eye-view flag's test; a store at its record's
+// address and each of its two range tests (the second only past the first).
+TYPED_TEST(CameraSlots, TheNumberIsReadAtEachLoadAndTest) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t n;
+        size_t reads;
+    } cases[] = {
+        {Rid::cam_load_view, 4, 6},  {Rid::cam_load_view, 0, 4},   {Rid::cam_load_view, 10, 5},
+        {Rid::cam_load_view, 17, 3}, {Rid::cam_render_view, 5, 4}, {Rid::cam_render_view, 3, 1},
+        {Rid::cam_render_view, 12, 1}, {Rid::cam_store_view, 5, 3}, {Rid::cam_store_view, 0, 2},
+        {Rid::cam_store_view, 9, 3},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        quiet_switch(m);
+        for (Rid r : {Rid::geo_vector_length, Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection,
+                      Rid::cam_store_view, Rid::cam_load_view, Rid::draw3d_select_draw_items, Rid::draw3d_set_view_params,
+                      Rid::cam_build_view, Rid::m3d_view_setup})
+            if (r != c.routine) m.fake(r);
+        m.set_ds_word(P::ds::current_camera, 3);
+        const uint32_t arg = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 2;
+        size_t got = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {c.n}).returned);
+            for (const ReadSeen& r : log.all()) got += r.linear == arg;
+        }
+        EXPECT_EQ(got, c.reads) << P::addr[size_t(c.routine)].name << " " << c.n;
+    }
+}
+
 // A camera number is signed: one below 0 takes the record that far before
 // slot 0, as a slot camera does.
 TYPED_TEST(CameraSlots, ANegativeCameraNumberIsASlotCamera) {
