@@ -220,10 +220,12 @@ void cam_eye_view() {
     Here<P> R{P::Rid::cam_eye_view};
     R.enter(18 + 6 + 6 + 6);
     const uint16_t matrix = R.local_addr(-18), m = R.local_addr(-24), r = R.local_addr(-30), l = R.local_addr(-36);
-    const uint16_t p = R.arg(0), q = R.arg(1);
+    // P and Q are read from the frame at each address made from them.
     auto midpoint = [&] {
         R.block(7);  // each joint's address from P by MOV, ADD and PUSH; CALL
-        R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
+        const uint16_t j13 = uint16_t(R.arg(0) + JOINT13);
+        const uint16_t j22 = uint16_t(R.arg(0) + JOINT22);
+        R.call_far(P::Rid::m3d_vec_midpoint, j22, j13);
         R.block(1);  // ADD SP,4
         copy_result(R, m);
     };
@@ -231,7 +233,7 @@ void cam_eye_view() {
         // P into BX, the heading loaded, negated and pushed; the matrix's
         // address made and pushed; the far call.
         R.block(7);
-        R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+        R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(R.arg(0) + HEADING))));
         R.block(1);  // ADD SP,4
     };
     R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,36
@@ -245,12 +247,13 @@ void cam_eye_view() {
     R.block(7);  // the three addresses made and pushed; the far call
     R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
     R.block(5);  // ADD SP,6; the turned point's address and the figure pushed; the call
-    R.call_far(P::Rid::m3d_vec_add, p, r);
+    R.call_far(P::Rid::m3d_vec_add, R.arg(0), r);
     R.block(4);  // ADD SP,4; PUSH AX; PUSH CS and the call
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     // POP CX; Q into BX and the aim point's three words by MOV and store;
     // its address made and pushed, PUSH CS and the call.
     R.block(12);
+    const uint16_t q = R.arg(1);
     R.set_ds_word(l, R.ds_word(q));
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
@@ -328,18 +331,18 @@ void cam_move_eye_toward() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_move_eye_toward};
     R.enter(6);
-    const uint16_t d = R.local_addr(-6), g = R.arg(0);
+    const uint16_t d = R.local_addr(-6);
     R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,6; the snap's CMP and JE
     if (R.ds_word(P::ds::cam_snap) != 0) {
         R.block(3);  // PUSH; PUSH CS; CALL
-        R.push(g);
+        R.push(R.arg(0));
         R.call_far(P::Rid::cam_place_eye);
         R.block(4);  // JMP; MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     R.block(4);  // MOV AX,n; PUSH AX; PUSH; CALL
     R.push(P::ds::camera_position);
-    R.push(g);
+    R.push(R.arg(0));
     R.call_far(P::Rid::m3d_vec_sub);
     copy_result(R, d);
     R.block(1);  // the divisor 4 into CX

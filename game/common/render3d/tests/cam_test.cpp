@@ -1202,6 +1202,39 @@ TYPED_TEST(CameraTracking, DifferencesTakeTheirFirstWordFirst) {
     }
 }
 
+// The eye's view makes each address from its figures' words as it needs
+// them: P at both joints of the midpoint, at the heading and at the sum,
+// Q only after the eye is placed; the eye's move reads its goal only after
+// the snap's test, on either way. P and Q the two arguments, S the snap.
+TYPED_TEST(CameraTracking, TheEyeRoutinesReadTheirArgumentsWhereTheyPushThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t snap;
+        const char* want;
+    } cases[] = {{Rid::cam_eye_view, 0, "PPPPQ"}, {Rid::cam_move_eye_toward, 1, "SP"}, {Rid::cam_move_eye_toward, 0, "SP"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_vec_midpoint, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul_vec, Rid::m3d_vec_add,
+                      Rid::cam_place_eye, Rid::cam_aim_at_target, Rid::m3d_vec_sub})
+            m.fake(r);
+        m.set_ds_word(P::ds::cam_snap, c.snap);
+        const uint32_t ds = uint32_t(P::dgroup) * 16, args = ds + RoutineMachine::STACK_TOP - 4;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {uint16_t(0x9000), uint16_t(0x9400)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args) got += 'P';
+                if (r.linear == args + 2) got += 'Q';
+                if (r.linear == ds + P::ds::cam_snap) got += 'S';
+            }
+        }
+        EXPECT_EQ(got, c.want) << P::addr[size_t(c.routine)].name << " " << c.snap;
+    }
+}
+
 // Blending two slots: step 0 is the first slot's camera, the last step the
 // second's, halfway the angles pass through 0 as plain numbers; a total of
 // 0 counts as the whole way.
