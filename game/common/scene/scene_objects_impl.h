@@ -39,7 +39,7 @@ void scene_set_object_model() {
     R.block(5);  // ADD SP,4; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(4);  // POP CX; n's and which's PUSHes; CALL
-    R.call_far(P::Rid::gfx_select_palette_colour, which, n);
+    R.call_far(P::Rid::gfx_select_palette_colour, R.arg(0), n);  // which pushed from the frame again
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }

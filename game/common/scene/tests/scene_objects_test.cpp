@@ -14,6 +14,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include <string>
 
 namespace JABWELL_TEST_ID {
@@ -246,6 +247,22 @@ TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
     EXPECT_EQ(colour.arg(0, 1), 16);
     EXPECT_EQ(m.ds_far(P::ds::player_head_object + 8), (Far{FILE_OFF, FILE_SEG}));
     expect_frame(m, P::ds::player_head_object, 0);
+}
+
+// The head's side is tested at the entry and pushed from the frame again
+// for the colour's call, after the object's two calls.
+TYPED_TEST(SceneObjects, TheSideIsReadAgainForTheColoursCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto r : {P::Rid::scene_object_reset, P::Rid::scene_object_update, P::Rid::gfx_select_palette_colour}) m.fake(r);
+    const uint32_t side = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 4;
+    size_t reads = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {1, 3}).returned);
+        for (const ReadSeen& r : log.all()) reads += r.linear == side;
+    }
+    EXPECT_EQ(reads, 2u);
 }
 
 TYPED_TEST(SceneObjects, TheWantedFrameIsLoadedOnceATick) {
