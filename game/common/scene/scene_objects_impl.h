@@ -125,10 +125,11 @@ void scene_object_update() {
     const uint16_t tri = R.local_addr(-3 * int(o::VERTEX));
     R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,18; MOV BX,[BP+6]; i := 0; JMP to the test
     const uint16_t rec = R.arg(0);
-    const int16_t faces = int16_t(R.ds_word(uint16_t(rec + o::face_count)));
+    // Each loop's test compares its counter with the record's count word.
+    auto faces = [&] { return int16_t(R.ds_word(uint16_t(rec + o::face_count))); };
     for (int16_t i = 0;; i++) {
         R.block(2);  // CMP i,[rec+2]; JL
-        if (i >= faces) break;
+        if (i >= faces()) break;
         R.poll();  // the test's jump back
         R.block(5);  // i doubled, the record added, as an index; the word's store; INC i
         R.set_ds_word(uint16_t(rec + o::face_order + 2 * i), uint16_t(i));
@@ -137,7 +138,7 @@ void scene_object_update() {
     uint16_t p = R.ds_word(uint16_t(rec + o::face_list));
     for (int16_t i = 0;; i++) {
         R.block(2);  // the count's CMP and JL
-        if (i >= faces) break;
+        if (i >= faces()) break;
         R.poll();  // the test's jump back
         R.block(4);  // the kind's CMP and JNE, the point count's CMP and JE
         const uint16_t any = uint16_t(rec + o::face_any_mask + 4 * i), all = uint16_t(rec + o::face_all_mask + 4 * i);
@@ -174,10 +175,9 @@ void scene_object_update() {
         p = uint16_t(p + o::FACE);
     }
     R.block(2);  // k := 0; JMP to the test
-    const int16_t vertices = int16_t(R.ds_word(uint16_t(rec + o::vertex_count)));
     for (int16_t k = 0;; k++) {
         R.block(2);  // CMP k,[rec]; JL
-        if (k >= vertices) break;
+        if (k >= int16_t(R.ds_word(uint16_t(rec + o::vertex_count)))) break;
         R.poll();  // the test's jump back
         R.block(7);  // 4k and the record as an index; the mask's two stores; INC k
         R.set_ds_dword(uint16_t(rec + o::vertex_any_mask + 4 * k), 0);
@@ -186,7 +186,7 @@ void scene_object_update() {
     p = R.ds_word(uint16_t(rec + o::face_list));
     for (int16_t i = 0;; i++) {
         R.block(2);  // the count's CMP and JL
-        if (i >= faces) break;
+        if (i >= faces()) break;
         R.poll();  // the test's jump back
         R.block(9);  // the face's any mask (4i, its two words), the point count (MOV, CBW), j := 0; JMP
         const uint32_t any = R.ds_dword(uint16_t(rec + o::face_any_mask + 4 * i));

@@ -9,6 +9,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/common/scene/scene_object_record.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -263,6 +264,32 @@ TYPED_TEST(SceneObjects, TheSideIsReadAgainForTheColoursCall) {
         for (const ReadSeen& r : log.all()) reads += r.linear == side;
     }
     EXPECT_EQ(reads, 2u);
+}
+
+// Each of the object's loops compares its counter with the record's count
+// word at every test: the face count in the three face loops, the vertex
+// count in the mask's clearing. Two faces drawn as points, three vertices.
+TYPED_TEST(SceneObjects, TheUpdatesLoopsReadTheirCountAtEachTest) {
+    namespace o = scene_object;
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t REC = 0x6000, FACE_LIST = 0x7000;  // the test's own places
+    m.set_ds_word(REC + o::face_count, 2);
+    m.set_ds_word(REC + o::vertex_count, 3);
+    m.set_ds_word(REC + o::face_list, FACE_LIST);
+    for (uint16_t f = 0; f < 2; f++) m.poke(P::dgroup, uint16_t(FACE_LIST + o::FACE * f + o::face_kind), {1});
+    const uint32_t ds = uint32_t(P::dgroup) * 16;
+    size_t faces = 0, vertices = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::scene_object_update, {REC}).returned);
+        for (const ReadSeen& r : log.all()) {
+            faces += r.linear == ds + REC + o::face_count;
+            vertices += r.linear == ds + REC + o::vertex_count;
+        }
+    }
+    EXPECT_EQ(faces, 9u);
+    EXPECT_EQ(vertices, 4u);
 }
 
 TYPED_TEST(SceneObjects, TheWantedFrameIsLoadedOnceATick) {
