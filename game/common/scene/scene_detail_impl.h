@@ -63,9 +63,10 @@ void scene_set_view_distance() {
     Here<P> R{P::Rid::scene_set_view_distance};
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; CMP WORD [BP+6],0; JE
-    const uint16_t level = R.ds_word(P::ds::detail_level);
+    const bool up = R.arg(0) != 0;
     R.block(3);  // MOV AX,[level]; CMP AX,6 or 0; JE
-    if (R.arg(0) != 0) {
+    const uint16_t level = R.ds_word(P::ds::detail_level);
+    if (up) {
         if (level != TOP) {
             R.block(4);  // INC AX; PUSH AX; PUSH CS; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
@@ -154,10 +155,12 @@ void scene_update_all() {
     }
     R.block(4);
     R.set_ds_dword(P::ds::frame_time_clock, R.ds_dword(P::ds::fight_clock));
-    const int16_t level = int16_t(R.ds_word(P::ds::detail_level));
-    const int16_t total = int16_t(R.ds_word(P::ds::frame_time_total));
+    // Each test compares the word in memory: the total only after the
+    // level passes, both again on the way down.
+    auto level = [&] { return int16_t(R.ds_word(P::ds::detail_level)); };
+    auto total = [&] { return int16_t(R.ds_word(P::ds::frame_time_total)); };
     R.block(4);
-    if (level < int16_t(TOP) && total < FAST) {
+    if (level() < int16_t(TOP) && total() < FAST) {
         R.block(4);  // MOV AX,1; PUSH AX; PUSH CS; CALL
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
         R.block(3);  // POP CX; PUSH CS; CALL
@@ -165,9 +168,9 @@ void scene_update_all() {
         R.block(1);  // JMP
     } else {
         R.block(2);  // CMP WORD [level],0; JE
-        if (level != 0) {
+        if (level() != 0) {
             R.block(2);  // CMP WORD [total],1000; JLE
-            if (total > SLOW) {
+            if (total() > SLOW) {
                 R.block(4);  // XOR AX,AX; PUSH AX; PUSH CS; CALL
                 R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
                 R.block(3);  // POP CX; PUSH CS; CALL

@@ -10,6 +10,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include <string>
 #include <vector>
@@ -177,6 +178,43 @@ TYPED_TEST(SceneDetail, FastFramesRaiseAndSlowFramesLowerTheLevel) {
         }
         EXPECT_EQ(m.ds_word(P::ds::frame_time_total), c.total) << c.level << " " << c.step;
         EXPECT_EQ(m.ds_word(P::ds::detail_level), c.after) << c.level << " " << c.step;
+    }
+}
+
+// Each test reads its word where it compares it: a step its argument before
+// the level; the frame's decision the level, the total only when the level
+// is below 6, and both again on the way down. A the argument, L the level,
+// T the total.
+TYPED_TEST(SceneDetail, EachTestReadsItsWordWhereItCompares) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t level, total;
+        const char* want;
+    } cases[] = {
+        {Rid::scene_set_view_distance, 3, 0, "AL"}, {Rid::scene_update_all, 6, 2000, "LLT"},
+        {Rid::scene_update_all, 3, 100, "LT"},      {Rid::scene_update_all, 3, 800, "LTLT"},
+        {Rid::scene_update_all, 0, 800, "LTL"},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::scene_set_projection, Rid::scene_set_view_distance, Rid::scene_refresh})
+            if (r != c.routine) m.fake(r);
+        m.set_ds_word(P::ds::detail_level, c.level);
+        m.set_ds_word(P::ds::frame_time_total, c.total);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + RoutineMachine::STACK_TOP - 2 && c.routine == Rid::scene_set_view_distance) got += 'A';
+                if (r.linear == ds + P::ds::detail_level) got += 'L';
+                if (r.linear == ds + P::ds::frame_time_total) got += 'T';
+            }
+        }
+        EXPECT_EQ(got, c.want) << P::addr[size_t(c.routine)].name << " " << c.level << " " << c.total;
     }
 }
 
