@@ -158,7 +158,7 @@ void m3d_view_start() {
         R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
-    const uint16_t heading = R.ds_word(P::ds::cam_heading);
+    // The heading is loaded where each way makes its turn.
     uint16_t pitch_angle;
     if (tracking != 0) {
         // The viewer's CMP and jump; its four loads and stores, and for the
@@ -173,13 +173,15 @@ void m3d_view_start() {
             R.set_local(-2, uint16_t(int16_t(R.local(-2)) / 2));
         }
         R.block(6);  // MOV, SUB, PUSH; the matrix as MOV and PUSH; CALL
-        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
+        const uint16_t yaw = R.local(-4);
+        const uint16_t heading = R.ds_word(P::ds::cam_heading);
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(yaw - heading));
         R.block(1 + 3 + 1);  // ADD SP,4; MOV, SUB, PUSH; the JMP past the camera's own turn
         const uint16_t pitch = R.ds_word(P::ds::cam_pitch);
         pitch_angle = uint16_t(pitch - R.local(-2));
     } else {
         R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
-        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - R.ds_word(P::ds::cam_heading)));
         R.block(1 + 1);  // ADD SP,4; PUSH the pitch
         pitch_angle = R.ds_word(P::ds::cam_pitch);
     }

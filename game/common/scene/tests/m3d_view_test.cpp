@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
@@ -245,6 +246,33 @@ TYPED_TEST(M3dView, ViewMatricesFromTheCameraOrTheTrackedHead) {
     EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 4))), -3);
     EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 2))), 4);
     EXPECT_EQ(rot.y.calls.back().regs.SP, uint16_t(bp - 4 - 4 - 4)) << "4 bytes of locals";
+}
+
+// The start reads the camera's heading where its turn is made: after the
+// head's terms on a tracked head's way, at once on the camera's own. H the
+// heading, E the eye word.
+TYPED_TEST(M3dView, TheStartReadsTheHeadingWhereItsTurnIsMade) {
+    using P = TypeParam;
+    const struct {
+        uint16_t turned, tracking;
+        const char* want;
+    } cases[] = {{1, 0, "H"}, {0, 1, "EH"}, {1, 1, "EH"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        Rot<P> rot(m);
+        m.set_ds_word(P::ds::cam_turned, c.turned), m.set_ds_word(P::ds::head_tracking, c.tracking);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + P::ds::cam_heading) got += 'H';
+                if (r.linear == ds + P::ds::view_from_player) got += 'E';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.turned << c.tracking;
+    }
 }
 
 TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
