@@ -335,13 +335,17 @@ void m3d_transform_about() {
     const uint16_t out = R.arg(1);
     R.call_far(Ip{0x081A}, P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
     R.block(4, Ip{0x081A});  // ADD SP,6; MOV BX; CMP; JGE
-    if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
+    if (int16_t(R.ds_word(uint16_t(R.arg(1) + 4))) < m3d_rotate_detail::NEAREST_Z) {
         R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(3);
-    R.call_far(Ip{0x0835}, P::Rid::geo_project_point, out, R.arg(2));
+    {
+        const uint16_t screen = R.arg(2);  // pushed first, then the view point again
+        const uint16_t view = R.arg(1);
+        R.call_far(Ip{0x0835}, P::Rid::geo_project_point, view, screen);
+    }
     // MOV AX,1; MOV SP,BP (which drops the projection's two words, no
     // ADD SP: the 64 bytes hold this form); POP BP; RETF.
     R.block(4, Ip{0x0835});
@@ -363,24 +367,37 @@ void m3d_orient_to_vector() {
     const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
     // The frame; the second point's MOV, ADD and PUSH; the first's PUSH; CALL.
     R.block(9);  // PUSH CS with the call
-    const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
-    R.call_far(P::Rid::m3d_angle_yz, p0, p1);
+    // The points' pointer is read from the frame at each push: a later
+    // point's address by MOV, ADD and PUSH, then the first's PUSH.
+    auto later = [&](uint16_t k) { return uint16_t(R.arg(0) + VEC * k); };
+    auto pair = [&](typename P::Rid angle, uint16_t k) {
+        const uint16_t pk = later(k);
+        const uint16_t p0 = R.arg(0);
+        R.call_far(angle, p0, pk);
+    };
+    pair(P::Rid::m3d_angle_yz, 1);
     R.set_local(-2, cpu_regs.AX);
     // ADD SP,4; the angle's store; 3 as MOV and PUSH; the angle's MOV, NEG and PUSH;
     // the points' PUSH; CALL.
     R.block(10);  // PUSH CS with the call
-    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
+    {
+        const uint16_t angle = uint16_t(0u - R.local(-2));
+        R.call_far(P::Rid::m3d_rotate_points_x, R.arg(0), angle, uint16_t(3));
+    }
     R.block(5);  // ADD SP,6; the angle's PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
     R.block(7);  // ADD SP,4; the second point's MOV, ADD and PUSH; the first's PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::m3d_angle_xy, p0, p1);
+    pair(P::Rid::m3d_angle_xy, 1);
     R.set_local(-2, cpu_regs.AX);
     R.block(10);  // PUSH CS with the call
-    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
+    {
+        const uint16_t angle = uint16_t(0u - R.local(-2));
+        R.call_far(P::Rid::m3d_rotate_points_z, R.arg(0), angle, uint16_t(3));
+    }
     R.block(5);
     R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
     R.block(7);  // PUSH CS with the call
-    R.call_far(P::Rid::m3d_angle_yz, p0, p2);
+    pair(P::Rid::m3d_angle_yz, 2);
     R.set_local(-2, cpu_regs.AX);
     R.block(6);  // ADD SP,4; the angle's store and PUSH; LEA, PUSH; CALL
     R.call_far(P::Rid::mod_rot_matrix_x, r3, R.local(-2));

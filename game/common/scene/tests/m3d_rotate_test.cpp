@@ -814,6 +814,46 @@ TYPED_TEST(M3dRotate, OrientPointHandsOnTheReturnedOffset) {
     EXPECT_EQ(transpose.arg(0, 1), 0x4100);
 }
 
+// The frame's pointers are read at each push and test that loads them: the
+// orientation's points pointer for each later point's address and each
+// first point's push (and each turn's), eight times; the transform's point
+// once, its view point at the product's push, the depth's test and the
+// projection's push (after the screen point's). P, V and S the transform's
+// three words.
+TYPED_TEST(M3dRotate, PointersAreReadFromTheFrameAtEachPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_angle_yz, Rid::m3d_angle_xy, Rid::m3d_rotate_points_x, Rid::m3d_rotate_points_z,
+                      Rid::mod_rot_matrix_x, Rid::mod_rot_matrix_z, Rid::geo_mat3_mul})
+            m.fake(r);
+        const uint32_t arg = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 2;
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_orient_to_vector, {uint16_t(0x4000)}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == arg;
+        }
+        EXPECT_EQ(reads, 8u);
+    }
+    constexpr uint16_t VIEW = 0x4100;  // the test's own place
+    for (int16_t depth : {int16_t(1000), int16_t(-5)}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_vec_sub, Rid::geo_mat3_mul_vec, Rid::geo_project_point}) m.fake(r);
+        m.set_ds_word(VIEW + 4, uint16_t(depth));
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 6;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_transform_about, {uint16_t(0x4000), VIEW, uint16_t(0x4200)}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear >= args && r.linear < args + 6 && r.linear % 2 == args % 2) got += "PVS"[(r.linear - args) / 2];
+        }
+        EXPECT_EQ(got, depth > 0 ? "PVVSV" : "PVV") << depth;
+    }
+}
+
 // The two argument words are pushed from the frame, [BP+8] first: the
 // first reads of the routine. A [BP+6], B [BP+8].
 TYPED_TEST(M3dRotate, OrientPointPushesItsSecondArgumentFirst) {
