@@ -101,8 +101,9 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
     R.block(7);
     const uint16_t a = R.arg(1);
     if (a != 0) {
-        R.block(negate ? 6 : 5);
-        R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+        R.block(negate ? 6 : 5);  // MOV AX,[BP+8] (NEG AX); PUSH AX; LEA; PUSH; CALL
+        const uint16_t angle = R.arg(1);
+        R.call_far(builder, matrix, negate ? uint16_t(0u - angle) : angle);
         R.block(1);  // ADD SP,4
         for (;;) {
             R.block(4);
@@ -149,8 +150,9 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     }
     const uint16_t p = R.arg(0);
     copy_point(R, p, copy);
-    R.block(negate ? 6 : 5);
-    R.call_far(built, builder, matrix, negate ? uint16_t(0u - a) : a);
+    R.block(negate ? 6 : 5);  // the angle loaded again, as the lists' pushes
+    const uint16_t angle = R.arg(1);
+    R.call_far(built, builder, matrix, negate ? uint16_t(0u - angle) : angle);
     R.block(1 + 5 + 1, built);
     R.call_far(turned, P::Rid::geo_mat3_mul_vec, copy, matrix, p);
     R.block(7, turned);

@@ -814,6 +814,27 @@ TYPED_TEST(M3dRotate, OrientPointHandsOnTheReturnedOffset) {
     EXPECT_EQ(transpose.arg(0, 1), 0x4100);
 }
 
+// The rotations test their angle in the frame (CMP WORD [BP+8],0) and load
+// it again for the builder's push, the lists as the single points.
+TYPED_TEST(M3dRotate, TheAngleIsLoadedAgainForTheBuildersPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::m3d_rotate_points_x, Rid::m3d_rotate_points_y, Rid::m3d_rotate_points_z, Rid::m3d_rotate_x_neg,
+                   Rid::m3d_rotate_y_neg, Rid::m3d_rotate_z_neg}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::mod_rot_matrix_x, Rid::mod_rot_matrix_y, Rid::mod_rot_matrix_z, Rid::geo_mat3_mul_vec})
+            m.fake(r);
+        const uint32_t angle = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 4;
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {uint16_t(0x4000), uint16_t(64), uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == angle;
+        }
+        EXPECT_EQ(reads, 2u) << P::addr[size_t(id)].name;
+    }
+}
+
 // The frame's pointers are read at each push and test that loads them: the
 // orientation's points pointer for each later point's address and each
 // first point's push (and each turn's), eight times; the transform's point
