@@ -319,12 +319,20 @@ void m3d_view_target_step() {
     };
     const uint16_t v1 = R.local_addr(-14), v2 = R.local_addr(-8), v3 = R.local_addr(-20);
     R.block(9);  // the frame; PUSH a, PUSH b, PUSH CS; CALL
-    const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
-    R.call_far(P::Rid::m3d_vec_sub, b, a);
+    // The three points are pushed (or loaded) from the frame at each use.
+    {
+        const uint16_t a = R.arg(0);
+        const uint16_t b = R.arg(1);
+        R.call_far(P::Rid::m3d_vec_sub, b, a);
+    }
     R.block(1);  // ADD SP
     copy_result(R, v1);
     R.block(4);  // PUSH; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::m3d_vec_sub, c, a);
+    {
+        const uint16_t a = R.arg(0);
+        const uint16_t c = R.arg(2);
+        R.call_far(P::Rid::m3d_vec_sub, c, a);
+    }
     R.block(1);
     copy_result(R, v2);
     R.block(4);  // LEA; PUSH; PUSH CS; CALL
@@ -348,7 +356,7 @@ void m3d_view_target_step() {
     const int16_t l = int16_t(R.local(-24));
     if (l == 0) {
         R.block(2);  // MOV AX,c; JMP
-        cpu_regs.AX = c;
+        cpu_regs.AX = R.arg(2);
         return done();
     }
     R.block(4);  // MOV AX,70; CWD; IDIV; the store
@@ -367,7 +375,7 @@ void m3d_view_target_step() {
     R.block(7);  // ADD SP; the store; PUSH it, LEA, PUSH, PUSH CS; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, v3, R.local(-2));
     R.block(6);  // ADD SP; LEA, PUSH, PUSH b, PUSH CS; CALL
-    R.call_far(P::Rid::m3d_vec_add, b, v3);
+    R.call_far(P::Rid::m3d_vec_add, R.arg(1), v3);
     R.block(1);  // ADD SP
     done();
 }

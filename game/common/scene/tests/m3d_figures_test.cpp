@@ -16,6 +16,7 @@
 #include "game/common/tests/written.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
@@ -60,6 +61,30 @@ std::string target_line(bool opponent) {
     const uint16_t figure = opponent ? P::ds::opponent_figure : P::ds::player_figure;
     return "m3d_view_target_step(" + hex(uint16_t(figure + 0x26)) + "," + hex(uint16_t(figure + 0x4A)) + "," +
            hex(uint16_t(figure + 0x50)) + ")";
+}
+
+// The target's step pushes its points from the frame at each call: a, then
+// b for the first difference, a, then c for the second; c again for the
+// answer when the difference is zero, b again for the sum otherwise. A, B
+// and C the three argument words.
+TYPED_TEST(M3dFigures, TheTargetsStepPushesItsPointsFromTheFrameAtEachCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (bool zero : {false, true}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_vec_sub, Rid::m3d_div_q14, Rid::m3d_blend_q14_b, Rid::m3d_vec_add}) m.fake(r);
+        int lengths = 0;
+        m.fake(Rid::m3d_vec_length).action = [&lengths, zero] { cpu_regs.AX = ++lengths == 3 && zero ? 0 : 10; };
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 6;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_view_target_step, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear >= args && r.linear < args + 6 && r.linear % 2 == args % 2) got += "ABC"[(r.linear - args) / 2];
+        }
+        EXPECT_EQ(got, zero ? "ABACC" : "ABACB") << zero;
+    }
 }
 
 TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
