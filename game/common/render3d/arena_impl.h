@@ -150,12 +150,15 @@ void arena_draw_scenery() {
     R.push_regs(Reg::SI);
     const uint16_t edges = R.local_addr(-48), view = R.local_addr(-72), scr = R.local_addr(-88), mid = R.local_addr(-94),
                    corners = R.local_addr(-118);
-    const uint16_t rows = R.arg(0), pass = R.arg(1), colour = R.ds_word(P::ds::arena_line_colour);
+    // The row count, the pass and the line colour are read where each test
+    // or push loads them.
+    auto pass = [&] { return R.arg(1); };
+    auto colour = [&] { return R.ds_word(P::ds::arena_line_colour); };
     auto slot_v = [&](int k) { return uint16_t(view + 6 * k); };
     auto slot_s = [&](int k) { return uint16_t(scr + 4 * k); };
     auto part = [&](uint16_t i, uint16_t j) {
         R.block(10);  // the colour's PUSH, j and i as MOV and PUSH, two LEAs and PUSHes, CALL
-        R.call_far(P::Rid::draw3d_model_part, view, scr, i, j, colour);
+        R.call_far(P::Rid::draw3d_model_part, view, scr, i, j, colour());
         R.block(1);  // ADD SP,10
     };
     auto a_of = [&](uint16_t i) { return uint16_t(edges + 12 * i); };
@@ -176,6 +179,7 @@ void arena_draw_scenery() {
     // the rows), the JMP back to it at the foot.
     for (uint16_t j = 0;; j++) {
         R.block(4);
+        const uint16_t rows = R.arg(0);
         if (!(s16(j) < s16(uint16_t(rows + 1)))) break;
         R.block(3);  // DEC AX; CMP [j],AX; JNE
         if (j == rows) {
@@ -204,7 +208,7 @@ void arena_draw_scenery() {
         for (uint16_t i = 0; i < 4; i++) {
             const uint16_t word = far_side(R, i);
             R.block(2);  // CMP AX,[BP+8]; JNE
-            if (word == pass) {
+            if (word == pass()) {
                 R.block(5);  // MOV AX,[i], then the edge index
                 edge_index(i);
                 transform(R, a_of(i), slot_v(0), slot_s(0));
@@ -258,7 +262,7 @@ void arena_draw_scenery() {
             R.block(2);  // OR AX,AX; JZ
             if (word != 0) {
                 R.block(2);  // CMP WORD [BP+8],0; JZ
-                if (pass != 0) {
+                if (pass() != 0) {
                     const uint16_t x = side_x(R, i), z = side_z(R, i);
                     const uint16_t c2 = uint16_t(c + 500);
                     // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; the factor
@@ -282,7 +286,7 @@ void arena_draw_scenery() {
                     }
                     if (all) {
                         R.block(6);  // LEA, PUSH; MOV AX,4; PUSH AX; the colour's PUSH; CALL
-                        R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
+                        R.call_far(P::Rid::poly_fill, colour(), uint16_t(4), scr);
                         R.block(1);  // ADD SP,6
                     }
                 }
@@ -295,7 +299,7 @@ void arena_draw_scenery() {
         if (c <= s16(l)) R.poll();
     }
     R.block(2);  // CMP WORD [BP+8],0; JZ
-    if (pass == 0) {
+    if (pass() == 0) {
         R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
         cpu_regs.SI = R.pop();
         return R.leave_ret_far();

@@ -461,6 +461,37 @@ TYPED_TEST(ArenaBackground, TheSceneryReadsTheZonesThenEachSidesWord) {
     EXPECT_EQ(got, want);
 }
 
+// The scenery reads its row count at each row's test, its pass at each
+// side's zone test, each panel side's test and the way out, and the line
+// colour at each call that pushes it: one read for each line and fill.
+TYPED_TEST(ArenaBackground, TheSceneryReadsItsCountPassAndColourAtEachUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
+    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+    Fake& line = m.fake(Rid::draw3d_model_part);
+    Fake& fill = m.fake(Rid::poly_fill);
+    const uint32_t ds = uint32_t(P::dgroup) * 16, args = ds + RoutineMachine::STACK_TOP - 4;
+    size_t rows = 0, passes = 0, colours = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), uint16_t(1)}).returned);
+        for (const ReadSeen& r : log.all()) {
+            rows += r.linear == args;
+            passes += r.linear == args + 2;
+            colours += r.linear == ds + P::ds::arena_line_colour;
+        }
+    }
+    EXPECT_EQ(rows, 2u);
+    EXPECT_EQ(passes, 4u + 12 + 1);
+    ASSERT_GT(line.count() + fill.count(), 0u);
+    EXPECT_EQ(colours, line.count() + fill.count());
+}
+
 // The scenery's stretches between its calls, one stand row (rows 0) in the
 // first pass, every zone word 1 and every transform in front. The calls come
 // as a row's four sides (A, B, midpoint, M, two halves, the next side's A,
