@@ -610,7 +610,8 @@ template <class P>
 void arena_render_background() {
     Here<P> R{P::Rid::arena_render_background};
     R.enter(0);
-    const uint16_t rows = R.arg(0);
+    // The row count is pushed from the frame at each of the four calls.
+    auto rows = [&] { return R.arg(0); };
     R.block(8);
     R.push(R.ds_word(P::ds::draw3d_trunk_style));
     R.push(R.ds_word(P::ds::draw3d_body_detail));
@@ -637,15 +638,15 @@ void arena_render_background() {
     R.block(3);  // POP CX; PUSH CS; CALL
     R.call_far(P::Rid::arena_prepare_sides);
     R.block(5);  // MOV AX,1; PUSH AX; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(1));
+    R.call_far(P::Rid::arena_draw_scenery, rows(), uint16_t(1));
     R.block(9);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; MOV AX,1; PUSH AX; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(1), uint16_t(3), detail);
+    R.call_far(P::Rid::arena_draw_crowd, rows(), uint16_t(1), uint16_t(3), detail);
     R.block(4);  // ADD SP,8; MOV AX,1; PUSH AX; CALL
     R.call_far(P::Rid::draw3d_objects, uint16_t(1));
     R.block(6);  // POP CX; XOR AX,AX; PUSH AX; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(0));
+    R.call_far(P::Rid::arena_draw_scenery, rows(), uint16_t(0));
     R.block(9);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; XOR AX,AX; PUSH AX; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(0), uint16_t(3), detail);
+    R.call_far(P::Rid::arena_draw_crowd, rows(), uint16_t(0), uint16_t(3), detail);
     R.block(1);  // ADD SP,8
     // Both saved words come off the stack, then the trunk style is put back
     // before the body detail.

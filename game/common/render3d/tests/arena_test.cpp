@@ -492,6 +492,25 @@ TYPED_TEST(ArenaBackground, TheSceneryReadsItsCountPassAndColourAtEachUse) {
     EXPECT_EQ(colours, line.count() + fill.count());
 }
 
+// The background pushes its row count from the frame at each of its four
+// calls (the two passes of the scenery and of the crowd).
+TYPED_TEST(ArenaBackground, TheRowCountIsPushedFromTheFrameAtEachCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    for (Rid r : {Rid::gfx_clear_clip_window, Rid::arena_prepare_sides, Rid::arena_draw_scenery, Rid::arena_draw_crowd,
+                  Rid::draw3d_objects})
+        m.fake(r);
+    const uint32_t arg = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 2;
+    size_t reads = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(3)}).returned);
+        for (const ReadSeen& r : log.all()) reads += r.linear == arg;
+    }
+    EXPECT_EQ(reads, 4u);
+}
+
 // The scenery's stretches between its calls, one stand row (rows 0) in the
 // first pass, every zone word 1 and every transform in front. The calls come
 // as a row's four sides (A, B, midpoint, M, two halves, the next side's A,
