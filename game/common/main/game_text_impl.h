@@ -53,7 +53,9 @@ void game_print_outlined() {
     R.block(8);
     // The first colour is read and put back through the whole far pointer
     // of the current text state, its offset word included.
-    const uint16_t state_seg = R.ds_word(P::ds::text_state_seg), state_off = R.ds_word(P::ds::text_state_off);
+    // LES BX: the offset word, then the segment word.
+    const uint16_t state_off = R.ds_word(P::ds::text_state_off);
+    const uint16_t state_seg = R.ds_word(P::ds::text_state_seg);
     uint16_t first_colour = R.word_at(state_seg, state_off);
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
     // Eight calls in a row, not a loop (the routine's 228 bytes): each is
@@ -66,7 +68,9 @@ void game_print_outlined() {
     // ADD SP; the colour put back through the far pointer (LES BX, the
     // kept word, the store); the shifted row and column, the text, CALL.
     R.block(10);
-    R.set_word_at(R.ds_word(P::ds::text_state_seg), R.ds_word(P::ds::text_state_off), first_colour);
+    const uint16_t back_off = R.ds_word(P::ds::text_state_off);
+    const uint16_t back_seg = R.ds_word(P::ds::text_state_seg);
+    R.set_word_at(back_seg, back_off, first_colour);
     R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
     R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();

@@ -371,4 +371,25 @@ TYPED_TEST(GameText, TheCentringLinesKeepXInTheSavedSi) {
     }
 }
 
+// The outline reads the text state's far pointer as LES loads it, offset
+// word first, for the colour it keeps and again where it puts it back.
+TYPED_TEST(GameText, OutlinedLoadsTheStatePointerOffsetFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m);
+    ReadLog log;
+    std::string letters;
+    const auto collect = [&] {
+        for (const ReadSeen& r : log.all())
+            if (r.linear == cpu_linear(P::dgroup, P::ds::text_state_off)) letters += 'o';
+            else if (r.linear == cpu_linear(P::dgroup, P::ds::text_state_seg)) letters += 's';
+        log.clear();
+    };
+    for (Fake* f : {&gfx.colours, &gfx.draw})  // the stand-ins' own reads left out
+        f->action = [&collect, &log, a = f->action] { collect(), a(), log.clear(); };
+    ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 50, 20}).returned);
+    collect();
+    EXPECT_EQ(letters, "osos");
+}
+
 }  // namespace
