@@ -37,9 +37,12 @@ void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
     }
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
     R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
-    R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
+    R.call_far(P::Rid::sys_load_file_into, name, pushed_ds_far(R, P::ds::effect_buffer));
     R.block(6);  // ADD SP,6; the two far pointers' four words pushed; CALL
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
+    // pushed from the last: the buffer's segment and offset words, then the bank's
+    const Far buffer = pushed_ds_far(R, P::ds::effect_buffer);
+    const Far bank_at = pushed_ds_far(R, P::ds::bout_fight_sound_bank);
+    R.call_far(P::Rid::snd_link_samples, bank_at, buffer);
     R.block(2);  // ADD SP,8; the bank's store
     R.set_ds_word(P::ds::sample_bank, bank);
     if (resync) {

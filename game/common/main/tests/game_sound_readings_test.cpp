@@ -5,6 +5,10 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
+
+#include <string>
+#include <utility>
 
 namespace JABWELL_TEST_ID {
 
@@ -116,6 +120,33 @@ TYPED_TEST(GameSoundReadings, TheAnnouncementReadsTheBufferAfterTheReload) {
         EXPECT_EQ(m.ds_word(P::ds::sample_bank), 0u);
         EXPECT_EQ(play.count(), c.plays ? 1u : 0u) << "setting " << c.setting;
     }
+}
+
+// A bank switch pushes the buffer's far pointer from memory for the load
+// and again for the link, each segment word first, and for the link the
+// bank's pointer after it, segment word first. Letters: b and B the
+// buffer's offset and segment words, k and K the bank's.
+TYPED_TEST(GameSoundReadings, ABankSwitchPushesEachPointerSegmentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 1);
+    m.set_ds_word(P::ds::sample_bank, 0);
+    m.set_ds_word(P::ds::effect_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0x4800);
+    m.fake(P::Rid::game_sound_finished).action = [] { cpu_regs.AX = 1; };
+    for (auto id : {P::Rid::ctl_request_resync, P::Rid::front_load_file_or_prompt, P::Rid::sys_load_file_into,
+                    P::Rid::ctl_check_replay_end, P::Rid::snd_play_effect})
+        m.fake(id);
+    Fake& link = m.fake(P::Rid::snd_link_samples);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::game_play_sound, {uint16_t(14), uint16_t(0)}).returned);
+    ASSERT_EQ(link.count(), 1u);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, k] : {std::pair{P::ds::effect_buffer, 'b'}, {uint16_t(P::ds::effect_buffer + 2), 'B'},
+                                    {P::ds::bout_fight_sound_bank, 'k'}, {uint16_t(P::ds::bout_fight_sound_bank + 2), 'K'}})
+            if (r.linear == cpu_linear(P::dgroup, at)) letters += k;
+    EXPECT_EQ(letters, "BbBbKk");
 }
 
 }  // namespace JABWELL_TEST_ID
