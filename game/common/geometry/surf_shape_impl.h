@@ -10,6 +10,7 @@
 
 #include "game/common/dec_jg.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/common/geometry/surf_shape.h"
 #include "game/common/geometry/surf_shape_room.h"
 #include "game/kit/routine.h"
@@ -267,11 +268,17 @@ void surf_shape_table_walk() {
     const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     R.set_local(N_AT, n);
     R.set_local(I_AT, 0);
+    // Each pass reads the index and the count from the frame for its test,
+    // pushes the index and the table's two words from the frame (ES and DI
+    // move to each entry), and steps the index in place.
     uint16_t i = 0;
-    for (;; i = uint16_t(i + 1)) {
+    for (;;) {
         R.block(3);  // the index against the count: MOV, CMP, the jump out
-        if (int16_t(i) >= int16_t(n)) break;
-        Far e = entry(R, t, i);
+        i = R.local(I_AT);
+        if (int16_t(i) >= int16_t(R.local(N_AT))) break;
+        const uint16_t index = R.local(I_AT);
+        const Far table = pushed_local_far(R, 6);
+        Far e = entry(R, table, index);
         // The look-up's words removed, the pointer into ES and DI, the
         // width times the height (load, MUL) into the count and its test,
         // the pixels' start and BX cleared.
@@ -279,7 +286,8 @@ void surf_shape_table_walk() {
         cpu_regs.ES = e.seg;
         cpu_regs.DI = uint16_t(e.off + HEADER);
         cpu_regs.BX = 0;
-        uint16_t p = pixel_count(R.word_at(e.seg, e.off), R.word_at(e.seg, uint16_t(e.off + 2)));
+        const uint16_t width = R.word_at(e.seg, e.off);
+        uint16_t p = pixel_count(width, R.word_at(e.seg, uint16_t(e.off + 2)));
         for (uint16_t k = 0; k < p; k++) {
             R.block(4);
             uint16_t at = cpu_regs.DI;
@@ -289,7 +297,7 @@ void surf_shape_table_walk() {
             if (uint32_t(k) + 1 < p) R.poll();
         }
         R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
-        R.set_local(I_AT, uint16_t(i + 1));
+        R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
         R.poll();
     }
     R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/programs.h"
@@ -137,6 +139,30 @@ void two_entry_table(GameMachine<P>& m) {
         m.poke(0x5000, uint16_t(at + 12), {0x03, 0x10, 0x00, 0x00});
         m.poke(0x5000, uint16_t(at + 16), {0x81, 0x7E});
     }
+}
+
+// Each pass of the walk reads the index and the count for its test, then
+// pushes the index and the table's segment and offset words from the frame,
+// reads the entry's width before its height, and steps the index in place.
+// Letters: I [BP-4], N [BP-2], t and T the table's offset and segment
+// arguments, w and h each entry's width and height.
+TYPED_TEST(SurfShapeReadings, EachPassOfTheWalkReadsItsFrameWordsAgain) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 4 - 2);
+    GameMachine<P> m;
+    two_entry_table(m);
+    const uint32_t data = 0x50000 + 6 + 8 * 2;
+    const std::pair<uint32_t, char> names[] = {
+        {cpu_linear(cpu_regs.SS, uint16_t(BP - 4)), 'I'}, {cpu_linear(cpu_regs.SS, uint16_t(BP - 2)), 'N'},
+        {cpu_linear(cpu_regs.SS, uint16_t(BP + 6)), 't'}, {cpu_linear(cpu_regs.SS, uint16_t(BP + 8)), 'T'},
+        {data, 'w'}, {data + 2, 'h'}, {data + 0x20, 'w'}, {data + 0x22, 'h'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x5000}, uint16_t(0x3000)}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [l, k] : names)
+            if (r.linear == l) letters += k;
+    EXPECT_EQ(letters, "tT" "INITtwhI" "INITtwhI" "IN");
 }
 
 TYPED_TEST(SurfShapeReadings, TheWalkKeepsItsCountAndIndexInItsFrame) {
