@@ -885,7 +885,8 @@ template <class P>
 void clip_body(Here<P>& R, uint8_t mode) {
     Ip setup{R.entry};
     if constexpr (requires { P::cs::geo_clip_setup; }) setup = Ip{P::cs::geo_clip_setup};
-    const bool horizontal = R.arg(Y1) == R.arg(Y2);
+    const uint16_t first_row = R.arg(Y1);  // loaded, then compared with the other end's
+    const bool horizontal = first_row == R.arg(Y2);
     R.block(horizontal ? 21 : 20, setup);
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
@@ -966,7 +967,12 @@ void poly_draw_line() {
     R.block(13);  // PUSH CS with the call
     const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
     R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
-    R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);
+    // pushed from the last: the record, then y2, x2, y1, x1
+    const uint16_t y2 = R.arg(3);
+    const uint16_t x2 = R.arg(2);
+    const uint16_t y1 = R.arg(1);
+    const uint16_t x1 = R.arg(0);
+    R.call_far(P::Rid::geo_clip_line, x1, y1, x2, y2, rec);
     R.block(3);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
     if (cpu_regs.AX != 0) {

@@ -52,7 +52,8 @@ void segment_at(Here<P>& R) {
     R.block(14, body);
     R.set_ds_word(uint16_t(out + 4), z);
     R.set_local(NUM, uint16_t(z - R.ds_word(uint16_t(q + 4))));
-    uint16_t den = uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4)));  // in AX
+    const uint16_t p_z = R.ds_word(uint16_t(p + 4));  // in AX, then less q's
+    uint16_t den = uint16_t(p_z - R.ds_word(uint16_t(q + 4)));
     if (den & 0x8000u) {  // halve both so the signed steps below can use them
         R.block(2);
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));

@@ -219,8 +219,8 @@ void surf_create_back_buffer() {
     R.block(2);
     if (!paged(R)) {
         R.block(3);
-        cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
-                               R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
+        cpu_regs.AX = R.ds_word(P::ds::current_offscreen_buffer);  // the offset word, then OR the segment's
+        cpu_regs.AX = uint16_t(cpu_regs.AX | R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
         if (cpu_regs.AX == 0) {
             R.block(7);
             const Ip created{uint16_t(R.entry + 0x21)};
@@ -307,8 +307,8 @@ void surf_free_back_buffer() {
         return R.ret_far();
     }
     R.block(3);
-    cpu_regs.AX = uint16_t(R.ds_word(P::ds::current_offscreen_buffer) |
-                           R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
+    cpu_regs.AX = R.ds_word(P::ds::current_offscreen_buffer);  // the offset word, then OR the segment's
+    cpu_regs.AX = uint16_t(cpu_regs.AX | R.ds_word(uint16_t(P::ds::current_offscreen_buffer + 2)));
     if (cpu_regs.AX == 0) {
         R.block(1, retf);
         return R.ret_far();
@@ -465,7 +465,9 @@ void surf_set_view_position() {
     R.set_ds_word(P::ds::view_bottom, uint16_t(y + R.ds_word(P::ds::view_height)));
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(3);
-    R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
+    const uint16_t view_y = R.ds_word(P::ds::view_y);  // pushed first
+    const uint16_t view_x = R.ds_word(P::ds::view_x);
+    R.call_far(P::Rid::geo_set_projection_origin, view_x, view_y);
     R.block(4);  // ADD SP,4; the store; PUSH CS and the near call
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
@@ -487,7 +489,9 @@ void surf_set_view_size() {
     R.set_ds_word(P::ds::view_height, h);
     R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
     R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
-    R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
+    const uint16_t width = R.ds_word(P::ds::view_width);  // pushed first
+    const uint16_t height = R.ds_word(P::ds::view_height);
+    R.call_far(P::Rid::m3d_div_q14, height, width);
     R.block(5);  // ADD SP,4; PUSH AX; MOV AX,5000h; PUSH AX; CALL FAR
     fixmul(R, uint16_t(0x5000), cpu_regs.AX);
     R.block(4);  // ADD SP,4; the store; PUSH CS and the near call
@@ -524,7 +528,9 @@ void surf_create_view_buffer() {
         return R.ret_far();
     }
     R.block(5);  // MOV AX,15; PUSH AX; the height and the width pushed; CALL FAR
-    surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    const uint16_t height = R.ds_word(P::ds::view_height);  // pushed before the width
+    const uint16_t width = R.ds_word(P::ds::view_width);
+    surf_buffer_detail::create_screen_buffer(R, width, height);
     // ADD SP,6; the pointer's two stores; x and y each through LES BX with
     // the pointer, LES BX with the header's pointer through it, a MOV AX
     // and the store (the 80 bytes to 29B5:0ECC hold the header reached

@@ -114,8 +114,11 @@ void surf_draw_object_box() {
     cpu_regs.BX = r;
     const uint16_t y1 = uint16_t(R.ds_word(uint16_t(r + Y1)) - 1);
     cpu_regs.AX = uint16_t(R.ds_word(uint16_t(r + X1)) - 1);
-    R.call_far(drawn, P::Rid::mod_draw_frame, R.ds_word(uint16_t(r + X0)), R.ds_word(uint16_t(r + Y0)), cpu_regs.AX,
-               y1, R.arg(1));
+    // pushed from the last: the colour, the far corner less one, then y0, x0
+    const uint16_t colour = R.arg(1);
+    const uint16_t y0 = R.ds_word(uint16_t(r + Y0));
+    const uint16_t x0 = R.ds_word(uint16_t(r + X0));
+    R.call_far(drawn, P::Rid::mod_draw_frame, x0, y0, cpu_regs.AX, y1, colour);
     R.block(3, drawn);
     kit_add16(uint16_t(cpu_regs.SP - 10), 10);
     R.leave_ret_far();
@@ -206,7 +209,9 @@ void surf_redraw_objects() {
         R.block(1);  // ADD SP,4
     }
     R.block(4);  // both words pushed; PUSH CS and the near call
-    R.call_far(P::Rid::surf_align_rect_list, R.ds_word(P::ds::cur_object_rects), R.ds_word(P::ds::cur_object_flags));
+    const uint16_t flags = R.ds_word(P::ds::cur_object_flags);  // pushed first
+    const uint16_t rects = R.ds_word(P::ds::cur_object_rects);
+    R.call_far(P::Rid::surf_align_rect_list, rects, flags);
     R.block(3);  // ADD SP,4; the test of flip_present and its jump
     if (R.ds_word(P::ds::flip_present) != 0) {
         R.block(1);  // the far call
@@ -227,15 +232,17 @@ void surf_redraw_objects() {
             R.block(2);  // ADD SP,2; the jump to the flags' clear
         } else {
             R.block(4);  // both words pushed; PUSH CS and the near call
-            R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::cur_object_rects),
-                       R.ds_word(P::ds::cur_object_flags));
+            const uint16_t cur_flags = R.ds_word(P::ds::cur_object_flags);  // pushed first
+            const uint16_t cur_rects = R.ds_word(P::ds::cur_object_rects);
+            R.call_far(P::Rid::surf_collect_dirty_rects, cur_rects, cur_flags);
             R.block(3);  // ADD SP,4; the counter's clear; the jump to the test
             // The count's test at the foot (MOV AX,[BP-194], CMP AX with the
             // count, JL), reached first by the JMP: each JL taken into a
             // pass is its poll, the first pass's included.
             for (R.set_local(COUNTER, 0);; R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
                 R.block(3);
-                if (!(int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count)))) break;
+                const int16_t counter = int16_t(R.local(COUNTER));  // MOV AX, then CMP with the count
+                if (!(counter < int16_t(R.ds_word(P::ds::update_count)))) break;
                 R.poll();
                 // MOV BX,AX, SHL BX,1 and the index's store; BX to 8i in SI
                 // (MOV and two SHL), the entry's y0, NEG and the key's store;
@@ -259,7 +266,8 @@ void surf_redraw_objects() {
             // each JL taken into a pass is its poll, the first's included.
             for (R.set_local(COUNTER, 0);; R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
                 R.block(3);
-                if (!(int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count)))) break;
+                const int16_t counter = int16_t(R.local(COUNTER));  // MOV AX, then CMP with the count
+                if (!(counter < int16_t(R.ds_word(P::ds::update_count)))) break;
                 R.poll();
                 // The index pointer and its word loaded, MOV CL,3 and SHL, the
                 // list's base added, the entry's store and PUSH AX; PUSH CS
@@ -273,7 +281,8 @@ void surf_redraw_objects() {
                 if constexpr (has_outlines<P>) R.block(2);  // the test of outline_updates and its jump
                 if (outline_updates(R)) {
                     R.block(6);  // the counter plus 1 pushed; the entry pushed; PUSH CS and the near call
-                    R.call_far(P::Rid::surf_draw_object_box, R.local(LIST_PTR), uint16_t(R.local(COUNTER) + 1));
+                    const uint16_t number = uint16_t(R.local(COUNTER) + 1);  // pushed before the entry
+                    R.call_far(P::Rid::surf_draw_object_box, R.local(LIST_PTR), number);
                     R.block(1);  // ADD SP,4
                 }
                 R.block(2);  // the index pointer's and the counter's steps

@@ -282,8 +282,9 @@ void game_main() {  // far, never returns
         // The have's two words stored; 10 moved and pushed, the number's LEA
         // and PUSH, the need's two words loaded, SUB / SBB, both pushed; CALL.
         R.block(13);
-        R.call_far(Rid::rtl_ltoa, uint32_t(R.local_dword(NEED_BYTES) - R.local_dword(HAVE_BYTES)),
-                   R.local_addr(NUMBER_TEXT), uint16_t(10));
+        const uint32_t need = R.local_dword(NEED_BYTES);  // loaded, then the have's words taken from it
+        const uint32_t short_by = uint32_t(need - R.local_dword(HAVE_BYTES));
+        R.call_far(Rid::rtl_ltoa, short_by, R.local_addr(NUMBER_TEXT), uint16_t(10));
         // Each copy: ADD SP; the second text's offset moved (or LEA'd) and
         // pushed, the message's LEA and PUSH; CALL.
         R.block(6);

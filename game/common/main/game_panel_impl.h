@@ -218,8 +218,9 @@ void game_draw_distance_gauge() {
                    R.ds_word(P::ds::opponent_highlight_colour));
     } else {
         R.block(9);  // 0, the height and y moved and pushed, the width and x pushed; CALL
-        R.call_far(P::Rid::gfx_fill_rect, R.ds_word(P::ds::gauge_bar_x), RAIL_Y, R.ds_word(P::ds::gauge_bar_width),
-                   RAIL_HEIGHT, uint16_t(0));
+        const uint16_t width = R.ds_word(P::ds::gauge_bar_width);  // pushed before x
+        const uint16_t x = R.ds_word(P::ds::gauge_bar_x);
+        R.call_far(P::Rid::gfx_fill_rect, x, RAIL_Y, width, RAIL_HEIGHT, uint16_t(0));
     }
     R.block(5);  // ADD SP; the two stores; POP BP; RETF
     R.set_ds_word(P::ds::gauge_left, uint16_t(left));

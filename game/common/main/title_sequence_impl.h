@@ -328,7 +328,12 @@ void game_reveal_strip() {  // (x0, x1, y0, y1, ticks): AX the fire state after 
     R.block(7);
     R.call_far(set, Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(4)))));
     R.block(6, set);
-    R.call_far(copied, Rid::surf_copy_back_buffer_rects, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
+    // pushed from the last argument
+    const uint16_t a3 = R.arg(3);
+    const uint16_t a2 = R.arg(2);
+    const uint16_t a1 = R.arg(1);
+    const uint16_t a0 = R.arg(0);
+    R.call_far(copied, Rid::surf_copy_back_buffer_rects, a0, a1, a2, a3);
     R.block(2, copied);
     R.call_far(waited, Rid::timer_wait_deadline);
     R.block(1, waited);

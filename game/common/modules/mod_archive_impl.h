@@ -46,7 +46,9 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
     R.set_local_far(ENTRY, e);
-    return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
+    const int16_t height = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));  // loaded, then times the width
+    const int16_t width = int16_t(R.word_at(e.seg, e.off));
+    return uint16_t(int32_t(height) * width);
 }
 
 // The loader's way out: SI back, the frame left (POP SI; MOV SP,BP; POP

@@ -56,8 +56,11 @@ void draw_page(Here<P>& R) {
     R.block(6);  // POP CX; the two colours pushed (MOV or XOR, PUSH each); CALL
     R.call_far(P::Rid::gfx_set_text_colors, P::page_title_ink, uint16_t(0));
     R.block(9);  // ADD SP,4; the three words, the format (MOV, PUSH) and the buffer (LEA, PUSH) pushed; CALL
-    format_into(R, HEADER, P::ds::block_page_header, R.ds_word(P::ds::mem_base_segment),
-                R.ds_word(P::ds::mem_data_segment), R.ds_word(P::ds::mem_high_water));
+    // pushed from the last: the high-water mark, the data segment, the base
+    const uint16_t high_water = R.ds_word(P::ds::mem_high_water);
+    const uint16_t data = R.ds_word(P::ds::mem_data_segment);
+    const uint16_t base = R.ds_word(P::ds::mem_base_segment);
+    format_into(R, HEADER, P::ds::block_page_header, base, data, high_water);
     R.block(5);  // ADD SP; 0 and the line pushed (XOR, PUSH, LEA, PUSH); CALL
     R.call_far(P::Rid::mod_draw_text_centred, R.local_addr(HEADER), uint16_t(0));
     R.block(8);  // ADD SP,4; 8, 0 and the heading pushed (MOV, PUSH each); CALL

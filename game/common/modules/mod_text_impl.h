@@ -60,7 +60,9 @@ void mod_draw_text_centred() {
     int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
     int16_t d = int16_t(int16_t(hi - w) - lo);
     int16_t x = int16_t(lo + int16_t(d / 2) + 1);
-    R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));
+    const uint16_t row = R.arg(1);  // pushed first, the text last
+    const uint16_t text = R.arg(0);
+    R.call_far(P::Rid::gfx_draw_text_alt, text, x, row);
     R.block(3);  // the three words removed, POP BP, RETF
     R.leave_ret_far();
 }
