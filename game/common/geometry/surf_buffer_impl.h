@@ -129,14 +129,28 @@ template <class P>
 void surf_copy_back_buffer_area() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_copy_back_buffer_area};
+    constexpr int X0_AT = 0, X1_AT = 1, Y0_AT = 2, Y1_AT = 3;
     R.enter(0);
-    const uint16_t x0 = R.arg(0), x1 = R.arg(1), y0 = R.arg(2), y1 = R.arg(3);
-    R.block(7);  // PUSH BP, MOV BP,SP; the four words pushed; the CALL
+    R.block(7);  // PUSH BP, MOV BP,SP; the four words pushed from the frame, the last first; the CALL
+    const uint16_t y1 = R.arg(Y1_AT);
+    const uint16_t y0 = R.arg(Y0_AT);
+    const uint16_t x1 = R.arg(X1_AT);
+    const uint16_t x0 = R.arg(X0_AT);
     R.call_far(P::Rid::gfx_set_clip_window, x0, x1, y0, y1);
     R.block(3);  // ADD SP,8; the mode's CMP and jump
     const bool in_pages = paged(R);
-    if (in_pages) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0), 0);
-    else draw_surface(R, P::ds::current_offscreen_buffer);
+    if (in_pages) {
+        // The words read from the frame again as the pushes take them:
+        // y1 - y0, x1 - x0, y0, x0.
+        const uint16_t bottom = R.arg(Y1_AT);
+        const uint16_t h = uint16_t(bottom - R.arg(Y0_AT));
+        const uint16_t right = R.arg(X1_AT);
+        const uint16_t w = uint16_t(right - R.arg(X0_AT));
+        const uint16_t top = R.arg(Y0_AT);
+        paged_copy(R, R.arg(X0_AT), top, w, h, 0);
+    } else {
+        draw_surface(R, P::ds::current_offscreen_buffer);
+    }
     R.block(in_pages ? 2 : 3);  // POP BP; RETF (the copy from the buffer JMPs over the paged one)
     R.leave_ret_far();
 }

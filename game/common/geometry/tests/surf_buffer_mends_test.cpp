@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -149,6 +152,29 @@ TYPED_TEST(SurfBufferMends, AWholeViewRestoreStopsAtTheBuffersEdges) {
         draw.action = [&] { seen.push_back(clip_window(m)); };
         ASSERT_TRUE(m.call(P::Rid::surf_restore_object_backgrounds, {uint16_t(5)}).returned);
         EXPECT_EQ(seen, (std::vector<Window>{{0, 0, WIDTH, HEIGHT}})) << present;
+    }
+}
+
+// The area copy pushes its four words from the frame, the last first, for
+// the clip window; the paged way reads them again after that call as its
+// pushes take them (y1 - y0, x1 - x0, y0, x0); the copy from the buffer
+// reads them no more. Letters: a b c d for x0, x1, y0, y1 ([BP+6] up).
+TYPED_TEST(SurfBufferMends, TheAreaCopyReadsItsWordsWhereEachWayPushesThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (bool in_pages : {false, true}) {
+        SCOPED_TRACE(in_pages ? "paged" : "from the buffer");
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, in_pages ? 1 : 0);
+        for (Rid id : {Rid::gfx_set_clip_window, Rid::gfx_page_query, Rid::gfx_page_copy_rect, Rid::gfx_draw_bitmap})
+            m.fake(id);
+        const uint32_t x0 = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 8));  // the first of four words
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::surf_copy_back_buffer_area, {10, 50, 20, 35}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            if (r.linear >= x0 && r.linear < x0 + 8 && (r.linear - x0) % 2 == 0) letters += char('a' + (r.linear - x0) / 2);
+        EXPECT_EQ(letters, in_pages ? "dcba" "dcbaca" : "dcba");
     }
 }
 
