@@ -89,11 +89,14 @@ void game_draw_stats_panel() {
             R.set_ds_word(cache, 0);
     }
 
+    // The round word is read for the compare, again where it is pushed
+    // (after the radix through AX) and again for the cache's copy.
     R.block(3);
-    uint16_t round = R.ds_word(P::ds::round_counter);
-    if (round != R.ds_word(P::ds::panel_round)) {
+    const uint16_t shown = R.ds_word(P::ds::round_counter);
+    if (shown != R.ds_word(P::ds::panel_round)) {
         R.block(6);  // the radix moved and pushed, the text's LEA and PUSH, the round pushed; CALL
         uint16_t text = R.local_addr(-4);
+        const uint16_t round = R.ds_word(P::ds::round_counter);
         R.call_far(P::Rid::rtl_itoa, round, text, uint16_t(10));
         R.block(4);  // ADD SP; the pointer's two words pushed; CALL
         R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_panel_font));
@@ -104,7 +107,7 @@ void game_draw_stats_panel() {
         R.block(4);
         R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
         R.block(3);  // ADD SP; the round copied
-        R.set_ds_word(P::ds::panel_round, round);
+        R.set_ds_word(P::ds::panel_round, R.ds_word(P::ds::round_counter));
     }
 
     struct Bar {

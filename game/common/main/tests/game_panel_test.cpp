@@ -411,4 +411,25 @@ TYPED_TEST(GamePanel, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+// The round word is read for its compare with the cache, again where it
+// is pushed for the number's text and again for the cache's copy; an
+// unchanged round reads it once. Letters: r the round, c its cache.
+TYPED_TEST(GamePanel, TheRoundIsReadAtItsCompareItsPushAndItsCopy) {
+    using P = TypeParam;
+    for (uint16_t cached : {uint16_t(0x1111), uint16_t(3)}) {
+        SCOPED_TRACE(cached);
+        GameMachine<P> m;
+        PanelFakes<P> fakes(m);
+        panel_data(m, 3, {0, 0, 0, 0, 0, 0});
+        m.set_ds_word(P::ds::panel_round, cached);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {0}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            if (r.linear == cpu_linear(P::dgroup, P::ds::round_counter)) letters += 'r';
+            else if (r.linear == cpu_linear(P::dgroup, P::ds::panel_round)) letters += 'c';
+        EXPECT_EQ(letters, cached == 3 ? "rc" : "rcrr");
+    }
+}
+
 }  // namespace
