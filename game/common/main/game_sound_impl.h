@@ -63,9 +63,11 @@ void game_play_sound() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; then each test a compare and its jump, the words
     // read one by one, the first that fails jumping to the way out.
+    // The effect number is compared in place at each of its tests, and
+    // loaded again for the slot's offset.
+    const auto n = [&R] { return int16_t(R.arg(0)); };
     R.block(2 + 2);
-    int16_t n = int16_t(R.arg(0));
-    bool allowed = n != 12;
+    bool allowed = n() != 12;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::show_effects_muted) == 0;
     if (allowed) R.block(2), allowed = R.ds_word(P::ds::replay_searching) == 0;
@@ -73,8 +75,8 @@ void game_play_sound() {
         R.block(2);
         if (R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
             R.block(2);
-            allowed = n != 5;
-            if (allowed) R.block(2), allowed = n != 6;
+            allowed = n() != 5;
+            if (allowed) R.block(2), allowed = n() != 6;
         }
     }
     if (allowed) {
@@ -91,11 +93,11 @@ void game_play_sound() {
         if (R.ds_word(P::ds::countdown_active) != 0) {
             // n below 13 (signed), then none of 3, 4 and 10.
             R.block(2);
-            if (n < 13) {
+            if (n() < 13) {
                 R.block(2);
-                if (n != 3) {
+                if (n() != 3) {
                     R.block(2);
-                    if (n != 4) R.block(2), allowed = n == 10;
+                    if (n() != 4) R.block(2), allowed = n() == 10;
                 }
             }
         }
@@ -108,24 +110,26 @@ void game_play_sound() {
     if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SAMPLES) {  // read again: a callee may have moved it
         // The three tests one after the other, the bank read at each.
         R.block(2);
-        if (n >= 14) {
+        if (n() >= 14) {
             R.block(2);
-            if (n <= 21) {
+            if (n() <= 21) {
                 R.block(2);
                 if (R.ds_word(P::ds::sample_bank) != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
             }
         }
         R.block(2);
-        if (n == 23) {
+        if (n() == 23) {
             R.block(2);
             if (R.ds_word(P::ds::sample_bank) != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
         }
         R.block(2);
-        if (n == 11) switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
+        if (n() == 11) switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
     }
-    // The slot's offset (MOV, two SHLs), its two words pushed, CALL.
+    // The slot's offset (MOV, two SHLs), its two words pushed (the segment
+    // word first), CALL.
     R.block(6);
-    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
+    const uint16_t slot = far_slot(P::ds::effect_table, uint16_t(n()));
+    R.call_far(P::Rid::snd_play_effect, pushed_ds_far(R, slot));
     R.block(4);  // ADD SP,4; the handle's store; POP BP; RETF
     R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     R.leave_ret_far();

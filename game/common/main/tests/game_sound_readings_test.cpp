@@ -149,4 +149,29 @@ TYPED_TEST(GameSoundReadings, ABankSwitchPushesEachPointerSegmentFirst) {
     EXPECT_EQ(letters, "BbBbKk");
 }
 
+// The effect number is compared in place at each test its way reaches and
+// loaded again for the slot's offset, whose far pointer is pushed segment
+// word first. Letters: N the number [BP+6], S and s the slot's segment and
+// offset words.
+TYPED_TEST(GameSoundReadings, TheEffectNumberIsReadAtEachTestAndTheSlotPushedSegmentFirst) {
+    using P = TypeParam;
+    for (uint16_t still : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(still);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, 1);
+        m.set_ds_word(P::ds::sample_bank, 2);  // effect 14's bank already there
+        m.set_ds_word(P::ds::phase_still, still);
+        for (auto id : {P::Rid::game_sound_finished, P::Rid::snd_play_effect}) m.fake(id);
+        const uint32_t number = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4));  // the first of two words
+        const uint32_t slot = cpu_linear(P::dgroup, uint16_t(P::ds::effect_table + 4 * 14));
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {uint16_t(14), uint16_t(1)}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            letters += r.linear == number ? "N" : r.linear == slot ? "s" : r.linear == slot + 2 ? "S" : "";
+        // 12; with the still phase 5 and 6; 14 and 21, 23, 11; the slot
+        EXPECT_EQ(letters, std::string(still ? "NNN" : "N") + "NNNN" + "N" + "Ss");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
