@@ -317,7 +317,8 @@ void game_load_and_play_effect() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; the three words' tests, each a compare and a jump.
     R.block(8);
-    int16_t n = int16_t(R.arg(0));
+    // The effect number is compared in place at each of its tests.
+    const auto n = [&R] { return int16_t(R.arg(0)); };
     bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND && R.ds_word(P::ds::effects_on) != 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
     if (allowed) {
@@ -339,15 +340,18 @@ void game_load_and_play_effect() {
     // The bank compared with 0 and jumped on; n compared with 0 (JL to the
     // reload), then with 9 (JLE past it).
     const bool other_bank = R.ds_word(P::ds::sample_bank) != 0;
-    R.block(other_bank ? (n < 0 ? 4 : 6) : 2);
-    if (other_bank && (n < 0 || n > 9)) {
+    const bool below = other_bank && n() < 0;
+    const bool outside = below || (other_bank && n() > 9);
+    R.block(other_bank ? (below ? 4 : 6) : 2);
+    if (outside) {
         R.block(4);  // the pointer's two words tested, the jump; CALL
         if (!is_null(R.ds_far(P::ds::effect_buffer))) {
             R.call_far(P::Rid::ctl_request_resync);
             R.block(1);  // the name a constant: its MOV before the PUSH
             R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
             R.block(6);  // ADD SP,4; the buffer's two words and the name (MOV, PUSH) pushed; CALL
-            R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
+            R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name,
+                       pushed_ds_far(R, P::ds::effect_buffer));
             R.block(2);  // ADD SP,6; CALL
             R.call_far(P::Rid::ctl_check_replay_end);
         }
@@ -355,7 +359,7 @@ void game_load_and_play_effect() {
         R.set_ds_word(P::ds::sample_bank, 0);
     }
     R.block(2);  // n compared with 99, the jump
-    bool play = n == ANNOUNCEMENT;
+    bool play = n() == ANNOUNCEMENT;
     if (play) {
         // The buffer's two words ORed and jumped on; a 0:0 buffer's setting
         // compared with 3 and jumped on.
@@ -365,7 +369,7 @@ void game_load_and_play_effect() {
     }
     if (play) {
         R.block(3);
-        R.call_far(P::Rid::snd_play_effect, R.ds_far(P::ds::announcement_effect));
+        R.call_far(P::Rid::snd_play_effect, pushed_ds_far(R, P::ds::announcement_effect));
         R.block(2);  // ADD SP, the handle's store
         R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     }

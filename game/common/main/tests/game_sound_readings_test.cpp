@@ -174,4 +174,33 @@ TYPED_TEST(GameSoundReadings, TheEffectNumberIsReadAtEachTestAndTheSlotPushedSeg
     }
 }
 
+// The reload and the announcement: the number compared in place at each
+// test after the switches' (below 0, above 9, then 99); the buffer's
+// pointer tested offset word first, pushed for the load segment word first;
+// the announcement's pointer pushed segment word first. Letters: N the
+// number, b B the buffer's offset and segment words, a A the announcement's.
+TYPED_TEST(GameSoundReadings, TheReloadAndTheAnnouncementReadTheirWordsWhereTheyAreUsed) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::sound_setting, 1);
+    m.set_ds_word(P::ds::effects_on, 1);
+    m.set_ds_word(P::ds::sample_bank, 2);
+    m.set_ds_word(P::ds::effect_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0x4800);
+    for (auto id : {P::Rid::ctl_request_resync, P::Rid::front_load_file_or_prompt, P::Rid::ctl_check_replay_end,
+                    P::Rid::sys_load_file_into, P::Rid::snd_play_effect})
+        m.fake(id);
+    const uint32_t number = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2));  // the one word
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {uint16_t(99)}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, k] : {std::pair{number, 'N'}, {cpu_linear(P::dgroup, P::ds::effect_buffer), 'b'},
+                                    {cpu_linear(P::dgroup, uint16_t(P::ds::effect_buffer + 2)), 'B'},
+                                    {cpu_linear(P::dgroup, P::ds::announcement_effect), 'a'},
+                                    {cpu_linear(P::dgroup, uint16_t(P::ds::announcement_effect + 2)), 'A'}})
+            if (r.linear == at) letters += k;
+    EXPECT_EQ(letters, "NN" "bB" "Bb" "N" "bB" "Aa");
+}
+
 }  // namespace JABWELL_TEST_ID
