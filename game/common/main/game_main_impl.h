@@ -5,6 +5,7 @@
 
 #include "game/common/main/game_main.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace game_main_detail {
@@ -219,7 +220,7 @@ void game_main() {  // far, never returns
         R.set_ds_far(slots[i], dx_ax_far());
     }
     R.block(3);
-    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.call_far(Rid::surf_select_text_state, pushed_ds_far(R, ds::bout_default_text_state));
     R.block(4);  // ADD SP; 0 moved and pushed; CALL
     R.call_far(Rid::ui_show_picture_with_palette, uint16_t(0));
 

@@ -5,11 +5,15 @@
 // Its two shifts by four poll at their loops' jumps back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -21,7 +25,7 @@ JABWELL_PROGRAMS(GameMainReadings, Vga, Ega, Cga, Tandy);
 // or, without one, at the scene's load after it. The driver is the table's
 // third (setting 2).
 template <class P>
-CallResult run_to_the_question(GameMachine<P>& m, CallLog& log) {
+CallResult run_to_the_question(GameMachine<P>& m, CallLog& log, std::function<void()> at_text_state = {}) {
     using Rid = typename P::Rid;
     log.answers["rtl_toupper"] = {'D', 'S', 'F', 'D'};
     for (Rid id : {Rid::timer_install_100hz, Rid::mem_init_default, Rid::gfx_init_video,
@@ -30,12 +34,13 @@ CallResult run_to_the_question(GameMachine<P>& m, CallLog& log) {
                    Rid::calibrate_timing, Rid::input_add_hotkey, Rid::sys_install_critical_handler,
                    Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_screen, Rid::front_clip_full_screen,
                    Rid::sys_file_paragraphs_opt, Rid::front_load_file_or_prompt, Rid::front_load_picture,
-                   Rid::mouse_init, Rid::ui_open_screen, Rid::res_load_packed, Rid::surf_select_text_state,
+                   Rid::mouse_init, Rid::ui_open_screen, Rid::res_load_packed,
                    Rid::ui_show_picture_with_palette, Rid::mem_alloc, Rid::snd_set_files_required,
                    Rid::game_init_sound, Rid::snd_effects_disable, Rid::snd_music_disable,
                    Rid::sys_install_divide_handler, Rid::draw3d_init, Rid::mem_free_paragraphs,
                    Rid::rtl_toupper})
         watch(m, log, id, "");
+    watch(m, log, Rid::surf_select_text_state, "", at_text_state);
     watch(m, log, Rid::rtl_ltoa, "d");
     watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
     watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
@@ -111,6 +116,24 @@ TYPED_TEST(GameMainReadings, TheFrameAndTheFirstLocalsClearingComeBeforeTheTimer
     const uint64_t start = cpu_cycles;
     EXPECT_TRUE(m.call(P::Rid::game_main, {uint16_t(1), ARGV}).exited);
     EXPECT_EQ(at - start, 5u);
+}
+
+// The default text state is selected with its far pointer pushed from
+// memory, the segment word first.
+TYPED_TEST(GameMainReadings, TheDefaultTextStateIsPushedSegmentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    ReadLog reads;
+    std::vector<ReadSeen> before;
+    const uint32_t off = cpu_linear(P::dgroup, P::ds::bout_default_text_state);
+    run_to_the_question(m, log, [&] {
+        if (before.empty()) before = reads.all();
+    });
+    std::string letters;
+    for (const ReadSeen& r : before)
+        if (r.linear == off || r.linear == off + 2) letters += r.linear == off ? 'o' : 's';
+    EXPECT_EQ(letters, "so");
 }
 
 }  // namespace JABWELL_TEST_ID
