@@ -11,6 +11,7 @@
 #include "game/common/geometry/geo_fixmul.h"
 #include "game/common/geometry/surf_buffer.h"
 #include "game/common/geometry/surf_edges.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace surf_buffer_detail {
@@ -271,7 +272,7 @@ void surf_select_back_buffer() {
         R.call_far(created, P::Rid::surf_create_back_buffer);
     }
     R.block(3, created);
-    R.call_far(selected, P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.call_far(selected, P::Rid::surf_select_context, pushed_ds_far(R, P::ds::current_offscreen_buffer));
     R.block(2, selected);  // ADD SP,4; RETF
     R.ret_far();
 }
@@ -333,7 +334,7 @@ void surf_free_back_buffer() {
         R.call_far(view_freed, P::Rid::surf_free_view_buffer);
     }
     R.block(3, view_freed);
-    R.call_far(released, P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
+    R.call_far(released, P::Rid::surf_release_buffer, pushed_ds_far(R, P::ds::current_offscreen_buffer));
     // ADD SP,4; XOR AX,AX and the two stores of AX; RETF. The 52 bytes to
     // 02C4 hold the two far-pointer pushes and CALL FAR with stores of AX
     // only: two stores of an immediate 0 would take 56.
@@ -577,7 +578,7 @@ void surf_free_view_buffer() {
     R.block(2);
     if (R.ds_word(P::ds::view_surface_present) == 0) return R.block(1, Ip{0x0EF3}), R.ret_far();
     R.block(3);
-    R.call_far(Ip{0x0EE0}, P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
+    R.call_far(Ip{0x0EE0}, P::Rid::surf_release_buffer, pushed_ds_far(R, P::ds::view_buffer));
     R.block(5, Ip{0x0EE0});
     R.set_ds_word(P::ds::view_surface_present, 0);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 0);

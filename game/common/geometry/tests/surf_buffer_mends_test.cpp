@@ -178,4 +178,40 @@ TYPED_TEST(SurfBufferMends, TheAreaCopyReadsItsWordsWhereEachWayPushesThem) {
     }
 }
 
+// The back buffer's and the view surface's far pointers are pushed from
+// memory for the select and the releases, segment word first (after the
+// tests that read them offset first). Letters: o and s the pointer's
+// offset and segment words, up to the call.
+TYPED_TEST(SurfBufferMends, TheBuffersArePushedSegmentFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid id, callee;
+        uint16_t pointer;
+        const char* letters;
+    } cases[] = {
+        {Rid::surf_select_back_buffer, Rid::surf_select_context, P::ds::current_offscreen_buffer, "osso"},
+        {Rid::surf_free_back_buffer, Rid::surf_release_buffer, P::ds::current_offscreen_buffer, "osso"},
+        {Rid::surf_free_view_buffer, Rid::surf_release_buffer, P::ds::view_buffer, "so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000100u);
+        m.set_ds_dword(P::ds::view_buffer, 0x61000200u);
+        m.set_ds_word(P::ds::view_surface_present, c.id == Rid::surf_free_view_buffer ? 1 : 0);
+        ReadLog log;
+        std::vector<ReadSeen> before;
+        m.fake(c.callee).action = [&] {
+            if (before.empty()) before = log.all();
+        };
+        ASSERT_TRUE(m.call(c.id).returned);
+        std::string letters;
+        const uint32_t off = cpu_linear(P::dgroup, c.pointer);
+        for (const ReadSeen& r : before)
+            if (r.linear == off || r.linear == off + 2) letters += r.linear == off ? 'o' : 's';
+        EXPECT_EQ(letters, c.letters);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
