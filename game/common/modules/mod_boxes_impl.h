@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/modules/mod_boxes.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace mod_boxes_detail {
@@ -122,13 +123,13 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     // surface's pointer (LES, two PUSHes), CALL.
     R.block(8);
     surface = Far{R.local(SURFACE), R.local(SURFACE + 2)};
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.far_at(surface.seg, surface.off), b.x, b.y);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_far_at(R, surface.seg, surface.off), b.x, b.y);
     R.block(4);  // ADD SP,8; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_load_text_state, R.local_addr(TEXT_STATE));
     R.block(4);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
-    R.block(4);  // POP CX; the surface's two words pushed; CALL
-    R.call_far(P::Rid::res_release, surface);
+    R.block(4);  // POP CX; the surface's two words pushed from the frame; CALL
+    R.call_far(P::Rid::res_release, pushed_local_far(R, SURFACE));
     if (b.sound_paused) {
         R.block(2);  // ADD SP,4; CALL
         R.call_far(P::Rid::snd_resume);

@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -326,6 +327,38 @@ TYPED_TEST(ModBoxes, PauseBoxKeepsItsKeyInTheFrame) {
     EXPECT_EQ(b.toupper->arg(0, 0), 0x316E);
     EXPECT_EQ(b.toupper->calls[0].regs.SP, uint16_t(BP - 90 - 2 - 4)) << "a frame of 90 bytes, the key pushed";
     EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 90)), 0x316E);
+}
+
+// The box's bitmap is drawn through the surface's pointer in the frame
+// (LES: its offset word, then its segment word) with the bitmap's two words
+// pushed segment word first; the release pushes the frame's two words
+// again, segment word first. Letters: p P the frame's offset and segment
+// words, h H the bitmap's.
+TYPED_TEST(ModBoxes, TheSurfaceIsDrawnAndReleasedThroughItsPointerInTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using B = Boxes<P>;
+    GameMachine<P> m;
+    B b(m);
+    ReadLog log;
+    std::string letters;
+    uint16_t bp = 0;
+    const uint32_t bitmap = cpu_linear(B::surface_seg(), B::SURFACE);
+    const auto collect = [&] {
+        bp = bp ? bp : cpu_regs.BP;
+        const uint32_t frame = cpu_linear(cpu_regs.SS, uint16_t(bp - 4));
+        for (const ReadSeen& r : log.all())
+            letters += r.linear == frame ? "p" : r.linear == frame + 2 ? "P" : r.linear == bitmap ? "h"
+                       : r.linear == bitmap + 2                          ? "H"
+                                                                         : "";
+        log.clear();
+        letters += '|';
+    };
+    watch(m, b.log, Rid::gfx_draw_bitmap_fast_at, "fnn", collect);
+    watch(m, b.log, Rid::res_release, "f", collect);
+    watch(m, b.log, Rid::surf_load_text_state, "w", [&] { log.clear(); });
+    ASSERT_TRUE(m.call(Rid::mod_message_box).returned);
+    EXPECT_EQ(letters, "pPHh|Pp|");
 }
 
 }  // namespace
