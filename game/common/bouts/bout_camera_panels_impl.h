@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_camera_panels.h"
 
@@ -292,7 +293,7 @@ void bout_camera_editor() {
     R.set_local(E_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_editor_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
     R.block(9);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_frame.h"
 
 namespace bout_frame_detail {
@@ -77,7 +78,7 @@ void frames_until_deadline(Here<P>& R) {
 template <class P>
 void draw_panel_picture(Here<P>& R, uint16_t i, bool indexed = false) {
     R.block(indexed ? 7 : 3);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * i)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * i)));
     R.block(1);
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_menu.h"
 
@@ -149,7 +150,7 @@ void bout_in_fight_menu() {
         R.block(3);  // the JMP to the menu put back, PUSH CS / CALL
         R.call_far(P::Rid::bout_draw_button_row);
         R.block(5);
-        R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
+        R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_menu_picture));
         begin_menu(R);
         R.block(9);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_panels.h"
 
@@ -167,7 +168,7 @@ void bout_replay_panel() {
     R.set_local(RP_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_replay_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_replay_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_replay_screen, uint16_t(0));
     R.block(2);
@@ -369,7 +370,7 @@ void bout_panel_camera_views() {
     R.set_local(CV_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_views_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
     R.block(1);  // ADD SP,4
@@ -605,7 +606,7 @@ void scene_framed(Here<P>& R) {
     R.set_local(SC_CHOSEN, 0);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_scene_picture));
     R.block(4);
     if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) {
         R.block(1);
@@ -679,7 +680,7 @@ void bout_panel_settings() {
     R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_settings_picture));
     R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
     R.block(1);  // ADD SP,4

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_calls.h"
 #include "game/common/bouts/bout_run.h"
 
@@ -64,10 +65,12 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
     const uint16_t disk = R.ds_word(uint16_t(disk_table + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(7);
-    R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(buffer));
+    R.call_far(P::Rid::sys_load_file_into, name, pushed_ds_far(R, buffer));
     R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
     R.set_ds_far(buffer, dx_ax_far());
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(buffer));
+    const Far samples = pushed_ds_far(R, buffer);  // pushed last first
+    const Far bank = pushed_ds_far(R, P::ds::bout_fight_sound_bank);
+    R.call_far(P::Rid::snd_link_samples, bank, samples);
     R.block(1);
 }
 
@@ -75,7 +78,7 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
 template <class P>
 void draw_fight_panel(Here<P>& R) {
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_panel_pictures));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, P::ds::bout_panel_pictures));
     R.block(3);
     R.call_far(P::Rid::bout_draw_two_texts);
 }
@@ -387,7 +390,7 @@ At in_fight_menu(Here<P>& R) {
     R.block(2);
     R.call_far(P::Rid::bout_draw_button_row);
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, P::ds::bout_menu_picture));
     R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
     R.block(9);
@@ -455,16 +458,16 @@ void free_sound_blocks(Here<P>& R) {
     if (s == SOUND_NONE) return;
     if (s != SOUND_NO_SAMPLES) {
         R.block(5);
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::effect_buffer));
+        R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::effect_buffer));
         R.block(3);  // ADD SP,4, the two stores
         R.set_ds_dword(P::ds::effect_buffer, 0);
     } else {
         R.block(2);
     }
     R.block(3);  // the two PUSHes, CALL
-    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_sequences));
+    R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::pre_fight_intro_sequences));
     R.block(5);
-    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_bank));
+    R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::pre_fight_intro_bank));
     R.block(1);  // ADD SP,4
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/bout_upper.h"
 #include "game/common/bouts/show_announce.h"
 
@@ -355,10 +356,12 @@ void show_announcements() {
         R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
                    R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
         R.block(7);
-        R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
+        R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, pushed_ds_far(R, P::ds::sample_buffer));
         R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
-        R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+        const Far samples = pushed_ds_far(R, P::ds::sample_buffer);  // pushed last first
+        const Far bank = pushed_ds_far(R, P::ds::bout_fight_sound_bank);
+        R.call_far(P::Rid::snd_link_samples, bank, samples);
         R.block(1);
     }
     R.block(3);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/show_overlay.h"
 
 namespace show_overlay_detail {
@@ -14,11 +15,12 @@ constexpr uint16_t COMPANION = 23;  // drawn after every numbered sprite
 constexpr uint16_t WINDOW_X0 = 112, WINDOW_X1 = 208, WINDOW_Y0 = 10, WINDOW_Y1 = 71;
 constexpr uint16_t SCAN_ESC = 0x01, SCAN_SPACE = 0x39;
 
-// The first two words of a DrawContext: the far pointer of its bitmap.
+// The first two words of a DrawContext: the far pointer of its bitmap,
+// pushed from the context (PUSH ES:[BX+2], PUSH ES:[BX]) after its LES.
 template <class P>
 Far context_bitmap(Here<P>& R, uint16_t slot) {
-    Far context = R.ds_far(slot);
-    return R.far_at(context.seg, context.off);
+    Far context = R.ds_far(slot);  // LES: the offset word first
+    return pushed_far_at(R, context.seg, context.off);
 }
 
 }  // namespace show_overlay_detail
@@ -49,7 +51,8 @@ void show_reveal_screen() {
     for (;;) {
         // The step pushed, the context's LES and the bitmap's two PUSHes, CALL.
         R.block(5);
-        R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
+        const uint16_t step = R.local(-2);
+        R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), step);
         R.block(6);  // ADD SP,6, the 5 ticks' two pushes and the CALL
         R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
         R.block(3);  // ADD SP,4 / OR AX,AX / JZ
@@ -154,7 +157,7 @@ void show_scene_with_sprites() {
         for (const auto& step : order) {
             R.block(first ? 3 : 4);  // (ADD SP,4,) the two PUSHes, CALL
             first = false;
-            Far bitmap = R.ds_far(uint16_t(P::ds::scene_sprites + 4 * step[0]));
+            Far bitmap = pushed_ds_far(R, uint16_t(P::ds::scene_sprites + 4 * step[0]));
             R.call_far(step[1] == 0 ? P::Rid::gfx_and_bitmap : P::Rid::gfx_or_bitmap, bitmap);
         }
         R.block(1);
@@ -172,7 +175,7 @@ void show_draw_round_caption() {
     Here<P> R{P::Rid::show_draw_round_caption};
     R.enter(0);
     R.block(5);  // PUSH BP / MOV BP,SP, the far pointer's two pushes and the CALL
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * 10)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * 10)));
     R.block(3);
     int16_t number = int16_t(R.arg(0));
     if (number > 9) {
@@ -181,12 +184,12 @@ void show_draw_round_caption() {
         R.block(15);
         int16_t units = int16_t(number % 10);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_at,
-                   R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * units)), uint16_t(160), uint16_t(79));
+                   pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * units)), uint16_t(160), uint16_t(79));
         R.block(2);  // ADD SP,8, the number's MOV
         number = 1;
     }
     R.block(6);  // the number scaled by 4 into BX, the two PUSHes, CALL
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * number)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * number)));
     R.block(3);  // ADD SP,4, POP BP, RETF
     R.leave_ret_far();
 }
@@ -215,17 +218,17 @@ void show_draw_overlay_sprites() {
         for (uint16_t s : {sprite, COMPANION}) {
             R.block(own ? 6 : 4);
             own = false;
-            R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
         R.block(2);  // ADD SP,4, the JMP past the other way
     } else {
         bool own = true;
         for (uint16_t s : {sprite, COMPANION}) {
             R.block(own ? 6 : 4);
-            R.call_far(P::Rid::gfx_and_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_masks + 4 * s)));
+            R.call_far(P::Rid::gfx_and_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_masks + 4 * s)));
             R.block(own ? 7 : 4);
             own = false;
-            R.call_far(P::Rid::gfx_or_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
+            R.call_far(P::Rid::gfx_or_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
         R.block(1);  // ADD SP,4
     }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/show_pre_fight.h"
 
 namespace show_pre_fight_detail {
@@ -72,7 +73,7 @@ bool cue(Here<P>& R, uint16_t level) {
 template <class P>
 void draw(Here<P>& R, uint16_t table, uint16_t image, bool by_counter = false) {
     R.block(by_counter ? 6 : 3);
-    R.call_far(P::Rid::ui_draw_picture, R.ds_far(uint16_t(table + 4 * image)));
+    R.call_far(P::Rid::ui_draw_picture, pushed_ds_far(R, uint16_t(table + 4 * image)));
     R.block(1);
 }
 
@@ -259,10 +260,13 @@ bool presentation(Here<P>& R) {
         uint16_t disk = R.ds_word(uint16_t(ds::disk_table_b + 2 * R.ds_word(ds::disk_set_index)));
         R.call_far(P::Rid::front_load_file_or_prompt, R.ds_word(ds::pre_fight_song_name), disk);
         R.block(5);
-        R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), R.ds_far(ds::song_buffer));
+        const Far song = pushed_ds_far(R, ds::song_buffer);  // pushed before the name
+        R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), song);
         R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
         R.set_ds_far(ds::song_buffer, dx_ax_far());
-        R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::song_buffer));
+        const Far samples = pushed_ds_far(R, ds::song_buffer);  // pushed last first
+        const Far bank = pushed_ds_far(R, ds::bout_fight_sound_bank);
+        R.call_far(P::Rid::snd_link_samples, bank, samples);
     }
     if (sprites(R, {12, 13, 14, 15, 16, 17, 18})) return true;
     boxer_name(R, 1);
@@ -298,7 +302,7 @@ void show_pre_fight_sequence() {
     R.block(3);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, ds::bout_default_text_state));
     R.block(4);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     R.block(2);
@@ -368,7 +372,7 @@ void show_pre_fight_sequence() {
     R.set_ds_dword(ds::effect_buffer, 0);
     R.set_ds_dword(ds::pre_fight_intro_sequences, 0);
     R.set_ds_dword(ds::pre_fight_intro_bank, 0);
-    R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, R.ds_far(ds::bout_fight_sound_bank));
+    R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, pushed_ds_far(R, ds::bout_fight_sound_bank));
     R.block(4);
     uint16_t sound = R.ds_word(ds::sound_setting);
     if (sound != SOUND_NONE) {
@@ -399,13 +403,16 @@ void show_pre_fight_sequence() {
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
             R.block(7);  // ADD SP, the store, the buffer's two words and the name pushed, CALL
             R.set_ds_word(ds::sample_bank, 0);
-            R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::effect_buffer));
+            R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, pushed_ds_far(R, ds::effect_buffer));
             R.block(9);
-            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::pre_fight_intro_bank), R.ds_far(ds::effect_buffer));
+            const Far samples = pushed_ds_far(R, ds::effect_buffer);  // pushed last first
+            const Far bank = pushed_ds_far(R, ds::pre_fight_intro_bank);
+            R.call_far(P::Rid::snd_link_samples, bank, samples);
         }
         R.block(11);
-        R.call_far(P::Rid::snd_find_sequence, R.ds_far(ds::pre_fight_intro_sequences), R.ds_far(ds::pre_fight_intro_bank),
-                   ds::pre_fight_sequence_name);
+        const Far bank = pushed_ds_far(R, ds::pre_fight_intro_bank);  // after the name, before the list
+        const Far sequences = pushed_ds_far(R, ds::pre_fight_intro_sequences);
+        R.call_far(P::Rid::snd_find_sequence, sequences, bank, ds::pre_fight_sequence_name);
         R.block(3);
         R.set_ds_far(ds::announcement_effect, dx_ax_far());
     }
@@ -449,22 +456,24 @@ void show_pre_fight_sequence() {
             R.block(2);
             if (sound != SOUND_NO_SAMPLES) {
                 R.block(3);
-                R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
+                R.call_far(P::Rid::mem_free, pushed_ds_far(R, ds::effect_buffer));
                 R.block(3);
                 R.set_ds_dword(ds::effect_buffer, 0);
             }
             R.block(3);
-            R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
+            R.call_far(P::Rid::mem_free, pushed_ds_far(R, ds::pre_fight_intro_sequences));
             R.block(5);
-            R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
+            R.call_far(P::Rid::mem_free, pushed_ds_far(R, ds::pre_fight_intro_bank));
             R.block(7);
             uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
             R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
             R.block(7);
-            R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
+            R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, pushed_ds_far(R, ds::sample_buffer));
             R.block(8);  // ADD SP, DX:AX stored, the two far pointers pushed, CALL
             R.set_ds_far(ds::sample_buffer, dx_ax_far());
-            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));
+            const Far samples = pushed_ds_far(R, ds::sample_buffer);  // pushed last first
+            const Far bank = pushed_ds_far(R, ds::bout_fight_sound_bank);
+            R.call_far(P::Rid::snd_link_samples, bank, samples);
             R.block(1);
         }
         R.block(3);

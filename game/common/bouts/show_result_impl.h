@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/bouts/show_result.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 
@@ -159,7 +160,7 @@ void result_lines(Here<P>& R) {
 template <class P>
 Far image(Here<P>& R, uint16_t table, uint16_t n) {
     R.block(3);
-    return R.ds_far(uint16_t(table + 4 * n));
+    return pushed_ds_far(R, uint16_t(table + 4 * n));
 }
 
 // The backdrop of row DS:08BE: its first image at its own place and
@@ -286,16 +287,16 @@ void show_phrase_text_screen() {
     R.block(3);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::show_result_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::show_result_text_state));
     R.block(6);
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
     R.block(1);
     result_lines(R);
     R.block(4);  // the JMP out of the cases, the pushes and the CALL
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     backdrop(R);
     R.block(9);  // ADD SP, two constants, the surface's bitmap pointer (LES and two PUSHes)
-    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
+    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, pushed_far_at(R, view.seg, view.off), VIEW_X, VIEW_Y);
 
     // The replay, from 15 seconds before the end of the recording.
     R.block(4);
@@ -356,7 +357,7 @@ void show_phrase_text_screen() {
         R.block(9);
         R.call_far(P::Rid::gfx_set_clip_window, VIEW_X, uint16_t(VIEW_X + VIEW_W), VIEW_Y, uint16_t(87));
         R.block(9);
-        R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
+        R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_far_at(R, view.seg, view.off), VIEW_X, VIEW_Y);
         R.block(10);
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
         R.block(2);
@@ -395,7 +396,7 @@ void show_phrase_text_screen() {
     R.block(4);
     R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE);
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.call_far(P::Rid::surf_select_text_state, pushed_ds_far(R, P::ds::bout_default_text_state));
     R.block(4);
     R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(0));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
