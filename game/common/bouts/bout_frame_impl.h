@@ -97,25 +97,24 @@ void bout_round_signal() {
     R.set_local(STEP, 0);
     R.set_local(PHASE, 0);
     R.block(7);  // PUSH BP / MOV BP,SP / SUB SP,4, the two stores, CMP / JZ
-    uint16_t show = R.arg(1);
-    if (show != 0) draw_panel_picture(R, 3);
+    if (R.arg(1) != 0) draw_panel_picture(R, 3);
     R.block(5);  // the 32-bit count's two MOV / PUSH pairs, CALL
     R.call_far(P::Rid::timer_set_deadline, uint32_t(50));
     R.block(1);
     frames_until_deadline(R);
-    const int16_t steps = int16_t(2 * R.arg(0));
     for (;;) {
         // INC [BP-2], 2 x count by MOV AX,[BP+6] / SHL AX,1, CMP [BP-2],AX
-        // and the JGE out.
+        // and the JGE out: the count read from the frame at each pass.
         R.block(5);
         R.set_local(STEP, uint16_t(R.local(STEP) + 1));
+        const int16_t steps = int16_t(2 * R.arg(0));
         if (int16_t(R.local(STEP)) >= steps) break;
         R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
         const uint16_t t = R.local(PHASE);
         R.block(8);  // the phase's three steps, the deadline's pushes and CALL
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
-        R.block(3);  // ADD SP,4, the CMP / JZ of show
-        if (show != 0) draw_panel_picture(R, uint16_t(3 + t), true);
+        R.block(3);  // ADD SP,4, the CMP / JZ of show in the frame
+        if (R.arg(1) != 0) draw_panel_picture(R, uint16_t(3 + t), true);
         R.block(2);
         if (t == 1) {
             R.block(5);

@@ -11,6 +11,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -188,6 +189,22 @@ TYPED_TEST(BoutFrame, TheRoundsEndStoresAreChargedByTheirTests) {
         ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
         EXPECT_EQ(bell_at - frame_at, 1u + 4 + 5 + 2 + c.saves + 11) << c.buffer << "," << c.camera;
     }
+}
+
+// The signal reads its count ([BP+6], c) at each pass's compare and the
+// show word ([BP+8], s) at the entry's test and at each pass's: with a
+// count of 1, s, then c and s for the one pass, then c for the way out.
+TYPED_TEST(BoutFrame, TheSignalReadsItsCountAndShowWordAtEachPass) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::gfx_draw_rle_bitmap, P::Rid::game_play_sound, P::Rid::timer_set_deadline,
+                    P::Rid::timer_wait_deadline, P::Rid::draw3d_screen_frame})
+        m.fake(id);
+    m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {uint16_t(1), uint16_t(1)}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, ARGS), {{0, 'c'}, {2, 's'}}), "scsc");
 }
 
 TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
