@@ -169,11 +169,11 @@ void fight_tick() {
     // SUB AX,DX, SAR AX,1 and the store.
     R.block(18);
     constexpr uint16_t point22_y = fight::figure::points + 22 * 6 + 2;
-    R.set_ds_word(P::ds::boxers_midpoint, half_sum(R.ds_word(figures[0]), R.ds_word(figures[1])));
-    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4),
-                  half_sum(R.ds_word(uint16_t(figures[0] + 4)), R.ds_word(uint16_t(figures[1] + 4))));
-    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 2),
-                  half_sum(R.ds_word(uint16_t(figures[0] + point22_y)), R.ds_word(uint16_t(figures[1] + point22_y))));
+    for (const uint16_t c : {uint16_t(0), uint16_t(4), point22_y}) {  // the player's word loaded, the opponent's added
+        const uint16_t a = R.ds_word(uint16_t(figures[0] + c));
+        const uint16_t b = R.ds_word(uint16_t(figures[1] + c));
+        R.set_ds_word(uint16_t(P::ds::boxers_midpoint + (c == point22_y ? 2 : c)), half_sum(a, b));
+    }
     // The panel copies word by word for both boxers: health, stamina, the
     // endurance ratios, the moves. Health and stamina are four words
     // through AX.

@@ -192,6 +192,31 @@ TYPED_TEST(FightTick, WritesTheMidpointAndThePanelCopiesInTheirOrder) {
     EXPECT_EQ(t.m.ds_word(P::ds::player_turn), 5);
 }
 
+// Each midpoint word loads the player's figure word and adds the
+// opponent's: the two reads before its store, in that order.
+std::vector<ReadSeen> g_midpoint_reads;
+TYPED_TEST(FightTick, EachMidpointWordLoadsThePlayersWordFirst) {
+    using P = TypeParam;
+    constexpr uint16_t Y = fight::figure::points + 22 * 6 + 2;  // point 22's height in a figure
+    for (const auto& [word, field] : {std::pair<uint16_t, uint16_t>{0, 0}, {4, 4}, {2, Y}}) {
+        Tick<P> t(0);
+        t.m.fake(P::Rid::m3d_div_q14_sat);
+        g_midpoint_reads.clear();
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(P::dgroup, uint16_t(P::ds::boxers_midpoint + word)), [](uint32_t, uint16_t) {
+                const auto& seen = read_log_detail::seen;
+                if (g_midpoint_reads.empty() && seen.size() >= 2) g_midpoint_reads = {seen[seen.size() - 2], seen.back()};
+            });
+            ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+        }
+        EXPECT_EQ(g_midpoint_reads,
+                  (std::vector<ReadSeen>{{cpu_linear(P::dgroup, uint16_t(P::ds::player_figure + field)), 2},
+                                         {cpu_linear(P::dgroup, uint16_t(P::ds::opponent_figure + field)), 2}}))
+            << word;
+    }
+}
+
 TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
