@@ -451,8 +451,10 @@ void ui_step_focus() {
             R.set_ds_word(P::ds::ui_focus_stamp, now);
             uint16_t f = record<P>(R, R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS)));
             auto half = [](uint16_t a, uint16_t b) { return uint16_t(int16_t(uint16_t(a + b)) / 2); };
-            R.set_ds_word(P::ds::mouse_x, half(R.ds_word(uint16_t(f + REC_X)), R.ds_word(uint16_t(f + REC_RIGHT))));
-            R.set_ds_word(P::ds::mouse_y, half(R.ds_word(uint16_t(f + REC_Y)), R.ds_word(uint16_t(f + REC_BOTTOM))));
+            const uint16_t x0 = R.ds_word(uint16_t(f + REC_X));
+            R.set_ds_word(P::ds::mouse_x, half(x0, R.ds_word(uint16_t(f + REC_RIGHT))));
+            const uint16_t y0 = R.ds_word(uint16_t(f + REC_Y));
+            R.set_ds_word(P::ds::mouse_y, half(y0, R.ds_word(uint16_t(f + REC_BOTTOM))));
             for (;;) {
                 // The step is added in place; a point off the screen is then
                 // put back at the opposite edge.

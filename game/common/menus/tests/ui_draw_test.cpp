@@ -16,6 +16,8 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -607,6 +609,32 @@ TYPED_TEST(UiDraw, StepFocusWritesTheStepBeforeTheWrap) {
     for (uint16_t x = 120; x <= 320; x += 8) want.push_back(x);
     for (uint16_t x = 0; x <= 16; x += 8) want.push_back(x);  // 1 spans 10..50: x 16 is inside
     EXPECT_EQ(g_probe_x, want);
+}
+
+// The probe's start: each axis loads the record's near edge and adds the
+// far one (x then right, y then bottom), as the two reads before each
+// centre's store show.
+std::vector<std::vector<ReadSeen>> g_reads_at_store;
+TYPED_TEST(UiDraw, StepFocusLoadsTheNearEdgeBeforeTheFar) {
+    using P = TypeParam;
+    for (uint16_t axis : {P::ds::mouse_x, P::ds::mouse_y}) {
+        Stepping<P> s(2);
+        g_reads_at_store.clear();
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(P::dgroup, axis), [](uint32_t, uint16_t) {
+                const auto& seen = read_log_detail::seen;
+                if (g_reads_at_store.empty() && seen.size() >= 2)
+                    g_reads_at_store.push_back({seen[seen.size() - 2], seen[seen.size() - 1]});
+            });
+            s.step(4, 500);
+        }
+        const uint16_t rec = uint16_t(TABLE + 14 * 2 + 4 + (axis == P::ds::mouse_x ? 0 : 2));  // x or y, then 4 on
+        ASSERT_EQ(g_reads_at_store.size(), 1u) << axis;
+        EXPECT_EQ(g_reads_at_store[0], (std::vector<ReadSeen>{{cpu_linear(P::dgroup, rec), 2},
+                                                               {cpu_linear(P::dgroup, uint16_t(rec + 4)), 2}}))
+            << axis;
+    }
 }
 
 TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
