@@ -496,7 +496,8 @@ void ctl_register_block() {
     uint16_t n = R.ds_word(P::ds::block_count);
     R.set_ds_word(uint16_t(P::ds::block_pointers + 2 * n), R.arg(0));
     R.set_ds_word(uint16_t(P::ds::block_sizes + 2 * n), R.arg(1));
-    R.set_ds_word(P::ds::block_count, uint16_t(n + 1));
-    R.set_ds_word(P::ds::snapshot_slot_size, uint16_t(R.ds_word(P::ds::snapshot_slot_size) + R.arg(1)));
+    R.set_ds_word(P::ds::block_count, uint16_t(R.ds_word(P::ds::block_count) + 1));  // INC in memory
+    const uint16_t size = R.arg(1);                                                   // MOV AX,[BP+8] again
+    R.set_ds_word(P::ds::snapshot_slot_size, uint16_t(R.ds_word(P::ds::snapshot_slot_size) + size));
     R.leave_ret_far();
 }

@@ -722,6 +722,23 @@ TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
 }
 
+// Registering a block: the count loaded (c), the two arguments stored
+// (p, s), the count's INC in memory (c), the size loaded again (s) and
+// added into the slot size (z).
+TYPED_TEST(FightReplay, RegisteringABlockReadsInItsStepsOrder) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {0x10A0, 24}).returned);
+    EXPECT_EQ(read_letters(log.all(), 0,
+                           {{int(cpu_linear(P::dgroup, P::ds::block_count)), 'c'},
+                            {int(cpu_linear(P::dgroup, ARGS)), 'p'},
+                            {int(cpu_linear(P::dgroup, ARGS + 2)), 's'},
+                            {int(cpu_linear(P::dgroup, P::ds::snapshot_slot_size)), 'z'}}),
+              "cpscsz");
+}
+
 // The byte copy works through its argument words: each test loads the
 // count and decrements it in place (two reads), each pass loads the source
 // and the destination pointer (offset word first) and steps both offset
