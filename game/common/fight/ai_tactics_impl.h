@@ -81,7 +81,8 @@ void fight_update_tactics() {
         // divisor's two words as constants (MOV and PUSH each), the
         // dividend's two PUSHes, the CALL FAR.
         R.block(6 + 4 + 2 + 1);
-        uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_time_limit) + 60000u;
+        const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+        uint32_t behind = clock - R.ds_dword(P::ds::round_time_limit) + 60000u;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
         R.block(3);  // the seconds' store, their test and jump
         int16_t s = s16(cpu_regs.AX);

@@ -174,7 +174,8 @@ void fight_boxer_recover() {
     R.block(8);
     uint16_t level = get(rec::phase_word);
     uint16_t f = R.ds_word(uint16_t(work + profile::height_scale));
-    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
+    const uint16_t reach_base = R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level));
+    uint16_t rb = uint16_t(reach_base + R.ds_word(P::ds::head_rest_height));
     R.block(3);
     const uint16_t reach_a = fixmul(R, rb, f);
     R.block(2 + 4);  // ADD SP, the store; the right table's index, PUSHes and CALL
@@ -231,12 +232,13 @@ void fight_boxer_arm_step() {
         R.block(5);  // PUSH the point, the other record's MOV and PUSH, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
-        uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
+        const uint16_t apart = R.ds_word(P::ds::boxer_distance);
+        uint16_t dist = uint16_t(apart - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
         // The style's and the punch's loads and PUSHes, CALL; ADD SP, the
         // store, the double, its compare and jump.
         R.block(5);
-        uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)),
-                            R.ds_word(uint16_t(get(rec::style) + profile::depth_scale)));
+        const uint16_t depth = R.ds_word(uint16_t(get(rec::style) + profile::depth_scale));  // pushed first
+        uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)), depth);
         R.block(5);
         if (s16(uint16_t(2 * r)) > s16(dist)) {
             f = div_q14(R, dist, r);

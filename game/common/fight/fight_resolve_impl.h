@@ -82,7 +82,8 @@ void fight_boxer_punch_update() {
         R.set_local(-4, slot);
         if (R.ds_byte(uint16_t(slot + s::free)) == 0) {
             R.block(4);
-            const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
+            const uint16_t left = R.ds_word(uint16_t(slot + s::timer));
+            const uint16_t timer = uint16_t(left - R.ds_word(uint16_t(rec + r::step)));
             R.set_ds_word(uint16_t(slot + s::timer), timer);
             if (int16_t(timer) <= 0) {
                 R.block(4);  // PUSH the slot, PUSH SI, PUSH CS, CALL
