@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/surf_edges.h"
 #include "game/common/glyph_room.h"
@@ -43,12 +44,14 @@ uint16_t record(const auto& R, uint16_t n) {
 // Picture k of a data block at (x, y), unless its pointer is 0:0 (a name
 // the archive lacked): that state draws nothing.
 template <class P>
-void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y) {
+void draw_picture(Here<P>& R, uint16_t data, uint16_t k) {
     R.block(3);
-    const Far pic = R.ds_far(uint16_t(data + PIC_SIZE * k + PIC_POINTER));
-    if (is_null(pic)) return;
-    R.block(5);  // y and x pushed, the pointer's two words pushed; CALL
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, x, y);
+    const uint16_t slot = uint16_t(data + PIC_SIZE * k + PIC_POINTER);
+    if (is_null(R.ds_far(slot))) return;  // its two words' load and OR
+    R.block(5);  // y and x pushed from the frame, the pointer's two words pushed; CALL
+    const uint16_t y = R.arg(2);
+    const uint16_t x = R.arg(1);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pushed_ds_far(R, slot), x, y);
     R.block(1);  // ADD SP
 }
 
@@ -67,7 +70,7 @@ void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.block(2u * (s < states ? s + 1u : states));
     if (s < states) {
         R.poll();
-        draw_picture(R, data, s, R.arg(1), R.arg(2));
+        draw_picture(R, data, s);
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
@@ -81,9 +84,9 @@ void picture_drawer(Here<P>& R) {
     // PUSH BP, MOV BP,SP; the data pointer loaded; the pressed look's
     // compare with 0 and its jump.
     R.block(5);
-    uint16_t data = R.arg(0), x = R.arg(1), y = R.arg(2);
+    uint16_t data = R.arg(0);
     if (R.ds_byte(uint16_t(data + PRESSED_LOOK)) == 0) {
-        draw_picture(R, data, 0, x, y);
+        draw_picture(R, data, 0);
     } else {
         R.block(3);  // the pointer's two words tested (a load, an OR) and the jump
         const Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
@@ -94,8 +97,11 @@ void picture_drawer(Here<P>& R) {
         // The height pushed, the width multiplied and pushed, y and x pushed;
         // PUSH CS and the near CALL.
         R.block(10);
-        auto w = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
-        uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
+        const uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
+        const uint16_t width = R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH));
+        const auto w = uint16_t(uint32_t(width) * R.ds_word(P::ds::pixel_scale_x));
+        const uint16_t y = R.arg(2);
+        const uint16_t x = R.arg(1);
         R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);
         R.block(1);  // ADD SP
     }
@@ -285,7 +291,8 @@ void ui_draw_radio_widget() {
     // its jump to the picture's address.
     R.block(4 + 2);
     uint16_t data = R.arg(0);
-    draw_picture(R, data, R.ds_byte(uint16_t(data + RADIO_SELECTED)) != 0 ? 1 : 0, R.arg(1), R.arg(2));
+    const uint8_t selected = R.ds_byte(uint16_t(data + RADIO_SELECTED));  // tested before the pushes
+    draw_picture(R, data, selected != 0 ? 1 : 0);
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -637,6 +637,30 @@ TYPED_TEST(UiDraw, StepFocusLoadsTheNearEdgeBeforeTheFar) {
     }
 }
 
+// A state's picture: the state byte (s) tested first, the picture's
+// pointer tested (its offset word and then its segment: O, S), then y and
+// x pushed from the frame and the pointer pushed segment word first.
+TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;
+    struct Case {
+        R id;
+        uint16_t at;
+    };
+    for (const Case& c : {Case{R::ui_draw_radio_widget, 16}, Case{R::ui_draw_toggle_widget, 16},
+                          Case{R::ui_draw_picture_widget, 8}}) {
+        Drawing<P> d(8, 1, 0, 0);
+        d.state(c.at, 0);
+        ReadLog log;
+        ASSERT_TRUE(d.m.call(c.id, {DATA, 20, 30}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{DATA + c.at, 's'}, {DATA + 4, 'O'}, {DATA + 6, 'S'}, {ARGS + 2, 'x'}, {ARGS + 4, 'y'}}),
+                  "sOSyxSO")
+            << P::addr[size_t(c.id)].name;
+    }
+}
+
 TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     using P = TypeParam;
     struct Case {
