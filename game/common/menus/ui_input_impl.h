@@ -155,7 +155,9 @@ void ui_fire_pressed() {
         R.block(1);
         R.call_far(mouse, P::Rid::mouse_read);
         R.block(3, mouse);
-        R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
+        // MOV AX,[buttons]; AND AX,1; OR [fire],AX.
+        const uint16_t left = uint16_t(R.ds_word(P::ds::mouse_buttons) & 1);
+        R.set_local(FIRE, uint16_t(R.local(FIRE) | left));
     }
     R.block(1, hook);
     R.call_far(hooked, P::Rid::input_call_poll_hook);

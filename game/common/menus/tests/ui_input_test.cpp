@@ -15,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -185,6 +186,20 @@ TYPED_TEST(UiInput, ControlWordFoldsBothSetsAndIsKept) {
         EXPECT_EQ(call_ax(m, P::Rid::ui_read_joystick_axis), c[1]) << w;
         EXPECT_EQ(m.ds_word(P::ds::ui_control_word), c[1]) << w;
     }
+}
+
+// The mouse's left button is loaded and masked before it is ORed into the
+// frame's word (MOV AX,[buttons]; AND AX,1; OR [BP-2],AX).
+TYPED_TEST(UiInput, FirePressedLoadsTheMouseButtonsBeforeItsWord) {
+    using P = TypeParam;
+    const uint16_t f = uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 2);
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::mouse_present, 1);
+    for (auto id : {P::Rid::input_joystick_buttons, P::Rid::input_call_poll_hook, P::Rid::mouse_read}) m.fake(id);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::ui_fire_pressed).returned);
+    const std::string seen = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{P::ds::mouse_buttons, 'b'}, {f, 'f'}});
+    EXPECT_EQ(seen.substr(0, 2), "bf") << seen;
 }
 
 TYPED_TEST(UiInput, FireMergesButtonsMouseAndPollHook) {
