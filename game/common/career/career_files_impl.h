@@ -240,7 +240,8 @@ void career_rewrite_file() {
         }
     }
     R.block(6);  // the selection times 208 (MOV, IMUL), LES BX of the file, ADD BX,AX, ADD BX,2
-    Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));
+    const uint16_t selection = R.ds_word(P::ds::career_selection);
+    Far p = entry_of(R.ds_far(P::ds::career_buffer), selection);
     move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9));
     uint16_t i = 0;
     for (; i < ENTRIES; i++) {

@@ -482,7 +482,8 @@ void fight_resolve_punch() {
     // PUSH, PUSH [BP-14h], CALL.
     const bool negative = int16_t(R.local(LEAN_LOCAL)) < 0;
     if (negative) R.set_local(LEAN_LOCAL, uint16_t(-R.local(LEAN_LOCAL)));
-    const uint16_t b = product(R, negative ? 8 : 7, R.local(THRESHOLD_LOCAL), uint16_t(R.local(LEAN_LOCAL) + 0x2000));
+    const uint16_t lean = uint16_t(R.local(LEAN_LOCAL) + 0x2000);  // pushed first
+    const uint16_t b = product(R, negative ? 8 : 7, R.local(THRESHOLD_LOCAL), lean);
     R.set_local(THRESHOLD_LOCAL, b);
     R.block(3);  // MOV AX,[BP-12h], CMP AX,[BP-14h], JG
     if (int16_t(d) <= int16_t(b)) {
