@@ -87,15 +87,16 @@ void show_overlay_until_fire() {
     // then each call: the ADD SP of the one before, its words pushed (a
     // constant by MOV AX,n / PUSH AX) and the CALL, PUSH CS and a near CALL
     // for the routine of this segment.
+    // The sprite word stays in the frame: tested after the deadline's call
+    // and pushed from there.
     R.block(7);
-    int16_t sprite = int16_t(R.arg(0));
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
     R.block(3);
-    if (sprite >= 0) {
+    if (int16_t(R.arg(0)) >= 0) {
         R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
         R.block(3);
-        R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
+        R.call_far(P::Rid::show_draw_overlay_sprites, R.arg(0));
         R.block(2);
         R.call_far(P::Rid::surf_select_screen);
         R.block(9);
@@ -176,19 +177,21 @@ void show_draw_round_caption() {
     R.enter(0);
     R.block(5);  // PUSH BP / MOV BP,SP, the far pointer's two pushes and the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * 10)));
+    // The number lives in its argument word: compared, divided, set to 1
+    // (the tens of a two-digit round) and scaled there.
     R.block(3);
-    int16_t number = int16_t(R.arg(0));
-    if (number > 9) {
+    if (int16_t(R.arg(0)) > 9) {
         // The units by MOV / MOV BX,10 / CWD / IDIV, 79 and 160 pushed, the
         // remainder scaled by 4 into BX, the picture's two PUSHes, CALL.
         R.block(15);
-        int16_t units = int16_t(number % 10);
+        const int16_t units = int16_t(int16_t(R.arg(0)) % 10);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_at,
                    pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * units)), uint16_t(160), uint16_t(79));
         R.block(2);  // ADD SP,8, the number's MOV
-        number = 1;
+        R.set_arg(0, 1);
     }
     R.block(6);  // the number scaled by 4 into BX, the two PUSHes, CALL
+    const uint16_t number = R.arg(0);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::round_digit_pictures + 4 * number)));
     R.block(3);  // ADD SP,4, POP BP, RETF
     R.leave_ret_far();
@@ -208,26 +211,24 @@ void show_draw_overlay_sprites() {
         R.leave_ret_far();
         return;
     }
-    uint16_t sprite = R.arg(0);
-    // The sprite's pictures through its index (MOV BX / SHL / SHL), the
-    // companion's from fixed places: the two PUSHes and the CALL, each after
-    // the ADD SP of the call before.
+    // The sprite's pictures through its index (MOV BX,[BP+6] / SHL / SHL,
+    // at each of its pictures), the companion's from fixed places: the two
+    // PUSHes and the CALL, each after the ADD SP of the call before.
     R.block(2);
     if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
-        bool own = true;
-        for (uint16_t s : {sprite, COMPANION}) {
+        for (bool own : {true, false}) {
             R.block(own ? 6 : 4);
-            own = false;
+            const uint16_t s = own ? R.arg(0) : COMPANION;
             R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
         R.block(2);  // ADD SP,4, the JMP past the other way
     } else {
-        bool own = true;
-        for (uint16_t s : {sprite, COMPANION}) {
+        for (bool own : {true, false}) {
             R.block(own ? 6 : 4);
-            R.call_far(P::Rid::gfx_and_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_masks + 4 * s)));
+            const uint16_t mask = own ? R.arg(0) : COMPANION;
+            R.call_far(P::Rid::gfx_and_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_masks + 4 * mask)));
             R.block(own ? 7 : 4);
-            own = false;
+            const uint16_t s = own ? R.arg(0) : COMPANION;
             R.call_far(P::Rid::gfx_or_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
         }
         R.block(1);  // ADD SP,4

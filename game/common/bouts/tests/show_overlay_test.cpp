@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -272,6 +273,43 @@ TYPED_TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenA
                 expected.push_back(s);
         expected.push_back("draw3d_compose_scene()");
         EXPECT_EQ(log.lines, expected) << with;
+    }
+}
+
+// The sprite and round words stay in their argument word, read where each
+// step uses them: the caption's number at its test, its division (two
+// digits) and its scaling; the overlay sprite's index at each of its own
+// pictures (the mask's and the picture's, or the remapped one); the wait's
+// sprite at its test after the deadline's call and at its push.
+TYPED_TEST(ShowOverlay, TheArgumentWordIsReadAtEachStepThatUsesIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        uint16_t remap;
+        size_t reads;
+    };
+    const Case cases[] = {
+        {Rid::show_draw_round_caption, {12}, 0, 3},  {Rid::show_draw_round_caption, {5}, 0, 2},
+        {Rid::show_draw_overlay_sprites, {2}, 0, 2}, {Rid::show_draw_overlay_sprites, {2}, 1, 1},
+        {Rid::show_overlay_until_fire, {2, 10}, 0, 2}, {Rid::show_overlay_until_fire, {uint16_t(-1), 10}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::gfx_draw_rle_bitmap, Rid::gfx_draw_rle_bitmap_at, Rid::gfx_and_rle_bitmap,
+                       Rid::gfx_or_rle_bitmap, Rid::gfx_draw_rle_bitmap_remapped, Rid::timer_set_deadline,
+                       Rid::surf_select_back_buffer, Rid::surf_select_screen, Rid::surf_copy_back_buffer_rects,
+                       Rid::gfx_set_clip_window, Rid::gfx_draw_bitmap, Rid::show_draw_overlay_sprites})
+            if (id != c.id) m.fake(id);
+        m.fake(Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_dword(P::ds::overlay_sprite_file, 0x50000000u);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - 2 * c.args.size());
+        ReadLog log;
+        ASSERT_TRUE((c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1]})).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, args), {{0, 'a'}}), std::string(c.reads, 'a'))
+            << P::addr[size_t(c.id)].name << " " << c.args[0] << " " << c.remap;
     }
 }
 
