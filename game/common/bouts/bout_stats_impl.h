@@ -263,7 +263,7 @@ void bout_statistics_panel() {
         R.end_probe(pressed);
     }
     R.block(2);
-    if (R.local(KEPT_SIZE) != 0 && wait) {
+    if (R.local(KEPT_SIZE) != 0 && R.arg(0) != 0) {  // the wait word tested again in the frame
         R.block(3);
         R.call_far(P::Rid::bout_frame_view_a, R.local(KEPT_SIZE));
         R.block(3);

@@ -308,6 +308,20 @@ TYPED_TEST(BoutStats, EachPrintAndTheFightsRateReadTheirWordsAgain) {
     EXPECT_EQ(w.printed[33], "80@100,120/49");
 }
 
+// The wait word [BP+6] is tested at the waits and again with the kept
+// view size before the view is put back.
+TYPED_TEST(BoutStats, TheWaitWordIsTestedAgainBeforeTheViewIsPutBack) {
+    using P = TypeParam;
+    constexpr uint16_t WAIT = RoutineMachine::STACK_TOP - 2;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_size, 2);
+    int presses = 0;
+    w.fire.action = [&presses] { cpu_regs.AX = presses++ == 0 ? 0 : 1; };
+    ReadLog log;
+    w.run(1);
+    EXPECT_EQ(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, WAIT), 2}), 2);
+}
+
 TYPED_TEST(BoutStats, RoundZeroShowsAsRoundOne) {
     using P = TypeParam;
     Panel<P> w;
