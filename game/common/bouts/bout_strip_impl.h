@@ -111,21 +111,31 @@ template <class P>
 void bout_draw_corner_pixels() {
     Here<P> R{P::Rid::bout_draw_corner_pixels};
     R.enter(0);
-    const uint16_t x = R.arg(0), y = R.arg(1);
     // Its 86 bytes: PUSH BP / MOV BP,SP; per pixel the colour word pushed
     // from memory, each coordinate pushed (MOV AX / INC AX / PUSH AX where it
     // is one more), the CALL and ADD SP,6; POP BP / RETF: 85 and the pad.
     // The pixels return 12h, 28h, 3Ch and 50h bytes in.
     const Ip first{uint16_t(R.entry + 0x12)}, second{uint16_t(R.entry + 0x28)};
     const Ip third{uint16_t(R.entry + 0x3C)}, fourth{uint16_t(R.entry + 0x50)};
-    R.block(6);
-    R.call_far(first, P::Rid::gfx_put_pixel, x, y, R.ds_word(P::ds::ui_text_colour));
-    R.block(9, first);
-    R.call_far(second, P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), R.ds_word(P::ds::ui_text_colour));
-    R.block(7, second);
-    R.call_far(third, P::Rid::gfx_put_pixel, uint16_t(x + 1), y, R.ds_word(P::ds::bout_colour_panel_edge));
-    R.block(7, third);
-    R.call_far(fourth, P::Rid::gfx_put_pixel, x, uint16_t(y + 1), R.ds_word(P::ds::bout_colour_panel_edge));
+    // Each pixel's words pushed last first: the colour, y, x, the two
+    // coordinates read from the frame at each.
+    struct Pixel {
+        Ip back;
+        uint16_t colour, dx, dy, charge;
+    };
+    const Pixel pixels[4] = {{first, P::ds::ui_text_colour, 0, 0, 6},
+                             {second, P::ds::ui_text_colour, 1, 1, 9},
+                             {third, P::ds::bout_colour_panel_edge, 1, 0, 7},
+                             {fourth, P::ds::bout_colour_panel_edge, 0, 1, 7}};
+    Ip at{R.entry};
+    for (const Pixel& p : pixels) {  // four stretches written out, not a loop
+        R.block(p.charge, at);
+        const uint16_t colour = R.ds_word(p.colour);
+        const uint16_t y = uint16_t(R.arg(1) + p.dy);
+        const uint16_t x = uint16_t(R.arg(0) + p.dx);
+        R.call_far(p.back, P::Rid::gfx_put_pixel, x, y, colour);
+        at = p.back;
+    }
     R.block(3, fourth);
     R.leave_ret_far();
 }

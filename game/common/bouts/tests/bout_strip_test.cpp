@@ -72,6 +72,21 @@ TYPED_TEST(BoutStrip, AStudReadsItsColourAtEachPixelAndChargesItsBytes) {
                                   "gfx_put_pixel(4,163,0024)", "gfx_put_pixel(3,164,0025)"}));
 }
 
+// Each corner pixel pushes its words from memory last first: the colour
+// (c, e), then y and x from the frame, at every pixel.
+TYPED_TEST(BoutStrip, EachCornerPixelReadsItsColourAndTheFrameWords) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;
+    Strip<P> s;
+    s.m.fake(P::Rid::gfx_put_pixel);
+    ReadLog log;
+    ASSERT_TRUE(s.m.call(P::Rid::bout_draw_corner_pixels, {uint16_t(3), uint16_t(163)}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::ui_text_colour, 'c'}, {P::ds::bout_colour_panel_edge, 'e'}, {ARGS, 'x'},
+                            {ARGS + 2, 'y'}}),
+              "cyxcyxeyxeyx");
+}
+
 TYPED_TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
