@@ -172,7 +172,7 @@ inline uint32_t minute_steps(int32_t left) {
 }
 
 template <class P, class Convert>
-void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y, Convert convert) {
+void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t dx, Convert convert) {
     const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
     R.block(3);
     if (int16_t(R.ds_word(shown)) == value) return;
@@ -182,6 +182,8 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
     // The text by LEA / PUSH, x by PUSH [BP+6] (the minute's) or by MOV /
     // ADD / PUSH, y by PUSH [BP+8], the CALL; then ADD SP,6.
     R.block(index == 0 ? 5 : 7);
+    const uint16_t y = R.arg(1);
+    const uint16_t x = uint16_t(R.arg(0) + dx);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
     R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
@@ -203,7 +205,7 @@ void bout_draw_panel_numbers() {
     R.enter(MINUTE_TEXT + DIGIT_TEXT);
     const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
     const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
-    const uint16_t x = R.arg(0), y = R.arg(1);
+    // x and y stay in the frame: each test and push reads them there.
     // The frame, then each call: the ADD SP of the one before, its words
     // pushed and the CALL.
     R.block(6);
@@ -215,13 +217,15 @@ void bout_draw_panel_numbers() {
         R.block(1);
         R.call_far(P::Rid::ui_mouse_hide);
         R.block(2);
-        if (x == CLOCK_PICTURE_X) {
+        if (R.arg(0) == CLOCK_PICTURE_X) {
             R.block(3);
             R.call_far(P::Rid::gfx_draw_rle_bitmap, pushed_ds_far(R, uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
             R.block(1);
         }
         R.block(7);  // y by PUSH [BP+8], x + 8 by MOV / ADD / PUSH, the text's MOV / PUSH, CALL
-        R.call_far(P::Rid::gfx_draw_text_alt, P::ds::bout_clock_text, uint16_t(x + FIXED_TEXT_X), y);
+        const uint16_t y = R.arg(1);
+        const uint16_t x = uint16_t(R.arg(0) + FIXED_TEXT_X);
+        R.call_far(P::Rid::gfx_draw_text_alt, P::ds::bout_clock_text, x, y);
         R.block(2);
         R.call_far(P::Rid::ui_mouse_show);
         R.block(6);
@@ -250,14 +254,14 @@ void bout_draw_panel_numbers() {
     R.block(3);  // the digit made and stored, its terminator
     R.set_ds_byte(minute_text, uint8_t('0' + minutes));
     R.set_ds_byte(uint16_t(minute_text + 1), 0);
-    clock_field(R, 0, minutes, minute_text, x, y, [] {});
+    clock_field(R, 0, minutes, minute_text, 0, [] {});
     if constexpr (clock_divides_after_minutes<P>) divide();
-    clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
+    clock_field(R, 1, seconds, uint16_t(text + 1), SECONDS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
         R.block(1);
     });
-    clock_field(R, 2, tenths, uint16_t(text + 1), uint16_t(x + TENTHS_X), y, [&] {
+    clock_field(R, 2, tenths, uint16_t(text + 1), TENTHS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
         R.block(1);

@@ -261,6 +261,19 @@ struct Clock {
     }
 };
 
+// The clock's x and y stay in the frame: the full draw's test (f), the
+// background's x test, the fixed text's y and x, and each changed field's
+// y and x pushes read them there.
+TYPED_TEST(BoutStrip, TheClockReadsItsPlaceFromTheFrameAtEachPush) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;
+    Clock<P> c(95000);
+    ReadLog log;
+    c.run(5, 165, 1);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, ARGS), {{0, 'x'}, {2, 'y'}, {4, 'f'}}), "fxyxyxyxyx");
+    EXPECT_EQ(c.drawn, (std::vector<std::string>{"13,165::", "5,165:1", "21,165:35", "45,165:0"}));
+}
+
 // The counter's, the clock's and the options row's far pointers of memory
 // are pushed by their two PUSHes, each segment word read before its offset
 // word: the panel font, the background picture, then the default text
