@@ -273,20 +273,24 @@ void ui_fit_record_to_picture() {
     Here<P> R{P::Rid::ui_fit_record_to_picture};
     R.enter(0);
     R.block(5);  // PUSH BP, MOV BP,SP, the record to BX, its x against -1 and the JNZ
+    // The picture's pointer is loaded (LES, the offset word first) in each
+    // part that reads the picture, after the record's tests.
     uint16_t rec = R.arg(0);
-    Far pic = R.arg_far(1);
     if (R.ds_word(uint16_t(rec + REC_X)) == 0xFFFF) {
         R.block(6);
+        const Far pic = R.arg_far(1);
         R.set_ds_word(uint16_t(rec + REC_X), R.word_at(pic.seg, uint16_t(pic.off + BMP_X)));
         R.set_ds_word(uint16_t(rec + REC_Y), R.word_at(pic.seg, uint16_t(pic.off + BMP_Y)));
     }
     R.block(2);
     if (R.ds_word(uint16_t(rec + REC_RIGHT)) == 0) {
         R.block(10);
-        uint16_t width = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
+        const Far pic = R.arg_far(1);
+        const uint16_t picture_width = R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH));
+        uint16_t width = uint16_t(uint32_t(picture_width) * R.ds_word(P::ds::pixel_scale_x));
         R.set_ds_word(uint16_t(rec + REC_RIGHT), uint16_t(R.ds_word(uint16_t(rec + REC_X)) + width));
-        R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) +
-                                                           R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT))));
+        const uint16_t top = R.ds_word(uint16_t(rec + REC_Y));
+        R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(top + R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT))));
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();

@@ -861,6 +861,30 @@ TYPED_TEST(UiScreen, TheLookUpAndTheFitChargeTheirFramesAndExits) {
     }
 }
 
+// The fit tests the record's words before it loads the picture's pointer
+// (o, s), which each filling part loads for itself.
+TYPED_TEST(UiScreen, TheFitLoadsThePicturesPointerOnlyInTheParts) {
+    using P = TypeParam;
+    using namespace ui_widget;
+    constexpr uint16_t REC = 0x0200, PIC = 0x0300, ARGS = RoutineMachine::STACK_TOP - 6;
+    struct Case {
+        uint16_t x, right;
+        const char* order;
+    };
+    for (const Case& c : {Case{5, 9, "rXR"}, Case{0xFFFF, 9, "rXosR"}, Case{5, 0, "rXRosX"},
+                          Case{0xFFFF, 0, "rXosRosX"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(uint16_t(REC + REC_X), c.x), m.set_ds_word(uint16_t(REC + REC_RIGHT), c.right);
+        m.set_ds_word(P::ds::pixel_scale_x, 1);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ui_fit_record_to_picture, {REC, PIC, uint16_t(P::dgroup)}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{ARGS, 'r'}, {ARGS + 2, 'o'}, {ARGS + 4, 's'}, {REC + REC_X, 'X'}, {REC + REC_RIGHT, 'R'}}),
+                  c.order)
+            << c.x << " " << c.right;
+    }
+}
+
 // Each binder's runs: the frame with the first reference's push, PUSH CS
 // and CALL; after each look-up ADD SP, the data's address to BX and the two
 // stores, with the next reference's address worked out, pushed and called;
