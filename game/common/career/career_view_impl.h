@@ -172,29 +172,39 @@ void career_set_preview_pose() {
     }
     // The height and weight bytes loaded and widened (4), the three
     // products and sums (6), each pushed with the side (4), CALL.
+    // The side stays in the frame: each push, compare and store after
+    // here reads it there ([BP+6]).
     R.block(15);
     uint16_t h = R.ds_byte(uint16_t(p + 25)), w = R.ds_byte(uint16_t(p + 26));
-    R.call_far(P::Rid::scene_set_scale, side, uint16_t(227 * h), uint16_t(113 * w + 6780), uint16_t(227 * h + 256));
+    R.call_far(P::Rid::scene_set_scale, R.arg(0), uint16_t(227 * h), uint16_t(113 * w + 6780), uint16_t(227 * h + 256));
     // ADD SP; the model byte loaded and widened (2), compared with the
     // cache and the jump (2); the side loaded, compared and the jump (3)
     // where the model is the cached one.
     uint16_t model = R.ds_byte(uint16_t(p + 27));
     const bool same_model = model == R.ds_word(P::ds::preview_model_cache);
     R.block(same_model ? 8 : 5);
-    if (!same_model || side != R.ds_word(P::ds::preview_side)) {
+    bool load = !same_model;
+    if (!load) {
+        const uint16_t s = R.arg(0);
+        load = s != R.ds_word(P::ds::preview_side);
+    }
+    if (load) {
         R.block(3);  // the model and the side pushed, CALL
-        R.call_far(P::Rid::scene_set_object_model, side, model);
+        R.call_far(P::Rid::scene_set_object_model, R.arg(0), model);
         R.block(3);  // ADD SP; the model byte loaded again and widened
+        model = R.ds_byte(uint16_t(p + 27));
     }
     // The model and the side stored (4); the colour byte loaded and widened
     // twice, masked and shifted (7), pushed with the side (3); CALL.
     R.block(15);
     R.set_ds_word(P::ds::preview_model_cache, model);
-    R.set_ds_word(P::ds::preview_side, side);
-    uint8_t colours = R.ds_byte(uint16_t(p + 28));
-    R.call_far(P::Rid::scene_set_object_params, side, uint16_t(colours >> 3), uint16_t(colours & 7));
+    R.set_ds_word(P::ds::preview_side, R.arg(0));
+    const uint16_t low = uint16_t(R.ds_byte(uint16_t(p + 28)) & 7);  // pushed first
+    const uint16_t high = uint16_t(R.ds_byte(uint16_t(p + 28)) >> 3);
+    R.call_far(P::Rid::scene_set_object_params, R.arg(0), high, low);
     R.block(5);  // ADD SP; the profile's address, its flip word and the side pushed, CALL
-    R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
+    const uint16_t flip = R.ds_word(uint16_t(p + 76));
+    R.call_far(P::Rid::fight_preview_boxer_setup, R.arg(0), flip);
     R.block(5);  // ADD SP, POP DI, POP SI, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();

@@ -17,6 +17,7 @@
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -181,6 +182,28 @@ TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
         EXPECT_EQ(v.log.lines,
                   (std::vector<std::string>{c.scale, "scene_set_object_model(1,9)", "scene_set_object_params(1,21,5)",
                                             "fight_preview_boxer_setup(1,0001)"}));
+    }
+}
+
+// After the copies the side stays in the frame: read at each push (S), at
+// the cached side's compare and at its store; the model byte (m) again
+// after the model's call, the colour byte (c) once for each of its parts.
+TYPED_TEST(CareerView, PreviewPoseReadsTheSideAndTheBytesAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;
+    const uint16_t p = uint16_t(P::ds::side_profile + 136);
+    for (bool cached : {false, true}) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        put_profile(m, SRC, 0x10, 3, 72, 90, 9, 0xAD);
+        if (cached) m.set_ds_word(P::ds::preview_model_cache, 9), m.set_ds_word(P::ds::preview_side, 1);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{ARGS, 'S'}, {p + 27, 'm'}, {p + 28, 'c'}, {P::ds::preview_model_cache, 'k'},
+                                {P::ds::preview_side, 'v'}}),
+                  cached ? "SSmkSvSccSS" : "SSmkSmSccSS")
+            << cached;
     }
 }
 
