@@ -251,11 +251,17 @@ void bout_frame_view_a() {
     // from memory, the CALL; then ADD SP,8, the size's MOV / MOV, POP BP /
     // RETF. With the 22 bytes of the loads and stores these fill the 68 to
     // the next entry, the call returning 39h bytes in.
+    // The insets are read back from their words for each use: the height's
+    // and the width's loads (pushed last first), then their own pushes.
     const Ip placed{uint16_t(R.entry + 0x39)};
     R.block(13);
-    R.call_far(placed, P::Rid::draw3d_set_viewport, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy));
+    const int16_t height = int16_t(159 - 2 * int16_t(R.ds_word(P::ds::bout_view_inset_y)));
+    const int16_t width = int16_t(320 - 2 * int16_t(R.ds_word(P::ds::bout_view_inset_x)));
+    const uint16_t top = R.ds_word(P::ds::bout_view_inset_y);
+    const uint16_t left = R.ds_word(P::ds::bout_view_inset_x);
+    R.call_far(placed, P::Rid::draw3d_set_viewport, left, top, width, height);
     R.block(5, placed);
-    R.set_ds_word(P::ds::bout_view_size, n);
+    R.set_ds_word(P::ds::bout_view_size, R.arg(0));  // MOV AX,[BP+6] again
     R.leave_ret_far();
 }
 

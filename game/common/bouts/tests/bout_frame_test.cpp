@@ -502,6 +502,21 @@ TYPED_TEST(BoutFrame, TheWaitingKeyIsKeptInTheFrameBeforeItsTests) {
     }
 }
 
+// The view's size reads its argument once for both tables (n), the insets
+// back from their words for the height, the width and their own pushes
+// (Y, X, Y, X), and the argument again for the size's store.
+TYPED_TEST(BoutFrame, ViewSizeReadsTheInsetsBackForEachPush) {
+    using P = TypeParam;
+    constexpr uint16_t ARG = RoutineMachine::STACK_TOP - 2;
+    GameMachine<P> m;
+    m.fake(P::Rid::draw3d_set_viewport);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(2)}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{ARG, 'n'}, {P::ds::bout_view_inset_x, 'X'}, {P::ds::bout_view_inset_y, 'Y'}}),
+              "nYXYXn");
+}
+
 TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     using P = TypeParam;
     GameMachine<P> m;
