@@ -280,11 +280,13 @@ void drv_slot_note_on() {
     cpu_regs.DI = R.arg(1);
     cpu_regs.AX = R.arg(0);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
-    uint8_t key = low(R.arg(3));
+    // The key's byte is loaded from the frame where each path takes it.
+    auto key_of = [&] { return low(R.arg(3)); };
     if (cpu_regs.AX != 0) {
         // The key's byte into AL and into the record, CMP AL,0FFh; JE to
         // the tail past the pitch word's stores.
         R.block(4);
+        const uint8_t key = key_of();
         R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
         if (key == 0xFF) return note_on_fm_tail(R, false);
         R.block(2);  // AH cleared (shift 0); CALL
@@ -312,6 +314,7 @@ void drv_slot_note_on() {
     // the +10 test at 0101h (five bytes), its JE, the flag cleared, the +5
     // test (five), its JE and the INC, these end at 011Bh.
     R.block(3);
+    const uint8_t key = key_of();
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
     constexpr uint16_t after_rate = 0x011B;
@@ -323,7 +326,9 @@ void drv_slot_note_on() {
     int8_t tune = int8_t(R.byte_at(inst.seg, uint16_t(inst.off + instrument::fine_tune)));
     uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), r);
-    Far sample = R.far_at(inst.seg, uint16_t(inst.off + instrument::sample));
+    // PUSH ES:[BX+8]; PUSH ES:[BX+6]: the sample's segment word read first.
+    const uint16_t sample_seg = R.word_at(inst.seg, uint16_t(inst.off + instrument::sample + 2));
+    const Far sample{R.word_at(inst.seg, uint16_t(inst.off + instrument::sample)), sample_seg};
     R.push(flag);
     R.push(r);
     R.push(sample.seg);

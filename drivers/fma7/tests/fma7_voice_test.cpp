@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devices/tests/sound_test_util.h"
@@ -14,6 +15,7 @@
 #include "drivers/common/tests/fm_set_frequency_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 using namespace fma7_test;
 
@@ -105,6 +107,37 @@ std::array<uint16_t, 7> sample_start_stack;
 void record_sample_start() {
     for (int i = 0; i < 7; i++) sample_start_stack[size_t(i)] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i));
     Routine::ret_far();
+}
+
+// On the sample voice the key is read from the frame (k) only where a path
+// takes it, after the +10 test (n) and the +5 test (f); the sample's far
+// pointer is pushed segment word (s) first, then its offset (o).
+TEST(Fma7Voice, SampleVoiceNoteOnReadsTheKeyWhereItsPathTakesIt) {
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 14 - 4 - 2);  // seven words, return address, BP
+    for (const uint8_t sample_on : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(sample_on));
+        VoiceMachine m;
+        Instrument i;
+        i.sample_on = sample_on;
+        m.set_instrument(i);
+        RoutineFn kept = Fma7::fn[size_t(Fma7::Rid::opl_sample_start)];
+        Fma7::fn[size_t(Fma7::Rid::opl_sample_start)] = record_sample_start;
+        std::vector<ReadSeen> seen;
+        bool returned = false;
+        {
+            ReadLog log;
+            returned = m.note_on(0, 70, 64, 64).returned;
+            seen = log.all();
+        }
+        Fma7::fn[size_t(Fma7::Rid::opl_sample_start)] = kept;
+        ASSERT_TRUE(returned);
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{12, 'k'}});
+            got += read_letters({r}, cpu_linear(DATA_SEG, INST), {{10, 'n'}, {5, 'f'}, {8, 's'}, {6, 'o'}});
+        }
+        EXPECT_EQ(got, sample_on ? "nfkso" : "n");
+    }
 }
 
 TEST(Fma7Voice, SampleVoiceNoteOn) {
