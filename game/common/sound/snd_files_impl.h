@@ -91,14 +91,15 @@ void load_sound_file(const Here<P>& R, LoaderForm form, uint16_t alt_ext, uint16
     const bool cleared = form != LoaderForm::LoadedOnly;
     R.block(cleared ? 6 : 3);
     if (cleared) R.set_local_dword(R_OFF, 0);
-    uint16_t name = R.arg(0);
-    Far dest = R.arg_far(1);
-    // Each load: the destination's two words pushed, the driver letters'
-    // and the extension's offsets each MOV and PUSH, the name pushed, PUSH
-    // CS and the near call (the data file's load is in this segment); after
-    // it ADD SP and the result's two words into the frame.
+    // Each load: the destination's two words pushed (PUSH [BP+0Ah], PUSH
+    // [BP+8]), the driver letters' and the extension's offsets each MOV and
+    // PUSH, the name pushed (PUSH [BP+6]), PUSH CS and the near call (the
+    // data file's load is in this segment); after it ADD SP and the
+    // result's two words into the frame.
     auto load = [&](uint16_t e) {
         R.block(9);
+        const Far dest = pushed_local_far(R, 8);
+        const uint16_t name = R.arg(0);
         R.call_far(P::Rid::snd_load_data_file, name, e, P::ds::snd_driver_letters, dest);
         R.block(3);
         R.set_local_far(R_OFF, dx_ax_far());
@@ -113,14 +114,14 @@ void load_sound_file(const Here<P>& R, LoaderForm form, uint16_t alt_ext, uint16
         found = !is_null(R.local_far(R_OFF));
     } else {
         load(ext);
-        R.block(2);  // OR AX,DX; JNZ
-        found = !is_null(R.local_far(R_OFF));
+        R.block(2);  // OR AX,DX; JNZ: the load's result as it came back
+        found = !is_null(dx_ax_far());
     }
     if (!found) {
         R.block(2);  // the need's word compared, JZ
         if (R.ds_word(P::ds::snd_files_required) != 0) {
             R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
-            R.call_far(P::Rid::sys_fatal_error, msg, name);
+            R.call_far(P::Rid::sys_fatal_error, msg, R.arg(0));
             R.block(1);  // ADD SP
         }
     }

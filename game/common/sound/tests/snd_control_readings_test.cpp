@@ -325,4 +325,44 @@ TYPED_TEST(SndControlReadings, AChannelsStepReadsItsChannelAndPositionWhereEachS
     EXPECT_EQ(got, "c" "os" "os" "so" "c" "o" "c" "c" "os" "so");
 }
 
+// The sound files' loaders push the destination from the frame segment
+// word first (s, o) and the name (n) for each load and again for the stop;
+// the one-extension loaders test the load's DX:AX as it comes back, the
+// two-extension ones the result kept in the frame (r, q). The file is
+// missing (0:0) and required, the stop standing in.
+TYPED_TEST(SndControlReadings, TheLoadersPushTheirArgumentsForEachLoadAndTestTheResultWhereTheFormDoes) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    struct Case {
+        typename P::Rid id;
+        uint8_t alt;
+        std::string want;
+    };
+    const Case cases[] = {
+        // The result is taken from the frame into DX:AX at the end (rq).
+        {P::Rid::snd_load_song_archive_at, 0, "rq" "son" "rq" "n" "rq"},
+        {P::Rid::snd_load_song_archive_at, 1, "son" "rq" "son" "rq" "n" "rq"},
+        {P::Rid::snd_load_bank_at, 0, "rq" "son" "rq" "n" "rq"},
+        {P::Rid::snd_load_data_2_at, 0, "son" "n" "rq"},
+        {P::Rid::snd_load_samples_at, 0, "son" "n" "rq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << ", " << int(c.alt));
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_load_data_file).action = [] { set_dx_ax(0); };
+        m.fake(P::Rid::sys_fatal_error);
+        m.poke(P::dgroup, P::ds::snd_alt_files, {c.alt});
+        m.set_ds_word(P::ds::snd_files_required, 1);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {0x0100, Far{0x0000, 0x6000}}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP),
+                               {{6, 'n'}, {8, 'o'}, {10, 's'}, {-4, 'r'}, {-2, 'q'}}),
+                  c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
