@@ -120,10 +120,21 @@ void snd_set_channel_stream() {
         start_read = Ip{P::cs::stream_start_read_return};
         position_read = Ip{P::cs::stream_position_read_return};
     }
-    int16_t first = int16_t(R.arg(0)), last = int16_t(R.arg(1));
-    uint16_t off = R.arg(2), seg = R.arg(3);
-    uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
-    for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
+    // The frame's words are read where each step loads them: the priority
+    // and the volume for their stores, the pointer's words for each
+    // channel's test and for the table, the entry's address formed from
+    // them for each read, the last channel for each pass's compare.
+    const int16_t first = int16_t(R.arg(0));
+    auto last = [&] { return int16_t(R.arg(1)); };
+    auto entry_address = [&] {  // MOV AX,[BP+0Ah]; ADD AX,[BP+0Eh]; PUSH [BP+0Ch]; PUSH AX
+        const uint16_t off = R.arg(2);
+        const uint16_t entry = uint16_t(off + R.arg(4));
+        return Far{entry, R.arg(3)};
+    };
+    // The counter compared with the last channel before the first pass and
+    // after each INC.
+    bool more = first <= last();
+    for (int16_t c = first; more;) {
         uint16_t ch = channel<P>(uint16_t(c));
         R.block(28);
         clear_high_first(R, uint16_t(ch + CH_END_CB));
@@ -134,39 +145,42 @@ void snd_set_channel_stream() {
         R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), 0);
         R.set_ds_byte(uint16_t(ch + CH_LOOP_DEPTH), 0);
         R.set_ds_byte(uint16_t(ch + CH_CALL_DEPTH), 0);
-        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), priority);
+        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), uint8_t(R.arg(6)));
         R.set_ds_byte(uint16_t(ch + CH_HELD), 0);
         clear_high_first(R, uint16_t(ch + CH_WAIT));
         R.set_ds_byte(uint16_t(ch + CH_SPARE28), 0);
         clear_high_first(R, uint16_t(ch + CH_INSTR));
-        R.set_ds_byte(uint16_t(ch + CH_VOLUME), volume);
+        R.set_ds_byte(uint16_t(ch + CH_VOLUME), uint8_t(R.arg(5)));
         R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
         R.set_ds_word(uint16_t(ch + CH_BEND), 0);
         for (uint16_t k = 0; k < 4; k++) R.set_ds_byte(uint16_t(ch + CH_SPARE41 + k), 0);
         R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
         R.block(3);
-        if (off != 0 || seg != 0) {
+        const uint16_t off = R.arg(2);  // MOV AX,[BP+0Ah]; OR AX,[BP+0Ch]
+        if ((off | R.arg(3)) != 0) {
             R.block(9);
-            const uint16_t entry = uint16_t(off + R.arg(4));
-            R.call_far(start_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.call_far(start_read, P::Rid::snd_read_far_ptr, entry_address());
             // ADD SP; the offset raised by 4, both words stored; the entry's
             // address formed again and pushed with its segment; PUSH CS and the call.
             R.block(10);
             R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
-            R.call_far(position_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.call_far(position_read, P::Rid::snd_read_far_ptr, entry_address());
             // ADD SP; the offset raised by 4, both words stored; the entry
             // word's ADD; the table's offset formed and both its words
             // stored; the JMP past the no-stream stores.
             R.block(11);
             R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
-            R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
+            const uint16_t table = uint16_t(R.arg(2) + 7);
+            R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{table, R.arg(3)});
         } else {
             R.block(2);
             clear_position(R, uint16_t(ch + CH_POS));
         }
         R.block(5);
-        if (c < last) R.poll();  // the jump back to the next channel
+        c = int16_t(c + 1);
+        more = c <= last();
+        if (more) R.poll();  // the jump back to the next channel
     }
     R.block(5);
     R.pop_regs(Reg::SI, Reg::DI);

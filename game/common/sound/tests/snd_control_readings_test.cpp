@@ -365,4 +365,34 @@ TYPED_TEST(SndControlReadings, TheLoadersPushTheirArgumentsForEachLoadAndTestThe
     }
 }
 
+// A stream set reads its frame words where each step loads them: the
+// first (f) and the last (l) channel at the start, the last again after
+// each channel's INC; per channel the priority (p) and the volume (v) for
+// their stores, the pointer's words (o, s) for its test, the entry's
+// address formed (o, i) and pushed with its segment (s) for each of the two
+// reads, the entry word's ADD (i), the table's offset and segment (o, s).
+TYPED_TEST(SndControlReadings, AStreamSetReadsItsFrameWordsForEachChannelsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 14 - 4 - 2;  // seven words, return address, BP
+    constexpr uint16_t DATA = 0x5000;                                  // the test's own place
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_read_far_ptr).action = [] { set_dx_ax(0x50000100); };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream,
+                               {3, 4, stream ? Far{0x0010, DATA} : Far{0, 0}, 8, 100, 64})
+                            .returned);
+            seen = log.all();
+        }
+        const std::string pass = stream ? "pv" "os" "ois" "ois" "i" "os" "l" : "pv" "os" "l";
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP),
+                               {{6, 'f'}, {8, 'l'}, {10, 'o'}, {12, 's'}, {14, 'i'}, {16, 'v'}, {18, 'p'}}),
+                  "fl" + pass + pass);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(4) + snd::CH_VOLUME)), 100);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
