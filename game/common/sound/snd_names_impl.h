@@ -226,30 +226,39 @@ void snd_far_strncmp() {
     Here<P> R{P::Rid::snd_far_strncmp};
     R.enter(2);
     R.block(6);
-    uint16_t mode = R.arg(0);
-    Far s1 = R.arg_far(1), s2 = R.arg_far(3);
-    uint16_t k = R.arg(5);
+    // The pointers and the count stay in the frame: each byte is read
+    // through its pointer loaded there (LES BX,[BP+8] or [BP+0Ch]), the mode
+    // compared there on each pass, both offsets stepped and the count taken
+    // down in place.
+    constexpr int MODE = 0, S1 = 1, S2 = 3, COUNT = 5;
+    auto byte_of = [&](int s) {
+        const Far p = R.arg_far(s);
+        return R.byte_at(p.seg, p.off);
+    };
     uint16_t result = 1;
-    while (k != 0) {
+    bool more = R.arg(COUNT) != 0;
+    while (more) {
         R.block(3);
-        uint8_t c1 = R.byte_at(s1.seg, s1.off);
-        if (c1 == 0) break;
+        if (byte_of(S1) == 0) break;
         R.block(3);
-        uint8_t c2 = R.byte_at(s2.seg, s2.off);
-        if (c2 == 0) break;
+        const Far p2 = R.arg_far(S2);
+        if (R.byte_at(p2.seg, p2.off) == 0) break;
         R.block(2);
-        if (mode != 0) {
+        if (R.arg(MODE) != 0) {
+            // MOV AL,ES:[BX] (the second string's, ES:BX as its test left
+            // it), the first's pointer, CMP AL,ES:[BX], the jump.
             R.block(4);
-            if (c1 != c2) {
+            const uint8_t c2 = R.byte_at(p2.seg, p2.off);
+            if (byte_of(S1) != c2) {
                 result = 0;
                 break;
             }
         } else {
             R.block(5);  // the second byte's pointer, the byte read and widened, pushed, the far call
-            R.call_far(P::Rid::mod_toupper, uint16_t(c2));
+            R.call_far(P::Rid::mod_toupper, uint16_t(byte_of(S2)));
             R.block(7);  // ADD SP, the result kept, the first byte's pointer, the byte widened and pushed, the far call
             R.set_local(FOLDED, cpu_regs.AX);
-            R.call_far(P::Rid::mod_toupper, uint16_t(c1));
+            R.call_far(P::Rid::mod_toupper, uint16_t(byte_of(S1)));
             R.block(3);  // ADD SP, the compare with the kept word, the jump
             if (cpu_regs.AX != R.local(FOLDED)) {
                 result = 0;
@@ -257,10 +266,12 @@ void snd_far_strncmp() {
             }
         }
         R.block(4);  // both offsets' INC, the count's DEC and its jump
-        s1.off = uint16_t(s1.off + 1);
-        s2.off = uint16_t(s2.off + 1);
-        k = uint16_t(k - 1);
-        if (k != 0) R.poll();  // the count is tested after the pass: back only while one remains
+        R.set_arg(S1, uint16_t(R.arg(S1) + 1));
+        R.set_arg(S2, uint16_t(R.arg(S2) + 1));
+        const uint16_t k = uint16_t(R.arg(COUNT) - 1);
+        R.set_arg(COUNT, k);
+        more = k != 0;
+        if (more) R.poll();  // the count is tested after the pass: back only while one remains
     }
     R.block(result ? 4 : 5);
     cpu_regs.AX = result;

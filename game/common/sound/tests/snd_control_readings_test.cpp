@@ -395,4 +395,40 @@ TYPED_TEST(SndControlReadings, AStreamSetReadsItsFrameWordsForEachChannelsSteps)
     }
 }
 
+// The far compare keeps its pointers and count in the frame: each pass
+// loads a pointer (o, s for the first string; p, q for the second) for each
+// byte it reads (a, b), compares the mode there (m), steps both offsets and
+// the count in place (the INCs and the DEC read them: o, p, k). Two equal
+// bytes of two, exact.
+TYPED_TEST(SndControlReadings, TheFarCompareReadsItsPointersForEachByteAndStepsThemInPlace) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 12 - 4 - 2;  // six words, return address, BP
+    constexpr uint16_t SEG = 0x6000;                                  // the test's own place
+    GameMachine<P> m;
+    m.poke(SEG, 0x0010, {'A', 'B'});
+    m.poke(SEG, 0x0020, {'A', 'B'});
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(P::Rid::snd_far_strncmp, {1, Far{0x0010, SEG}, Far{0x0020, SEG}, 2});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + 8)), 0x0012) << "the first offset stepped in place";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + 16)), 0) << "the count taken down in place";
+    std::string got;
+    for (const ReadSeen& x : seen) {
+        got += read_letters({x}, RoutineMachine::lin(P::dgroup, BP),
+                            {{6, 'm'}, {8, 'o'}, {10, 's'}, {12, 'p'}, {14, 'q'}, {16, 'k'}});
+        for (uint16_t i = 0; i < 2; i++) {
+            if (x.linear == RoutineMachine::lin(SEG, uint16_t(0x0010 + i))) got += 'a';
+            if (x.linear == RoutineMachine::lin(SEG, uint16_t(0x0020 + i))) got += 'b';
+        }
+    }
+    const std::string pass = "osa" "pqb" "m" "b" "osa" "o" "p" "k";
+    EXPECT_EQ(got, "k" + pass + pass);
+}
+
 }  // namespace JABWELL_TEST_ID
