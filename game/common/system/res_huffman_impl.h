@@ -123,17 +123,22 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     // symbols than the code segment's list holds (the lengths' words, however
     // many, stay inside the tables) and the whole output inside the block,
     // before anything is written.
+    // The host's looks (the peek), which the steps do not make.
     const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
-    const res_room::Block dst = res_room::given(R.arg(DST_SEG), R.arg(BLOCK_PARAS));
     {
+        const auto arg = [](int i) { return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * i)); };
+        const auto byte = [](uint16_t off) { return Here<P>::peek_byte(cpu_regs.DS, off); };
+        const uint16_t dst_seg = arg(DST_SEG);
+        const res_room::Block dst = res_room::given(dst_seg, arg(BLOCK_PARAS));
         const uint16_t at = cpu_regs.SI;
         if (!res_room::fits(src, cpu_regs.DS, at, 5)) return stop();
-        const uint16_t n_lengths = std::max<uint16_t>(R.byte_at(cpu_regs.DS, uint16_t(at + 4)) & 0x7F, 1);
+        const uint16_t n_lengths = std::max<uint16_t>(byte(uint16_t(at + 4)) & 0x7F, 1);
         if (!res_room::fits(src, cpu_regs.DS, uint16_t(at + 5), n_lengths)) return stop();
         uint32_t n_symbols = 0;
-        for (uint16_t l = 0; l < n_lengths; l++) n_symbols += R.byte_at(cpu_regs.DS, uint16_t(at + 5 + l));
+        for (uint16_t l = 0; l < n_lengths; l++) n_symbols += byte(uint16_t(at + 5 + l));
         if (n_symbols > MAX_SYMBOLS || !res_room::fits(src, cpu_regs.DS, uint16_t(at + 5 + n_lengths), n_symbols)) return stop();
-        const uint32_t size = R.word_at(cpu_regs.DS, uint16_t(at + 1)) | uint32_t(R.byte_at(cpu_regs.DS, uint16_t(at + 3))) << 16;
+        const uint32_t low = Here<P>::peek_word(cpu_regs.DS, uint16_t(at + 1));
+        const uint32_t size = low | uint32_t(byte(uint16_t(at + 3))) << 16;
         if (size > res_room::room_from(dst, cpu_linear(cpu_regs.ES, cpu_regs.DI))) return stop();
     }
     uint16_t size_lo = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 1));

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -112,6 +114,33 @@ CallResult unpack(GameMachine<P>& m, const Bytes& stream, Place p) {
     m.budget = 100'000'000;
     poke_bytes(RoutineMachine::lin(p.src_seg, p.src_off), stream);
     return m.call(P::Rid::res_unpack_huffman, {p.src_off, p.src_seg, p.dst_off, p.dst_seg, 0x1234});
+}
+
+// The room checks before the set-up are the host's: the decoder's first
+// reads are its arguments, the source's and the destination's words, then
+// the stream's size word and byte, the mode byte and the counts, in the
+// steps' order; the block's size is never read.
+TYPED_TEST(ResHuffman, TheRoomChecksLeaveNoReads) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const Bytes stream = {2, 8, 0, 0, 1, 2, 'A', 'B', 0x69};
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(unpack(m, stream, PLAIN).returned);
+        seen = log.all();
+    }
+    const uint32_t bp = M::lin(cpu_regs.SS, uint16_t(M::STACK_TOP - 10 - 6));
+    const uint32_t head = M::lin(PLAIN.src_seg, PLAIN.src_off);
+    std::vector<std::string> first;
+    for (const ReadSeen& r : seen) {
+        if (r.linear >= bp + 6 && r.linear < bp + 16) first.push_back("arg " + std::to_string(r.linear - bp));
+        if (r.linear >= head && r.linear < head + 6) first.push_back("stream " + std::to_string(r.linear - head));
+        if (first.size() == 8) break;
+    }
+    EXPECT_EQ(first, (std::vector<std::string>{"arg 6", "arg 8", "arg 10", "arg 12", "stream 1", "stream 3",
+                                               "stream 4", "stream 5"}));
 }
 
 TYPED_TEST(ResHuffman, HandMadeStreams) {
