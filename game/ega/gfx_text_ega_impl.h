@@ -93,16 +93,19 @@ struct Glyph {
 // writes n bytes from its start (one more where the glyph is shifted; 65536
 // for an n of 0), the rows a stride apart. False after the stop for a glyph whose rows leave
 // the surface's block.
+// The host's look (the peek): the steps make none of these reads here.
 template <class P>
-bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
-    if (on_screen(R)) return true;
+bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t x) {
+    if (ctx_peek(R, draw_ctx::target_segment) == SCREEN) return true;
     uint16_t planes[PLANES];
     size_t count = 0;
     for (uint16_t p = 0; p < PLANES; p++)
-        if (const uint16_t seg = ctx(R, plane_segment(p)); seg != 0) planes[count++] = seg;
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+        if (const uint16_t seg = ctx_peek(R, plane_segment(p)); seg != 0) planes[count++] = seg;
+    const uint16_t stride = ctx_peek(R, draw_ctx::row_stride);
+    const uint16_t n = Here<P>::peek_word(cpu_regs.DS, ROW_BYTES);
+    const uint16_t height = Here<P>::peek_word(cpu_regs.DS, HEIGHT);
     return glyph_room::rows_inside(R, std::span<const uint16_t>(planes, count), cpu_regs.DS,
-                                   glyph_room::rows_above_one(font(HEIGHT)), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
+                                   glyph_room::rows_above_one(height), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
                                    [&](uint16_t k) { return uint16_t(dest + k * stride); });
 }
 
@@ -163,12 +166,13 @@ void walk(Here<P>& R, Draw draw) {
         // A fixed font's bytes per row of 0 counts a row's bytes through
         // 65536: the screen's segment takes them as the game writes them, a
         // buffer's block cannot.
-        const uint16_t n = font(ROW_BYTES);
-        if (!glyph_fits(R, dest, n, x)) return;
+        if (!glyph_fits(R, dest, x)) return;
         // The row step (MOV AX,CS:[BF9E]; SUB AX,[12]; MOV [BP-2],AX) and
         // the target's test (CMP CS:[BF8C],0A000h; JNE).
         R.block(5);
-        const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
+        const uint16_t stride = ctx(R, draw_ctx::row_stride);
+        const uint16_t n = font(ROW_BYTES);
+        const uint16_t step = uint16_t(stride - n);
         R.set_local(ROW_STEP, step);
         draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
         R.block(3);

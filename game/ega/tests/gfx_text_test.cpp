@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -364,6 +365,37 @@ void draw_on(Bench& b, bool screen) {
         paint_surface(b, sf);
         select_surface(b, sf);
     }
+}
+
+// A glyph's set-up reads, after the cursor's y, the stride and then the
+// bytes per row for the row step; the room check before them is the
+// host's and leaves no read. Letters: y the cursor's y, w the stride, n the
+// bytes per row, h the height, t the target word.
+TEST(EgaText, TheGlyphsRowStepReadsTheStrideThenTheRowBytes) {
+    for (const Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega})
+        for (bool screen : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(id) << (screen ? " screen" : " surface"));
+            Bench b;
+            draw_on(b, screen);
+            install(b.m, fixed_font(), 0x0C, 0x01);
+            b.m.poke_text(Ega::dgroup, TEXT, "A");
+            const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current), font = cpu_linear(FONT_SEG, 0);
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(16), int16_t(4)}).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == font + 10) seen += 'y';
+                    if (r.linear == font + 12) seen += 'n';
+                    if (r.linear == font + 14) seen += 'h';
+                    if (r.linear == ctx + draw_ctx::target_segment) seen += 't';
+                    if (r.linear == ctx + draw_ctx::row_stride) seen += 'w';
+                }
+            }
+            const size_t y = seen.find('y');
+            ASSERT_NE(y, std::string::npos);
+            EXPECT_EQ(seen.substr(y, 3), "ywn");
+        }
 }
 
 // Every entry of both drawers ends through the same eleven instructions,
