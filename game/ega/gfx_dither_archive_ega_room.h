@@ -31,7 +31,7 @@ struct Planes {
 template <class P>
 Planes planes_of(Far s) {
     using H = Here<P>;
-    const uint16_t w = H::word_at(s.seg, s.off), h = H::word_at(s.seg, uint16_t(s.off + 2));
+    const uint16_t w = H::peek_word(s.seg, s.off), h = H::peek_word(s.seg, uint16_t(s.off + 2));
     const uint16_t b = uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0));
     const uint16_t size = uint16_t(b * h);
     Planes pl;
@@ -60,7 +60,7 @@ shape_convert_room::Plan plan(Far src, Far dst) {
     };
     touch(0, 0, 4);
     if (!inside(sb, src.seg, uint16_t(src.off + room::COUNT), 2)) return fail();
-    const uint16_t n = H::word_at(src.seg, uint16_t(src.off + room::COUNT));
+    const uint16_t n = H::peek_word(src.seg, uint16_t(src.off + room::COUNT));
     const uint16_t words = uint16_t(2 * n + 1);
     if (!inside(sb, src.seg, uint16_t(src.off + room::COUNT), 2u * words)) return fail();
     touch(0, uint16_t(dst.off + room::COUNT), 2u * words + 4);
@@ -68,7 +68,7 @@ shape_convert_room::Plan plan(Far src, Far dst) {
     uint32_t o = 0;
     for (uint16_t i = 0; pl.reach <= pack_room::BEYOND_ANY_BLOCK; i++) {
         if (!inside(sb, src.seg, room::offset_slot(n, i), 4)) return fail();
-        const Far s = room::entry_at(src.seg, n, H::dword_at(src.seg, room::offset_slot(n, i)));
+        const Far s = room::entry_at(src.seg, n, H::peek_dword(src.seg, room::offset_slot(n, i)));
         if (!inside(sb, s.seg, s.off, HEADER)) return fail();
         const Planes e = planes_of<P>(s);
         if (!inside(sb, s.seg, uint16_t(s.off + HEADER), e.read)) return fail();

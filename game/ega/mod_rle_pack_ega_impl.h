@@ -35,6 +35,13 @@ int16_t plane_pixels(Far e) {
     const uint16_t h = Here<P>::word_at(e.seg, uint16_t(e.off + 2));
     return int16_t(uint16_t(uint32_t(w) * h));
 }
+// The same, as the host's measure looks at it (the peek).
+template <class P>
+int16_t peeked_plane_pixels(Far e) {
+    const uint16_t w = Here<P>::peek_word(e.seg, e.off);
+    const uint16_t h = Here<P>::peek_word(e.seg, uint16_t(e.off + 2));
+    return int16_t(uint16_t(uint32_t(w) * h));
+}
 
 // What pack_plane and the end bytes write for an entry, the runs counted
 // as gfx_rle_count_run counts them (up to the end of the source block).
@@ -42,10 +49,10 @@ template <class P>
 pack_room::EntrySize measure_entry(const pack_room::EntryAt& at, const pack_room::Block& sb) {
     using H = Here<P>;
     const Far e = at.e;
-    const int16_t per_plane = plane_pixels<P>(e);
+    const int16_t per_plane = peeked_plane_pixels<P>(e);
     uint32_t planes = 0;
     for (uint16_t p = 0; p < PLANES; p++)
-        if ((H::byte_at(e.seg, uint16_t(e.off + PLANE_BYTES + p)) & 0x0F) != 0) planes++;
+        if ((H::peek_byte(e.seg, uint16_t(e.off + PLANE_BYTES + p)) & 0x0F) != 0) planes++;
     const uint32_t pixels = per_plane > 0 ? uint32_t(per_plane) : 0u;
     uint16_t in = uint16_t(e.off + HEADER);
     if (!pack_room::inside(sb, e.seg, in, planes * pixels)) return {0, false};

@@ -242,6 +242,31 @@ TEST(EgaDitherArchive, TheTotalsAddressCallsChargeTheirPushes) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The room checks are the host's: the source entry's header is first read
+// by the copy of its six words, and the count by its load for the copy's
+// length and by the copy alone.
+TEST(EgaDitherArchive, TheRoomChecksLeaveNoReads) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    const uint32_t entry = uint32_t(SRC) * 16 + 6 + 8, count = uint32_t(SRC) * 16 + 4;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog reads;
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        seen = reads.all();
+    }
+    std::vector<int> header;
+    int counts = 0;
+    for (const ReadSeen& r : seen) {
+        if (r.linear >= entry && r.linear < entry + 16 && header.size() < 6) header.push_back(int(r.linear - entry));
+        if (r.linear == count) counts++;
+    }
+    EXPECT_EQ(header, (std::vector<int>{0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(counts, 2);
+}
+
 // The plane size multiplies the row bytes just stored by the height: the
 // target header's +0 is read for the row bytes' store, then +0 and +2.
 TEST(EgaDitherArchive, ThePlaneSizeReadsTheRowBytesThenTheHeight) {

@@ -13,6 +13,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/ega/mod_rle_pack_ega_impl.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -76,6 +77,29 @@ Packed pack(const std::vector<Entry>& es, size_t want, const Bytes& after = {0x5
     const uint16_t head = uint16_t(6 + 8 * es.size());
     EXPECT_EQ(bytes(m, DST, head, 16), bytes(m, SRC, head, 16)) << "the header as it was";
     return {bytes(m, DST, uint16_t(head + 16), want), shrink.count() ? shrink.calls[0].args[2] : uint16_t(0xFFFF)};
+}
+
+// The packer's measure of the room it asks is the host's: no byte of an
+// entry's header is read before the head's copy has read its last byte.
+TEST(EgaRlePack, TheRoomMeasureLeavesNoReads) {
+    M m;
+    const std::vector<Entry> es = {{"AAAA", 2, 2, {0x01, 0x02, 0x00, 0x00}, {{1, 1, 1, 1}, {2, 3, 4, 5}}}};
+    put_archive(m, es);
+    m.fake(Rid::mem_shrink);
+    const uint32_t head_last = uint32_t(SRC) * 16 + 6 + 4 - 1, entry = uint32_t(SRC) * 16 + 6 + 8;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog reads;
+        ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        seen = reads.all();
+    }
+    size_t last_head = 0, first_header = seen.size();
+    for (size_t i = 0; i < seen.size(); i++) {
+        if (seen[i].linear == head_last) last_head = i;
+        if (seen[i].linear >= entry && seen[i].linear < entry + 16 && first_header == seen.size()) first_header = i;
+    }
+    ASSERT_NE(last_head, 0u);
+    EXPECT_GT(first_header, last_head);
 }
 
 TEST(EgaRlePack, StreamsOfTheWorkedExamples) {
