@@ -181,7 +181,8 @@ void body(Here<P>& R) {
     R.set_local(STREAM, uint16_t(bitmap + H_DATA));
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DF = 0;
-    R.set_local(ROW_AT, uint16_t(ctx(R, draw_ctx::row_table) + 2 * R.local(Y)));
+    const uint16_t table = ctx(R, draw_ctx::row_table);  // the table's offset, then y
+    R.set_local(ROW_AT, uint16_t(table + 2 * R.local(Y)));
     cpu_regs.DI = R.word_at(R.cs, R.local(ROW_AT));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);

@@ -75,7 +75,8 @@ void copy_page_rect(Here<P>& R, int a) {
     cpu_regs.DI = uint16_t(dest_row + R.local(COLUMN) + uint16_t(int16_t(shift) >> 3));
     const uint16_t page = a == 1 ? R.arg(0) : R.word_at(cpu_regs.SS, P::ds::surf_shown_page);
     const uint16_t source = page_context(R, page);
-    cpu_regs.SI = R.word_at(R.cs, uint16_t(field(R, source, draw_ctx::row_table) + 2 * y));
+    const uint16_t source_table = field(R, source, draw_ctx::row_table);
+    cpu_regs.SI = R.word_at(R.cs, uint16_t(source_table + 2 * y));
     cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(COLUMN));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const int f = shift & 7;
@@ -578,7 +579,8 @@ void gfx_copy_screen_rect_ega() {
     R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 3));
     R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 3));
     const uint16_t shown = page_context(R, R.ds_word(P::ds::surf_shown_page));
-    const uint16_t source_row = R.word_at(R.cs, uint16_t(field(R, shown, draw_ctx::row_table) + 2 * R.arg(1)));
+    const uint16_t shown_table = field(R, shown, draw_ctx::row_table);  // the row table's address, then sy
+    const uint16_t source_row = R.word_at(R.cs, uint16_t(shown_table + 2 * R.arg(1)));
     R.set_local(SOURCE, uint16_t(source_row + R.arg(0)));
     const uint16_t source_stride = field(R, shown, draw_ctx::row_stride);
     R.set_local(SOURCE_STEP, uint16_t(source_stride - R.local(BYTES)));
