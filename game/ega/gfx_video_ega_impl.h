@@ -141,29 +141,39 @@ void gfx_draw_point_shapes_ega() {
         R.block(3);
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
+    // The record's pointer again (MOV BX,[BP+0Ah]) and the one-point test
+    // on its count byte; each way then loads every byte it pushes, widened,
+    // at its push, and tests the second colour's byte where it picks.
     R.block(3);
-    const uint16_t colour = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(shape + COLOUR)))));
-    const uint8_t second = R.ds_byte(uint16_t(shape + SECOND_COLOUR));
-    if (count == 1) {
+    const uint16_t record = R.arg(2);
+    auto widened = [&](uint16_t field) { return uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(record + field))))); };
+    if (int8_t(R.ds_byte(uint16_t(record + POINT_COUNT))) == 1) {
         R.block(7);
         {
-            // Pushed last first: the disc's width, then the point's y and x.
+            // Pushed last first: the colour, the disc's width, then the
+            // point's y and x.
+            const uint16_t colour = widened(COLOUR);
             const uint16_t width = R.ds_word(P::ds::point_disc_width);
             const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
             const uint16_t x = R.ds_word(P::ds::shape_points);
             R.call_far(P::Rid::poly_fill_circle, x, y, width, colour);
         }
-    } else if (second < PLAIN) {
+    } else if (R.ds_byte(uint16_t(record + SECOND_COLOUR)) < PLAIN) {
         // The second colour's test and jump (2); the list (MOV, PUSH); the
         // count and the two colours, each byte of the record loaded,
         // widened and pushed (3 each); the pattern (MOV, PUSH); the CALL.
         R.block(16);
-        R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, uint16_t(second), uint16_t(count), P::ds::shape_points);
+        const uint16_t n = widened(POINT_COUNT);
+        const uint16_t second = widened(SECOND_COLOUR);
+        const uint16_t colour = widened(COLOUR);
+        R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, second, n, P::ds::shape_points);
     } else {
         // The second colour's test and jump (2); the list (MOV, PUSH); the
         // count and the colour, each loaded, widened and pushed; the CALL.
         R.block(11);
-        R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
+        const uint16_t n = widened(POINT_COUNT);
+        const uint16_t colour = widened(COLOUR);
+        R.call_far(P::Rid::poly_fill, colour, n, P::ds::shape_points);
     }
     R.block(1);  // the call's arguments released
     leave_shapes(R);

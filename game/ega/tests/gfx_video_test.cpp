@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ega/program.h"
 #include "game/common/tests/point_shapes_time.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -176,6 +178,43 @@ TEST(EgaVideoModule, PointShapes) {
                       (std::vector<uint16_t>{0x55AA, 0xFFFE, 0x0F, 3, Ega::ds::shape_points}));
             EXPECT_EQ(m.ds_word(uint16_t(Ega::ds::shape_points + 8)), 12);
         }
+    }
+}
+
+// After the points, each way reads the record's pointer again and tests
+// its count byte, and loads each byte it pushes at its push: the disc its
+// colour (then the width, y and x), the two-colour fill the second colour
+// at its test and the count and both colours at their pushes, the plain
+// fill the count and the colour. Letters: r the record's pointer, n the
+// count, c the colour, s the second colour, w the disc's width, y and x
+// the point's.
+TEST(EgaVideoModule, PointShapesLoadEachRecordByteAtItsPush) {
+    constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
+    struct Case {
+        uint8_t points, second;
+        std::string want;
+    };
+    const Case cases[] = {{1, 0x03, "rnrncwyx"}, {3, 0x0F, "rnrnsnsc"}, {3, 0x10, "rnrnsnc"}};
+    for (const Case& c : cases) {
+        M m;
+        m.fake(Rid::poly_fill_circle), m.fake(Rid::poly_fill_dither_ega), m.fake(Rid::poly_fill);
+        for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), 50);
+        m.poke(Ega::dgroup, uint16_t(SHAPE + 5), {0xFE, c.second});
+        m.poke(Ega::dgroup, uint16_t(SHAPE + 11), {c.points, 0, 1, 2});
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+        auto ds = [](uint16_t off) { return cpu_linear(Ega::dgroup, off); };
+        const std::pair<uint32_t, char> names[] = {
+            {bp + 10, 'r'}, {ds(SHAPE + 11), 'n'}, {ds(SHAPE + 5), 'c'}, {ds(SHAPE + 6), 's'},
+            {ds(Ega::ds::point_disc_width), 'w'}, {ds(uint16_t(Ega::ds::shape_points + 2)), 'y'}, {ds(Ega::ds::shape_points), 'x'}};
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
+            for (const ReadSeen& r : log.all())
+                for (const auto& [at, letter] : names)
+                    if (r.linear == at) seen += letter;
+        }
+        EXPECT_EQ(seen, c.want) << int(c.points) << " points, second " << int(c.second);
     }
 }
 
