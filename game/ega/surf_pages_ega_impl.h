@@ -346,7 +346,7 @@ void surf_init_screen_pages_ega() {
     R.enter(0);
     R.push_regs(Reg::DS);
     R.block(6);
-    const uint16_t width = R.arg(0), height = R.arg(1);
+    // The page count's test first; the width and the height after it.
     uint16_t count = R.arg(5);
     if (s16(count) > int16_t(MAX_PAGES)) {
         // MOV AX,85D2h; PUSH AX; sys_fatal_error is 2AF7:00BE, this
@@ -357,6 +357,7 @@ void surf_init_screen_pages_ega() {
         R.pop_regs(Reg::DS);
         return R.leave_ret_far();
     }
+    const uint16_t width = R.arg(0), height = R.arg(1);
     const uint16_t full = (width & 7) == 0 ? width : uint16_t((width + 8) & 0xFFF8);
     const uint16_t row_bytes = uint16_t(full >> 3);
     // The page start, index and record address set (3, one of them in the
@@ -417,12 +418,14 @@ void surf_init_screen_pages_ega() {
         if (s16(was) <= 1) break;
         R.poll();
     }
-    R.block(2);  // CMP [BP+6],320; JE
-    if (width != PLAIN_WIDTH) {
+    R.block(2);  // CMP [BP+6],320; JE: the width read again
+    if (R.arg(0) != PLAIN_WIDTH) {
         // ES = 40h through AX, the port from ES:[63h]; the width loaded,
         // MOV CL,4, SHR, MOV AH,AL, MOV AL,13h and the OUT.
         R.block(9);
-        R.out16(R.word_at(BIOS_DATA, BIOS_CRTC_PORT), uint16_t(((width >> 4) & 0xFF) << 8 | CRTC_OFFSET));
+        const uint16_t port = R.word_at(BIOS_DATA, BIOS_CRTC_PORT);
+        const uint16_t w = R.arg(0);
+        R.out16(port, uint16_t(((w >> 4) & 0xFF) << 8 | CRTC_OFFSET));
     }
     R.block(4);  // DS from SS; PUSH CS and the CALL
     cpu_regs.DS = cpu_regs.SS;

@@ -13,6 +13,7 @@
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -171,6 +172,35 @@ TEST(EgaPages, PageSetUpLimitsAndOtherWidths) {
     EXPECT_EQ(fatal.arg(0, 0), Ega::ds::msg_too_many_pages);
     EXPECT_EQ(b.page_context(0), 0x1234) << "nothing written before the stop";
     (void)before;
+}
+
+// The pages' set-up tests the page count before it loads the width and
+// the height; at the end CMP [BP+6],320 reads the width again, and a
+// width other than 320 is loaded once more for the CRTC's offset. Letters:
+// w the width, h the height, k the count, of the argument words.
+TEST(EgaPages, ThePageSetUpReadsItsArgumentsAtTheirSteps) {
+    struct Case {
+        uint16_t width, count;
+        std::string want;
+    };
+    const Case cases[] = {{320, 1, "kwhw"}, {640, 1, "kwhww"}, {320, 9, "k"}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.m.fake(Rid::sys_fatal_error);
+        b.m.fake(Rid::surf_select_screen);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 14 - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, 200, 0, 0, 0, c.count, 0}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp + 6) seen += 'w';
+                if (r.linear == bp + 8) seen += 'h';
+                if (r.linear == bp + 16) seen += 'k';
+            }
+        }
+        EXPECT_EQ(seen, c.want) << c.width << " " << c.count;
+    }
 }
 
 TEST(EgaPages, PlainFlipShowsTheOtherPage) {
