@@ -126,7 +126,7 @@ void gfx_load_shape_file_ega() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
-    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF);
     // The exit, POP DI; POP SI; MOV SP,BP; POP BP; RETF, after `before`
     // instructions: the jump to it from a test, or a call's ADD SP and the
     // jump (the last kind's path runs into it), or the result's loads and
@@ -140,10 +140,12 @@ void gfx_load_shape_file_ega() {
     // Each test charges its pushes, the CALL, the ADD SP, OR AX,AX and the
     // jump itself (shape_file_lookup::extension_is).
     auto is = [&](uint16_t text) { return extension_is(R, ext, text); };
-    // The loads' pushes: the mode, the buffer (LEA, PUSH), the CALL. After
-    // a load that the next step keeps: the ADD SP, DX:AX stored, its test.
+    // The loads' pushes: the mode (PUSH [BP+8], read at its push), the
+    // buffer (LEA, PUSH), the CALL. After a load that the next step keeps:
+    // the ADD SP, DX:AX stored, its test.
     auto load = [&](typename P::Rid id) {
         R.block(4);
+        const uint16_t mode = R.arg(1);
         R.call_far(id, buffer, mode);
     };
     Far r{};

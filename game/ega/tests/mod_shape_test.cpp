@@ -21,6 +21,7 @@
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -421,6 +422,33 @@ TEST(EgaShapeLoader, EachExtensionChoosesItsPath) {
         EXPECT_EQ(s.log, want) << c.name;
         EXPECT_EQ(cpu_regs.DX, c.dx) << c.name;
         EXPECT_EQ(cpu_regs.AX, 0) << c.name;
+    }
+}
+
+// The mode word is read only by the load's PUSH [BP+8]: once on each way
+// that loads, never where the look-up finds the block kept.
+TEST(EgaShapeLoader, TheModeIsReadAtTheLoadsPush) {
+    struct Case {
+        const char* name;
+        bool kept;
+        int reads;
+    };
+    const Case cases[] = {{"WORK.ROW", false, 1}, {"WORK.PKD", false, 1}, {"WORK.TBL", false, 1},
+                          {"WORK.DAT", false, 1}, {"WORK.RAW", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept ? " kept" : ""));
+        M m;
+        put_texts(m, {".PKD"});
+        Script s(m);
+        script_try(m, s, c.name, c.kept, true);
+        const uint32_t mode = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6 + 8));
+        int reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == mode;
+        }
+        EXPECT_EQ(reads, c.reads);
     }
 }
 
