@@ -218,16 +218,17 @@ void gfx_convert_shape_archive_ega() {
     Here<P> R{P::Rid::gfx_convert_shape_archive_ega};
     R.enter(0);
     R.block(4);
-    const uint16_t name = R.arg(0);
-    const Far archive = R.arg_far(1);
-    const shape_convert_room::Plan plan = gfx_dither_archive_ega_room::plan<P>(archive, Far{0, 0});
+    // The host's walk of the conversion looks at the archive's pointer
+    // through the peek; the steps push each word from the frame.
+    const auto frame = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * i)); };
+    const shape_convert_room::Plan plan = gfx_dither_archive_ega_room::plan<P>(Far{frame(1), frame(2)}, Far{0, 0});
     if (!plan.inside) {
         R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(0));
         return R.leave_ret_far();
     }
     R.block(3);  // the entry's name (MOV, PUSH) and the archive pushed; the CALL
-    R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::shape_dither_entry_name);
+    R.call_far(P::Rid::res_find_entry_opt, pushed_far(R, 1), P::ds::shape_dither_entry_name);
     R.block(4);  // ADD SP; DX:AX tested; the jump
     const Far e = dx_ax_far();
     if (!null(e)) {
@@ -239,7 +240,8 @@ void gfx_convert_shape_archive_ega() {
     R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, pushed_far(R, 1));
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
-    R.block(4);  // ADD SP; AX and the name pushed; the CALL
+    R.block(4);  // ADD SP; AX and the name pushed (PUSH [BP+6]); the CALL
+    const uint16_t name = R.arg(0);
     R.call_far(P::Rid::mem_alloc, name, n);
     R.block(8);  // ADD SP; DX:AX stored; the archive and the target pushed; the CALL
     const Far target = dx_ax_far();

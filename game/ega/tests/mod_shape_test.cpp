@@ -425,6 +425,29 @@ TEST(EgaShapeLoader, EachExtensionChoosesItsPath) {
     }
 }
 
+// The conversion pushes the archive's pointer from the frame, segment word
+// first, at each call that takes it, and the name at the allocation; the
+// host's walk of the archive before them leaves no read of the frame.
+// Letters: n the name, o and s the archive's offset and segment words.
+TEST(EgaShapeConvert, EachPushReadsItsFrameWord) {
+    M m;
+    for (Rid id : {Rid::res_find_entry_opt, Rid::gfx_planar_archive_paragraphs_ega, Rid::mem_alloc,
+                   Rid::gfx_archive_to_planar_ega, Rid::mem_free, Rid::mem_free_from})
+        m.fake(id).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 6 - 6));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_convert_shape_archive_ega, {NAME, Far{0, 0x6000}}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == bp + 6) seen += 'n';
+            if (r.linear == bp + 8) seen += 'o';
+            if (r.linear == bp + 10) seen += 's';
+        }
+    }
+    EXPECT_EQ(seen, "sosonsoso");
+}
+
 // The mode word is read only by the load's PUSH [BP+8]: once on each way
 // that loads, never where the look-up finds the block kept.
 TEST(EgaShapeLoader, TheModeIsReadAtTheLoadsPush) {
