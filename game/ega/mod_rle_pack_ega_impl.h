@@ -197,14 +197,23 @@ void gfx_rle_pack_archive_ega() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(8);  // the frame, SI and DI saved; the source's two pushes and the CALL of the count
-    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    // The host's measure looks at the two pointers through the peek; the
+    // steps push or load each from the frame where they take it.
+    const auto frame = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * i)); };
+    const Far src{frame(0), frame(1)}, dst{frame(2), frame(3)};
+    // A far pointer argument pushed from the frame: its segment word first.
+    const auto pushed = [&R](int i) {
+        const uint16_t seg = R.arg(i + 1);
+        const uint16_t off = R.arg(i);
+        return Far{off, seg};
+    };
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, measure_entry<P>);
     auto stop = [&] {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
-    R.call_far(P::Rid::surf_shape_table_count, src);
+    R.call_far(P::Rid::surf_shape_table_count, pushed(0));
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     // ADD SP,4; N kept (MOV DI,AX); the limit 4N + 6 (MOV CX,AX; two SHLs;
@@ -218,27 +227,32 @@ void gfx_rle_pack_archive_ega() {
     for (int16_t i = 0; i < head_bytes; i++) {
         R.poll();
         R.block(7);
-        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
+        const Far from = R.arg_far(0);  // LES: the offset word, then the segment
+        const uint8_t v = R.byte_at(from.seg, uint16_t(from.off + i));
+        const Far to = R.arg_far(2);
+        R.set_byte_at(to.seg, uint16_t(to.off + i), v);
     }
     // 4N (MOV, two SHLs, kept in CX); the slot's offset (ADD 6, ADD the
     // destination's, store); the data area's and out's (ADD, two stores);
     // the destination's segment into the three pointers (MOV, three
     // stores); the entry index's XOR and the JMP to the entry loop's test.
     R.block(16);
-    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
-    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    const uint16_t dst_off = R.arg(2);  // ADD the destination's offset word
+    const uint16_t dst_seg = R.arg(3);  // the segment word into the three pointers
+    Far slot{uint16_t(dst_off + HEAD + 4 * n), dst_seg};
+    const Far base{uint16_t(dst_off + HEAD + 8 * n), dst_seg};
     Far out = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         // The index's compare with the count (both in registers) and its
         // jump; the index and the source's two words pushed; the CALL.
         R.block(6);
-        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        R.call_far(P::Rid::surf_shape_table_entry, pushed(0), i);
         Far in{cpu_regs.AX, cpu_regs.DX};
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
-        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        R.call_far(P::Rid::surf_shape_table_name, pushed(0), i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
         const uint32_t out_linear = linear(R, out);
         R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
@@ -291,7 +305,7 @@ void gfx_rle_pack_archive_ega() {
     R.block(6);
     const uint32_t out_at = linear(R, out);  // the output's address first
     R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
-    const uint32_t total = out_at - linear(R, dst);
+    const uint32_t total = out_at - linear(R, pushed(2));
     // ADD SP,4; the 32-bit SUB/SBB and its two stores; the low nibble's
     // TEST and jump.
     R.block(7);
@@ -307,7 +321,12 @@ void gfx_rle_pack_archive_ega() {
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);
-    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    {
+        // Pushed last first: the paragraphs, then the block's two words.
+        const uint16_t paragraphs = R.local(TOTAL);
+        const Far block = pushed(2);
+        R.call_far(P::Rid::mem_shrink, block.off, block.seg, paragraphs);
+    }
     R.block(6);  // ADD SP,6; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

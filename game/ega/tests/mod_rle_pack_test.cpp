@@ -102,6 +102,35 @@ TEST(EgaRlePack, TheRoomMeasureLeavesNoReads) {
     EXPECT_GT(first_header, last_head);
 }
 
+// The two pointers are taken from the frame where each step takes them:
+// the count's call pushes the source (segment word first); each byte of
+// the head's copy loads the source by LES (offset first), then the
+// destination; the slot and the pointers read the destination's offset,
+// then its segment; each entry's two calls push the source; the total's
+// address call and the shrink push the destination. Letters: o and s the
+// source's offset and segment, p and q the destination's.
+TEST(EgaRlePack, EachStepTakesItsPointerFromTheFrame) {
+    M m;
+    const std::vector<Entry> es = {{"AAAA", 2, 2, {0x01, 0x00, 0x00, 0x00}, {{1, 1, 1, 1}}}};
+    put_archive(m, es);
+    m.fake(Rid::mem_shrink);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+    std::string seen;
+    {
+        ReadLog reads;
+        ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        for (const ReadSeen& r : reads.all()) {
+            if (r.linear == bp + 6) seen += 'o';
+            if (r.linear == bp + 8) seen += 's';
+            if (r.linear == bp + 10) seen += 'p';
+            if (r.linear == bp + 12) seen += 'q';
+        }
+    }
+    std::string head;
+    for (int i = 0; i < 4 + 6; i++) head += "ospq";
+    EXPECT_EQ(seen, "so" + head + "pq" + "soso" + "qpqp");
+}
+
 TEST(EgaRlePack, StreamsOfTheWorkedExamples) {
     Bytes distinct;
     for (int i = 0; i < 200; i++) distinct.push_back(uint8_t(i % 2 ? i : 255 - i));
