@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/pushed_far.h"
 #include "game/ega/gfx_screen_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"
@@ -243,7 +244,7 @@ void gfx_init_video_ega() {
     R.call_far(P::Rid::surf_init_screen_pages_ega, PAGE_WIDTH, PAGE_HEIGHT, PAGE_WIDTH, PAGE_HEIGHT, uint16_t(0),
                PAGE_COUNT, uint16_t(0));
     R.block(5);  // ADD SP,14; page 0's context pointer pushed; PUSH CS and the CALL
-    R.call_far(P::Rid::surf_select_context, R.far_at(R.cs, P::cs::surf_page_contexts));
+    R.call_far(P::Rid::surf_select_context, pushed_far_at(R, R.cs, P::cs::surf_page_contexts));  // segment first
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }

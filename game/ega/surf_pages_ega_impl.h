@@ -6,6 +6,7 @@
 
 #include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/pushed_far.h"
 #include "game/ega/planar.h"
 #include "game/ega/surf_pages_ega.h"
 #include "game/kit/alu.h"
@@ -40,7 +41,8 @@ uint16_t field(const Here<P>& R, uint16_t context, uint16_t f) {
 template <class P>
 void select_page(Here<P>& R, uint16_t n, Ip ret) {
     R.set_ds_word(P::ds::surf_draw_page, n);
-    R.call_far(ret, P::Rid::surf_select_context, R.far_at(R.cs, far_slot(P::cs::surf_page_contexts, n)));
+    // The context's two words pushed from the code segment, segment first.
+    R.call_far(ret, P::Rid::surf_select_context, pushed_far_at(R, R.cs, far_slot(P::cs::surf_page_contexts, n)));
 }
 
 // Reads the status port until its retrace bit is `set`.

@@ -203,6 +203,35 @@ TEST(EgaPages, ThePageSetUpReadsItsArgumentsAtTheirSteps) {
     }
 }
 
+// The page selects and the start-up push a page context's pointer from the
+// code segment's table, segment word first.
+TEST(EgaPages, APageContextsPointerIsPushedSegmentFirst) {
+    struct Case {
+        Rid id;
+        uint16_t shown;
+        int slot;  // the page whose pointer is pushed
+    };
+    const Case cases[] = {{Rid::surf_select_screen, 1, 1}, {Rid::mod_select_backbuffer, 1, 0}, {Rid::gfx_init_video, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        Bench b;
+        b.m.fake(Rid::surf_select_context);
+        b.m.fake(Rid::surf_init_screen_pages_ega);
+        b.m.fake(Rid::gfx_save_video_mode);
+        b.m.fake(Rid::gfx_clear_screen);
+        b.m.on_int(0x10, [] {});
+        b.m.set_ds_word(Ega::ds::surf_shown_page, c.shown);
+        const uint32_t slot = cpu_linear(b.cs, uint16_t(Ega::cs::surf_page_contexts + 4 * c.slot));
+        std::vector<uint32_t> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(c.id).returned);
+            for (const ReadSeen& r : log.within(slot, slot + 4)) seen.push_back(r.linear - slot);
+        }
+        EXPECT_EQ(seen, (std::vector<uint32_t>{2, 0}));
+    }
+}
+
 TEST(EgaPages, PlainFlipShowsTheOtherPage) {
     Bench b;
     b.paint_ground(0);
