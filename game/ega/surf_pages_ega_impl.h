@@ -320,23 +320,27 @@ void gfx_set_surface_clip_window_ega() {
     R.enter(0);
     R.block(8);
     const Far context = R.arg_far(0);
-    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     const bool current = R.word_at(context.seg, uint16_t(context.off + draw_ctx::target_segment)) ==
                          ctx(R, draw_ctx::target_segment);
     // Each value loaded (or shifted) and stored into the given context; on
     // the path of equal +2 words a second MOV stores it into the current
     // context too, and that path ends with its JMP past the other's stores.
-    auto store = [&](uint16_t f, uint16_t v) {
+    // An argument is read where its value is loaded, after the compare.
+    uint16_t v = 0;
+    auto store = [&](uint16_t f, auto value) {
         R.block(current ? 3 : 2);
+        v = value(v);
         R.set_word_at(context.seg, uint16_t(context.off + f), v);
         if (current) R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v);
     };
-    store(draw_ctx::line_clip_x_min, x0);
-    store(draw_ctx::clip_x_min, uint16_t(x0 >> 3));
-    store(draw_ctx::line_clip_x_max, x1);
-    store(draw_ctx::clip_x_max, uint16_t(x1 >> 3));
-    store(draw_ctx::clip_y_min, y0);
-    store(draw_ctx::clip_y_max, y1);
+    const auto loaded = [&R](int i) { return [&R, i](uint16_t) { return R.arg(i); }; };
+    const auto shifted = [](uint16_t w) { return uint16_t(w >> 3); };
+    store(draw_ctx::line_clip_x_min, loaded(2));
+    store(draw_ctx::clip_x_min, shifted);
+    store(draw_ctx::line_clip_x_max, loaded(3));
+    store(draw_ctx::clip_x_max, shifted);
+    store(draw_ctx::clip_y_min, loaded(4));
+    store(draw_ctx::clip_y_max, loaded(5));
     R.block(current ? 2 : 1);
     R.leave_ret_far();
 }

@@ -355,6 +355,29 @@ TEST(EgaPages, TimedFlipMeasuresOnceAndPans) {
     EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 50);
 }
 
+// The clip window's setter compares the given context's target word with
+// the current one's first, then loads each argument at its store. Letters:
+// t and T the two target words, a to d the four arguments.
+TEST(EgaPages, TheSurfaceClipSetterReadsEachArgumentAtItsStore) {
+    Bench b;
+    b.select_page(0);
+    const uint16_t p1 = b.page_context(1);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 12 - 6));
+    const uint32_t given = cpu_linear(b.cs, uint16_t(p1 + 2)), current = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + 2));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_surface_clip_window_ega, {Far{p1, b.cs}, 13, 300, 7, 150}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear == given) seen += 't';
+            if (r.linear == current) seen += 'T';
+            for (int i = 0; i < 4; i++)
+                if (r.linear == bp + 10 + 2 * i) seen += char('a' + i);
+        }
+    }
+    EXPECT_EQ(seen, "tTabcd");
+}
+
 TEST(EgaPages, SurfaceClipWindowOfAContext) {
     Bench b;
     b.select_page(0);
