@@ -194,7 +194,13 @@ void packed_body(Here<P>& R) {
         // The decoder's first four words are pushed before the method is
         // read and dropped again; the call below pushes them anew in the
         // same places, under the stream's offset.
-        R.push_words(R.local(BLOCK_PARAS), R.local(BLOCK_SEG), R.local(BLOCK_OFF), cpu_regs.DS);
+        {
+            // Each word read at its push, in the pushes' order.
+            const uint16_t paras = R.local(BLOCK_PARAS);
+            const uint16_t seg = R.local(BLOCK_SEG);
+            const uint16_t off = R.local(BLOCK_OFF);
+            R.push_words(paras, seg, off, cpu_regs.DS);
+        }
         cpu_regs.SP = uint16_t(cpu_regs.SP + 8);
         uint8_t method = R.ds_byte(cpu_regs.SI);
         // The byte less 1, as a signed byte, below 0 or at least 2 (MOV,
@@ -216,7 +222,13 @@ void packed_body(Here<P>& R) {
             cpu_program_pointer_stop(decoder.seg, decoder.off);
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
-        R.call_ptr(back(R, &ResLoadReturns::packed_decoder), decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
+        {
+            // Pushed last first: the paragraphs, the segment, the offset.
+            const uint16_t paras = R.local(BLOCK_PARAS);
+            const uint16_t seg = R.local(BLOCK_SEG);
+            const uint16_t off = R.local(BLOCK_OFF);
+            R.call_ptr(back(R, &ResLoadReturns::packed_decoder), decoder, cpu_regs.SI, src_seg, off, seg, paras);
+        }
         // A stream that would leave its block: a damaged file.
         if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R, true);
         R.block(3);

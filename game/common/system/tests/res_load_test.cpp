@@ -377,6 +377,45 @@ TYPED_TEST(ResLoad, ARefusedMethodLeavesTheDecodersFirstWordsPushed) {
     EXPECT_EQ(below(0x18), uint16_t(block + paras - k)) << "the stream's segment";
 }
 
+// The decoder's first four words are pushed in their order, each word read
+// at its push: the block's paragraphs, its segment, its offset, between
+// the stream's head byte and its method byte.
+TYPED_TEST(ResLoad, TheDecodersFirstWordsAreReadInTheirPushesOrder) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    Bytes file = rle(sample(0x200, 9));
+    file[0] = 0x03;
+    M m;
+    DosFolder f;
+    f.serve(m);
+    setup(m);
+    f.put("BAD.PAK", file);
+    m.poke_text(P::dgroup, NAME, "BAD.PAK");
+    uint16_t bp = 0;
+    m.fake(P::Rid::mem_prepare_load).action = [&bp] {
+        bp = cpu_regs.BP;
+        set_dx_ax(0);
+    };
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::res_load_packed_or_null, {NAME}).returned);
+        seen = log.all();
+    }
+    auto below = [&](uint16_t d) { return m.word(P::dgroup, uint16_t(bp - d)); };
+    const uint16_t k = uint16_t((file.size() + 15) / 16);
+    const uint32_t head = uint32_t(uint16_t(below(4) + below(6) - k)) * 16;
+    std::vector<size_t> at_head;
+    for (size_t i = 0; i < seen.size(); i++)
+        if (seen[i].linear == head) at_head.push_back(i);
+    ASSERT_EQ(at_head.size(), 2u) << "the head byte, then the method byte";
+    std::vector<int> words;
+    for (size_t i = at_head[0]; i < at_head[1]; i++)
+        for (int d : {2, 4, 6})
+            if (seen[i].linear == M::lin(P::dgroup, uint16_t(bp - d))) words.push_back(-d);
+    EXPECT_EQ(words, (std::vector<int>{-6, -4, -2}));
+}
+
 TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
     using P = TypeParam;
     using M = GameMachine<P>;
