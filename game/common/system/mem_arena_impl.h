@@ -57,8 +57,10 @@ void table_reset(Here<P>& R) {
 template <class P>
 void no_room(Here<P>& R, uint16_t paragraphs) {
     R.block(6);  // the mark, the paragraphs and the bottom block pushed, the message (MOV, PUSH), CALL
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.ds_word(P::ds::mem_table_first), paragraphs,
-               R.ds_word(P::ds::mem_high_water));
+    // Pushed last first: the mark, then the paragraphs, then the block.
+    const uint16_t mark = R.ds_word(P::ds::mem_high_water);
+    const uint16_t bottom = R.ds_word(P::ds::mem_table_first);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, bottom, paragraphs, mark);
 }
 
 }  // namespace mem_arena_detail

@@ -25,7 +25,10 @@ constexpr uint16_t CONTEXT_BYTES = 30;
 
 inline uint16_t dw(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_t(d + field)); }
 inline void set_dw(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
-inline uint16_t end_of(uint16_t d) { return uint16_t(dw(d, D_SEG) + dw(d, D_SIZE)); }
+inline uint16_t end_of(uint16_t d) {
+    const uint16_t seg = dw(d, D_SEG);  // the segment, then the size
+    return uint16_t(seg + dw(d, D_SIZE));
+}
 
 // PUSH BP, MOV BP,SP (SUB SP,n for locals), PUSH SI, PUSH DI.
 template <class P>
@@ -183,8 +186,11 @@ void alloc_from_loop(Here<P>& R) {
     }
     if (drop_kept_below(R, uint32_t(cpu_regs.DX) + paras)) {
         R.block(6);  // the mark, the size and the name pushed, the message (MOV, PUSH), CALL
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
-                   R.ds_word(P::ds::mem_high_water));
+        // Pushed last first: the mark, the size, then the name.
+        const uint16_t mark = R.ds_word(P::ds::mem_high_water);
+        const uint16_t size = dw(cpu_regs.DI, D_SIZE);
+        const uint16_t name = R.arg(0);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, size, mark);
     }
     // AX = 0, then the pops of DI, SI and BP and the far return.
     R.block(5);
