@@ -232,8 +232,9 @@ void packed_body(Here<P>& R) {
         // A stream that would leave its block: a damaged file.
         if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R, true);
         R.block(3);
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (int16_t(R.local(PASSES)) <= 0) break;
+        const uint16_t passes = uint16_t(R.local(PASSES) - 1);  // DEC and JG: one read
+        R.set_local(PASSES, passes);
+        if (int16_t(passes) <= 0) break;
         // The pass's output moves up to the block's top for the next pass,
         // as many bytes as the decoder answers: more than the block holds
         // would move it below the block, a damaged file. More than the pass

@@ -416,6 +416,42 @@ TYPED_TEST(ResLoad, TheDecodersFirstWordsAreReadInTheirPushesOrder) {
     EXPECT_EQ(words, (std::vector<int>{-6, -4, -2}));
 }
 
+// The pass count is read by each pass's DEC alone (DEC and JG test the
+// result without reading it again).
+TYPED_TEST(ResLoad, EachPassReadsThePassCountOnce) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    Bytes data = sample(0x300, 5);
+    struct Case {
+        Bytes file;
+        int passes;
+    };
+    const Case cases[] = {{rle(data), 1}, {container(0x83, uint32_t(data.size()), huffman(rle(huffman(data)))), 3}};
+    for (const Case& c : cases) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        f.put("PIC.PAK", c.file);
+        m.poke_text(P::dgroup, NAME, "PIC.PAK");
+        uint16_t bp = 0;
+        Fake& prepare = m.fake(P::Rid::mem_prepare_load);
+        prepare.action = [&bp] {
+            bp = cpu_regs.BP;
+            set_dx_ax(0);
+        };
+        int reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::res_load_packed, {NAME}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == M::lin(P::dgroup, uint16_t(bp - 8));
+        }
+        ASSERT_NE(bp, 0);
+        EXPECT_EQ(reads, c.passes);
+    }
+}
+
 TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
     using P = TypeParam;
     using M = GameMachine<P>;
