@@ -152,13 +152,15 @@ void bout_toggle_cell_highlight() {
     }
     int16_t x, y;
     cell_corner(R, v, x, y, false);
-    uint16_t colour = R.ds_word(P::ds::bout_colour_grid_frame);
-    // The colour pushed from memory, each corner word by MOV / ADD or DEC /
-    // PUSH, the CALL; the second after the ADD SP of the first.
+    // The colour pushed from memory (read at each call), each corner word
+    // by MOV / ADD or DEC / PUSH, the CALL; the second after the ADD SP of
+    // the first.
     R.block(14);
+    uint16_t colour = R.ds_word(P::ds::bout_colour_grid_frame);
     R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 1), int16_t(y - 1), int16_t(x + CELL_W), int16_t(y + CELL_H),
                colour);
     R.block(15);
+    colour = R.ds_word(P::ds::bout_colour_grid_frame);
     R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 2), int16_t(y - 2), int16_t(x + CELL_W + 1),
                int16_t(y + CELL_H + 1), colour);
     R.block(3);  // ADD SP,10, POP BP, RETF

@@ -517,6 +517,18 @@ TYPED_TEST(BoutFrame, ViewSizeReadsTheInsetsBackForEachPush) {
               "nYXYXn");
 }
 
+// Both outlines of a cell push the grid frame's colour from memory, each
+// its own read.
+TYPED_TEST(BoutFrame, EachCellOutlinePushesTheColourFromMemory) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::bout_grid_mode, 1);
+    m.fake(P::Rid::mod_draw_frame2);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::bout_toggle_cell_highlight).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{P::ds::bout_colour_grid_frame, 'c'}}), "cc");
+}
+
 TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     using P = TypeParam;
     GameMachine<P> m;
