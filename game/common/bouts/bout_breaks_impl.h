@@ -67,14 +67,16 @@ template <class P>
 void bout_between_rounds_panel() {
     using namespace bout_breaks_detail;
     Here<P> R{P::Rid::bout_between_rounds_panel};
+    constexpr int FOCUS = -2;  // the focus seen, kept in the frame
     R.enter(4);
-    const uint16_t first = R.arg(0);
     // The frame, the focus seen cleared (MOV [BP-2],0) and the first's CMP
     // / JNZ; then each call: the ADD SP of the one before, its words pushed
     // (a constant by MOV AX,n / PUSH AX, a 32-bit count by two pairs) and
-    // the CALL, PUSH CS and a near CALL into this segment.
+    // the CALL, PUSH CS and a near CALL into this segment. The first word
+    // is tested in the frame at each pass too.
     R.block(6);
-    if (first == 0) {
+    R.set_local(FOCUS, 0);
+    if (R.arg(0) == 0) {
         R.block(4);
         R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
         R.block(1);
@@ -87,14 +89,15 @@ void bout_between_rounds_panel() {
     R.block(8);  // ADD SP, the count chosen by the session's test, pushed, CALL
     R.call_far(P::Rid::timer_set_deadline, demo(R) ? DEMO_TICKS : LIVE_TICKS);
     R.block(3);
-    uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+    R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));
     uint16_t choice = 0;
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
-        if (R.ds_word(P::ds::ui_last_focus) != focus) {
+        const uint16_t focus = R.ds_word(P::ds::ui_last_focus);  // MOV AX,[focus], then CMP AX,[kept]
+        if (focus != R.local(FOCUS)) {
             R.block(6);  // the focus kept, the count pushed, CALL
-            focus = R.ds_word(P::ds::ui_last_focus);
+            R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));
             R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
             R.block(1);
             if (demo(R)) interrupt(R);
@@ -108,7 +111,7 @@ void bout_between_rounds_panel() {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(2);
-        if (first != 0) {
+        if (R.arg(0) != 0) {
             R.block(4);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.block(1);

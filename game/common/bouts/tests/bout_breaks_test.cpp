@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -85,6 +86,21 @@ TYPED_TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
         EXPECT_EQ(p.count("show_expire_message_line(0)"), 3u);
         EXPECT_EQ(p.log.lines.back(), "ui_end_screen()");
     }
+}
+
+// Between rounds the first word is tested in the frame at the entry and at
+// each pass, and the focus seen lives in the frame's word, compared there
+// at each pass.
+TYPED_TEST(BoutBreaks, BreakPanelReadsItsFirstWordAndTheFocusKeptAtEachPass) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t ARG = RoutineMachine::STACK_TOP - 2, KEPT = ARG - 4 - 2 - 2;
+    Panel<P> p(0, 0);
+    p.answers("ui_take_choice", {0, 0, 1});
+    ReadLog log;
+    EXPECT_EQ(p.run(Rid::bout_between_rounds_panel, {uint16_t(1)}), 0);
+    EXPECT_EQ(p.passes, 3u);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{ARG, 'f'}, {KEPT, 'k'}}), "fkfkfkf");
 }
 
 // The statistics, the fight frame and the camera keys lie in the panel's
