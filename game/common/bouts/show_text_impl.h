@@ -128,8 +128,8 @@ void show_text_over_frame() {
         R.block(9);
         const int16_t y = int16_t(R.arg(2));
         const int16_t x = int16_t(R.arg(1) + offset);
-        const uint16_t piece = uint16_t(R.arg(0) + start);
-        R.call_far(P::Rid::game_print_outlined, piece, x, y);
+        const uint16_t shown = uint16_t(R.arg(0) + start);
+        R.call_far(P::Rid::game_print_outlined, shown, x, y);
         R.block(1);
         draw_text_frame(R, frame);
         // The frame's INC / CMP / JL (and MOV [frame],0 when it wraps), start

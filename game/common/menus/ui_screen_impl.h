@@ -274,7 +274,7 @@ void ui_fit_record_to_picture() {
     R.enter(0);
     R.block(5);  // PUSH BP, MOV BP,SP, the record to BX, its x against -1 and the JNZ
     // The picture's pointer is loaded (LES, the offset word first) in each
-    // part that reads the picture, after the record's tests.
+    // step that reads the picture, after the record's tests.
     uint16_t rec = R.arg(0);
     if (R.ds_word(uint16_t(rec + REC_X)) == 0xFFFF) {
         R.block(6);

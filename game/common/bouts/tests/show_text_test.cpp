@@ -308,7 +308,7 @@ TYPED_TEST(ShowText, TheEndIsReadBackFromTheTextAfterTheWait) {
 }
 
 // The arguments are read from the frame where each pass's steps use them:
-// by_words at its test (w), the text for the scan, the cut, the piece's
+// by_words at its test (w), the text for the scan, the cut, the word's
 // push, the width, the byte put back and the end test (t), the colour (c),
 // y and x (y, x) at their pushes; no_skip (n) only when fire is pressed.
 TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
@@ -333,7 +333,7 @@ TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
 }
 
 // The pictures' flag is tested before the picture's pointer is pushed
-// from its slot, segment word first: the one piece's picture 0 (S, O),
+// from its slot, segment word first: the one word's picture 0 (S, O),
 // then picture 1 (T, P) after it, each after the flag (f).
 TYPED_TEST(ShowText, ThePicturesPointerIsPushedAfterTheFlagsTest) {
     using P = TypeParam;

@@ -187,7 +187,7 @@ TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
 
 // After the copies the side stays in the frame: read at each push (S), at
 // the cached side's compare and at its store; the model byte (m) again
-// after the model's call, the colour byte (c) once for each of its parts.
+// after the model's call, the colour byte (c) once for each of its two fields.
 TYPED_TEST(CareerView, PreviewPoseReadsTheSideAndTheBytesAtEachStep) {
     using P = TypeParam;
     constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;

@@ -862,7 +862,7 @@ TYPED_TEST(UiScreen, TheLookUpAndTheFitChargeTheirFramesAndExits) {
 }
 
 // The fit tests the record's words before it loads the picture's pointer
-// (o, s), which each filling part loads for itself.
+// (o, s), which each filling step loads for itself.
 TYPED_TEST(UiScreen, TheFitLoadsThePicturesPointerOnlyInTheParts) {
     using P = TypeParam;
     using namespace ui_widget;
