@@ -309,7 +309,7 @@ void fight_free_boxer_data() {
     for (uint16_t block : {P::ds::contact_anims_block, P::ds::reaction_anims_block, P::ds::punch_anims_block}) {
         R.block(3);  // the block's two words pushed, CALL
         R.call_far(P::Rid::mem_resize, pushed_ds_far(R, block));
-        R.block(1);  // ADD SP
+        R.block(2);  // POP CX, POP CX: the 132 bytes hold two of them, not an ADD SP,4
     }
     R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(P::ds::shared_anims_loaded, 0);

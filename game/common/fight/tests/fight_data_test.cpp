@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
@@ -645,6 +646,24 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
                   c.order)
             << c.name;
     }
+}
+
+// The shared release's 132 bytes hold each resize's two pushes from
+// memory, the CALL and two POP CX: 2 + 3 between the resizes, and 2 and the
+// flag's store, POP BP and RETF after the last.
+TYPED_TEST(FightDataInit, EachResizeTakesItsWordsOffByTwoPops) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    for (Rid id : {Rid::fight_release_block, Rid::mem_resize}) m.fake(id);
+    m.set_ds_word(P::ds::shared_anims_loaded, 1);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::fight_free_boxer_data).returned);
+    const std::vector<uint64_t> s = call_clock::stretches(start);
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_EQ((std::vector<uint64_t>{s[4], s[5], s[6]}), (std::vector<uint64_t>{2 + 3, 2 + 3, 2 + 3}));
 }
 
 // The rest angles: P22 and P13 copied first, pitch and heading of P22
