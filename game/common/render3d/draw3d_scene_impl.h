@@ -38,8 +38,7 @@ template <class P>
 void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at, uint16_t heading_at) {
     // The base's load, its test and the JL out; the move's CMP and JNZ.
     R.block(3);
-    const int16_t b = s16(R.ds_word(base_at));
-    if (b < 0) return;
+    if (s16(R.ds_word(base_at)) < 0) return;
     R.block(2);
     if (R.ds_word(turn_at) != 0) return;
     R.block(6);  // MOV, NEG, PUSH; the heading's PUSH; PUSH CS; CALL
@@ -52,8 +51,9 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     if (neg) R.block(2);  // the sign noted; NEG
     const int16_t a = neg ? int16_t(-s) : s;
     // The column's offset (MOV BX,AX; SHL BX,1), the base's (MOV SI,[base];
-    // SHL SI,1) and the count's MOV.
+    // SHL SI,1: the base read again after the call) and the count's MOV.
     R.block(5);
+    const int16_t b = s16(R.ds_word(base_at));
     for (int i = 0; i < 6; i++) {
         // the table word's load, the sign's test and jump (with its NEG), the
         // bias word's store, both places' steps; INC, CMP, JL

@@ -270,6 +270,21 @@ TYPED_TEST(DrawList, PushedWordsAreReadLastArgumentFirst) {
     EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {low, high}), (std::vector<uint16_t>{high, low}));
 }
 
+// Each boxer's base is loaded for its test and again, after the facing
+// sector's call, for its depth places (MOV SI,[base]).
+TYPED_TEST(DrawList, EachBoxersBaseIsLoadedAgainAfterTheSectorsCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    scene(m);
+    for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+    m.set_ds_word(d::draw3d_player_item_base, 0), m.set_ds_word(d::draw3d_opponent_item_base, 6);
+    m.set_ds_word(d::player_turn, 0), m.set_ds_word(d::opponent_turn, 0);
+    const uint16_t bp = d::draw3d_player_item_base, bo = d::draw3d_opponent_item_base;
+    EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {bp, bo}), (std::vector<uint16_t>{bp, bp, bo, bo}));
+}
+
 TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     using P = TypeParam;
     using Rid = typename P::Rid;
