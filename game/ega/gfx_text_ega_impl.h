@@ -248,7 +248,9 @@ void each_plane(Here<P>& R, uint16_t bits, uint32_t word_steps, Plane plane) {
     R.set_local_byte(PLANES_LEFT, uint8_t(PLANES));
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
-        const uint16_t seg = ctx(R, plane_segment(p));
+        // MOV BX,[BP-8]; MOV AX,CS:[BX]: the frame's word, then the plane's.
+        const uint16_t at = R.local(PLANE_WORD);
+        const uint16_t seg = R.word_at(R.cs, at);
         if (seg != 0) plane(seg, (bits & 1) != 0, ((bits >> 8) & 1) != 0);
         R.block(4);
         bits = uint16_t(bits >> 1);

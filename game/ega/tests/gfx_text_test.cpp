@@ -398,6 +398,34 @@ TEST(EgaText, TheGlyphsRowStepReadsTheStrideThenTheRowBytes) {
         }
 }
 
+// Off the screen each plane's segment word is taken through the frame's
+// pointer to it: [BP-8] read, then the word it names, plane 0 first, and
+// the pointer read once more by its ADD of 2. Letters: f the frame's
+// pointer word, 0-3 the plane words.
+TEST(EgaText, EachPlanesWordIsReadThroughTheFramesPointer) {
+    for (const Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
+        SCOPED_TRACE(int(id));
+        Bench b;
+        draw_on(b, false);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 6 - 6 - 8));
+        std::string seen;
+        bool drawing = false;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(16), int16_t(4)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == frame) seen += 'f', drawing = true;
+                for (int p = 0; p < 4; p++)
+                    if (drawing && r.linear == ctx + draw_ctx::target_segment + 2 * p) seen += char('0' + p);
+            }
+        }
+        EXPECT_EQ(seen, "f0ff1ff2ff3f");
+    }
+}
+
 // Every entry of both drawers ends through the same eleven instructions,
 // in three runs split at their OUTs: the two word outputs to 3CEh (DX
 // loaded, then AX for each) and POP DI, SI, DS; MOV SP,BP; POP BP; RETF, on
