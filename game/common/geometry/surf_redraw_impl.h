@@ -70,7 +70,6 @@ void surf_align_rect_list() {
     Here<P> R{P::Rid::surf_align_rect_list};
     R.enter(0);
     R.push_regs(Reg::SI);
-    uint16_t flags = R.arg(1);
     // PUSH BP, MOV BP,SP, PUSH SI; rects loaded and stored in align_target;
     // the index's clear and the jump to the test.
     R.block(7);
@@ -81,8 +80,9 @@ void surf_align_rect_list() {
         R.block(2);
         if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
         R.poll();
-        // The flag pointer loaded, the flag's CMP and jump.
+        // The flag pointer loaded from the frame, the flag's CMP and jump.
         R.block(3);
+        const uint16_t flags = R.arg(1);
         if (R.ds_word(flags) != 0) {
             R.block(2);  // PUSH CS and the near CALL
             R.call_far(P::Rid::surf_align_rect);
@@ -90,7 +90,7 @@ void surf_align_rect_list() {
         // The index, align_target and the flag pointer stepped.
         R.block(3);
         R.set_ds_word(P::ds::align_target, uint16_t(R.ds_word(P::ds::align_target) + surf_redraw_detail::RECT));
-        flags = uint16_t(flags + 2);
+        R.set_arg(1, uint16_t(R.arg(1) + 2));  // the flag pointer stepped in place
     }
     R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);

@@ -453,4 +453,21 @@ TYPED_TEST(SurfRedraw, TheRestoreReadsItsColourAtEachPush) {
     }
 }
 
+// The list's alignment loads the flag pointer from the frame at each pass
+// and steps it there in place: two reads of [BP+8] a pass, and the word
+// left 2 on per entry.
+TYPED_TEST(SurfRedraw, TheAlignmentStepsItsFlagPointerInTheFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::object_count, 3);
+    m.set_ds_word(FLAGS, 1), m.set_ds_word(FLAGS + 2, 0), m.set_ds_word(FLAGS + 4, 1);
+    Fake& align = m.fake(P::Rid::surf_align_rect);
+    const uint16_t flags_at = uint16_t(RoutineMachine::STACK_TOP - 2);  // the second of two words
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_align_rect_list, {RECTS, FLAGS}).returned);
+    EXPECT_EQ(align.count(), 2u);
+    EXPECT_EQ(log.within(cpu_linear(P::dgroup, flags_at), cpu_linear(P::dgroup, flags_at) + 2).size(), 6u);
+    EXPECT_EQ(m.ds_word(flags_at), FLAGS + 6);
+}
+
 }  // namespace
