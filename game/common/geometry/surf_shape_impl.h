@@ -201,11 +201,11 @@ void surf_shape_table_entry() {
     // SHL DX,CL; OR DX,BX; AND AX,000Fh; MOV BX,AX); POP SI; POP BP; RETF.
     R.block(35);
     Far t = R.arg_far(0);
-    uint16_t i = R.arg(2);
     cpu_regs.ES = t.seg;
     // Only the count is read through the whole pointer; the offsets and the
     // data are addressed from the segment alone (a table lies at offset 0).
     uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
+    uint16_t i = R.arg(2);  // added to the count's copy
     uint32_t offset = R.dword_at(t.seg, uint16_t(NAMES + 4 * n + 4 * i));
     // The data area's offset 6 + 8N is a word, wrapping from N = 2000h on;
     // the sum with the segment and the entry's offset is 32-bit.

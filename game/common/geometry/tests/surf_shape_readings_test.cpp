@@ -415,4 +415,24 @@ TYPED_TEST(SurfShapeReadings, TheTablesRoomChecksReadThroughTheHostPeek) {
     EXPECT_EQ(log.all(), std::vector<ReadSeen>{});
 }
 
+// The entry's look-up loads the table's pointer (offset word, then
+// segment word), the count through it, then the index added to the
+// count's copy, then the entry's offset low word first. Letters: o s the
+// pointer's words, i the index, n the count, l h the offset's words.
+TYPED_TEST(SurfShapeReadings, TheEntryLookUpReadsTheCountBeforeTheIndex) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(0x5000, 4, 2);
+    const uint32_t args = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 6));  // three words
+    const std::pair<uint32_t, char> names[] = {{args, 'o'}, {args + 2, 's'}, {args + 4, 'i'}, {0x50004, 'n'},
+                                               {0x50000 + 6 + 8 + 4, 'l'}, {0x50000 + 6 + 8 + 6, 'h'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_entry, {Far{0, 0x5000}, uint16_t(1)}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [l, k] : names)
+            if (r.linear == l) letters += k;
+    EXPECT_EQ(letters, "osnilh");
+}
+
 }  // namespace JABWELL_TEST_ID
