@@ -40,8 +40,12 @@ using shape_file_lookup::null;
 // address kept at [BP-4]/[BP-2] of the caller's frame. The call: i and the
 // archive's two words pushed, the far CALL.
 template <class P>
-uint16_t pixels(Here<P>& R, Far a, int16_t i) {
+uint16_t pixels(Here<P>& R) {
     R.block(4);
+    // pushed from the frame, the last argument first: the index, then the
+    // archive's segment and offset words
+    const uint16_t i = R.local(INDEX);
+    const Far a = pushed_local_far(R, 6);
     R.call_far(P::Rid::surf_shape_table_entry, a, i);
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
@@ -49,6 +53,13 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     const int16_t height = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));  // loaded, then times the width
     const int16_t width = int16_t(R.word_at(e.seg, e.off));
     return uint16_t(int32_t(height) * width);
+}
+
+// The loops' test at their foot: the index loaded and compared with the
+// count in the frame.
+inline bool index_below_count(const auto& R) {
+    const int16_t i = int16_t(R.local(INDEX));
+    return i < int16_t(R.local(COUNT));
 }
 
 // The loader's way out: SI back, the frame left (POP SI; MOV SP,BP; POP
@@ -371,35 +382,32 @@ void mod_largest_bitmap_paragraphs() {
     Here<P> R{P::Rid::mod_largest_bitmap_paragraphs};
     R.enter(LARGEST_LOCALS);
     R.block(6);  // the frame, the archive's two words pushed, the far CALL
-    Far a = R.arg_far(0);
-    R.call_far(P::Rid::surf_shape_table_count, a);
+    R.call_far(P::Rid::surf_shape_table_count, pushed_local_far(R, 6));
     // ADD SP,4; the count, the largest and the index stored; the JMP to
     // the loop's test.
     R.block(6);
-    int16_t n = int16_t(cpu_regs.AX);
-    R.set_local(COUNT, uint16_t(n));
-    uint16_t m = 0;
-    R.set_local(LARGEST, m);
-    int16_t i = 0;
-    R.set_local(INDEX, uint16_t(i));
+    R.set_local(COUNT, cpu_regs.AX);
+    R.set_local(LARGEST, 0);
+    R.set_local(INDEX, 0);
     // The loop's test at its foot (the index loaded, compared with the
     // count, the JL): each JL taken is the jump back, a poll point, the
-    // first pass's included.
+    // first pass's included. Each pass reads its frame words where its
+    // steps use them.
     for (;;) {
         R.block(3);
-        if (!(i < n)) break;
+        if (!index_below_count(R)) break;
         R.poll();
-        uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
+        uint16_t v = uint16_t(uint16_t(pixels(R) + 32) >> 4);
         // ADD AX,32; MOV CL,4; SHR AX,CL; the value's store; its compare
         // with the largest and the jump; the largest's store when it is above.
         R.block(6);
         R.set_local(VALUE, v);
-        if (m < v) R.block(1), R.set_local(LARGEST, m = v);
+        if (R.local(LARGEST) < v) R.block(1), R.set_local(LARGEST, v);
         R.block(1);  // the index's INC
-        R.set_local(INDEX, uint16_t(++i));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
     }
     R.block(4);  // the largest into AX, MOV SP,BP, POP BP, RETF
-    cpu_regs.AX = m;
+    cpu_regs.AX = R.local(LARGEST);
     R.leave_ret_far();
 }
 
@@ -413,30 +421,27 @@ void mod_expanded_paragraphs() {
     Here<P> R{P::Rid::mod_expanded_paragraphs};
     R.enter(EXPANDED_LOCALS);
     R.block(6);  // the frame, the archive's two words pushed, the far CALL
-    Far a = R.arg_far(0);
-    R.call_far(P::Rid::surf_shape_table_count, a);
-    int16_t n = int16_t(cpu_regs.AX);
+    R.call_far(P::Rid::surf_shape_table_count, pushed_local_far(R, 6));
+    const int16_t n = int16_t(cpu_regs.AX);
     R.set_local(COUNT, uint16_t(n));
     // ADD SP,4; the count's store; MOV CL,3, SHL AX,CL, ADD AX,16, CWD and
     // the total's two stores; the index's store and the JMP to the test.
     R.block(10);
-    uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
-    R.set_local_dword(TOTAL, total);
-    int16_t i = 0;
-    R.set_local(INDEX, uint16_t(i));
+    R.set_local_dword(TOTAL, uint32_t(int32_t(int16_t(n * 8 + 16))));
+    R.set_local(INDEX, 0);
     for (;;) {  // the test at the foot, as the largest entry's
         R.block(3);
-        if (!(i < n)) break;
+        if (!index_below_count(R)) break;
         R.poll();
-        uint16_t bytes = uint16_t(pixels(R, a, i) << 3);
+        uint16_t bytes = uint16_t(pixels(R) << 3);
         // MOV CL,3, SHL AX,CL and the bytes' store; the bytes and the 16 of
-        // the header each added into the total (ADD, ADC).
+        // the header each added into the total in place (ADD, ADC).
         R.block(7);
         R.set_local(BYTES, bytes);
-        total += uint32_t(bytes) + HEADER;
-        R.set_local_dword(TOTAL, total);
+        R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + bytes));
+        R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + HEADER));
         R.block(1);  // the index's INC
-        R.set_local(INDEX, uint16_t(++i));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
     }
     // The 16 added (ADD, ADC), where the program adds it; the count 4 and
     // the total's address (MOV or LEA, PUSH each) pushed, CALL.
@@ -445,7 +450,7 @@ void mod_expanded_paragraphs() {
         else return true;
     }();
     R.block((closing_16 ? 2 : 0) + 5);
-    if (closing_16) R.set_local_dword(TOTAL, total + 16);
+    if (closing_16) R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + 16));
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     R.block(4);  // the total's low word into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(TOTAL);

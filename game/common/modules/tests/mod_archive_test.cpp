@@ -14,6 +14,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -389,6 +390,45 @@ TYPED_TEST(ModArchive, RleLoaderKeepsItsValuesInItsFrame) {
             {0x40, 0, 0x7000, 0, 0x6000}, {0x40, 0, 0x7000, 0, 0x6000}};
         for (size_t i = 0; i < seen.size(); i++) EXPECT_EQ(seen[i].frame, want[i]) << seen[i].name;
         EXPECT_EQ(cpu_regs.DX, 0x6500);
+    }
+}
+
+// The size routines push the archive from the frame, segment word first,
+// for the count and again for each entry with the index pushed before it;
+// each pass's test loads the index and compares it with the count in the
+// frame, the largest is compared in the frame, the total grows in place,
+// the index steps in place, and the answer is loaded from the frame.
+// Letters: o s the archive's words, I the index, C the count, L the
+// largest, t T the total's words.
+TYPED_TEST(ModArchiveTables, TheSizeRoutinesReadTheirFrameWordsAtEachStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    bool closing = true;
+    if constexpr (requires { P::mod_expanded_without_closing_16; }) closing = !P::mod_expanded_without_closing_16;
+    const std::string pass_largest = "IC" "Iso" "L" "I", pass_expanded = "IC" "Iso" "tTtT" "I";
+    const struct {
+        Rid id;
+        std::string letters;
+    } cases[] = {
+        {Rid::mod_largest_bitmap_paragraphs, "so" + pass_largest + pass_largest + "IC" + "L"},
+        {Rid::mod_expanded_paragraphs, "so" + pass_expanded + pass_expanded + "IC" + (closing ? "tT" : "") + "t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        write_archive(m, {{10, 10}, {20, 5}});
+        Fake& shift = m.fake(Rid::rtl_lshr_assign);
+        shift.pops = 4;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);  // two words, the return, BP
+        const std::pair<int, char> names[] = {{6, 'o'}, {8, 's'}, {-8, 'I'}, {-10, 'C'}, {-6, 'L'}, {-14, 't'}, {-12, 'T'}};
+        ReadLog log;
+        ASSERT_TRUE(m.call(c.id, {Far{0, ARC}}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (const auto& [d, k] : names)
+                if (r.linear == cpu_linear(P::dgroup, uint16_t(bp + d)) && (d > -12 || c.id == Rid::mod_expanded_paragraphs))
+                    letters += k;  // the largest's frame ends at [BP-12]: below it lie the calls' pushes
+        EXPECT_EQ(letters, c.letters);
     }
 }
 
