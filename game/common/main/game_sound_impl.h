@@ -29,15 +29,20 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 // instruments to it, inside the replay's resync brackets when asked for.
 // The buffer's pointer is not tested: the game asks for these effects only
 // while the pre-fight sequence has set the buffer.
+// The name's pointer lives at DS:name_at and is pushed from there for each
+// call that takes it.
 template <class P>
-void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
+void switch_bank(Here<P>& R, uint16_t name_at, uint16_t bank, bool resync) {
     if (resync) {
         R.block(1);  // CALL
         R.call_far(P::Rid::ctl_request_resync);
     }
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
+    const uint16_t disk = disk_of(R, P::ds::disk_table_b);
+    const uint16_t name = R.ds_word(name_at);
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(5);  // ADD SP,4; the buffer's two words and the name pushed; CALL
-    R.call_far(P::Rid::sys_load_file_into, name, pushed_ds_far(R, P::ds::effect_buffer));
+    const Far buffer_to = pushed_ds_far(R, P::ds::effect_buffer);
+    R.call_far(P::Rid::sys_load_file_into, R.ds_word(name_at), buffer_to);
     R.block(6);  // ADD SP,6; the two far pointers' four words pushed; CALL
     // pushed from the last: the buffer's segment and offset words, then the bank's
     const Far buffer = pushed_ds_far(R, P::ds::effect_buffer);
@@ -114,16 +119,16 @@ void game_play_sound() {
             R.block(2);
             if (n() <= 21) {
                 R.block(2);
-                if (R.ds_word(P::ds::sample_bank) != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
+                if (R.ds_word(P::ds::sample_bank) != 2) switch_bank(R, P::ds::bank2_name_ptr, 2, true);
             }
         }
         R.block(2);
         if (n() == 23) {
             R.block(2);
-            if (R.ds_word(P::ds::sample_bank) != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
+            if (R.ds_word(P::ds::sample_bank) != 3) switch_bank(R, P::ds::bank3_name_ptr, 3, true);
         }
         R.block(2);
-        if (n() == 11) switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
+        if (n() == 11) switch_bank(R, P::ds::bank1_name_ptr, 1, false);  // every time, the clock left running
     }
     // The slot's offset (MOV, two SHLs), its two words pushed (the segment
     // word first), CALL.

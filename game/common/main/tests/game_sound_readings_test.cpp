@@ -122,9 +122,10 @@ TYPED_TEST(GameSoundReadings, TheAnnouncementReadsTheBufferAfterTheReload) {
     }
 }
 
-// A bank switch pushes the buffer's far pointer from memory for the load
-// and again for the link, each segment word first, and for the link the
-// bank's pointer after it, segment word first. Letters: b and B the
+// A bank switch pushes the bank name's word from memory for the prompt and
+// again for the load, the buffer's far pointer for the load and again for
+// the link, each segment word first, and for the link the bank's pointer
+// after it, segment word first. Letters: n the name's word, b and B the
 // buffer's offset and segment words, k and K the bank's.
 TYPED_TEST(GameSoundReadings, ABankSwitchPushesEachPointerSegmentFirst) {
     using P = TypeParam;
@@ -144,9 +145,11 @@ TYPED_TEST(GameSoundReadings, ABankSwitchPushesEachPointerSegmentFirst) {
     std::string letters;
     for (const ReadSeen& r : log.all())
         for (const auto& [at, k] : {std::pair{P::ds::effect_buffer, 'b'}, {uint16_t(P::ds::effect_buffer + 2), 'B'},
-                                    {P::ds::bout_fight_sound_bank, 'k'}, {uint16_t(P::ds::bout_fight_sound_bank + 2), 'K'}})
+                                    {P::ds::bout_fight_sound_bank, 'k'}, {uint16_t(P::ds::bout_fight_sound_bank + 2), 'K'},
+                                    {P::ds::bank2_name_ptr, 'n'}})
             if (r.linear == cpu_linear(P::dgroup, at)) letters += k;
-    EXPECT_EQ(letters, "BbBbKk");
+    // the name's word read for each of its two pushes, the last after the buffer's
+    EXPECT_EQ(letters, "n" "Bbn" "BbKk");
 }
 
 // The effect number is compared in place at each test its way reaches and
