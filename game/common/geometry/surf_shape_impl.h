@@ -344,13 +344,18 @@ void surf_shape_table_copy() {
     R.block(5);
     R.set_local(SLOT_AT, uint16_t(dst.off + NAMES + 4 * n));
     R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
+    R.set_local(I_AT, 0);
+    // Each pass reads the index and the count from the frame for its tests,
+    // pushes the index and each table's two words from the frame for the
+    // look-ups, and steps the index in place.
     uint16_t i = 0;
-    R.set_local(I_AT, i);
-    for (; ; i = uint16_t(i + 1), R.set_local(I_AT, i)) {
+    for (;;) {
         R.block(3);  // the index against the count: MOV, CMP, the jump out
-        if (int16_t(i) >= int16_t(n)) break;
+        i = R.local(I_AT);
+        if (int16_t(i) >= int16_t(R.local(N_AT))) break;
         cpu_regs.DS = P::dgroup;
-        Far s = entry(R, src, i, 2 + 4);  // DGROUP loaded into DS first
+        const uint16_t index = R.local(I_AT);
+        Far s = entry(R, pushed_local_far(R, 6), index, 2 + 4);  // DGROUP loaded into DS first
         cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
         R.set_local(SRC_SEG, s.seg);
         R.set_local(SRC_OFF, s.off);
@@ -362,7 +367,9 @@ void surf_shape_table_copy() {
         // next slot (three, and the jump past the other way), or the
         // table's size: 6 + 8N (load, three shifts, add) added and stored
         // (four).
-        R.block(int16_t(i + 1) < int16_t(n) ? 27 : 31);
+        const int16_t following = int16_t(R.local(I_AT) + 1);
+        const bool more = following < int16_t(R.local(N_AT));
+        R.block(more ? 27 : 31);
         const uint32_t here = R.dword_at(dst.seg, R.local(SLOT_AT));
         R.set_local(SLOT_AT, uint16_t(R.local(SLOT_AT) + 4));
         uint16_t w = R.word_at(s.seg, s.off), h = R.word_at(s.seg, uint16_t(s.off + 2));
@@ -370,12 +377,13 @@ void surf_shape_table_copy() {
         uint16_t p = uint16_t(wh);
         R.set_local(PIXELS, p);
         uint32_t next = here + uint16_t(8u * p + HEADER) + (wh & 0xFFFF0000u);
-        if (int16_t(i + 1) < int16_t(n))
+        if (more)
             R.set_dword_at(dst.seg, R.local(SLOT_AT), next);
         else
-            R.set_dword_at(dst.seg, dst.off, next + NAMES + 8u * n);
+            R.set_dword_at(dst.seg, dst.off, next + NAMES + 8u * R.local(N_AT));
 
-        Far d = entry(R, dst, i);
+        const uint16_t d_index = R.local(I_AT);
+        Far d = entry(R, pushed_local_far(R, 10), d_index);
         R.set_local(DST_OFF, d.off);
         // The look-up's words removed, the pointer into ES:DI and its offset
         // stored, the source back in DS:SI, the header's word count.
@@ -395,6 +403,7 @@ void surf_shape_table_copy() {
         const uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
         if (none || int16_t(p) > MAX_PLANAR_BYTES) {
             R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
+            R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
             R.poll();
             continue;
         }
@@ -438,6 +447,7 @@ void surf_shape_table_copy() {
             if (plane + 1 < 4) R.poll();
         }
         R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
+        R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
         R.poll();
     }
     R.block(6);  // POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF

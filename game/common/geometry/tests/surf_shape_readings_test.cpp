@@ -311,6 +311,32 @@ TYPED_TEST(SurfShapeReadings, TheWalkLooksUpEachEntryWithSiOnTheColourTable) {
 // words and before it tests the pixel count: an entry whose pixels are left
 // as they are (a count of 0, one above 8000) still has it read, last. The
 // source table at A000:0000, each read seen.
+// Each pass of the copy reads the index and the count for its test, pushes
+// the index and the source's words from the frame for the source's look-up,
+// tests the next index against the count in the frame (the last pass
+// loading the count again for the table's size), pushes the index and the
+// destination's words for its look-up, and steps the index in place.
+// Letters: I [BP-4], N [BP-2], o s the source's words, O S the
+// destination's.
+TYPED_TEST(SurfShapeReadings, EachPassOfTheCopyReadsItsFrameWordsAgain) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.poke_word(0xA000, 4, 2);
+    m.poke(0xA000, 6, {'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B'});
+    m.poke_word(0xA000, 14, 0), m.poke_word(0xA000, 16, 0);     // entry 0 at data +0
+    m.poke_word(0xA000, 18, 0x20), m.poke_word(0xA000, 20, 0);  // entry 1 at data +20h
+    for (uint16_t e : {uint16_t(0), uint16_t(0x20)}) m.poke_word(0xA000, uint16_t(22 + e), 0);  // no pixels
+    const std::pair<int, char> names[] = {{-4, 'I'}, {-2, 'N'}, {6, 'o'}, {8, 's'}, {10, 'O'}, {12, 'S'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [d, k] : names)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    EXPECT_EQ(letters, "osOS" "INIsoINISOI" "INIsoINNISOI" "IN");
+}
+
 TYPED_TEST(SurfShapeReadings, TheCopyReadsTheBackgroundBeforeTheCountTest) {
     using P = TypeParam;
     for (const uint16_t w : {uint16_t(0), uint16_t(8001)}) {
