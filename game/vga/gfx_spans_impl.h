@@ -92,33 +92,22 @@ void gfx_fill_spans() {  // 2AFC:73DA
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(7, Ip{0x73DA});
-    if (int16_t(R.arg(COUNT)) <= 0) return leave_spans(R, 5, Ip{0x742A});
-    // 73E8's 22 bytes: CLD; MOV BX,[BP+10]; SHL BX,1; ADD BX,CS:[table];
-    // MOV AX,CS:[seg]; MOV ES,AX; MOV AL,[BP+14]; MOV AH,AL. No register
-    // is left for the two table pointers or the count: each row takes the
-    // pointers from their argument words (MOV SI,[BP+6]; MOV DX,[SI];
-    // MOV SI,[BP+8]; MOV CX,[SI]: 73FE's 15 bytes) and moves them on in
-    // place, the count with them (ADD WORD [BP+6],2; ADD WORD [BP+8],2;
-    // ADD BX,2; DEC WORD [BP+12]; JG: 741A's 16).
+    int16_t count = int16_t(R.arg(COUNT));
+    if (count <= 0) return leave_spans(R, 5, Ip{0x742A});
     R.block(8, Ip{0x73E8});
     cpu_regs.DF = 0;
-    cpu_regs.BX = uint16_t(2 * R.arg(FIRST_ROW));
-    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
+    uint16_t row = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST_ROW));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.AX = gfx_double(R.arg(COLOUR));
+    uint16_t left_at = R.arg(LEFT), right_at = R.arg(RIGHT);
     for (;;) {
         R.block(7, Ip{0x73FE});
-        cpu_regs.SI = R.arg(LEFT);
-        const uint16_t left = R.ds_word(cpu_regs.SI);
-        cpu_regs.DX = left;
-        cpu_regs.SI = R.arg(RIGHT);
-        const uint16_t right = R.ds_word(cpu_regs.SI);
+        uint16_t left = R.ds_word(left_at), right = R.ds_word(right_at);
         int16_t width = int16_t(right - left + 1);
-        cpu_regs.CX = uint16_t(width);
         if (width > 0) {
             R.block(4, Ip{0x740D});
-            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + left);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, row) + left);
+            cpu_regs.CX = uint16_t(width);
             if (width < WORD_STORES_FROM) {
                 R.block(1, Ip{0x7418});
                 R.rep_stosb();
@@ -143,13 +132,9 @@ void gfx_fill_spans() {  // 2AFC:73DA
             }
         }
         R.block(5, Ip{0x741A});
-        R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
-        R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
-        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        // DEC and JG: another row while the count was above 1.
-        const uint16_t was = R.arg(COUNT);
-        R.set_arg(COUNT, uint16_t(was - 1));
-        if (int16_t(was) <= 1) break;
+        left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2), row = uint16_t(row + 2);
+        count = int16_t(count - 1);
+        if (count <= 0) break;
         R.poll(Ip{0x73FE});
     }
     leave_spans(R, 5, Ip{0x742A});

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
-#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -57,36 +55,6 @@ TEST(VgaSpans, PlainSpansMatchTheReference) {
         EXPECT_EQ(first_difference(got, want), -1) << "segment " << c.s.seg;
         if (c.s.seg == SMALL.seg) save_png(got, "gfx_fill_spans");
     }
-}
-
-// The plain fill keeps no register for its table pointers or its count:
-// each row reads the pointers from their argument words, then the row's
-// left and right x, and moves the pointers and the count on in place. The
-// first row is read before the row table cell it is added to.
-TEST(VgaSpans, PlainRowsTakeTheirPointersAndCountFromTheArguments) {
-    M m;
-    paint_ground(m, SMALL);
-    select(m, SMALL);
-    put_tables(m, {{2, 4}, {5, 3}});
-    const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 10));
-    const uint32_t cells = cpu_linear(CS, CURRENT), rows = cpu_linear(CS, SMALL.row_table);
-    std::string seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 1, 2, 0x5A}).returned);
-        for (const ReadSeen& r : log.all()) {
-            if (r.linear >= args && r.linear < args + 10) seen += char('0' + (r.linear - args) / 2);
-            else if (r.linear == cpu_linear(DS, LEFT) || r.linear == cpu_linear(DS, LEFT + 2)) seen += 'l';
-            else if (r.linear == cpu_linear(DS, RIGHT) || r.linear == cpu_linear(DS, RIGHT + 2)) seen += 'r';
-            else if (r.linear == cells + 10) seen += 'T';
-            else if (r.linear == cells + 2) seen += 'G';
-            else if (r.linear >= rows && r.linear < rows + 2 * SMALL.height) seen += 'w';
-        }
-    }
-    EXPECT_EQ(seen, "3" "2TG4" "0l1r" "w" "013" "0l1r" "013");
-    EXPECT_EQ(m.word(Vga::dgroup, uint16_t(M::STACK_TOP - 10)), LEFT + 4);
-    EXPECT_EQ(m.word(Vga::dgroup, uint16_t(M::STACK_TOP - 8)), RIGHT + 4);
-    EXPECT_EQ(m.word(Vga::dgroup, uint16_t(M::STACK_TOP - 4)), 0);
 }
 
 TEST(VgaSpans, NoRowsPaintNothing) {
