@@ -49,8 +49,9 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     auto test = [&R] { R.block(2); };
     // The other record into BX: CMP SI,player / JNZ, MOV BX / JMP, or MOV BX.
     auto other_into_bx = [&R, i] { R.block(i == 0 ? 4 : 3); };
-    const bool staged = R.ds_word(P::ds::phase_still) != 0;
-    const int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+    // The staging word and the distance are read from memory at each test.
+    auto staged = [&R] { return R.ds_word(P::ds::phase_still) != 0; };
+    auto dist = [&R] { return s16(R.ds_word(P::ds::boxer_distance)); };
     uint16_t cmd = 0;
     punch = false;
 
@@ -62,7 +63,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     if (my(rec::posture) == 10) return 0;
     enum { DODGE, DISTANCE, PUNCH, MOVE } step = DODGE;
     test();  // the staging word
-    if (staged) {
+    if (staged()) {
         test();
         if (my(rec::punch_armed) == 0) {
             const uint16_t r = draw(R);
@@ -105,7 +106,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     if (step == DODGE) {
         bool go = false;
         test();
-        if (dist < 750) {
+        if (dist() < 750) {
             test();
             if (my(rec::punch_armed) == 0) {
                 other_into_bx();
@@ -142,14 +143,15 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     if (step == DISTANCE) {
         R.block(3);  // MOV AX,[dist], SUB AX,[DI+0C], the difference kept
-        int16_t d = s16(uint16_t(dist - pf(profile::distance)));
+        const int16_t here = dist();
+        int16_t d = s16(uint16_t(here - pf(profile::distance)));
         const uint16_t r = draw(R);
         test();
         if (pf(profile::reaction) > r) {
             test();
             if (d > 100) {
                 test();
-                if (dist > 280) return 1;
+                if (dist() > 280) return 1;
             } else {
                 test();
                 if (d < -100) {
@@ -168,9 +170,9 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     bool attack = false;
     if (my(rec::punch_armed) == 0) {
         test();  // the distance's CMP with 420 and JL
-        bool near = dist < 420;
+        bool near = dist() < 420;
         if (!near) test();  // the staging word's CMP and JZ
-        if (near || staged) {
+        if (near || staged()) {
             const uint16_t r = draw(R);
             test();
             attack = pf(profile::attack) > r;
@@ -214,7 +216,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     // The movement decision.
     test();
-    if (staged) return 0;
+    if (staged()) return 0;
     uint16_t r = draw(R);
     test();
     if (pf(profile::sidestep) > r) {

@@ -11,6 +11,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -234,6 +235,40 @@ TYPED_TEST(AiPlay, KeepingItsPreferredDistance) {
         a.m.set_ds_word(P::ds::boxer_distance, c.distance);
         set(a.m, B::opponent, 0x06, uint16_t(-int(c.x)));
         EXPECT_EQ(a.decide(c.script), c.want) << c.distance << " " << c.preferred << " " << c.x;
+    }
+}
+
+// The staging word (s) and the distance (d) are read from memory at each
+// test that names them, after the move's test (m), and not at all on a
+// way out before them.
+TYPED_TEST(AiPlay, TheStagingWordAndTheDistanceAreReadAtEachTest) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t move, distance;
+        std::initializer_list<uint16_t> script;
+        const char* want;
+    } cases[] = {
+        {1, 600, {}, "m"},                                  // in a move: out at the first test
+        {0, 600, {0}, "msddd"},                             // dodge, difference, forward test
+        {0, 800, {0x3FFF, 0x3FFF, 0x3FFF}, "msdddssm"},     // every chance fails: on to the movement
+    };
+    for (const Case& c : cases) {
+        Ai<P> a;
+        a.profile(0x1C, 1);
+        a.profile(0x0C, 400);
+        a.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        set(a.m, B::opponent, 0x5C, c.move);
+        a.draws.next = c.script;
+        a.m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        ReadLog log;
+        ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{B::opponent + 0x5C, 'm'},
+                                {P::ds::phase_still, 's'},
+                                {P::ds::boxer_distance, 'd'}}),
+                  c.want)
+            << c.distance;
     }
 }
 
