@@ -46,8 +46,9 @@ void fight_place_boxers() {
     R.block(8);
     R.set_ds_word(uint16_t(P::ds::player_boxer + r::motion_a), 0);
     R.set_ds_word(uint16_t(P::ds::opponent_boxer + r::motion_a), 0);
-    const uint16_t phase = R.ds_word(P::ds::fight_phase);
-    if (phase == ROUND_OVER) return out();
+    // The phase word is read from memory at each of its tests.
+    auto phase = [&R] { return R.ds_word(P::ds::fight_phase); };
+    if (phase() == ROUND_OVER) return out();
     R.block(1);  // the index's 0
     for (uint16_t i = 0; i < 2; i++) {
         // The record, the profile and the style, each a MOV of the size,
@@ -90,7 +91,7 @@ void fight_place_boxers() {
         // that of phases 6 and 7, the last, which runs on into it (and into
         // which the first round's JLE of phase 2 leads).
         R.block(5);
-        switch (phase) {
+        switch (phase()) {
         case 0: case 5: case 8:
             place(P::ds::phase_positions);
             pose(P::ds::arena_entries, 1);
@@ -125,7 +126,7 @@ void fight_place_boxers() {
         R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
         R.block(3);  // POP CX, the phase's CMP and JNZ
-        if (phase == 2) {
+        if (phase() == 2) {
             R.block(1);  // the count's MOV
             // The count is tested after each call: the jump back follows
             // every recovery but the last.
@@ -175,8 +176,9 @@ void fight_place_boxers() {
     }
     // The phase's CMP with 0 and JZ, and for any other its CMP with 1 and
     // JNZ; the two headings' stores, or PUSH CS and the CALL.
-    R.block(phase == 0 ? 2 : 4);
-    if (phase == 0 || phase == 1) {
+    const bool first = phase() == 0;
+    R.block(first ? 2 : 4);
+    if (first || phase() == 1) {
         R.block(2);
         R.set_ds_word(uint16_t(P::ds::player_boxer + r::heading), FACING_X);
         R.set_ds_word(uint16_t(P::ds::opponent_boxer + r::heading), FACING_X);

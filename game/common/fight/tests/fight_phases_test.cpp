@@ -16,6 +16,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -401,6 +402,20 @@ TYPED_TEST(FightPlaceBoxers, Phase3ChangesOnlyTheMotionWords) {
     EXPECT_EQ(p.m.ds_word(PLAYER<P>), 0);
     EXPECT_EQ(p.m.ds_word(PLAYER<P> + 0x4A), 0x1234);
     EXPECT_EQ(p.m.ds_word(PLAYER<P> + 0x04), 0x77);
+}
+
+// The phase word is read at each test of it: once at the phase-3 test,
+// twice per boxer (the choice of the entry and the phase-2 test after the
+// frame's load), then at the 0 test and, for any other, at the 1 test.
+TYPED_TEST(FightPlaceBoxers, ThePhaseIsReadAtEachOfItsTests) {
+    using P = TypeParam;
+    for (auto [phase, reads] : {std::pair<uint16_t, size_t>{3, 1}, {0, 6}, {1, 7}, {2, 7}, {9, 7}}) {
+        Place<P> p(phase);
+        ReadLog log;
+        p.run();
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::fight_phase);
+        EXPECT_EQ(log.within(at, at + 1).size(), reads) << phase;
+    }
 }
 
 TYPED_TEST(FightInit, BringsTheHeightsWithin700hOfEachOther) {
