@@ -221,10 +221,10 @@ void fight_boxer_arm_step() {
         return R.leave_ret_far();
     }
     uint16_t f = ONE;
-    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_index));
+    const uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_index));
     put(rec::punch_entry, punch);
     put(rec::punch_spoiled, 0);
-    bool staged = R.ds_word(P::ds::phase_still) != 0;
+    const bool staged = R.ds_word(P::ds::phase_still) != 0;
     // The kind's MOV, MOV CL,4, SHL and ADD, the entry's store, the 0's, the
     // weight's 4000h; each switch's CMP and JNZ.
     R.block(7 + (staged ? 2 : 4));
@@ -232,13 +232,16 @@ void fight_boxer_arm_step() {
         R.block(5);  // PUSH the point, the other record's MOV and PUSH, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
+        const uint16_t joint = cpu_regs.AX;
         const uint16_t apart = R.ds_word(P::ds::boxer_distance);
-        uint16_t dist = uint16_t(apart - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
+        uint16_t dist = uint16_t(apart - R.ds_word(uint16_t(joint + 4)) + 50);
         // The style's and the punch's loads and PUSHes, CALL; ADD SP, the
-        // store, the double, its compare and jump.
+        // store, the double, its compare and jump. The entry is loaded
+        // again from the record after the call.
         R.block(5);
-        const uint16_t depth = R.ds_word(uint16_t(get(rec::style) + profile::depth_scale));  // pushed first
-        uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)), depth);
+        const uint16_t scale = R.ds_word(uint16_t(get(rec::style) + profile::depth_scale));
+        const uint16_t reach = R.ds_word(uint16_t(get(rec::punch_entry) + 0x0E));
+        uint16_t r = fixmul(R, reach, scale);
         R.block(5);
         if (s16(uint16_t(2 * r)) > s16(dist)) {
             f = div_q14(R, dist, r);
@@ -253,10 +256,11 @@ void fight_boxer_arm_step() {
     // XOR and PUSH, PUSH the weight, PUSH the step, the kind's MOV and
     // PUSH, the entry into BX, the animation's MOV, MOV CL,3, SHL, ADD and
     // PUSH, PUSH SI, PUSH CS, CALL; ADD SP.
+    // The two ways meet here, so the entry comes from the record again.
     R.block(15);
-    R.call_far(P::Rid::fight_boxer_set_state, record,
-               uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
-               get(rec::step), f, uint16_t(0));
+    const uint16_t step = get(rec::step);
+    const uint16_t anim = uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(get(rec::punch_entry) + 0x0A)));
+    R.call_far(P::Rid::fight_boxer_set_state, record, anim, uint16_t(2), step, f, uint16_t(0));
     R.block(1);
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);
@@ -268,14 +272,21 @@ void fight_boxer_arm_step() {
     // JNZ, then the two records' heights and the 30 and a JMP, or XOR AX,AX;
     // the entry into BX, the joint's CMP with 21 and JNZ, the SUB (and a
     // JMP); the switch again and the store (and a JMP); POP BP, RETF.
-    const bool strikes21 = R.ds_word(punch) == 21;
-    R.block(3 + 3 + 2 + (staged ? 1 : 5) + (strikes21 ? 5 : 4) + (staged ? 3 : 4) + 2);
+    // The staging word is tested again at each switch, the entry loaded
+    // again for the joint's test; the charge is the host's own look.
+    const bool still = R.peek_word(P::dgroup, P::ds::phase_still) != 0;
+    const bool strikes21 = R.peek_word(P::dgroup, R.peek_word(P::dgroup, uint16_t(record + rec::punch_entry))) == 21;
+    R.block(3 + 3 + 2 + (still ? 1 : 5) + (strikes21 ? 5 : 4) + (still ? 3 : 4) + 2);
     put(rec::hold, 0);
     put(rec::punch_armed, 1);
     put(rec::closest_approach, 9999);
-    uint16_t e = staged ? 0
-                        : uint16_t(R.ds_word(uint16_t(other + rec::arm_param_a)) - get(rec::arm_param_a) + 30);
-    e = uint16_t(e - (strikes21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
-    put(rec::fist_height, staged ? 0 : e);
+    uint16_t e = 0;
+    if (R.ds_word(P::ds::phase_still) == 0) {
+        const uint16_t theirs = R.ds_word(uint16_t(other + rec::arm_param_a));
+        e = uint16_t(theirs - get(rec::arm_param_a) + 30);
+    }
+    const bool joint21 = R.ds_word(get(rec::punch_entry)) == 21;
+    e = uint16_t(e - (joint21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
+    put(rec::fist_height, R.ds_word(P::ds::phase_still) != 0 ? 0 : e);
     R.leave_ret_far();
 }

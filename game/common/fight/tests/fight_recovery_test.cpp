@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -434,6 +435,40 @@ TYPED_TEST(FightRecovery, ABusyBoxerOrAFullSetOfSlotsKeepsTheRequest) {
 // exit, the entry's index and the switches, the weight's bounds by path,
 // the empty slot's exit and the height's two records, the joint's test and
 // the switch's second test.
+// The arm step's reads in order: the staging word (s) at each of its
+// three tests; the distance (d) before the joint's z (z); the style's
+// factor (w) before the reach (r); the step (t) before the animation (n)
+// for the state's call; the other boxer's height (o) before the boxer's
+// own (m); and the punch entry (e) loaded again from the record after
+// each call and where the two ways meet, before each of its fields (j:
+// the striking joint).
+TYPED_TEST(FightRecovery, TheArmStepReadsInItsStepsOrder) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    const uint16_t entry = uint16_t(P::ds::punch_table + 48);
+    for (auto [still, want] : {std::pair<uint16_t, const char*>{0, "sdzwertensomejs"}, {1, "stensejs"}}) {
+        Arm<P> a;
+        a.m.set_ds_word(P::ds::phase_still, still);
+        a.m.set_ds_word(P::ds::boxer_distance, 350);
+        ReadLog log;
+        a.run();
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{B::player + 0x30, 'e'},
+                                {P::ds::phase_still, 's'},
+                                {P::ds::boxer_distance, 'd'},
+                                {P::ds::pose_result + 4, 'z'},
+                                {WORK0 + 0x1A, 'w'},
+                                {entry + 0x0E, 'r'},
+                                {B::player + 0x50, 't'},
+                                {entry + 0x0A, 'n'},
+                                {entry, 'j'},
+                                {B::opponent + 0x38, 'o'},
+                                {B::player + 0x38, 'm'}}),
+                  want)
+            << still;
+    }
+}
+
 TYPED_TEST(FightRecovery, TheArmStepChargesEachWayItsSteps) {
     using P = TypeParam;
     using B = Boxers<P>;
