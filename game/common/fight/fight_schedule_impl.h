@@ -437,28 +437,32 @@ void fight_boxer_turn() {
         R.ret_far();
     };
     const uint16_t rec = R.arg(0);
-    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
-    // Each word is read where its compare stands.
-    const uint16_t layer = running != 0 ? R.ds_word(uint16_t(rec + r::layer_slot)) : 0;
-    const uint16_t move_turn = running != 0 && layer == 0 ? R.ds_word(uint16_t(rec + r::move_turn)) : 0;
+    // The move word is compared in memory at each of its tests; the charges
+    // of a chain of tests come from the host's own look.
+    auto running = [&R, rec] { return R.ds_word(uint16_t(rec + r::sequence_running)) != 0; };
+    auto looks = [&R, rec](uint16_t f) { return R.peek_word(P::dgroup, uint16_t(rec + f)); };
+    const bool ran = looks(r::sequence_running) != 0;
+    const bool layered = ran && looks(r::layer_slot) != 0;
     // PUSH BP, MOV BP,SP, PUSH SI, the record into SI; the three words'
     // CMP and jump each, as far as the first that fails.
-    R.block(4 + (running == 0 ? 2 : layer != 0 ? 4 : 6));
-    if (running != 0 && layer == 0 && move_turn != 0) {
+    R.block(4 + (!ran ? 2 : layered ? 4 : 6));
+    if (running() && R.ds_word(uint16_t(rec + r::layer_slot)) == 0 && R.ds_word(uint16_t(rec + r::move_turn)) != 0) {
         R.block(2);  // MOV AX, ADD into the heading
-        R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + move_turn));
+        const uint16_t turn = R.ds_word(uint16_t(rec + r::move_turn));
+        R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + turn));
         return done();
     }
     // The step's MOV, the SUB from the timer and its JGE.
     R.block(3);
-    uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) - R.ds_word(uint16_t(rec + r::step)));
+    const uint16_t step = R.ds_word(uint16_t(rec + r::step));
+    const uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) - step);
     R.set_ds_word(uint16_t(rec + r::turn_timer), timer);
     if (int16_t(timer) >= 0) return done();
-    // The reload's ADD; the move's CMP and jump, and while one runs its
-    // turn's.
-    R.block(1 + (running != 0 ? 4 : 2));
-    R.set_ds_word(uint16_t(rec + r::turn_timer), uint16_t(timer + TURN_RELOAD));
-    if (running != 0 && R.ds_word(uint16_t(rec + r::move_turn)) != 0) return done();
+    // The reload's ADD in place; the move's CMP and jump, and while one
+    // runs its turn's.
+    R.block(1 + (looks(r::sequence_running) != 0 ? 4 : 2));
+    R.set_ds_word(uint16_t(rec + r::turn_timer), uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) + TURN_RELOAD));
+    if (running() && R.ds_word(uint16_t(rec + r::move_turn)) != 0) return done();
     R.block(2);
     if (R.ds_word(P::ds::facing_off) != 0) return done();
     R.block(5);  // two offsets' MOV and PUSH, CALL
@@ -474,7 +478,7 @@ void fight_boxer_turn() {
     R.set_ds_word(P::ds::boxers_heading, a);
     uint16_t target = player ? a : fight::wrap_angle(uint16_t(a - 0x200));
     int16_t limit = 120;
-    if (running != 0) {
+    if (running()) {
         // The move's CMP and jump, the entry into BX, the flags' TEST and JNZ.
         R.block(5);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
