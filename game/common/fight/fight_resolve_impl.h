@@ -636,7 +636,8 @@ void fight_boxer_hit_reaction() {
     if (flags & mv::COUNT) {
         R.block(5);  // INC, MOV AX, MOV BX, CMP AX,[BX+6], JL
         R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
-        return answer(int16_t(R.ds_word(steps)) >= int16_t(R.ds_word(uint16_t(m + mv::param))) ? 1 : 0);
+        const int16_t count = int16_t(R.ds_word(steps));
+        return answer(count >= int16_t(R.ds_word(uint16_t(m + mv::param))) ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::TIME) {
@@ -644,7 +645,8 @@ void fight_boxer_hit_reaction() {
         // sign-extended (MOV BX, MOV, CWD), the high words' CMP and jumps,
         // the low words' CMP and jump.
         R.block(12);
-        const int32_t d = int32_t(R.ds_dword(P::ds::control_time) - R.ds_dword(uint16_t(rec + r::move_start_time)));
+        const uint32_t now = R.ds_dword(P::ds::control_time);
+        const int32_t d = int32_t(now - R.ds_dword(uint16_t(rec + r::move_start_time)));
         return answer(d >= int32_t(int16_t(R.ds_word(uint16_t(m + mv::param)))) ? 1 : 0);
     }
     R.block(2);

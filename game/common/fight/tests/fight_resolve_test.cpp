@@ -1209,4 +1209,31 @@ TYPED_TEST(FightBoxerHitReaction, ReadsTheComputerFlagOnlyWhereTheEntryAsks) {
     }
 }
 
+// The count's and the time's compares read in their forms' order: the
+// count's INC in place and its load (s, s) before the entry's parameter
+// (p); the clock's two words (c, C) before the start's (t, T), then the
+// parameter.
+TYPED_TEST(FightBoxerHitReaction, TheCountAndTheTimeReadTheirWordsInOrder) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;
+    for (auto [flags, want] : {std::pair<uint16_t, const char*>{0x0001, "ssp"}, {0x0004, "cCtTp"}, {0x0000, "ss"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 2, flags);
+        m.set_ds_word(MOVE + 6, 3);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{PLAYER + 0x60, 's'},
+                                {MOVE + 6, 'p'},
+                                {P::ds::control_time, 'c'},
+                                {P::ds::control_time + 2, 'C'},
+                                {PLAYER + 0x64, 't'},
+                                {PLAYER + 0x66, 'T'}}),
+                  want)
+            << flags;
+    }
+}
+
 }  // namespace
