@@ -63,14 +63,22 @@ void fight_boxer_begin_move() {
     const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
     R.set_local(-2, fl);
+    // Each flag test reads the local word again.
+    auto flag = [&R](uint16_t bit) { return (R.local(-2) & bit) != 0; };
     if (start != 0) {
         // TEST and JZ for the backward phase, its store and a JMP; else TEST
         // and JZ for the forward one and its store.
-        R.block((fl & mv::PHASE_BACK) ? 4 : (fl & mv::PHASE_ON) ? 5 : 4);
-        if (fl & mv::PHASE_BACK) R.set_ds_word(uint16_t(rec + r::punch_phase), 0xFFFF);
-        else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
+        if (flag(mv::PHASE_BACK)) {
+            R.block(4);
+            R.set_ds_word(uint16_t(rec + r::punch_phase), 0xFFFF);
+        } else if (flag(mv::PHASE_ON)) {
+            R.block(5);
+            R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
+        } else {
+            R.block(4);
+        }
         R.block(2);
-        if (fl & mv::AIM) {
+        if (flag(mv::AIM)) {
             R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
             // ADD SP and the heading's SUB; each half-turn test is CMP with
@@ -80,10 +88,10 @@ void fight_boxer_begin_move() {
             // the store; the JMP past the no-aim store.
             const auto half_turn = [](uint16_t a) -> uint32_t { return int16_t(a) < -512 ? 5 : 4; };
             const uint16_t d0 = uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading)));
-            const uint16_t d1 = uint16_t(normalise(d0) + R.ds_word(uint16_t(m + mv::param)));
+            const uint16_t entry = R.ds_word(uint16_t(rec + r::move_entry));
+            const uint16_t d1 = uint16_t(normalise(d0) + R.ds_word(uint16_t(entry + mv::param)));
             R.block(2 + half_turn(d0) + 2 + half_turn(d1) + 8 + 1);
-            uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
-            d = normalise(uint16_t(d + R.ds_word(uint16_t(m + mv::param))));
+            const uint16_t d = normalise(d1);
             const uint16_t frames = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)))));
             cpu_regs.AX = d;
             cpu_regs.DX = (d & 0x8000) ? 0xFFFF : 0;
@@ -94,17 +102,19 @@ void fight_boxer_begin_move() {
             R.set_ds_word(uint16_t(rec + r::move_turn), 0);
         }
         R.block(2);
-        if (fl & mv::MIRROR) {
+        if (flag(mv::MIRROR)) {
             // CMP and JNZ; MOV AX,1 and a JMP, or XOR AX,AX; the store.
             const uint16_t mirrored = uint16_t(rec + r::mirrored);
-            R.block(R.ds_word(mirrored) == 0 ? 5 : 4);
-            R.set_ds_word(mirrored, R.ds_word(mirrored) == 0 ? 1 : 0);
+            const bool was_off = R.ds_word(mirrored) == 0;
+            R.block(was_off ? 5 : 4);
+            R.set_ds_word(mirrored, was_off ? 1 : 0);
         }
         const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
         // TEST and JZ; for a computer-only move the side (CMP SI, JNZ, its
         // MOV and a JMP past the other's), SHL, MOV BX, CMP and JNZ.
-        R.block(2 + ((fl & mv::COMPUTER) ? (i == 0 ? 7 : 6) : 0));
-        if ((fl & mv::COMPUTER) && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
+        const bool computer_only = flag(mv::COMPUTER);
+        R.block(2 + (computer_only ? (i == 0 ? 7 : 6) : 0));
+        if (computer_only && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
             R.block(3);  // PUSH SI, PUSH CS, CALL
             R.call_far(P::Rid::fight_boxer_move_step, rec);
             R.block(1);  // POP CX
@@ -119,8 +129,8 @@ void fight_boxer_begin_move() {
         // The flag word's MOV, AND and PUSH, the three constants' MOV and
         // PUSH, the table and the record pushed, the CALL.
         R.block(13);
-        R.call_far(P::Rid::fight_boxer_set_state, rec, a, SLOT_LAYER, int16_t(-1), uint16_t(0x4000),
-                   uint16_t(fl & mv::REVERSE));
+        const uint16_t reverse = uint16_t(R.local(-2) & mv::REVERSE);
+        R.call_far(P::Rid::fight_boxer_set_state, rec, a, SLOT_LAYER, int16_t(-1), uint16_t(0x4000), reverse);
         R.block(2);  // ADD SP, the slot's store
         R.set_ds_word(uint16_t(rec + r::layer_slot), cpu_regs.AX);
         return done();

@@ -15,6 +15,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -118,6 +119,40 @@ TYPED_TEST(FightBoxerBeginMove, ReapplyingKeepsTheMoveStateAndALayerTakesASlot) 
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x6A), SLOT0);
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x4A), ANIM);
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x60), 0);
+}
+
+// Beginning a move reads the entry (e) once at the start and again after
+// the aim's call for its parameter (p), which follows the heading (h); each
+// flag test reads the flags' local word (f), the set-up's last one too; the
+// mirror word (o) is read once for its toggle.
+TYPED_TEST(FightBoxerBeginMove, EachFlagTestReadsTheLocalAndTheAimReloadsTheEntry) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t FLAGS_LOCAL = RoutineMachine::STACK_TOP - 14;  // [BP-2] under three arguments
+    struct Case {
+        uint16_t anim, flags;
+        const char* want;
+    };
+    const Case cases[] = {
+        {ANIM, 0x2080, "efffhepfof"},    // aim and the mirror's toggle
+        {LAYER_ANIM, 0x0010, "effffff"},  // a layer: its reverse bit from the local
+    };
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.move(0, c.anim, c.flags, 100);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.log.answers["m3d_heading_xz"] = {uint16_t(300)};
+        ReadLog log;
+        s.begin(1, 0);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{PLAYER + 0x68, 'e'},
+                                {FLAGS_LOCAL, 'f'},
+                                {PLAYER + 0x04, 'h'},
+                                {MOVES + 6, 'p'},
+                                {PLAYER + 0x72, 'o'}}),
+                  c.want)
+            << c.flags;
+    }
 }
 
 TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
