@@ -209,8 +209,10 @@ void fight_boxer_move_step() {
         R.block(2);  // POP CX, the posture's store
         R.set_ds_word(uint16_t(rec + r::posture), 1);
     }
+    // The flag word is tested again in the entry: no register keeps it
+    // across the stand's calls.
     R.block(2);
-    if (fl & mv::AIM) {
+    if (R.ds_word(uint16_t(m + mv::flags)) & mv::AIM) {
         R.block(5);  // PUSH the aim point, LEA and PUSH the position, CALL
         R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         R.block(2);  // ADD SP, the heading's store

@@ -155,6 +155,25 @@ TYPED_TEST(FightBoxerBeginMove, EachFlagTestReadsTheLocalAndTheAimReloadsTheEntr
     }
 }
 
+// A finished step tests its entry's flag word in memory at each test: the
+// stand's and the aim's (the stand's calls keep no register for it).
+TYPED_TEST(FightBoxerMoveStep, AFinishedStepReadsItsFlagsAtEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    for (uint16_t flags : {uint16_t(0x0020), uint16_t(0x00A0), uint16_t(0x0000)}) {
+        Seq<P> s;
+        s.m.fake(P::Rid::fight_boxer_hit_reaction).action = [] { cpu_regs.AX = 1; };
+        s.move(0, ANIM, flags);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.m.set_ds_word(PLAYER + 0x5C, 1);
+        s.m.set_ds_word(PLAYER + 0x5E, 1);  // the last move of the sequence
+        const uint32_t at = cpu_linear(P::dgroup, MOVES + 2);
+        ReadLog log;
+        s.step();
+        EXPECT_EQ(log.within(at, at + 1).size(), 2u) << flags;
+    }
+}
+
 TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
