@@ -92,13 +92,18 @@ void fight_choose_command() {
         R.block(2);
         if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
         R.block(2);
-        const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
         // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
-        // PUSH CS, CALL; the ropes' after one more CMP and jump.
-        if (posture != DOWN_GET_UP) R.block(2);
-        if (posture == DOWN_GET_UP || posture == DOWN_ROPES) R.block(7);
-        if (posture == DOWN_GET_UP) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
-        else if (posture == DOWN_ROPES)
+        // PUSH CS, CALL; the ropes' after one more CMP and jump, which
+        // compares the posture word in memory again.
+        const bool get_up = R.ds_word(uint16_t(rec + r::posture)) == DOWN_GET_UP;
+        bool ropes = false;
+        if (!get_up) {
+            R.block(2);
+            ropes = R.ds_word(uint16_t(rec + r::posture)) == DOWN_ROPES;
+        }
+        if (get_up || ropes) R.block(7);
+        if (get_up) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
+        else if (ropes)
             R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_rope_moves, uint16_t(2));
         else return done();
         R.block(3);  // ADD SP, the status word's store, CALL

@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/call_stretches.h"
 
@@ -389,6 +390,21 @@ TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
 // direction is known (a direction call that turns the mirror on is seen),
 // the replay flag of the third-knockdown test after the countdown is
 // stopped (a replay begun there halts nothing).
+// A downed boxer's rising compares the posture word in memory at each of
+// its two tests: once for 7, and again for 8 when it is not 7.
+TYPED_TEST(FightChooseCommand, TheRisingComparesThePostureAtEachTest) {
+    using P = TypeParam;
+    for (auto [posture, reads] : {std::pair<uint16_t, size_t>{7, 1}, {8, 2}, {5, 2}}) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, 1);
+        c.m.set_ds_word(PLAYER<P> + 0x16, posture);
+        const uint32_t at = cpu_linear(P::dgroup, PLAYER<P> + 0x16);
+        ReadLog log;
+        c.run(0x10);
+        EXPECT_EQ(log.within(at, at + 1).size(), reads) << posture;
+    }
+}
+
 TYPED_TEST(FightChooseCommand, TheMirrorAndReplayWordsAreReadAtTheirTests) {
     using P = TypeParam;
     struct Case {
