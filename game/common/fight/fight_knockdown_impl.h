@@ -253,7 +253,8 @@ void fight_knockdown() {
     }
 
     // Back into the ropes: which side he falls to, and a corner's aim.
-    const uint16_t back = normalise(uint16_t(heading - 256));
+    // The heading is loaded from the record again for the back's angle.
+    const uint16_t back = normalise(uint16_t(R.ds_word(uint16_t(rec + r::heading)) - 256));
     // The first distance and the second's terms go to the frame; the rest
     // is the inner entry's.
     // The heading's load, SUB, store and its compares into the half turn,

@@ -426,6 +426,24 @@ TYPED_TEST(FightKnockdown, AFallIntoTheRopesWritesItsFrameWordsInTheStepsOrder) 
 // 100 in before the rope distances are taken, and the z distance at BP-16h
 // as soon as it is found: so a knockdown that falls in the open or by the
 // ropes, or finds the boxer down already, leaves them in its frame.
+// The heading is read where each step takes it: none in the open, once
+// for the distances behind the boxer, and again from the record for the
+// angle of a fall into the ropes.
+TYPED_TEST(FightKnockdown, TheHeadingIsLoadedAgainForAFallIntoTheRopes) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x, z, heading;
+        size_t reads;
+    } cases[] = {{0, 0, 100, 0}, {700, 0, 256, 2}, {700, 700, 384, 2}};
+    for (const Case& c : cases) {
+        Fall<P> f;
+        const uint32_t at = cpu_linear(P::dgroup, OPPONENT<P> + 0x04);
+        ReadLog log;
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        EXPECT_EQ(log.within(at, at + 1).size(), c.reads) << c.x << " " << c.z;
+    }
+}
+
 TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
