@@ -230,7 +230,6 @@ void fight_score_round() {
     R.enter(8);
     R.push_regs(Reg::SI);
     R.block(5);
-    uint16_t round = R.ds_word(P::ds::round_counter);
     for (uint16_t j = 0;; j++) {
         // The judge's CMP with 3 and a JL over the JMP to the exit at the
         // loop's head: the pass runs past a short jump's reach.
@@ -278,6 +277,8 @@ void fight_score_round() {
         uint16_t o = uint16_t(pts.opponent - R.ds_word(uint16_t(s1 + DEDUCTED)));
         p = uint16_t(p - R.ds_word(uint16_t(s0 + KNOCKDOWNS)));
         o = uint16_t(o - R.ds_word(uint16_t(s1 + KNOCKDOWNS)));
+        // The round is loaded at each judge's card.
+        const uint16_t round = R.ds_word(P::ds::round_counter);
         const uint16_t card = uint16_t(0x0A + 2 * round + 30 * j), total = uint16_t(TOTALS + 2 * j);
         R.set_ds_word(uint16_t(s0 + card), p);
         R.set_ds_word(uint16_t(s1 + card), o);

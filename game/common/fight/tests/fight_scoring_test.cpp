@@ -11,6 +11,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -180,6 +181,21 @@ TYPED_TEST(FightScoring, BothCardsAreWrittenBeforeTheTotals) {
     EXPECT_EQ(card_seen.back(), 6);
     EXPECT_EQ(m.ds_word(uint16_t(S0 + 0x66 + 2)), 10);
     EXPECT_EQ(m.ds_word(uint16_t(S1 + 0x66 + 2)), 6);
+}
+
+// Each judge's pass loads the round for its cards, after the deductions'
+// knockdown words (k, K): the round (r) is read three times, once a pass.
+TYPED_TEST(FightScoring, EachJudgeLoadsTheRoundForItsCards) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::round_counter, 2);
+    m.fake(P::Rid::m3d_random_offset).action = [] { cpu_regs.AX = 1; };
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{S0 + 0x0A, 'k'}, {S1 + 0x0A, 'K'}, {P::ds::round_counter, 'r'}}),
+              "kKrkKrkKr");
 }
 
 template <class P>
