@@ -331,9 +331,22 @@ namespace fight_replay_detail {
 // A signed 32-bit compare of two words in memory: the high words' MOV, CMP
 // and a JL, then a JG, then the low words' MOV, CMP and their jump; the
 // instructions run by the jumps taken.
-constexpr int compare32(uint32_t a, uint32_t b) {
-    const int16_t ha = int16_t(a >> 16), hb = int16_t(b >> 16);
-    return ha < hb ? 3 : ha > hb ? 4 : 7;
+// Whether the signed dword at a is above the one at b, compared in memory
+// as the form does it: a's high word loaded and compared with b's (JL, JG),
+// and only when they are equal a's low word loaded and compared with b's
+// (JA or JBE); the compare's block is charged.
+template <class P>
+bool above32(Here<P>& R, uint16_t a, uint16_t b) {
+    const int16_t ha = int16_t(R.ds_word(uint16_t(a + 2)));
+    const int16_t hb = int16_t(R.ds_word(uint16_t(b + 2)));
+    if (ha != hb) {
+        R.block(ha < hb ? 3 : 4);
+        return ha > hb;
+    }
+    const uint16_t la = R.ds_word(a);
+    const uint16_t lb = R.ds_word(b);
+    R.block(7);
+    return la > lb;
 }
 
 }  // namespace fight_replay_detail
@@ -343,7 +356,7 @@ constexpr int compare32(uint32_t a, uint32_t b) {
 template <class P>
 void ctl_frame_sync() {
     using fight::s32;
-    using fight_replay_detail::compare32;
+    using fight_replay_detail::above32;
     Here<P> R{P::Rid::ctl_frame_sync};
     // The countdown's high word's CMP with 0, its JL (below 0: due) and JG
     // (above: not due), then the low word's CMP and JNZ.
@@ -377,9 +390,7 @@ void ctl_frame_sync() {
             // the tape has no room past it. The clock's high words are
             // compared (JL, JG), then its low words (JA); after the save the
             // JMP past the replay's arm.
-            const uint32_t clock = R.ds_dword(P::ds::control_time), end = R.ds_dword(P::ds::record_end);
-            R.block(compare32(clock, end));
-            if (s32(clock) <= s32(end)) {
+            if (!above32(R, P::ds::control_time, P::ds::record_end)) {
                 step(P::Rid::ctl_snapshot_save);
                 R.block(1);
             }
@@ -406,12 +417,10 @@ void ctl_frame_sync() {
     R.block(6 + 2);
     uint32_t wide = uint32_t(int32_t(int16_t(R.ds_word(P::ds::frame_ticks))));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) - wide);
-    uint32_t clock = R.ds_dword(P::ds::control_time) + wide;
-    R.set_ds_dword(P::ds::control_time, clock);
+    R.set_ds_dword(P::ds::control_time, R.ds_dword(P::ds::control_time) + wide);
+    // The clock is compared where it stands in memory.
     if (R.ds_word(P::ds::recording_flag) != 0) {
-        const uint32_t end = R.ds_dword(P::ds::record_end);
-        R.block(compare32(clock, end));
-        if (s32(clock) > s32(end)) {
+        if (above32(R, P::ds::control_time, P::ds::record_end)) {
             R.block(2);  // PUSH CS, CALL
             R.call_far(P::Rid::ctl_request_resync);
             R.block(1);
@@ -423,16 +432,16 @@ void ctl_frame_sync() {
     // the ticks (SUB), the length's two words through AX and DX into the
     // clock.
     R.block(2);
-    uint32_t length = R.ds_dword(P::ds::recorded_length);
     if (R.ds_word(P::ds::replay_flag) != 0) {
-        R.block(compare32(clock, length));
-        if (s32(clock) > s32(length)) {
+        if (above32(R, P::ds::control_time, P::ds::recorded_length)) {
             R.block(2);
             R.call_far(P::Rid::ctl_request_resync);
             R.block(3 + 4);
-            uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
+            // The overshoot from the clock's low word in memory after the call.
+            const uint16_t now = R.ds_word(P::ds::control_time);
+            const uint16_t over = uint16_t(now - R.ds_word(P::ds::recorded_length));
             R.set_ds_word(P::ds::frame_ticks, uint16_t(R.ds_word(P::ds::frame_ticks) - over));
-            R.set_ds_dword(P::ds::control_time, length);
+            R.set_ds_dword(P::ds::control_time, R.ds_dword(P::ds::recorded_length));
         }
     }
     R.block(2);  // the ticks' MOV into AX, RETF

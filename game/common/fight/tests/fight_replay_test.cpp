@@ -48,6 +48,46 @@ uint16_t frame(GameMachine<P>& m, uint16_t ticks) {
     return r.regs.AX;
 }
 
+// The frame's ends are compared with the clock where it stands in memory:
+// the clock's high word (C) against the end's (E) or the length's (L), the
+// low words (c; e or l) only when the high words are equal; the length is
+// read only in a replay, and past it the overshoot takes the clock's low
+// word again before the length is stored into the clock.
+TYPED_TEST(FightReplay, TheFramesEndsAreComparedWithTheClockInMemory) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t recording, replay;
+        uint32_t clock;
+        const char* want;
+    } cases[] = {
+        {1, 0, 100, "cCCE"},                     // recording, far from its end
+        {0, 1, 0x10005, "cCCLclcllL"},           // a replay past its length: the overshoot
+        {0, 1, 0x00005, "cCCL"},                 // a replay short of its length
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_request_resync);
+        m.set_ds_dword(P::ds::slot_countdown, 5000);
+        m.set_ds_word(P::ds::recording_flag, c.recording);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_dword(P::ds::control_time, c.clock);
+        m.set_ds_dword(P::ds::record_end, 200000);
+        m.set_ds_dword(P::ds::recorded_length, 0x10000);
+        m.set_ds_word(P::ds::pending_ticks, 40);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_frame_sync).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::control_time, 'c'},
+                                {P::ds::control_time + 2, 'C'},
+                                {P::ds::record_end, 'e'},
+                                {P::ds::record_end + 2, 'E'},
+                                {P::ds::recorded_length, 'l'},
+                                {P::ds::recorded_length + 2, 'L'}}),
+                  c.want)
+            << c.clock;
+    }
+}
+
 TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
     using P = TypeParam;
     GameMachine<P> m;
