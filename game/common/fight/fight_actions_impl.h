@@ -186,8 +186,9 @@ void fight_start_action() {
     if (!alternative && code == 6) {
         // The health's MOV BX, CMP and JGE, the high byte's ADD, and the
         // hold's 0.
-        uint16_t at = uint16_t(record + rec::health);
+        // BX does not survive the call: the record comes from the frame again.
         R.block(3);
+        const uint16_t at = uint16_t(R.arg(0) + rec::health);
         if (s16(R.ds_word(at)) < 0x1000) {
             R.block(1);
             R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 1));
@@ -201,7 +202,7 @@ void fight_start_action() {
     R.block(2);
     if (hold) {
         R.block(5);
-        R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
+        R.call_far(P::Rid::fight_set_boxer_global, R.arg(0), uint16_t(4));
         R.block(1);
     }
     out();

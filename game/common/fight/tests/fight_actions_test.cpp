@@ -67,6 +67,29 @@ TYPED_TEST(FightActions, EachActionArmsItsSequence) {
     }
 }
 
+// After the sequence's call the record is taken from the frame again: by
+// the health's test of action 6 and by the hold's push; action 7 takes it
+// nowhere after the call.
+TYPED_TEST(FightActions, TheRecordIsReadFromTheFrameAgainAfterTheSequencesCall) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t RECORD_ARG = RoutineMachine::STACK_TOP - 4;  // the first of two arguments
+    for (auto [code, reads] : {std::pair<uint16_t, size_t>{6, 1}, {1, 1}, {7, 0}}) {
+        GameMachine<P> m;
+        ready(m);
+        set(m, B::player, 0x10, 0x0800);
+        ReadLog log;
+        size_t at_call = 0;
+        m.fake(P::Rid::fight_boxer_start_sequence).action = [&] { at_call = log.all().size(); };
+        m.fake(P::Rid::fight_set_boxer_global);
+        ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, code}).returned);
+        const uint32_t arg = cpu_linear(P::dgroup, RECORD_ARG);
+        size_t after = 0;
+        for (size_t k = at_call; k < log.all().size(); k++) after += log.all()[k].linear == arg;
+        EXPECT_EQ(after, reads) << code;
+    }
+}
+
 TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
     using P = TypeParam;
     using B = Boxers<P>;
