@@ -240,15 +240,15 @@ void surf_dirty_add_rect() {
     // Each test: the value's load, CMP with the edge and the jump past the
     // store; the store where it moves the edge.
     R.block(12);
-    const auto grow = [&](int arg, uint16_t edge, bool low) {
-        const int16_t v = int16_t(R.arg(arg));
-        const int16_t e = int16_t(R.ds_word(uint16_t(rect + edge)));
-        if (low ? v < e : v > e) R.block(1), R.set_ds_word(uint16_t(rect + edge), uint16_t(v));
-    };
-    grow(ARG_X0, X0, true);
-    grow(ARG_X1, X1, false);
-    grow(ARG_Y0, Y0, true);
-    grow(ARG_Y1, Y1, false);
+    // Written out, each value before its edge: the four run on every call.
+    int16_t v = int16_t(R.arg(ARG_X0));
+    if (v < int16_t(R.ds_word(uint16_t(rect + X0)))) R.block(1), R.set_ds_word(uint16_t(rect + X0), uint16_t(v));
+    v = int16_t(R.arg(ARG_X1));
+    if (v > int16_t(R.ds_word(uint16_t(rect + X1)))) R.block(1), R.set_ds_word(uint16_t(rect + X1), uint16_t(v));
+    v = int16_t(R.arg(ARG_Y0));
+    if (v < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.block(1), R.set_ds_word(uint16_t(rect + Y0), uint16_t(v));
+    v = int16_t(R.arg(ARG_Y1));
+    if (v > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.block(1), R.set_ds_word(uint16_t(rect + Y1), uint16_t(v));
     done(R);
 }
 
