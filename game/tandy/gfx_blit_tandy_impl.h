@@ -307,14 +307,17 @@ void clipped_body(Here<P>& R, Op op) {
             R.block(op == Op::copy ? 8 : 3);
             cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
-            cpu_regs.CX = R.local(L_COUNT);
-            while (cpu_regs.CX != 0) {
+            // CX counts down in a host value, stored where a poll can see it
+            // and left 0, as the string move and LOOP leave it.
+            uint16_t left = R.local(L_COUNT);
+            while (left != 0) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.charge(op == Op::copy ? 1 : EVEN_BYTE);
-                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (op != Op::copy && cpu_regs.CX != 0) R.poll();
+                left = uint16_t(left - 1);
+                if (op != Op::copy && left != 0) cpu_regs.CX = left, R.poll();
             }
+            cpu_regs.CX = 0;
             if (op != Op::copy) R.block(4);
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
