@@ -199,7 +199,9 @@ void bout_fight_frame() {
     // JL, then JG past the low word, or OR AX,AX / JZ after a JNZ falls
     // through; the halted word's CMP / JNZ when it is above 0.
     R.block(4);
-    int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+    int32_t remaining = int32_t(limit - clock);
     const int16_t high = int16_t(uint32_t(remaining) >> 16);
     R.block(high < 0 ? 2 : high > 0 ? 3 : 5);
     if (remaining > 0) R.block(2);

@@ -56,7 +56,9 @@ uint16_t take_choice(Here<P>& R, bool kept = true) {
 // SBB, then CMP DX,0 / JG / JL and, where the high word is 0, CMP AX,0 / JBE.
 template <class P>
 int32_t time_left(Here<P>& R) {
-    const int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+    const int32_t left = int32_t(limit - clock);
     R.block(4 + bout_calls::above_steps(left, 0));
     return left;
 }
@@ -138,7 +140,9 @@ void rewind_while_held(Here<P>& R) {
                 // The target's two words loaded, less the jump (SUB / SBB),
                 // stored, pushed, and the CALL.
                 R.block(9);
-                R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
+                const uint32_t target = R.local_dword(RP_TARGET);
+                const uint32_t jump = R.local_dword(RP_JUMP);
+                R.set_local_dword(RP_TARGET, target - jump);
                 R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
                 R.block(4);  // ADD SP, the tick's MOV / MOV, the JMP past the creep
                 R.set_local(RP_LAST_STEP, R.ds_word(P::ds::tick_stamp));
@@ -732,8 +736,14 @@ void bout_panel_settings() {
                 break;
             }
             R.block(8);
-            if ((R.ds_byte(P::ds::snd_effects_on) != R.local_byte(ST_EFFECTS) ||
-                 R.ds_byte(P::ds::snd_music_on) != R.local_byte(ST_MUSIC)) &&
+            // Each flag into AL, then its CMP with the copy kept on entry.
+            const auto flag_changed = [&R](auto flag, auto kept) {
+                const uint8_t now = R.ds_byte(flag);
+                const uint8_t was = R.local_byte(kept);
+                return now != was;
+            };
+            if ((flag_changed(P::ds::snd_effects_on, ST_EFFECTS) ||
+                 flag_changed(P::ds::snd_music_on, ST_MUSIC)) &&
                 R.ds_word(P::ds::sound_setting) != NO_SOUND)
             {
                 // A sound key changed a flag: the choice word as it was, so

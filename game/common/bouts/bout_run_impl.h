@@ -290,8 +290,9 @@ At fight_loop(Here<P>& R) {
         ctrl_f_pause(R);
         // The time left (MOV / MOV / SUB / SBB) and its signed test against 0
         // by the way it goes; then the halt word's CMP and the JZ back.
-        const int32_t left =
-            int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+        const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+        const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+        const int32_t left = int32_t(limit - clock);
         R.block(4 + above_steps(left, 0));
         if (left <= 0) return At::round_end;
         R.block(2);

@@ -234,7 +234,9 @@ void bout_draw_panel_numbers() {
     // The time left: MOV AX / MOV DX, SUB / SBB, the two stores; its sign's
     // OR DX,DX / JGE, and the two stores of 0 when it is negative.
     R.block(8);
-    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+    int32_t left = int32_t(limit - clock);
     if (left < 0) {
         R.block(2);
         left = 0;

@@ -205,7 +205,9 @@ void replay_until_done(Here<P>& R) {
     for (;;) {
         // MOV / MOV / SUB / SBB, JL out on a negative high word, JNZ on past
         // a high word above 0, else CMP AX,11000 and its JB (JBE) out.
-        int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+        const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+        const uint32_t clock = R.ds_dword(P::ds::fight_clock);
+        int32_t left = int32_t(limit - clock);
         R.block(uint32_t(left) >> 16 == 0 ? 8 : left < 0 ? 5 : 6);
         if (left < REPLAY_END || (replay_ends_at_limit<P>() && left == REPLAY_END)) break;
         R.block(3);
