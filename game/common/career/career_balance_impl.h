@@ -69,8 +69,11 @@ void career_balance_attributes() {
     // writes the byte itself, so an entry that names one byte twice moves
     // it twice a pass and F sees what A or B did to it.
     int f = R.ds_byte(entry), a = R.ds_byte(uint16_t(entry + 1)), b = R.ds_byte(uint16_t(entry + 2));
-    int16_t d = int16_t(3 * R.local_byte(-4 + 3) - R.local_byte(-4 + f) -
-                        (R.local_byte(-4 + a) + R.local_byte(-4 + b)));
+    const int level = R.local_byte(-4 + 3);
+    const int first = R.local_byte(-4 + f);
+    const int second = R.local_byte(-4 + a);
+    const int third = R.local_byte(-4 + b);
+    int16_t d = int16_t(3 * level - first - second - third);
     for (;;) {
         R.block(2);  // d's test
         if (d == 0) break;

@@ -250,9 +250,9 @@ void career_rewrite_file() {
         // High words equal: the low words compared unsigned (CMP, the jump).
         const uint16_t high = R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS + 2));
         if (high == R.word_at(p.seg, uint16_t(p.off + EARNINGS + 2))) R.block(2);
-        if (int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS))) <
-            int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS))))
-            break;
+        const int32_t listed = int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)));
+        const int32_t player = int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS)));
+        if (listed < player) break;
     }
     if (i < ENTRIES) {
         R.block(3);  // j := 8, compared with the place found, the jump past the moves

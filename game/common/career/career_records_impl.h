@@ -265,7 +265,9 @@ void career_draw_opponent_row() {
     uint32_t purse = quotient + 1000u;
     if (R.arg(1) != 0) {
         R.block(3);  // the two colour words pushed, CALL
-        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
+        const uint16_t highlight = R.ds_word(P::ds::opponent_highlight_colour);  // pushed first
+        const uint16_t colour = R.ds_word(P::ds::bout_colour_opponent);
+        R.call_far(P::Rid::gfx_set_text_colors, colour, highlight);
         R.block(12);
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
                    R.ds_word(P::ds::opponent_highlight_colour));
