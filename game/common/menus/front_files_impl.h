@@ -224,8 +224,9 @@ void front_load_file_or_prompt() {
     auto x = int16_t(int16_t(320 - w) / 2 & ~7);
     R.set_local(L_WIDTH, uint16_t(w));
     R.set_local(L_X, uint16_t(x));
-    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), R.local(L_X), PROMPT_Y, R.local(L_WIDTH),
-               PROMPT_HEIGHT);
+    const uint16_t width = R.local(L_WIDTH);  // pushed before the corner
+    const uint16_t left = R.local(L_X);
+    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), left, PROMPT_Y, width, PROMPT_HEIGHT);
     R.block(7);  // ADD SP; the colour pushed, the row moved and pushed, the line's LEA and PUSH; CALL
     R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::colour_frame));
     R.block(7);  // ADD SP; the colour pushed, the row and the text's offset moved and pushed; CALL

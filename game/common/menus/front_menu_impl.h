@@ -153,7 +153,9 @@ uint16_t choice_passes(Here<P>& R, IdleProbe& probe) {
             return QUIT;
         }
         R.block(6);
-        auto d = uint16_t(R.local(L_IDLE) + IDLE_TICKS - R.ds_word(P::ds::tick_stamp));
+        const uint16_t idle = R.local(L_IDLE);
+        const uint16_t stamp = R.ds_word(P::ds::tick_stamp);
+        auto d = uint16_t(idle + IDLE_TICKS - stamp);
         if (d > 0x7FFF && R.ds_word(P::ds::demo_file_absent) == 0) {
             R.block(3);
             R.call_far(P::Rid::sys_file_paragraphs_opt, P::ds::demo_file_name);
@@ -166,7 +168,9 @@ uint16_t choice_passes(Here<P>& R, IdleProbe& probe) {
             R.set_ds_word(P::ds::demo_file_absent, 1);
         }
         R.block(3);
-        if (R.ds_word(P::ds::ui_last_focus) != R.local(L_SEEN)) {
+        const uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+        const uint16_t seen = R.local(L_SEEN);
+        if (focus != seen) {
             R.block(4);
             R.set_local(L_IDLE, R.ds_word(P::ds::tick_stamp));
             R.set_local(L_SEEN, R.ds_word(P::ds::ui_last_focus));
@@ -222,7 +226,9 @@ void front_quit_dialog() {
     R.block(2);
     if (R.local(-2) != 0) {
         R.block(3);
-        R.call_far(P::Rid::ui_begin_screen, R.local(-2), R.local(-4));
+        const uint16_t second = R.local(-4);  // pushed first
+        const uint16_t first = R.local(-2);
+        R.call_far(P::Rid::ui_begin_screen, first, second);
         R.block(1);  // ADD SP
     }
     R.block(1);

@@ -141,8 +141,9 @@ void draw_round_values(Here<P>& R) {
     R.block(6);  // the radix moved and pushed, the buffer's LEA and PUSH, the word pushed, CALL
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_rounds), buffer, uint16_t(10));
     R.block(4);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour),
-               R.ds_word(field));
+    const uint16_t back = R.ds_word(field);  // pushed first
+    const uint16_t fore = R.ds_word(P::ds::ui_text_colour);
+    R.call_far(P::Rid::gfx_set_text_colors, fore, back);
     R.block(11);  // ADD SP; the colour pushed, three constants moved and pushed, the buffer's LEA and PUSH; CALL
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(138), uint16_t(111), uint16_t(10),
                R.ds_word(field));
@@ -452,15 +453,18 @@ void front_joystick_calibration() {
         {
             const auto clamps = [](int16_t v) { return uint32_t((v + 31) / 23 > 2 || (v + 31) / 23 < 0); };
             const bool same_column = cx == int16_t(R.local(L_CELL_X));
-            R.block(2 + 18 + clamps(int16_t(R.local(L_COLUMN))) + clamps(int16_t(R.local(L_ROW))) +
-                    (same_column ? 6 : 3));
+            const uint32_t column_clamps = clamps(int16_t(R.local(L_COLUMN)));
+            const uint32_t row_clamps = clamps(int16_t(R.local(L_ROW)));
+            R.block(2 + 18 + column_clamps + row_clamps + (same_column ? 6 : 3));
         }
         R.set_local(L_COLUMN, uint16_t(cx));
         R.set_local(L_ROW, uint16_t(cy));
         if (cx != int16_t(R.local(L_CELL_X)) || cy != int16_t(R.local(L_CELL_Y))) {
             R.block(3);
             if (int16_t(R.local(L_CELL_X)) != -1) {
-                fill_cell(R, int16_t(R.local(L_CELL_X)), int16_t(R.local(L_CELL_Y)), uint16_t(0));
+                const auto cell_y = int16_t(R.local(L_CELL_Y));  // pushed before the column
+                const auto cell_x = int16_t(R.local(L_CELL_X));
+                fill_cell(R, cell_x, cell_y, uint16_t(0));
             }
             R.block(4);
             R.set_local(L_CELL_X, uint16_t(cx));

@@ -255,8 +255,11 @@ void ui_draw_widget() {
         // The colour pushed, each far corner loaded, less 1 and pushed, the
         // near corner's words pushed; CALL.
         R.block(10);
-        R.call_far(P::Rid::mod_draw_frame, R.ds_word(P::ds::ui_rect_x0), R.ds_word(P::ds::ui_rect_y0), x1(), y1(),
-                   colour);
+        const uint16_t far_y = y1();
+        const uint16_t far_x = x1();
+        const uint16_t near_y = R.ds_word(P::ds::ui_rect_y0);
+        const uint16_t near_x = R.ds_word(P::ds::ui_rect_x0);
+        R.call_far(P::Rid::mod_draw_frame, near_x, near_y, far_x, far_y, colour);
         R.block(1);  // ADD SP
     }
     R.block(3);
@@ -378,7 +381,9 @@ void ui_draw_slider_widget() {
     R.block(12);
     buffer = Far{R.local(SLIDER_BUFFER), R.local(SLIDER_BUFFER + 2)};
     Far bitmap = R.far_at(buffer.seg, buffer.off);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, uint16_t(R.arg(1) - 3), uint16_t(R.arg(2) - 3));
+    const auto top = uint16_t(R.arg(2) - 3);  // pushed first
+    const auto left = uint16_t(R.arg(1) - 3);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, left, top);
     R.block(4);  // ADD SP; the buffer's two words pushed; CALL
     R.call_far(P::Rid::res_release, buffer);
     R.block(6);  // ADD SP, POP DI, POP SI, MOV SP,BP, POP BP, RETF
@@ -394,8 +399,10 @@ void ui_draw_box_outline() {
     // (a load, an add, a DEC) and pushed; the near corner pushed; CALL.
     R.block(14);
     uint16_t x = R.arg(0), y = R.arg(1);
-    R.call_far(P::Rid::mod_draw_frame, x, y, uint16_t(x + R.arg(2) - 1), uint16_t(y + R.arg(3) - 1),
-               R.ds_word(P::ds::ui_outline_colour));
+    const uint16_t outline = R.ds_word(P::ds::ui_outline_colour);
+    const auto bottom = uint16_t(y + R.arg(3) - 1);
+    const auto right = uint16_t(x + R.arg(2) - 1);
+    R.call_far(P::Rid::mod_draw_frame, x, y, right, bottom, outline);
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

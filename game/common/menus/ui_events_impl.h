@@ -140,8 +140,10 @@ void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
     R.set_ds_word(P::ds::ui_edit_y, R.ds_word(uint16_t(rec + REC_Y)));
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(9);  // two constants moved and pushed, the width and the corner's words pushed, CALL
-    R.call_far(P::Rid::gfx_fill_rect, R.ds_word(uint16_t(rec + REC_X)), R.ds_word(uint16_t(rec + REC_Y)),
-               R.ds_word(uint16_t(data + TF_WIDTH)), uint16_t(8), uint16_t(0));
+    const uint16_t width = R.ds_word(uint16_t(data + TF_WIDTH));
+    const uint16_t top = R.ds_word(uint16_t(rec + REC_Y));
+    const uint16_t left = R.ds_word(uint16_t(rec + REC_X));
+    R.call_far(P::Rid::gfx_fill_rect, left, top, width, uint16_t(8), uint16_t(0));
     R.block(4);  // ADD SP, the key pushed, PUSH CS, CALL
     R.call_far(P::Rid::ui_text_entry_key, R.ds_word(P::ds::ui_key));
     R.block(3);  // ADD SP, the two stores
@@ -235,8 +237,9 @@ void ui_event_loop() {
             R.block(4);
             if (R.ds_word(P::ds::ui_choice) == 0 && R.ds_word(P::ds::ui_key) == 0) {
                 R.block(5);
-                uint16_t due = uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_POLL_PERIOD)) +
-                                        R.ds_word(P::ds::ui_pass_stamp));
+                const uint16_t period = R.ds_word(uint16_t(screen<P>(R) + SCR_POLL_PERIOD));
+                const uint16_t stamp = R.ds_word(P::ds::ui_pass_stamp);
+                uint16_t due = uint16_t(period + stamp);
                 due = uint16_t(due - R.ds_word(P::ds::tick_stamp));
                 if (due <= 0x7FFF) return;
                 auto old = int16_t(R.ds_word(P::ds::ui_blink));

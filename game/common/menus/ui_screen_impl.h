@@ -152,16 +152,22 @@ void ui_bind_screen_resources() {
                     case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data, P::Rid::ui_bind_one_picture); break;
                     case KIND_SLIDER:
                         R.block(10);  // the data to DI, the four stores, the jump to the foot
-                        R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH),
-                                      uint16_t(R.ds_word(uint16_t(rec + REC_RIGHT)) - R.ds_word(uint16_t(rec + REC_X))));
+                        {
+                            const uint16_t right = R.ds_word(uint16_t(rec + REC_RIGHT));
+                            const uint16_t left = R.ds_word(uint16_t(rec + REC_X));
+                            R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH), uint16_t(right - left));
+                        }
                         R.set_ds_word(uint16_t(data + SL_VALUE), 0);
                         R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
                         R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
                         break;
                     case KIND_TEXT_FIELD:
                         R.block(8);  // the data to DI, both edges worked out and stored, the jump to the foot
-                        R.set_ds_word(uint16_t(rec + REC_RIGHT),
-                                      uint16_t(R.ds_word(uint16_t(rec + REC_X)) + R.ds_word(uint16_t(data + TF_WIDTH))));
+                        {
+                            const uint16_t left = R.ds_word(uint16_t(rec + REC_X));
+                            const uint16_t width = R.ds_word(uint16_t(data + TF_WIDTH));
+                            R.set_ds_word(uint16_t(rec + REC_RIGHT), uint16_t(left + width));
+                        }
                         R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) + 9));
                         break;
                     case KIND_RADIO:

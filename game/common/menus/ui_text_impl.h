@@ -38,7 +38,9 @@ void right_aligned(Here<P>& R, typename P::Rid draw) {
     uint16_t text = R.arg(0);
     uint16_t w = text_width(R, text);
     R.block(8);
-    R.call_far(draw, text, uint16_t(R.arg(1) - w), R.arg(2));
+    const uint16_t y = R.arg(2);  // pushed first
+    const auto x = uint16_t(R.arg(1) - w);
+    R.call_far(draw, text, x, y);
     R.block(4);
     R.leave_ret_far();
 }
@@ -86,7 +88,9 @@ void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
         R.poll();
     }
     R.block(5);
-    R.call_far(draw, buffer, R.arg(1), R.arg(2));
+    const uint16_t y = R.arg(2);  // pushed first
+    const uint16_t x = R.arg(1);
+    R.call_far(draw, buffer, x, y);
     R.block(4);
     R.leave_ret_far();
 }

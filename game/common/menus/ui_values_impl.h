@@ -323,7 +323,9 @@ void ui_text_entry_key() {
     // length loaded and compared with the most and the jump; the key's
     // compare with 100h and its jump; the class byte's TEST through BX and
     // the jump.
-    const bool room = int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max));
+    const auto length = int16_t(R.ds_word(P::ds::ui_edit_length));
+    const auto most = int16_t(R.ds_word(P::ds::ui_edit_max));
+    const bool room = length < most;
     R.block(room ? (key < 0x100 ? 8 : 5) : 3);
     if (room && printable<P>(R, key)) {
         R.block(6);
