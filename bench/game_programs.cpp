@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603355u, 0x2b8946a110f6bdd0u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603373u, 0x2b8946a110f6bdd0u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462150u, 0x8944b46496dc8cfcu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462539u, 0x6fdc1b7648b804d7u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333519u, 0xeaf84f2ea82b3e4bu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333961u, 0xed6e4109cb0a1116u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058297u, 0x456a6210d144fc75u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058278u, 0x4581072194b8eb5fu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601037u, 0xdcff6e3af8bbd6bau);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0x4f6570ca750c99ffu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459631u, 0x9536d1c14c8c6c3cu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459999u, 0xcb4c6247417b7b59u);
     return w;
 }
 
