@@ -305,19 +305,25 @@ void clipped_body(Here<P>& R, Op op) {
             // AND or OR into ES:[DI], INC DI, LOOP), and their loop's back
             // edge polls.
             R.block(op == Op::copy ? 8 : 3);
-            cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
-            // CX counts down in a host value, stored where a poll can see it
-            // and left 0, as the string move and LOOP leave it.
+            const uint16_t row = row_offset<P>(R, cpu_regs.BX);
+            // SI, DI and CX move in host values, stored where a poll can see
+            // them (and taken back after it) and at the row's end, CX left 0
+            // as the string move and LOOP leave it.
+            uint16_t di = uint16_t(row + R.local(L_X));
             uint16_t left = R.local(L_COUNT);
+            uint16_t si = cpu_regs.SI;
             while (left != 0) {
-                combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
-                cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                combine(R, op, di, R.byte_at(cpu_regs.DS, si));
+                si = uint16_t(si + 1), di = uint16_t(di + 1);
                 R.charge(op == Op::copy ? 1 : EVEN_BYTE);
                 left = uint16_t(left - 1);
-                if (op != Op::copy && left != 0) cpu_regs.CX = left, R.poll();
+                if (op != Op::copy && left != 0) {
+                    cpu_regs.SI = si, cpu_regs.DI = di, cpu_regs.CX = left;
+                    R.poll();
+                    si = cpu_regs.SI, di = cpu_regs.DI, left = cpu_regs.CX;
+                }
             }
-            cpu_regs.CX = 0;
+            cpu_regs.SI = si, cpu_regs.DI = di, cpu_regs.CX = 0;
             if (op != Op::copy) R.block(4);
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
