@@ -2,6 +2,8 @@
 // by the file of each program that instantiates it.
 #pragma once
 
+#include <initializer_list>
+
 #include "game/common/fight/fight_record.h"
 #include "game/common/fight/fight_schedule.h"
 #include "game/common/geometry/geo_angles.h"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"

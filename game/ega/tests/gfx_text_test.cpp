@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/fight/fight_record.h"
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
