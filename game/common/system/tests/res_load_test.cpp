@@ -346,25 +346,38 @@ TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     }
 }
 
+// A stream whose method byte (03h) is refused, served as BAD.PAK and
+// named at NAME; the load's preparation answers no block and keeps the
+// decoder's BP.
+template <class P>
+struct RefusedMethod {
+    GameMachine<P> m;
+    DosFolder f;
+    Bytes file = rle(sample(0x200, 9));
+    uint16_t bp = 0;
+    RefusedMethod() {
+        file[0] = 0x03;
+        f.serve(m);
+        setup(m);
+        f.put("BAD.PAK", file);
+        m.poke_text(P::dgroup, NAME, "BAD.PAK");
+        m.fake(P::Rid::mem_prepare_load).action = [this] {
+            bp = cpu_regs.BP;
+            set_dx_ax(0);
+        };
+    }
+};
+
 // A refused method byte: the decoder's first four words (the block's
 // paragraphs, segment and offset, the stream's segment) were pushed before
 // the byte was read, and stay below the stack pointer after the return.
 TYPED_TEST(ResLoad, ARefusedMethodLeavesTheDecodersFirstWordsPushed) {
     using P = TypeParam;
     using M = GameMachine<P>;
-    Bytes file = rle(sample(0x200, 9));
-    file[0] = 0x03;
-    M m;
-    DosFolder f;
-    f.serve(m);
-    setup(m);
-    f.put("BAD.PAK", file);
-    m.poke_text(P::dgroup, NAME, "BAD.PAK");
-    uint16_t bp = 0;
-    m.fake(P::Rid::mem_prepare_load).action = [&bp] {
-        bp = cpu_regs.BP;
-        set_dx_ax(0);
-    };
+    RefusedMethod<P> bad;
+    M& m = bad.m;
+    const Bytes& file = bad.file;
+    const uint16_t& bp = bad.bp;
     CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.DX, 0);
@@ -383,19 +396,10 @@ TYPED_TEST(ResLoad, ARefusedMethodLeavesTheDecodersFirstWordsPushed) {
 TYPED_TEST(ResLoad, TheDecodersFirstWordsAreReadInTheirPushesOrder) {
     using P = TypeParam;
     using M = GameMachine<P>;
-    Bytes file = rle(sample(0x200, 9));
-    file[0] = 0x03;
-    M m;
-    DosFolder f;
-    f.serve(m);
-    setup(m);
-    f.put("BAD.PAK", file);
-    m.poke_text(P::dgroup, NAME, "BAD.PAK");
-    uint16_t bp = 0;
-    m.fake(P::Rid::mem_prepare_load).action = [&bp] {
-        bp = cpu_regs.BP;
-        set_dx_ax(0);
-    };
+    RefusedMethod<P> bad;
+    M& m = bad.m;
+    const Bytes& file = bad.file;
+    const uint16_t& bp = bad.bp;
     std::vector<ReadSeen> seen;
     {
         ReadLog log;
