@@ -117,25 +117,30 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
             }
 }
 
+// The three decoders' entries that take x and y.
+const Decoder AT_DECODERS[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"},
+                               {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"},
+                               {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
+
+// The reads of one call of an entry that takes x and y, drawing a 3 by 3
+// picture at (4, 2) on the small surface; r holds the call's result.
+std::vector<ReadSeen> reads_at_4_2(M& m, Rid rid, CallResult& r) {
+    const uint16_t n = 3, h = 3;
+    tandy_card(m);
+    select(m, SMALL);
+    write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+    ReadLog log;
+    r = m.call(rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
+    return log.all();
+}
+
 // Each row step takes the column and the row length from the frame again
 // (MOV DI,CS:[BX]; ADD DI,[BP-2]; MOV DX,[BP-6]), after the set-up's reads.
 TEST(TandyRle, EachRowStepReadsTheColumnAndTheRowLengthAgain) {
-    const Decoder decoders[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"},
-                                {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"},
-                                {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
-    for (const Decoder& d : decoders) {
-        const uint16_t n = 3, h = 3;
+    for (const Decoder& d : AT_DECODERS) {
         M m;
-        tandy_card(m);
-        select(m, SMALL);
-        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
-        std::vector<ReadSeen> seen;
         CallResult r;
-        {
-            ReadLog log;
-            r = m.call(d.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = reads_at_4_2(m, d.rid, r);
         ASSERT_TRUE(r.returned) << d.name;
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
         std::vector<std::string> got;
@@ -152,22 +157,10 @@ TEST(TandyRle, EachRowStepReadsTheColumnAndTheRowLengthAgain) {
 // the row's entry at CS:R, then x's column, the target segment's cell, the
 // stream and last the row length; in each decoder's body.
 TEST(TandyRle, TheRowSetUpReadsTheRowEntryBeforeTheColumnAndTheLengthLast) {
-    const Decoder decoders[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"},
-                                {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"},
-                                {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
-    for (const Decoder& d : decoders) {
-        const uint16_t n = 3, h = 3;
+    for (const Decoder& d : AT_DECODERS) {
         M m;
-        tandy_card(m);
-        select(m, SMALL);
-        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
-        std::vector<ReadSeen> seen;
         CallResult r;
-        {
-            ReadLog log;
-            r = m.call(d.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = reads_at_4_2(m, d.rid, r);
         ASSERT_TRUE(r.returned) << d.name;
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6)), cells = cpu_linear(CS, CURRENT);
         const std::string got = read_letters(seen, 0,
