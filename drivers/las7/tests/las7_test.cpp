@@ -449,6 +449,17 @@ void enter_voice_update_inside() {
     EXPECT_TRUE(drv_las7_entry(inner_at));
 }
 
+// Calls slot n with args, or, where at is not 0, enters the voice update
+// inside at at with them; seen takes the call's reads. True where it returned.
+bool reads_of_slot_or_inside(Las7Machine& m, int n, uint16_t at, std::initializer_list<FixtureArg> args,
+                             std::vector<ReadSeen>& seen) {
+    ReadLog log;
+    inner_at = at;
+    const bool returned = (at ? m.run(enter_voice_update_inside, RoutineKind::FAR, args) : m.slot(n, args)).returned;
+    seen = log.all();
+    return returned;
+}
+
 // Entered at the new key's sends, the voice update reads of the record
 // only what those sends carry (+6 from 0648h, +4 from 064Dh), not the key
 // and its offset that the retrigger's compare works on: the record lies in
@@ -554,13 +565,7 @@ TEST(Las7Midi, TheVoiceUpdateReadsEachFrameWordWhereAStepUsesIt) {
         m.poke(DATA_SEG, INST + 40, {c.first_to});
         m.poke(DATA_SEG, INST + 25, {c.second_to});
         std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            inner_at = c.at;
-            const std::initializer_list<FixtureArg> args = {2, VOICE, 0, Far{INST, DATA_SEG}};
-            ASSERT_TRUE((c.at ? m.run(enter_voice_update_inside, RoutineKind::FAR, args) : m.slot(13, args)).returned);
-            seen = log.all();
-        }
+        ASSERT_TRUE(reads_of_slot_or_inside(m, 13, c.at, {2, VOICE, 0, Far{INST, DATA_SEG}}, seen));
         std::string got;
         for (const ReadSeen& r : seen) {
             got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {8, 'r'}, {12, 'i'}, {14, 's'}});
@@ -602,13 +607,7 @@ TEST(Las7Midi, TheSetInstrumentReadsEachFrameWordWhereARunLoadsIt) {
         m.poke(DATA_SEG, REC + 0x45, {c.volume});
         m.poke(DATA_SEG, REC + 0x46, {64});         // the pan
         std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            inner_at = c.at;
-            const std::initializer_list<FixtureArg> args = {2, VOICE, 0, Far{REC, DATA_SEG}};
-            ASSERT_TRUE((c.at ? m.run(enter_voice_update_inside, RoutineKind::FAR, args) : m.slot(11, args)).returned);
-            seen = log.all();
-        }
+        ASSERT_TRUE(reads_of_slot_or_inside(m, 11, c.at, {2, VOICE, 0, Far{REC, DATA_SEG}}, seen));
         std::string got;
         for (const ReadSeen& r : seen) {
             got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{6, 'c'}, {12, 'o'}, {14, 's'}});
