@@ -94,6 +94,16 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
     }
 }
 
+// The loads' and releases' calls faked, and the set's flag at loaded.
+template <class P>
+void fake_the_sets_calls(GameMachine<P>& m, uint16_t flag, uint16_t loaded) {
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
+                   Rid::mem_resize})
+        m.fake(id);
+    m.set_ds_word(flag, loaded);
+}
+
 // The single sets' loads and releases and the shared unit's release: the
 // frame and the flag's test first, and either the early POP BP, RETF or the
 // flag's store with them last; a load pushes the name before PUSH CS and
@@ -118,10 +128,7 @@ TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
-                       Rid::mem_resize})
-            m.fake(id);
-        m.set_ds_word(c.flag, c.loaded);
+        fake_the_sets_calls(m, c.flag, c.loaded);
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.routine).returned) << c.name;
         const std::vector<uint64_t> charges = charge.charges();
@@ -632,10 +639,7 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
-                       Rid::mem_resize})
-            m.fake(id);
-        m.set_ds_word(c.flag, c.loaded);
+        fake_the_sets_calls(m, c.flag, c.loaded);
         ReadLog log;
         ASSERT_TRUE(m.call(c.routine).returned) << c.name;
         EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
