@@ -310,6 +310,19 @@ TEST(CgaPicture, TheBandLinesChargeTheirCounterAsItRuns) {
     }
 }
 
+// The overlay load's words: overlay 2, named at 9000h, on disk 7 of set
+// 1, and the view bitmap at 6500:0100h, whose pointer is 7000:0010h.
+void place_the_overlays_words(M& m) {
+    m.set_ds_word(Cga::ds::overlay_number, 2);
+    m.set_ds_word(uint16_t(Cga::ds::overlay_names + 4), 0x9000);
+    m.set_ds_word(Cga::ds::disk_set_index, 1);
+    m.set_ds_word(uint16_t(Cga::ds::disk_table_b + 2), 7);
+    m.set_ds_word(Cga::ds::view_buffer, 0x0100);
+    m.set_ds_word(uint16_t(Cga::ds::view_buffer + 2), 0x6500);
+    m.poke_word(0x6500, 0x0100, 0x0010);
+    m.poke_word(0x6500, 0x0102, 0x7000);
+}
+
 // In order, each call with the instructions between it and the one before
 // charged: the pushes, the argument words removed, the CALL.
 TEST(CgaPicture, TheOverlayPictureInItsOrder) {
@@ -336,14 +349,7 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
         return f;
     };
     m.set_ds_word(Cga::ds::view_surface_present, 1);
-    m.set_ds_word(Cga::ds::overlay_number, 2);
-    m.set_ds_word(uint16_t(Cga::ds::overlay_names + 4), 0x9000);
-    m.set_ds_word(Cga::ds::disk_set_index, 1);
-    m.set_ds_word(uint16_t(Cga::ds::disk_table_b + 2), 7);
-    m.set_ds_word(Cga::ds::view_buffer, 0x0100);
-    m.set_ds_word(uint16_t(Cga::ds::view_buffer + 2), 0x6500);
-    m.poke_word(0x6500, 0x0100, 0x0010);
-    m.poke_word(0x6500, 0x0102, 0x7000);
+    place_the_overlays_words(m);
     logged(Rid::surf_free_view_buffer, "free view");
     Fake& prompt = logged(Rid::front_load_file_or_prompt, "prompt");
     Fake& load = logged(Rid::mod_load_picture_cga, "load");
@@ -399,14 +405,7 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
 // pushed segment first.
 TEST(CgaPicture, TheOverlayLoadReadsItsWordsAsItPushesThem) {
     M m;
-    m.set_ds_word(Cga::ds::overlay_number, 2);
-    m.set_ds_word(uint16_t(Cga::ds::overlay_names + 4), 0x9000);
-    m.set_ds_word(Cga::ds::disk_set_index, 1);
-    m.set_ds_word(uint16_t(Cga::ds::disk_table_b + 2), 7);
-    m.set_ds_word(Cga::ds::view_buffer, 0x0100);
-    m.set_ds_word(uint16_t(Cga::ds::view_buffer + 2), 0x6500);
-    m.poke_word(0x6500, 0x0100, 0x0010);
-    m.poke_word(0x6500, 0x0102, 0x7000);
+    place_the_overlays_words(m);
     m.fake(Rid::mod_load_picture_cga).action = [] { cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800; };
     m.fake(Rid::res_find_entry).action = [] { cpu_regs.AX = 0x0123, cpu_regs.DX = 0x5801; };
     for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer,
