@@ -251,6 +251,18 @@ TYPED_TEST(DrawList, OwnEyeFlagReadAtEachOfItsTests) {
         }
 }
 
+// The scene with the sort's calls faked, the boxers' items at 0 and 6 and
+// neither turned.
+template <class P>
+void sort_scene(GameMachine<P>& m) {
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    scene(m);
+    for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+    m.set_ds_word(d::draw3d_player_item_base, 0), m.set_ds_word(d::draw3d_opponent_item_base, 6);
+    m.set_ds_word(d::player_turn, 0), m.set_ds_word(d::opponent_turn, 0);
+}
+
 // Words pushed from memory are read as they are pushed, the last argument
 // first: each boxer's facing sector takes the negated pitch before the
 // heading, each width's division the numerator's high word before its low.
@@ -259,11 +271,8 @@ TYPED_TEST(DrawList, PushedWordsAreReadLastArgumentFirst) {
     using Rid = typename P::Rid;
     using d = typename P::ds;
     GameMachine<P> m;
-    scene(m);
-    for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+    sort_scene(m);
     m.set_ds_word(d::draw3d_body_detail, 2);
-    m.set_ds_word(d::draw3d_player_item_base, 0), m.set_ds_word(d::draw3d_opponent_item_base, 6);
-    m.set_ds_word(d::player_turn, 0), m.set_ds_word(d::opponent_turn, 0);
     const uint16_t hp = d::player_view_heading, ho = d::opponent_view_heading, pitch = d::cam_pitch;
     const uint16_t low = d::size_base_player, high = uint16_t(d::size_base_player + 2);
     EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {hp, ho, pitch}), (std::vector<uint16_t>{pitch, hp, pitch, ho}));
@@ -277,10 +286,7 @@ TYPED_TEST(DrawList, EachBoxersBaseIsLoadedAgainAfterTheSectorsCall) {
     using Rid = typename P::Rid;
     using d = typename P::ds;
     GameMachine<P> m;
-    scene(m);
-    for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
-    m.set_ds_word(d::draw3d_player_item_base, 0), m.set_ds_word(d::draw3d_opponent_item_base, 6);
-    m.set_ds_word(d::player_turn, 0), m.set_ds_word(d::opponent_turn, 0);
+    sort_scene(m);
     const uint16_t bp = d::draw3d_player_item_base, bo = d::draw3d_opponent_item_base;
     EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {bp, bo}), (std::vector<uint16_t>{bp, bp, bo, bo}));
 }
