@@ -35,6 +35,13 @@ void clip_columns(Scene& s, uint16_t x0, uint16_t x1) {
     s.m.poke_word(CS, uint16_t(CURRENT + draw_ctx::clip_x_max), x1);
 }
 
+// The picture's row of bytes at x, in the window from byte column x0 to x1.
+void place_the_row(Scene& s, uint16_t bytes, uint16_t x, int16_t x0, int16_t x1) {
+    s.m.poke_word(s.picture, picture_surfaces::WIDTH, bytes);
+    s.m.poke_word(s.picture, picture_surfaces::POS_X, x);
+    clip_columns(s, uint16_t(x0), uint16_t(x1));
+}
+
 TEST(TandyClippedCounts, RowsTheWindowDoesNotBoundStopOnAManagedBuffer) {
     using picture_surfaces::BUFFER_W;
     struct Case {
@@ -56,9 +63,7 @@ TEST(TandyClippedCounts, RowsTheWindowDoesNotBoundStopOnAManagedBuffer) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << e.name << ": " << c.what);
             Scene s(1, 0);
-            s.m.poke_word(s.picture, picture_surfaces::WIDTH, c.bytes);
-            s.m.poke_word(s.picture, picture_surfaces::POS_X, c.x);
-            clip_columns(s, uint16_t(c.clip_x0), uint16_t(c.clip_x1));
+            place_the_row(s, c.bytes, c.x, c.clip_x0, c.clip_x1);
             const CallResult r = s.draw(e.rid);
             EXPECT_EQ(s.a.strays(), "");
             EXPECT_EQ(s.a.stop.hit, c.stops);
@@ -89,9 +94,7 @@ TEST(TandyClippedCounts, TheRowsRoomCheckReadsNothingTheProgramSees) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << e.name << ": " << c.what);
             Scene s(1, 0);
-            s.m.poke_word(s.picture, picture_surfaces::WIDTH, c.bytes);
-            s.m.poke_word(s.picture, picture_surfaces::POS_X, c.x);
-            clip_columns(s, uint16_t(c.clip_x0), uint16_t(c.clip_x1));
+            place_the_row(s, c.bytes, c.x, c.clip_x0, c.clip_x1);
             const uint32_t table = cpu_linear(CS, s.m.word(CS, uint16_t(CURRENT + draw_ctx::row_table)));
             const uint32_t rows = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10 - 16));
             std::vector<ReadSeen> seen;
