@@ -132,6 +132,14 @@ void expect_load_operator_runs() {
     EXPECT_EQ(blocks.charges_at(start), (std::vector<uint64_t>{2 + 16 + 3, 5 + 3, 5 + 3, 5 + 3, 2 + 3, 3}));
 }
 
+// The voice record's in-use byte and its instrument's pointer.
+template <class M>
+void put_voice_record(M& m, uint16_t voice_rec, uint8_t in_use, Far instrument) {
+    m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {in_use});
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+}
+
 // The control-change slot's runs at its own place, in order, its callees
 // standing in: the frame up to the in-use test's JE (five), the voice 0
 // test's CMP and JE (two; the second sample voice's two after them where
@@ -159,9 +167,7 @@ void expect_control_change_runs(uint16_t voice_rec, Far instrument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.in_use) << ", " << c.controller);
         M m;
-        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {c.in_use});
-        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
-        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        put_voice_record(m, voice_rec, c.in_use, instrument);
         BlockStamps blocks;
         ASSERT_TRUE(m.slot(7, {uint16_t(3), voice_rec, c.controller, uint16_t(64)}).returned);
         std::vector<uint64_t> want = c.head;
@@ -196,9 +202,7 @@ void expect_control_change_reads(uint16_t voice_rec, Far instrument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.in_use) << ", " << c.controller);
         M m;
-        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {c.in_use});
-        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
-        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        put_voice_record(m, voice_rec, c.in_use, instrument);
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
