@@ -125,6 +125,17 @@ Bytes sample(uint32_t n, uint32_t seed) {
     return b;
 }
 
+// The folder served with file as PIC.PAK, named at NAME, stops faked and
+// the arena set up.
+template <class P>
+void serve_pic(GameMachine<P>& m, DosFolder& f, const Bytes& file) {
+    f.serve(m);
+    fake_fatal(m);
+    setup(m);
+    f.put("PIC.PAK", file);
+    m.poke_text(P::dgroup, NAME, "PIC.PAK");
+}
+
 // A container of the given passes around the outermost stream.
 Bytes container(uint8_t head, uint32_t size, const Bytes& stream) {
     Bytes f = {head};
@@ -155,11 +166,7 @@ TYPED_TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
     for (const Case& c : cases) {
         M m;
         DosFolder f;
-        f.serve(m);
-        fake_fatal(m);
-        setup(m);
-        f.put("PIC.PAK", c.file);
-        m.poke_text(P::dgroup, NAME, "PIC.PAK");
+        serve_pic(m, f, c.file);
         cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
         CallResult r = m.call(P::Rid::res_load_packed, {NAME});
         ASSERT_TRUE(r.returned) << c.why;
@@ -434,11 +441,7 @@ TYPED_TEST(ResLoad, EachPassReadsThePassCountOnce) {
     for (const Case& c : cases) {
         M m;
         DosFolder f;
-        f.serve(m);
-        fake_fatal(m);
-        setup(m);
-        f.put("PIC.PAK", c.file);
-        m.poke_text(P::dgroup, NAME, "PIC.PAK");
+        serve_pic(m, f, c.file);
         uint16_t bp = 0;
         Fake& prepare = m.fake(P::Rid::mem_prepare_load);
         prepare.action = [&bp] {
