@@ -20,6 +20,13 @@ Far pushed_ds_far(const R_& R, uint16_t off) {
     return pushed_far_at(R, cpu_regs.DS, off);
 }
 
+// Far argument i (its offset word, then the segment word in the next
+// argument slot), pushed.
+template <class R_>
+Far pushed_arg_far(const R_& R, int i) {
+    return pushed_far_at(R, cpu_regs.SS, R.arg_off(i));
+}
+
 // The pointer at [BP+d] (offset word) and [BP+d+2] (segment word), pushed.
 template <class R_>
 Far pushed_local_far(const R_& R, int d) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/geometry/shape_convert_room.h"
+#include "game/common/pushed_far.h"
 #include "game/ega/gfx_dither_archive_ega.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/kit/alu.h"
@@ -119,9 +120,7 @@ void surf_shape_table_to_planar_ega() {
         {
             const uint16_t i = R.local(INDEX);
             if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
-            const uint16_t seg = R.arg(1);
-            const uint16_t off = R.arg(0);
-            R.call_far(P::Rid::surf_shape_table_entry, Far{off, seg}, i);
+            R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), i);
         }
         R.set_local(SRC_OFF, cpu_regs.AX);
         R.set_local(SRC_SEG, cpu_regs.DX);
@@ -133,9 +132,7 @@ void surf_shape_table_to_planar_ega() {
         R.block(8);
         {
             const uint16_t i = R.local(INDEX);
-            const uint16_t seg = R.arg(3);
-            const uint16_t off = R.arg(2);
-            R.call_far(P::Rid::surf_shape_table_entry, Far{off, seg}, i);
+            R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 2), i);
         }
         R.set_local(DEST_OFF, cpu_regs.AX);
         R.set_local(DEST_SEG, cpu_regs.DX);
@@ -204,11 +201,7 @@ void surf_shape_table_to_planar_ega() {
     }
     const uint32_t end = dx_ax();
     R.block(7);
-    {
-        const uint16_t seg = R.arg(3);
-        const uint16_t off = R.arg(2);
-        R.call_far(P::Rid::surf_far_to_linear, Far{off, seg});
-    }
+    R.call_far(P::Rid::surf_far_to_linear, pushed_arg_far(R, 2));
     const uint32_t total = end - dx_ax();
     // ADD SP; the difference by SUB and SBB; ES loaded from the target's
     // segment; the two stores; POP DS, POP SI, POP DI, MOV SP,BP, POP BP,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/ega/mod_rle_pack_ega.h"
 #include "game/kit/routine.h"
 
@@ -201,19 +202,13 @@ void gfx_rle_pack_archive_ega() {
     // steps push or load each from the frame where they take it.
     const auto frame = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * i)); };
     const Far src{frame(0), frame(1)}, dst{frame(2), frame(3)};
-    // A far pointer argument pushed from the frame: its segment word first.
-    const auto pushed = [&R](int i) {
-        const uint16_t seg = R.arg(i + 1);
-        const uint16_t off = R.arg(i);
-        return Far{off, seg};
-    };
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, measure_entry<P>);
     auto stop = [&] {
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
-    R.call_far(P::Rid::surf_shape_table_count, pushed(0));
+    R.call_far(P::Rid::surf_shape_table_count, pushed_arg_far(R, 0));
     const uint16_t n = cpu_regs.AX;
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     // ADD SP,4; N kept (MOV DI,AX); the limit 4N + 6 (MOV CX,AX; two SHLs;
@@ -247,12 +242,12 @@ void gfx_rle_pack_archive_ega() {
         // The index's compare with the count (both in registers) and its
         // jump; the index and the source's two words pushed; the CALL.
         R.block(6);
-        R.call_far(P::Rid::surf_shape_table_entry, pushed(0), i);
+        R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), i);
         Far in{cpu_regs.AX, cpu_regs.DX};
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
-        R.call_far(P::Rid::surf_shape_table_name, pushed(0), i, R.local_addr(NAME));
+        R.call_far(P::Rid::surf_shape_table_name, pushed_arg_far(R, 0), i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
         const uint32_t out_linear = linear(R, out);
         R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
@@ -305,7 +300,7 @@ void gfx_rle_pack_archive_ega() {
     R.block(6);
     const uint32_t out_at = linear(R, out);  // the output's address first
     R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
-    const uint32_t total = out_at - linear(R, pushed(2));
+    const uint32_t total = out_at - linear(R, pushed_arg_far(R, 2));
     // ADD SP,4; the 32-bit SUB/SBB and its two stores; the low nibble's
     // TEST and jump.
     R.block(7);
@@ -324,7 +319,7 @@ void gfx_rle_pack_archive_ega() {
     {
         // Pushed last first: the paragraphs, then the block's two words.
         const uint16_t paragraphs = R.local(TOTAL);
-        const Far block = pushed(2);
+        const Far block = pushed_arg_far(R, 2);
         R.call_far(P::Rid::mem_shrink, block.off, block.seg, paragraphs);
     }
     R.block(6);  // ADD SP,6; POP DI; POP SI; MOV SP,BP; POP BP; RETF

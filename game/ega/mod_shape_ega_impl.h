@@ -9,6 +9,7 @@
 #include "game/common/held_steps.h"
 #include "game/common/modules/shape_file_lookup.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/ega/mod_shape_ega.h"
 #include "game/kit/routine.h"
@@ -37,15 +38,6 @@ uint32_t rewritten(Far shape, uint16_t w, int16_t rows, uint16_t gap) {
 
 using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
-
-// A far pointer argument as PUSH [BP+n+2], PUSH [BP+n] pushes it: the
-// segment word read first.
-template <class P>
-Far pushed_far(const Here<P>& R, int i) {
-    const uint16_t seg = R.arg(i + 1);
-    const uint16_t off = R.arg(i);
-    return Far{off, seg};
-}
 
 }  // namespace mod_shape_ega_detail
 
@@ -228,7 +220,7 @@ void gfx_convert_shape_archive_ega() {
         return R.leave_ret_far();
     }
     R.block(3);  // the entry's name (MOV, PUSH) and the archive pushed; the CALL
-    R.call_far(P::Rid::res_find_entry_opt, pushed_far(R, 1), P::ds::shape_dither_entry_name);
+    R.call_far(P::Rid::res_find_entry_opt, pushed_arg_far(R, 1), P::ds::shape_dither_entry_name);
     R.block(4);  // ADD SP; DX:AX tested; the jump
     const Far e = dx_ax_far();
     if (!null(e)) {
@@ -237,7 +229,7 @@ void gfx_convert_shape_archive_ega() {
         R.block(1);  // ADD SP
     }
     R.block(4);  // the archive pushed; PUSH CS and the CALL (the module's own)
-    R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, pushed_far(R, 1));
+    R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, pushed_arg_far(R, 1));
     const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
     const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
     R.block(4);  // ADD SP; AX and the name pushed (PUSH [BP+6]); the CALL
@@ -245,9 +237,9 @@ void gfx_convert_shape_archive_ega() {
     R.call_far(P::Rid::mem_alloc, name, n);
     R.block(8);  // ADD SP; DX:AX stored; the archive and the target pushed; the CALL
     const Far target = dx_ax_far();
-    R.call_far(P::Rid::gfx_archive_to_planar_ega, pushed_far(R, 1), target);
+    R.call_far(P::Rid::gfx_archive_to_planar_ega, pushed_arg_far(R, 1), target);
     R.block(4);  // ADD SP; the archive pushed; the CALL
-    R.call_far(P::Rid::mem_free, pushed_far(R, 1));
+    R.call_far(P::Rid::mem_free, pushed_arg_far(R, 1));
     R.block(4);  // ADD SP; the target pushed; the CALL
     R.call_far(P::Rid::mem_free_from, target);
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
@@ -262,7 +254,7 @@ void gfx_planar_archive_paragraphs_ega() {
     R.enter(4);
     // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the CALL.
     R.block(6);
-    R.call_far(P::Rid::surf_shape_table_count, mod_shape_ega_detail::pushed_far(R, 0));
+    R.call_far(P::Rid::surf_shape_table_count, pushed_arg_far(R, 0));
     const int16_t n = int16_t(cpu_regs.AX);
     // ADD SP,4; N kept (MOV); MOV CL,3; SHL; ADD 16; CWD; the two stores of
     // S; i = 0; the loop's compare and jump. Each entry's call: i and the
@@ -271,7 +263,7 @@ void gfx_planar_archive_paragraphs_ega() {
     uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
     for (int16_t i = 0; i < n; i++) {
         R.block(4);
-        R.call_far(P::Rid::surf_shape_table_entry, mod_shape_ega_detail::pushed_far(R, 0), i);
+        R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), i);
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         // ADD SP,6; ES:BX from DX:AX (2); the width read and kept, MOV CL,3,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/common/pushed_far.h"
 #include "game/ega/ui_picture_ega.h"
 #include "game/kit/routine.h"
 
@@ -77,19 +78,11 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(5);  // the entry's name (MOV, PUSH) and the file pushed; the CALL
     // The file's pointer is pushed from the frame, segment word first.
-    {
-        const uint16_t seg = R.local(-2);
-        const uint16_t off = R.local(-4);
-        R.call_far(P::Rid::res_find_entry, Far{off, seg}, P::ds::overlay_entry_name);
-    }
+    R.call_far(P::Rid::res_find_entry, pushed_local_far(R, -4), P::ds::overlay_entry_name);
     R.block(4);  // ADD SP; DX:AX pushed; the CALL
     R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, Far{cpu_regs.AX, cpu_regs.DX});
     R.block(4);  // ADD SP; the file pushed; the CALL
-    {
-        const uint16_t seg = R.local(-2);
-        const uint16_t off = R.local(-4);
-        R.call_far(P::Rid::mem_free, Far{off, seg});
-    }
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, -4));
     R.block(4);  // ADD SP; 0 pushed (XOR, PUSH); the CALL
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);  // ADD SP,2; CALL
@@ -113,12 +106,8 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; the CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);  // the picture's two words pushed; the CALL
-    {
-        // Pushed from the frame, the segment word first.
-        const uint16_t seg = R.arg(1);
-        const uint16_t off = R.arg(0);
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, Far{off, seg});
-    }
+    // Pushed from the frame, the segment word first.
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, pushed_arg_far(R, 0));
     R.block(2);  // ADD SP,4; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(4);
