@@ -63,8 +63,9 @@ void gfx_select_palette_colour_ega() {
     // put the exit 17h in, at 011F, with either store laid out first; where
     // the second store starts depends on which.
     R.block(4);
-    R.block(R.arg(0) == 0 ? 2 : 1);
-    R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    const bool first = R.arg(0) == 0;  // the one CMP reads the side once
+    R.block(first ? 2 : 1);
+    R.set_ds_word(first ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
     R.block(2, Ip{uint16_t(R.entry + 0x17)});
     R.leave_ret_far();
 }

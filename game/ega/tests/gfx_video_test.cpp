@@ -73,6 +73,18 @@ TEST(EgaPalette, PreviewModelsTakeColourSix) {
     EXPECT_EQ(m.ds_word(Ega::ds::preview_colour_0), 6);
 }
 
+// The side word is read by the one compare, once on either side; the model
+// word is not read at all.
+TEST(EgaPalette, PreviewColourReadsItsSideOnce) {
+    for (const uint16_t side : {uint16_t(0), uint16_t(1)}) {
+        M m;
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_ega, {side, 9}).returned);
+        EXPECT_EQ(read_letters(log.all(), bp, {{6, 's'}, {8, 'm'}}), "s") << "side " << side;
+    }
+}
+
 TEST(EgaVideoModule, TrianglePlainOrInTwoColours) {
     M m;
     CallLog log;
