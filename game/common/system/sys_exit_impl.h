@@ -167,12 +167,10 @@ void sys_divide_handler() {
     // ADD AX,2; MOV CL,ES:[DI]; AND CL,C0h (the 66 bytes of the handler
     // hold these in every program).
     R.block(10);
-    uint16_t ip = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2));
-    uint16_t cs = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 4));
-    if constexpr (requires { P::ds::divide_fault_cs; }) {
-        R.set_ds_word(P::ds::divide_fault_cs, cs);
-        R.set_ds_word(P::ds::divide_fault_ip, ip);
-    }
+    const uint16_t cs = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 4));
+    if constexpr (requires { P::ds::divide_fault_cs; }) R.set_ds_word(P::ds::divide_fault_cs, cs);
+    const uint16_t ip = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2));
+    if constexpr (requires { P::ds::divide_fault_ip; }) R.set_ds_word(P::ds::divide_fault_ip, ip);
     // Its length measured from the mod field of its ModRM byte alone (a
     // direct address, mod 00 with r/m 110, counts 2 as well).
     cpu_regs.ES = cs;

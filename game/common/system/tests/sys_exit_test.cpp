@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
@@ -438,6 +439,33 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
         }
         EXPECT_EQ(m.writes(), stored) << "nothing else is stored";
     }
+}
+
+// The handler takes the fault's CS from the frame first, then its IP, then
+// the ModRM byte behind the opcode, each once.
+TYPED_TEST(Exit, DivideHandlerReadsTheFaultsCsThenIpThenItsModrm) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    static uint16_t entry_sp;
+    M m;
+    m.poke(0x4321, 0x0123, {0xF7, 0x76});
+    static const auto fault = [] {
+        Routine::pushf();
+        Routine::push(0x4321);
+        Routine::push(0x0123);
+        entry_sp = cpu_regs.SP;
+        P::fn[size_t(P::Rid::sys_divide_handler)]();
+        Routine::ret_far();
+    };
+    ReadLog log;
+    ASSERT_TRUE(m.run(+fault, RoutineKind::FAR, {}).returned);
+    std::string seen;
+    for (const ReadSeen& r : log.all()) {
+        if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(entry_sp + 2))) seen += 'c';
+        if (r.linear == cpu_linear(cpu_regs.SS, entry_sp)) seen += 'i';
+        if (r.linear == cpu_linear(0x4321, 0x0124)) seen += 'm';
+    }
+    EXPECT_EQ(seen, "cim");
 }
 
 TYPED_TEST(Exit, DivideHandlerInstalledTwiceKeepsTheFirstVector) {
