@@ -328,22 +328,26 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
     // A free descriptor costs 7, a kept one 8; a moved one its state's and
     // gap's tests, its descriptor's words and the name loop's set-up, 4 a
     // name byte it copies, the call's pushes and CALL, and its ADD SP with
-    // the step to the next slot.
-    while (s >= R.ds_word(P::ds::mem_cache_first)) {
-        uint16_t size = desc_word(s, D_SIZE);
+    // the step to the next slot. The top sentinel is always kept, so the
+    // walk's first pass runs before any compare.
+    for (;;) {
+        // TEST on the state first; the size is read where it is added to
+        // the gap or moved, not for a block that stays.
         uint16_t state = desc_word(s, D_STATE);
         if ((state & 1) == 0) {
             R.block(7);
-            gap = uint16_t(gap + size);
+            gap = uint16_t(gap + desc_word(s, D_SIZE));
         } else if (gap != 0) {
-            uint16_t old_seg = desc_word(s, D_SEG);
-            uint16_t new_seg = uint16_t(desc_word(uint16_t(t + DESC_SIZE), D_SEG) - size);
+            // The size (MOV, MOV), the new segment (MOV, SUB, MOV), the state
+            // (MOV, MOV), S's state 0.
+            const uint16_t size = desc_word(s, D_SIZE);
             set_desc_word(t, D_SIZE, size);
+            const uint16_t new_seg = uint16_t(desc_word(uint16_t(t + DESC_SIZE), D_SEG) - size);
             set_desc_word(t, D_SEG, new_seg);
+            state = desc_word(s, D_STATE);
             set_desc_word(t, D_STATE, state);
-            // TEST and JNZ on the state, OR and JNZ on the gap; the size (MOV,
-            // MOV), the new segment (MOV, SUB, MOV), the state (MOV, MOV), S's
-            // state 0; BX 0 and CX 12.
+            // TEST and JNZ on the state, OR and JNZ on the gap; the words
+            // above; BX 0 and CX 12.
             R.block(4 + 8 + 2);
             set_desc_word(s, D_STATE, 0);
             // A byte loop tested at its LOOP: the jump back after every
@@ -353,7 +357,8 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
                 if (i + 1 < NAME_BYTES) R.poll();
             }
-            R.block(5);  // the three words pushed; PUSH CS and the near CALL
+            R.block(5);  // the three words pushed, the old segment from S; PUSH CS and the near CALL
+            const uint16_t old_seg = desc_word(s, D_SEG);
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             R.block(5);  // ADD SP,6; T and S down a slot; the compare and the jump back
             t = uint16_t(t - DESC_SIZE);
@@ -367,7 +372,8 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
         // polls, only while a descriptor is left.
         s = uint16_t(s - DESC_SIZE);
         cpu_regs.SI = s;
-        if (s >= R.ds_word(P::ds::mem_cache_first)) R.poll();
+        if (s < R.ds_word(P::ds::mem_cache_first)) break;
+        R.poll();
     }
     R.block(6);  // T + 18 into the lowest kept pointer (two), POP DX, POP DI, POP SI, RETF
     R.set_ds_word(P::ds::mem_cache_first, uint16_t(t + DESC_SIZE));

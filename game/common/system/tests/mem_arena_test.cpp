@@ -15,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/hook_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
@@ -673,6 +674,37 @@ TYPED_TEST(MemArena, CompactCallsEachMoveWithTheWalkInSiAndDi) {
     EXPECT_EQ(at_move, (std::vector<std::pair<uint16_t, uint16_t>>{{slot(3), slot(4)}, {slot(2), slot(3)}}));
     EXPECT_EQ(r.regs.SI, SI_MARK);
     EXPECT_EQ(r.regs.DI, DI_MARK);
+}
+
+// Each pass tests the state first and reads the size only where it adds it
+// to the gap or moves it; a move takes the segment above its new slot, the
+// state again for its copy and its old segment at the call's push; the walk
+// compares with the lowest kept pointer once a pass, at its step down.
+// Letters: l the table's top, c the lowest kept pointer, and a descriptor's
+// t state, s size, g segment. Here the top sentinel stays, A is free and B
+// moves up into A's slot.
+TYPED_TEST(MemArena, CompactReadsEachDescriptorWordAtItsStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_table(m, 5);
+    write_desc(m, slot(4), {"", 0, 0xA000, 1});
+    write_desc(m, slot(3), {"A", 0x10, 0x9FF0, 0});
+    write_desc(m, slot(2), {"B", 0x10, 0x9FE0, 1});
+    m.set_ds_word(P::ds::mem_cache_first, slot(2));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    m.fake(P::Rid::mem_move_paragraphs);
+    std::vector<std::pair<int, char>> names = {{P::ds::mem_table_last, 'l'}, {P::ds::mem_cache_first, 'c'}};
+    for (int i = 2; i <= 4; i++)
+        for (const auto& [field, letter] : {std::pair{16, 't'}, {12, 's'}, {14, 'g'}}) names.push_back({slot(i) + field, letter});
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::mem_compact).returned);
+        for (const ReadSeen& r : log.all())
+            for (const auto& [off, letter] : names)
+                if (r.linear == cpu_linear(P::dgroup, uint16_t(off))) seen += letter;
+    }
+    EXPECT_EQ(seen, "ltc" "tsc" "tsgt" "g" "c");
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
