@@ -447,8 +447,17 @@ void surf_create_buffer_ega() {
     Here<P> R{P::Rid::surf_create_buffer_ega};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    const uint16_t width = R.arg(0), height = R.arg(1), mask = R.arg(2);
-    const uint16_t present = uint16_t(std::popcount(uint16_t(mask & 0x0F)));
+    // Width [BP+6], height [BP+8] and the mask's byte [BP+0Ah] stay in the
+    // frame: SI and DI keep the row bytes and the padding across the
+    // allocation, and every other value is loaded from the frame where its
+    // step takes it; each plane's TEST reads the mask byte.
+    const auto width = [&] { return R.arg(0); };
+    const auto height = [&] { return R.arg(1); };
+    const auto has_plane = [&](uint16_t p) {
+        return ((R.byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 10)) >> p) & 1) != 0;
+    };
+    // The charges count the present planes ahead of their tests.
+    const uint16_t present = uint16_t(std::popcount(uint16_t(Here<P>::peek_byte(cpu_regs.SS, uint16_t(cpu_regs.BP + 10)) & 0x0F)));
     // The frame (5); bytes per row (MOV, MOV CL,3, SHR, kept: 4); the plane
     // bytes, padding and size (MUL, MOV, NEG, AND, kept, ADD: 6); the total
     // cleared (2), each plane's TEST and JZ (2) and a present one's ADD and
@@ -457,13 +466,13 @@ void surf_create_buffer_ega() {
     // PUSH; mem_alloc is 2AF7:236C, this segment's own: PUSH CS and the
     // near CALL (5).
     R.block(5 + 4 + 6 + 2 + 8 + 2 * present + 8 + 5);
-    const uint16_t row_bytes = uint16_t(width >> 3);
-    const uint16_t plane_bytes = uint16_t(row_bytes * height);
+    const uint16_t row_bytes = uint16_t(width() >> 3);
+    const uint16_t plane_bytes = uint16_t(row_bytes * height());
     const uint16_t padding = uint16_t(-plane_bytes & 15);
     const uint16_t plane_size = uint16_t(plane_bytes + padding);
     uint32_t total = 0;
     for (uint16_t p = 0; p < PLANES; p++)
-        if ((mask >> p) & 1) total = (total + plane_size) & 0xFFFFFF;
+        if (has_plane(p)) total = (total + plane_size) & 0xFFFFFF;
     const uint16_t paragraphs = uint16_t(((total + HEADER) >> 4) + 1);
     R.call_far(P::Rid::mem_alloc, P::ds::surf_buffer_name, paragraphs);
     const uint16_t seg = cpu_regs.DX;
@@ -477,16 +486,17 @@ void surf_create_buffer_ega() {
     // test: the height plus 15 doubled, the top read and added, CMP and
     // JAE (7).
     R.block(2 + 12 + 1 + 8 + 2 * present + 4 + 7);
-    const uint16_t header[6] = {row_bytes, height, 0, 0, 0, 0};
+    const uint16_t header[6] = {row_bytes, height(), 0, 0, 0, 0};
     R.set_words_at(seg, 0, header, 6);
     for (uint16_t i = 12; i < HEADER; i++) R.set_byte_at(seg, i, 0);
     uint16_t slot = 12;
     for (uint16_t p = 0; p < PLANES; p++)
-        if ((mask >> p) & 1) R.set_byte_at(seg, slot++, uint8_t(1 << p));
+        if (has_plane(p)) R.set_byte_at(seg, slot++, uint8_t(1 << p));
     R.set_byte_at(seg, 15, uint8_t(R.byte_at(seg, 15) | padding << 4));
 
+    const uint16_t size = uint16_t(2 * (height() + 15));
     const uint16_t at = R.word_at(R.cs, P::cs::surf_pool_top);
-    const uint16_t top = uint16_t(at + 2 * (height + 15));
+    const uint16_t top = uint16_t(at + size);
     if (top >= P::cs::surf_pool_end) {
         // DS = DGROUP (two instructions: a segment register takes no
         // immediate); the message's MOV and PUSH; PUSH CS and the near CALL
@@ -508,7 +518,7 @@ void surf_create_buffer_ega() {
     uint16_t next = seg;
     for (uint16_t p = 0; p < PLANES; p++) {
         put(plane_segment(p), 0);
-        if ((mask >> p) & 1) {
+        if (has_plane(p)) {
             put(plane_segment(p), next);
             next = uint16_t(next + (plane_size >> 4));
         }
@@ -516,19 +526,20 @@ void surf_create_buffer_ega() {
     put(draw_ctx::row_table, uint16_t(at + draw_ctx::BYTES));
     put(draw_ctx::clip_x_min, 0);
     put(draw_ctx::line_clip_x_min, 0);
-    put(draw_ctx::width, width);
-    put(draw_ctx::line_clip_x_max, width);
+    const uint16_t w = width();  // one load for both words
+    put(draw_ctx::width, w);
+    put(draw_ctx::line_clip_x_max, w);
     put(draw_ctx::clip_x_max, row_bytes);
     put(draw_ctx::row_stride, row_bytes);
     put(draw_ctx::clip_y_min, 0);
-    put(draw_ctx::clip_y_max, height);
+    put(draw_ctx::clip_y_max, height());
     put(22, padding);
     // The row table. A height of 0 has none: the count is tested before the
     // first pass, so nothing past the context is written.
     cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
     cpu_regs.AX = HEADER;
-    cpu_regs.CX = height;
-    R.block(4);  // LEA DI; MOV AX,16; MOV CX,height; JCXZ
+    cpu_regs.CX = height();
+    R.block(4);  // LEA DI; MOV AX,16; MOV CX,[BP+8]; JCXZ
     while (cpu_regs.CX != 0) {
         R.block(4);
         R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);

@@ -557,6 +557,31 @@ TEST(EgaSurfaces, CreatedInTheBlockAndThePool) {
     }
 }
 
+// Only SI and DI outlive the allocation: after it the header, the pool's
+// test, the context and the row table load the height and the width again
+// from the frame, and each plane's TEST, before the call and after it,
+// reads the mask's byte. Letters: w width, h height, m mask, t the pool's
+// top, | the allocation.
+TEST(EgaSurfaces, TheCreationLoadsItsArgumentsFromTheFrameAtEachStep) {
+    Bench b;
+    b.m.fake(Rid::mem_alloc).action = [] {
+        cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
+        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+    };
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 12));
+    const std::pair<uint32_t, char> names[] = {
+        {bp + 6, 'w'}, {bp + 8, 'h'}, {bp + 10, 'm'}, {cpu_linear(b.cs, Ega::cs::surf_pool_top), 't'}, {0xFFFFFFFF, '|'}};
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {24, 7, 0x05}).returned);
+        for (const ReadSeen& r : log.all())
+            for (const auto& [at, letter] : names)
+                if (r.linear == at) seen += letter;
+    }
+    EXPECT_EQ(seen, "whmmmm|" "hmmmm" "ht" "mmmmwh" "h");
+}
+
 TEST(EgaSurfaces, PoolIsAStackWithAFatalEnd) {
     Bench b;
     b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
