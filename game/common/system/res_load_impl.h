@@ -154,8 +154,10 @@ void packed_body(Here<P>& R) {
         return;
     }
     R.block(5);
-    R.set_local(BLOCK_PARAS, uint16_t(cpu_regs.AX + SLACK));
-    R.call_far(back(R, &ResLoadReturns::packed_alloc), P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
+    const uint16_t block_paras = uint16_t(cpu_regs.AX + SLACK);
+    R.set_local(BLOCK_PARAS, block_paras);
+    // PUSH AX, then the name.
+    R.call_far(back(R, &ResLoadReturns::packed_alloc), P::Rid::mem_alloc, R.arg(NAME), block_paras);
     // 20 bytes: ADD SP,4; MOV [BP-2],AX; MOV [BP-4],DX; PUSH [BP-0Ch];
     // PUSH [BP+6]; CALL.
     R.block(6);

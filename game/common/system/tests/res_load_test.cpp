@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_fills.h"
@@ -425,6 +426,71 @@ TYPED_TEST(ResLoad, TheDecodersFirstWordsAreReadInTheirPushesOrder) {
         for (int d : {2, 4, 6})
             if (seen[i].linear == M::lin(P::dgroup, uint16_t(bp - d))) words.push_back(-d);
     EXPECT_EQ(words, (std::vector<int>{-6, -4, -2}));
+}
+
+// The packed loader's frame reads between its calls, every callee a fake
+// that leaves its mark: P the cache, Q the size query, A the allocation, F
+// the file's size, L the load, D the decoder, M the move, S the shrink.
+// Frame words: n the name, o, s and B the block's offset, segment and
+// paragraphs, p the passes, d the moved segment, f the flag. `passes` 1 is
+// a plain stream, 2 a container of two.
+template <class P>
+std::string packed_load_trail(uint8_t passes) {
+    GameMachine<P> m;
+    setup(m);
+    m.poke_text(P::dgroup, NAME, "PIC.PAK");
+    static uint16_t bp;
+    const auto mark = [](char c) { read_log_detail::seen.push_back({0xFFFFFF00u | uint8_t(c), 0}); };
+    m.fake(P::Rid::mem_prepare_load).action = [mark] { bp = cpu_regs.BP, set_dx_ax(0), mark('P'); };
+    m.fake(P::Rid::res_packed_paragraphs).action = [mark] { set_dx_ax(8), mark('Q'); };
+    m.fake(P::Rid::mem_alloc).action = [mark] { cpu_regs.DX = 0x6000, cpu_regs.AX = 0, mark('A'); };
+    m.fake(P::Rid::sys_file_paragraphs).action = [mark] { set_dx_ax(2), mark('F'); };
+    m.fake(P::Rid::sys_load_file_at).action = [mark, passes] {
+        // DX:AX = the load segment's offset 0, where the head goes.
+        const uint16_t at = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        cpu_write_byte(at, 0, passes == 1 ? 0x01 : uint8_t(0x80 | passes));
+        cpu_write_byte(at, 4, 0x01);
+        cpu_regs.DX = at, cpu_regs.AX = 0;
+        mark('L');
+    };
+    m.fake(P::Rid::res_unpack_rle).action = [mark] { set_dx_ax(0x40), mark('D'); };
+    m.fake(P::Rid::mem_move_paragraphs).action = [mark] {
+        cpu_write_byte(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)), 0, 0x01);
+        mark('M');
+    };
+    m.fake(P::Rid::mem_shrink).action = [mark] { mark('S'); };
+    std::string trail;
+    {
+        ReadLog log;
+        EXPECT_TRUE(m.call(P::Rid::res_load_packed, {NAME}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if ((r.linear & 0xFFFFFF00u) == 0xFFFFFF00u) trail += char(r.linear & 0xFF);
+            for (const auto& [d, letter] : {std::pair{6, 'n'}, {-2, 'o'}, {-4, 's'}, {-6, 'B'}, {-8, 'p'}, {-10, 'd'}, {-12, 'f'}})
+                if (r.linear == GameMachine<P>::lin(P::dgroup, uint16_t(bp + d))) trail += letter;
+        }
+    }
+    return trail;
+}
+
+// Each stretch between the packed loader's calls reads the frame words its
+// steps read: the allocation pushes the block's size from AX.
+TYPED_TEST(ResLoad, ThePackedLoaderReadsItsFrameWordsAtTheirSteps) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t passes;
+        char from, to;  // the marks around the stretch
+        std::string want;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 'Q', 'A', "n", "the allocation's pushes"},
+    };
+    for (const Case& c : cases) {
+        const std::string trail = packed_load_trail<P>(c.passes);
+        const size_t from = trail.find(c.from), to = trail.find(c.to, from);
+        ASSERT_NE(to, std::string::npos) << trail;
+        EXPECT_EQ(trail.substr(from + 1, to - from - 1), c.want) << c.what << ", in " << trail;
+    }
 }
 
 // The pass count is read by each pass's DEC alone (DEC and JG test the
