@@ -49,9 +49,14 @@ void palette_fade_step(typename P::Rid id, typename P::Rid set_register, const P
     // CMP AL,10h and its jump; the target's MOV AL and store (2) or the SUB
     // of the byte (1), the arm laid out first ending in its JMP; then the
     // countdown's MOV AX, MOV and the exit's four.
+    // Each arm reads its byte afresh: MOV AL,[target], or the SUB on the value.
     const bool to_target = int8_t(value) <= STEP;
     R.block(2 + (to_target ? 2 : 1) + (to_target == f.target_arm_first ? 1 : 0));
-    R.set_ds_byte(f.value, to_target ? target : uint8_t(value - STEP));
+    if (to_target) {
+        R.set_ds_byte(f.value, R.ds_byte(f.target));
+    } else {
+        R.set_ds_byte(f.value, uint8_t(R.ds_byte(f.value) - STEP));
+    }
     R.block(6);
     R.set_ds_word(P::ds::fade_countdown, R.ds_word(f.interval));
     R.pop_regs(Reg::SI);

@@ -12,6 +12,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 template <class P>
 void expect_fade_step_calls_from_its_frame(typename P::Rid step, typename P::Rid set_register, uint16_t value_at,
@@ -57,5 +58,35 @@ void expect_fade_step_returns_where_its_bytes_put_them(typename P::Rid step, typ
         EXPECT_EQ(returns, (std::vector<uint16_t>{waited, written})) << int(value);
         const std::vector<uint16_t> ips = blocks.ips_in(uint16_t(entry + 1), uint16_t(entry + 0x4E));
         EXPECT_EQ(ips, (std::vector<uint16_t>{waited, written})) << int(value);
+    }
+}
+
+// The value (v) and target (t) bytes as the step reads them: the value for
+// the register call, the value and target compared, then the arm's own read
+// (the target moved in, or the value's SUB of a level) before its store; the
+// end reads nothing after the compare. Each case: value, target, letters.
+struct FadeStepReads {
+    uint8_t value, target;
+    const char* want;
+};
+
+template <class P>
+void expect_fade_step_reads_in_order(typename P::Rid step, typename P::Rid set_register, uint16_t value_at,
+                                     uint16_t target_at) {
+    for (const FadeStepReads c : {FadeStepReads{0x40, 0x05, "vvtv"}, FadeStepReads{0x10, 0x05, "vvtt"},
+                                  FadeStepReads{0x05, 0x05, "vvt"}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_wait_retrace);
+        m.fake(set_register);
+        m.poke(P::dgroup, value_at, {c.value});
+        m.poke(P::dgroup, target_at, {c.target});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(step).returned);
+            seen = log.all();
+        }
+        const uint32_t ds = cpu_linear(P::dgroup, 0);
+        EXPECT_EQ(read_letters(seen, ds, {{value_at, 'v'}, {target_at, 't'}}), c.want) << int(c.value);
     }
 }

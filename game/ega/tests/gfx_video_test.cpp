@@ -320,4 +320,10 @@ TEST(EgaPalette, TheFadeStepReturnsWhereItsBytesPutThem) {
         Ega::ds::palette_fade_value, Ega::ds::palette_fade_target, 0x01, {0x01, 0x3F});
 }
 
+// The step reads the value and target bytes where its instructions do.
+TEST(EgaPalette, TheFadeStepReadsItsBytesInOrder) {
+    expect_fade_step_reads_in_order<Ega>(Rid::gfx_palette_fade_step_ega, Rid::gfx_set_palette_register_ega,
+                                         Ega::ds::palette_fade_value, Ega::ds::palette_fade_target);
+}
+
 }  // namespace JABWELL_TEST_ID

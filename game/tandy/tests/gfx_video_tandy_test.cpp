@@ -290,6 +290,12 @@ TEST(TandyVideo, TheFadeStepCallsFromItsFrame) {
                                                  ds::fade_value, ds::fade_target, 0x04, {0x04, 0x40});
 }
 
+// The step reads the value and target bytes where its instructions do.
+TEST(TandyVideo, TheFadeStepReadsItsBytesInOrder) {
+    expect_fade_step_reads_in_order<Tandy>(Rid::gfx_palette_fade_step_tandy, Rid::gfx_set_palette_register_tandy,
+                                           ds::fade_value, ds::fade_target);
+}
+
 // The step's calls return where its bytes put them, on either way out.
 TEST(TandyVideo, TheFadeStepReturnsWhereItsBytesPutThem) {
     expect_fade_step_returns_where_its_bytes_put_them<Tandy>(
