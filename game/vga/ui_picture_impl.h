@@ -88,36 +88,31 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
 // over a near JMP to the long set; the six short lines and their RETF; the
 // twelve long lines and theirs. A line takes 28 bytes (five MOV AX and
 // PUSH AX, the CALL, ADD SP,10) except the first of each set, 25: its y is
-// loaded once into a register and pushed twice from there.
+// loaded once into a register and pushed twice from there. The same bytes
+// hold the long set first (a JNZ over the near JMP to the short one), and
+// any line of a set may be the one that pushes from a register, so the
+// returns and runs inside stand at the entry.
 template <class P>
 void ui_draw_band_lines() {  // 2AA4:0068
     using namespace ui_picture_detail;
     Here<P> R{P::Rid::ui_draw_band_lines};
-    // CMP (5 bytes) and JZ (2) over the near JMP (3): the short set starts
-    // 0Ah in; the long set after the short one and its RETF.
-    constexpr uint16_t SHORT_AT = 0x0A, FIRST_LINE = 25, LINE = 28;
     R.block(2);  // CMP, JZ
-    auto draw_set = [&](const auto& set, uint16_t at) {
+    auto draw_set = [&](const auto& set) {
         bool first = true;
         for (const Line& l : set) {
-            const uint16_t size = first ? FIRST_LINE : LINE;
-            const Ip start{uint16_t(R.entry + at)}, back{uint16_t(R.entry + at + size - 3)};
-            R.block(first ? 10 : 11, start);  // the pushes and the CALL
-            R.call_far(back, P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
-            R.block(1, back);  // ADD SP,10
-            at = uint16_t(at + size), first = false;
+            R.block(first ? 10 : 11);  // the pushes and the CALL
+            R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
+            R.block(1);  // ADD SP,10
+            first = false;
         }
-        return at;
     };
-    uint16_t end;
     if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT) {
-        end = draw_set(BANDS_SHORT, SHORT_AT);
+        draw_set(BANDS_SHORT);
     } else {
-        R.block(1, Ip{uint16_t(R.entry + SHORT_AT - 3)});  // the near JMP
-        constexpr uint16_t LONG_AT = uint16_t(SHORT_AT + FIRST_LINE + (std::size(BANDS_SHORT) - 1) * LINE + 1);
-        end = draw_set(BANDS, LONG_AT);
+        R.block(1);  // the near JMP
+        draw_set(BANDS);
     }
-    R.block(1, Ip{uint16_t(R.entry + end)});  // the set's RETF
+    R.block(1);  // the set's RETF
     R.ret_far();
 }
 

@@ -154,10 +154,10 @@ TEST(UiPicture, BandLinesChargeTheFormTheirBytesHold) {
     }
 }
 
-// The band lines' bytes fix every place: the short set from 0Ah in, its
-// first line 25 bytes (the CALL's return 22 in) and the others 28 (25 in),
-// its RETF, then the long set the same way up to the module's start.
-TEST(UiPicture, BandLinesReturnAndRunWhereTheirBytesPutThem) {
+// The band lines' 510 bytes hold either set first and any line of a set
+// pushing y from a register, so no place inside is fixed: every call
+// returns at the entry and every run reports there.
+TEST(UiPicture, BandLinesReturnAndRunAtTheEntry) {
     for (uint16_t phase : {9, 0}) {
         M m;
         m.set_ds_word(0xB100, phase);
@@ -167,22 +167,9 @@ TEST(UiPicture, BandLinesReturnAndRunWhereTheirBytesPutThem) {
         BlockStamps blocks;
         ASSERT_TRUE(m.call(Vga::Rid::ui_draw_band_lines).returned);
         const size_t lines = phase == 9 ? 6 : 12;
-        uint16_t at = phase == 9 ? 0x0A : uint16_t(0x0A + 25 + 5 * 28 + 1);
-        std::vector<uint16_t> want_returns, want_blocks{entry};
-        if (phase != 9) want_blocks.push_back(uint16_t(entry + 7));
-        for (size_t k = 0; k < lines; k++) {
-            const uint16_t size = k == 0 ? 25 : 28;
-            want_returns.push_back(uint16_t(entry + at + size - 3));
-            want_blocks.push_back(uint16_t(entry + at));
-            want_blocks.push_back(uint16_t(entry + at + size - 3));
-            at = uint16_t(at + size);
-        }
-        want_blocks.push_back(uint16_t(entry + at));
-        EXPECT_EQ(returns, want_returns) << phase;
-        EXPECT_EQ(blocks.ips_in(entry, uint16_t(entry + 0x1FE)), want_blocks) << phase;
-        if (phase != 9) {
-            EXPECT_EQ(uint16_t(entry + at + 1), M::far_to(Vga::Rid::gfx_video_module_init).off);
-        }
+        EXPECT_EQ(returns, std::vector<uint16_t>(lines, entry)) << phase;
+        EXPECT_EQ(blocks.ips_in(uint16_t(entry + 1), uint16_t(entry + 0x1FE)), std::vector<uint16_t>{}) << phase;
+        EXPECT_EQ(blocks.charges_at(entry).size(), 2 * lines + (phase == 9 ? 2 : 3)) << phase;
     }
 }
 
