@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/testing/read_log.h"
@@ -149,6 +150,36 @@ TEST(VgaSurfacePool, BlockCallReturnsTo5290) {
     };
     ASSERT_TRUE(p.m.call(Rid::surf_create_buffer, {16, 2}).returned);
     EXPECT_EQ(back, 0x5290);
+}
+
+// No register but SI and DI outlives the memory manager's call: after it
+// the header, the context and the row table load the width's local
+// ([BP-2]), the height and the width again from the frame, the local once
+// for each row's offset; the pool's top is read once and its local at the
+// exit.
+TEST(VgaSurfacePool, AfterTheAllocationTheSizesAreLoadedAgainFromTheFrame) {
+    Pool p(0x5800);
+    p.alloc.action = [] {
+        set_dx_ax(uint32_t(BLOCK) << 16);
+        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+    };
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = p.m.call(Rid::surf_create_buffer, {26, 10});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
+    std::string got;
+    for (const ReadSeen& s : seen)
+        if (s.linear == 0xFFFFFFFF) got += '|';
+        else
+            for (const auto& [at, letter] : {std::pair{bp + 6, 'w'}, {bp + 8, 'h'}, {bp - 2, 'l'}, {bp - 8, 'T'},
+                                             {cpu_linear(CS, POOL_TOP), 't'}})
+                if (s.linear == at) got += letter;
+    EXPECT_EQ(got, "wh|lhhtlhwh" + std::string(10, 'l') + "T");
 }
 
 TEST(VgaSurfacePool, TopStopsAt614Eh) {
