@@ -178,8 +178,10 @@ template <class P>
 void reveal_setup(Here<P>& R) {
     uint16_t start = uint16_t(2 * cpu_regs.AX + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(TABLE_START, start);
-    uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT));
-    R.set_local(TABLE_END, uint16_t(start + h + h));
+    // ADD AX,[SI+2] twice: the height read for each add.
+    uint16_t end = uint16_t(start + R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT)));
+    end = uint16_t(end + R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT)));
+    R.set_local(TABLE_END, end);
     uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + WIDTH));
     R.set_local(BMP_WIDTH, w);
     cpu_regs.AX = w;

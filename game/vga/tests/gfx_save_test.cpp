@@ -304,6 +304,31 @@ TEST(VgaReveal, AWidthWithTheTopBitSetDrawsNothing) {
         }
 }
 
+// The common set-up adds the header's height to the row table's start
+// twice, each ADD reading it again (the 29 bytes to the inner entry hold
+// no form that keeps it in a register), then loads the width; on both
+// entries.
+TEST(VgaReveal, TheSetUpReadsTheHeightOnceForEachAdd) {
+    for (const bool at : {false, true}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        write_pattern(m);
+        put_bitmap(m, 1, 1, 0, 0, 2, 2, pixels(1, 3));
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at, {bitmap(), 0, 2, 2})
+                                    : m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), 0});
+            ASSERT_TRUE(r.returned);
+            seen = log.all();
+        }
+        const uint32_t header = cpu_linear(BMP_SEG, BMP_OFF), table = cpu_linear(CS, uint16_t(CURRENT + 10));
+        EXPECT_EQ(read_letters(seen, 0, {{int(table), 't'}, {int(header), 'w'}, {int(header + 2), 'h'}}), "thhw")
+            << (at ? "at x, y" : "at the header's place");
+    }
+}
+
 // The row set-up reads the left edge and the width from the frame, and each
 // pass start the width for its first row's source: frame words changed
 // between two rows (at the next-row step after the first row copied) move
