@@ -176,9 +176,9 @@ void decode(Here<P>& R, Op op) {
             cpu_regs.DX = uint16_t(room - 1);
             if (int16_t(room) <= 1) {
                 R.block(ROW_STEP);
-                const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-                R.set_local(CURSOR, cursor);
-                cpu_regs.DI = R.word_at(R.cs, cursor);
+                R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+                cpu_regs.BX = R.local(CURSOR);  // the cursor read again for the row entry
+                cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
                 cpu_regs.DX = R.local(ROW_WIDTH);
                 row++;

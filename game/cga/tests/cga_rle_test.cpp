@@ -507,6 +507,33 @@ TEST(CgaRle, RowLengthsOfOneOrBelowTakeARowAByte) {
         }
 }
 
+// The row step adds 2 to the row cursor in the frame (ADD [BP-10h],2),
+// then loads it again for the row's entry (MOV BX,[BP-10h]): two reads of
+// the cursor before each row entry past the first, in each of the three
+// bodies, also after the stream's last byte fills its row.
+TEST(CgaRle, TheRowStepReadsTheCursorAgainForTheRowsEntry) {
+    for (auto id : {Rid::gfx_draw_rle_bitmap_at_cga, Rid::gfx_and_rle_bitmap_at_cga, Rid::gfx_or_rle_bitmap_at_cga}) {
+        SCOPED_TRACE(Cga::addr[size_t(id)].name);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_rle(m, Rle{2, 3, 0, 0, 0, 0, picture(2, 3)});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(1)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t cursor = cpu_linear(r.regs.SS, r.regs.SP) - 6 - 0x10;
+        const uint32_t rows = cpu_linear(code_seg(), SURFACE.row_table);
+        std::string got;
+        for (const ReadSeen& s : seen)
+            got += s.linear == cursor ? "C" : s.linear - rows < 2u * SURFACE.rows ? "R" : "";
+        EXPECT_EQ(got, "RCCRCCRCCR");  // the first row's entry, then each row step's
+    }
+}
+
 // On a buffer of the memory manager's the unclipped bodies lay the rows
 // as far as its table goes; a stream that runs on into a row past its last
 // stops before that row's first byte, naming the bitmap's file. One byte a
