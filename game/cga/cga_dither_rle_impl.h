@@ -67,10 +67,10 @@ inline void pixel(const Routine& R, int p, uint8_t v) {
 template <class P>
 void next_row(Here<P>& R, bool run, uint32_t more, Ip at) {
     R.block((run ? 10 : 9) + more, at);
-    const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-    R.set_local(CURSOR, cursor);
+    R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
     R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
-    cpu_regs.DI = R.word_at(R.cs, cursor);
+    cpu_regs.BX = R.local(CURSOR);  // the cursor read again for the row's entry
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     R.set_local(SHIFT, R.local(FIRST_SHIFT));
     R.set_local(FREE, R.local(ROW_WIDTH));
@@ -112,8 +112,9 @@ template <class P>
 void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
     // SI's store, the colour as an index (two), the four pattern bytes, the
     // row phase's TEST and JZ with the pairs' two exchanges on odd rows, the
-    // mode's column bit (TEST, JZ), which the set-up never sets.
-    R.block(R.local(PHASE) == ODD_ROWS ? 13 : 11, Ip{COLOURED_RUN});
+    // mode's column bit (TEST, JZ), which the set-up never sets. The
+    // charge looks at the phase through the peek; its one read is the TEST.
+    R.block(R.peek_word(cpu_regs.SS, R.local_addr(PHASE)) == ODD_ROWS ? 13 : 11, Ip{COLOURED_RUN});
     R.set_local(SAVED_SI, cpu_regs.SI);
     auto table = [&](int k) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)); };
     uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
@@ -177,8 +178,10 @@ void literals(Here<P>& R, uint16_t n) {
     for (;;) {
         R.block(loop_head(R, n, true), Ip{LITERAL_LOOP});
         int p = stretch(R, n, true) / 2;
+        // The computed JMP adds the row phase to the shift once for the
+        // piece; its handlers go on through their own phase's.
+        const bool odd_rows = R.local(PHASE) == ODD_ROWS;
         while (cpu_regs.CX != 0) {
-            const bool odd_rows = R.local(PHASE) == ODD_ROWS;
             // LODSB, MOV BL,AL, the table byte, its field's AND, the byte's
             // AND and OR, DEC CX and its jump; pixel 3's INC DI besides.
             R.block(p == 3 ? 9 : 8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});

@@ -199,6 +199,37 @@ TEST(CgaDitherRle, TheBodyReadsItsFrameWordsInItsStepsOrder) {
                                              "cursor", "column", "width", "first shift"}));
 }
 
+// The row phase is read where its steps take it: once by a coloured run's
+// TEST, after its four pattern bytes; once for each literal piece, by the
+// computed jump into its handlers; and at each next row by the phase's XOR,
+// between the cursor's ADD and the cursor read again for the row's entry.
+// A run of 6 and a literal of 6 on rows of 4: each fills a row.
+TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    m.poke(BITMAP_SEG, BITMAP + 16, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00});
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(2)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+    const uint32_t tables = cpu_linear(Cga::dgroup, Cga::ds::dither_tables);
+    std::string got;
+    for (const ReadSeen& s : seen)
+        got += s.linear == bp - 12 ? "C" : s.linear == bp - 18 ? "P" : s.linear - tables < 0x400u ? "T" : "";
+    EXPECT_EQ(got, std::string("C") +        // the set-up's row entry
+                       "TTTTP" + "CPC" +     // the run: its pattern, its TEST; its next row
+                       "PTT" + "CPC" +       // the literal's first piece and its next row
+                       "PTTTT" + "CPC");     // its second piece and the row it fills
+}
+
 TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     auto cost = [](std::vector<uint8_t> stream) {
         M m;
