@@ -163,14 +163,16 @@ void surf_create_buffer_cga() {  // 2ADC:6030 (width, height) -> DX:AX = the con
     const uint16_t seg = cpu_regs.DX;
     R.set_local(SEGMENT, seg);
 
+    // No register but SI and DI outlives the call: the row bytes, the
+    // height and the width are loaded again from the frame where each is stored.
     R.block(21);
-    R.set_word_at(seg, 0, bytes);
-    R.set_word_at(seg, 2, height);
+    R.set_word_at(seg, 0, R.local(WIDTH));
+    R.set_word_at(seg, 2, R.arg(1));
     R.set_word_at(seg, 8, 0);
     R.set_word_at(seg, 10, 0);
     R.set_word_at(seg, 4, 0);
     R.set_word_at(seg, 6, 0);
-    const uint16_t need = uint16_t((height + 15) * 2);
+    const uint16_t need = uint16_t((R.arg(1) + 15) * 2);
     const uint16_t at = R.word_at(R.cs, P::cs::surf_pool_top);
     R.set_local(POOL_AT, at);
     const uint16_t top = uint16_t(at + need);
@@ -188,22 +190,25 @@ void surf_create_buffer_cga() {  // 2ADC:6030 (width, height) -> DX:AX = the con
         field(draw_ctx::row_table, uint16_t(at + draw_ctx::BYTES));
         field(draw_ctx::clip_x_min, 0);
         field(draw_ctx::line_clip_x_min, 0);
-        field(draw_ctx::clip_x_max, bytes);
-        field(draw_ctx::row_stride, bytes);
+        const uint16_t r = R.local(WIDTH);
+        field(draw_ctx::clip_x_max, r);
+        field(draw_ctx::row_stride, r);
         field(draw_ctx::clip_y_min, 0);
-        field(draw_ctx::clip_y_max, height);
-        field(draw_ctx::width, width);
-        field(draw_ctx::line_clip_x_max, width);
-        // The row table after the context, counted down in CX. A height of
-        // 0 would run the count through 65536 rows past the pool: no rows.
+        field(draw_ctx::clip_y_max, R.arg(1));
+        const uint16_t w = R.arg(0);
+        field(draw_ctx::width, w);
+        field(draw_ctx::line_clip_x_max, w);
+        // The row table after the context, counted down in CX, the row
+        // bytes added from the frame each row. A height of 0 would run the
+        // count through 65536 rows past the pool: no rows.
         cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
         cpu_regs.AX = HEADER;
-        cpu_regs.CX = height;
+        cpu_regs.CX = R.arg(1);
         while (cpu_regs.CX != 0) {
             R.block(4);
             R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-            cpu_regs.AX = uint16_t(cpu_regs.AX + bytes);
+            cpu_regs.AX = uint16_t(cpu_regs.AX + R.local(WIDTH));
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();
         }

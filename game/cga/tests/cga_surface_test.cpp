@@ -11,6 +11,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
@@ -218,6 +219,37 @@ TEST(CgaSurface, ThePoolRefusesATopOf6F1E) {
         EXPECT_EQ(c.stopped, refused) << top;
         EXPECT_EQ(m.word(code_seg(), Cga::cs::surf_pool_top), refused ? top : top + 50);
     }
+}
+
+// No register but SI and DI outlives the memory manager's call: after it
+// the header, the context and the row table load the row bytes ([BP-2]),
+// the height and the width again from the frame, the row bytes once for
+// each row's offset; the pool's top is read once and its copy at the exit.
+TEST(CgaSurface, AfterTheAllocationTheSizesAreLoadedAgainFromTheFrame) {
+    M m;
+    m.poke_word(code_seg(), Cga::cs::surf_pool_top, 0x6200);
+    Fake& alloc = m.fake(Rid::mem_alloc);
+    alloc.action = [] {
+        cpu_regs.DX = 0x6000;
+        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+    };
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::surf_create_buffer_cga, {int16_t(52), int16_t(10)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
+    std::string got;
+    for (const ReadSeen& s : seen)
+        if (s.linear == 0xFFFFFFFF) got += '|';
+        else
+            for (const auto& [at, letter] : {std::pair{bp + 6, 'w'}, {bp + 8, 'h'}, {bp - 2, 'r'}, {bp - 8, 'T'},
+                                             {cpu_linear(code_seg(), Cga::cs::surf_pool_top), 't'}})
+                if (s.linear == at) got += letter;
+    EXPECT_EQ(got, "wh|rhhtrhwh" + std::string(10, 'r') + "T");
 }
 
 TEST(CgaSurface, AHeightOfZeroWritesNoRowTable) {
