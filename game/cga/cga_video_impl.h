@@ -111,11 +111,9 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     // Each test compares i with the shape's count byte, read and widened
     // there (its five instructions: no register keeps the count).
     const auto count = [&R, shape] { return int16_t(int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)))); };
-    int16_t n = 0;
     for (int16_t i = 0;; i++) {
         R.block(5);
-        n = count();
-        if (!(i < n)) break;
+        if (!(i < count())) break;
         R.poll();
         R.block(10);
         const int16_t k = int8_t(R.ds_byte(cpu_regs.SI));
@@ -136,18 +134,23 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
         R.block(3);
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
+    // The count byte compared with 1 again (no register outlives the
+    // facing call), and each way's pattern word read at its push.
+    const auto pattern = [&R, shape] { return R.ds_word(uint16_t(shape + SHAPE_PATTERN)); };
     R.block(3);
-    const uint16_t pattern = R.ds_word(uint16_t(shape + SHAPE_PATTERN));
-    if (n == 1) {
-        // The pushes go last argument first: the width, then y, then x.
+    if (count() == 1) {
+        // The pushes go last argument first: the pattern, the width, then y, then x.
         R.block(7);
+        const uint16_t fill = pattern();
         const uint16_t width = R.ds_word(P::ds::point_disc_width);
         const uint16_t y = R.ds_word(uint16_t(P::ds::shape_points + 2));
         const uint16_t x = R.ds_word(P::ds::shape_points);
-        R.call_far(P::Rid::poly_fill_circle, x, y, width, pattern);
+        R.call_far(P::Rid::poly_fill_circle, x, y, width, fill);
     } else {
+        // The list, then the count read and widened again, then the pattern.
         R.block(10);
-        R.call_far(P::Rid::poly_fill, pattern, uint16_t(n), P::ds::shape_points);
+        const uint16_t count_word = uint16_t(count());
+        R.call_far(P::Rid::poly_fill, pattern(), count_word, P::ds::shape_points);
     }
     R.block(1);  // the call's arguments released
     leave_shapes(R);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -167,21 +168,46 @@ TEST(CgaVideo, PointShapesBecomeDiscsOrPolygons) {
 }
 
 // The vertex loop's test compares with the shape's count byte each time it
-// comes: once before each point and once to leave.
-TEST(CgaVideo, PointShapesReadTheCountByteAtEachTest) {
-    for (size_t points : {1u, 3u}) {
+// comes: once before each point and once to leave. After the loop (and the
+// facing call, after which no register holds it) the count is compared
+// with 1 again; each way reads the pattern word at its push, last argument
+// first: a disc's before its width, y and x; a polygon's after the count,
+// read and widened again for its push.
+TEST(CgaVideo, PointShapesReadTheCountByteAtEachTestAndThePatternAtItsPush) {
+    const struct {
+        size_t points;
+        uint16_t flag;
+        const char* want;  // N: the count byte, P: the pattern, W, Y, X: a disc's words, |: the facing call
+    } cases[] = {
+        {1, 1, "NN" "N" "PWYX"},  {3, 1, "NNNN" "N" "NP"},
+        {1, 0, "NN|" "N" "PWYX"}, {3, 0, "NNNN|" "N" "NP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " points, flag " + std::to_string(c.flag));
         M m;
-        write_shape(m, {points == 3 ? std::vector<int8_t>{0, 1, 2} : std::vector<int8_t>{1}, {2, 2, 2}});
+        write_shape(m, {c.points == 3 ? std::vector<int8_t>{0, 1, 2} : std::vector<int8_t>{1}, {2, 2, 2}});
         m.fake(Rid::poly_fill);
         m.fake(Rid::poly_fill_circle);
+        Fake& facing = m.fake(Rid::scene_sort_depth);
+        facing.action = [] {
+            cpu_regs.AX = 1;
+            read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+        };
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
-            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 1}).returned);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, c.flag}).returned);
             seen = log.all();
         }
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(Cga::dgroup, SHAPE + 11), 1}), ptrdiff_t(points + 1))
-            << points;
+        const uint32_t ds = cpu_linear(Cga::dgroup, 0);
+        std::string got;
+        for (const ReadSeen& s : seen)
+            for (const auto& [at, letter] :
+                 {std::pair{0xFFFFFFFFu, '|'}, {ds + SHAPE + 11, 'N'}, {ds + SHAPE + 8, 'P'},
+                  {ds + Cga::ds::point_disc_width, 'W'}, {ds + Cga::ds::shape_points + 2, 'Y'},
+                  {ds + Cga::ds::shape_points, 'X'}})
+                if (s.linear == at) got += letter;
+        EXPECT_EQ(got, c.want);
     }
 }
 
