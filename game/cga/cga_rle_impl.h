@@ -238,8 +238,8 @@ constexpr uint32_t set_against(bool run, int16_t n) {
 // start's MOV DX,[BP-6] besides (13).
 template <class P>
 void clipped_decode(Here<P>& R) {
-    const uint16_t first_skip = R.local(FIRST_SKIP);
-    R.block(first_skip != 0 ? 12 : 13, Ip{DECODE});
+    // The charge looks at the skip through the peek; its read is MOV DX's.
+    R.block(R.peek_word(cpu_regs.SS, R.local_addr(FIRST_SKIP)) != 0 ? 12 : 13, Ip{DECODE});
     cpu_regs.BX = uint16_t(2 * R.local(TOP));
     cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(CURSOR, cpu_regs.BX);
@@ -247,7 +247,7 @@ void clipped_decode(Here<P>& R) {
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(STREAM_AT);
-    cpu_regs.DX = first_skip;
+    cpu_regs.DX = R.local(FIRST_SKIP);
     bool skipping = cpu_regs.DX != 0;
     if (!skipping) cpu_regs.DX = R.local(ROW_WIDTH);
     for (;;) {
@@ -314,9 +314,9 @@ void clipped_decode(Here<P>& R) {
             // The last row's end: the JZ back from the visible mode's code
             // to its epilogue.
             if (rows == 0) return leave_back(R, VISIBLE_EXIT);
-            const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
-            R.set_local(CURSOR, cursor);
-            cpu_regs.DI = R.word_at(R.cs, cursor);
+            R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+            cpu_regs.BX = R.local(CURSOR);  // the cursor read again for the row's entry
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             const int16_t d = int16_t(R.local(ROW_SKIP));
             if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);

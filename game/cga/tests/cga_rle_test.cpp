@@ -444,6 +444,29 @@ TEST(CgaRle, TheClippedBodysCutRowsReadYBeforeTheRowTable) {
     }
 }
 
+// The clipped decoding's start loads the skip owed (MOV DX,[BP-0Ah]) after
+// the row cursor, DI, ES and SI; each row step adds 2 to the cursor and
+// loads it again for the row's entry, then the stride. Cut at the left
+// (a first skip the set-up adds to) and at the right (none).
+TEST(CgaRle, TheClippedDecodingReadsItsSkipAndCursorWhereItsStepsDo) {
+    for (auto [x, want] : {std::pair{int16_t(0), "yF" "yF" "CCKCCKCCK"}, {int16_t(36), "y" "yF" "CCKCCKCCK"}}) {
+        SCOPED_TRACE(x);
+        M m;
+        prepare(m, SURFACE, Clip{8, 40, 4, 20});
+        write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(8)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+        EXPECT_EQ(read_letters(seen, bp, {{-4, 'y'}, {-0x0A, 'F'}, {-0x0C, 'K'}, {-0x10, 'C'}}), want);
+    }
+}
+
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
     // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
     M m;
