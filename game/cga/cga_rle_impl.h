@@ -134,7 +134,7 @@ void decode(Here<P>& R, Op op) {
     // The rows follow the row table as far as the stream goes. On a buffer
     // of the memory manager's, a row past its table is the damaged-file
     // stop naming the bitmap's file, before the row's first byte.
-    int row = int16_t(R.local(TOP));
+    int row = int16_t(R.peek_word(cpu_regs.SS, R.local_addr(TOP)));
     const uint32_t held = picture_rows::table_rows(R, cpu_regs.ES);
     for (;;) {
         // LODSB, OR AL,AL and JG to a run (3); a literal's JL besides, and
@@ -159,7 +159,8 @@ void decode(Here<P>& R, Op op) {
         while (cpu_regs.CX != 0) {
             R.block(byte_instructions(op, run), Ip{bytes});
             if (row >= 0 && uint32_t(row) >= held) {
-                picture_rows::stop(R, cpu_regs.ES, Far{uint16_t(R.local(STREAM_AT) - STREAM), cpu_regs.DS});
+                const uint16_t stream = R.peek_word(cpu_regs.SS, R.local_addr(STREAM_AT));
+                picture_rows::stop(R, cpu_regs.ES, Far{uint16_t(stream - STREAM), cpu_regs.DS});
                 return leave(R);
             }
             if (run) {

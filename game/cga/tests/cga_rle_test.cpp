@@ -583,6 +583,30 @@ TEST(CgaRle, AStreamPastTheBuffersLastRowStopsNamingTheBitmap) {
         }
 }
 
+// The buffer's row check is the host's own: the bodies read y ([BP-4])
+// and the stream's place ([BP-0Eh]) once each, for the first row and SI,
+// whether the rows fit the buffer or the stream runs past its last row.
+TEST(CgaRle, TheBuffersRowCheckReadsNoFrameWordOfItsOwn) {
+    namespace ps = picture_surfaces;
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_cga, Rid::gfx_and_rle_bitmap_cga, Rid::gfx_or_rle_bitmap_cga})
+        for (bool stops : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Cga::addr[size_t(id)].name << (stops ? " past the last row" : ""));
+            ps::Scene<Cga> s(1, 2);
+            s.m.poke(s.picture, ps::DATA, {uint8_t(stops ? ps::BUFFER_H : 2), 0x00, 0x00});
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = s.draw(id);
+                seen = log.all();
+            }
+            EXPECT_EQ(r.returned, !stops);
+            EXPECT_EQ(s.a.stop.hit, stops);
+            const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 10));
+            EXPECT_EQ(read_letters(seen, bp, {{-4, 'y'}, {-0x0E, 'S'}}), "yS");
+        }
+}
+
 TEST(CgaRle, TheClippedDecoderEqualsDecodeThenClip) {
     const Rle b{4, 6, 0, 0, 0, 0, picture(4, 6)};
     const Clip c{9, 29, 3, 10};  // bytes 2 to 7
