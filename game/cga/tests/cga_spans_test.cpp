@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
@@ -342,6 +343,29 @@ TEST(CgaSpans, EdgeTablesReadCountFirst) {
         LEFTS + 2, LEFTS + 3, RIGHTS + 2, RIGHTS + 3, uint16_t(first + 1), uint16_t(left + 1), uint16_t(right + (rest & 3) - 1),
         LEFTS + 4, LEFTS + 5, RIGHTS + 4, RIGHTS + 5};
     EXPECT_EQ(reads, want);
+}
+
+// The pattern rows read each row's table-1 word before its table-2 word,
+// each through its pointer in the frame, and step both pointers and the
+// count there.
+TEST(CgaSpans, PatternRowsReadTheLeftXBeforeTheRight) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_spans(m, {{1, 13}, {2, 9}});
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(
+            m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF}).returned);
+        seen = log.all();
+    }
+    const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 16));
+    const uint32_t lefts = cpu_linear(Cga::dgroup, LEFTS), rights = cpu_linear(Cga::dgroup, RIGHTS);
+    std::string got;
+    for (const ReadSeen& r : seen)
+        got += r.linear == bp + 6 ? "L" : r.linear == bp + 8 ? "R" : r.linear == bp + 0x0C ? "N"
+             : r.linear - lefts < 4 ? "l" : r.linear - rights < 4 ? "r" : "";
+    EXPECT_EQ(got, "LlRr" "LRN" "LlRr" "LRN");
 }
 
 TEST(CgaSpans, ScreenAccessesAreTheGames) {
