@@ -27,6 +27,9 @@ constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
 // text as it would in the DOS code.
 constexpr int RESULT = -4, EXT_TEXT = -10, SCAN = -12, NEW_BLOCK = -16, FOUND = -20, EXT_PLACE = -22, TRIED = -24,
               EXPAND = -26, NAME_TEXT = -126, EXPANDED = -128, UNDER_SCAN = -130;
+// The mode stays in the loader's arguments ([BP+8]): each load pushes it
+// from there.
+constexpr int MODE = 1;
 constexpr uint16_t LOADER_LOCALS = 130, EXT_ROOM = 10, CONVERT_SCRATCH = 1000;
 // The size routines' frames: the entry's address, the largest value or
 // the entry's bytes, the index, the count, then the value or the total.
@@ -169,7 +172,7 @@ void mod_load_archive_file() {
     R.enter(LOADER_LOCALS);
     R.push_regs(Reg::SI);
     R.block(8);  // the frame, PUSH SI; the name and the buffer (LEA, PUSH) pushed, CALL
-    const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT), mode = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     R.block(3);  // ADD SP,4; the buffer's address into the scan pointer (LEA, MOV)
     uint16_t p = buffer;
@@ -244,7 +247,7 @@ void mod_load_archive_file() {
     bool expand = false;
     if (extension_is(R, ext, P::ds::mod_ext_columns)) {
         R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.call_far(P::Rid::res_load_packed_opt, buffer, R.arg(MODE));
         R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
@@ -274,13 +277,13 @@ void mod_load_archive_file() {
         }
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
         R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.call_far(P::Rid::res_load_packed_opt, buffer, R.arg(MODE));
         R.block(3);  // ADD SP,4; the two stores
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
         R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
-        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.call_far(P::Rid::res_load_packed_opt, buffer, R.arg(MODE));
         R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
@@ -298,7 +301,7 @@ void mod_load_archive_file() {
         R.set_local(EXPAND, 1);
     } else if (extension_is(R, ext, P::ds::mod_ext_raw_expand)) {
         R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
-        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.call_far(P::Rid::res_load_raw, buffer, R.arg(MODE));
         R.block(5);  // ADD SP,4; the two stores; OR AX,DX; the jump
         r = dx_ax_far();
         R.set_local_far(RESULT, r);
@@ -308,7 +311,7 @@ void mod_load_archive_file() {
         R.set_local(EXPAND, 1);
     } else {
         R.block(4);  // the mode and the buffer (LEA, PUSH) pushed, CALL
-        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.call_far(P::Rid::res_load_raw, buffer, R.arg(MODE));
         R.block(3);  // ADD SP,4; the two stores
         r = dx_ax_far();
         R.set_local_far(RESULT, r);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -64,6 +65,7 @@ struct Script {
     CallLog calls;
     std::vector<std::string>& log = calls.lines;
     std::vector<uint64_t> cycles;  // the machine's count at each watched call
+    std::function<void()> after;   // run at the end of each watched call, when set
 
     void watch(GameMachine<P>& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
@@ -88,6 +90,7 @@ struct Script {
             else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 0x7E00 : 0), 0};
             else if (answer.count(name)) r = answer[name];
             cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+            if (after) after();
         };
     }
     Script(GameMachine<P>& m) {
@@ -521,6 +524,33 @@ TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
         EXPECT_EQ(s.log.back(), c.loader) << "nothing follows a failed load";
         EXPECT_EQ(cpu_regs.DX, 0);
         EXPECT_EQ(cpu_regs.AX, 0);
+    }
+}
+
+// Each load pushes the mode from the loader's arguments: a mode word
+// changed in the frame by the calls before the load (the kept-block look-up)
+// is the mode the loader is given, on every extension's way and on a bare
+// name's.
+TYPED_TEST(ModLoadArchive, EachLoadPushesTheModeFromTheFrame) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        const char* load;
+    };
+    const Case cases[] = {{"WORK.CLM", "res_load_packed_flag(WORK.CLM,7)"}, {"WORK.PKD", "res_load_packed_flag(WORK.PKD,7)"},
+                          {"WORK.PKX", "res_load_packed_flag(WORK.PKX,7)"}, {"WORK.RWX", "res_load_raw(WORK.RWX,7)"},
+                          {"WORK.DAT", "res_load_raw(WORK.DAT,7)"},         {"FACE", "res_load_packed_flag(FACE.PKD,7)"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put_texts(m, {".RWX", ".PKD"});
+        Script<P> s(m);
+        s.on_disk = {"FACE.PKD"};
+        s.after = [&s] {
+            if (s.log.back().rfind("mem_prepare_load(", 0) == 0) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 8), 7);
+        };
+        m.poke_text(P::dgroup, NAME, c.name);
+        m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(1)});  // the first kind may end at the program's stop
+        EXPECT_NE(std::find(s.log.begin(), s.log.end(), c.load), s.log.end()) << c.name;
     }
 }
 
