@@ -62,15 +62,17 @@ void segment_at(Here<P>& R) {
     R.set_local(DEN, den);  // stored once, after the test
     const uint16_t depth = Here<P>::at(P::Rid::geo_segment_at_depth).off;
     const uint16_t at[2] = {uint16_t(depth + 0x36), uint16_t(depth + 0x46)};
+    // Each coordinate: p's loaded, q's subtracted, and after the divide q's
+    // added from memory again (no register is left to keep it).
     for (uint16_t c = 0; c < 2; c++) {
-        uint16_t qc = R.ds_word(uint16_t(q + 2 * c));
-        cpu_regs.AX = uint16_t(R.ds_word(uint16_t(p + 2 * c)) - qc);
+        cpu_regs.AX = R.ds_word(uint16_t(p + 2 * c));
+        cpu_regs.AX = uint16_t(cpu_regs.AX - R.ds_word(uint16_t(q + 2 * c)));
         geo_imul16(R.local(NUM));
         // x: IDIV, ADD, MOV [DI] and y's MOV, SUB, IMUL; y: IDIV, ADD, MOV
         // [DI+2], POP DI, POP SI, MOV SP,BP, POP BP, RETF
         R.block(c == 0 ? 6 : 8, Ip{at[c]});
         R.idiv16(R.local(DEN), Ip{at[c]});
-        cpu_regs.AX = uint16_t(cpu_regs.AX + qc);
+        cpu_regs.AX = uint16_t(cpu_regs.AX + R.ds_word(uint16_t(q + 2 * c)));
         R.set_ds_word(uint16_t(out + 2 * c), cpu_regs.AX);
     }
     cpu_regs.BX = q;  // AX = out.y, DX the last remainder

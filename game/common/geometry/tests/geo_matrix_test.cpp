@@ -17,6 +17,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -350,6 +351,34 @@ TYPED_TEST(GeoSegment, TheDenominatorIsStoredOnceAfterTheHalving) {
         ASSERT_TRUE(returned);
         EXPECT_EQ(writes, 1);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), den);
+    }
+}
+
+// Each coordinate reads p's word, then q's for the difference, the ratio's
+// two frame words for the multiply and the divide, and q's again for the
+// sum; z's ratio reads q.z, then p.z and q.z again. Both entries.
+TYPED_TEST(GeoSegment, EachCoordinateReadsPThenQAndQAgainAfterTheDivide) {
+    using P = TypeParam;
+    const Vec p = {100, 50, 200}, q = {4, 6, 8};
+    for (bool plane : {false, true}) {
+        SCOPED_TRACE(plane ? "the near plane's entry" : "the depth's entry");
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::geo_near_plane_depth, 100);
+        put(m, P_AT, p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * (plane ? 3 : 4) - 4 - 2);
+        const uint32_t ds = RoutineMachine::lin(P::dgroup, 0), ss = RoutineMachine::lin(cpu_regs.SS, bp);
+        ReadLog log;
+        CallResult r = plane ? m.call(P::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT})
+                             : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 100});
+        ASSERT_TRUE(r.returned);
+        std::string seen;
+        for (const ReadSeen& s : log.all())
+            for (const auto& [at, letter] : {std::pair{ds + P_AT, 'x'}, {ds + P_AT + 2, 'y'}, {ds + P_AT + 4, 'z'},
+                                             {ds + Q_AT, 'X'}, {ds + Q_AT + 2, 'Y'}, {ds + Q_AT + 4, 'Z'},
+                                             {ss - 4, 'n'}, {ss - 2, 'd'}})
+                if (s.linear == at) seen += letter;
+        EXPECT_EQ(seen, "ZzZxXndXyYndY");
     }
 }
 
