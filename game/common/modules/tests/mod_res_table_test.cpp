@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -114,6 +115,33 @@ TYPED_TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
         EXPECT_TRUE(r.exited || r.stopped);
         EXPECT_NE(m.ds_word(TABLE), 0xEEEE) << "the names before it were stored";
         EXPECT_EQ(m.ds_word(TABLE + 4), 0xEEEE);
+    }
+}
+
+// Each pass reads its frame words where its steps use them: the names word
+// for the first byte's test and again for its push, the archive's two
+// words pushed segment first, the table word loaded and again for its
+// advance in place (the second form: its count loaded and again for its
+// INC, then the table word), the names word for its advance; the last
+// test reads the names word once more.
+TYPED_TEST(ModResTable, EachPassReadsItsFrameWordsWhereItsStepsUseThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        typename P::Rid entry, look_up;
+        const char* want;
+    };
+    const Case cases[] = {{Rid::mod_load_resource_table, Rid::res_find_entry, "nnsottnnnsottnn"},
+                          {Rid::mod_load_resource_table2, Rid::res_find_entry_opt, "nnsokktnnnsokktnn"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_names<P>(m, "HEADARMS");
+        m.fake(c.look_up);
+        const uint32_t top = RoutineMachine::lin(cpu_regs.SS, RoutineMachine::STACK_TOP);
+        ReadLog log;
+        ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}, NAMES, TABLE}).returned);
+        EXPECT_EQ(read_letters(log.all(), top, {{-8, 'o'}, {-6, 's'}, {-4, 'n'}, {-2, 't'}, {-16, 'k'}}), c.want)
+            << P::addr[size_t(c.entry)].name;
     }
 }
 
