@@ -13,14 +13,19 @@ namespace poly_edge_detail {
 constexpr int MODE = -10, CLIP_FLAG = -12, TABLE1 = -24;
 constexpr uint16_t TABLE2_DISTANCE = 0x3C0;  // 480 words
 
-// The fields the walks take of the record at DS:SI.
+// The fields the walks take of the record at DS:SI before their rows (the
+// slope is taken at each step, below).
 struct Edge {
-    uint16_t frac_x, frac_y, slope;
+    uint16_t frac_x, frac_y;
     int16_t start_x, start_y, count;
     uint16_t direction;
 };
 
 inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
+
+// The record's slope, which each step of a steep row or a shallow pixel
+// adds or subtracts from memory (no register holds it).
+inline uint16_t slope_at(const auto& R) { return R.ds_word(uint16_t(cpu_regs.SI + line_rec::slope)); }
 
 // The jumps on the direction code: the forward walk's and the backward
 // walk's for each mode byte, where the program gives them; else the entry
@@ -125,11 +130,12 @@ void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit
             R.block(6);
             visit(x, x, true);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            const uint16_t slope = slope_at(R);
             if (e.direction == 5) {
-                x = s16(x - (f < e.slope));
-                f = uint16_t(f - e.slope);
+                x = s16(x - (f < slope));
+                f = uint16_t(f - slope);
             } else {
-                uint32_t sum = uint32_t(f) + e.slope;
+                uint32_t sum = uint32_t(f) + slope;
                 f = uint16_t(sum);
                 x = s16(x + int(sum >> 16));
             }
@@ -150,7 +156,7 @@ void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit
             R.block(6);
             const int16_t px = x;
             x = s16(x + step);
-            uint32_t sum = uint32_t(f) + e.slope;
+            uint32_t sum = uint32_t(f) + slope_at(R);
             f = uint16_t(sum);
             const bool last = --n <= 0;
             if ((sum >> 16) || last) {
@@ -175,8 +181,8 @@ void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit
 // The fields the mode-1 entry's steps take, each where its step takes it:
 // the count first (none more when it is 0 or less), table 1 and the start
 // row, the direction, then only what the direction's case walks by (x for
-// 2 to 4, x and its fraction and the slope for 5 and 6, x and the row's
-// fraction and the slope for 7 and 8). The cut counters are not taken.
+// 2 to 4, x and its fraction for 5 and 6, x and the row's fraction for 7
+// and 8; the slope at each step). The cut counters are not taken.
 // The backward walker takes its mode byte before the direction
 // (`before_direction`). Returns false on the count's way out; the fields not
 // taken stay 0.
@@ -193,7 +199,6 @@ inline bool read_walked_fields(const auto& R, Edge& e, uint16_t& t1, auto&& befo
     if (e.direction >= 2 && e.direction <= 8) e.start_x = int16_t(w(start_x));
     if (e.direction == 5 || e.direction == 6) e.frac_x = w(frac_x);
     if (e.direction == 7 || e.direction == 8) e.frac_y = w(frac_y);
-    if (e.direction >= 5 && e.direction <= 8) e.slope = w(slope);
     return true;
 }
 
@@ -224,11 +229,12 @@ void side_fill_rows(Here<P>& R, const Edge& e, uint16_t t1) {
         if (d == 3) x = s16(x - 1);
         if (d == 4) x = s16(x + 1);
         if (d == 5) {
-            x = s16(x - (f < e.slope));
-            f = uint16_t(f - e.slope);
+            const uint16_t slope = slope_at(R);
+            x = s16(x - (f < slope));
+            f = uint16_t(f - slope);
         }
         if (d == 6) {
-            const uint32_t sum = uint32_t(f) + e.slope;
+            const uint32_t sum = uint32_t(f) + slope_at(R);
             f = uint16_t(sum);
             x = s16(x + int(sum >> 16));
         }

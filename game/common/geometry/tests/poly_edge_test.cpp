@@ -99,7 +99,9 @@ TYPED_TEST(PolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
 
 // The mode-1 entry takes the count first and nothing more when it is 0 or
 // less; then table 1, the start row and the direction, and only the fields
-// its direction's case walks by; never the cut counters.
+// its direction's case walks by; never the cut counters. A steep edge's
+// rows and a shallow edge's pixels each take the slope from the record at
+// their step.
 TYPED_TEST(PolyEdge, ForwardModeOneTakesTheCountFirstAndOnlyTheFieldsItsCaseWalksBy) {
     using P = TypeParam;
     constexpr uint16_t FRAC_X = 0, START_X = 2, FRAC_Y = 4, START_Y = 6, SLOPE = 12, COUNT = 14, DIRECTION = 18;
@@ -114,8 +116,10 @@ TYPED_TEST(PolyEdge, ForwardModeOneTakesTheCountFirstAndOnlyTheFieldsItsCaseWalk
         {0, 1, {COUNT, TABLE_WORD, START_Y, DIRECTION}},
         {2, 3, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X}},
         {4, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X}},
-        {5, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_X, SLOPE}},
-        {8, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_Y, SLOPE}},
+        {5, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_X, SLOPE, SLOPE}},
+        {6, 3, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_X, SLOPE, SLOPE, SLOPE}},
+        {8, 2, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_Y, SLOPE, SLOPE}},
+        {7, 3, {COUNT, TABLE_WORD, START_Y, DIRECTION, START_X, FRAC_Y, SLOPE, SLOPE, SLOPE}},
     };
     for (const auto& c : cases) {
         Walk<P> w(0, 0);
@@ -142,7 +146,7 @@ TYPED_TEST(PolyEdge, ForwardModeOneTakesTheCountFirstAndOnlyTheFieldsItsCaseWalk
 TYPED_TEST(PolyEdge, EntriesTakeEachCutRunsFieldsOnlyWhenItsCounterIsAboveZero) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    constexpr uint16_t START_X = 2, FRAC_Y = 4, START_Y = 6, END_Y = 10, COUNT = 14, DIRECTION = 18;
+    constexpr uint16_t FRAC_X = 0, START_X = 2, FRAC_Y = 4, START_Y = 6, END_Y = 10, SLOPE = 12, COUNT = 14, DIRECTION = 18;
     constexpr uint16_t LB = 20, LA = 22, RB = 24, RA = 26;
     constexpr uint16_t TABLE = 0xFFFF, MODE = 0xFFF6, CLIP = 0xFFF4, X_MIN = 0xFF00, X_MAX = 0xFF01;  // marks
     const struct {
@@ -167,6 +171,15 @@ TYPED_TEST(PolyEdge, EntriesTakeEachCutRunsFieldsOnlyWhenItsCounterIsAboveZero) 
         {"backward, vertical, cut", Rid::poly_span_edge_backward, 0, 1, Edge{40, 10, 11, 2, 2, 0, 2, 0, 0, 1},
          {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, CLIP, LB, START_Y, FRAC_Y, TABLE, X_MIN, RB, LA, RA,
           END_Y, TABLE, X_MAX}},
+        // The slope at each steep row and each shallow pixel, on both ways of merging.
+        {"backward, steep, widening", Rid::poly_span_edge_backward, 1, 0, Edge{40, 10, 11, 2, 6, 0x4000, 0, 0, 0, 0},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, FRAC_X, SLOPE, SLOPE, CLIP}},
+        {"backward, steep, side fill", Rid::poly_span_edge_backward, 0, 0, Edge{40, 10, 11, 2, 5, 0x4000, 0, 0, 0, 0},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, FRAC_X, SLOPE, SLOPE, CLIP}},
+        {"backward, shallow, widening", Rid::poly_span_edge_backward, 1, 0, Edge{40, 10, 11, 3, 8, 0x8000, 0, 0, 0, 0},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, FRAC_Y, SLOPE, SLOPE, SLOPE, CLIP}},
+        {"backward, shallow, side fill", Rid::poly_span_edge_backward, 0, 0, Edge{40, 10, 11, 3, 7, 0x8000, 0, 0, 0, 0},
+         {COUNT, TABLE, START_Y, MODE, DIRECTION, START_X, FRAC_Y, SLOPE, SLOPE, SLOPE, CLIP}},
     };
     for (const auto& c : cases) {
         Walk<P> w(c.mode, c.clip_flag);
