@@ -98,13 +98,14 @@ void show_text_over_frame() {
         R.call_far(P::Rid::timer_set_deadline, delay);
         R.block(3);  // ADD SP,4, the by_words CMP / JZ
         if (R.arg(5) != 0) {
-            // Each pass: MOV BX,[next] / MOV AL,[BX+DI] / CMP AL,20h / JZ,
-            // then OR AL,AL / JZ, then INC [next] / JMP back; the text's
-            // word taken once for the scan.
-            const uint16_t text = R.arg(0);
+            // Each pass: MOV BX,[text] / ADD BX,[next] / MOV AL,[BX] / CMP
+            // AL,20h / JZ, then OR AL,AL / JZ, then INC [next] / JMP back:
+            // the text's word read from the frame at every pass, as the end
+            // test reads it.
             for (;;) {
-                R.block(4);
-                uint8_t c = R.ds_byte(uint16_t(text + next));
+                R.block(5);
+                const uint16_t text = R.arg(0);
+                const uint8_t c = R.ds_byte(uint16_t(text + next));
                 if (c == ' ') break;
                 R.block(2);
                 if (c == 0) break;

@@ -146,7 +146,7 @@ TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
 
 // The stretches around each word shown: the entry's frame and six stores with the
 // first deadline's pushes; after each deadline its ADD SP and the mode's
-// test, the scan (a character passed 8, a space 4, the terminator 6), the cut
+// test, the scan (a character passed 9, a space 5, the terminator 7), the cut
 // and the colours' pushes (9); the frame's step, 1 more where it wraps; the
 // exit after the last picture's ADD SP, 1 more for the JMP when fire
 // hurried the text.
@@ -182,7 +182,7 @@ TYPED_TEST(ShowText, TheScanTheFramesStepAndTheExitAreChargedByTheWayTaken) {
         ASSERT_EQ(colours.size(), 3u);
         EXPECT_EQ(deadlines[0] - start, 9u + 3);
         EXPECT_EQ((std::vector<uint64_t>{colours[0] - deadlines[0], colours[1] - deadlines[1], colours[2] - deadlines[2]}),
-                  (std::vector<uint64_t>{3 + 8 + 4 + 9, 3 + 8 + 8 + 4 + 9, 3 + 8 + 8 + 8 + 6 + 9}));
+                  (std::vector<uint64_t>{3 + 9 + 5 + 9, 3 + 9 + 9 + 5 + 9, 3 + 9 + 9 + 9 + 7 + 9}));
         // From the picture's CALL: its ADD SP, then the frame's step.
         const uint64_t wrap = frames_cycled<P>() == 2 ? 1 : 0;
         EXPECT_EQ(widths, (std::vector<uint64_t>{1 + 7, 1 + 7 + wrap, 1 + 7 + (1 - wrap)}));
@@ -308,9 +308,10 @@ TYPED_TEST(ShowText, TheEndIsReadBackFromTheTextAfterTheWait) {
 }
 
 // The arguments are read from the frame where each pass's steps use them:
-// by_words at its test (w), the text for the scan, the cut, the word's
-// push, the width, the byte put back and the end test (t), the colour (c),
-// y and x (y, x) at their pushes; no_skip (n) only when fire is pressed.
+// by_words at its test (w), the text at each character the scan looks at,
+// the cut, the word's push, the width, the byte put back and the end test
+// (t), the colour (c), y and x (y, x) at their pushes; no_skip (n) only
+// when fire is pressed.
 TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
     using P = TypeParam;
     constexpr uint32_t ARGS = RoutineMachine::STACK_TOP - 12;  // six words
@@ -327,7 +328,7 @@ TYPED_TEST(ShowText, EachPassReadsTheArgumentsItsStepsUse) {
         // Fire in the first wait makes the second deadline pass at once.
         EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, ARGS),
                                {{0, 't'}, {2, 'x'}, {4, 'y'}, {6, 'n'}, {8, 'c'}, {10, 'w'}}),
-                  std::string("wttcyxttt") + (fire ? "n" : "") + "t" + "wttcyxtttt")
+                  std::string("wtttcyxttt") + (fire ? "n" : "") + "t" + "wttttcyxtttt")
             << fire;
     }
 }
