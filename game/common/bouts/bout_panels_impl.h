@@ -304,11 +304,11 @@ void bout_replay_panel() {
             R.block(3);
             R.call_far(P::Rid::ui_get_widget_value, R_SPEED);
             // ADD SP, the limits' tests and stores, the figure times 10
-            // stored, the word pushed, CALL.
+            // stored, the word pushed from memory, CALL.
             R.block(speed_stored_then_limited<P> ? 14 : 13);
             const uint16_t v = limit_speed(R, cpu_regs.AX);
             R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
-            R.call_far(P::Rid::ctl_set_step, v);
+            R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
             R.block(5);
             R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
             R.block(2);

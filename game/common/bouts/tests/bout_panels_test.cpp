@@ -21,6 +21,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -179,6 +180,36 @@ TYPED_TEST(ReplayPanel, SpeedWordWritesByProgram) {
             w.run();
         }
         EXPECT_EQ(speed_writes, speed_stored_then_limited<P> ? c.stored_then_limited : c.limited) << c.value;
+    }
+}
+
+// The speed choice pushes the speed word for the step from memory once the
+// percentage is stored: one read of the word between that store and the
+// step's call, whatever the value's limits took.
+size_t percent_stored_at;  // the reads logged when the percentage was stored
+
+TYPED_TEST(ReplayPanel, TheSpeedChoicePushesTheSpeedWordAfterThePercentage) {
+    using P = TypeParam;
+    for (const int16_t value : {int16_t(7), int16_t(0), int16_t(300)}) {
+        Replay<P> w(5000, 5000, 180000);
+        w.choices({6, 9});
+        w.log.answers["ui_get_widget_value"] = {uint16_t(value)};
+        ReadLog reads;
+        std::vector<size_t> steps;  // the reads logged at each ctl_set_step
+        w.m.fake(P::Rid::ctl_set_step).action = [&] { steps.push_back(reads.all().size()); };
+        percent_stored_at = 0;
+        {
+            WriteWatch watch(RoutineMachine::lin(P::dgroup, P::ds::bout_replay_speed_percent),
+                             [](uint32_t, uint16_t) { percent_stored_at = read_log_detail::seen.size(); });
+            w.run();
+        }
+        ASSERT_EQ(steps.size(), 2u) << value;
+        ASSERT_GT(percent_stored_at, 0u) << value;
+        const uint32_t speed = RoutineMachine::lin(P::dgroup, P::ds::bout_replay_speed);
+        size_t speed_reads = 0;
+        for (size_t i = percent_stored_at; i < steps[1]; i++)
+            speed_reads += reads.all()[i] == ReadSeen{speed, 2};
+        EXPECT_EQ(speed_reads, 1u) << value;
     }
 }
 
