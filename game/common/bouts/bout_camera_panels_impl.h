@@ -186,8 +186,9 @@ void bout_camera_options_panel() {
         uint16_t choice = R.local(CHOSEN);
         run_passes(R, choice, O_CLOSE);
         R.set_local(CHOSEN, choice);
-        bout_calls::jump_table(R, R.local(CHOSEN), O_CLOSE);
-        switch (R.local(CHOSEN)) {
+        const uint16_t chosen = R.local(CHOSEN);  // MOV BX,[choice] once
+        bout_calls::jump_table(R, chosen, O_CLOSE);
+        switch (chosen) {
         case O_NEXT: step_camera(R, true); break;
         case O_PREVIOUS: step_camera(R, false); break;
         case O_EDITOR:
@@ -331,8 +332,9 @@ void bout_camera_editor() {
         uint16_t choice = R.local(E_CHOSEN);
         run_passes(R, choice, E_CLOSE);
         R.set_local(E_CHOSEN, choice);
-        bout_calls::jump_table(R, R.local(E_CHOSEN), E_CLOSE);
-        switch (R.local(E_CHOSEN)) {
+        const uint16_t chosen = R.local(E_CHOSEN);  // MOV BX,[choice] once
+        bout_calls::jump_table(R, chosen, E_CLOSE);
+        switch (chosen) {
         case E_NEXT: step_camera(R, true); break;
         case E_PREVIOUS: step_camera(R, false); break;
         case E_STEER:

@@ -240,9 +240,10 @@ void bout_replay_panel() {
             if (R.local(RP_CHOSEN) != 0) break;
             R.poll();
         }
-        bout_calls::jump_table(R, R.local(RP_CHOSEN), R_CLOSE);
+        const uint16_t chosen = R.local(RP_CHOSEN);  // MOV BX,[choice] once
+        bout_calls::jump_table(R, chosen, R_CLOSE);
         const uint16_t can_advance = R.local(RP_CAN);
-        switch (R.local(RP_CHOSEN)) {
+        switch (chosen) {
         case R_START:
             R.block(1);
             R.call_far(P::Rid::fight_pause_off);
@@ -413,8 +414,9 @@ void bout_panel_camera_views() {
             if (R.local(CV_CHOSEN) != 0) break;
             R.poll();
         }
-        bout_calls::jump_table(R, R.local(CV_CHOSEN), V_CLOSE);
-        switch (R.local(CV_CHOSEN)) {
+        const uint16_t chosen = R.local(CV_CHOSEN);  // MOV BX,[choice] once
+        bout_calls::jump_table(R, chosen, V_CLOSE);
+        switch (chosen) {
         case V_CHOSEN:
             R.block(5);  // CMP / JLE, the MOV, PUSH [mem], CALL
             if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
@@ -755,8 +757,9 @@ void bout_panel_settings() {
             if (taken != 0) break;
             R.poll();
         }
-        bout_calls::jump_table(R, R.local(ST_CHOSEN), S_CLOSE);
-        switch (R.local(ST_CHOSEN)) {
+        const uint16_t chosen = R.local(ST_CHOSEN);  // MOV BX,[choice] once
+        bout_calls::jump_table(R, chosen, S_CLOSE);
+        switch (chosen) {
         case S_LOAD_A: ask_then(R, P::ds::bout_ask_load_a, P::Rid::scene_init, P::ds::bout_scene_file_a); break;
         case S_SAVE_A: ask_then(R, P::ds::bout_ask_save_a, P::Rid::scene_save_file, P::ds::bout_scene_file_a); break;
         case S_LOAD_B: ask_then(R, P::ds::bout_ask_load_b, P::Rid::scene_init, P::ds::bout_scene_file_b); break;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -17,6 +19,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -548,6 +551,33 @@ TYPED_TEST(CameraEditor, ChoicesGoThroughTheJumpTable) {
         watch(w.m, w.log, Rid::ui_end_screen, "", [&ended] { ended = cpu_cycles; });
         w.run(panel);
         EXPECT_EQ(ended - chosen, 3u + 6 + close + 2 + 1);
+    }
+}
+
+// Esc makes the close choice, which the jump table takes from the frame
+// word once (MOV BX,[choice]), in both panels: the reads of the word from
+// Esc's answer to the screen's end, after two passes that took no choice.
+TYPED_TEST(CameraEditor, TheJumpTableReadsTheChoiceWordOnce) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (auto [panel, at] : {std::pair{Rid::bout_camera_options_panel, -4}, std::pair{Rid::bout_camera_editor, -8}}) {
+        Panels<P> w;
+        w.choices({0, 0});
+        w.esc_after = 2;
+        const uint32_t word = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 + at));
+        ReadLog reads;
+        size_t esc_at = 0, ended_at = 0;
+        const std::function<void()> held = w.esc.action;
+        w.esc.action = [&] {
+            held();
+            if (cpu_regs.AX != 0 && esc_at == 0) esc_at = reads.all().size();
+        };
+        watch(w.m, w.log, Rid::ui_end_screen, "", [&] { ended_at = reads.all().size(); });
+        w.run(panel);
+        ASSERT_GT(esc_at, 0u);
+        size_t n = 0;
+        for (size_t i = esc_at; i < ended_at; i++) n += reads.all()[i] == ReadSeen{word, 2};
+        EXPECT_EQ(n, 1u) << int(panel);
     }
 }
 

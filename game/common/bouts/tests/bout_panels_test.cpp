@@ -1057,6 +1057,50 @@ TYPED_TEST(PanelLoops, TheCloseChoiceGoesThroughTheJumpTable) {
     }
 }
 
+// The reads of a panel's choice word (BP+at) from Esc's answer to the
+// screen's end, in a run whose first two passes take no choice and whose
+// third holds Esc.
+template <class P, class W>
+size_t choice_reads_after_esc(W& w, int at, const std::function<void()>& run) {
+    const uint32_t word = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 + at));
+    ReadLog reads;
+    size_t asked = 0, esc_at = 0, ended_at = 0;
+    w.m.fake(P::Rid::input_key_down).action = [&] {
+        cpu_regs.AX = ++asked == 3 ? 1 : 0;
+        if (cpu_regs.AX != 0) esc_at = reads.all().size();
+    };
+    w.m.fake(P::Rid::ui_end_screen).action = [&] { ended_at = reads.all().size(); };
+    run();
+    EXPECT_EQ(asked, 3u);
+    size_t n = 0;
+    for (size_t i = esc_at; i < ended_at; i++) n += reads.all()[i] == ReadSeen{word, 2};
+    return n;
+}
+
+// Esc makes the close choice, which the jump table takes from the frame
+// word once: MOV BX,[choice] serves both the bound's test and the jump.
+TYPED_TEST(PanelLoops, TheJumpTableReadsTheChoiceWordOnce) {
+    using P = TypeParam;
+    {
+        Replay<P> w(5000, 9000, 180000);
+        w.choices({0, 0});
+        EXPECT_EQ(choice_reads_after_esc<P>(w, -14, [&w] { w.run(); }), 1u) << "replay";
+    }
+    {
+        Views<P> w;
+        EXPECT_EQ(choice_reads_after_esc<P>(w, -4, [&w] { w.run({0, 0}); }), 1u) << "camera views";
+    }
+    {
+        Scene<P> w(3, 0, 0, 3);
+        EXPECT_EQ(choice_reads_after_esc<P>(w, -4, [&w] { w.run({0, 0}); }), 1u) << "scene";
+    }
+    {
+        Settings<P> w;
+        w.choices({0, 0});
+        EXPECT_EQ(choice_reads_after_esc<P>(w, -8, [&w] { w.run(); }), 1u) << "settings";
+    }
+}
+
 // The panels' outer loops are entered at their test, which comes after the
 // body: the jump back to the body is the poll, before each outer pass and
 // not after the last. Closed in the first pass, each polls once, right
