@@ -7,6 +7,7 @@
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_names.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 
 namespace snd_names_detail {
 
@@ -588,59 +589,73 @@ void snd_relocate_song() {
 // (bank, sample archive): the bank's unlinked sample instruments get the
 // far addresses of their samples. An instrument the bank's directory places
 // where its link would pass the bank's block is the stop for a damaged
-// file, before that link is written.
+// file, before that link is written. The archive's pointer is tested
+// before the bank's; the bank's pointer is loaded again for each entry, for
+// each push and for the count, which is read once before the first entry
+// and again after each.
 template <class P>
 void snd_link_samples() {
     using namespace snd;
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_samples};
     R.enter(8);
+    auto out = [&] {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        R.leave_ret_far();
+    };
     R.block(6);  // the frame; the archive's two words ORed, the jump
-    Far bank = R.arg_far(0), samples = R.arg_far(2);
-    const pack_room::Block b = block_of<P>(bank);
-    if (!is_null(samples)) R.block(3);  // the bank's two words ORed, the jump
-    if (!is_null(samples) && !is_null(bank)) R.block(6);  // the counter cleared; the bank loaded, its count read, widened, compared, the jump
-    if (!is_null(samples) && !is_null(bank) && R.byte_at(bank.seg, uint16_t(bank.off + 4)) != 0) {
-        for (uint16_t i = 0; i < R.byte_at(bank.seg, uint16_t(bank.off + 4)); i++) {
-            // The bank loaded, the counter times four, the name's two words
-            // into the buffer; its address (LEA, PUSH) and the bank's words
-            // pushed, the far call.
-            R.block(13);
-            for (uint16_t k = 0; k < NAME_LEN; k++)
-                R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
-            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-4));
-            Far r = dx_ax_far();
-            uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
-            // ADD SP, the record's two words kept; the record loaded, its
-            // kind read and compared with 3 (and with 6), the jumps; the link
-            // byte compared with 0, the jump.
-            R.block(3 + 4 + (kind == SAMPLE_KIND_A ? 0 : 2));
-            if (kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) R.block(2);
-            if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
-                // The sample's name's two words into the buffer; its address
-                // and the archive's words pushed, the far call.
-                R.block(9);
-                R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
-                R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
-                R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
-                R.block(5);  // ADD SP, the sample's two words kept, their test
-                Far s = dx_ax_far();
-                if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
-                    noted_damaged_stop(R, bank, b);
-                    break;
-                }
-                if (!is_null(s)) {
-                    R.block(2);  // the target's offset: the record's plus 6
-                    store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
-                    R.block(2);  // the record's segment, the flag's store
-                    R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
-                }
+    const uint16_t samples_off = R.arg(2);
+    if ((samples_off | R.arg(3)) == 0) return out();
+    R.block(3);  // the bank's two words ORed, the jump
+    const uint16_t bank_off = R.arg(0);
+    if ((bank_off | R.arg(1)) == 0) return out();
+    R.block(6);  // the counter cleared; the bank loaded, its count read, widened, compared, the jump
+    const Far first = R.arg_far(0);
+    uint8_t n = R.byte_at(first.seg, uint16_t(first.off + 4));
+    const pack_room::Block b = block_of<P>(first);
+    for (uint16_t i = 0; i < n;) {
+        // The bank loaded, the counter times four, the name's two words
+        // into the buffer; its address (LEA, PUSH) and the bank's words
+        // pushed, the far call.
+        R.block(13);
+        const Far bank = R.arg_far(0);
+        for (uint16_t k = 0; k < NAME_LEN; k++)
+            R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
+        R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 0), R.local_addr(-4));
+        Far r = dx_ax_far();
+        uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
+        // ADD SP, the record's two words kept; the record loaded, its
+        // kind read and compared with 3 (and with 6), the jumps; the link
+        // byte compared with 0, the jump.
+        R.block(3 + 4 + (kind == SAMPLE_KIND_A ? 0 : 2));
+        if (kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) R.block(2);
+        if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
+            // The sample's name's two words into the buffer; its address
+            // and the archive's words pushed, the far call.
+            R.block(9);
+            R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
+            R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
+            R.call_far(P::Rid::res_find_entry_opt, pushed_arg_far(R, 2), R.local_addr(-4));
+            R.block(5);  // ADD SP, the sample's two words kept, their test
+            Far s = dx_ax_far();
+            if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
+                noted_damaged_stop(R, bank, b);
+                break;
             }
-            // The count, read again, is tested after the entry: back only while one follows.
-            R.block(6);  // the index's INC, the bank's address, the count read and widened, the compare and jump
-            if (i + 1 < R.byte_at(bank.seg, uint16_t(bank.off + 4))) R.poll();
+            if (!is_null(s)) {
+                R.block(2);  // the target's offset: the record's plus 6
+                store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
+                R.block(2);  // the record's segment, the flag's store
+                R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
+            }
         }
+        // The count, read again through the bank loaded again, is tested
+        // after the entry: back only while one follows.
+        R.block(6);  // the index's INC, the bank's address, the count read and widened, the compare and jump
+        const Far again = R.arg_far(0);
+        n = R.byte_at(again.seg, uint16_t(again.off + 4));
+        if (++i >= n) break;
+        R.poll();
     }
-    R.block(3);  // MOV SP,BP; POP BP; RETF
-    R.leave_ret_far();
+    out();
 }

@@ -14,6 +14,7 @@
 
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -272,6 +273,48 @@ TYPED_TEST(SampleLinking, TheLinkingLoopsPollOnlyWhenTheyJumpBack) {
             ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}}).returned);
             EXPECT_EQ(trail.polls.size(), n > 1 ? n - 1u : 0u) << "samples";
         }
+    }
+}
+
+// The sample linking's reads of its frame and of the bank's count: the
+// archive's two words ORed first, the bank's only where the archive is
+// there; then the bank loaded (LES) for its count, for each entry's names,
+// pushed segment first for the look-up, and loaded again for the count
+// after each entry; the archive pushed for a sampled instrument's look-up.
+// Letters: p q the archive's offset and segment, o s the bank's, n the count.
+TYPED_TEST(SampleLinking, TheFrameAndTheCountAreReadWhereEachStepTakesThem) {
+    using P = TypeParam;
+    constexpr uint16_t RECORD = 0x0300, BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 6);
+    struct Case {
+        const char* what;
+        uint16_t archive;  // its segment; 0 for 0:0
+        uint8_t count, kind;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"no archive", 0, 2, 0, "pq"},
+        {"none sampled", 0x6000, 2, 0, "pqososn" "ossoosn" "ossoosn"},
+        {"one sampled, not in the archive", 0x6000, 1, 3, "pqososn" "ossoqpos" "n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.poke(DATA, 4, {c.count});
+        m.poke(DATA, uint16_t(RECORD + 5), {c.kind, 'R', 'I', 'N', 'G', 0});
+        m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = RECORD, cpu_regs.DX = DATA; };
+        m.fake(P::Rid::res_find_entry_opt).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, c.archive}}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}, {10, 'p'}, {12, 'q'}});
+            if (r.linear == RoutineMachine::lin(DATA, 4)) got += 'n';
+        }
+        EXPECT_EQ(got, c.want);
     }
 }
 
