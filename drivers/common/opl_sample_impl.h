@@ -77,7 +77,6 @@ void start_from(const DrvHere<D>& R, int from) {
         }
         start_stop_first(R, Ip{R.entry});
     }
-    Far rec = R.arg_far(1);
     if (from <= 1) {
         // CLI; MOV play_idle,0; MOV AL,[BP+0Eh]; MOV plays_left,AL; LES
         // BX,[BP+8]; ADD BX,32h; the 8-bit handler's offset into a register;
@@ -88,6 +87,7 @@ void start_from(const DrvHere<D>& R, int from) {
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
+        const Far rec = R.arg_far(1);
         uint16_t a = uint16_t(rec.off + record::data);
         uint16_t p = a;
         bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;

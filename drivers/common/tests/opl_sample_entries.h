@@ -46,6 +46,7 @@ constexpr uint16_t REC = 0x0800;
 inline uint16_t entry_offset;
 inline uint16_t g_handler;
 inline int g_row;
+inline uint32_t g_start_frame;  // the linear address SS:BP of the start's frame
 
 // The frame as the start has it past its first steps: BP, the registers
 // the driver saves with it, DS; then the jump to the entry.
@@ -57,6 +58,7 @@ void enter_start() {
     };
     push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
+    g_start_frame = cpu_linear(cpu_regs.SS, cpu_regs.BP);
     if constexpr (D::sample_start_saves_si_di) push(cpu_regs.SI), push(cpu_regs.DI);
     push(cpu_regs.DS);
     EXPECT_TRUE(driver_table[D::row].entry(entry_offset)) << std::hex << entry_offset;
@@ -77,6 +79,33 @@ void expect_start_entries_write_what_follows() {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(writes_at(m), std::vector<Write>(START_WRITES.begin() + long(first), START_WRITES.end()));
         EXPECT_EQ(r.regs.IF, 1);
+    }
+}
+
+// The start's reads of its frame, entered after the stop or after any of
+// its writes: from the stop's return the passes (e, [BP+0Eh]) are read for
+// their store after the idle word's, and only then the record's pointer
+// (LES BX,[BP+8]: o, then s); every entry reads the rate (r, [BP+0Ch]) for
+// its clamp; the points after the set-up's first write read no pointer.
+template <class D, class M>
+void expect_start_reads_the_record_after_the_passes() {
+    std::vector<std::pair<uint16_t, const char*>> entries = {{AFTER_STOP, "eosr"}};
+    for (uint16_t at : AFTER_WRITE) entries.push_back({at, "r"});
+    for (auto [fma7_off, want] : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
+        M m;
+        m.set_sound(REC, 0, {1, 2, 3});
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = D::code(fma7_off);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.run(enter_start<D>, RoutineKind::FAR,
+                              {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)})
+                            .returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, g_start_frame, {{8, 'o'}, {10, 's'}, {12, 'r'}, {14, 'e'}}), want);
     }
 }
 

@@ -725,6 +725,10 @@ TEST(Dsp7Slots, FmSampleStartEnteredAfterEachCallWritesWhatFollows) {
     opl_sample_test::expect_start_entries_write_what_follows<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, SampleStartReadsTheRecordAfterThePassesAndOnlyWhereItsPathDoes) {
+    opl_sample_test::expect_start_reads_the_record_after_the_passes<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, FmSampleStartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Dsp7, Dsp7Machine>();
 }

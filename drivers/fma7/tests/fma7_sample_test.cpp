@@ -68,6 +68,10 @@ TEST(Fma7Sample, StartEnteredAfterEachCallWritesWhatFollows) {
     opl_sample_test::expect_start_entries_write_what_follows<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Sample, SampleStartReadsTheRecordAfterThePassesAndOnlyWhereItsPathDoes) {
+    opl_sample_test::expect_start_reads_the_record_after_the_passes<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7Sample, StartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Fma7, Fma7Machine>();
 }
