@@ -204,11 +204,11 @@ void ctl_poll_controls() {
     R.block(3);
     R.set_ds_word(P::ds::poll_busy, 1);
     if (R.ds_word(P::ds::fade_active) != 0) {
-        // The delay taken into AX and stored less 1 (MOV, DEC), its OR and
-        // JNZ; the CALL at a delay of 0.
+        // The delay taken into AX and decremented in place (MOV, DEC: the
+        // DEC reads the word again), its OR and JNZ; the CALL at a delay of 0.
         R.block(4);
-        uint16_t delay = R.ds_word(P::ds::fade_countdown);
-        R.set_ds_word(P::ds::fade_countdown, uint16_t(delay - 1));
+        const uint16_t delay = R.ds_word(P::ds::fade_countdown);
+        R.set_ds_word(P::ds::fade_countdown, uint16_t(R.ds_word(P::ds::fade_countdown) - 1));
         if (delay == 0) {
             R.block(1);
             R.call_far(P::Rid::gfx_palette_fade_step);
@@ -221,21 +221,25 @@ void ctl_poll_controls() {
         // The step's MOV and its ADD to the pending time; the three flags
         // ORed into AX (MOV, OR, OR) and the JNZ.
         R.block(2 + 4);
-        uint16_t step = R.ds_word(P::ds::time_step);
+        const uint16_t step = R.ds_word(P::ds::time_step);
         R.set_ds_word(P::ds::pending_ticks, uint16_t(R.ds_word(P::ds::pending_ticks) + step));
         uint16_t flags = R.ds_word(P::ds::no_human_flag);
         flags |= R.ds_word(P::ds::demo_flag);
         flags |= R.ds_word(P::ds::replay_flag);
         const bool off = flags != 0;
         if (!off) {
-            // The step's MOV, its SUB from the budget and the JNS.
+            // The step's MOV (AX held the flags: the step is loaded again),
+            // its SUB from the budget in place and the JNS.
             R.block(3);
-            uint16_t left = uint16_t(R.ds_word(P::ds::sample_countdown) - step);
+            const uint16_t again = R.ds_word(P::ds::time_step);
+            const uint16_t left = uint16_t(R.ds_word(P::ds::sample_countdown) - again);
             R.set_ds_word(P::ds::sample_countdown, left);
             if (int16_t(left) < 0) {
-                // The period's MOV and ADD, PUSH CS, CALL.
+                // The period's MOV and its ADD to the budget in place, PUSH
+                // CS, CALL.
                 R.block(4);
-                R.set_ds_word(P::ds::sample_countdown, uint16_t(left + R.ds_word(P::ds::command_period)));
+                const uint16_t period = R.ds_word(P::ds::command_period);
+                R.set_ds_word(P::ds::sample_countdown, uint16_t(R.ds_word(P::ds::sample_countdown) + period));
                 R.call_far(P::Rid::ctl_read_joystick);
             }
         }

@@ -377,6 +377,45 @@ TYPED_TEST(FightCommands, EachWayThroughTheTimerCallbackChargesItsSteps) {
     }
 }
 
+// The callback reads its words where its steps load them: the fade's delay
+// taken and then decremented in place, the step loaded again for the
+// budget's SUB (AX held the flags), the budget read again by the period's
+// ADD in place.
+TYPED_TEST(FightCommands, TheTimerCallbackReadsEachWordAtEachOfItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t hold, fade, budget;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"a fade and a sample", 0, 1, 0, "baffshtpndrtcPc"},
+        {"no sample due", 0, 0, 100, "bashtpndrtc"},
+        {"held, a fade", 1, 1, 0, "baffsh"},
+    };
+    for (const Case& c : cases) {
+        Poll<P> p;
+        p.m.set_ds_word(P::ds::clock_hold, c.hold);
+        p.m.set_ds_word(P::ds::fade_active, c.fade);
+        p.m.set_ds_word(P::ds::fade_countdown, 5);
+        p.m.set_ds_word(P::ds::sample_countdown, c.budget);
+        std::string order;
+        {
+            ReadLog log;
+            ASSERT_TRUE(p.m.call(P::Rid::ctl_poll_controls).returned) << c.name;
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                                 {{P::ds::poll_busy, 'b'}, {P::ds::fade_active, 'a'}, {P::ds::fade_countdown, 'f'},
+                                  {P::ds::tick_stamp, 's'}, {P::ds::clock_hold, 'h'}, {P::ds::time_step, 't'},
+                                  {P::ds::pending_ticks, 'p'}, {P::ds::no_human_flag, 'n'}, {P::ds::demo_flag, 'd'},
+                                  {P::ds::replay_flag, 'r'}, {P::ds::sample_countdown, 'c'},
+                                  {P::ds::command_period, 'P'}});
+        }
+        EXPECT_EQ(order, c.order) << c.name;
+        EXPECT_EQ(p.m.ds_word(P::ds::fade_countdown), c.fade ? 4 : 5) << c.name;
+        EXPECT_EQ(p.m.ds_word(P::ds::sample_countdown), c.hold ? 0 : 70) << c.name;  // 0 - 30 + 100, or 100 - 30
+    }
+}
+
 TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
     using P = TypeParam;
     struct Case {
