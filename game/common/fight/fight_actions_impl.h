@@ -163,16 +163,23 @@ void fight_start_action() {
     R.block(2);
     if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return refuse();
     // The other record's choice into [BP-4]; the set's flag at [BP-2]: the
-    // other's status tested first, then the code's sign, and a JMP over the
-    // set's store when both pass.
-    uint16_t code = R.arg(1);
+    // other's status tested first, then (the other up) the code's sign, and
+    // a JMP over the set's store when both pass.
     const bool down = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0;
-    bool alternative = down || s16(code) < 0;
+    uint16_t code = 0;
+    if (!down) code = R.arg(1);
+    const bool alternative = down || s16(code) < 0;
     R.block(5 + (down ? 4 : alternative ? 6 : 7));
-    // The flag's test over the code's MOV, OR, JGE, NEG and store; the
-    // hold's 1 at [BP-6]; the bound's CMP and JA.
-    R.block(2 + (alternative ? 4 + (s16(code) < 0 ? 1 : 0) : 0) + 1 + 2);
-    if (alternative) code = abs16(code);
+    // The flag's test over the code's MOV, OR, JGE, NEG and store into its
+    // argument; the hold's 1 at [BP-6]; the bound's CMP and JA.
+    if (alternative) {
+        code = R.arg(1);
+        R.block(2 + 4 + (s16(code) < 0 ? 1 : 0) + 1 + 2);
+        code = abs16(code);
+        R.set_arg(1, code);
+    } else {
+        R.block(2 + 1 + 2);
+    }
     // An unsigned test: -32768 negates to itself and is refused with the rest.
     if (code > 8) return out();
     // The set's test, the jump through the case table (the alternative's

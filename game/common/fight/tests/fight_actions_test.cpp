@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -87,6 +88,37 @@ TYPED_TEST(FightActions, TheRecordIsReadFromTheFrameAgainAfterTheSequencesCall) 
         size_t after = 0;
         for (size_t k = at_call; k < log.all().size(); k++) after += log.all()[k].linear == arg;
         EXPECT_EQ(after, reads) << code;
+    }
+}
+
+// The set's choice tests the other's status first and the code's sign only
+// when the other is up; the alternative set loads the code again for its
+// absolute value and stores that into the argument.
+TYPED_TEST(FightActions, TheSetsChoiceReadsTheStatusBeforeTheCode) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t CODE_ARG = RoutineMachine::STACK_TOP - 2;  // the second of two arguments
+    struct Case {
+        uint16_t other_status;
+        int code;
+        const char* order;
+        uint16_t stored;
+    } cases[] = {{1, 5, "sc", 5}, {1, -2, "sc", 2}, {0, -3, "scc", 3}, {0, 2, "sc", 2}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m);
+        set(m, B::opponent, 0x0C, c.other_status);
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        m.fake(P::Rid::fight_set_boxer_global);
+        std::string order;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, c.code}).returned);
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                                 {{B::opponent + 0x0C, 's'}, {CODE_ARG, 'c'}});
+        }
+        EXPECT_EQ(order, c.order) << c.other_status << " " << c.code;
+        EXPECT_EQ(m.word(P::dgroup, CODE_ARG), c.stored) << c.other_status << " " << c.code;
     }
 }
 
