@@ -236,8 +236,9 @@ struct ScaleY {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
         R.block(6);
-        uint16_t y = uint16_t(arg(0) + 2);
-        const uint16_t v = fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y));
+        const uint16_t factor = R.ds_word(P::ds::pose_scale_y);
+        const uint16_t y = uint16_t(arg(0) + 2);
+        const uint16_t v = fixmul(R, R.ds_word(y), factor);
         R.block(5);
         cpu_regs.BX = arg(0);
         R.set_ds_word(y, v);
@@ -255,8 +256,9 @@ struct ScaleXyz {
         const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
         R.block(6);
         for (uint16_t c = 0; c < 3; c++) {
+            const uint16_t factor = R.ds_word(factors[c]);
             const uint16_t at = uint16_t(arg(0) + 2 * c);
-            const uint16_t v = fixmul(R, R.ds_word(at), R.ds_word(factors[c]));
+            const uint16_t v = fixmul(R, R.ds_word(at), factor);
             R.block(c < 2 ? 6 : 5);
             cpu_regs.BX = arg(0);
             R.set_ds_word(at, v);

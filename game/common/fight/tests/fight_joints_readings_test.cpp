@@ -1,17 +1,21 @@
-// A posture table's rows are whole frames of 69 bytes taken three at a
-// time: joint j of row L lies at 3 x (69L + j), not at 69L + 3j.
+// The joints' readings: a posture table's rows, and the order of the words
+// the pose's scalers and walks read.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "game/common/fight/fight_record.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga, Ega, Tandy);
 
+// A posture table's rows are whole frames of 69 bytes taken three at a
+// time: joint j of row L lies at 3 x (69L + j), not at 69L + 3j.
 TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
     using P = TypeParam;
     constexpr uint16_t SEG = 0x3000, TABLE = 0x0800, FRAME = 0x0100, ENTRY = 0x6000;
@@ -43,6 +47,36 @@ TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
         std::array<uint16_t, 3> got{m.ds_word(P::ds::pose_result), m.ds_word(uint16_t(P::ds::pose_result + 2)),
                                     m.ds_word(uint16_t(P::ds::pose_result + 4))};
         EXPECT_EQ(got, (std::array<uint16_t, 3>{3, 0xFFFF, 7})) << c.row << " " << c.joint;
+    }
+}
+
+constexpr uint16_t POSE = 0x6100;  // the test's own place
+
+// A scaler pushes the factor before it takes the joint's word into BX and
+// pushes the coordinate; after the product it takes the joint's word again
+// for the store.
+TYPED_TEST(FightJointsReadings, TheScalersPushTheFactorBeforeTheJointsCoordinate) {
+    using P = TypeParam;
+    constexpr uint16_t ARG = RoutineMachine::STACK_TOP - 2;  // the one argument
+    struct Case {
+        typename P::Rid id;
+        const char* order;
+    };
+    for (const Case& c : {Case{P::Rid::fight_scale_joint_y, "Yaya"},
+                          Case{P::Rid::fight_scale_joint_xyz, "XaxaYayaZaza"}}) {
+        GameMachine<P> m;
+        for (uint16_t w : {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z}) m.set_ds_word(w, 0x2000);
+        for (uint16_t k = 0; k < 3; k++) m.set_ds_word(uint16_t(POSE + 2 * k), uint16_t(100 * (k + 1)));
+        std::string order;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {POSE}).returned);
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                                 {{ARG, 'a'}, {P::ds::pose_scale_x, 'X'}, {P::ds::pose_scale_y, 'Y'},
+                                  {P::ds::pose_scale_z, 'Z'}, {POSE, 'x'}, {POSE + 2, 'y'}, {POSE + 4, 'z'}});
+        }
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(m.ds_word(uint16_t(POSE + 2)), 100);  // 200 x 0.5
     }
 }
 
