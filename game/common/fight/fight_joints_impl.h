@@ -291,25 +291,27 @@ void fight_scale_pose() {
     R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
     R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
     using namespace fight_joints_detail;
-    // The pose word is the routine's own from here on (no callee reads it),
-    // so its value is carried along and stored as it walks.
-    uint16_t joint = R.arg(0);
-    for (uint16_t j = 0; j < 23; j++) {
-        R.set_local(-2, j);
+    // The count lives at [BP-2] and the pose word at [BP+6]: each pass tests
+    // the count, pushes the pose word, then adds 6 to it and steps and
+    // tests the count in place.
+    R.set_local(-2, 0);
+    for (;;) {
         R.block(4);  // the joint's test and its push, PUSH CS, CALL
-        if (j <= 10)
+        const bool y_only = s16(R.local(-2)) <= 10;
+        const uint16_t joint = R.arg(0);
+        if (y_only)
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
         else
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
                                    joint);
         // POP CX, the pose word's ADD, the count's INC, CMP and jump back.
         R.block(5);
-        joint = uint16_t(joint + 6);
-        R.set_arg(0, joint);
-        if (j + 1 < 23) R.poll();  // no jump back after the last joint
+        R.set_arg(0, uint16_t(R.arg(0) + 6));
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        if (s16(R.local(-2)) >= 23) break;  // no jump back after the last joint
+        R.poll();
     }
     R.block(3);  // MOV SP,BP, POP BP, RETF
-    R.set_local(-2, 23);
     R.leave_ret_far();
 }
 
@@ -324,18 +326,18 @@ void fight_update_figures() {
     // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, MOV [BP-2],0.
     R.block(5);
     R.set_local(-2, 0);
-    uint16_t at = R.arg(0);
-    for (uint16_t j = 0;;) {
+    for (;;) {
         // x := -x through AX with the pose word loaded twice (MOV BX,[BP+6];
         // MOV AX,[BX]; NEG AX; MOV BX,[BP+6]; MOV [BX],AX: the form whose
         // bytes fill the routine's 42 to the next entry), the count's INC,
-        // the pose word's ADD 6, the count's CMP with 23 and JL back.
+        // the pose word's ADD 6, the count's CMP with 23 and JL back: each
+        // in place in the frame.
         R.block(9);
-        R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
-        R.set_local(-2, ++j);
-        at = uint16_t(at + 6);
-        R.set_arg(0, at);
-        if (j >= 23) break;
+        const uint16_t x = R.ds_word(R.arg(0));
+        R.set_ds_word(R.arg(0), uint16_t(0u - x));
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        R.set_arg(0, uint16_t(R.arg(0) + 6));
+        if (s16(R.local(-2)) >= 23) break;
         R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF

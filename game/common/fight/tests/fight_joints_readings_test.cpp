@@ -80,4 +80,37 @@ TYPED_TEST(FightJointsReadings, TheScalersPushTheFactorBeforeTheJointsCoordinate
     }
 }
 
+// The walks over a pose keep their joint count at [BP-2] and step the pose
+// word [BP+6] in place: the scaling tests the count, pushes the pose word,
+// adds 6 to it and steps and tests the count on each pass; the mirroring
+// loads the pose word for x's load and again for its store, steps the
+// count, adds 6 to the pose word and tests the count.
+TYPED_TEST(FightJointsReadings, ThePosesWalksReadTheirCountAndPoseWordOnEachPass) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    struct Case {
+        typename P::Rid id;
+        uint16_t pose_arg, count;  // the frame's words: [BP+6] and [BP-2]
+        const char* pass;
+    };
+    for (const Case& c : {Case{P::Rid::fight_scale_pose, uint16_t(TOP - 8), uint16_t(TOP - 16), "nppnn"},
+                          Case{P::Rid::fight_update_figures, uint16_t(TOP - 2), uint16_t(TOP - 10), "ppnpn"}}) {
+        GameMachine<P> m;
+        for (uint16_t k = 0; k < 23 * 3; k++) m.set_ds_word(uint16_t(POSE + 2 * k), uint16_t(k));
+        std::string order;
+        {
+            ReadLog log;
+            const bool scaling = c.id == P::Rid::fight_scale_pose;
+            const CallResult r = scaling ? m.call(c.id, {POSE, 0x4000, 0x4000, 0x4000}) : m.call(c.id, {POSE});
+            ASSERT_TRUE(r.returned);
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{c.pose_arg, 'p'}, {c.count, 'n'}});
+        }
+        std::string want;
+        for (int j = 0; j < 23; j++) want += c.pass;
+        EXPECT_EQ(order, want) << c.pass;
+        EXPECT_EQ(m.word(P::dgroup, c.pose_arg), uint16_t(POSE + 23 * 6)) << c.pass;
+        EXPECT_EQ(m.word(P::dgroup, c.count), 23) << c.pass;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
