@@ -22,6 +22,13 @@ constexpr uint16_t CONTAINER_HEADER = 4;
 constexpr int ARC_OFF = 0, ARC_SEG = 1, ARC_NAME = 2;
 constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
 
+// The host's look at a frame word, for the notes and room checks the
+// game's own steps do not make.
+template <class P>
+uint16_t frame_peek(int d) {
+    return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d));
+}
+
 // Where a call returns: the offset the program places it at, else the
 // entry's own.
 template <class P>
@@ -261,7 +268,7 @@ void packed_body(Here<P>& R) {
     // PUSH [BP-4]; PUSH [BP-2]; CALL.
     R.block(6);
     R.call_far(back(R, &ResLoadReturns::packed_shrink), P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
-    load_notes::loaded<P>(Far{R.local(BLOCK_OFF), R.local(BLOCK_SEG)}, R.arg(NAME));
+    load_notes::loaded<P>(Far{frame_peek<P>(BLOCK_OFF), frame_peek<P>(BLOCK_SEG)}, frame_peek<P>(6 + 2 * NAME));
     R.block(3);
     cpu_regs.DS = P::dgroup;
     cpu_regs.DX = R.local(BLOCK_SEG);
@@ -382,7 +389,7 @@ void find_body(Here<P>& R) {
         } else {
             cpu_regs.DX = uint16_t(linear >> 4);
             cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
-            load_notes::entry_found(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});
+            load_notes::entry_found(Far{frame_peek<P>(6 + 2 * ARC_OFF), frame_peek<P>(6 + 2 * ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});
         }
     } else {
         R.block(3);
@@ -390,7 +397,8 @@ void find_body(Here<P>& R) {
             // The message chosen by the mode (CMP, the jump, MOV), DS set
             // (MOV, MOV), the name and the message pushed, CALL.
             R.block(8);
-            load_notes::entry_missing(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{R.arg(ARC_NAME), P::dgroup});
+            load_notes::entry_missing(Far{frame_peek<P>(6 + 2 * ARC_OFF), frame_peek<P>(6 + 2 * ARC_SEG)},
+                                      Far{frame_peek<P>(6 + 2 * ARC_NAME), P::dgroup});
             cpu_regs.DS = P::dgroup;
             R.call_far(back(R, &ResLoadReturns::find_stop), P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
                        R.arg(ARC_NAME));

@@ -478,16 +478,18 @@ TYPED_TEST(ResLoad, ThePackedLoaderReadsItsFrameWordsAtTheirSteps) {
     using P = TypeParam;
     struct Case {
         uint8_t passes;
-        char from, to;  // the marks around the stretch
+        char from, to;  // the marks around the stretch; 0: the end
         std::string want;
         const char* what;
     };
     const Case cases[] = {
         {1, 'Q', 'A', "n", "the allocation's pushes"},
+        {1, 'S', 0, "so", "the result's loads, the host's note of the load looking through the peek"},
     };
     for (const Case& c : cases) {
         const std::string trail = packed_load_trail<P>(c.passes);
-        const size_t from = trail.find(c.from), to = trail.find(c.to, from);
+        const size_t from = trail.find(c.from), to = c.to == 0 ? trail.size() : trail.find(c.to, from);
+        ASSERT_NE(from, std::string::npos) << trail;
         ASSERT_NE(to, std::string::npos) << trail;
         EXPECT_EQ(trail.substr(from + 1, to - from - 1), c.want) << c.what << ", in " << trail;
     }
@@ -1086,6 +1088,39 @@ TYPED_TEST(ResLoad, AFoundNameReadsTheCountAgainBeforeItsOffset) {
             else if (d == 6 + 12 + 4 || d == 6 + 12 + 6) letters += 'o';
         }
         EXPECT_EQ(letters, "nbbbnoo");
+    }
+}
+
+// The look-up reads its three frame words once, at its set-up, and the
+// name again only for the stop's push: the host's notes of the entry and
+// of a missing name look through the peek. Letters: a the archive's
+// offset and g its segment, n the name.
+TYPED_TEST(ResLoad, ALookUpReadsItsFrameAtItsSteps) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes a = archive({{'P', 'Q', 'R', 'S'}}, {0x10});
+    struct Case {
+        typename P::Rid id;
+        const char* name;
+        std::string want;
+    };
+    const Case cases[] = {{P::Rid::res_find_entry, "PQRS", "agn"},
+                          {P::Rid::res_find_entry, "XY", "agnn"},
+                          {P::Rid::res_find_entry_opt, "XY", "agn"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(P::addr[size_t(c.id)].name) + " " + c.name);
+        M m;
+        fake_fatal(m);
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, c.name);
+        const uint32_t bp = M::lin(cpu_regs.SS, uint16_t(M::STACK_TOP - 12));
+        std::string seen;
+        {
+            ReadLog log;
+            m.call(c.id, {0, 0x6000, NAME});
+            seen = read_letters(log.all(), bp, {{6, 'a'}, {8, 'g'}, {10, 'n'}});
+        }
+        EXPECT_EQ(seen, c.want);
     }
 }
 
