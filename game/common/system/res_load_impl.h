@@ -177,9 +177,12 @@ void packed_body(Here<P>& R) {
     if (cpu_regs.AX == 0) return to_failure(R);
     // A file longer than its block would land below it: a damaged file,
     // not read.
-    if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R, true);
+    if (cpu_regs.AX > frame_peek<P>(BLOCK_PARAS)) return packed_failed(R, true);
     R.block(8);
-    uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
+    // The load segment: the block's paragraphs less the file's, plus the
+    // block's segment (MOV, SUB, ADD).
+    const uint16_t load_paras = R.local(BLOCK_PARAS);
+    const uint16_t at = uint16_t(load_paras - cpu_regs.AX + R.local(BLOCK_SEG));
     R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
                R.local(P_FLAG));
     if (cpu_regs.DX == 0) {
@@ -249,13 +252,16 @@ void packed_body(Here<P>& R) {
         // would move it below the block, a damaged file. More than the pass
         // wrote moves the block's bytes after its output along with it, as
         // the game moves them.
-        if (dx_ax() > uint32_t(R.local(BLOCK_PARAS)) * 16) return packed_failed(R, true);
+        if (dx_ax() > uint32_t(frame_peek<P>(BLOCK_PARAS)) * 16) return packed_failed(R, true);
         // The result's paragraphs (the shift by 4 with DX and the rounding),
         // the destination kept at [BP-0Ah], the three pushes and the CALL:
         // 46 bytes.
         R.block(17);
         uint16_t paras = paragraphs_of(dx_ax());
-        R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));
+        // The destination as the load segment: the block's paragraphs less
+        // the result's, plus the block's segment.
+        const uint16_t moved_paras = R.local(BLOCK_PARAS);
+        R.set_local(MOVED_SEG, uint16_t(moved_paras - paras + R.local(BLOCK_SEG)));
         R.call_far(back(R, &ResLoadReturns::packed_move), P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
         // The ten bytes up to the decoder table: ADD SP,6; MOV DS,[BP-0Ah];
         // XOR SI,SI; the JMP back.

@@ -485,6 +485,8 @@ TYPED_TEST(ResLoad, ThePackedLoaderReadsItsFrameWordsAtTheirSteps) {
     const Case cases[] = {
         {1, 'Q', 'A', "n", "the allocation's pushes"},
         {1, 'S', 0, "so", "the result's loads, the host's note of the load looking through the peek"},
+        {1, 'F', 'L', "Bsfon", "the load segment, the paragraphs first, and the load's pushes; the room check through the peek"},
+        {2, 'D', 'M', "pBsds", "the count, the move's destination as the load segment and its pushes; the room check through the peek"},
     };
     for (const Case& c : cases) {
         const std::string trail = packed_load_trail<P>(c.passes);
