@@ -64,7 +64,11 @@ void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
     R.block(3);  // ADD SP,2; OR DX,DX; JNZ to the way out
     if (cpu_regs.DX == 0) {
         R.block(3);  // PUSH [BP-2]; PUSH [BP+6]; CALL
-        R.call_far(back(R, &ResLoadReturns::raw_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(RAW_FLAG));
+        {
+            const uint16_t flag = R.local(RAW_FLAG);  // pushed first
+            const uint16_t name = R.arg(NAME);
+            R.call_far(back(R, &ResLoadReturns::raw_paragraphs), P::Rid::sys_file_paragraphs, name, flag);
+        }
         R.block(3);  // ADD SP,4; OR AX,AX; JZ
         if (cpu_regs.AX == 0) {
             R.block(1);  // XOR DX,DX
@@ -73,8 +77,9 @@ void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
             R.block(3);  // PUSH AX; PUSH [BP+6]; CALL
             R.call_far(back(R, &ResLoadReturns::raw_alloc), P::Rid::mem_alloc, R.arg(NAME), cpu_regs.AX);
             R.block(6);  // ADD SP,4; PUSH [BP-2]; PUSH DX; PUSH AX; PUSH [BP+6]; CALL
-            R.call_far(back(R, &ResLoadReturns::raw_load), P::Rid::sys_load_file_at, R.arg(NAME), cpu_regs.AX, cpu_regs.DX,
-                       R.local(RAW_FLAG));
+            const uint16_t flag = R.local(RAW_FLAG);  // pushed first
+            const uint16_t name = R.arg(NAME);
+            R.call_far(back(R, &ResLoadReturns::raw_load), P::Rid::sys_load_file_at, name, cpu_regs.AX, cpu_regs.DX, flag);
             R.block(2);  // ADD SP,8; JMP to the way out
         }
     }
@@ -147,7 +152,11 @@ void packed_body(Here<P>& R) {
         return;
     }
     R.block(5);
-    R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    {
+        const uint16_t flag = R.local(P_FLAG);  // pushed first
+        const uint16_t name = R.arg(NAME);
+        R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, name, flag);
+    }
     // The 22 bytes to the next call's return: ADD SP,4; OR AX,AX; the jump
     // to the failure; ADD AX,10h; MOV [BP-6],AX; PUSH AX; PUSH [BP+6]; CALL.
     R.block(3);
@@ -157,7 +166,9 @@ void packed_body(Here<P>& R) {
     // block's size: no block holds it, the allocation's out-of-memory stop.
     if (cpu_regs.DX != 0 || cpu_regs.AX > 0xFFFF - SLACK) {
         R.block(7);  // the mark, FFFFh (MOV, PUSH), the name, the message (MOV, PUSH) pushed; CALL
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
+        const uint16_t mark = R.ds_word(P::ds::mem_high_water);  // pushed first
+        const uint16_t name = R.arg(NAME);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, uint16_t(0xFFFF), mark);
         return;
     }
     R.block(5);
@@ -170,7 +181,11 @@ void packed_body(Here<P>& R) {
     R.block(6);
     R.set_local(BLOCK_OFF, cpu_regs.AX);
     R.set_local(BLOCK_SEG, cpu_regs.DX);
-    R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    {
+        const uint16_t flag = R.local(P_FLAG);  // pushed first
+        const uint16_t name = R.arg(NAME);
+        R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, name, flag);
+    }
     // 30 bytes: ADD SP,4; OR AX,AX; the jump to the failure; then the load
     // segment (MOV, SUB, ADD) and the four pushes and the CALL.
     R.block(3);
@@ -183,8 +198,13 @@ void packed_body(Here<P>& R) {
     // block's segment (MOV, SUB, ADD).
     const uint16_t load_paras = R.local(BLOCK_PARAS);
     const uint16_t at = uint16_t(load_paras - cpu_regs.AX + R.local(BLOCK_SEG));
-    R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
-               R.local(P_FLAG));
+    {
+        // Pushed last first: the flag, the load segment, the offset, the name.
+        const uint16_t flag = R.local(P_FLAG);
+        const uint16_t off = R.local(BLOCK_OFF);
+        const uint16_t name = R.arg(NAME);
+        R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, name, off, at, flag);
+    }
     if (cpu_regs.DX == 0) {
         R.block(3);  // ADD SP,8; OR DX,DX; the jump to the failure
         return to_failure(R);
@@ -262,7 +282,12 @@ void packed_body(Here<P>& R) {
         // the result's, plus the block's segment.
         const uint16_t moved_paras = R.local(BLOCK_PARAS);
         R.set_local(MOVED_SEG, uint16_t(moved_paras - paras + R.local(BLOCK_SEG)));
-        R.call_far(back(R, &ResLoadReturns::packed_move), P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
+        {
+            // Pushed last first: the paragraphs, the destination, the block.
+            const uint16_t to = R.local(MOVED_SEG);
+            const uint16_t from = R.local(BLOCK_SEG);
+            R.call_far(back(R, &ResLoadReturns::packed_move), P::Rid::mem_move_paragraphs, from, to, paras);
+        }
         // The ten bytes up to the decoder table: ADD SP,6; MOV DS,[BP-0Ah];
         // XOR SI,SI; the JMP back.
         R.block(4);
@@ -273,7 +298,13 @@ void packed_body(Here<P>& R) {
     // 18 bytes from the stop's return: MOV AX,[BP-6]; SUB AX,10h; PUSH AX;
     // PUSH [BP-4]; PUSH [BP-2]; CALL.
     R.block(6);
-    R.call_far(back(R, &ResLoadReturns::packed_shrink), P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
+    {
+        // Pushed last first: the paragraphs kept, the segment, the offset.
+        const uint16_t kept = uint16_t(R.local(BLOCK_PARAS) - SLACK);
+        const uint16_t seg = R.local(BLOCK_SEG);
+        const uint16_t off = R.local(BLOCK_OFF);
+        R.call_far(back(R, &ResLoadReturns::packed_shrink), P::Rid::mem_shrink, off, seg, kept);
+    }
     load_notes::loaded<P>(Far{frame_peek<P>(BLOCK_OFF), frame_peek<P>(BLOCK_SEG)}, frame_peek<P>(6 + 2 * NAME));
     R.block(3);
     cpu_regs.DS = P::dgroup;
@@ -307,7 +338,11 @@ void wrapper_body(Here<P>& R, int flag) {
     R.block(entry_count(flag, 5));
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
     R.block(3, wrapper_body_at(R));
-    R.call_far(back(R, &ResLoadReturns::wrapper_load), P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
+    {
+        const uint16_t flag = R.local(P_FLAG);  // PUSH [BP-0Ch], then the name
+        const uint16_t name = R.arg(NAME);
+        R.call_far(back(R, &ResLoadReturns::wrapper_load), P::Rid::res_load_packed, name, flag);
+    }
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
