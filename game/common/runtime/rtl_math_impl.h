@@ -124,7 +124,9 @@ void rtl_lmul() {
     Here<P> R{P::Rid::rtl_lmul};
     R.enter(0);
     R.block(14);
-    set_dx_ax(R.arg_dword(0) * R.arg_dword(2));
+    const uint32_t a = R.arg_dword(0);
+    const uint32_t b = R.arg_dword(2);
+    set_dx_ax(a * b);
     R.leave_ret_far(8);
 }
 
@@ -202,7 +204,9 @@ void rtl_uldiv() {
     Here<P> R{P::Rid::rtl_uldiv};
     R.enter(0);
     R.block(6);
-    uint32_t q = divide_unsigned(R, R.arg_dword(0), R.arg_dword(2)).quotient;
+    const uint32_t d = R.arg_dword(2);  // the divisor's words are tested first
+    const uint32_t n = R.arg_dword(0);
+    uint32_t q = divide_unsigned(R, n, d).quotient;
     set_dx_ax(q);
     R.block(2);
     R.leave_ret_far(8);
