@@ -80,7 +80,6 @@ void copy_page_rect(Here<P>& R, int a) {
     const uint16_t source_table = field(R, source, draw_ctx::row_table);
     cpu_regs.SI = R.word_at(R.cs, uint16_t(source_table + 2 * y));
     cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(COLUMN));
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const int f = shift & 7;
     if (f == 0) {
         // Four planes a byte: each read loads the latches, each write in
@@ -92,6 +91,7 @@ void copy_page_rect(Here<P>& R, int a) {
         R.block(3);
         reg_dx_ax(R, GC, GC_MODE, WRITE_MODE_1);
         R.block(3);
+        const uint16_t stride = ctx(R, draw_ctx::row_stride);
         const uint16_t step = uint16_t(stride - R.local(BYTES));
         uint16_t rows = R.arg(a + 3);
         for (;;) {
@@ -149,9 +149,11 @@ void copy_page_rect(Here<P>& R, int a) {
             cpu_regs.BX = uint16_t((hi(cpu_regs.BX) >> 1) << 8 | uint8_t(lo(cpu_regs.BX) - 1));
             if (p > 0) R.poll();
         }
+        // ADD SI,CS:[stride]; ADD DI,CS:[stride] (no register is free for
+        // it); the height on the stack counted down.
         R.block(5);
-        cpu_regs.SI = uint16_t(cpu_regs.SI + stride);
-        cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + ctx(R, draw_ctx::row_stride));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         uint16_t rows = R.arg(a + 3);
         const bool more = dec_jg(rows);
         R.set_arg(a + 3, rows);

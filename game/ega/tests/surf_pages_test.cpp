@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -826,6 +827,34 @@ TEST(EgaPageCopy, TheSourcePageIsReadAfterTheLocals) {
         for (int y = 10; y < 15; y++)
             for (int x = 40; x < 120; x++) want.at(x, y) = source.at(x, y);
         b.expect_page(0, want, shown ? "shown_page_read_late" : "page_read_late");
+    }
+}
+
+// The row stride is read where each path adds it: the byte-aligned path
+// once, for its step, before the width in bytes; the shifted path at each
+// row's end, for SI's ADD and again for DI's, and not before. Letters: b
+// the first read of the width in bytes, r the stride.
+TEST(EgaPageCopy, TheStrideIsReadWhereEachPathAddsIt) {
+    struct Case {
+        uint16_t shift;
+        std::string want;
+    };
+    const Case cases[] = {{0, "rb"}, {1, "b" "rr" "rr" "rr"}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.select_page(0);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 6 - 4 - 2);
+        const uint32_t stride = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_stride));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_copy_page_rect_ega, {1, 40, 10, 16, 3, c.shift}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == cpu_linear(Ega::dgroup, uint16_t(bp - 4)) && seen.find('b') == std::string::npos) seen += 'b';
+                if (r.linear == stride) seen += 'r';
+            }
+        }
+        EXPECT_EQ(seen, c.want) << "shift " << c.shift;
     }
 }
 
