@@ -189,16 +189,16 @@ void timer_install_rate() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_rate};
     R.enter(0);
-    uint16_t d = R.arg(0);
-    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_division});
-    // Its four stores around MOV DX,[BP+6], and the JMP to the tail.
+    uint16_t q = game_tick_divider(R, R.arg(0), Ip{P::cs::timer_rate_division});
+    // Its four stores around MOV DX,[BP+6] (the division left its remainder
+    // in DX), and the JMP to the tail.
     R.block(6);
-    cpu_regs.DX = d;
+    cpu_regs.DX = R.arg(0);
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
     R.set_ds_byte(P::ds::timer_chain, 1);
-    install(R, d);
+    install(R, cpu_regs.DX);
     R.leave_ret_far();
 }
 
@@ -207,16 +207,16 @@ void timer_install_rate_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_rate_chain};
     R.enter(0);
-    uint16_t d = R.arg(0);
-    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_chain_division});
-    // Its four stores around MOV DX,[BP+6]; it runs on into the tail.
+    uint16_t q = game_tick_divider(R, R.arg(0), Ip{P::cs::timer_rate_chain_division});
+    // Its four stores around MOV DX,[BP+6] (the division left its remainder
+    // in DX); it runs on into the tail.
     R.block(5);
-    cpu_regs.DX = d;
+    cpu_regs.DX = R.arg(0);
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
     R.set_ds_byte(P::ds::timer_chain_limit, 1);
-    install(R, d);
+    install(R, cpu_regs.DX);
     R.leave_ret_far();
 }
 

@@ -288,6 +288,25 @@ TYPED_TEST(Timer, RateInstallersDivide10000hByTheDivisor) {
     }
 }
 
+// The rate installers' IDIV word [BP+6] reads the divisor, and the divisor
+// goes to DX by MOV DX,[BP+6] after it (the division left the remainder
+// there): two reads.
+TYPED_TEST(Timer, RateInstallersReadTheDivisorForTheDivisionAndAgainForDx) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::timer_install_rate, P::Rid::timer_install_rate_chain}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_add_exit_handler);
+        const uint32_t arg = GameMachine<P>::lin(cpu_regs.SS, uint16_t(GameMachine<P>::STACK_TOP - 2));
+        int reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {uint16_t(11932)}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == arg;
+        }
+        EXPECT_EQ(reads, 2) << P::addr[size_t(id)].name;
+    }
+}
+
 // A divisor without a quotient stops the run at the installer's IDIV, eight
 // bytes into each of the two routines.
 TYPED_TEST(Timer, RateInstallersStopAtTheirOwnDivision) {
