@@ -60,8 +60,10 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
         R.call_far(P::Rid::surf_free_view_buffer);
     }
     R.block(8);
-    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    // Pushed last first: the disk's word, then the name's, each through MOV
+    // BX, SHL, PUSH.
     const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
+    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     R.block(5);  // ADD SP; the name's word (MOV BX, SHL, PUSH); the CALL
     {

@@ -216,9 +216,11 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
         EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
         EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
-        // The name's word is loaded again for the module's load; the file's
+        // The prompt's disk word is pushed first, then the name's; the
+        // name's word is loaded again for the module's load; the file's
         // pointer is pushed from the frame, segment word first, each time.
         using V = std::vector<std::string>;
+        EXPECT_EQ(read_before["prompt"], (V{"set", "disk", "number", "name"}));
         EXPECT_EQ(read_before["load"], (V{"number", "name"}));
         EXPECT_EQ(read_before["find"], (V{"file seg", "file off"}));
         EXPECT_EQ(read_before["free"], (V{"file seg", "file off"}));
