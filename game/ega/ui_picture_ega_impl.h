@@ -91,8 +91,9 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    // LES BX,[view]; PUSH ES:[BX+2]; PUSH ES:[BX]
     const Far view = R.ds_far(P::ds::view_buffer);
-    R.call_far(P::Rid::gfx_save_bitmap_area_ega, R.far_at(view.seg, view.off));
+    R.call_far(P::Rid::gfx_save_bitmap_area_ega, pushed_far_at(R, view.seg, view.off));
     R.block(4);  // ADD SP; the save block's address pushed (LEA, PUSH); the CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF

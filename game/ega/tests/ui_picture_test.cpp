@@ -164,14 +164,19 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         // indices and words, and the file's pointer in the frame.
         ReadLog reads;
         std::map<std::string, std::vector<std::string>> read_before;
-        auto named_reads = [&reads] {
+        const uint16_t context = CONTEXT;
+        auto named_reads = [&reads, context] {
             const uint32_t dg = uint32_t(Ega::dgroup) * 16, bp = uint32_t(cpu_regs.SS) * 16 + cpu_regs.BP;
             const std::map<uint32_t, std::string> names = {{dg + ds::overlay_number, "number"},
                                                            {dg + ds::overlay_names + 4, "name"},
                                                            {dg + ds::disk_set_index, "set"},
                                                            {dg + ds::disk_table_b + 2, "disk"},
                                                            {bp - 2, "file seg"},
-                                                           {bp - 4, "file off"}};
+                                                           {bp - 4, "file off"},
+                                                           {dg + ds::view_buffer, "view off"},
+                                                           {dg + ds::view_buffer + 2, "view seg"},
+                                                           {dg + context, "base"},
+                                                           {dg + context + 2, "plane 0"}};
             std::vector<std::string> v;
             for (const ReadSeen& r : reads.all())
                 if (auto it = names.find(r.linear); it != names.end()) v.push_back(it->second);
@@ -224,6 +229,9 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         EXPECT_EQ(read_before["load"], (V{"number", "name"}));
         EXPECT_EQ(read_before["find"], (V{"file seg", "file off"}));
         EXPECT_EQ(read_before["free"], (V{"file seg", "file off"}));
+        // LES BX of the view's pointer, then its context's two words pushed,
+        // the segment word first.
+        EXPECT_EQ(read_before["grab"], (V{"view off", "view seg", "plane 0", "base"}));
     }
 }
 
