@@ -173,8 +173,12 @@ void body(Here<P>& R) {
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, width);
     R.set_local(REST, width);
+    // MOV AX,[SI+0Ah]; XOR AX,[BP-2]: the header's y, then x.
+    const uint16_t header_y = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_Y));
+    const uint16_t phase_x = R.local(COLUMN);
+    R.set_local(PHASE, ((header_y ^ phase_x) & 1) ? PHASE_BIT : 0);
+    // AX holds the phase: the column's steps load x again.
     const uint16_t x = R.local(COLUMN);
-    R.set_local(PHASE, ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_Y)) ^ x) & 1) ? PHASE_BIT : 0);
     R.set_local(COLUMN, uint16_t(s16(x) >> 3));
     R.set_local(FIRST_POS, uint16_t(2 * (x & 7)));
     R.set_local(POS, uint16_t(2 * (x & 7)));

@@ -14,6 +14,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -419,6 +420,36 @@ TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(charges[2], 3u) << "MOV DX,3CEh; MOV AX,0205h; OUT DX,AX";
         EXPECT_EQ(offsets[3], 0x8325) << "the decoding loop's head: the code's load and test";
         EXPECT_EQ(charges[3], 3u + cpu_io_wait_out_word);
+    }
+}
+
+// The shared set-up reads the header's width, then its y position and the
+// x the entry stored at [BP-2] for the phase's XOR; the byte column's steps
+// load x again (AX holds the phase by then), and the destination adds the
+// column from [BP-2]. Letters: w the width, y the header's y, x [BP-2].
+TEST(EgaRemap, TheSetUpReadsTheHeadersYBeforeXAndXAgainForTheColumn) {
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_remapped_anchored_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
+                   Rid::gfx_draw_rle_bitmap_remapped_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0x00}});
+        const bool header = id == Rid::gfx_draw_rle_bitmap_remapped_ega;
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - (header ? 4 : 8) - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            const CallResult r = header ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}}) : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& e : log.all()) {
+                if (e.linear == cpu_linear(BITMAP_SEG, BITMAP)) seen += 'w';
+                if (e.linear == cpu_linear(BITMAP_SEG, BITMAP + 10)) seen += 'y';
+                if (e.linear == bp - 2) seen += 'x';
+            }
+        }
+        const size_t from = seen.find('w');
+        ASSERT_NE(from, std::string::npos) << seen;
+        EXPECT_EQ(seen.substr(from), "wyxxx");
     }
 }
 
