@@ -473,9 +473,10 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
     if (request != 0) {
         // The arguments pushed last first: the colour (the OR body's from
-        // word +0Ch, the others' from byte +0Dh), the height, 8 x the width,
-        // y and x; DS from SS; PUSH CS and the near CALL.
-        R.block(14);
+        // word +0Ch, the others' from byte +0Dh: its load, the count, the
+        // shift, PUSH), the height, 8 x the width (a load, MOV CL,3, SHL,
+        // PUSH), y and x; DS from SS; PUSH CS and the near CALL: 15.
+        R.block(15);
         const uint16_t colour = kind.op == Op::OR
                                     ? uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12)
                                     : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
@@ -718,9 +719,10 @@ void clipped_body(Here<P>& R) {
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
     if ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST) != 0) {
-        // The box's arguments pushed last first: the colour, the height,
-        // 8 x the width, y and x; DS from SS; PUSH CS and the near CALL.
-        R.block(14);
+        // The box's arguments pushed last first: the colour (its load, the
+        // count, the shift, PUSH), the height, 8 x the width (a load, MOV
+        // CL,3, SHL, PUSH), y and x; DS from SS; PUSH CS and the near CALL: 15.
+        R.block(15);
         const uint16_t colour = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12);
         const uint16_t box_h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         const uint16_t box_w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));

@@ -418,7 +418,7 @@ TEST(EgaRleBitmap, EachEntryReportsTheBodyAtItsPlaces) {
                 ASSERT_TRUE(r.returned);
                 at = charge.offsets();
             }
-            // The entry's own block; the body's 4 (then 14 before the box's
+            // The entry's own block; the body's 4 (then 15 before the box's
             // call, 3 after it) and 14; the start offset's 8, then the path.
             const uint16_t entry = Ega::addr[size_t(c.id)].off, start = c.start ? c.start : entry;
             ASSERT_GE(at.size(), 5u);
@@ -2357,8 +2357,9 @@ TEST(EgaRleCombine, EveryBodysScreenPassChargesItsSteps) {
 }
 
 // The box's block holds its arguments' pushes, DS from SS and the far call
-// into the same segment (PUSH CS and a near CALL): 14, in every body and
-// in the clipped drawer.
+// into the same segment (PUSH CS and a near CALL): 15 at the fewest, the
+// colour taken from the header again (its load, the count, the shift,
+// PUSH), in every body and in the clipped drawer.
 TEST(EgaRleBitmap, TheBoxsCallIsCharged) {
     const Rid ids[] = {Rid::gfx_draw_rle_bitmap_hotspot_ega, Rid::gfx_draw_rle_bitmap_at_ega,
                        Rid::gfx_draw_rle_bitmap_ega,         Rid::gfx_or_rle_bitmap_hotspot_ega,
@@ -2382,7 +2383,7 @@ TEST(EgaRleBitmap, TheBoxsCallIsCharged) {
         ASSERT_TRUE(r.returned);
         const std::vector<uint64_t> c = charge.charges();
         ASSERT_GE(c.size(), 3u);
-        EXPECT_EQ(c[2], 14u);
+        EXPECT_EQ(c[2], 15u);
     }
 }
 
