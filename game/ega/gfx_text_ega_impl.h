@@ -83,9 +83,10 @@ void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t
     cpu_regs.DF = 0;
 }
 
-// A glyph to draw: its first data byte, its top-left byte, its shape.
+// A glyph to draw: its shift. The steps take the data pointer, the top-left
+// byte, the row step, the height, the width and the bytes per row from the
+// frame and the font where they use them.
 struct Glyph {
-    uint16_t data, dest, n, h, w, step;
     int s;
 };
 
@@ -174,7 +175,7 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t n = font(ROW_BYTES);
         const uint16_t step = uint16_t(stride - n);
         R.set_local(ROW_STEP, step);
-        draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
+        draw(Glyph{int(x & 7)});
         R.block(3);
         R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + font(WIDTH)));
         R.poll();
@@ -182,31 +183,35 @@ void walk(Here<P>& R, Draw draw) {
 }
 
 // The rows of a glyph: `row_fn` draws one row from the data pointer at the
-// destination; the destination then steps by the row step. The rows left
-// are counted in the frame (`framed`) or in DX, closed by DEC and JG: a
+// destination, its byte count read afresh from [12] (`row_count`); the
+// destination then steps by the row step. The rows left are counted in the
+// frame (`framed`, DEC WORD [BP-0Eh]) or in DX, closed by DEC and JG: a
 // height of 0 or less, 8000h among them, draws one row. Each row sets its
-// byte count afresh from [12] in `count_steps` instructions (MOV CX or
-// MOV CH; through AX into [BP-10h]; none where the row's first byte does
-// it), then ADD DI,[BP-2], the DEC and the JG.
+// byte count in `count_steps` instructions (MOV CX or MOV CH; through AX
+// into [BP-10h]; none where the row's first byte does it), then ADD
+// DI,[BP-2], the DEC and the JG.
 template <class P, class Row>
-void rows(Here<P>& R, const Glyph& g, bool framed, uint32_t count_steps, Row row_fn) {
-    // SI and DI from the frame's data pointer and top-left byte; the height
-    // into DX, or through AX into [BP-0Eh].
+void rows(Here<P>& R, bool framed, uint32_t count_steps, Row row_fn) {
+    // MOV SI,[BP-6]; MOV DI,[BP-4]; the height into DX, or through AX into
+    // [BP-0Eh].
     R.block(framed ? 4 : 3);
-    uint16_t left = g.h;
+    cpu_regs.SI = R.local(DATA);
+    cpu_regs.DI = R.local(DEST);
+    uint16_t left = font(HEIGHT);
     if (framed) R.set_local(ROWS_LEFT, left);
-    cpu_regs.SI = g.data;
-    cpu_regs.DI = g.dest;
     for (;;) {
         R.block(3 + count_steps);
         row_fn();
-        cpu_regs.DI = uint16_t(cpu_regs.DI + g.step);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ROW_STEP));
+        if (framed) left = R.local(ROWS_LEFT);
         const bool more = dec_jg(left);
         if (framed) R.set_local(ROWS_LEFT, left);
         if (!more) return;
         R.poll();
     }
 }
+// A row's byte count, loaded from [12] at the row's start.
+inline uint16_t row_count() { return font(ROW_BYTES); }
 // The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
 // after each byte, and kept in the frame where `framed` (off the screen,
 // unaligned). `per_byte` is a byte's instructions, its count and its jump
@@ -224,6 +229,7 @@ void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
         byte_fn(b);
+        if (framed) k = R.local(BYTES_LEFT);  // DEC WORD [BP-10h]
         k = uint16_t(k - 1);
         if (framed) R.set_local(BYTES_LEFT, k);
         if (k == 0) return;
@@ -293,7 +299,10 @@ void plain_body(Here<P>& R) {
             }
             // The unaligned path counts the row's bytes in a byte register
             // (the low byte of n, 0 counting 256); the aligned one in a word.
-            const uint16_t count = s == 0 ? g.n : lo(g.n) == 0 ? 256 : lo(g.n);
+            const auto count = [&] {
+                const uint16_t n = row_count();
+                return s == 0 ? n : lo(n) == 0 ? uint16_t(256) : uint16_t(lo(n));
+            };
             // A byte, aligned: MOV AH,[SI]; INC SI; the latches
             // (CMP ES:[DI],AL); OUT DX,AX (AL = 8, the bit mask);
             // MOV ES:[DI],AH; INC DI; LOOP. Shifted: the byte into BX
@@ -301,8 +310,8 @@ void plain_body(Here<P>& R) {
             // MOV AH,BL (BH); AND AH with its mask; OUT DX,AX; the latches;
             // its store, INC DI between them; DEC CH; JNZ. A run ends at
             // each OUT.
-            rows(R, g, true, 1, [&] {
-                row_bytes(R, count, false, s == 0 ? 4 : 7, [&](uint8_t b) {
+            rows(R, true, 1, [&] {
+                row_bytes(R, count(), false, s == 0 ? 4 : 7, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);
@@ -333,8 +342,8 @@ void plain_body(Here<P>& R) {
         each_plane(R, fg, 1 + glyph_steps(s), [&](uint16_t seg, bool set, bool) {
             R.block(3);
             const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
-            rows(R, g, true, s == 0 ? 1 : 2, [&] {
-                row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
+            rows(R, true, s == 0 ? 1 : 2, [&] {
+                row_bytes(R, row_count(), s != 0, per_byte, [&](uint8_t b) {
                     if (s == 0) {
                         const uint8_t d = R.byte_at(seg, cpu_regs.DI);
                         R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(d | b) : uint8_t(d & ~b));
@@ -389,8 +398,8 @@ void opaque_body(Here<P>& R) {
                 R.block(5 + (d ? 0 : s == 0 ? 1 : 2));
                 const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
                 const uint32_t per_byte = s == 0 ? 4 : d ? (f ? 8 : 9) : 5;
-                rows(R, g, true, s == 0 ? 1 : 2, [&] {
-                    row_bytes(R, g.n, s != 0, per_byte, [&](uint8_t b) {
+                rows(R, true, s == 0 ? 1 : 2, [&] {
+                    row_bytes(R, row_count(), s != 0, per_byte, [&](uint8_t b) {
                         const uint16_t pix = d ? (f ? b : uint8_t(~b)) : fixed;
                         if (s == 0) {
                             R.set_byte_at(seg, cpu_regs.DI, uint8_t(pix));
@@ -412,7 +421,7 @@ void opaque_body(Here<P>& R) {
         reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(FG) | v));
         R.block(s == 0 ? 5 : 3);
         auto second = [&] { return (colour(BG) & ~colour(FG)) != 0; };
-        if (s == 0 && (g.w & 7) == 0) {
+        if (s == 0 && (font(WIDTH) & 7) == 0) {  // TEST on the width's word
             // Whole bytes under a full bit mask (MOV DX,3CEh; MOV AX,0FF08h;
             // OUT DX,AX).
             R.block(3);
@@ -430,8 +439,8 @@ void opaque_body(Here<P>& R) {
                 }
                 // LODSB; NOT AL in the second pass; the latches
                 // (MOV AH,ES:[DI]); STOSB; LOOP.
-                rows(R, g, false, 1, [&] {
-                    row_bytes(R, g.n, false, invert ? 5 : 4, [&](uint8_t b) {
+                rows(R, false, 1, [&] {
+                    row_bytes(R, row_count(), false, invert ? 5 : 4, [&](uint8_t b) {
                         latch_write(cpu_regs.DI, invert ? uint8_t(~b) : b);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     });
@@ -448,28 +457,28 @@ void opaque_body(Here<P>& R) {
         // spill, the flag cleared and the row step's INC; the last mask
         // ((s + w) AND 7 into CL, 00FFh rotated, its store); s back in CL.
         uint8_t m1, m2;
-        uint16_t step = g.step;
-        const bool narrow = s16(g.w) <= 8;
-        const bool spill = !narrow && int8_t(uint8_t(s + g.w)) >= int8_t(uint8_t(g.n << 3));
+        // The width loaded for its compare and kept; the wide way's 8n from
+        // [12] (MOV AH,[12]).
+        const uint16_t w = font(WIDTH);
+        const bool narrow = s16(w) <= 8;
+        const bool spill = !narrow && int8_t(uint8_t(s + w)) >= int8_t(uint8_t(row_count() << 3));
         R.block(narrow ? 12 : spill ? 23 : 25);
         if (narrow) {
-            const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + g.w)), s);
+            const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + w)), s);
             m1 = lo(r), m2 = hi(r);
         } else {
             m1 = uint8_t(0xFF >> s);
             R.set_local_byte(SPILL, 1);
             if (!spill) {
                 R.set_local_byte(SPILL, 0);
-                step = uint16_t(step + 1);
-                R.set_local(ROW_STEP, step);
+                R.set_local(ROW_STEP, uint16_t(R.local(ROW_STEP) + 1));  // INC WORD [BP-2]
             }
-            const int c = (s + g.w) & 7;
+            const int c = (s + w) & 7;
             m2 = hi(rotr16(0x00FF, c));
         }
         R.set_local_byte(SHIFT, uint8_t(s));
         R.set_local_byte(-0x14, m1);
         R.set_local_byte(-0x16, m2);
-        const Glyph shaped{g.data, g.dest, g.n, g.h, g.w, step, s};
         for (bool invert : {false, true}) {
             if (invert) {
                 // The second pass's test and Map Mask as on the whole
@@ -481,7 +490,7 @@ void opaque_body(Here<P>& R) {
                 reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(BG) | v));
                 R.block(1);
             }
-            rows(R, shaped, true, 0, [&] {
+            rows(R, true, 0, [&] {
                 auto next = [&] {
                     const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -503,7 +512,7 @@ void opaque_body(Here<P>& R) {
                 // The first pass tests the bytes left as a signed count
                 // (JG), the second only for zero (JNZ).
                 auto more = [&](uint16_t k) { return invert ? k != 0 : s16(k) > 0; };
-                uint16_t k = uint16_t(g.n - 1);
+                uint16_t k = uint16_t(row_count() - 1);  // the row's count, at its MOV CH
                 if (more(k)) {
                     // MOV AX,0FF08h; OUT DX,AX.
                     R.block(2);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -397,6 +398,59 @@ TEST(EgaText, TheGlyphsRowStepReadsTheStrideThenTheRowBytes) {
             ASSERT_NE(y, std::string::npos);
             EXPECT_EQ(seen.substr(y, 3), "ywn");
         }
+}
+
+// A glyph's rows take SI and DI from the frame's data pointer and top-left
+// byte and the height from the font, each time a pass or a plane starts
+// them; each row loads its byte count from [12] and adds the row step
+// [BP-2], and a count kept in the frame is decremented there: the rows
+// left at [BP-0Eh] a row, the bytes left at [BP-10h] a byte. The opaque
+// drawer tests the width where it picks its way. Letters: p the data
+// pointer, d the top-left byte, s the row step, r the rows left, b the
+// bytes left; from the font h the height, n the bytes per row, w the width.
+TEST(EgaText, EachRowLoadsItsCountAndStepWhereItsStepsTakeThem) {
+    const auto times = [](const std::string& s, int k) {
+        std::string r;
+        for (int i = 0; i < k; i++) r += s;
+        return r;
+    };
+    const std::string plain = "pdh" + times("nsr", 8), opaque_whole = "pdh" + times("ns", 8);
+    struct Case {
+        Rid id;
+        bool screen;
+        int16_t x;
+        std::string want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, true, 16, plain + "w"},
+        {Rid::gfx_draw_text_ega, false, 16, times(plain, 4) + "w"},
+        {Rid::gfx_draw_text_ega, false, 17, times("pdh" + times("nbsr", 8), 4) + "w"},
+        {Rid::gfx_draw_text_alt_ega, true, 16, "w" + opaque_whole + opaque_whole + "w"},
+        {Rid::gfx_draw_text_alt_ega, true, 17, "w" + plain + plain + "w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.id) << (c.screen ? " screen" : " surface") << " x " << c.x);
+        Bench b;
+        draw_on(b, c.screen);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        const uint32_t font = cpu_linear(FONT_SEG, 0);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 12));
+        const std::pair<uint32_t, char> names[] = {{bp - 6, 'p'},     {bp - 4, 'd'},     {bp - 2, 's'},     {bp - 14, 'r'},
+                                                   {bp - 16, 'b'},    {font + 14, 'h'},  {font + 12, 'n'},  {font + 16, 'w'}};
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(4)}).returned);
+            for (const ReadSeen& r : log.all())
+                for (const auto& [at, letter] : names)
+                    if (r.linear == at) seen += letter;
+        }
+        // From the row step's bytes per row, the set-up's last read.
+        const size_t from = seen.find('n');
+        ASSERT_NE(from, std::string::npos) << seen;
+        EXPECT_EQ(seen.substr(from + 1), c.want);
+    }
 }
 
 // Off the screen each plane's segment word is taken through the frame's
