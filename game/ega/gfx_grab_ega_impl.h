@@ -51,15 +51,26 @@ constexpr uint16_t set_up_cost(bool y_above, bool screen) { return uint16_t(9 + 
 // copies one row.
 template <class P>
 void body(Here<P>& R) {
-    R.block(set_up_cost(s16(R.local(Y)) >= 0, on_screen(R)), Ip{BODY});
+    // The charge looks ahead at y and the target through the peek: the
+    // steps read them further on.
+    const bool y_above_peek = s16(Here<P>::peek_word(cpu_regs.SS, R.local_addr(Y))) >= 0;
+    R.block(set_up_cost(y_above_peek, ctx_peek(R, draw_ctx::target_segment) == SCREEN), Ip{BODY});
     const uint16_t bitmap = cpu_regs.DI, seg = cpu_regs.DS;
     R.set_local(WIDTH, R.word_at(seg, uint16_t(bitmap + H_WIDTH)));
     R.set_local(HEIGHT, R.word_at(seg, uint16_t(bitmap + H_HEIGHT)));
     R.set_local(COLUMN, uint16_t(s16(R.local(COLUMN)) >> 3));
     const int16_t y = s16(R.local(Y));
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
-    const uint16_t row_offset = y >= 0 ? row(R, uint16_t(y)) : uint16_t(row(R, 0) + uint16_t(y * s16(stride)));
+    uint16_t row_offset;
+    if (y >= 0) {
+        row_offset = row(R, uint16_t(y));
+    } else {
+        // IMUL word CS:[stride], then row 0's word added.
+        const uint16_t below = uint16_t(y * s16(ctx(R, draw_ctx::row_stride)));
+        row_offset = uint16_t(row(R, 0) + below);
+    }
     R.set_local(SOURCE, uint16_t(row_offset + R.local(COLUMN)));
+    // The stride loaded again, less the width.
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     R.set_local(STEP, uint16_t(stride - R.local(WIDTH)));
     R.set_local(PASS_BYTE, uint16_t(bitmap + H_PASSES));
     R.set_local(GAP, uint16_t(R.byte_at(seg, uint16_t(bitmap + H_GAP)) >> 4));

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -155,6 +159,45 @@ TEST(EgaGrab, TheSetUpAndEachPassChargeByTheirWay) {
         for (size_t i = 0; i < got.size(); i++)
             if (c.want[i] == 0) got[i] = 0;
         EXPECT_EQ(got, c.want);
+    }
+}
+
+// The set-up reads each word at its step: SAR [BP-2]; y loaded for its
+// test; at or below row 0 the row table's word, above it the IMUL by the
+// stride and row 0's word; the source's ADD of [BP-2]; the stride loaded
+// again for the step, less the width [BP-6]; the plane 0 word's compare.
+// The charge's look at y and the target is the host's. Letters: c [BP-2],
+// y [BP-4], w [BP-6], s the stride, r the row table's address, t the
+// target's word.
+TEST(EgaGrab, TheSetUpReadsEachWordAtItsStep) {
+    struct Case {
+        int16_t y;
+        std::string want;
+    };
+    const Case cases[] = {{4, "cyrcswt"}, {-1, "cysrcswt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Bench b;
+        put_plane_table(b);
+        b.paint_ground(0);
+        put_header(b.m, 2, 3, {0x01, 0x00, 0x02, 0x00}, 1);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+        const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        const std::pair<uint32_t, char> names[] = {{bp - 2, 'c'},
+                                                   {bp - 4, 'y'},
+                                                   {bp - 6, 'w'},
+                                                   {ctx + draw_ctx::row_stride, 's'},
+                                                   {ctx + draw_ctx::row_table, 'r'},
+                                                   {ctx + draw_ctx::target_segment, 't'}};
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 16, uint16_t(c.y)}).returned);
+            for (const ReadSeen& r : log.all())
+                for (const auto& [at, letter] : names)
+                    if (r.linear == at) seen += letter;
+        }
+        EXPECT_EQ(seen.substr(0, c.want.size()), c.want) << seen;
     }
 }
 
