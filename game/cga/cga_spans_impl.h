@@ -146,14 +146,15 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     Here<P> R{P::Rid::gfx_fill_spans_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t y = R.arg(FIRST_ROW);
     // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; CLD; the colour word into DX;
     // the row's parity tested and the jump (an even row's XCHG DH,DL); the
     // row's table entry (MOV, SHL, ADD CS:) and the segment into ES; the
-    // count's test and its jump past the rows.
-    R.block(!(y & 1) ? 15 : 14);
+    // count's test and its jump past the rows. The charge looks at the row
+    // through the peek; it is read after the colour word.
+    R.block(!(R.peek_word(cpu_regs.SS, R.arg_off(FIRST_ROW)) & 1) ? 15 : 14);
     cpu_regs.DF = 0;
     cpu_regs.DX = R.arg(PATTERN);
+    const uint16_t y = R.arg(FIRST_ROW);
     if (!(y & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
