@@ -209,16 +209,20 @@ void whole_rows(Here<P>& R, const Kind& k) {
     // MOV DL,AH; MOV DH,AH; MOV AH,AL; MOV SI,[BP+0Ch]; BX (MOV, SHL, ADD);
     // MOV CX,[BP-0Ch]; SHR CX,1; MOV [BP-0Eh],CX; JZ to the one-byte rows
     // and, past it, JC to the odd ones: the 42 bytes up to the even rows.
-    const uint16_t count = R.local(COUNT);
-    R.block(14 + ((R.arg(RY) & 1) ? 0 : 1) + (count == 1 ? 0 : 1), Ip{k.cases.whole});
+    // The charge looks at the row and the count through the peek; each is
+    // read where its instruction stands.
+    const bool odd_row = (R.peek_word(cpu_regs.SS, R.arg_off(RY)) & 1) != 0;
+    const uint16_t counted = R.peek_word(cpu_regs.SS, R.local_addr(COUNT));
+    R.block(14 + (odd_row ? 0 : 1) + (counted == 1 ? 0 : 1), Ip{k.cases.whole});
     uint16_t pat = R.arg(RP);
     if (!(R.arg(RY) & 1)) pat = swap_bytes(pat);
     cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
     cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
     cpu_regs.SI = R.arg(RH);
-    R.set_local(HALF, uint16_t(count >> 1));
     cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
     cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
+    const uint16_t count = R.local(COUNT);
+    R.set_local(HALF, uint16_t(count >> 1));
     // A row's instructions (the XOR's word loop apart): MOV DI,CS:[BX] and
     // ADD DI,[BP-10h], the half count into CX but for a count of 1, the
     // fill's REP STOSW and its byte or the XOR's byte, XCHG AX,DX, the row
@@ -273,10 +277,13 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
     // MOV AX,[BP+0Eh], TEST, JNZ, on an even row XCHG AL,AH and each edge
     // pattern's exchange in place, BX (three): the 29 bytes of cases 6 and
     // 12 (one pattern), the 37 of case 14 (both).
-    const bool even = !(R.arg(RY) & 1);
-    R.block(parity_set_up(even, 6, 1 + 3 * ((left ? 1 : 0) + (right ? 1 : 0))), at);
+    // The charge looks at the row through the peek; the pattern is read
+    // before the row's test.
+    R.block(parity_set_up(!(R.peek_word(cpu_regs.SS, R.arg_off(RY)) & 1), 6,
+                          1 + 3 * ((left ? 1 : 0) + (right ? 1 : 0))),
+            at);
     cpu_regs.AX = R.arg(RP);
-    if (even) {
+    if (!(R.arg(RY) & 1)) {
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
         if (left) R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));

@@ -124,6 +124,40 @@ TEST(CgaFill, TheFirstRowsEntryReadsYBeforeTheRowTable) {
         }
 }
 
+// The rows' set-ups read the frame in their instructions' order: whole
+// bytes only, the pattern (MOV AX,[BP+0Eh]), the row's test, the height
+// (MOV SI), y and the row table (BX), then the byte count (MOV CX,[BP-0Ch]);
+// edged rows, the pattern before the row's test, then y and the row table,
+// then each row's count.
+TEST(CgaFill, TheRowSetUpsReadThePatternFirstAndTheCountLast) {
+    const struct {
+        Rect r;
+        const char* want;
+    } cases[] = {{{0, 3, 8, 2}, "PyhyTC"}, {{0, 2, 8, 2}, "PyhyTC"}, {{1, 3, 10, 2}, "PyyTC"},
+                 {{1, 2, 7, 2}, "PyyTC"},  {{0, 3, 6, 2}, "PyyTC"}};
+    for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(describe(SURFACE, c.r, whole(SURFACE)) + " at " + std::to_string(M::far_to(id).off));
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            std::vector<ReadSeen> seen;
+            CallResult call;
+            {
+                ReadLog log;
+                call = m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x1BE4});
+                seen = log.all();
+            }
+            ASSERT_TRUE(call.returned);
+            const uint32_t args = cpu_linear(call.regs.SS, call.regs.SP), bp = args - 6;
+            const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+            std::string got;
+            for (const ReadSeen& s : seen)
+                got += s.linear == args + 8 ? "P" : s.linear == args + 2 ? "y" : s.linear == args + 6 ? "h"
+                     : s.linear == rows ? "T" : s.linear == bp - 0x0C ? "C" : "";
+            EXPECT_NE(got.find(c.want), std::string::npos) << got;
+        }
+}
+
 TEST(CgaFill, WholeByteRowsChargeTheirLoopsInstructions) {
     struct Case {
         int16_t w, y;
