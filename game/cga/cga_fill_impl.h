@@ -215,7 +215,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
     const uint16_t counted = R.peek_word(cpu_regs.SS, R.local_addr(COUNT));
     R.block(14 + (odd_row ? 0 : 1) + (counted == 1 ? 0 : 1), Ip{k.cases.whole});
     uint16_t pat = R.arg(RP);
-    if (!(R.arg(RY) & 1)) pat = swap_bytes(pat);
+    if (!(R.byte_at(cpu_regs.SS, R.arg_off(RY)) & 1)) pat = swap_bytes(pat);  // TEST byte [BP+8],1
     cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
     cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
     cpu_regs.SI = R.arg(RH);

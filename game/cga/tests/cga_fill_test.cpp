@@ -125,7 +125,8 @@ TEST(CgaFill, TheFirstRowsEntryReadsYBeforeTheRowTable) {
 }
 
 // The rows' set-ups read the frame in their instructions' order: whole
-// bytes only, the pattern (MOV AX,[BP+0Eh]), the row's test, the height
+// bytes only, the pattern (MOV AX,[BP+0Eh]), the row's test (a byte's,
+// b), the height
 // (MOV SI), y and the row table (BX), then the byte count (MOV CX,[BP-0Ch]);
 // edged rows, the pattern before the row's test, then y and the row table,
 // then each row's count.
@@ -133,7 +134,7 @@ TEST(CgaFill, TheRowSetUpsReadThePatternFirstAndTheCountLast) {
     const struct {
         Rect r;
         const char* want;
-    } cases[] = {{{0, 3, 8, 2}, "PyhyTC"}, {{0, 2, 8, 2}, "PyhyTC"}, {{1, 3, 10, 2}, "PyyTC"},
+    } cases[] = {{{0, 3, 8, 2}, "PbhyTC"}, {{0, 2, 8, 2}, "PbhyTC"}, {{1, 3, 10, 2}, "PyyTC"},
                  {{1, 2, 7, 2}, "PyyTC"},  {{0, 3, 6, 2}, "PyyTC"}};
     for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
         for (const auto& c : cases) {
@@ -152,7 +153,7 @@ TEST(CgaFill, TheRowSetUpsReadThePatternFirstAndTheCountLast) {
             const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
             std::string got;
             for (const ReadSeen& s : seen)
-                got += s.linear == args + 8 ? "P" : s.linear == args + 2 ? "y" : s.linear == args + 6 ? "h"
+                got += s.linear == args + 8 ? "P" : s.linear == args + 2 ? (s.width == 1 ? "b" : "y") : s.linear == args + 6 ? "h"
                      : s.linear == rows ? "T" : s.linear == bp - 0x0C ? "C" : "";
             EXPECT_NE(got.find(c.want), std::string::npos) << got;
         }
