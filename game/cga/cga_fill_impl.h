@@ -124,6 +124,8 @@ inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 5 : 6; }
 // local's MOV, XCHG and MOV three), then BX from the row table (MOV, SHL,
 // ADD) and any count.
 inline uint32_t parity_set_up(bool even, uint32_t base, uint32_t exchanges) { return base + (even ? exchanges : 0); }
+// The TEST byte [BP+8],1 of those set-ups: true on an even row.
+inline bool even_row(const Routine& R) { return !(R.byte_at(cpu_regs.SS, R.arg_off(RY)) & 1); }
 
 // The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
 // word loops for an odd and an even byte count.
@@ -160,7 +162,7 @@ template <class P>
 void column(Here<P>& R, const Kind& k) {
     // TEST, JNZ, XCHG DH,DL on an even row, BX (three), MOV CX: the 21
     // bytes from the column's start to its row loop.
-    const bool even = !(R.arg(RY) & 1);
+    const bool even = even_row(R);
     R.block(parity_set_up(even, 6, 1), Ip{k.column});
     if (even) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(2 * R.arg(RY));  // MOV BX,[y], SHL BX,1, then the row table's address added
@@ -215,7 +217,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
     const uint16_t counted = R.peek_word(cpu_regs.SS, R.local_addr(COUNT));
     R.block(14 + (odd_row ? 0 : 1) + (counted == 1 ? 0 : 1), Ip{k.cases.whole});
     uint16_t pat = R.arg(RP);
-    if (!(R.byte_at(cpu_regs.SS, R.arg_off(RY)) & 1)) pat = swap_bytes(pat);  // TEST byte [BP+8],1
+    if (even_row(R)) pat = swap_bytes(pat);
     cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
     cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
     cpu_regs.SI = R.arg(RH);
@@ -283,7 +285,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right, Ip at) {
                           1 + 3 * ((left ? 1 : 0) + (right ? 1 : 0))),
             at);
     cpu_regs.AX = R.arg(RP);
-    if (!(R.arg(RY) & 1)) {
+    if (even_row(R)) {
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
         if (left) R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
         if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
@@ -332,7 +334,7 @@ template <class P>
 void side_by_side(Here<P>& R, const Kind& k) {
     // TEST, JNZ, the two patterns' exchanges on an even row, MOV CX, BX
     // (three): the 35 bytes to the rows (48C7h, 8D81h).
-    const bool even = !(R.arg(RY) & 1);
+    const bool even = even_row(R);
     R.block(parity_set_up(even, 6, 6), Ip{k.cases.side_by_side});
     if (even) {
         R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));

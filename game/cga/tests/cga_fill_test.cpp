@@ -124,18 +124,21 @@ TEST(CgaFill, TheFirstRowsEntryReadsYBeforeTheRowTable) {
         }
 }
 
-// The rows' set-ups read the frame in their instructions' order: whole
-// bytes only, the pattern (MOV AX,[BP+0Eh]), the row's test (a byte's,
-// b), the height
-// (MOV SI), y and the row table (BX), then the byte count (MOV CX,[BP-0Ch]);
-// edged rows, the pattern before the row's test, then y and the row table,
-// then each row's count.
+// The rows' set-ups read the frame in their instructions' order, each
+// testing the row's parity by TEST byte [BP+8],1 (b): whole bytes only,
+// the pattern (MOV AX,[BP+0Eh]), the row's test, the height (MOV SI), y
+// and the row table (BX), then the byte count (MOV CX,[BP-0Ch]); edged
+// rows, the pattern before the row's test, then y and the row table, then
+// each row's count; a column, the test, y and the row table, the height
+// (MOV CX); two edge bytes side by side, the test, the height, y and the
+// row table.
 TEST(CgaFill, TheRowSetUpsReadThePatternFirstAndTheCountLast) {
     const struct {
         Rect r;
         const char* want;
-    } cases[] = {{{0, 3, 8, 2}, "PbhyTC"}, {{0, 2, 8, 2}, "PbhyTC"}, {{1, 3, 10, 2}, "PyyTC"},
-                 {{1, 2, 7, 2}, "PyyTC"},  {{0, 3, 6, 2}, "PyyTC"}};
+    } cases[] = {{{0, 3, 8, 2}, "PbhyTC"}, {{0, 2, 8, 2}, "PbhyTC"}, {{1, 3, 10, 2}, "PbyTC"},
+                 {{1, 2, 7, 2}, "PbyTC"},  {{0, 3, 6, 2}, "PbyTC"},  {{1, 3, 2, 2}, "byTh"},
+                 {{2, 2, 4, 2}, "bhyT"}};
     for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
         for (const auto& c : cases) {
             SCOPED_TRACE(describe(SURFACE, c.r, whole(SURFACE)) + " at " + std::to_string(M::far_to(id).off));
