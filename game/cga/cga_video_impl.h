@@ -90,9 +90,10 @@ void gfx_select_palette_colour_cga() {  // 2AC6:008E (flag, index): colour 2, wh
     // 17h in, at 00A5h, with either side laid out first. Where the second
     // side starts depends on which.
     R.block(4);
-    R.block(R.arg(0) != 0 ? 3 : 2);
+    const bool set = R.arg(0) != 0;  // the CMP's one read
+    R.block(set ? 3 : 2);
     cpu_regs.AX = COLOUR_2;
-    R.set_ds_word(R.arg(0) != 0 ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
+    R.set_ds_word(set ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
     R.block(2, Ip{0x00A5});
     R.leave_ret_far();
 }

@@ -89,6 +89,24 @@ TEST(CgaVideo, TheTriangleReadsItsArgumentsAtItsPushes) {
     }
 }
 
+// The flag is read once, by its CMP, for both the jump and the word
+// stored; the index is never read.
+TEST(CgaVideo, ThePreviewColourReadsItsFlagOnceAndNotTheIndex) {
+    for (uint16_t flag : {0, 1}) {
+        M m;
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_select_palette_colour_cga, {flag, uint16_t(5)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
+        EXPECT_EQ(read_letters(seen, args, {{0, 'f'}, {2, 'i'}}), "f") << flag;
+    }
+}
+
 TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
     M m;
     for (auto [flag, index] : {std::pair{0, 5}, {0, 0}, {1, 3}}) {
