@@ -159,14 +159,15 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
             R.block(2, Ip{RUN_WAY_OUT});
             break;
         }
-        const bool left = R.local(LEFT) != 0;
-        next_row(R, true, left ? 4 : 2, Ip{RUN_NEXT_ROW});
+        // The charge looks at the pixels left through the peek; the CMP
+        // after the next row reads them, and the count's load again.
+        next_row(R, true, R.peek_word(cpu_regs.SS, R.local_addr(LEFT)) != 0 ? 4 : 2, Ip{RUN_NEXT_ROW});
         std::swap(even, other_even), std::swap(odd, other_odd);
-        n = R.local(LEFT);
-        if (!left) {
+        if (R.local(LEFT) == 0) {
             R.block(2, Ip{RUN_WAY_OUT});
             break;
         }
+        n = R.local(LEFT);
         R.poll(Ip{RUN_LOOP});
     }
     cpu_regs.SI = R.local(SAVED_SI);
@@ -202,9 +203,9 @@ void literals(Here<P>& R, uint16_t n) {
         // The JMP and the next row, past the JNZ, stand at the entry.
         R.block(2, Ip{AFTER_LITERAL_ROW});
         if (R.local(FREE) != 0) return R.block(1);
+        next_row(R, false, R.peek_word(cpu_regs.SS, R.local_addr(LEFT)) == 0 ? 3 : 4, Ip{R.entry});
+        if (R.local(LEFT) == 0) return;
         n = R.local(LEFT);
-        next_row(R, false, n == 0 ? 3 : 4, Ip{R.entry});
-        if (n == 0) return;
         R.poll(Ip{LITERAL_LOOP});
     }
 }

@@ -230,6 +230,32 @@ TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
                        "PTTTT" + "CPC");     // its second piece and the row it fills
 }
 
+// After a piece that fills its row, the pixels left ([BP-22]) are tested
+// past the next row's steps (CMP word [BP-22],0) and, when some are left,
+// loaded again as the next piece's count: a run of 6 and a literal of 6 on
+// rows of 4.
+TEST(CgaDitherRle, ThePixelsLeftAreTestedAfterTheNextRowAndLoadedWhenSomeAre) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    m.poke(BITMAP_SEG, BITMAP + 16, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00});
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(2)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+    EXPECT_EQ(read_letters(seen, bp, {{-12, 'C'}, {-18, 'P'}, {-22, 'L'}}),
+              std::string("C") + "P" + "CPC" + "LL" +  // the run: 2 left after its first row
+                  "P" + "CPC" + "LL" +                 // the literal's first piece: 4 left
+                  "P" + "CPC" + "L");                  // its second: none left
+}
+
 TEST(CgaDitherRle, ATransparentRunChargesItsSkipAndItsRowsPassed) {
     auto cost = [](std::vector<uint8_t> stream) {
         M m;
