@@ -250,7 +250,9 @@ void body(Here<P>& R, const Kind& k) {
     case 6:
         R.block(k.edges_load, Ip{k.code_at[cpu_regs.DI / 2]});
         set_lo(cpu_regs.DX, R.local_byte(EDGES));
-        if (R.local(COUNT) == 0 && (lo(cpu_regs.DX) & LEFT_INSIDE)) return blit_exit(R, k);
+        // The host's own look at the count (no step tests it here).
+        if ((lo(cpu_regs.DX) & LEFT_INSIDE) && R.peek_word(cpu_regs.SS, R.local_addr(COUNT)) == 0)
+            return blit_exit(R, k);
         return shifted_rows(R, k, cpu_regs.DI / 2, From::Row);
     default: R.jump_table_out_of_range(cpu_regs.DI, Ip{k.jump});
     }

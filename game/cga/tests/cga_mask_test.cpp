@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/add_flags.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -321,6 +322,28 @@ TEST(CgaMask, TheAlignedRowsChargeTheirBytesAndTheirStep) {
 // steps (CX holds the count: two for a pixel, four for two pixels, XCHG and
 // two for three), OR AL,DH, MOV DH,AH, the AND or OR, INC DI and LOOP. A
 // bitmap one byte wider, wholly inside, costs the call one byte more.
+// The shifted bodies read the byte count only by each row's MOV CX,[BP-0Ch]:
+// the host's check for a count of 0 with the left edge inside reads none.
+TEST(CgaMask, TheShiftedRowsReadTheirCountOnlyAtEachRow) {
+    for (bool is_or : {false, true})
+        for (int p = 1; p <= 3; p++) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + ", shift " + std::to_string(p));
+            M m;
+            ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(8 + p), int16_t(4)});
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+            EXPECT_EQ(read_letters(seen, bp, {{-0x0C, 'n'}, {-0x14, 'e'}}), "ennn");  // the edges, then a count a row
+        }
+}
+
 TEST(CgaMask, TheShiftedRowsChargeEachByteItsRotation) {
     const uint64_t per_byte[4] = {0, 9, 11, 10};
     for (bool is_or : {false, true}) {
