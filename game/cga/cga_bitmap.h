@@ -149,9 +149,6 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     R.set_local(COLUMN, column);
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.BX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
-    cpu_regs.SI = source;
-    cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
     return true;
 }
 

@@ -242,6 +242,10 @@ void body(Here<P>& R, const Kind& k) {
     // DI,[BP-16h] and SHL DI,1: the 18 bytes before the jump, as the copy's
     // from its row stage.
     R.block(6);
+    cpu_regs.BX = uint16_t(2 * R.local(TOP));
+    cpu_regs.BX = uint16_t(cpu_regs.BX + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = R.local(SOURCE);
+    cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
     R.block(1, Ip{k.jump});  // JMP CS:[DI+table]
     switch (cpu_regs.DI) {
     case 0: return aligned_rows(R, k);

@@ -344,6 +344,35 @@ TEST(CgaMask, TheShiftedRowsReadTheirCountOnlyAtEachRow) {
         }
 }
 
+// The clip ends with the count's stores and ES; the body's 18 bytes before
+// its computed jump load y, the row table's address, the source and the
+// shift back from the frame (MOV BX,[BP-0Ah]; SHL; ADD BX,CS:[86E2h]; MOV
+// SI,[BP-12h]; MOV DI,[BP-16h]), in the AND's and OR's bodies as in the
+// clipped copy's row stage, each once.
+TEST(CgaMask, TheBodiesLoadTheirRowsFromTheFrameAfterTheClip) {
+    for (Rid id : {Rid::gfx_and_bitmap_clipped_at_cga, Rid::gfx_or_bitmap_clipped_at_cga, Rid::gfx_draw_bitmap_at_cga})
+        for (int16_t x : {int16_t(8), int16_t(10)}) {
+            SCOPED_TRACE(std::string(Cga::addr[size_t(id)].name) + " at " + std::to_string(x));
+            M m;
+            ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = m.call(id, {Far{BITMAP, BITMAP_SEG}, x, int16_t(4)});
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+            const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+            std::string got;
+            for (const ReadSeen& s : seen)
+                got += s.linear == bp - 0x0A ? "y" : s.linear == rows ? "T" : s.linear == bp - 0x12 ? "S"
+                     : s.linear == bp - 0x16 ? "s" : "";
+            EXPECT_EQ(got, "y" "yTSs");  // the clip's y, then the rows' loads
+        }
+}
+
 TEST(CgaMask, TheShiftedRowsChargeEachByteItsRotation) {
     const uint64_t per_byte[4] = {0, 9, 11, 10};
     for (bool is_or : {false, true}) {
