@@ -134,7 +134,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
             }
             // MOV BL from the pair's byte, AND BL with the field, AND
             // ES:[DI] with the kept mask, OR ES:[DI],BL, DEC CX, JNZ past a
-            // JMP to 5DD9h when the piece ends: the 18 bytes of pixels 0 to
+            // JMP to 5DD9h when the share ends: the 18 bytes of pixels 0 to
             // 2; pixel 3's 21 add INC DI and the JMP back to 5D75h.
             // Pixel 0 is reached from 5D75h's CMP CX,4 and JB.
             const bool last = cpu_regs.CX == 1;
@@ -180,7 +180,7 @@ void literals(Here<P>& R, uint16_t n) {
         R.block(loop_head(R, n, true), Ip{LITERAL_LOOP});
         int p = stretch(R, n, true) / 2;
         // The computed JMP adds the row phase to the shift once for the
-        // piece; its handlers go on through their own phase's.
+        // share of the row; its handlers go on through their own phase's.
         const bool odd_rows = R.local(PHASE) == ODD_ROWS;
         while (cpu_regs.CX != 0) {
             // LODSB, MOV BL,AL, the table byte, its field's AND, the byte's

@@ -200,9 +200,10 @@ TEST(CgaDitherRle, TheBodyReadsItsFrameWordsInItsStepsOrder) {
 }
 
 // The row phase is read where its steps take it: once by a coloured run's
-// TEST, after its four pattern bytes; once for each literal piece, by the
-// computed jump into its handlers; and at each next row by the phase's XOR,
-// between the cursor's ADD and the cursor read again for the row's entry.
+// TEST, after its four pattern bytes; once for each literal's share of a
+// row, by the computed jump into its handlers; and at each next row by the
+// phase's XOR, between the cursor's ADD and the cursor read again for the
+// row's entry.
 // A run of 6 and a literal of 6 on rows of 4: each fills a row.
 TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
     M m;
@@ -226,13 +227,13 @@ TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
         got += s.linear == bp - 12 ? "C" : s.linear == bp - 18 ? "P" : s.linear - tables < 0x400u ? "T" : "";
     EXPECT_EQ(got, std::string("C") +        // the set-up's row entry
                        "TTTTP" + "CPC" +     // the run: its pattern, its TEST; its next row
-                       "PTT" + "CPC" +       // the literal's first piece and its next row
-                       "PTTTT" + "CPC");     // its second piece and the row it fills
+                       "PTT" + "CPC" +       // the literal's first share and its next row
+                       "PTTTT" + "CPC");     // its second share and the row it fills
 }
 
-// After a piece that fills its row, the pixels left ([BP-22]) are tested
+// After a share of a row that fills it, the pixels left ([BP-22]) are tested
 // past the next row's steps (CMP word [BP-22],0) and, when some are left,
-// loaded again as the next piece's count: a run of 6 and a literal of 6 on
+// loaded again as the next share's count: a run of 6 and a literal of 6 on
 // rows of 4.
 TEST(CgaDitherRle, ThePixelsLeftAreTestedAfterTheNextRowAndLoadedWhenSomeAre) {
     M m;
@@ -252,7 +253,7 @@ TEST(CgaDitherRle, ThePixelsLeftAreTestedAfterTheNextRowAndLoadedWhenSomeAre) {
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
     EXPECT_EQ(read_letters(seen, bp, {{-12, 'C'}, {-18, 'P'}, {-22, 'L'}}),
               std::string("C") + "P" + "CPC" + "LL" +  // the run: 2 left after its first row
-                  "P" + "CPC" + "LL" +                 // the literal's first piece: 4 left
+                  "P" + "CPC" + "LL" +                 // the literal's first share: 4 left
                   "P" + "CPC" + "L");                  // its second: none left
 }
 
@@ -391,7 +392,7 @@ TEST(CgaDitherRle, EachRecordChargesAtItsOwnPlaces) {
 
 // A coloured run's pixels by their handlers' bytes: pixels 0 to 2 six
 // (MOV and AND of the field's value, AND and OR of the byte, DEC CX and
-// JNZ), seven with the JMP out when the piece ends there; pixel 3 eight
+// JNZ), seven with the JMP out when the share ends there; pixel 3 eight
 // (INC DI and the JMP back to 5D75h or out); whole bytes six (CMP CX,4 and
 // JB, the store, INC DI, SUB CX,4 and JNZ); pixel 0 also the CMP and JB
 // at 5D75h that send it there.

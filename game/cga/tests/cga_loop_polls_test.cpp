@@ -240,7 +240,7 @@ TEST(CgaLoopPolls, TheScreenCopysRowLoopsPollAtTheirRowSetUp) {
 
 // A dithered run or literal that goes on into the next row jumps back to its
 // loop's head; the main loop's back edge follows the record (both with CX 0,
-// the row's piece done).
+// the row's share done).
 TEST(CgaLoopPolls, TheDitheredRecordsGoOnIntoTheNextRowAtTheirLoopsHead) {
     std::vector<uint8_t> literal = {0xEC};
     for (int i = 0; i < 20; i++) literal.push_back(uint8_t(i + 1));
