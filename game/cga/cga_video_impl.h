@@ -203,12 +203,17 @@ void ui_draw_band_lines_cga() {  // 2AA4:0016
             R.set_local(-2, 0);
             for (;;) {
                 R.block(2);
-                const uint16_t i = R.local(-2);
-                if (int16_t(i) > int16_t(BAND_ROWS - 1)) break;
+                if (int16_t(R.local(-2)) > int16_t(BAND_ROWS - 1)) break;
                 R.poll();
-                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour, 12);
+                // Each row push loads the counter (MOV AX,[BP-2]; ADD; PUSH),
+                // the second y first; INC WORD [BP-2] after the call.
+                R.block(12 + 1);
+                const uint16_t y2 = uint16_t(g.y + R.local(-2));
+                const uint16_t y1 = uint16_t(g.y + R.local(-2));
+                R.call_far(P::Rid::poly_draw_line, BAND_X1, y1, BAND_X2, y2, g.colour);
                 R.block(1);
-                R.set_local(-2, uint16_t(i + 1));
+                R.block(1);
+                R.set_local(-2, uint16_t(R.local(-2) + 1));
             }
         }
     }

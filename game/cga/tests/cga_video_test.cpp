@@ -354,6 +354,28 @@ TEST(CgaPicture, TheBandLinesChargeTheirCounterAsItRuns) {
     }
 }
 
+// The groups' counter [BP-2] lives in the frame: its test reads it, each
+// line's two row pushes load it again (the second y first), and its INC
+// after the line reads it once more.
+TEST(CgaPicture, TheBandLinesReadTheirCounterAtEachUse) {
+    M m;
+    m.set_ds_word(Cga::ds::fight_phase, 3);
+    Fake& line = m.fake(Rid::poly_draw_line);
+    line.action = [] { read_log_detail::seen.push_back({0xFFFFFFFF, 0}); };  // the call's mark
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::ui_draw_band_lines_cga).returned);
+        seen = log.all();
+    }
+    const uint32_t counter = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 2));
+    std::string got;
+    for (const ReadSeen& s : seen) got += s.linear == 0xFFFFFFFF ? "|" : s.linear == counter ? "i" : "";
+    std::string group;
+    for (int i = 0; i < 4; i++) group += "iii|i";
+    EXPECT_EQ(got, group + "i" + group + "i" + group + "i");
+}
+
 // The overlay load's words: overlay 2, named at 9000h, on disk 7 of set
 // 1, and the view bitmap at 6500:0100h, whose pointer is 7000:0010h.
 void place_the_overlays_words(M& m) {
