@@ -309,14 +309,16 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                 // (MOV BL,AH; MOV CL,4; SHL BL,CL), DI at the entry's pixels
                 // (MOV DI,[BP-14]; ADD DI,16), SI = [BP-16], DX = [BP-12].
                 R.block(5, Ip{0x828E});
-                const uint16_t k = R.local(PLANE);
-                const uint8_t colour = uint8_t(R.byte_at(from.seg, uint16_t(from.off + 12 + k)) & 0x0F);
+                cpu_regs.BX = R.local(PLANE);
+                cpu_regs.BX = uint16_t(cpu_regs.BX + R.local(SOURCE_AT));
+                const uint8_t colour = uint8_t(R.byte_at(from.seg, uint16_t(cpu_regs.BX + 12)) & 0x0F);
                 if (colour == 0) break;
                 R.block(7);
                 const uint8_t high = uint8_t(colour << 4);
-                cpu_regs.DI = uint16_t(to.off + HEADER);
+                cpu_regs.DI = uint16_t(R.local(TARGET_AT) + HEADER);
                 cpu_regs.SI = R.local(PLANE_AT);
-                for (uint16_t d = area; d != 0;) {
+                cpu_regs.DX = R.local(AREA);
+                while (cpu_regs.DX != 0) {
                     // LODSB; four times SHL AL,1 and JNC, SHL AL,1 and JNC,
                     // INC DI, with an OR into ES:[DI] for each bit set; then
                     // DEC DX and JNZ: 23 and one a set bit.
@@ -331,15 +333,16 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                         bits = uint8_t(bits << 1);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     }
-                    if (--d != 0) R.poll();
+                    cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+                    if (cpu_regs.DX != 0) R.poll();
                 }
                 // [BP-16] = SI; INC [BP-18]; CMP [BP-18],4; JL. The plane
                 // index counts on to 4 after the last plane, and only a plane
                 // to come jumps back to the plane loop.
                 R.block(4);
                 R.set_local(PLANE_AT, cpu_regs.SI);
-                R.set_local(PLANE, uint16_t(k + 1));
-                if (int16_t(k + 1) >= 4) break;
+                R.set_local(PLANE, uint16_t(R.local(PLANE) + 1));
+                if (int16_t(R.local(PLANE)) >= 4) break;
                 R.poll(Ip{0x828E});
             }
         }

@@ -375,6 +375,29 @@ TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
     }
 }
 
+// The bit-plane copy's plane loop keeps its words in the frame: each pass
+// reads the plane index and the source entry for the colour (MOV BX,[BP-18];
+// ADD BX,[BP-10]), then the target entry, the plane pointer and the plane's
+// bytes (MOV DI,[BP-14]; MOV SI,[BP-16]; MOV DX,[BP-12]), and after the
+// plane the index by its INC and its CMP. Two planes, the third's colour 0.
+TEST(CgaShapes, TheBitPlaneCopysPlaneLoopReadsItsFrameWordsEachPass) {
+    M m;
+    write_table(m, {Shape{1, 1, 0, 0x03, 0x05, {0x80, 0xC0}}});
+    install_entry(m);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+    const std::string got =
+        read_letters(seen, bp, {{-18, 'K'}, {-10, 'E'}, {-14, 'D'}, {-16, 'S'}, {-12, 'A'}});
+    EXPECT_NE(got.find("A" "KEDSAKK" "KEDSAKK" "KE"), std::string::npos) << got;
+}
+
 TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
     const Rid copies[] = {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga};
     for (Rid copy : copies) {
