@@ -208,12 +208,14 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
         // AX,[SI+2]) into [BP-20]; ADD SI,16; ADD DI,16; MOV DX,AX; XOR BH,BH;
         // y's bit 0 tested and the jump to the odd row; the row's MOV CX.
         R.block(15 + ROW_SET_UP);
-        const auto [width, height] = size_after_copy(R, from);
+        cpu_regs.SI = R.local(SOURCE_AT);
+        cpu_regs.DI = R.local(TARGET_AT);
+        const auto [width, height] = size_after_copy(R, Far{cpu_regs.SI, from.seg});
         const uint16_t row_bytes = uint16_t(width >> 2);
         R.set_local(ROW_BYTES, row_bytes);
-        R.set_word_at(to.seg, to.off, row_bytes);
+        R.set_word_at(to.seg, cpu_regs.DI, row_bytes);
         R.set_local(ROWS, height);
-        cpu_regs.SI = uint16_t(from.off + HEADER), cpu_regs.DI = uint16_t(to.off + HEADER);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + HEADER), cpu_regs.DI = uint16_t(cpu_regs.DI + HEADER);
         cpu_regs.DX = height;
         bool odd = R.word_at(from.seg, uint16_t(from.off + 10)) & 1;
         // A row of no byte or no row is outside the domain: nothing converted.

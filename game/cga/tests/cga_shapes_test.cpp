@@ -398,6 +398,29 @@ TEST(CgaShapes, TheBitPlaneCopysPlaneLoopReadsItsFrameWordsEachPass) {
     EXPECT_NE(got.find("A" "KEDSAKK" "KEDSAKK" "KE"), std::string::npos) << got;
 }
 
+// After the header's copy the dither copy loads SI and DI from the frame
+// (SI = [BP-10]; DI = [BP-14]) and reads the width and the height through
+// them.
+TEST(CgaShapes, TheDitherCopyLoadsItsEntriesFromTheFrameAfterTheHeaderCopy) {
+    M m;
+    write_table(m, {Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}});
+    install_entry(m);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::surf_shape_table_dither_cga, {Far{0, SRC}, Far{0, DST}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+    std::string got;
+    for (const ReadSeen& s : seen)
+        got += s.linear == bp - 10 ? "E" : s.linear == bp - 14 ? "D" : s.linear == cpu_linear(SRC, 6 + 8) ? "w"
+             : s.linear == cpu_linear(SRC, 6 + 8 + 2) ? "h" : "";
+    EXPECT_EQ(got, "wh" "wh" "EDwh");  // the size step, the header's copy, then the rows' set-up
+}
+
 TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
     const Rid copies[] = {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga};
     for (Rid copy : copies) {
