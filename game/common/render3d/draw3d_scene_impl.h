@@ -13,6 +13,10 @@
 
 namespace draw3d_scene_detail {
 
+// The sort's frame words below depth[12] (BP-24): the list's running
+// pointer, the keys' running pointer, a boxer's facing sector and its sign.
+constexpr int LIST_AT = -26, KEY_AT = -28, SECTOR_AT = -30, SIGN_AT = -32;
+
 // Offsets of the joint-width words from the start of their block; the
 // opponent's word follows the player's.
 constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
@@ -47,8 +51,10 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     R.call_far(P::Rid::draw3d_facing_sector, heading, pitch);
     R.block(4);  // ADD SP,4; the sector kept; OR AX,AX; JGE
     const int16_t s = s16(cpu_regs.AX);
+    R.set_local(SECTOR_AT, uint16_t(s));
     const bool neg = s < 0;
     if (neg) R.block(2);  // the sign noted; NEG
+    R.set_local(SIGN_AT, uint16_t(neg ? 1 : 0));
     const int16_t a = neg ? int16_t(-s) : s;
     // The column's offset (MOV BX,AX; SHL BX,1), the base's (MOV SI,[base];
     // SHL SI,1: the base read again after the call) and the count's MOV.
@@ -59,7 +65,7 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
         // bias word's store, both places' steps; INC, CMP, JL
         R.block(8 + (neg ? 1 : 0));
         uint16_t v = R.ds_word(uint16_t(P::ds::draw3d_item_depths + 6 * i + 2 * a));
-        if (neg) v = uint16_t(0u - v);
+        if (R.local(SIGN_AT) != 0) v = uint16_t(0u - v);
         R.set_ds_word(uint16_t(depth + 2 * (b + i)), v);
         if (i < 5) R.poll();  // the jump back
     }
@@ -133,7 +139,8 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
 }  // namespace draw3d_scene_detail
 
 // Depth keys of the current item list, the sort (largest key first) and
-// the joint widths. Locals: 36 bytes, depth[12] at BP-24; SI and DI saved
+// the joint widths. Locals: 36 bytes, depth[12] at BP-24, the running
+// pointers, the sector and its sign below it (BP-26 to BP-32); SI and DI saved
 // below them.
 template <class P>
 void draw3d_sort_draw_list() {
@@ -146,7 +153,8 @@ void draw3d_sort_draw_list() {
     // and the first key's place kept (two MOVs) before the detail tests; the
     // body detail's CMP and JNE.
     R.block(5 + 2 + 2);
-    const uint16_t list = R.ds_word(P::ds::draw3d_item_list);
+    R.set_local(LIST_AT, R.ds_word(P::ds::draw3d_item_list));
+    R.set_local(KEY_AT, P::ds::draw3d_draw_keys);
     const bool no_body = R.ds_word(P::ds::draw3d_body_detail) == 0;
     if (no_body) R.block(2);  // the head detail's CMP and JNE
     if (no_body && R.ds_word(P::ds::head_detail) == 0) {
@@ -161,17 +169,25 @@ void draw3d_sort_draw_list() {
     const uint16_t count = R.ds_word(P::ds::draw3d_item_count);
     R.block(3);  // the count's MOV, its test and the jump past the loop
     for (uint16_t k = 0; s16(k) < s16(count); k++) {
-        // 2k as an index, the kind from the list, doubled; the bias word's
-        // pointer and the word; the kind's depth added; the key's store;
-        // INC, CMP, JL
+        // the kind through the list's pointer, which moves on, doubled; the
+        // bias word's pointer and the word; the kind's depth added; the
+        // key's store through the keys' pointer, which moves on; INC, CMP, JL
         R.block(12);
-        const uint16_t c = R.ds_word(uint16_t(list + 2 * k));
+        const uint16_t at = R.local(LIST_AT);
+        R.set_local(LIST_AT, uint16_t(R.local(LIST_AT) + 2));
+        const uint16_t c = R.ds_word(at);
         const uint16_t bias = R.ds_word(R.ds_word(uint16_t(P::ds::draw3d_item_bias + 2 * c)));
-        R.set_ds_word(uint16_t(P::ds::draw3d_draw_keys + 2 * k), uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias));
+        const uint16_t key = uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias);
+        R.set_ds_word(R.local(KEY_AT), key);
+        R.set_local(KEY_AT, uint16_t(R.local(KEY_AT) + 2));
         if (s16(uint16_t(k + 1)) < s16(count)) R.poll();  // the jump back
     }
-    R.block(5);  // the list's and the keys' MOV and PUSH, the count's PUSH, CALL
-    R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
+    // the list's and the keys' MOV and PUSH, the count's PUSH, CALL: the
+    // list word and the count read again as they are pushed
+    R.block(5);
+    const uint16_t list = R.ds_word(P::ds::draw3d_item_list);
+    const uint16_t pushed_count = R.ds_word(P::ds::draw3d_item_count);
+    R.call_far(P::Rid::mod_shell_sort, pushed_count, P::ds::draw3d_draw_keys, list);
     R.block(1 + 3);  // ADD SP,6; the figure's CMP and jump
     if (R.ds_word(P::ds::player_figure_off) == 0)
         boxer_widths(R, 0, P::ds::draw3d_player_view_joints, P::ds::view_from_player);

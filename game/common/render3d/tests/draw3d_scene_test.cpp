@@ -291,6 +291,51 @@ TYPED_TEST(DrawList, EachBoxersBaseIsLoadedAgainAfterTheSectorsCall) {
     EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {bp, bo}), (std::vector<uint16_t>{bp, bp, bo, bo}));
 }
 
+// The sort keeps in its frame, below depth[12], the list's and the keys'
+// running pointers (BP-26, BP-28), read and moved on at each key, and a
+// boxer's facing sector and its sign (BP-30, BP-32), the sign tested at
+// each depth; the list word and the count are read again as the sort's
+// call pushes them.
+TYPED_TEST(DrawList, RunningPointersSectorAndSignLiveInTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    sort_scene(m);
+    m.set_ds_word(d::draw3d_item_list, d::draw3d_items_both);
+    m.set_ds_word(d::draw3d_item_count, 12);
+    const auto frame = [&m] {
+        std::vector<uint16_t> w;
+        for (int at : {-26, -28, -30, -32}) w.push_back(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP + at)));
+        return w;
+    };
+    // The frame words at the opponent's sector call (the player's depths
+    // done, sector -2) and at the sort's call (the opponent's sector 1).
+    std::vector<std::vector<uint16_t>> seen;
+    uint16_t bp = 0;
+    Fake& sector = m.fake(Rid::draw3d_facing_sector);
+    sector.action = [&] {
+        if (sector.count() == 2) seen.push_back(frame());
+        cpu_regs.AX = sector.count() == 1 ? uint16_t(-2) : uint16_t(1);
+    };
+    m.fake(Rid::mod_shell_sort).action = [&] { seen.push_back(frame()), bp = cpu_regs.BP; };
+    std::vector<ReadSeen> reads;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+        reads = log.all();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<uint16_t>{d::draw3d_items_both, d::draw3d_draw_keys, uint16_t(-2), 1}));
+    EXPECT_EQ(seen[1], (std::vector<uint16_t>{uint16_t(d::draw3d_items_both + 24), uint16_t(d::draw3d_draw_keys + 24), 1, 0}));
+    const std::string frame_reads = read_letters(reads, cpu_linear(cpu_regs.SS, bp), {{-26, 'p'}, {-28, 'q'}, {-32, 's'}});
+    std::string want(12, 's');
+    for (int k = 0; k < 12; k++) want += "ppqq";
+    EXPECT_EQ(frame_reads, want);
+    const uint16_t list = d::draw3d_item_list, count = d::draw3d_item_count;
+    EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {list, count}), (std::vector<uint16_t>{list, count, list, count}));
+}
+
 TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     using P = TypeParam;
     using Rid = typename P::Rid;
