@@ -50,19 +50,31 @@ void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t 
 
 // The edge i-j clipped at the near plane: a and b become the DS offsets of
 // its two screen ends (a clip point goes to the local `scr`); false when
-// both ends lie behind.
+// both ends lie behind. The view and screen arrays and i and j are the
+// routine's first four argument words, read from the frame at each step
+// that loads them.
 // The frame (three) and each end's depth test, Q's first (its view point's
-// address by MOV, MOV, IMUL, ADD and MOV BX, the depth loaded and compared,
-// the jump: eight); each end used as it is has its screen address kept
-// (MOV, two SHLs, ADD).
+// address by MOV [j], MOV, IMUL, ADD [view] and MOV BX, the depth loaded and
+// compared, the jump: eight); each end used as it is has its screen address
+// kept (MOV [i or j], two SHLs, ADD [screen]), A's before B's.
 template <class P>
-bool clip_edge(Here<P>& R, uint16_t view, uint16_t screen, uint16_t i, uint16_t j, uint16_t m, uint16_t scr,
-               uint16_t& a, uint16_t& b) {
-    const uint16_t p = uint16_t(view + 6 * i), q = uint16_t(view + 6 * j);
-    a = uint16_t(screen + 4 * i);
-    b = uint16_t(screen + 4 * j);
-    const bool qf = in_front(R, view, j), pf = in_front(R, view, i);
+bool clip_edge(Here<P>& R, uint16_t m, uint16_t scr, uint16_t& a, uint16_t& b) {
+    const auto view_point = [&](int index_arg) {
+        const uint16_t n = R.arg(index_arg);
+        return uint16_t(6 * n + R.arg(0));
+    };
+    const auto screen_point = [&](int index_arg) {
+        const uint16_t n = R.arg(index_arg);
+        return uint16_t(4 * n + R.arg(1));
+    };
+    a = b = 0;
+    const uint16_t q = view_point(3);
+    const bool qf = in_front(R, q, 0);
+    const uint16_t p = view_point(2);
+    const bool pf = in_front(R, p, 0);
     R.block(3 + 8 + 8 + 4 * ((qf ? 1 : 0) + (pf ? 1 : 0)));
+    if (pf) a = screen_point(2);
+    if (qf) b = screen_point(3);
     if (qf && pf) return true;
     if (qf) {
         clip_point(R, q, p, m, scr);
@@ -119,7 +131,7 @@ void draw3d_model_part() {
     R.enter(10 + line_rec::BYTES);
     const uint16_t m = R.local_addr(-6), scr = R.local_addr(-10), rec = R.local_addr(-10 - int(line_rec::BYTES));
     uint16_t a, b;
-    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return leave(R, 3);
+    if (!clip_edge(R, m, scr, a, b)) return leave(R, 3);
     R.block(7);  // the record's LEA and PUSH, the four coordinates' PUSHes; CALL
     const Ends e = pushed_ends(R, a, b);
     R.call_far(P::Rid::geo_clip_line, e.ax, e.ay, e.bx, e.by, rec);
@@ -147,7 +159,7 @@ void draw3d_model_shape() {
     R.push_regs(Reg::SI, Reg::DI);  // the figure drawing keeps a value in SI across these calls
     R.block(2);  // PUSH SI; PUSH DI
     uint16_t a, b;
-    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b)) {
+    if (!clip_edge(R, R.local_addr(-6), R.local_addr(-10), a, b)) {
         R.pop_regs(Reg::DI, Reg::SI);
         return leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     }
@@ -177,7 +189,7 @@ void draw3d_tapered_edge() {
     Here<P> R{P::Rid::draw3d_tapered_edge};
     R.enter(10);
     uint16_t a, b;
-    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
+    if (!clip_edge(R, R.local_addr(-6), R.local_addr(-10), a, b))
         return leave(R, 3);
     // The tapered edge keeps no register of its own across its calls (it
     // saves neither SI nor DI): an end's pointer is loaded back into BX

@@ -194,6 +194,50 @@ TYPED_TEST(ModelEdges, DepthTestsAndPushesTakeTheirWordsInOrder) {
     }
 }
 
+// The three edges read their first four argument words from the frame at
+// each step that loads them: j and the view array for Q's depth test, i and
+// the view array for P's, then for each end used as it is its index and the
+// screen array, A's before B's. V, S, I, J the four words.
+TYPED_TEST(ModelEdges, ClipReadsItsArraysAndEndsFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid id;
+        int words;
+    } edges[] = {{Rid::draw3d_model_part, 5}, {Rid::draw3d_model_shape, 6}, {Rid::draw3d_tapered_edge, 7}};
+    const struct {
+        int16_t zi, zj;
+        const char* want;
+    } cases[] = {
+        {50, 60, "JVIVISJS"}, {50, 5, "JVIVIS"}, {5, 60, "JVIVJS"}, {5, 5, "JVIV"},
+    };
+    for (const auto& e : edges)
+        for (const auto& c : cases) {
+            GameMachine<P> m;
+            m.set_ds_word(P::ds::draw3d_near_depth, 20);
+            put(m, {{0, 0, c.zi}, {10, 0, c.zj}});
+            ClipFakes<P> clip(m);
+            for (Rid r : {Rid::surf_dirty_add_box, Rid::surf_dirty_add_rect, Rid::mod_draw_rotated_quad, Rid::poly_draw_line,
+                          Rid::draw3d_projected_edge, Rid::gfx_draw_line, Rid::geo_clip_line})
+                m.fake(r);
+            const uint16_t i = 0, j = 1, colour = 7, w = 2;
+            const auto run = [&] {
+                if (e.words == 5) return m.call(e.id, {VIEW, SCREEN, i, j, colour});
+                if (e.words == 6) return m.call(e.id, {VIEW, SCREEN, i, j, colour, w});
+                return m.call(e.id, {VIEW, SCREEN, i, j, colour, w, w});
+            };
+            const uint32_t at = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 2 * e.words;
+            std::string got;
+            {
+                ReadLog log;
+                cpu_regs.AX = 1;  // a clipped-away screen line: nothing more drawn
+                ASSERT_TRUE(run().returned);
+                got = read_letters(log.all(), at, {{0, 'V'}, {2, 'S'}, {4, 'I'}, {6, 'J'}});
+            }
+            EXPECT_EQ(got, c.want) << e.words << " " << c.zi << "," << c.zj;
+        }
+}
+
 // The figure drawing keeps a value in SI across the model shapes: SI and DI
 // come back as they went in, whatever the drawing calls did to them, on
 // the band, the line and the clipped ways alike.
